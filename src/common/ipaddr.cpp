@@ -1,0 +1,56 @@
+#include "ipaddr.h"
+
+#include <cstring>
+
+namespace {
+
+// One base-10 number as strtol reads it: leading white space, optional sign, digits.
+// Saturates at the 32-bit signed range whatever the width of long is.
+int32_t readPart(const char *p)
+{
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = (*p == '-');
+        ++p;
+    }
+    int64_t value = 0;
+    bool saturated = false;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (!saturated) {
+            value = value * 10 + (*p - '0');
+            if (value > 2147483648LL)
+                saturated = true;
+        }
+    }
+    if (negative) {
+        value = -value;
+        if (saturated || value < -2147483648LL)
+            return INT32_MIN;
+        return static_cast<int32_t>(value);
+    }
+    if (saturated || value > 2147483647LL)
+        return INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
+} // namespace
+
+uint32_t ipStringToU32(const char *text)
+{
+    if (!text)
+        return 0;
+    uint32_t value = static_cast<uint32_t>(readPart(text));
+    if (*text == '\0')
+        return value;
+    const char *searchFrom = text + 1;
+    for (int part = 0; part < 3; ++part) {
+        const char *dot = std::strchr(searchFrom, '.');
+        if (!dot)
+            break;
+        value = (value << 8) + static_cast<uint32_t>(readPart(dot + 1));
+        searchFrom = dot + 1;
+    }
+    return value;
+}

@@ -1,0 +1,99 @@
+#include "bedfixture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QThread>
+
+DevsimRun::DevsimRun() = default;
+
+DevsimRun::~DevsimRun()
+{
+    stop();
+}
+
+bool DevsimRun::inBed()
+{
+    return !qEnvironmentVariableIsEmpty("TL_NS_DEV");
+}
+
+QStringList DevsimRun::deviceAddresses()
+{
+    return qEnvironmentVariable("TL_BED_DEV_IPS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+bool DevsimRun::start(const QJsonArray &devices, QString *error, const QJsonObject &extra)
+{
+    QJsonObject config = extra;
+    config.insert(QStringLiteral("devices"), devices);
+    const QString configPath = m_dir.filePath(QStringLiteral("devsim.json"));
+    QFile file(configPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot write %1").arg(configPath);
+        return false;
+    }
+    file.write(QJsonDocument(config).toJson());
+    file.close();
+
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral("/usr/sbin/ip"),
+                    {QStringLiteral("netns"), QStringLiteral("exec"), qEnvironmentVariable("TL_NS_DEV"),
+                     QStringLiteral(TL_DEVSIM_PATH), QStringLiteral("--config"), configPath,
+                     QStringLiteral("--log"), m_dir.filePath(QStringLiteral("devsim.log"))});
+    const bool ready = waitFor([this] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, 10000)
+                       && m_process.readLine().startsWith("devsim ready");
+    if (!ready) {
+        *error = QStringLiteral("devsim did not get ready");
+        stop();
+    }
+    return ready;
+}
+
+void DevsimRun::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(3000)) {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+}
+
+QList<QJsonObject> DevsimRun::log() const
+{
+    QList<QJsonObject> result;
+    QFile file(m_dir.filePath(QStringLiteral("devsim.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    while (!file.atEnd()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readLine());
+        if (doc.isObject())
+            result.append(doc.object());
+    }
+    return result;
+}
+
+QList<QJsonObject> DevsimRun::entries(const QString &dir, const QString &devId) const
+{
+    QList<QJsonObject> result;
+    for (const QJsonObject &o : log()) {
+        if (o.value(QLatin1String("dir")).toString() == dir
+            && (devId.isEmpty() || o.value(QLatin1String("dev")).toString() == devId))
+            result.append(o);
+    }
+    return result;
+}
+
+bool DevsimRun::waitFor(const std::function<bool()> &pred, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}

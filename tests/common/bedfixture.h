@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QTemporaryDir>
+
+// Runs devsim in the devices' namespace of the test bed and reads its request log.
+// Use it from a test that netbed.sh started in the controller's namespace.
+class DevsimRun
+{
+public:
+    DevsimRun();
+    ~DevsimRun();
+
+    // True inside the bed (TL_NS_DEV set).
+    static bool inBed();
+    // The device-side addresses of the bed.
+    static QStringList deviceAddresses();
+
+    // Starts devsim with these device records; false (with a message) when it does not get ready.
+    bool start(const QJsonArray &devices, QString *error, const QJsonObject &extra = QJsonObject());
+    void stop();
+
+    // Every log entry so far (see devsim's RequestLog for the fields).
+    QList<QJsonObject> log() const;
+    // Entries of one direction ("in" or "out"), optionally only those of one device.
+    QList<QJsonObject> entries(const QString &dir, const QString &devId = QString()) const;
+
+    // Waits, processing events, until pred() holds or timeoutMs passes.
+    static bool waitFor(const std::function<bool()> &pred, int timeoutMs);
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};

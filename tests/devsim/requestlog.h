@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFile>
+#include <QHostAddress>
+
+// One JSON object per line for every datagram received and sent, read back by the tests:
+// {"t":ms since epoch,"dir":"in"|"out","dev":devId or "*","port":local port,
+//  "peer":"address:port","text":"..."}
+class RequestLog
+{
+public:
+    bool open(const QString &path);
+    void write(const char *dir, const QString &devId, quint16 port, const QHostAddress &peer,
+               quint16 peerPort, const QByteArray &text);
+
+private:
+    QFile m_file;
+};

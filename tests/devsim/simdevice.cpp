@@ -1,0 +1,153 @@
+#include "simdevice.h"
+
+#include "requestlog.h"
+
+#include <QNetworkDatagram>
+#include <QTimer>
+#include <QUdpSocket>
+
+namespace {
+
+constexpr quint16 kLinkPort = 9999;
+
+QString str(const QJsonObject &o, const char *key, const QString &fallback = QString())
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : fallback;
+}
+
+} // namespace
+
+SimDevice::SimDevice(const QJsonObject &record, RequestLog *log, QObject *parent)
+    : QObject(parent)
+    , m_log(log)
+    , m_record(record)
+{
+    m_devId = str(record, "devId");
+    m_ip = QHostAddress(str(record, "ip"));
+    m_hostname = str(record, "hostname", m_devId).toLatin1();
+}
+
+bool SimDevice::bindPorts(const QList<quint16> &ports, QString *error)
+{
+    for (quint16 port : ports) {
+        auto *socket = new QUdpSocket(this);
+        if (!socket->bind(m_ip, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+            *error = QStringLiteral("%1: cannot bind %2:%3: %4")
+                         .arg(m_devId, m_ip.toString())
+                         .arg(port)
+                         .arg(socket->errorString());
+            return false;
+        }
+        connect(socket, &QUdpSocket::readyRead, this, [this, socket, port] {
+            while (socket->hasPendingDatagrams()) {
+                const QNetworkDatagram d = socket->receiveDatagram();
+                handleDatagram(port, d.data(), d.senderAddress(), static_cast<quint16>(d.senderPort()));
+            }
+        });
+        m_sockets.insert(port, socket);
+    }
+    return true;
+}
+
+void SimDevice::handleDatagram(quint16 port, const QByteArray &data, const QHostAddress &from,
+                               quint16 fromPort)
+{
+    m_log->write("in", m_devId, port, from, fromPort, data);
+    if (port == kLinkPort)
+        handleLinkText(data, from, fromPort);
+}
+
+void SimDevice::reply(quint16 port, const QHostAddress &to, quint16 toPort, const QByteArray &text)
+{
+    QUdpSocket *socket = m_sockets.value(port);
+    if (!socket)
+        return;
+    socket->writeDatagram(text, to, toPort);
+    m_log->write("out", m_devId, port, to, toPort, text);
+}
+
+void SimDevice::replyLater(int delayMs, quint16 port, const QHostAddress &to, quint16 toPort,
+                           const QByteArray &text)
+{
+    QTimer::singleShot(delayMs, this, [=] { reply(port, to, toPort, text); });
+}
+
+QByteArray SimDevice::discoveryReply() const
+{
+    QByteArray text = "iAmTambrelLink!\n";
+    text += "ip=" + m_ip.toString().toLatin1() + '\n';
+    // A device may report a second address (a link-local one, say) after the first.
+    const QString second = str(m_record, "secondIp");
+    if (!second.isEmpty())
+        text += "ip=" + second.toLatin1() + '\n';
+    text += "board_model=" + str(m_record, "boardModel", QStringLiteral("TLB-1")).toLatin1() + '\n';
+    text += "hostname=" + m_hostname + '\n';
+    text += "firmware=" + str(m_record, "firmware", QStringLiteral("1.0.0")).toLatin1() + '\n';
+    return text;
+}
+
+void SimDevice::handleLinkText(const QByteArray &text, const QHostAddress &from, quint16 fromPort)
+{
+    if (text == "AreYouTambrelLink?") {
+        reply(kLinkPort, from, fromPort, discoveryReply());
+        return;
+    }
+    if (!text.startsWith("hostname="))
+        return;
+    // Commands name their device by host name; the probe adds a trailing blank.
+    const QList<QByteArray> words = text.simplified().split(' ');
+    if (words.first().mid(9) != m_hostname)
+        return;
+    if (words.size() >= 2 && words.at(1) == "fixedIp")
+        handleFixedIp(words, from, fromPort);
+    else if (words.size() >= 2 && words.at(1) == "upgrade")
+        handleUpgrade(words, from, fromPort);
+    else if (words.size() == 2 && words.at(1) == "startSsh")
+        reply(kLinkPort, from, fromPort, "hostname=" + m_hostname + " startSsh ok");
+}
+
+void SimDevice::handleFixedIp(const QList<QByteArray> &words, const QHostAddress &from,
+                              quint16 fromPort)
+{
+    const QByteArray head = "hostname=" + m_hostname + " fixedIp ";
+    const QByteArray verb = words.value(2);
+    if (verb == "get" && words.size() == 3) {
+        const QByteArray value = m_fixedAddress.isEmpty()
+                                     ? QByteArray("none")
+                                     : m_fixedAddress + ' ' + m_fixedGateway + ' ' + m_fixedDns;
+        reply(kLinkPort, from, fromPort, head + "get " + value);
+    } else if (verb == "set" && words.size() == 6) {
+        m_fixedAddress = words.at(3);
+        m_fixedGateway = words.at(4);
+        m_fixedDns = words.at(5);
+        reply(kLinkPort, from, fromPort, head + "set ok");
+    } else if (verb == "clear" && words.size() == 3) {
+        m_fixedAddress.clear();
+        m_fixedGateway.clear();
+        m_fixedDns.clear();
+        reply(kLinkPort, from, fromPort, head + "clear ok");
+    } else {
+        reply(kLinkPort, from, fromPort, head + "fail");
+    }
+}
+
+void SimDevice::handleUpgrade(const QList<QByteArray> &words, const QHostAddress &from,
+                              quint16 fromPort)
+{
+    if (words.size() != 3 || !words.at(2).startsWith("http://"))
+        return;
+    // The record says how the upgrade goes: "upgradeFetch" and "upgradeInstall" are
+    // "ok" (default) or "fail"; "upgradeStepMs" spaces the status answers.
+    const int step = m_record.value(QLatin1String("upgradeStepMs")).toInt(100);
+    const bool fetchOk = str(m_record, "upgradeFetch", QStringLiteral("ok")) == QLatin1String("ok");
+    const bool installOk = str(m_record, "upgradeInstall", QStringLiteral("ok")) == QLatin1String("ok");
+    const QByteArray head = "hostname=" + m_hostname + " upgrade ";
+    reply(kLinkPort, from, fromPort, head + "start");
+    if (!fetchOk) {
+        replyLater(step, kLinkPort, from, fromPort, head + "transport=0");
+        return;
+    }
+    replyLater(step, kLinkPort, from, fromPort, head + "transport=1");
+    replyLater(2 * step, kLinkPort, from, fromPort, head + (installOk ? "install=1" : "install=0"));
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QObject>
+
+class QUdpSocket;
+class RequestLog;
+
+// One simulated device: its record from the configuration, its state and one socket per port,
+// bound to the device's own address. Requests reach it through handleDatagram(), whether they
+// came to its own sockets (unicast) or to the shared wildcard sockets (broadcast).
+class SimDevice : public QObject
+{
+    Q_OBJECT
+
+public:
+    SimDevice(const QJsonObject &record, RequestLog *log, QObject *parent = nullptr);
+
+    // Binds one socket per port on the device's address; false with a message on failure.
+    bool bindPorts(const QList<quint16> &ports, QString *error);
+
+    QString devId() const { return m_devId; }
+    QHostAddress address() const { return m_ip; }
+
+    void handleDatagram(quint16 port, const QByteArray &data, const QHostAddress &from,
+                        quint16 fromPort);
+
+private:
+    void reply(quint16 port, const QHostAddress &to, quint16 toPort, const QByteArray &text);
+    void replyLater(int delayMs, quint16 port, const QHostAddress &to, quint16 toPort,
+                    const QByteArray &text);
+
+    // Plain-text protocol on port 9999.
+    void handleLinkText(const QByteArray &text, const QHostAddress &from, quint16 fromPort);
+    QByteArray discoveryReply() const;
+    void handleFixedIp(const QList<QByteArray> &words, const QHostAddress &from, quint16 fromPort);
+    void handleUpgrade(const QList<QByteArray> &words, const QHostAddress &from, quint16 fromPort);
+
+    RequestLog *m_log;
+    QJsonObject m_record;
+    QString m_devId;
+    QHostAddress m_ip;
+    QByteArray m_hostname;
+    QHash<quint16, QUdpSocket *> m_sockets;
+
+    // Fixed-IP settings; empty address = none set.
+    QByteArray m_fixedAddress;
+    QByteArray m_fixedGateway;
+    QByteArray m_fixedDns;
+};

@@ -1,0 +1,61 @@
+#!/bin/bash
+# One entry point for a fresh Debian 12 machine:
+#   ./tl.sh run    install what is missing, build, start the controller
+#   ./tl.sh test   install what is missing, build (normal and sanitizer builds), run every test
+# Run as root (or with sudo available) so missing packages can be installed and the network
+# test bed can make its namespaces.
+set -euo pipefail
+cd "$(dirname "$0")"
+top=$(pwd)
+
+PACKAGES=(build-essential cmake ninja-build ccache pkg-config
+    qtbase5-dev qttools5-dev qttools5-dev-tools libqt5charts5-dev
+    iproute2 curl xvfb imagemagick fonts-noto-cjk fonts-liberation)
+
+as_root() {
+    if [ "$(id -u)" = 0 ]; then "$@"
+    elif command -v sudo >/dev/null 2>&1; then sudo "$@"
+    else echo "tl.sh: '$*' needs root" >&2; return 1; fi
+}
+
+install_missing() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "tl.sh: installing ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+export CCACHE_BASEDIR="$top"
+
+build() { # build <dir> [cmake options...]
+    local dir=$1; shift
+    cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+case "${1:-}" in
+run)
+    install_missing
+    build build
+    exec ./build/bin/TambrelLink3
+    ;;
+test)
+    install_missing
+    build build
+    # The core library's unit tests again, under AddressSanitizer and UBSan.
+    build build-asan -DTL_BUILD_GUI=OFF -DTL_SANITIZE=ON -DTL_BUILD_BENCH=OFF
+    status=0
+    (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs") || status=1
+    (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs") || status=1
+    exit $status
+    ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
