@@ -52,8 +52,8 @@ QByteArray discoveryRequest()
 
 QByteArray makeUpgradeCommand(const QByteArray &hostname, const QString &serverIp, int httpPort)
 {
-    return "hostname=" + hostname + " upgrade http://" + serverIp.toLatin1() + ':'
-           + QByteArray::number(httpPort);
+    return "hostname=" + hostname + " upgrade http://" + serverIp.toLatin1() + ':' +
+           QByteArray::number(httpPort);
 }
 
 QByteArray makeFixedIpGet(const QByteArray &hostname)
@@ -64,8 +64,8 @@ QByteArray makeFixedIpGet(const QByteArray &hostname)
 QByteArray makeFixedIpSet(const QByteArray &hostname, const QString &addressWithPrefix,
                           const QString &gateway, const QString &dns)
 {
-    return "hostname=" + hostname + " fixedIp set " + addressWithPrefix.toLatin1() + ' '
-           + gateway.toLatin1() + ' ' + dns.toLatin1();
+    return "hostname=" + hostname + " fixedIp set " + addressWithPrefix.toLatin1() + ' ' +
+           gateway.toLatin1() + ' ' + dns.toLatin1();
 }
 
 QByteArray makeFixedIpClear(const QByteArray &hostname)

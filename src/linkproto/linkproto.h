@@ -9,12 +9,12 @@
 // One device found by the text discovery broadcast.
 struct LinkDevRecord
 {
-    uint32_t ip;            // host order, first dotted part in the top byte; 0 = none
-    char board_model[64];   // zero-terminated, at most 63 characters
+    uint32_t ip;          // host order, first dotted part in the top byte; 0 = none
+    char board_model[64]; // zero-terminated, at most 63 characters
     char hostname[64];
     char firmware[64];
-    char status[64];        // last upgrade status word (upgrade tool only)
-    uint8_t selected;       // 1 while the device takes part in a running upgrade
+    char status[64];  // last upgrade status word (upgrade tool only)
+    uint8_t selected; // 1 while the device takes part in a running upgrade
 };
 
 constexpr int kLinkDevTableSize = 64;

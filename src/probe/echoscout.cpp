@@ -61,7 +61,7 @@ int runProbe(const std::string *bindIp, const std::string *bcastIp, const std::s
         return 1;
     }
     if (bindIp) {
-        sockaddr_in local {};
+        sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_port = htons(kPort);
         local.sin_addr.s_addr = ::inet_addr(bindIp->c_str());
@@ -75,13 +75,13 @@ int runProbe(const std::string *bindIp, const std::string *bcastIp, const std::s
     say("press ENTER to send UDP:");
     (void)std::getchar();
 
-    sockaddr_in dest {};
+    sockaddr_in dest{};
     dest.sin_family = AF_INET;
     dest.sin_port = htons(kPort);
     // inet_addr turns an invalid text into 255.255.255.255, which is the default anyway.
     dest.sin_addr.s_addr = bcastIp ? ::inet_addr(bcastIp->c_str()) : htonl(INADDR_BROADCAST);
-    const ssize_t sent = ::sendto(fd, message.data(), message.size(), 0,
-                                  reinterpret_cast<sockaddr *>(&dest), sizeof(dest));
+    const ssize_t sent =
+        ::sendto(fd, message.data(), message.size(), 0, reinterpret_cast<sockaddr *>(&dest), sizeof(dest));
     if (sent < 0) {
         say("error: sendto() fail\n");
         ::close(fd);
@@ -92,11 +92,11 @@ int runProbe(const std::string *bindIp, const std::string *bcastIp, const std::s
     int replyCount = 0;
     char buffer[kRecvBuffer];
     for (;;) {
-        sockaddr_in from {};
+        sockaddr_in from{};
         socklen_t fromLen = sizeof(from);
         // MSG_TRUNC reports the real length, so a datagram that does not fit is recognised.
-        const ssize_t n = ::recvfrom(fd, buffer, sizeof(buffer), MSG_TRUNC,
-                                     reinterpret_cast<sockaddr *>(&from), &fromLen);
+        const ssize_t n =
+            ::recvfrom(fd, buffer, sizeof(buffer), MSG_TRUNC, reinterpret_cast<sockaddr *>(&from), &fromLen);
         if (n <= 0)
             continue;
         if (static_cast<size_t>(n) >= kRecvBuffer)

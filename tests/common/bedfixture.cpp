@@ -41,8 +41,10 @@ bool DevsimRun::start(const QJsonArray &devices, QString *error, const QJsonObje
                     {QStringLiteral("netns"), QStringLiteral("exec"), qEnvironmentVariable("TL_NS_DEV"),
                      QStringLiteral(TL_DEVSIM_PATH), QStringLiteral("--config"), configPath,
                      QStringLiteral("--log"), m_dir.filePath(QStringLiteral("devsim.log"))});
-    const bool ready = waitFor([this] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, 10000)
-                       && m_process.readLine().startsWith("devsim ready");
+    const bool ready =
+        waitFor([this] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; },
+                10000) &&
+        m_process.readLine().startsWith("devsim ready");
     if (!ready) {
         *error = QStringLiteral("devsim did not get ready");
         stop();
@@ -79,8 +81,8 @@ QList<QJsonObject> DevsimRun::entries(const QString &dir, const QString &devId) 
 {
     QList<QJsonObject> result;
     for (const QJsonObject &o : log()) {
-        if (o.value(QLatin1String("dir")).toString() == dir
-            && (devId.isEmpty() || o.value(QLatin1String("dev")).toString() == devId))
+        if (o.value(QLatin1String("dir")).toString() == dir &&
+            (devId.isEmpty() || o.value(QLatin1String("dev")).toString() == devId))
             result.append(o);
     }
     return result;

@@ -17,8 +17,7 @@ const QList<quint16> kBroadcastPorts = {9999};
 
 DevSim::DevSim(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 bool DevSim::start(const QJsonObject &config, const QString &logPath, QString *error)
 {
@@ -43,7 +42,8 @@ bool DevSim::start(const QJsonObject &config, const QString &logPath, QString *e
         auto *socket = new QUdpSocket(this);
         if (!socket->bind(QHostAddress::AnyIPv4, port,
                           QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
-            *error = QStringLiteral("cannot bind the broadcast port %1: %2").arg(port).arg(socket->errorString());
+            *error =
+                QStringLiteral("cannot bind the broadcast port %1: %2").arg(port).arg(socket->errorString());
             return false;
         }
         connect(socket, &QUdpSocket::readyRead, this, [this, socket, port] {

@@ -16,8 +16,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("config"), QStringLiteral("Device records (JSON)."), QStringLiteral("file")});
-    parser.addOption({QStringLiteral("log"), QStringLiteral("Request log (JSON lines)."), QStringLiteral("file")});
+    parser.addOption(
+        {QStringLiteral("config"), QStringLiteral("Device records (JSON)."), QStringLiteral("file")});
+    parser.addOption(
+        {QStringLiteral("log"), QStringLiteral("Request log (JSON lines)."), QStringLiteral("file")});
     parser.process(app);
 
     QFile file(parser.value(QStringLiteral("config")));

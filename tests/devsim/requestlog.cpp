@@ -10,8 +10,8 @@ bool RequestLog::open(const QString &path)
     return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
 }
 
-void RequestLog::write(const char *dir, const QString &devId, quint16 port,
-                       const QHostAddress &peer, quint16 peerPort, const QByteArray &text)
+void RequestLog::write(const char *dir, const QString &devId, quint16 port, const QHostAddress &peer,
+                       quint16 peerPort, const QByteArray &text)
 {
     if (!m_file.isOpen())
         return;

@@ -107,8 +107,7 @@ void SimDevice::handleLinkText(const QByteArray &text, const QHostAddress &from,
         reply(kLinkPort, from, fromPort, "hostname=" + m_hostname + " startSsh ok");
 }
 
-void SimDevice::handleFixedIp(const QList<QByteArray> &words, const QHostAddress &from,
-                              quint16 fromPort)
+void SimDevice::handleFixedIp(const QList<QByteArray> &words, const QHostAddress &from, quint16 fromPort)
 {
     const QByteArray head = "hostname=" + m_hostname + " fixedIp ";
     const QByteArray verb = words.value(2);
@@ -132,8 +131,7 @@ void SimDevice::handleFixedIp(const QList<QByteArray> &words, const QHostAddress
     }
 }
 
-void SimDevice::handleUpgrade(const QList<QByteArray> &words, const QHostAddress &from,
-                              quint16 fromPort)
+void SimDevice::handleUpgrade(const QList<QByteArray> &words, const QHostAddress &from, quint16 fromPort)
 {
     if (words.size() != 3 || !words.at(2).startsWith("http://"))
         return;

@@ -24,8 +24,7 @@ public:
     QString devId() const { return m_devId; }
     QHostAddress address() const { return m_ip; }
 
-    void handleDatagram(quint16 port, const QByteArray &data, const QHostAddress &from,
-                        quint16 fromPort);
+    void handleDatagram(quint16 port, const QByteArray &data, const QHostAddress &from, quint16 fromPort);
 
 private:
     void reply(quint16 port, const QHostAddress &to, quint16 toPort, const QByteArray &text);

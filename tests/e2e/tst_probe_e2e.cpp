@@ -20,13 +20,20 @@ private:
         if (!probe.waitForStarted(5000))
             return QString();
         QByteArray out;
-        DevsimRun::waitFor([&] {
-            out += probe.readAllStandardOutput();
-            return out.contains("press ENTER to send UDP:") || probe.state() == QProcess::NotRunning;
-        }, 5000);
+        DevsimRun::waitFor(
+            [&] {
+                out += probe.readAllStandardOutput();
+                return out.contains("press ENTER to send UDP:") || probe.state() == QProcess::NotRunning;
+            },
+            5000);
         if (probe.state() == QProcess::Running) {
             probe.write("\n");
-            DevsimRun::waitFor([&] { out += probe.readAllStandardOutput(); return false; }, waitMs);
+            DevsimRun::waitFor(
+                [&] {
+                    out += probe.readAllStandardOutput();
+                    return false;
+                },
+                waitMs);
             // The probe listens for ever; the user ends it with a signal.
             probe.terminate();
         }
@@ -66,8 +73,9 @@ private slots:
         const QString out = runProbe({}, 1500);
         QVERIFY2(out.contains(QLatin1String("sendto succ\n")), qPrintable(out));
         for (int n = 1; n <= 3; ++n)
-            QVERIFY2(out.contains(QStringLiteral("===[%1] detect ping_server, content=iAmTambrelLink!\n").arg(n)),
-                     qPrintable(out));
+            QVERIFY2(
+                out.contains(QStringLiteral("===[%1] detect ping_server, content=iAmTambrelLink!\n").arg(n)),
+                qPrintable(out));
         QVERIFY(!out.contains(QLatin1String("===[4]")));
         for (const char *host : {"hostname=dev1\n", "hostname=dev2\n", "hostname=dev3\n"})
             QCOMPARE(out.count(QLatin1String(host)), 1);
@@ -77,8 +85,10 @@ private slots:
     void fixedIpGetIsAnsweredByTheNamedDeviceOnly()
     {
         const int before = m_sim.entries(QStringLiteral("out")).size();
-        const QString out = runProbe({QStringLiteral("hostname=dev2"), QStringLiteral("fixedIp"), QStringLiteral("get")}, 1000);
-        QVERIFY2(out.contains(QLatin1String("bindIp=(none), bcastIp=(none), hostname=dev2 fixedIp get \n")), qPrintable(out));
+        const QString out = runProbe(
+            {QStringLiteral("hostname=dev2"), QStringLiteral("fixedIp"), QStringLiteral("get")}, 1000);
+        QVERIFY2(out.contains(QLatin1String("bindIp=(none), bcastIp=(none), hostname=dev2 fixedIp get \n")),
+                 qPrintable(out));
         QCOMPARE(out.count(QLatin1String("recvMsg: ")), 1);
         QVERIFY2(out.contains(QLatin1String("recvMsg: hostname=dev2 fixedIp get")), qPrintable(out));
 
@@ -88,21 +98,24 @@ private slots:
         // The words each followed by one blank.
         bool sawCommand = false;
         for (const QJsonObject &o : m_sim.entries(QStringLiteral("in"), QStringLiteral("D2")))
-            sawCommand |= o.value(QLatin1String("text")).toString() == QLatin1String("hostname=dev2 fixedIp get ");
+            sawCommand |=
+                o.value(QLatin1String("text")).toString() == QLatin1String("hostname=dev2 fixedIp get ");
         QVERIFY(sawCommand);
     }
 
     void fixedIpSetThenGetOnDirectedBroadcast()
     {
-        QString out = runProbe({QStringLiteral("bcastIp=192.0.2.255"), QStringLiteral("hostname=dev3"), QStringLiteral("fixedIp"),
-                                QStringLiteral("set"), QStringLiteral("192.0.2.50/24"), QStringLiteral("192.0.2.1"),
-                                QStringLiteral("192.0.2.1")},
-                               800);
+        QString out =
+            runProbe({QStringLiteral("bcastIp=192.0.2.255"), QStringLiteral("hostname=dev3"),
+                      QStringLiteral("fixedIp"), QStringLiteral("set"), QStringLiteral("192.0.2.50/24"),
+                      QStringLiteral("192.0.2.1"), QStringLiteral("192.0.2.1")},
+                     800);
         QVERIFY2(out.contains(QLatin1String("recvMsg: hostname=dev3 fixedIp set ok\n")), qPrintable(out));
-        out = runProbe({QStringLiteral("bcastIp=192.0.2.255"), QStringLiteral("hostname=dev3"), QStringLiteral("fixedIp"),
-                        QStringLiteral("get")},
+        out = runProbe({QStringLiteral("bcastIp=192.0.2.255"), QStringLiteral("hostname=dev3"),
+                        QStringLiteral("fixedIp"), QStringLiteral("get")},
                        800);
-        QVERIFY2(out.contains(QLatin1String("recvMsg: hostname=dev3 fixedIp get 192.0.2.50/24 192.0.2.1 192.0.2.1\n")),
+        QVERIFY2(out.contains(
+                     QLatin1String("recvMsg: hostname=dev3 fixedIp get 192.0.2.50/24 192.0.2.1 192.0.2.1\n")),
                  qPrintable(out));
     }
 
@@ -124,13 +137,15 @@ private slots:
         probe.start(QStringLiteral(TL_PROBE_PATH), {QStringLiteral("help")});
         QVERIFY(probe.waitForFinished(5000));
         QCOMPARE(probe.exitCode(), 0);
-        const QStringList lines = QString::fromLatin1(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines =
+            QString::fromLatin1(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 5);
         const QString self = QStringLiteral(TL_PROBE_PATH);
         QCOMPARE(lines.at(0), QStringLiteral("usage: %1 help").arg(self));
         QCOMPARE(lines.at(1), QStringLiteral("usage: %1 bindIp=xxx bcastIp=xxx").arg(self));
         QCOMPARE(lines.at(2), QStringLiteral("usage: %1 hostname=xxx fixedIp get").arg(self));
-        QVERIFY(lines.at(3).startsWith(QStringLiteral("usage: %1 hostname=xxx fixedIp set 192.168.10.9/24 192.168.10.1 ").arg(self)));
+        QVERIFY(lines.at(3).startsWith(
+            QStringLiteral("usage: %1 hostname=xxx fixedIp set 192.168.10.9/24 192.168.10.1 ").arg(self)));
         QCOMPARE(lines.at(4), QStringLiteral("usage: %1 hostname=xxx fixedIp clear").arg(self));
         QTest::qWait(300);
         QCOMPARE(m_sim.log().size(), before);

@@ -42,10 +42,7 @@ private slots:
         QCOMPARE(::ipStringToU32(text.constData()), expected);
     }
 
-    void nullText()
-    {
-        QCOMPARE(::ipStringToU32(nullptr), 0u);
-    }
+    void nullText() { QCOMPARE(::ipStringToU32(nullptr), 0u); }
 
     void largeMatrix_data()
     {

@@ -24,8 +24,12 @@ QByteArray reply(const QByteArray &ip, const QByteArray &board, const QByteArray
 QString describe(const LinkDevRecord &r)
 {
     return QStringLiteral("%1.%2.%3.%4 %5 %6 %7")
-        .arg(r.ip >> 24).arg((r.ip >> 16) & 255).arg((r.ip >> 8) & 255).arg(r.ip & 255)
-        .arg(QString::fromLatin1(r.board_model), QString::fromLatin1(r.hostname), QString::fromLatin1(r.firmware));
+        .arg(r.ip >> 24)
+        .arg((r.ip >> 16) & 255)
+        .arg((r.ip >> 8) & 255)
+        .arg(r.ip & 255)
+        .arg(QString::fromLatin1(r.board_model), QString::fromLatin1(r.hostname),
+             QString::fromLatin1(r.firmware));
 }
 
 } // namespace
@@ -43,14 +47,16 @@ private slots:
         QTest::addColumn<QStringList>("controller"); // records in use after the replies
         QTest::addColumn<QStringList>("upgrader");
 
-        QTest::newRow("one reply")
-            << Replies{reply("192.0.2.10", "B1", "h1")}
-            << QStringList{"192.0.2.10 B1 h1 1.0.0"} << QStringList{"192.0.2.10 B1 h1 1.0.0"};
+        QTest::newRow("one reply") << Replies{reply("192.0.2.10", "B1", "h1")}
+                                   << QStringList{"192.0.2.10 B1 h1 1.0.0"}
+                                   << QStringList{"192.0.2.10 B1 h1 1.0.0"};
         QTest::newRow("second address wins over link-local")
-            << Replies{"iAmTambrelLink!\nip=169.254.7.7\nip=192.168.1.20\nboard_model=B\nhostname=h\nfirmware=1\n"}
+            << Replies{"iAmTambrelLink!\nip=169.254.7.7\nip=192.168.1.20\nboard_model=B\nhostname="
+                       "h\nfirmware=1\n"}
             << QStringList{"192.168.1.20 B h 1"} << QStringList{"192.168.1.20 B h 1"};
         QTest::newRow("link-local second address is ignored")
-            << Replies{"iAmTambrelLink!\nip=192.168.1.20\nip=169.254.7.7\nboard_model=B\nhostname=h\nfirmware=1\n"}
+            << Replies{"iAmTambrelLink!\nip=192.168.1.20\nip=169.254.7.7\nboard_model=B\nhostname="
+                       "h\nfirmware=1\n"}
             << QStringList{"192.168.1.20 B h 1"} << QStringList{"192.168.1.20 B h 1"};
         QTest::newRow("address last without line feed")
             << Replies{"iAmTambrelLink!\nboard_model=B\nhostname=h\nfirmware=1\nip=10.0.0.9"}
@@ -63,12 +69,12 @@ private slots:
             << QStringList{"192.0.2.10 B h1 1.0.0", "192.0.2.10 B h1 1.0.0"}
             << QStringList{"192.0.2.10 B h1 1.0.0"};
         QTest::newRow("no host name")
-            << Replies{reply("192.0.2.10", "B", "")}
-            << QStringList{"192.0.2.10 B  1.0.0"} << QStringList{};
+            << Replies{reply("192.0.2.10", "B", "")} << QStringList{"192.0.2.10 B  1.0.0"} << QStringList{};
         // Without a board model the record stays free and the next reply lands in it; the upgrade
         // tool has already taken the host name, so a later reply of that host is a repeat.
         QTest::newRow("no board model")
-            << Replies{reply("192.0.2.10", "", "h1"), reply("192.0.2.11", "B", "h2"), reply("192.0.2.12", "B", "h1")}
+            << Replies{reply("192.0.2.10", "", "h1"), reply("192.0.2.11", "B", "h2"),
+                       reply("192.0.2.12", "B", "h1")}
             << QStringList{"192.0.2.11 B h2 1.0.0", "192.0.2.12 B h1 1.0.0"}
             << QStringList{"192.0.2.11 B h2 1.0.0"};
         QTest::newRow("values cut to 63 characters")
@@ -102,7 +108,8 @@ private slots:
     {
         LinkDevTable table;
         for (int i = 0; i < 65; ++i) {
-            const QByteArray r = reply("10.0.0." + QByteArray::number(i + 1), "B", "h" + QByteArray::number(i));
+            const QByteArray r =
+                reply("10.0.0." + QByteArray::number(i + 1), "B", "h" + QByteArray::number(i));
             LinkProto::parseUdp(table, r.constData(), LinkParseVariant::Upgrader);
         }
         QCOMPARE(table.usedCount(LinkParseVariant::Upgrader), 64);
@@ -118,12 +125,18 @@ private slots:
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QByteArray>("host");
         QTest::addColumn<QByteArray>("word");
-        QTest::newRow("transport ok") << QByteArray("hostname=h1 upgrade transport=1") << true << QByteArray("h1") << QByteArray("transport=1");
-        QTest::newRow("host with blank is cut") << QByteArray("hostname=my dev upgrade start") << true << QByteArray("my") << QByteArray("start");
-        QTest::newRow("word keeps trailing text") << QByteArray("hostname=h1 upgrade install=1 ") << true << QByteArray("h1") << QByteArray("install=1 ");
-        QTest::newRow("word cut to 63") << QByteArray("hostname=h1 upgrade ") + QByteArray(70, 'w') << true << QByteArray("h1") << QByteArray(63, 'w');
-        QTest::newRow("no prefix") << QByteArray("iAmTambrelLink!\nhostname=h1 upgrade start") << false << QByteArray() << QByteArray();
-        QTest::newRow("no upgrade marker") << QByteArray("hostname=h1 fixedIp get") << false << QByteArray() << QByteArray();
+        QTest::newRow("transport ok") << QByteArray("hostname=h1 upgrade transport=1") << true
+                                      << QByteArray("h1") << QByteArray("transport=1");
+        QTest::newRow("host with blank is cut")
+            << QByteArray("hostname=my dev upgrade start") << true << QByteArray("my") << QByteArray("start");
+        QTest::newRow("word keeps trailing text") << QByteArray("hostname=h1 upgrade install=1 ") << true
+                                                  << QByteArray("h1") << QByteArray("install=1 ");
+        QTest::newRow("word cut to 63") << QByteArray("hostname=h1 upgrade ") + QByteArray(70, 'w') << true
+                                        << QByteArray("h1") << QByteArray(63, 'w');
+        QTest::newRow("no prefix") << QByteArray("iAmTambrelLink!\nhostname=h1 upgrade start") << false
+                                   << QByteArray() << QByteArray();
+        QTest::newRow("no upgrade marker")
+            << QByteArray("hostname=h1 fixedIp get") << false << QByteArray() << QByteArray();
     }
 
     void upgradeStatus()
@@ -143,7 +156,8 @@ private slots:
     void statusGoesToEveryRecordOfTheHost()
     {
         LinkDevTable table;
-        for (const QByteArray &r : {reply("10.0.0.1", "B", "h1"), reply("10.0.0.2", "B", "h2"), reply("10.0.0.3", "B", "h1")})
+        for (const QByteArray &r :
+             {reply("10.0.0.1", "B", "h1"), reply("10.0.0.2", "B", "h2"), reply("10.0.0.3", "B", "h1")})
             LinkProto::parseUdp(table, r.constData(), LinkParseVariant::Controller);
         LinkProto::UpgradeStatusAnswer answer;
         QVERIFY(LinkProto::readUpgradeStatus("hostname=h1 upgrade transport=1", &answer));
@@ -166,8 +180,8 @@ private slots:
         QCOMPARE(LinkProto::discoveryRequest().size(), 18);
         QCOMPARE(LinkProto::makeUpgradeCommand("h1", QStringLiteral("192.0.2.1"), 8001),
                  QByteArray("hostname=h1 upgrade http://192.0.2.1:8001"));
-        QCOMPARE(LinkProto::makeFixedIpSet("h1", QStringLiteral("192.168.10.9/24"), QStringLiteral("192.168.10.1"),
-                                           QStringLiteral("192.168.10.2")),
+        QCOMPARE(LinkProto::makeFixedIpSet("h1", QStringLiteral("192.168.10.9/24"),
+                                           QStringLiteral("192.168.10.1"), QStringLiteral("192.168.10.2")),
                  QByteArray("hostname=h1 fixedIp set 192.168.10.9/24 192.168.10.1 192.168.10.2"));
         QCOMPARE(LinkProto::makeStartSsh("h1"), QByteArray("hostname=h1 startSsh"));
         QVERIFY(LinkProto::isSshStarted("hostname=h1 startSsh ok"));
