@@ -34,6 +34,16 @@ id="$$-$RANDOM"
 NSC="tlc-$id"
 NSD="tld-$id"
 cleanup() {
+    # Whatever still runs inside the bed (a simulator left in the background) ends with it.
+    for ns in "$NSC" "$NSD"; do
+        pids=$(ip netns pids "$ns" 2>/dev/null)
+        [ -n "$pids" ] && kill $pids 2>/dev/null
+    done
+    sleep 0.2
+    for ns in "$NSC" "$NSD"; do
+        pids=$(ip netns pids "$ns" 2>/dev/null)
+        [ -n "$pids" ] && kill -9 $pids 2>/dev/null
+    done
     ip netns del "$NSC" 2>/dev/null
     ip netns del "$NSD" 2>/dev/null
 }
