@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace {
 
@@ -15,8 +16,9 @@ const QByteArray kTag = "0918143025";
 {
     CrashDump::install(CrashDump::defaultFolder(), kTag);
     if (std::strcmp(how, "segv") == 0) {
-        volatile int *null = nullptr;
-        *null = 1;
+        // A real fault on a page we may not touch (not a null store, which UBSan would catch first).
+        void *page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile int *>(page) = 1;
     } else if (std::strcmp(how, "abort") == 0) {
         std::abort();
     } else if (std::strcmp(how, "fpe") == 0) {
@@ -40,7 +42,7 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("signal");
-        QTest::newRow("null write") << "segv" << "SIGSEGV";
+        QTest::newRow("protected page") << "segv" << "SIGSEGV";
         QTest::newRow("abort") << "abort" << "SIGABRT";
         QTest::newRow("trap") << "ill" << "SIGILL";
         QTest::newRow("fpe") << "fpe" << "SIGFPE";
