@@ -58,8 +58,7 @@ bool waitGone(qint64 pid, const ChildProcessGuard::ProcessIdentity &who, int mse
 
 ChildProcessGuard::ChildProcessGuard(const QString &stateFile)
     : m_stateFile(stateFile)
-{
-}
+{}
 
 QString ChildProcessGuard::defaultStateFile(const QString &name)
 {

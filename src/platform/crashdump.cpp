@@ -181,7 +181,9 @@ bool CrashDump::install(const QString &folder, const QByteArray &buildTag)
     stack.ss_size = sizeof g_altStack;
     ::sigaltstack(&stack, nullptr);
 
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_sigaction = crashHandler;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);

@@ -29,7 +29,8 @@ void DisplayMetrics::disableQtScaling()
 
 bool DisplayMetrics::parseOverride(const QString &text, ScreenMetrics *out)
 {
-    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{2,5})x(\\d{2,5})(?:@(\\d{2,4}(?:\\.\\d+)?))?\\s*$"));
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*(\\d{2,5})x(\\d{2,5})(?:@(\\d{2,4}(?:\\.\\d+)?))?\\s*$"));
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch())
         return false;

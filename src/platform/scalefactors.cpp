@@ -6,7 +6,7 @@ namespace {
 
 struct Fitted
 {
-    float horizontal;  // physical width after the 16:9 fit
+    float horizontal;   // physical width after the 16:9 fit
     float displayScale; // physical / logical width before the fit
 };
 

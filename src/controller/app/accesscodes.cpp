@@ -21,10 +21,11 @@ struct BuiltIn
 
 // Digests of the codes the tools shipped with; a setting of the same key replaces them.
 constexpr BuiltIn kBuiltIn[] = {
-    {SettingsKeys::AccessFactoryTestFull,
-     "sha256$0935615983ab22332499276945941c21$003eac073d6e9157248d7514c44d8c606bca73e98c95c52207b382972cd17c32"},
+    {SettingsKeys::AccessFactoryTestFull, "sha256$0935615983ab22332499276945941c21$"
+                                          "003eac073d6e9157248d7514c44d8c606bca73e98c95c52207b382972cd17c32"},
     {SettingsKeys::AccessFactoryTestRestricted,
-     "sha256$a4ce41f6e92f704745924f1f65028522$1554d340913d0c1e42aa797c7ae519421520a4722df19b400fa29ab57af6a9c1"},
+     "sha256$a4ce41f6e92f704745924f1f65028522$"
+     "1554d340913d0c1e42aa797c7ae519421520a4722df19b400fa29ab57af6a9c1"},
 };
 
 QByteArray digestOf(const QByteArray &salt, const QString &code)
@@ -59,13 +60,11 @@ bool parseEntry(const QString &entry, QByteArray *salt, QByteArray *digest)
 
 AccessCodes::AccessCodes(const QString &userConfig)
     : m_userConfig(userConfig)
-{
-}
+{}
 
 AccessCodes::AccessCodes()
     : AccessCodes(SettingsKeys::userConfigPath())
-{
-}
+{}
 
 QString AccessCodes::builtInEntry(const char *key)
 {

@@ -42,9 +42,9 @@ QString SettingsKeys::pathConfigPath()
 
 QStringList SettingsKeys::featureSwitchKeys()
 {
-    return {QLatin1String(CanShow),         QLatin1String(CanJump),          QLatin1String(CanShowOffline),
+    return {QLatin1String(CanShow),         QLatin1String(CanJump),           QLatin1String(CanShowOffline),
             QLatin1String(CanShowHelp),     QLatin1String(CanSwitchLanguage), QLatin1String(CanEditDevType),
-            QLatin1String(CanResetFactory), QLatin1String(CanCtrl8),         QLatin1String(CanShowVolume),
+            QLatin1String(CanResetFactory), QLatin1String(CanCtrl8),          QLatin1String(CanShowVolume),
             QLatin1String(CanAlwaysShowDiy)};
 }
 

@@ -9,8 +9,9 @@ class SettingsKeys
 {
 public:
     // Files.
-    static QString appConfigPath();  // "appConfig.txt" in the program folder (title, feature switches)
-    static QString userConfigPath(); // "UserConfig.ini" in the program folder (language, test thresholds, access)
+    static QString appConfigPath(); // "appConfig.txt" in the program folder (title, feature switches)
+    static QString
+    userConfigPath(); // "UserConfig.ini" in the program folder (language, test thresholds, access)
     static QString pathConfigPath(); // "./Config.ini" in the working folder (last folders)
 
     // "appConfig.txt": feature switches, on for any value but "0", off when missing.

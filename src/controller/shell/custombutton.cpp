@@ -6,8 +6,7 @@
 
 CustomButton::CustomButton(QWidget *parent)
     : QPushButton(parent)
-{
-}
+{}
 
 void CustomButton::setText(const QString &text)
 {

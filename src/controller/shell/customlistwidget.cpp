@@ -88,12 +88,13 @@ void CustomListWidget::onSelectionChanged()
         QWidget *w = itemWidget(it);
         if (!w)
             continue;
-        w->setStyleSheet(it->isSelected()
-                             ? QStringLiteral("QWidget{border:none;border-bottom:1px solid #333333;background-color:"
-                                              "rgba(124, 137, 250, 0.40);color:white;}QCheckBox{background-color:"
-                                              "transparent}")
-                             : QStringLiteral("border:none;border-bottom:1px solid #333333;background-color: "
-                                              "transparent;color:white;"));
+        w->setStyleSheet(
+            it->isSelected()
+                ? QStringLiteral("QWidget{border:none;border-bottom:1px solid #333333;background-color:"
+                                 "rgba(124, 137, 250, 0.40);color:white;}QCheckBox{background-color:"
+                                 "transparent}")
+                : QStringLiteral("border:none;border-bottom:1px solid #333333;background-color: "
+                                 "transparent;color:white;"));
     }
 }
 

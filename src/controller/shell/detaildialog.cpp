@@ -2,10 +2,10 @@
 
 #include "app/appglobals.h"
 
-#include <QIcon>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -31,8 +31,9 @@ DetailDialog::DetailDialog(QWidget *parent)
 
 void DetailDialog::appendLine(const QString &text, bool ok)
 {
-    const QString fragment = QStringLiteral("<font color='%1'>%2</font>")
-                                 .arg(ok ? QStringLiteral("green") : QStringLiteral("red"), text.toHtmlEscaped());
+    const QString fragment =
+        QStringLiteral("<font color='%1'>%2</font>")
+            .arg(ok ? QStringLiteral("green") : QStringLiteral("red"), text.toHtmlEscaped());
     m_text->setHtml(m_text->toHtml() + fragment);
     if (!ok)
         m_hasFailure = true;

@@ -3,9 +3,9 @@
 #include "app/appglobals.h"
 #include "shell/shellresources.h"
 
-#include <QIcon>
 #include <QDialog>
 #include <QGraphicsDropShadowEffect>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -21,8 +21,9 @@ Parts build(QDialog *dialog, int panelWidth, int panelHeight, int titleWidth)
     parts.panel = new QWidget(dialog);
     parts.panel->setObjectName(QStringLiteral("forground"));
     parts.panel->setGeometry(5, 5, panelWidth, panelHeight);
-    parts.panel->setStyleSheet(QStringLiteral("QWidget#forground{background-color:rgb(33,34,39);border-radius:%1px;}")
-                                   .arg(20 * adjScale));
+    parts.panel->setStyleSheet(
+        QStringLiteral("QWidget#forground{background-color:rgb(33,34,39);border-radius:%1px;}")
+            .arg(20 * adjScale));
     auto *shadow = new QGraphicsDropShadowEffect(parts.panel);
     shadow->setColor(QColor(QStringLiteral("#666666")));
     shadow->setOffset(0, 0);
@@ -46,7 +47,8 @@ Parts build(QDialog *dialog, int panelWidth, int panelHeight, int titleWidth)
     parts.closeButton->setCursor(Qt::PointingHandCursor);
     parts.closeButton->setFocusPolicy(Qt::NoFocus);
     parts.closeButton->setStyleSheet(
-        QStringLiteral("QPushButton{background-color:rgb(50,89,182);border:none;border-top-right-radius:%1px;}")
+        QStringLiteral(
+            "QPushButton{background-color:rgb(50,89,182);border:none;border-top-right-radius:%1px;}")
             .arg(20 * adjScale));
     return parts;
 }

@@ -70,10 +70,11 @@ void LoadingForm::initLoading(int seconds, const QString &timeoutText, bool flag
         m_progress->setFixedSize(int(800 * newAdjScale), int(20 * newAdjScale));
         m_progress->setValue(0);
         m_progress->setStyleSheet(
-            QStringLiteral("QProgressBar { height: %1px; text-align: center; font-size: %2px; font-family: "
-                           "Microsoft YaHei; color: white; border-radius: %3px; background: #e2e3e4;}"
-                           "QProgressBar::chunk { border-radius: %3px; background: qlineargradient(spread:pad, "
-                           "x1:0, y1:0, x2:1, y2:0, stop:0 #995fff, stop:1 #6900ff);}")
+            QStringLiteral(
+                "QProgressBar { height: %1px; text-align: center; font-size: %2px; font-family: "
+                "Microsoft YaHei; color: white; border-radius: %3px; background: #e2e3e4;}"
+                "QProgressBar::chunk { border-radius: %3px; background: qlineargradient(spread:pad, "
+                "x1:0, y1:0, x2:1, y2:0, stop:0 #995fff, stop:1 #6900ff);}")
                 .arg(24 * newAdjScale)
                 .arg(14 * newAdjScale)
                 .arg(10 * newAdjScale));

@@ -9,8 +9,8 @@ managerbt::managerbt(QWidget *parent)
 void managerbt::btclicked()
 {
     const int r = height() / 2;
-    const QString hover =
-        QStringLiteral("QPushButton:hover{background-color: rgba(94, 57, 254, 1);color: white;border-radius:%1px;}");
+    const QString hover = QStringLiteral(
+        "QPushButton:hover{background-color: rgba(94, 57, 254, 1);color: white;border-radius:%1px;}");
     if (QWidget *parent = parentWidget()) {
         const auto tabs = parent->findChildren<managerbt *>();
         for (managerbt *tab : tabs) {
@@ -24,7 +24,8 @@ void managerbt::btclicked()
                 base = QStringLiteral("QPushButton {background-color: rgba(33, 34, 39, 1);border-radius:0px;"
                                       "border-top-right-radius: %1px;border-bottom-right-radius: %1px;}");
             else
-                base = QStringLiteral("QPushButton {background-color: rgba(33, 34, 39, 1);border-radius:0px;}");
+                base =
+                    QStringLiteral("QPushButton {background-color: rgba(33, 34, 39, 1);border-radius:0px;}");
             tab->setStyleSheet((base + hover).arg(r));
         }
     }

@@ -2,9 +2,9 @@
 
 #include "routing/mcastwidget.h"
 
-#include <QIcon>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QVBoxLayout>
 
 McastWin::McastWin(QWidget *parent)
@@ -23,6 +23,11 @@ McastWin::~McastWin()
         m_widget->setParent(nullptr);
         m_widget->deleteLater();
     }
+}
+
+McastWidget *McastWin::mcastWidget() const
+{
+    return m_widget;
 }
 
 void McastWin::showStream(uint32_t dstIp)

@@ -26,7 +26,7 @@ public:
     void showOfflineMcast(const QString &dstIp) { showOfflineStream(dstIp); }
 
     QString key() const { return m_key; }
-    McastWidget *mcastWidget() const { return m_widget; }
+    McastWidget *mcastWidget() const;
 
 signals:
     void mcastWinClosed(QString devId);

@@ -6,8 +6,7 @@
 
 MySlider::MySlider(QWidget *parent)
     : QSlider(parent)
-{
-}
+{}
 
 void MySlider::mousePressEvent(QMouseEvent *event)
 {

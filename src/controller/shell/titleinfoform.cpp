@@ -4,10 +4,10 @@
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
 
-#include <QIcon>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QUrl>
@@ -15,8 +15,7 @@
 
 TitleInfoForm::TitleInfoForm(QWidget *parent)
     : TitleInfoForm(parent, SettingsKeys::appConfigPath())
-{
-}
+{}
 
 TitleInfoForm::TitleInfoForm(QWidget *parent, const QString &configPath)
     : QDialog(parent)

@@ -96,14 +96,18 @@ void setComboAdaptiveLineEdit(QComboBox *combo, int width, int height, bool styl
     if (styled) {
         const QString style =
             QStringLiteral(
-                "QComboBox {border:none;padding: 1px 12px 1px 2px;color: white;padding-left:0px;font: normal normal "
+                "QComboBox {border:none;padding: 1px 12px 1px 2px;color: white;padding-left:0px;font: normal "
+                "normal "
                 "%1px Microsoft YaHei;background-color: rgba(27, 28, 33, 1);}QComboBox::drop-down "
                 "{width:%2px;height:%3px;image: url(:/new/prefix1/pic/010.png);subcontrol-origin: content "
-                ";subcontrol-position: center right;}QComboBox QAbstractItemView {outline: 0px solid gray;border: "
+                ";subcontrol-position: center right;}QComboBox QAbstractItemView {outline: 0px solid "
+                "gray;border: "
                 "none;selection-background-color: rgb(135,165,214);font: normal normal %4px Microsoft "
-                "YaHei;font-size: %1px;color:white}QComboBox QAbstractItemView::item {height:%5px;width:%6px;}"
+                "YaHei;font-size: %1px;color:white}QComboBox QAbstractItemView::item "
+                "{height:%5px;width:%6px;}"
                 "QComboBox QAbstractItemView::item:hover {color: white;background-color:rgb(135,165,214);}"
-                "QComboBox QAbstractItemView::item:selected {color: white;background-color: rgb(135,165,214);}")
+                "QComboBox QAbstractItemView::item:selected {color: white;background-color: "
+                "rgb(135,165,214);}")
                 .arg(int(16 * newAdjScale))
                 .arg(20 * newAdjScale)
                 .arg(20 * newAdjScale)

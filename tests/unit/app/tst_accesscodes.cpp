@@ -30,7 +30,8 @@ private slots:
         QTest::newRow("restricted, right") << restricted << "4719" << true;
         QTest::newRow("restricted, blanks") << restricted << " 4719" << true;
         QTest::newRow("restricted, wrong") << restricted << "2574" << false;
-        QTest::newRow("unknown key") << "noSuchTool" << "2574" << false;
+        QTest::newRow("unknown key") << "noSuchTool"
+                                     << "2574" << false;
     }
 
     void builtIn()
@@ -45,7 +46,8 @@ private slots:
     {
         {
             QSettings s(ini(), QSettings::IniFormat);
-            s.setValue(QStringLiteral("access/factoryTestFull"), AccessCodes::makeEntry(QStringLiteral("9c!x")));
+            s.setValue(QStringLiteral("access/factoryTestFull"),
+                       AccessCodes::makeEntry(QStringLiteral("9c!x")));
         }
         const AccessCodes codes(ini());
         QVERIFY(codes.accepts(SettingsKeys::AccessFactoryTestFull, QStringLiteral(" 9c!x ")));
@@ -61,7 +63,8 @@ private slots:
             s.setValue(QStringLiteral("access/factoryTestRestricted"), QStringLiteral("4719"));
         }
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("malformed access entry")));
-        QVERIFY(!AccessCodes(ini()).accepts(SettingsKeys::AccessFactoryTestRestricted, QStringLiteral("4719")));
+        QVERIFY(
+            !AccessCodes(ini()).accepts(SettingsKeys::AccessFactoryTestRestricted, QStringLiteral("4719")));
     }
 
     void entries()
@@ -70,11 +73,13 @@ private slots:
         const QString b = AccessCodes::makeEntry(QStringLiteral("1234"));
         QVERIFY(a != b); // fresh salt each time
         QVERIFY(!a.contains(QStringLiteral("1234")));
-        QVERIFY(AccessCodes::matches(a, QStringLiteral("1234")) && AccessCodes::matches(b, QStringLiteral("1234")));
+        QVERIFY(AccessCodes::matches(a, QStringLiteral("1234")) &&
+                AccessCodes::matches(b, QStringLiteral("1234")));
         QVERIFY(!AccessCodes::matches(a, QStringLiteral("12345")));
         QVERIFY(!AccessCodes::matches(QStringLiteral("sha256$$"), QString()));
         // The built-in entries are digests, not the codes.
-        QVERIFY(!AccessCodes::builtInEntry(SettingsKeys::AccessFactoryTestFull).contains(QStringLiteral("2574")));
+        QVERIFY(
+            !AccessCodes::builtInEntry(SettingsKeys::AccessFactoryTestFull).contains(QStringLiteral("2574")));
     }
 };
 

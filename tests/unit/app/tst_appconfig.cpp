@@ -108,8 +108,9 @@ private slots:
         const QString html = AppConfig::linkedInfoHtml(
             QStringLiteral("Tambrel\nInterLinkage: https://example.invalid/x \nend"), false, &link);
         QCOMPARE(link, QStringLiteral("https://example.invalid/x"));
-        QCOMPARE(html, QStringLiteral("Tambrel<br>InterLinkage: <a style='color: rgb(0, 170, 255);' "
-                                      "href=\"https://example.invalid/x\">https://example.invalid/x</a> <br>end"));
+        QCOMPARE(html,
+                 QStringLiteral("Tambrel<br>InterLinkage: <a style='color: rgb(0, 170, 255);' "
+                                "href=\"https://example.invalid/x\">https://example.invalid/x</a> <br>end"));
         // A later text without the prefix keeps the link.
         AppConfig::linkedInfoHtml(QStringLiteral("no link here"), false, &link);
         QCOMPARE(link, QStringLiteral("https://example.invalid/x"));

@@ -14,7 +14,8 @@ private slots:
     {
         int fired = 0;
         QTimer::singleShot(50, this, [&] { ++fired; });
-        QMetaObject::invokeMethod(this, [&] { ++fired; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&] { ++fired; }, Qt::QueuedConnection);
 
         QElapsedTimer wall;
         wall.start();
@@ -31,7 +32,8 @@ private slots:
     void zeroAndNegativeReturnAtOnce()
     {
         bool fired = false;
-        QMetaObject::invokeMethod(this, [&] { fired = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&] { fired = true; }, Qt::QueuedConnection);
         QElapsedTimer wall;
         wall.start();
         delayMsec(0);

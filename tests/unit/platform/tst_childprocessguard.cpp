@@ -69,7 +69,8 @@ private slots:
             record = QByteArray::number(pid) + ' ' + QByteArray::number(id.startTime + 1) + '\n' +
                      QFile::encodeName(id.program) + '\n';
         else if (change == QLatin1String("program"))
-            record = QByteArray::number(pid) + ' ' + QByteArray::number(id.startTime) + "\n/usr/bin/NodeFlasher\n";
+            record =
+                QByteArray::number(pid) + ' ' + QByteArray::number(id.startTime) + "\n/usr/bin/NodeFlasher\n";
         else if (change == QLatin1String("garbage"))
             record = "\x01\x02 not a record";
         else
@@ -87,7 +88,8 @@ private slots:
     void refusesRelativeProgram()
     {
         QProcess child;
-        QVERIFY(!ChildProcessGuard(stateFile()).start(&child, QStringLiteral("sleep"), {QStringLiteral("1")}));
+        QVERIFY(
+            !ChildProcessGuard(stateFile()).start(&child, QStringLiteral("sleep"), {QStringLiteral("1")}));
         QCOMPARE(child.state(), QProcess::NotRunning);
     }
 

@@ -42,11 +42,16 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("signal");
-        QTest::newRow("protected page") << "segv" << "SIGSEGV";
-        QTest::newRow("abort") << "abort" << "SIGABRT";
-        QTest::newRow("trap") << "ill" << "SIGILL";
-        QTest::newRow("fpe") << "fpe" << "SIGFPE";
-        QTest::newRow("bus") << "bus" << "SIGBUS";
+        QTest::newRow("protected page") << "segv"
+                                        << "SIGSEGV";
+        QTest::newRow("abort") << "abort"
+                               << "SIGABRT";
+        QTest::newRow("trap") << "ill"
+                              << "SIGILL";
+        QTest::newRow("fpe") << "fpe"
+                             << "SIGFPE";
+        QTest::newRow("bus") << "bus"
+                             << "SIGBUS";
     }
 
     // A child that crashes leaves "<tag>_<yyMMddhhmmss>.dmp" in "TambrelLink3" under its documents
@@ -63,8 +68,9 @@ private slots:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
         env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
         env.insert(QStringLiteral("TZ"), QStringLiteral("XYZ-8")); // 8 hours east of UTC
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("handle_segv=0:handle_sigbus=0:handle_sigill=0:"
-                                                                  "handle_sigfpe=0:handle_abort=0"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   QStringLiteral("handle_segv=0:handle_sigbus=0:handle_sigill=0:"
+                                  "handle_sigfpe=0:handle_abort=0"));
         QProcess child;
         child.setProcessEnvironment(env);
         const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(8 * 3600);
@@ -99,7 +105,8 @@ private slots:
         QCOMPARE(CrashDump::fileName(kTag, utc, 8 * 3600), QStringLiteral("0918143025_250314093012.dmp"));
         // Across a year end, and west of UTC.
         const qint64 newYear = QDateTime(QDate(2030, 1, 1), QTime(2, 0, 0), Qt::UTC).toSecsSinceEpoch();
-        QCOMPARE(CrashDump::fileName(kTag, newYear, -5 * 3600), QStringLiteral("0918143025_291231210000.dmp"));
+        QCOMPARE(CrashDump::fileName(kTag, newYear, -5 * 3600),
+                 QStringLiteral("0918143025_291231210000.dmp"));
         const qint64 leap = QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59), Qt::UTC).toSecsSinceEpoch();
         QCOMPARE(CrashDump::fileName(kTag, leap, 0), QStringLiteral("0918143025_240229235959.dmp"));
     }
