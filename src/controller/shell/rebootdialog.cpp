@@ -46,6 +46,9 @@ RebootDialog::RebootDialog(QWidget *parent)
     rowLayout->addWidget(m_cancel);
     rowLayout->addStretch();
     for (QPushButton *b : {m_ok, m_cancel}) {
+        QFont font = b->font();
+        font.setPointSize(8);
+        b->setFont(font);
         b->setCursor(Qt::PointingHandCursor);
         b->setAutoDefault(false);
     }
