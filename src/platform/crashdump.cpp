@@ -192,6 +192,38 @@ bool CrashDump::install(const QString &folder, const QByteArray &buildTag)
     return g_folderReady;
 }
 
+namespace {
+
+// Owns one thread's alternate stack; switches it off before freeing it when the thread ends.
+struct ThreadAltStack
+{
+    char *memory = nullptr;
+    ~ThreadAltStack()
+    {
+        if (!memory)
+            return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        ::sigaltstack(&off, nullptr);
+        delete[] memory;
+    }
+};
+
+} // namespace
+
+void CrashDump::prepareThread()
+{
+    thread_local ThreadAltStack altStack;
+    if (altStack.memory)
+        return;
+    constexpr size_t size = 64 * 1024;
+    altStack.memory = new char[size];
+    stack_t stack{};
+    stack.ss_sp = altStack.memory;
+    stack.ss_size = size;
+    ::sigaltstack(&stack, nullptr);
+}
+
 QString CrashDump::fileName(const QByteArray &buildTag, qint64 utcSeconds, long utcOffsetSeconds)
 {
     char stamp[12];

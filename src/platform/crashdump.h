@@ -20,6 +20,10 @@ public:
     // and then only ends the process.
     static bool install(const QString &folder, const QByteArray &buildTag);
 
+    // Gives the calling thread its own alternate stack, so a stack overflow in it still writes a dump.
+    // Threads that may recurse deeply (workers, the receive thread) call it once when they start.
+    static void prepareThread();
+
     // The file name the handler uses for a crash at utcSeconds, with the local offset east of UTC.
     static QString fileName(const QByteArray &buildTag, qint64 utcSeconds, long utcOffsetSeconds);
 };

@@ -6,10 +6,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
+#include <thread>
 
 namespace {
 
 const QByteArray kTag = "0918143025";
+
+volatile bool g_stopRecursion = false;
+
+// Deep recursion that the compiler cannot turn into a loop.
+int recurse(int depth)
+{
+    if (g_stopRecursion)
+        return 0;
+    volatile char frame[512];
+    frame[0] = char(depth);
+    return recurse(depth + 1) + frame[0];
+}
 
 // Run in the child: install the handler in the standard documents folder and die as asked.
 [[noreturn]] void crashAs(const char *how)
@@ -19,6 +32,12 @@ const QByteArray kTag = "0918143025";
         // A real fault on a page we may not touch (not a null store, which UBSan would catch first).
         void *page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         *static_cast<volatile int *>(page) = 1;
+    } else if (std::strcmp(how, "overflow") == 0) {
+        std::thread worker([] {
+            CrashDump::prepareThread();
+            recurse(0);
+        });
+        worker.join();
     } else if (std::strcmp(how, "abort") == 0) {
         std::abort();
     } else if (std::strcmp(how, "fpe") == 0) {
