@@ -2,11 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>InformationDialog</name>
+    <message>
+        <location filename="../src/controller/shell/informationdialog.cpp" line="66"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location filename="../src/controller/shell/informationdialog.cpp" line="67"/>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <location filename="../src/controller/mainwindow.cpp" line="8"/>
         <source>No device pages yet</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RebootDialog</name>
+    <message>
+        <location filename="../src/controller/shell/rebootdialog.cpp" line="71"/>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <location filename="../src/controller/shell/rebootdialog.cpp" line="72"/>
+        <source>取消</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>

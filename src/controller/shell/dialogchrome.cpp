@@ -1,0 +1,98 @@
+#include "dialogchrome.h"
+
+#include "app/appglobals.h"
+#include "shell/shellresources.h"
+
+#include <QDialog>
+#include <QGraphicsDropShadowEffect>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace DialogChrome {
+
+Parts build(QDialog *dialog, int panelWidth, int panelHeight, int titleWidth)
+{
+    initShellResources();
+    dialog->setWindowFlags(dialog->windowFlags() | Qt::FramelessWindowHint);
+    dialog->setAttribute(Qt::WA_TranslucentBackground);
+
+    Parts parts;
+    parts.panel = new QWidget(dialog);
+    parts.panel->setObjectName(QStringLiteral("forground"));
+    parts.panel->setGeometry(5, 5, panelWidth, panelHeight);
+    parts.panel->setStyleSheet(
+        QStringLiteral("QWidget#forground{background-color:rgb(33,34,39);border-radius:%1px;}")
+            .arg(20 * adjScale));
+    auto *shadow = new QGraphicsDropShadowEffect(parts.panel);
+    shadow->setColor(QColor(QStringLiteral("#666666")));
+    shadow->setOffset(0, 0);
+    shadow->setBlurRadius(6 * adjScale);
+    parts.panel->setGraphicsEffect(shadow);
+
+    parts.titleBar = new QWidget(parts.panel);
+    parts.titleBar->setObjectName(QStringLiteral("widget"));
+    parts.titleBar->setGeometry(0, 0, titleWidth, 25);
+    parts.titleBar->setAttribute(Qt::WA_StyledBackground);
+    parts.titleBar->setStyleSheet(
+        QStringLiteral("QWidget#widget{background-color:rgb(50,89,182);border-top-left-radius:%1px;}")
+            .arg(20 * adjScale));
+
+    parts.closeButton = new QPushButton(parts.panel);
+    parts.closeButton->setObjectName(QStringLiteral("close_bt"));
+    parts.closeButton->setGeometry(titleWidth, 0, 30, 25);
+    parts.closeButton->setIcon(QIcon(QStringLiteral(":/pic/close.png")));
+    const int icon = int(10 * adjScale);
+    parts.closeButton->setIconSize(QSize(icon, icon));
+    parts.closeButton->setCursor(Qt::PointingHandCursor);
+    parts.closeButton->setFocusPolicy(Qt::NoFocus);
+    parts.closeButton->setStyleSheet(
+        QStringLiteral(
+            "QPushButton{background-color:rgb(50,89,182);border:none;border-top-right-radius:%1px;}")
+            .arg(20 * adjScale));
+    return parts;
+}
+
+QString commonButtonStyle(bool withFocus)
+{
+    const QString hover = withFocus ? QStringLiteral("QPushButton:hover,QPushButton:focus")
+                                    : QStringLiteral("QPushButton:hover");
+    return QStringLiteral("QPushButton{background-color:rgba(33, 34, 39, 1);color:white;border:1px solid "
+                          "#555555;border-radius:%1px;}%2{background-color:rgb(50,89,182);}")
+        .arg(10 * adjScale)
+        .arg(hover);
+}
+
+QString highlightButtonStyle()
+{
+    return QStringLiteral("QPushButton{background-color:rgb(50,89,182);color:white;border:1px solid "
+                          "#555555;border-radius:%1px;}")
+        .arg(10 * adjScale);
+}
+
+void handleDrag(QDialog *dialog, QEvent *event, DragState &state)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() == Qt::LeftButton) {
+            state.dragging = true;
+            state.offset = e->globalPos() - dialog->pos();
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (state.dragging && (e->buttons() & Qt::LeftButton))
+            dialog->move(e->globalPos() - state.offset);
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        state.dragging = false;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace DialogChrome

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+class QDialog;
+class QEvent;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The look and the title-bar dragging the small common dialogs share: a frameless, translucent dialog
+// whose rounded dark panel "forground" carries a blue title bar "widget" and a close button "close_bt".
+namespace DialogChrome {
+
+struct Parts
+{
+    QWidget *panel = nullptr;
+    QWidget *titleBar = nullptr;
+    QPushButton *closeButton = nullptr;
+};
+
+// Builds panel, title bar (titleWidth wide) and close button at the designed (unscaled) sizes.
+Parts build(QDialog *dialog, int panelWidth, int panelHeight, int titleWidth);
+
+// Button styles: the common one (with or without the focus rule) and the highlighted one.
+QString commonButtonStyle(bool withFocus);
+QString highlightButtonStyle();
+
+// One drag state per dialog class: pass the class's own static state.
+struct DragState
+{
+    bool dragging = false;
+    QPoint offset;
+};
+// Handles press, move and release over the title bar; the events are passed on.
+void handleDrag(QDialog *dialog, QEvent *event, DragState &state);
+
+} // namespace DialogChrome

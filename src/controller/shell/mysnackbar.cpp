@@ -1,0 +1,92 @@
+#include "mysnackbar.h"
+
+#include "app/appglobals.h"
+
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QParallelAnimationGroup>
+#include <QPauseAnimation>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QSequentialAnimationGroup>
+
+MySnackbar::MySnackbar(QWidget *parent)
+    : QWidget(parent)
+    , m_parent(parent)
+{
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+
+    m_group = new QParallelAnimationGroup(this);
+    m_slideIn = new QPropertyAnimation(this, "pos");
+    m_slideIn->setDuration(500);
+    m_slideIn->setEasingCurve(QEasingCurve::InOutQuad);
+    m_pause = new QPauseAnimation(1000);
+    m_slideOut = new QPropertyAnimation(this, "pos");
+    m_slideOut->setDuration(500);
+    m_slideOut->setEasingCurve(QEasingCurve::InOutQuad);
+    m_sequence = new QSequentialAnimationGroup(this);
+    m_sequence->addAnimation(m_slideIn);
+    m_sequence->addAnimation(m_pause);
+    m_sequence->addAnimation(m_slideOut);
+    m_group->addAnimation(m_sequence);
+
+    m_button = new QPushButton(this);
+    m_button->setFixedSize(int(int(200 * newAdjScale) - 10 * adjScale), int(70 * newAdjScale));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_button);
+
+    connect(m_group, &QAbstractAnimation::finished, this, &QWidget::hide);
+    hide();
+}
+
+void MySnackbar::setButtonStyle(const QString &style)
+{
+    m_button->setStyleSheet(style);
+}
+
+void MySnackbar::showMessage(const QString &message_str, int y)
+{
+    m_group->stop();
+    m_button->setText(message_str);
+    const int extra = int(message_str.size() * 10 * newAdjScale);
+    if (!m_parent)
+        return;
+
+    const int w = int(200 * newAdjScale);
+    const int h = int(70 * newAdjScale);
+    setFixedSize(w + extra, h);
+    m_button->setFixedSize(int(w - 10 * adjScale + extra), int(h - 10 * adjScale));
+    QFont font = m_button->font();
+    const int points = int(8 * newAdjScale);
+    if (points > 0) {
+        font.setPointSize(points);
+        m_button->setFont(font);
+    }
+
+    const int x = (m_parent->width() - width()) / 2;
+    const int yRest = m_parent->height() - y;
+    const int yShown = yRest - height();
+    m_slideIn->setStartValue(QPoint(x, yRest));
+    m_slideIn->setEndValue(QPoint(x, yShown));
+    m_slideOut->setStartValue(QPoint(x, yShown));
+    m_slideOut->setEndValue(QPoint(x, yRest));
+
+    move(x, yRest);
+    show();
+    raise();
+    m_group->setDirection(QAbstractAnimation::Forward);
+    m_group->setLoopCount(1);
+    m_group->start();
+}
+
+void MySnackbar::showMessage(const QString &message_str, bool isSucc, int y)
+{
+    const QString style =
+        isSucc ? QStringLiteral("QPushButton{background-color:rgb(85,188,179);color:white;border-radius:%1px;"
+                                "font-family:Microsoft YaHei;font:bold %2px;}")
+               : QStringLiteral("QPushButton{background-color:rgb(255,0,0);color:white;border-radius:%1px;"
+                                "font-family:Microsoft YaHei;font:bold %2px;}");
+    setButtonStyle(style.arg(10 * newAdjScale).arg(18 * newAdjScale));
+    showMessage(message_str, y);
+}

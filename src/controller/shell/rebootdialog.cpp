@@ -1,0 +1,134 @@
+#include "rebootdialog.h"
+
+#include "app/appglobals.h"
+#include "shell/dialogchrome.h"
+#include "shell/widgethelpers.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+DialogChrome::DragState g_drag;
+}
+
+RebootDialog::RebootDialog(QWidget *parent)
+    : QDialog(parent)
+    , m_commonStyle(DialogChrome::commonButtonStyle(true))
+    , m_highlightStyle(DialogChrome::highlightButtonStyle())
+{
+    resize(282, 173);
+    const DialogChrome::Parts parts = DialogChrome::build(this, 271, 163, 241);
+    m_titleBar = parts.titleBar;
+
+    m_label = new QLabel(parts.panel);
+    m_label->setObjectName(QStringLiteral("label"));
+    m_label->setGeometry(4, 44, 263, 83);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setStyleSheet(QStringLiteral("color:white;background-color:rgb(33,34,39);"));
+    m_label->setFont(QFont(QStringLiteral("微软雅黑"), 9));
+
+    auto *row = new QWidget(parts.panel);
+    row->setObjectName(QStringLiteral("button_row"));
+    row->setGeometry(0, 130, 271, 30);
+    row->setStyleSheet(QStringLiteral("background:transparent;"));
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    m_ok = new QPushButton(row);
+    m_ok->setObjectName(QStringLiteral("ok_bt"));
+    m_cancel = new QPushButton(row);
+    m_cancel->setObjectName(QStringLiteral("cancel_bt"));
+    rowLayout->addStretch();
+    rowLayout->addWidget(m_ok);
+    rowLayout->addStretch();
+    rowLayout->addWidget(m_cancel);
+    rowLayout->addStretch();
+    for (QPushButton *b : {m_ok, m_cancel}) {
+        QFont font = b->font();
+        font.setPointSize(8);
+        b->setFont(font);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setAutoDefault(false);
+    }
+    m_ok->setStyleSheet(m_highlightStyle);
+    m_cancel->setStyleSheet(m_commonStyle);
+    setWindowTitle(QString());
+
+    installEventFilter(this);
+    m_titleBar->installEventFilter(this);
+    m_ok->installEventFilter(this);
+    m_cancel->installEventFilter(this);
+    retranslate();
+    QMetaObject::connectSlotsByName(this);
+
+    scaleDialogForm(this, adjScale, adjFontScale);
+    const QSize buttonSize(int(55 * adjScale), int(20 * adjScale));
+    m_ok->setFixedSize(buttonSize);
+    m_cancel->setFixedSize(buttonSize);
+}
+
+void RebootDialog::retranslate()
+{
+    m_ok->setText(tr("确定"));
+    m_cancel->setText(tr("取消"));
+}
+
+void RebootDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+void RebootDialog::setText(const QString &text)
+{
+    if (!g_isChinese) {
+        QFont font = m_label->font();
+        if (font.pointSize() > 0) {
+            font.setPointSize(int(font.pointSize() + adjFontScale));
+            m_label->setFont(font);
+        }
+    }
+    m_label->setText(text);
+    m_label->setWordWrap(true);
+}
+
+bool RebootDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_titleBar)
+        DialogChrome::handleDrag(this, event, g_drag);
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        // Enter confirms, wherever the focus is.
+        if (key == Qt::Key_Enter || key == Qt::Key_Return) {
+            m_accepted = true;
+            close();
+            return true;
+        }
+    }
+    if (watched == m_ok && event->type() == QEvent::Enter) {
+        m_ok->setStyleSheet(m_commonStyle);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void RebootDialog::on_ok_bt_clicked()
+{
+    m_accepted = true;
+    close();
+}
+
+void RebootDialog::on_cancel_bt_clicked()
+{
+    m_accepted = false;
+    close();
+}
+
+void RebootDialog::on_close_bt_clicked()
+{
+    m_accepted = false;
+    close();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QSize>
+
+class QComboBox;
+class QObject;
+class QWidget;
+
+// Scales the geometry, size limits and fonts of every widget of a form (the inner line edits of spin
+// boxes excepted), then the form's own geometry. Sizes are truncated, fonts rounded up.
+void scaleWidgetTree(QWidget *form, float sizeScale, float fontScale);
+
+// The scaling the common dialogs apply to their form: every descendant's geometry by sizeScale,
+// point sizes by fontScale (truncated), then the dialog's size by sizeScale.
+void scaleDialogForm(QWidget *dialog, double sizeScale, double fontScale);
+
+void setSizeRange(QWidget *widget, QSize minimum, QSize maximum);
+
+// A read-only, centred display field for a combo box and, when styled, the program's dark combo style.
+void setComboAdaptiveLineEdit(QComboBox *combo, int width, int height, bool styled);
+
+// Installs filter on the combo box and its line edit and gives both the pointing-hand cursor.
+void installComboCursorFilter(QComboBox *combo, QObject *filter);

@@ -1,0 +1,140 @@
+#include "app/appglobals.h"
+#include "shell/detaildialog.h"
+#include "shell/loadingform.h"
+#include "shell/mysnackbar.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+// The toast bar, the loading overlay and the result list.
+class TestFeedbackWidgets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { adjScale = newAdjScale = adjFontScale = newAdjFontScale = 1.0; }
+
+    void toastShowsThenHides()
+    {
+        QWidget host;
+        host.resize(800, 600);
+        host.show();
+        MySnackbar bar(&host);
+        bar.showMessage(QStringLiteral("设置成功"), true, 0);
+        QVERIFY(bar.isVisible());
+        // 4 characters: 40 px wider than the base 200, centred on the host, resting on its bottom edge.
+        QCOMPARE(bar.width(), 240);
+        QCOMPARE(bar.x(), (800 - 240) / 2);
+        QVERIFY(bar.button()->styleSheet().contains(QStringLiteral("rgb(85,188,179)")));
+        QTest::qWait(1200);
+        QVERIFY(bar.isVisible());
+        QCOMPARE(bar.y(), 600 - bar.height()); // fully up during the pause
+        QTRY_VERIFY_WITH_TIMEOUT(!bar.isVisible(), 1500);
+    }
+
+    // A second message cuts off the first and runs its own full 2 s from the bottom edge.
+    void secondMessageRestarts()
+    {
+        QWidget host;
+        host.resize(800, 600);
+        host.show();
+        MySnackbar bar(&host);
+        bar.showMessage(QStringLiteral("first"), true, 0);
+        QTest::qWait(1500);
+        bar.showMessage(QStringLiteral("second"), false, 0);
+        QCOMPARE(bar.y(), 600);
+        QCOMPARE(bar.button()->text(), QStringLiteral("second"));
+        QVERIFY(bar.button()->styleSheet().contains(QStringLiteral("rgb(255,0,0)")));
+        QTest::qWait(1000); // past the first message's end
+        QVERIFY(bar.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!bar.isVisible(), 1500);
+    }
+
+    void toastWithoutParentShowsNothing()
+    {
+        MySnackbar bar(nullptr);
+        bar.showMessage(QStringLiteral("x"), true, 0);
+        QVERIFY(!bar.isVisible());
+        QCOMPARE(bar.button()->text(), QStringLiteral("x"));
+    }
+
+    void countdown_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("timeoutText");
+        QTest::addColumn<int>("hideAfterMs"); // -1: stays
+        QTest::newRow("0 hides at the first tick") << 0 << "Connection timeout" << 1000;
+        QTest::newRow("1 hides at the second tick, silently") << 1 << "" << 2000;
+        QTest::newRow("-1 never hides") << -1 << "Connection timeout" << -1;
+    }
+
+    void countdown()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, timeoutText);
+        QFETCH(int, hideAfterMs);
+        QWidget host;
+        host.show();
+        LoadingForm overlay(&host);
+        overlay.initLoading(5, timeoutText, true);
+        QSignalSpy reported(&overlay, &LoadingForm::signal_showDialog);
+        QElapsedTimer clock;
+        overlay.setCountdown(seconds);
+        clock.start();
+        overlay.show();
+        if (hideAfterMs < 0) {
+            QTest::qWait(2300);
+            QVERIFY(overlay.isVisible());
+            QCOMPARE(reported.count(), 0);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay.isVisible(), hideAfterMs + 1500);
+        QVERIFY2(clock.elapsed() >= hideAfterMs - 100, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(overlay.countdown(), -1);
+        if (timeoutText.isEmpty()) {
+            QCOMPARE(reported.count(), 0);
+        } else {
+            QCOMPARE(reported.count(), 1);
+            QCOMPARE(reported.at(0).at(0).toString(), timeoutText);
+            QCOMPARE(reported.at(0).at(1).toBool(), true);
+        }
+    }
+
+    void progress()
+    {
+        LoadingForm overlay;
+        overlay.initLoading(-1, QString(), false);
+        overlay.setProgressMax(10);
+        overlay.setProgressValue(4);
+        overlay.setProgressValue(0); // one step more, not a reset
+        QCOMPARE(overlay.progressBar()->value(), 5);
+        overlay.setCountdown(-1);
+        QVERIFY(overlay.progressBar()->isHidden());
+        overlay.setLoadingText(QStringLiteral("Exporting..."));
+        QCOMPARE(overlay.loadingText(), QStringLiteral("Exporting..."));
+        QCOMPARE(overlay.textLabel()->text(), QStringLiteral("Exporting..."));
+    }
+
+    void detailLines()
+    {
+        DetailDialog dialog;
+        dialog.appendLine(QStringLiteral("dev1: <gain> & mute ok"), true);
+        QVERIFY(!dialog.hasFailure());
+        dialog.appendLine(QStringLiteral("dev2: failed"), false);
+        QVERIFY(dialog.hasFailure());
+        const QString plain = dialog.textEdit()->toPlainText();
+        QVERIFY2(plain.contains(QStringLiteral("<gain> & mute")), qPrintable(plain));
+        QVERIFY(plain.contains(QStringLiteral("dev2: failed")));
+        // Closing only hides it; the lines stay.
+        dialog.show();
+        dialog.close();
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(dialog.textEdit()->toPlainText().contains(QStringLiteral("dev2")));
+        dialog.clearText();
+        QVERIFY(!dialog.hasFailure());
+        QVERIFY(dialog.textEdit()->toPlainText().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestFeedbackWidgets)
+#include "tst_feedbackwidgets.moc"
