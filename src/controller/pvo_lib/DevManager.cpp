@@ -433,15 +433,16 @@ bool libDecimalStrict(const QJsonValue &value, int *result)
 
 void libSetText(char *field, int size, const char *text, int length)
 {
-    int n = std::min(length, size - 1);
+    int n = text ? std::max(0, std::min(length, size - 1)) : 0;
     if (n < length) {
         // Do not keep the first bytes of a character that no longer fits.
         while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
             --n;
     }
-    if (field[n] == '\0' && std::memcmp(field, text, size_t(n)) == 0)
+    if (field[n] == '\0' && (n == 0 || std::memcmp(field, text, size_t(n)) == 0))
         return;
-    std::memcpy(field, text, size_t(n));
+    if (n > 0)
+        std::memcpy(field, text, size_t(n));
     field[n] = '\0';
 }
 
