@@ -119,8 +119,14 @@ bool parseDevDetail(const FlatJson &j, DevHeader *h)
     if (j.value("devId", &devId, &devIdLength) != FlatJson::String)
         devIdLength = 0;
     if (devIdLength >= int(sizeof(h->devId))) {
-        qCWarning(lcDevManager, "announcement refused: devId of %d bytes (at most %d)", devIdLength,
-                  int(sizeof(h->devId)) - 1);
+        // A cut id would no longer match the device's replies and could merge two devices.
+        // Logged once for a device that keeps announcing.
+        static uint64_t lastRefused = 0;
+        const uint64_t hash = libHashText(QByteArray(devId, devIdLength).constData());
+        if (hash != lastRefused)
+            qCWarning(lcDevManager, "announcement refused: devId of %d bytes (at most %d)", devIdLength,
+                      int(sizeof(h->devId)) - 1);
+        lastRefused = hash;
         return false;
     }
     libSetText(h->devId, sizeof(h->devId), devId, devIdLength);

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -521,6 +522,42 @@ private slots:
                      qPrintable(QStringLiteral("entry %1").arg(id)));
         }
         QCOMPARE(d->validEntries[LibUcastRx].load(), 4);
+    }
+
+    // The entries read exactly length bytes: no terminator needed, nothing read past the end
+    // (the sanitizer build checks).
+    void datagramsNeedNoTerminator()
+    {
+        const auto exact = [](const QByteArray &text) { return std::vector<char>(text.begin(), text.end()); };
+        const std::vector<char> ann =
+            exact(compact(announcementObject("N", "192.0.2.30", {{"chNumRx", "2"}})));
+        QCOMPARE(userCallLib_handleUdp_mcast(ann.data(), int(ann.size()), ip("192.0.2.30"), 9996), 1);
+        const std::vector<char> escaped =
+            exact(compact(announcementObject("N", "192.0.2.30", {{"name", "a\"b"}})));
+        QCOMPARE(userCallLib_handleUdp_mcast(escaped.data(), int(escaped.size()), ip("192.0.2.30"), 9996), 1);
+        QCOMPARE(QByteArray(userCallLib_getDevById("N")->name), QByteArray("a\"b"));
+        const std::vector<char> page =
+            exact(compact({{"ops", "getAllRxCh"},
+                           {"idStart", "0"},
+                           {"idNext", "2"},
+                           {"arr", QJsonArray{QJsonObject{{"id", "1"}, {"rtpChId", "3"}}}}}));
+        QCOMPARE(userCallLib_handleUdp_gui(page.data(), int(page.size()), ip("192.0.2.30")), 1);
+        QCOMPARE(userCallLib_getDevById("N")->rxChMap[1], 3);
+        for (const char *cut :
+             {"{\"ops\":\"iAmTambrel\",\"devId\":\"", "{\"event\":\"adjustFreq\",\"ppm\":\"12"}) {
+            const std::vector<char> text = exact(QByteArray(cut));
+            userCallLib_handleUdp_mcast(text.data(), int(text.size()), ip("192.0.2.30"), 9996);
+        }
+        QCOMPARE(userCallLib_handleUdp_mcast(nullptr, 0, ip("192.0.2.30"), 9996), 0);
+        QCOMPARE(userCallLib_handleUdp_gui(nullptr, 0, ip("192.0.2.30")), 0);
+        QCOMPARE(userCallLib_handleUdp_sap(nullptr, 0, 0, 9875), false);
+        // A SAP packet whose body ends inside the clock identity.
+        const std::vector<char> sap =
+            exact(QByteArray("\x20\0\0\0\x0a\0\0\x01", 8) + QByteArray("application/sdp", 16) +
+                  "s=x\nm=audio 5004 RTP/AVP 98\na=rtpmap:98 L24/48000/2\na=ptime:1\na=mediaclk:direct=0\n"
+                  "c=IN IP4 239.1.1.1\no=- 1 0 IN IP4 192.0.2.30\na=ts-refclk:ptp=IEEE1588-2008:00");
+        QCOMPARE(userCallLib_handleUdp_sap(sap.data(), int(sap.size()), 0, 9875), false);
+        QCOMPARE(QByteArray(userCallLib_getMcastByIp(ip("239.1.1.1"))->clockId), QByteArray("00"));
     }
 
     // A slot taken again starts empty although the memory still holds the old device's tables,
