@@ -56,6 +56,8 @@ void SimDevice::handleDatagram(quint16 port, const QByteArray &data, const QHost
     m_log->write("in", m_devId, port, from, fromPort, data);
     if (port == kLinkPort)
         handleLinkText(data, from, fromPort);
+    else if (port == m_controlPort)
+        handleControlJson(data, from, fromPort);
 }
 
 void SimDevice::reply(quint16 port, const QHostAddress &to, quint16 toPort, const QByteArray &text)
