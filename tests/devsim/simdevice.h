@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QObject>
 
+#include "simdevice_json.h"
+
 class QUdpSocket;
 class RequestLog;
 
@@ -23,6 +25,8 @@ public:
 
     QString devId() const { return m_devId; }
     QHostAddress address() const { return m_ip; }
+    // Ports of the JSON requests (control port and the fixed ones).
+    QList<quint16> jsonPorts() const { return m_json.ports(); }
 
     void handleDatagram(quint16 port, const QByteArray &data, const QHostAddress &from, quint16 fromPort);
 
@@ -43,6 +47,7 @@ private:
     QHostAddress m_ip;
     QByteArray m_hostname;
     QHash<quint16, QUdpSocket *> m_sockets;
+    SimJsonDevice m_json;
 
     // Fixed-IP settings; empty address = none set.
     QByteArray m_fixedAddress;
