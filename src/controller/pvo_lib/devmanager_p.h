@@ -1,0 +1,64 @@
+#pragma once
+
+// Internals shared by the parts of the device-manager library.
+
+#include "DevManager.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDevManager)
+
+// Slot numbers in use, in the order in which they were taken; fixed capacity, never allocates.
+struct LibSlotList
+{
+    int ids[LIB_MAX_DEV];
+    int count;
+
+    void append(int slot) { ids[count++] = slot; }
+    void removeAt(int index);
+};
+
+extern s_lib_dev g_libDevTable[LIB_MAX_DEV];
+extern s_lib_mcast g_libMcastTable[LIB_MAX_MCAST];
+extern LibSlotList g_libDevSlots;   // guarded by g_libMutex
+extern LibSlotList g_libMcastSlots; // guarded by g_libMutex
+extern int32_t g_libElapsedMs;
+
+// A slot is in use from the moment it is taken until ageing removes it from its list; this, not
+// the name, decides whether a slot is free (an empty name is a valid name).
+extern bool g_libDevInUse[LIB_MAX_DEV];
+extern bool g_libMcastInUse[LIB_MAX_MCAST];
+// Compact copies of the lookup keys, so that lookups scan a few kilobytes instead of records
+// that lie 1.6 MB apart.
+extern std::atomic<uint32_t> g_libDevIpBySlot[LIB_MAX_DEV];
+extern uint64_t g_libDevIdHash[LIB_MAX_DEV];
+extern uint32_t g_libMcastDstBySlot[LIB_MAX_MCAST];
+// Tables (bit per LibTable) for which dropped reply data has already been logged, per device.
+extern uint16_t g_libDevExcessLogged[LIB_MAX_DEV];
+
+// Parses a JSON object; on failure prints the library's fault line and gives an empty object.
+QJsonObject libParseObject(const char *data, int length, const char *label, int line, bool *ok = nullptr);
+void libPrintFault(const char *label, int line);
+
+// Value helpers: every value on the wire is a JSON string.
+// Decimal texts as QString::toInt(base 10) reads them (blanks around, a sign, no overflow).
+bool libDecimalText(const char *text, int length, int *result);
+int libDecimalText(const char *text, int length);            // not a decimal text: 0
+int libDecimal(const QJsonValue &value);                     // not a decimal text: 0
+bool libDecimalStrict(const QJsonValue &value, int *result); // false unless a decimal text
+// Writes a NUL-terminated text into a field of size bytes, cut at a UTF-8 character boundary
+// within the field; nothing is written when the field already holds it.
+void libSetText(char *field, int size, const char *text, int length);
+void libSetText(char *field, int size, const QJsonValue &value);
+
+uint64_t libHashText(const char *text);
+
+// Resets the entries from the table's valid end up to count (at most LIB_TABLE_SIZE).
+void libEnsureEntries(s_lib_dev *dev, int table, int count);
+// Sets entries [from, to) of a route table to their empty values.
+void libResetEntries(s_lib_dev *dev, int table, int from, int to);
+
+void libNotifyDev(const s_lib_dev *dev, const char *ops);
+s_lib_dev *libFindDevByIpLocked(uint32_t ip);

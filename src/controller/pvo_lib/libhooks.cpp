@@ -1,0 +1,42 @@
+#include "libhooks.h"
+
+#include <memory>
+
+namespace {
+
+// Swapped as a whole so that a call in flight on another thread keeps its own copy alive.
+std::shared_ptr<const SendUdpHook> g_sendUdpHook;
+std::shared_ptr<const NotifyHook> g_notifyHook;
+
+} // namespace
+
+int sendUdp(const char *data, int length, uint32_t ip, uint16_t port)
+{
+    const std::shared_ptr<const SendUdpHook> hook = std::atomic_load(&g_sendUdpHook);
+    if (!hook)
+        return -1;
+    return (*hook)(data, length, ip, port);
+}
+
+void libCallUser_notify(QJsonObject event)
+{
+    const std::shared_ptr<const NotifyHook> hook = std::atomic_load(&g_notifyHook);
+    if (hook)
+        (*hook)(std::move(event));
+}
+
+void setSendUdpHook(SendUdpHook hook)
+{
+    std::shared_ptr<const SendUdpHook> p;
+    if (hook)
+        p = std::make_shared<const SendUdpHook>(std::move(hook));
+    std::atomic_store(&g_sendUdpHook, std::move(p));
+}
+
+void setNotifyHook(NotifyHook hook)
+{
+    std::shared_ptr<const NotifyHook> p;
+    if (hook)
+        p = std::make_shared<const NotifyHook>(std::move(hook));
+    std::atomic_store(&g_notifyHook, std::move(p));
+}

@@ -1,0 +1,192 @@
+// Route table polling: the poller run from the tick and the handler of the eight replies.
+
+#include "DevManager.h"
+#include "devmanager_p.h"
+#include "libhooks.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const char *const kRequestNames[LibTableCount] = {
+    "getAllRxCh",    "getAllRtpCh",   "getAllUcastRx",       "getAllUcastTx",
+    "getAllMcastRx", "getAllMcastTx", "getAllActiveUcastId", "getAllActiveMcastId"};
+
+int s_lib_dev::*const kFetched[LibTableCount] = {
+    &s_lib_dev::fetchedRxCh,        &s_lib_dev::fetchedRtpCh,      &s_lib_dev::fetchedUcastRx,
+    &s_lib_dev::fetchedUcastTx,     &s_lib_dev::fetchedMcastRx,    &s_lib_dev::fetchedMcastTx,
+    &s_lib_dev::fetchedActiveUcast, &s_lib_dev::fetchedActiveMcast};
+
+int s_lib_dev::*const kTarget[LibTableCount] = {
+    &s_lib_dev::chNumRx,    &s_lib_dev::chNumRx,    &s_lib_dev::ucastNumRx, &s_lib_dev::ucastNumTx,
+    &s_lib_dev::mcastNumRx, &s_lib_dev::mcastNumTx, &s_lib_dev::ucastNumRx, &s_lib_dev::mcastNumRx};
+
+int tableOfReply(const QString &ops)
+{
+    for (int t = 0; t < LibTableCount; ++t) {
+        if (ops == QLatin1String(kRequestNames[t]))
+            return t;
+    }
+    return -1;
+}
+
+// The route table that holds a reply's entries (the active lists live in the receive tables).
+int storageTable(int table)
+{
+    if (table == LibActiveUcast)
+        return LibUcastRx;
+    if (table == LibActiveMcast)
+        return LibMcastRx;
+    return table;
+}
+
+// Dropped reply data is logged once per device and table, not once per reply.
+void noteDropped(const s_lib_dev *d, int table, const char *what)
+{
+    uint16_t &logged = g_libDevExcessLogged[d - g_libDevTable];
+    if (logged & (1u << table))
+        return;
+    logged = uint16_t(logged | (1u << table));
+    qCWarning(lcDevManager, "device %s: \"%s\" reply: %s dropped (not logged again for this table)", d->devId,
+              kRequestNames[table], what);
+}
+
+// Fills an int[8] channel array from an array of decimal texts.
+void fillChannels(int (&out)[LIB_STREAM_CH], const QJsonArray &texts, const s_lib_dev *d, int table)
+{
+    const int n = std::min(int(texts.size()), LIB_STREAM_CH);
+    for (int k = 0; k < n; ++k)
+        out[k] = libDecimal(texts.at(k));
+    if (texts.size() > LIB_STREAM_CH)
+        noteDropped(d, table, "channels past the 8th of a stream");
+}
+
+void storeElement(s_lib_dev *d, int table, int id, const QJsonObject &e)
+{
+    switch (table) {
+    case LibRxCh:
+        d->rxChMap[id] = libDecimal(e.value(QLatin1String("rtpChId")));
+        break;
+    case LibRtpCh: {
+        s_lib_rtp_ch &ch = d->rtpChTable[id];
+        libSetText(ch.srcDevId, sizeof(ch.srcDevId), e.value(QLatin1String("srcDevId")));
+        ch.srcChId = libDecimal(e.value(QLatin1String("srcChId")));
+        break;
+    }
+    case LibUcastRx:
+    case LibMcastRx: {
+        // An element describes its whole entry, also when it lies outside the page it came with.
+        libResetEntries(d, table, id, id + 1);
+        s_lib_rx_stream &s = table == LibUcastRx ? d->ucastRxTable[id] : d->mcastRxTable[id];
+        s.sdp = parseSdpJson(e.value(QLatin1String("sdp")).toObject());
+        fillChannels(s.rtpChIdArr, e.value(QLatin1String("rtpChIdArr")).toArray(), d, table);
+        s.active = libDecimal(e.value(QLatin1String("active"))) != 0;
+        break;
+    }
+    case LibUcastTx:
+    case LibMcastTx: {
+        libResetEntries(d, table, id, id + 1);
+        s_lib_tx_stream &s = table == LibUcastTx ? d->ucastTxTable[id] : d->mcastTxTable[id];
+        s.sdp = parseSdpJson(e.value(QLatin1String("sdp")).toObject());
+        fillChannels(s.srcChIdArr, e.value(QLatin1String("srcChIdArr")).toArray(), d, table);
+        libSetText(s.name, sizeof(s.name), e.value(QLatin1String("name")));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void handleReply(s_lib_dev *d, int table, const QJsonObject &o)
+{
+    const int idStart = libDecimal(o.value(QLatin1String("idStart")));
+    const int idNext = libDecimal(o.value(QLatin1String("idNext")));
+    const int storage = storageTable(table);
+    const bool activeList = storage != table;
+
+    if (idStart < idNext) {
+        const int from = std::max(idStart, 0);
+        const int to = std::min(idNext, LIB_TABLE_SIZE);
+        if (from != idStart || to != idNext)
+            noteDropped(d, table, "page range outside 0..4095");
+        if (from < to) {
+            libEnsureEntries(d, storage, to);
+            if (activeList) {
+                s_lib_rx_stream *rx = table == LibActiveUcast ? d->ucastRxTable : d->mcastRxTable;
+                for (int i = from; i < to; ++i)
+                    rx[i].active = false;
+            } else {
+                libResetEntries(d, table, from, to);
+            }
+        }
+    }
+
+    const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
+    for (const QJsonValue &v : arr) {
+        const QJsonObject e = activeList ? QJsonObject() : v.toObject();
+        int id = -1;
+        if (!libDecimalStrict(activeList ? v : e.value(QLatin1String("id")), &id) || id < 0 ||
+            id >= LIB_TABLE_SIZE) {
+            noteDropped(d, table, "elements with ids outside 0..4095");
+            continue;
+        }
+        libEnsureEntries(d, storage, id + 1);
+        if (activeList)
+            (table == LibActiveUcast ? d->ucastRxTable : d->mcastRxTable)[id].active = true;
+        else
+            storeElement(d, table, id, e);
+    }
+
+    d->*kFetched[table] = idNext;
+    if (isRouteComplete(d))
+        libNotifyDev(d, activeList ? "updateActive" : "updateRoute");
+}
+
+} // namespace
+
+bool isRouteComplete(const s_lib_dev *d)
+{
+    for (int t = 0; t < LibTableCount; ++t) {
+        if (d->*kFetched[t] != d->*kTarget[t])
+            return false;
+    }
+    return true;
+}
+
+void devPollAll()
+{
+    int ids[LIB_MAX_DEV];
+    int count = 0;
+    {
+        QMutexLocker lock(&g_libMutex);
+        count = g_libDevSlots.count;
+        std::copy(g_libDevSlots.ids, g_libDevSlots.ids + count, ids);
+    }
+    char request[64];
+    for (int i = 0; i < count; ++i) {
+        const s_lib_dev &d = g_libDevTable[ids[i]];
+        for (int t = 0; t < LibTableCount; ++t) {
+            if (d.*kFetched[t] >= d.*kTarget[t])
+                continue;
+            const int n = std::snprintf(request, sizeof(request), "{\"idStart\":\"%d\",\"ops\":\"%s\"}",
+                                        d.*kFetched[t], kRequestNames[t]);
+            sendUdp(request, n, d.ip, uint16_t(d.port));
+        }
+    }
+}
+
+int userCallLib_handleUdp_gui(const char *data, int length, uint32_t senderIp)
+{
+    s_lib_dev *d = userCallLib_getDevByIp(senderIp);
+    if (!d)
+        return 0;
+    const QJsonObject o = libParseObject(data, length, "gui", __LINE__);
+    const int table = tableOfReply(o.value(QLatin1String("ops")).toString());
+    if (table < 0)
+        return 0;
+    handleReply(d, table, o);
+    return 1;
+}
