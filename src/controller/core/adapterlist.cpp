@@ -6,7 +6,8 @@
 #include <QDebug>
 
 bool AdapterList::isUsableInterface(const QString &name, const QString &humanReadableName,
-                                    QNetworkInterface::InterfaceFlags flags, QNetworkInterface::InterfaceType type)
+                                    QNetworkInterface::InterfaceFlags flags,
+                                    QNetworkInterface::InterfaceType type)
 {
     if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning))
         return false;

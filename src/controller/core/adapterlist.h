@@ -12,7 +12,8 @@ class AdapterList
 {
 public:
     static bool isUsableInterface(const QString &name, const QString &humanReadableName,
-                                  QNetworkInterface::InterfaceFlags flags, QNetworkInterface::InterfaceType type);
+                                  QNetworkInterface::InterfaceFlags flags,
+                                  QNetworkInterface::InterfaceType type);
     static bool isUsableAddress(const QHostAddress &address);
     // Every usable address in the system's interface order, then address order.
     static QList<s_local_adapter> usableAdapters();

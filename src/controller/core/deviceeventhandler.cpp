@@ -26,8 +26,7 @@ QStringList numberedNames(const char *prefix, int count)
     return names;
 }
 
-template<typename T>
-QList<T> zeros(int count)
+template<typename T> QList<T> zeros(int count)
 {
     QList<T> list;
     for (int i = 0; i < count; ++i)

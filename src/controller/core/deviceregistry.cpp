@@ -6,8 +6,7 @@ DeviceRegistry *const g_deviceRegistry = new DeviceRegistry;
 
 namespace {
 
-template<typename T>
-int namePosition(const QList<T> &list, const QString &name)
+template<typename T> int namePosition(const QList<T> &list, const QString &name)
 {
     for (int i = 0; i < list.size(); ++i) {
         if (!(list.at(i).name < name))
@@ -28,7 +27,8 @@ void setNamesFromArr(const QJsonArray &arr, QStringList &list)
 {
     for (const QJsonValue &element : arr) {
         const QJsonObject o = element.toObject();
-        setListEntry(list, textToInt(o.value(QLatin1String("id"))), o.value(QLatin1String("name")).toString());
+        setListEntry(list, textToInt(o.value(QLatin1String("id"))),
+                     o.value(QLatin1String("name")).toString());
     }
 }
 

@@ -184,7 +184,8 @@ void MyThread::run()
     {
         QMutexLocker locker(&m_socketLock);
         unicastSocket = ucastSocket;
-        m_unicastFd = ucastSocket->state() == QAbstractSocket::BoundState ? ucastSocket->socketDescriptor() : -1;
+        m_unicastFd =
+            ucastSocket->state() == QAbstractSocket::BoundState ? ucastSocket->socketDescriptor() : -1;
         m_unicastPort = ucastSocket->localPort();
     }
 

@@ -112,8 +112,8 @@ void storeNamePage(int listIndex, const QJsonObject &o, const QString &devId, co
         if (next > num(o, "idStart")) {
             sendToDevice(dev, names.makeRequest(QString::number(next)));
         } else {
-            qCDebug(lcReply).noquote() << "channel names of" << devId << "stopped at" << names.getOps
-                                       << "idNext" << next;
+            qCDebug(lcReply).noquote()
+                << "channel names of" << devId << "stopped at" << names.getOps << "idNext" << next;
         }
         return;
     }

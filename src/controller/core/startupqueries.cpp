@@ -11,6 +11,7 @@ namespace {
 constexpr uint16_t kLockPort = 9995;
 constexpr uint16_t kDspPort = 8999;
 constexpr uint16_t kSettingsPort = 9994;
+int g_inFlight = 0; // GUI thread only
 
 } // namespace
 
@@ -20,6 +21,18 @@ StartupQueries::StartupQueries(uint32_t ip, uint16_t controlPort, QObject *paren
     , m_queries(queries(controlPort))
 {
     m_sinceLast.start();
+    ++g_inFlight;
+}
+
+StartupQueries::~StartupQueries()
+{
+    if (m_next < m_queries.size())
+        --g_inFlight;
+}
+
+int StartupQueries::inFlight()
+{
+    return g_inFlight;
 }
 
 StartupQueries *StartupQueries::start(uint32_t ip, uint16_t controlPort, QObject *parent)
@@ -59,8 +72,10 @@ void StartupQueries::sendNext()
     const QByteArray text = m_queries.at(m_next).first.toUtf8();
     sendUdp(text.constData(), text.size(), m_ip, m_queries.at(m_next).second);
     m_sinceLast.restart();
-    if (++m_next < m_queries.size())
+    if (++m_next < m_queries.size()) {
         scheduleNext();
-    else
+    } else {
+        --g_inFlight;
         deleteLater();
+    }
 }

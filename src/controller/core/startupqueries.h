@@ -22,9 +22,12 @@ public:
     static QList<QPair<QString, uint16_t>> queries(uint16_t controlPort);
 
     static constexpr int kGapMs = 20;
+    // Devices whose queries are still being sent.
+    static int inFlight();
 
 private:
     StartupQueries(uint32_t ip, uint16_t controlPort, QObject *parent);
+    ~StartupQueries() override;
     void scheduleNext();
     void sendNext();
 

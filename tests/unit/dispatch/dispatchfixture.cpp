@@ -4,10 +4,13 @@
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
 #include "core/replydispatcher.h"
+#include "core/startupqueries.h"
 #include "ipaddr.h"
 #include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 
 uint32_t ipOf(const char *dotted)
@@ -30,6 +33,10 @@ DispatchFixture::DispatchFixture()
 
 DispatchFixture::~DispatchFixture()
 {
+    // Queries of devices added by the test finish before the next test listens.
+    QDeadlineTimer deadline(2000);
+    while (StartupQueries::inFlight() > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     MyThread::installLibraryHooks();
     clearLibrary();
     g_deviceRegistry->clear();
@@ -50,7 +57,8 @@ void DispatchFixture::announce(const QString &devId, const QString &ip, const QJ
                   {QStringLiteral("sampleRate"), QStringLiteral("48000")},
                   {QStringLiteral("sampleByteNum"), QStringLiteral("3")},
                   {QStringLiteral("model"), QStringLiteral("kvr208")},
-                  {QStringLiteral("myClkId"), QStringLiteral("00-1d-c1-ff-fe-12-34-56")}};
+                  {QStringLiteral("myClkId"), QStringLiteral("00-1d-c1-ff-fe-12-34-56")},
+                  {QStringLiteral("gmClkId"), QStringLiteral("00-1d-c1-ff-fe-12-34-56")}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         o.insert(it.key(), it.value());
     const QByteArray text = QJsonDocument(o).toJson(QJsonDocument::Compact);

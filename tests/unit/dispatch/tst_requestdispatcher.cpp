@@ -30,7 +30,8 @@ private slots:
 
         const QString dev = QStringLiteral("192.0.2.10");
         const QString all = QStringLiteral("255.255.255.255");
-        auto row = [](const char *name, const char *request, const char *datagram, int port, const QString &to) {
+        auto row = [](const char *name, const char *request, const char *datagram, int port,
+                      const QString &to) {
             QTest::newRow(name) << QString::fromUtf8(request) << QString::fromUtf8(datagram) << port << to;
         };
 
@@ -48,16 +49,16 @@ private slots:
             R"({"ops":"setSampleRate","val":""})", 9994, dev);
         row("setPacketTimeDiv", R"({"devId":"D1","ops":"setPacketTimeDiv","val":"4000"})",
             R"({"ops":"setPacketTimeDiv","val":"4000"})", 9994, dev);
-        row("setDelayUs", R"({"devId":"D1","ops":"setDelayUs","us":"2000"})", R"({"ops":"setDelayUs","us":"2000"})",
-            9998, dev);
+        row("setDelayUs", R"({"devId":"D1","ops":"setDelayUs","us":"2000"})",
+            R"({"ops":"setDelayUs","us":"2000"})", 9998, dev);
         row("setPtpPriority", R"({"devId":"D1","ops":"setPtpPriority","val":"100"})",
             R"({"ops":"setPtpPriority","val":"100"})", 9994, dev);
-        row("setPtpDomain", R"({"devId":"D1","ops":"setPtpDomain","val":"1"})", R"({"ops":"setPtpDomain","val":"1"})",
-            9994, dev);
-        row("setPtpDscp", R"({"devId":"D1","ops":"setPtpDscp","val":"46"})", R"({"ops":"setPtpDscp","val":"46"})",
-            9994, dev);
-        row("setDscp", R"({"devId":"D1","ops":"setDscp","dscp":"34"})", R"({"dscp":"34","ops":"setDscp"})", 9998,
-            dev);
+        row("setPtpDomain", R"({"devId":"D1","ops":"setPtpDomain","val":"1"})",
+            R"({"ops":"setPtpDomain","val":"1"})", 9994, dev);
+        row("setPtpDscp", R"({"devId":"D1","ops":"setPtpDscp","val":"46"})",
+            R"({"ops":"setPtpDscp","val":"46"})", 9994, dev);
+        row("setDscp", R"({"devId":"D1","ops":"setDscp","dscp":"34"})", R"({"dscp":"34","ops":"setDscp"})",
+            9998, dev);
         row("setSampleByteNum as written", R"({"ops":"setSampleByteNum", "devId":"D1","sampleByteNum":"4"})",
             R"({"ops":"setSampleByteNum", "devId":"D1","sampleByteNum":"4"})", 9998, dev);
         row("setIp unknown device",
@@ -86,14 +87,15 @@ private slots:
             R"({"ops":"clrMcastStats","sdpId":"1"})", 9998, dev);
         row("setMcastTx",
             R"({"devId":"D1","ops":"setMcastTx","name":"S1","sdp":{"dstIp":"239.1.1.1","chNum":"2"},"srcChIdArr":["0","1"]})",
-            R"({"name":"S1","ops":"setMcastTx","sdp":{"chNum":"2","dstIp":"239.1.1.1"},"srcChIdArr":["0","1"]})", 9998,
-            dev);
+            R"({"name":"S1","ops":"setMcastTx","sdp":{"chNum":"2","dstIp":"239.1.1.1"},"srcChIdArr":["0","1"]})",
+            9998, dev);
         row("clrMcastTx", R"({"devId":"D1","ops":"clrMcastTx","name":"S1","dstIp":"239.1.1.1"})",
             R"({"dstIp":"239.1.1.1","name":"S1","ops":"clrMcastTx"})", 9998, dev);
-        row("setUcastRx as written", R"({"devId":"D1","ops":"setUcastRx","srcDevId":"D2","srcChId":"0","dstChId":"1"})",
+        row("setUcastRx as written",
+            R"({"devId":"D1","ops":"setUcastRx","srcDevId":"D2","srcChId":"0","dstChId":"1"})",
             R"({"devId":"D1","ops":"setUcastRx","srcDevId":"D2","srcChId":"0","dstChId":"1"})", 9998, dev);
-        row("clrRxCh", R"({"devId":"D1","ops":"clrRxCh","dstChId":"5"})", R"({"dstChId":"5","ops":"clrRxCh"})", 9998,
-            dev);
+        row("clrRxCh", R"({"devId":"D1","ops":"clrRxCh","dstChId":"5"})",
+            R"({"dstChId":"5","ops":"clrRxCh"})", 9998, dev);
         row("clrRxCh not a number", R"({"devId":"D1","ops":"clrRxCh","dstChId":"x"})",
             R"({"dstChId":"0","ops":"clrRxCh"})", 9998, dev);
         row("getIp", R"({"devId":"D1","ops":"getIp"})", R"({"ops":"getIp"})", 9994, dev);
@@ -105,16 +107,17 @@ private slots:
             R"({"id":"1","ops":"setPower","val":"1"})", 9992, dev);
         row("getVersion", R"({"devId":"D1","ops":"getVersion"})", R"({"ops":"getVersion"})", 9994, dev);
         row("reboot", R"({"devId":"D1","ops":"reboot","now":"1"})", R"({"ops":"reboot"})", 9994, dev);
-        row("sendUdpToUart", R"({"devId":"D1","ops":"sendUdpToUart","cmd":"AT+GAIN?\r\n"})", "AT+GAIN?\r\n", 7999,
-            dev);
+        row("sendUdpToUart", R"({"devId":"D1","ops":"sendUdpToUart","cmd":"AT+GAIN?\r\n"})", "AT+GAIN?\r\n",
+            7999, dev);
         row("getCfg", R"({"devId":"D1","ops":"getCfg"})", R"({"ops":"getCfg"})", 9993, dev);
-        row("setCfg", R"({"devId":"D1","ops":"setCfg","cfg":"a=1"})", R"({"cfg":"a=1","ops":"setCfg"})", 9993, dev);
+        row("setCfg", R"({"devId":"D1","ops":"setCfg","cfg":"a=1"})", R"({"cfg":"a=1","ops":"setCfg"})", 9993,
+            dev);
         row("getGpioInfo", R"({"devId":"D1","ops":"getGpioInfo","index":"2"})",
             R"({"index":"2","ops":"getGpioInfo"})", 9992, dev);
         row("setGpioInfo", R"({"devId":"D1","ops":"setGpioInfo","index":"2","gpioInfo":{"dir":"1"}})",
             R"({"gpioInfo":{"dir":"1"},"index":"2","ops":"setGpioInfo"})", 9992, dev);
-        row("testGpio", R"({"devId":"D1","ops":"testGpio","isHigh":"1"})", R"({"isHigh":"1","ops":"testGpio"})",
-            9992, dev);
+        row("testGpio", R"({"devId":"D1","ops":"testGpio","isHigh":"1"})",
+            R"({"isHigh":"1","ops":"testGpio"})", 9992, dev);
 
         // Nothing is sent for these.
         row("name outside the table", R"({"devId":"D1","ops":"getVolumeDb"})", "", 0, dev);
