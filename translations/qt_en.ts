@@ -10,6 +10,14 @@
     </message>
 </context>
 <context>
+    <name>MyThread</name>
+    <message>
+        <location filename="../src/controller/core/replydispatcher.cpp" line="1"/>
+        <source>设备已加锁</source>
+        <translation>Device locked</translation>
+    </message>
+</context>
+<context>
     <name>UpgraderWindow</name>
     <message>
         <location filename="../src/upgrader/upgraderwindow.cpp" line="8"/>

@@ -8,6 +8,7 @@
 #include "core/mythread.h"
 #include "core/requestdispatcher.h"
 #include "ipaddr.h"
+#include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
 
 #include <QDebug>
@@ -154,6 +155,9 @@ void MainWindow::on_selectIp_confirm()
         g_myThread->wait();
     }
     if (!g_myThread->isRunning()) {
+        // With the receive thread stopped nothing else touches the library: the expired devices
+        // leave now, before the new thread could read an announcement that keeps one alive.
+        userCallLib_tick(0);
         g_myThread->stop = false;
         g_myThread->start();
     }
