@@ -329,9 +329,9 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         return;
     }
     if (ops == QLatin1String("setDevName")) {
+        qCDebug(lcReply) << "setDevName";
         if (succeeded(o)) {
             const QString name = str(o, "name");
-            qCDebug(lcReply) << "setDevName";
             updateDevDetail(devId, [&name](s_dev_detail &d) { d.name = name; });
         }
         o.insert(kDevId, devId);
