@@ -126,7 +126,7 @@ int MyThread::sendDatagram(const char *data, int length, uint32_t ip, uint16_t p
     // 0.0.0.0 would reach this host.
     if (ip == 0 || length < 0 || (!data && length > 0))
         return -1;
-    QMutexLocker locker(&m_socketLock);
+    std::lock_guard<std::mutex> locker(m_socketLock);
     if (!isRunning() || stop || !unicastSocket || m_unicastFd < 0)
         return -1;
     sockaddr_in to;
@@ -141,7 +141,7 @@ int MyThread::sendDatagram(const char *data, int length, uint32_t ip, uint16_t p
 
 uint16_t MyThread::unicastPort() const
 {
-    QMutexLocker locker(&m_socketLock);
+    std::lock_guard<std::mutex> locker(m_socketLock);
     return unicastSocket ? m_unicastPort : 0;
 }
 
@@ -182,7 +182,7 @@ void MyThread::run()
     bindOrReport(ucastSocket, QHostAddress(selected), 0, QUdpSocket::DefaultForPlatform, __LINE__);
 
     {
-        QMutexLocker locker(&m_socketLock);
+        std::lock_guard<std::mutex> locker(m_socketLock);
         unicastSocket = ucastSocket;
         m_unicastFd =
             ucastSocket->state() == QAbstractSocket::BoundState ? ucastSocket->socketDescriptor() : -1;
@@ -207,7 +207,7 @@ void MyThread::run()
     }
 
     {
-        QMutexLocker locker(&m_socketLock);
+        std::lock_guard<std::mutex> locker(m_socketLock);
         unicastSocket = nullptr;
         m_unicastFd = -1;
         m_unicastPort = 0;

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 
 class QUdpSocket;
@@ -43,7 +44,7 @@ protected:
 private:
     // Guards the unicast socket's publication: a send uses the descriptor only under it, and
     // run() withdraws the socket under it before closing and deleting it.
-    mutable QMutex m_socketLock;
+    mutable std::mutex m_socketLock;
     QUdpSocket *unicastSocket = nullptr;
     qintptr m_unicastFd = -1;
     uint16_t m_unicastPort = 0;
