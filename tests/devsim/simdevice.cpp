@@ -22,7 +22,7 @@ SimDevice::SimDevice(const QJsonObject &record, RequestLog *log, QObject *parent
     : QObject(parent)
     , m_log(log)
     , m_record(record)
-    , m_json(str(record, "devId"), record)
+    , m_queries(str(record, "devId"), record)
 {
     m_devId = str(record, "devId");
     m_ip = QHostAddress(str(record, "ip"));
@@ -58,7 +58,8 @@ void SimDevice::handleDatagram(quint16 port, const QByteArray &data, const QHost
     if (port == kLinkPort)
         handleLinkText(data, from, fromPort);
     else
-        m_json.handle(port, data, [&](quint16 p, const QByteArray &text) { reply(p, from, fromPort, text); });
+        m_queries.handle(port, data,
+                         [&](quint16 p, const QByteArray &text) { reply(p, from, fromPort, text); });
 }
 
 void SimDevice::reply(quint16 port, const QHostAddress &to, quint16 toPort, const QByteArray &text)

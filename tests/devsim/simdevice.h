@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QObject>
 
-#include "simdevice_json.h"
+#include "simqueries.h"
 
 class QUdpSocket;
 class RequestLog;
@@ -26,7 +26,7 @@ public:
     QString devId() const { return m_devId; }
     QHostAddress address() const { return m_ip; }
     // Ports of the JSON requests (control port and the fixed ones).
-    QList<quint16> jsonPorts() const { return m_json.ports(); }
+    QList<quint16> queryPorts() const { return m_queries.ports(); }
 
     void handleDatagram(quint16 port, const QByteArray &data, const QHostAddress &from, quint16 fromPort);
 
@@ -47,7 +47,7 @@ private:
     QHostAddress m_ip;
     QByteArray m_hostname;
     QHash<quint16, QUdpSocket *> m_sockets;
-    SimJsonDevice m_json;
+    SimQueries m_queries;
 
     // Fixed-IP settings; empty address = none set.
     QByteArray m_fixedAddress;

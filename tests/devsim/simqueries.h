@@ -10,19 +10,19 @@
 // device, the channel-name lists page by page, lock and password, and the settings requests
 // of a device window, each answered from the device's own state and only on its own port.
 //
-// Record keys read (all optional): "name", "port" (control port, default 9998), "chNumRx",
+// Record keys read (all optional): "name", "port" (control port, default 9991), "chNumRx",
 // "chNumTx", "phyChNumRx", "phyChNumTx" (8, 8, 2, 2), "rxChNames", "txChNames",
 // "phyRxChNames", "phyTxChNames" (arrays; default "Rx 1", "Tx 1", "Mic 1", "Line 1", ...),
 // "namePage" (names per reply, 4), "firmware" and "subVersion" (version "firmware-subVersion"),
 // "oemCode", "model", "temp", "customOemType", "customStr", "lock" and "dspLock" (lock words),
 // "password", "sampleRate", "sampleRateArr", "packetTimeDivArr", "ptpPriority", "ptpDomain",
 // "ptpDscp", "silent" (array of "ops" names never answered).
-class SimJsonDevice
+class SimQueries
 {
 public:
     using Reply = std::function<void(quint16 port, const QByteArray &text)>;
 
-    SimJsonDevice(const QString &devId, const QJsonObject &record);
+    SimQueries(const QString &devId, const QJsonObject &record);
 
     quint16 controlPort() const { return m_controlPort; }
     // The ports whose requests this side answers.

@@ -1,4 +1,4 @@
-#include "simdevice_json.h"
+#include "simqueries.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,10 +50,10 @@ bool validName(const QString &name)
 
 } // namespace
 
-SimJsonDevice::SimJsonDevice(const QString &devId, const QJsonObject &record)
+SimQueries::SimQueries(const QString &devId, const QJsonObject &record)
     : m_devId(devId)
 {
-    m_controlPort = quint16(number(record, "port", 9998));
+    m_controlPort = quint16(number(record, "port", 9991));
     m_rxNames = names(record, "rxChNames", QStringLiteral("Rx "), number(record, "chNumRx", 8));
     m_txNames = names(record, "txChNames", QStringLiteral("Tx "), number(record, "chNumTx", 8));
     m_phyRxNames = names(record, "phyRxChNames", QStringLiteral("Mic "), number(record, "phyChNumRx", 2));
@@ -94,12 +94,12 @@ SimJsonDevice::SimJsonDevice(const QString &devId, const QJsonObject &record)
     };
 }
 
-QList<quint16> SimJsonDevice::ports() const
+QList<quint16> SimQueries::ports() const
 {
     return {m_controlPort, kInfoPort, kConfigPort, kSettingsPort, kLockPort, kDspPort, kUartPort};
 }
 
-bool SimJsonDevice::handle(quint16 port, const QByteArray &data, const Reply &reply)
+bool SimQueries::handle(quint16 port, const QByteArray &data, const Reply &reply)
 {
     if (port == kUartPort) {
         // The serial bridge answers in plain text.
@@ -116,7 +116,7 @@ bool SimJsonDevice::handle(quint16 port, const QByteArray &data, const Reply &re
     return handled;
 }
 
-QJsonObject SimJsonDevice::namePage(QStringList &list, const QJsonObject &request)
+QJsonObject SimQueries::namePage(QStringList &list, const QJsonObject &request)
 {
     const int start = qBound(0, text(request, "idStart").toInt(), list.size());
     const int next = qMin(start + m_namePage, list.size());
@@ -131,7 +131,7 @@ QJsonObject SimJsonDevice::namePage(QStringList &list, const QJsonObject &reques
     return o;
 }
 
-QJsonObject SimJsonDevice::rename(QStringList &list, const QJsonObject &request)
+QJsonObject SimQueries::rename(QStringList &list, const QJsonObject &request)
 {
     const QString id = text(request, "id");
     const QString name = text(request, "name");
@@ -146,7 +146,7 @@ QJsonObject SimJsonDevice::rename(QStringList &list, const QJsonObject &request)
     return o;
 }
 
-QJsonObject SimJsonDevice::answer(quint16 port, const QJsonObject &request, bool *handled)
+QJsonObject SimQueries::answer(quint16 port, const QJsonObject &request, bool *handled)
 {
     const QString ops = text(request, "ops");
     const bool dsp = text(request, "uiTag") == QLatin1String("dspUiTag");
