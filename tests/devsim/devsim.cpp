@@ -32,7 +32,7 @@ bool DevSim::start(const QJsonObject &config, const QString &logPath, QString *e
             *error = QStringLiteral("a device record needs \"devId\" and \"ip\"");
             return false;
         }
-        if (!device->bindPorts(kDevicePorts + device->queryPorts(), error))
+        if (!device->bindPorts(kDevicePorts + device->queryPorts(), error) || !device->startJson(error))
             return false;
         m_devices.append(device);
     }

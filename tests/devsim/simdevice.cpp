@@ -57,9 +57,10 @@ void SimDevice::handleDatagram(quint16 port, const QByteArray &data, const QHost
     m_log->write("in", m_devId, port, from, fromPort, data);
     if (port == kLinkPort)
         handleLinkText(data, from, fromPort);
-    else
-        m_queries.handle(port, data,
-                         [&](quint16 p, const QByteArray &text) { reply(p, from, fromPort, text); });
+    else if (!m_queries.handle(port, data,
+                               [&](quint16 p, const QByteArray &text) { reply(p, from, fromPort, text); }) &&
+             port == m_controlPort)
+        handleControlJson(data, from, fromPort);
 }
 
 void SimDevice::reply(quint16 port, const QHostAddress &to, quint16 toPort, const QByteArray &text)

@@ -9,6 +9,8 @@
 
 class QUdpSocket;
 class RequestLog;
+class SimAnnouncer;
+class SimRoutes;
 
 // One simulated device: its record from the configuration, its state and one socket per port,
 // bound to the device's own address. Requests reach it through handleDatagram(), whether they
@@ -22,10 +24,13 @@ public:
 
     // Binds one socket per port on the device's address; false with a message on failure.
     bool bindPorts(const QList<quint16> &ports, QString *error);
+    // JSON side (simdevice_json.cpp): binds the control port and starts the announcements.
+    bool startJson(QString *error);
+    ~SimDevice() override;
 
     QString devId() const { return m_devId; }
     QHostAddress address() const { return m_ip; }
-    // Ports of the JSON requests (control port and the fixed ones).
+    // The fixed ports of the queries and settings requests.
     QList<quint16> queryPorts() const { return m_queries.ports(); }
 
     void handleDatagram(quint16 port, const QByteArray &data, const QHostAddress &from, quint16 fromPort);
@@ -41,6 +46,9 @@ private:
     void handleFixedIp(const QList<QByteArray> &words, const QHostAddress &from, quint16 fromPort);
     void handleUpgrade(const QList<QByteArray> &words, const QHostAddress &from, quint16 fromPort);
 
+    // JSON requests on the control port (simdevice_json.cpp).
+    void handleControlJson(const QByteArray &text, const QHostAddress &from, quint16 fromPort);
+
     RequestLog *m_log;
     QJsonObject m_record;
     QString m_devId;
@@ -53,4 +61,8 @@ private:
     QByteArray m_fixedAddress;
     QByteArray m_fixedGateway;
     QByteArray m_fixedDns;
+
+    quint16 m_controlPort = 0;
+    SimRoutes *m_routes = nullptr;
+    SimAnnouncer *m_announcer = nullptr;
 };

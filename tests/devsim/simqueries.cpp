@@ -96,7 +96,7 @@ SimQueries::SimQueries(const QString &devId, const QJsonObject &record)
 
 QList<quint16> SimQueries::ports() const
 {
-    return {m_controlPort, kInfoPort, kConfigPort, kSettingsPort, kLockPort, kDspPort, kUartPort};
+    return {kInfoPort, kConfigPort, kSettingsPort, kLockPort, kDspPort, kUartPort};
 }
 
 bool SimQueries::handle(quint16 port, const QByteArray &data, const Reply &reply)

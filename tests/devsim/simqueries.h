@@ -25,11 +25,11 @@ public:
     SimQueries(const QString &devId, const QJsonObject &record);
 
     quint16 controlPort() const { return m_controlPort; }
-    // The ports whose requests this side answers.
+    // The fixed ports whose requests this side answers (the control port is bound with the routes).
     QList<quint16> ports() const;
 
     // Handles one datagram that arrived on port; reply sends on that port to the sender.
-    // False when the datagram is not one of the requests answered here.
+    // False when the datagram is not one of the requests answered here (route pages, say).
     bool handle(quint16 port, const QByteArray &data, const Reply &reply);
 
 private:

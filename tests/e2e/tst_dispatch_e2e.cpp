@@ -69,7 +69,9 @@ private slots:
                            {"temp", "47.5"},
                            {"lock", "0x10003"},
                            {"dspLock", "0x1"},
-                           {"password", "1234"}};
+                           {"password", "1234"},
+                           {"announce", true},
+                           {"announceMs", 500}};
         QString error;
         QVERIFY2(m_sim.start({device}, &error), qPrintable(error));
         m_window = new MainWindow;

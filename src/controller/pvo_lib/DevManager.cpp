@@ -119,8 +119,14 @@ bool parseDevDetail(const FlatJson &j, DevHeader *h)
     if (j.value("devId", &devId, &devIdLength) != FlatJson::String)
         devIdLength = 0;
     if (devIdLength >= int(sizeof(h->devId))) {
-        qCWarning(lcDevManager, "announcement refused: devId of %d bytes (at most %d)", devIdLength,
-                  int(sizeof(h->devId)) - 1);
+        // A cut id would no longer match the device's replies and could merge two devices.
+        // Logged once for a device that keeps announcing.
+        static uint64_t lastRefused = 0;
+        const uint64_t hash = libHashText(QByteArray(devId, devIdLength).constData());
+        if (hash != lastRefused)
+            qCWarning(lcDevManager, "announcement refused: devId of %d bytes (at most %d)", devIdLength,
+                      int(sizeof(h->devId)) - 1);
+        lastRefused = hash;
         return false;
     }
     libSetText(h->devId, sizeof(h->devId), devId, devIdLength);
@@ -433,15 +439,16 @@ bool libDecimalStrict(const QJsonValue &value, int *result)
 
 void libSetText(char *field, int size, const char *text, int length)
 {
-    int n = std::min(length, size - 1);
+    int n = text ? std::max(0, std::min(length, size - 1)) : 0;
     if (n < length) {
         // Do not keep the first bytes of a character that no longer fits.
         while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
             --n;
     }
-    if (field[n] == '\0' && std::memcmp(field, text, size_t(n)) == 0)
+    if (field[n] == '\0' && (n == 0 || std::memcmp(field, text, size_t(n)) == 0))
         return;
-    std::memcpy(field, text, size_t(n));
+    if (n > 0)
+        std::memcpy(field, text, size_t(n));
     field[n] = '\0';
 }
 

@@ -4,11 +4,12 @@
 // device and per SAP-announced stream, fed with datagrams and ticks by the receive thread.
 //
 // Threads: only the receive thread calls the userCallLib_handleUdp_* entries, userCallLib_tick
-// and devPollAll, and only it writes the records (apart from ttl and delayUs, see below). The
-// lookups may be called from any thread; they hand out pointers into static tables that stay
+// and devPollAll, and only it writes the records (apart from ttl and delayUs, which are atomic).
+// The lookups may be called from any thread; they hand out pointers into static tables that stay
 // valid for the whole run, while the receive thread may rewrite the record behind them at any
-// time. Every text of a record stays NUL-terminated within its field, and a field is only
-// written when its value changes, so a reader sees each field with its old or its new value.
+// time. A header field is only written when its value changes, and every text stays
+// NUL-terminated within its field (a text that is being changed may be seen half rewritten);
+// a route table being polled again may be seen half refilled.
 
 #include <QJsonObject>
 #include <QList>

@@ -64,27 +64,31 @@ bool isDigit(char c)
 }
 
 // -?(0|[1-9][0-9]*)(.[0-9]+)? with at most 15 digits: a number every JSON reader takes the same.
+// p moves only when a number was read.
 bool scanNumber(const char *&p, const char *end)
 {
-    const char *start = p;
-    if (p < end && *p == '-')
-        ++p;
-    if (p >= end || !isDigit(*p))
+    const char *q = p;
+    if (q < end && *q == '-')
+        ++q;
+    if (q >= end || !isDigit(*q))
         return false;
-    if (*p == '0') {
-        ++p;
+    if (*q == '0') {
+        ++q;
     } else {
-        while (p < end && isDigit(*p))
-            ++p;
+        while (q < end && isDigit(*q))
+            ++q;
     }
-    if (p < end && *p == '.') {
-        ++p;
-        if (p >= end || !isDigit(*p))
+    if (q < end && *q == '.') {
+        ++q;
+        if (q >= end || !isDigit(*q))
             return false;
-        while (p < end && isDigit(*p))
-            ++p;
+        while (q < end && isDigit(*q))
+            ++q;
     }
-    return p - start <= 16;
+    if (q - p > 16)
+        return false;
+    p = q;
+    return true;
 }
 
 bool scanWord(const char *&p, const char *end, const char *word)

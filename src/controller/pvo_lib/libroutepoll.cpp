@@ -149,6 +149,8 @@ void handleReply(s_lib_dev *d, int table, const QJsonObject &o)
 
 bool isRouteComplete(const s_lib_dev *d)
 {
+    if (!d)
+        return false;
     for (int t = 0; t < LibTableCount; ++t) {
         if (d->*kFetched[t] != d->*kTarget[t])
             return false;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QObject>
+
+#include <functional>
+
+class QTimer;
+class QUdpSocket;
+class RequestLog;
+class SimRoutes;
+
+// What a device sends unasked, from its own address: "iAmTambrel" announcements and its events
+// (PTP, "updateRoute", "updateActive") to 239.0.0.188:9996, and SAP announcements of its
+// multicast transmit streams to 239.255.255.255:9875.
+//
+// Record keys (all optional): "announce" (true: send with the default periods below), and the
+// periods in ms, each of which also works alone (0 = never): "announceMs" (2000), "ptpMs" (2000),
+// "sapMs" (3000), "updateRouteMs" and "updateActiveMs" (never by default). Without any of them a
+// device sends nothing unasked. Announced values: "port" (9991), "name", "model" ("kvr1616"),
+// "phyChNumRx", "phyChNumTx" (2), "sampleRate" (48000), "myClkId", "gmClkId"; the counts are
+// those of SimRoutes.
+class SimAnnouncer : public QObject
+{
+    Q_OBJECT
+
+public:
+    SimAnnouncer(const QJsonObject &record, const QString &devId, const QHostAddress &ip,
+                 const SimRoutes *routes, RequestLog *log, QObject *parent = nullptr);
+
+    // Binds the sending socket and starts the timers; false with a message on failure.
+    bool start(QString *error);
+
+    void announce();
+    void sendEvent(const QJsonObject &event);
+    void sendPtpEvents();
+    void sendSap();
+
+    static const QHostAddress kDeviceGroup; // 239.0.0.188
+    static const QHostAddress kSapGroup;    // 239.255.255.255
+    static constexpr quint16 kDevicePort = 9996;
+    static constexpr quint16 kSapPort = 9875;
+
+private:
+    void send(const QByteArray &data, const QHostAddress &group, quint16 port);
+    void every(const char *key, int defaultMs, const std::function<void()> &action);
+    QByteArray sapPacket(int index) const;
+
+    QJsonObject m_record;
+    QString m_devId;
+    QHostAddress m_ip;
+    const SimRoutes *m_routes;
+    RequestLog *m_log;
+    QUdpSocket *m_socket = nullptr;
+    int m_ptpCount = 0;
+};

@@ -1,0 +1,35 @@
+// The JSON side of a simulated device: its control port (route table pages) and what it
+// announces unasked (SimAnnouncer).
+
+#include "requestlog.h"
+#include "simannouncer.h"
+#include "simdevice.h"
+#include "simroutes.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+SimDevice::~SimDevice()
+{
+    delete m_announcer; // it reads the routes
+    delete m_routes;
+}
+
+bool SimDevice::startJson(QString *error)
+{
+    const QJsonValue port = m_record.value(QLatin1String("port"));
+    m_controlPort = quint16(port.isString() ? port.toString().toUInt() : port.toInt(9991));
+    if (!bindPorts({m_controlPort}, error))
+        return false;
+    m_routes = new SimRoutes(m_record, m_devId, m_ip);
+    m_announcer = new SimAnnouncer(m_record, m_devId, m_ip, m_routes, m_log, this);
+    return m_announcer->start(error);
+}
+
+void SimDevice::handleControlJson(const QByteArray &text, const QHostAddress &from, quint16 fromPort)
+{
+    const QJsonObject request = QJsonDocument::fromJson(text).object();
+    const QByteArray answer = m_routes->answer(request);
+    if (!answer.isEmpty())
+        reply(m_controlPort, from, fromPort, answer);
+}

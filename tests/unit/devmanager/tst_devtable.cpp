@@ -1,0 +1,345 @@
+// Device table of the device-manager library: announcements, events, ageing, lookups, sdp codec.
+
+#include "libfixture.h"
+
+#include <QtTest>
+
+class TestDevTable : public QObject
+{
+    Q_OBJECT
+
+private:
+    LibRecorder m_rec;
+
+private slots:
+    void init()
+    {
+        emptyLibrary();
+        m_rec.clear();
+    }
+
+    void announcementCases_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("devId"); // empty: no device made
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("chNumRx");
+        QTest::addColumn<int>("port");
+
+        const auto ann = [](const QJsonObject &extra) {
+            return compact(announcementObject("A1", "192.0.2.10", extra));
+        };
+        QTest::newRow("plain") << ann({{"chNumRx", "16"}}) << 1 << "A1"
+                               << "A1 name" << 16 << 9991;
+        QTest::newRow("JSON numbers read as 0")
+            << ann({{"chNumRx", 16}, {"port", 9991}, {"name", 5}}) << 1 << "A1"
+            << "" << 0 << 0;
+        QTest::newRow("numbers with blanks and sign")
+            << ann({{"chNumRx", " +8 "}, {"port", "12x"}}) << 1 << "A1"
+            << "A1 name" << 8 << 0;
+        QTest::newRow("ip 0.0.0.0") << ann({{"ip", "0.0.0.0"}}) << 1 << ""
+                                    << "" << 0 << 0;
+        QTest::newRow("ip empty") << ann({{"ip", ""}}) << 1 << ""
+                                  << "" << 0 << 0;
+        QJsonObject noIp = announcementObject("A1", "192.0.2.10");
+        noIp.remove("ip");
+        QTest::newRow("ip missing") << compact(noIp) << 1 << ""
+                                    << "" << 0 << 0;
+        QTest::newRow("ip as a number") << ann({{"ip", 3221225994.0}}) << 1 << ""
+                                        << "" << 0 << 0;
+        QTest::newRow("count past the tables") << ann({{"chNumRx", "5000"}}) << 1 << "A1"
+                                               << "A1 name" << 4096 << 9991;
+        QTest::newRow("negative count") << ann({{"chNumRx", "-3"}}) << 1 << "A1"
+                                        << "A1 name" << 0 << 9991;
+        QTest::newRow("devId of 63 bytes") << compact(announcementObject(QString(63, 'd'), "192.0.2.10")) << 1
+                                           << QString(63, 'd') << QString(63, 'd') << 0 << 9991;
+        QTest::newRow("devId of 64 bytes refused")
+            << compact(announcementObject(QString(64, 'd'), "192.0.2.10")) << 1 << ""
+            << "" << 0 << 0;
+        // 62 ASCII bytes and a two-byte character: the character does not fit and goes whole.
+        QTest::newRow("long name cut at a character")
+            << ann({{"name", QString(62, 'n') + QString::fromUtf8("\xc3\xa9xyz")}}) << 1 << "A1"
+            << QString(62, 'n') << 0 << 9991;
+        QTest::newRow("escaped name")
+            << QByteArray("{\"devId\":\"A1\",\"ip\":\"192.0.2.10\",\"name\":\"say \\\"hi\\\"\\u00e9\","
+                          "\"ops\":\"iAmTambrel\",\"port\":\"7\"}")
+            << 1 << "A1" << QString::fromUtf8("say \"hi\"\xc3\xa9") << 0 << 7;
+        QTest::newRow("repeated key, the last wins")
+            << QByteArray(R"({"ops":"iAmTambrel","devId":"A1","ip":"192.0.2.10","port":"1","port":"2"})") << 1
+            << "A1"
+            << "" << 0 << 2;
+        QTest::newRow("nested value")
+            << QByteArray(R"({"ops":"iAmTambrel","devId":"A1","ip":"192.0.2.10","x":{"y":[1]}})") << 1 << "A1"
+            << "" << 0 << 0;
+        QTest::newRow("not JSON") << QByteArray("iAmTambrel devId=A1") << 0 << ""
+                                  << "" << 0 << 0;
+        QTest::newRow("trailing garbage") << ann({}) + "x" << 0 << ""
+                                          << "" << 0 << 0;
+        QTest::newRow("other ops") << compact(
+                                          announcementObject("A1", "192.0.2.10", {{"ops", "whoIsTambrel"}}))
+                                   << 0 << ""
+                                   << "" << 0 << 0;
+        QTest::newRow("ops not a text")
+            << compact(announcementObject("A1", "192.0.2.10", {{"ops", 1}})) << 0 << ""
+            << "" << 0 << 0;
+    }
+
+    void announcementCases()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, result);
+        QFETCH(QString, devId);
+        QCOMPARE(announce(text, ip("192.0.2.10")), result);
+        if (devId.isEmpty()) {
+            QVERIFY(userCallLib_getAllDev().isEmpty());
+            QVERIFY(m_rec.events.isEmpty());
+            return;
+        }
+        QCOMPARE(userCallLib_getAllDev().size(), 1);
+        const s_lib_dev *d = userCallLib_getDevById(devId.toUtf8().constData());
+        QVERIFY(d);
+        QTEST(QString::fromUtf8(d->name), "name");
+        QTEST(d->chNumRx, "chNumRx");
+        QTEST(d->port, "port");
+        QCOMPARE(d->ip, ip("192.0.2.10"));
+        QCOMPARE(d->ttl.load(), LIB_TTL_MS);
+        QCOMPARE(d->validEntries[LibRxCh].load(), d->chNumRx);
+        QCOMPARE(m_rec.eventTags(), QStringList{"addDev:" + devId});
+        const QJsonObject e = m_rec.events.first();
+        QCOMPARE(e.value("ip").toString(), QStringLiteral("192.0.2.10"));
+        QCOMPARE(e.value("name").toString(), QString::fromUtf8(d->name));
+        QCOMPARE(e.value("_mutexHeld").toBool(), false);
+    }
+
+    void fullRecordIsRead()
+    {
+        QCOMPARE(announce("R1", "192.0.2.11",
+                          {{"chNumRx", "8"},
+                           {"chNumTx", "6"},
+                           {"ucastNumRx", "1"},
+                           {"ucastNumTx", "2"},
+                           {"mcastNumRx", "3"},
+                           {"mcastNumTx", "4"},
+                           {"model", "pyx4d"}}),
+                 1);
+        const s_lib_dev *d = userCallLib_getDevById("R1");
+        QVERIFY(d);
+        QCOMPARE(QByteArray(d->devId), QByteArray("R1"));
+        QCOMPARE(d->port, 9991);
+        QCOMPARE(
+            QList<int>({d->chNumRx, d->chNumTx, d->ucastNumRx, d->ucastNumTx, d->mcastNumRx, d->mcastNumTx}),
+            QList<int>({8, 6, 1, 2, 3, 4}));
+        QCOMPARE(QList<int>({d->sampleRate, d->sampleByteNum, d->pFrameNum, d->dscp, d->delayUs.load()}),
+                 QList<int>({48000, 3, 48, 46, 1000}));
+        QCOMPARE(QByteArray(d->myClkId), QByteArray("00-1D-C1-FF-FE-12-34-56"));
+        QCOMPARE(QByteArray(d->gmClkId), QByteArray("00-1D-C1-FF-FE-00-00-01"));
+        QCOMPARE(QByteArray(d->model), QByteArray("pyx4d"));
+        QCOMPARE(d->phyChNumRx, 2);
+        QCOMPARE(d->phyChNumTx, 8);
+        // Fresh tables read empty up to the announced counts.
+        for (int c = 0; c < 8; ++c) {
+            QCOMPARE(d->rxChMap[c], -1);
+            QCOMPARE(d->rtpChTable[c].srcChId, -1);
+        }
+        QCOMPARE(d->mcastTxTable[3].srcChIdArr[7], -1);
+        QCOMPARE(d->fetchedRxCh, 0);
+    }
+
+    // The clock identity's switch between unset and set is the one change that raises "updateDev".
+    void refreshAndClockSwitch()
+    {
+        const QString zero = QStringLiteral("00-00-00-00-00-00-00-00");
+        QCOMPARE(announce("C1", "192.0.2.12", {{"myClkId", zero}, {"chNumRx", "2"}}), 1);
+        s_lib_dev *d = userCallLib_getDevById("C1");
+        QVERIFY(d);
+        d->fetchedRxCh = 2; // as if polled
+        d->ttl.store(500);
+        m_rec.clear();
+
+        QCOMPARE(announce("C1", "192.0.2.13", {{"myClkId", zero}, {"name", "renamed"}, {"chNumRx", "4"}}), 1);
+        QCOMPARE(m_rec.events.size(), 0);
+        QCOMPARE(userCallLib_getDevById("C1"), d);
+        QCOMPARE(QByteArray(d->name), QByteArray("renamed"));
+        QCOMPARE(d->ip, ip("192.0.2.13"));
+        QCOMPARE(d->chNumRx, 4);
+        QCOMPARE(d->fetchedRxCh, 2); // tables stay
+        QCOMPARE(d->ttl.load(), LIB_TTL_MS);
+        QCOMPARE(d->validEntries[LibRxCh].load(), 4);
+
+        const struct
+        {
+            const char *clock;
+            bool event;
+        } steps[] = {{"00-1D-C1-FF-FE-12-34-56", true},  // unset -> set
+                     {"00-1D-C1-FF-FE-AB-CD-EF", false}, // set -> another set
+                     {"00-00-00-00-00-00-00-00", true},  // back to unset
+                     {"0-0-0-0-0-0-0-0-0-0-0-0", false}, // 23 characters of '0' and '-': unset too
+                     {"00-00", true},                    // shorter: set
+                     {"", false}};                       // empty: set as well
+        for (const auto &step : steps) {
+            m_rec.clear();
+            announce("C1", "192.0.2.13", {{"myClkId", step.clock}});
+            QCOMPARE(m_rec.eventTags(), step.event ? QStringList{"updateDev:C1"} : QStringList());
+            QCOMPARE(QByteArray(d->myClkId), QByteArray(step.clock));
+        }
+    }
+
+    void fullTableAndSlotReuse()
+    {
+        for (int i = 0; i < LIB_MAX_DEV; ++i)
+            announce(QStringLiteral("F%1").arg(i),
+                     QStringLiteral("10.0.%1.%2").arg(i / 256).arg(i % 256 + 1));
+        QCOMPARE(userCallLib_getAllDev().size(), LIB_MAX_DEV);
+        m_rec.clear();
+
+        QCOMPARE(announce("LATE", "10.9.9.9"), 1);
+        QVERIFY(!userCallLib_getDevById("LATE"));
+        QVERIFY(m_rec.events.isEmpty());
+        // Known devices are still refreshed.
+        announce("F7", "10.0.0.8", {{"name", "still here"}});
+        QCOMPARE(QByteArray(userCallLib_getDevById("F7")->name), QByteArray("still here"));
+
+        // Two slots expire; the late device takes the lower one.
+        s_lib_dev *f9 = userCallLib_getDevById("F9");
+        s_lib_dev *f5 = userCallLib_getDevById("F5");
+        f9->ttl.store(0);
+        f5->ttl.store(0);
+        userCallLib_tick(20);
+        QCOMPARE(m_rec.eventTags(), QStringList({"delDev:F5", "delDev:F9"}));
+        QCOMPARE(announce("LATE", "10.9.9.9"), 1);
+        QCOMPARE(userCallLib_getDevById("LATE"), f5);
+        QCOMPARE(userCallLib_getAllDev().last(), f5); // slot-list order: order of taking
+        QCOMPARE(QByteArray(f5->name), QByteArray("LATE name"));
+    }
+
+    void ageingAfter6000Ticks()
+    {
+        announce("AG", "192.0.2.20");
+        announce("AG2", "192.0.2.21");
+        s_lib_dev *d = userCallLib_getDevById("AG");
+        m_rec.clear();
+        for (int i = 0; i < 3000; ++i)
+            userCallLib_tick(20);
+        announce("AG2", "192.0.2.21"); // refreshed half way
+        for (int i = 0; i < 2999; ++i)
+            userCallLib_tick(20);
+        QVERIFY(m_rec.events.isEmpty());
+        QCOMPARE(d->ttl.load(), 20);
+        userCallLib_tick(20);
+        QCOMPARE(m_rec.eventTags(), QStringList{"delDev:AG"});
+        QCOMPARE(m_rec.events.first().value("_mutexHeld").toBool(), true);
+        QCOMPARE(m_rec.events.first().value("ip").toString(), QStringLiteral("192.0.2.20"));
+        QVERIFY(!userCallLib_getDevById("AG"));
+        QVERIFY(!userCallLib_getDevByIp(ip("192.0.2.20")));
+        QVERIFY(userCallLib_getDevById("AG2"));
+        // The record's data stays until the slot is taken again.
+        QCOMPARE(QByteArray(d->devId), QByteArray("AG"));
+    }
+
+    // An empty name is a name: the slot stays taken and no event repeats.
+    void emptyNameKeepsItsSlot()
+    {
+        announce("E1", "192.0.2.30", {{"name", ""}});
+        announce("E2", "192.0.2.31");
+        announce("E1", "192.0.2.30", {{"name", ""}});
+        QCOMPARE(m_rec.eventTags(), QStringList({"addDev:E1", "addDev:E2"}));
+        const QList<s_lib_dev *> all = userCallLib_getAllDev();
+        QCOMPARE(all.size(), 2);
+        QVERIFY(all.at(0) != all.at(1));
+        QCOMPARE(QByteArray(all.at(0)->devId), QByteArray("E1"));
+        QCOMPARE(QByteArray(all.at(1)->devId), QByteArray("E2"));
+    }
+
+    // A device whose ttl another thread set to 0 is still in use until the tick drops it.
+    void expiredButNotAgedSlotIsNotTaken()
+    {
+        announce("X1", "192.0.2.40");
+        userCallLib_getDevById("X1")->ttl.store(0);
+        announce("X2", "192.0.2.41");
+        QCOMPARE(userCallLib_getAllDev().size(), 2);
+        QVERIFY(userCallLib_getDevById("X1") != userCallLib_getDevById("X2"));
+        m_rec.clear();
+        userCallLib_tick(20);
+        QCOMPARE(m_rec.eventTags(), QStringList{"delDev:X1"});
+    }
+
+    void lookups()
+    {
+        announce("L1", "192.0.2.50");
+        announce("L2", "192.0.2.50"); // same address: the first in slot-list order wins
+        announce("l1", "192.0.2.51");
+        QCOMPARE(QByteArray(userCallLib_getDevByIp(ip("192.0.2.50"))->devId), QByteArray("L1"));
+        QCOMPARE(QByteArray(userCallLib_getDevById("l1")->devId), QByteArray("l1"));
+        QVERIFY(!userCallLib_getDevById("L"));
+        QVERIFY(!userCallLib_getDevById(nullptr));
+        QVERIFY(!userCallLib_getDevByIp(ip("192.0.2.52")));
+        const QList<s_lib_dev *> all = userCallLib_getAllDev();
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(QByteArray(all.at(2)->devId), QByteArray("l1"));
+    }
+
+    void ptpEvents()
+    {
+        announce("P1", "192.0.2.60");
+        const s_lib_dev *d = userCallLib_getDevById("P1");
+        const uint32_t from = ip("192.0.2.60");
+        QCOMPARE(announce(R"({"devId":"P1","event":"masterOffset","state":"3"})", from), 1);
+        QCOMPARE(d->ptpState, 3);
+        QCOMPARE(announce(R"({"event":"adjustFreq","ppm":"-12"})", from), 1);
+        QCOMPARE(d->ppm, -12);
+        QCOMPARE(announce(R"({"event":"adjustFreq","ppm":7})", from), 1);
+        QCOMPARE(d->ppm, 7);
+        QCOMPARE(announce(R"({"event":"adjustFreq","ppm":1e300})", from), 1);
+        QCOMPARE(d->ppm, 0);
+        QCOMPARE(announce(R"({"event":"other","ppm":"5"})", from), 0);
+        QCOMPARE(announce(R"({"event":"masterOffset","state":"9"})", ip("192.0.2.61")), 0);
+        QCOMPARE(announce("not json", from), 0);
+        QCOMPARE(d->ptpState, 3);
+        QVERIFY(m_rec.events.size() == 1); // addDev only
+    }
+
+    void expireAllDropsEverythingAtTheNextTick()
+    {
+        announce("Z1", "192.0.2.70");
+        announce("Z2", "192.0.2.71");
+        m_rec.clear();
+        userCallLib_expireAll();
+        QCOMPARE(userCallLib_getAllDev().size(), 2);
+        userCallLib_tick(20);
+        QCOMPARE(m_rec.eventTags(), QStringList({"delDev:Z1", "delDev:Z2"}));
+        QVERIFY(userCallLib_getAllDev().isEmpty());
+    }
+
+    void sdpCodec()
+    {
+        const s_sdp sdp{ip("192.0.2.10"), ip("239.69.1.2"), 5004, 8, 3, 4294967295u};
+        QCOMPARE(
+            compact(sdpToJson(sdp)),
+            QByteArray(R"({"chNum":"8","dstIp":"239.69.1.2","dstPort":"5004","rtpTsOffset":"4294967295",)"
+                       R"("sampleByteNum":"3","srcIp":"192.0.2.10"})"));
+        const s_sdp back = parseSdpJson(sdpToJson(sdp));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(&back), sizeof back),
+                 QByteArray(reinterpret_cast<const char *>(&sdp), sizeof sdp));
+
+        const s_sdp empty = parseSdpJson(QJsonObject());
+        QCOMPARE(QList<uint32_t>({empty.srcIp, empty.dstIp, empty.dstPort, empty.chNum, empty.sampleByteNum,
+                                  empty.rtpTsOffset}),
+                 QList<uint32_t>({0, 0, 0, 0, 0, 0}));
+        // Numbers are cut to the width of their field; non-texts read as 0.
+        const s_sdp cut = parseSdpJson(QJsonObject{{"dstPort", "70000"},
+                                                   {"chNum", "257"},
+                                                   {"sampleByteNum", 3},
+                                                   {"rtpTsOffset", "-1"},
+                                                   {"dstIp", "239.1.2.3/32"}});
+        QCOMPARE(int(cut.dstPort), 70000 & 0xFFFF);
+        QCOMPARE(int(cut.chNum), 1);
+        QCOMPARE(int(cut.sampleByteNum), 0);
+        QCOMPARE(cut.rtpTsOffset, 0xFFFFFFFFu);
+        QCOMPARE(cut.dstIp, ip("239.1.2.3"));
+        QCOMPARE(QByteArray(ipToText(ip("255.0.10.1"))), QByteArray("255.0.10.1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDevTable)
+#include "tst_devtable.moc"
