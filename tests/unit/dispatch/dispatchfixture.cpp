@@ -57,8 +57,7 @@ void DispatchFixture::announce(const QString &devId, const QString &ip, const QJ
                   {QStringLiteral("sampleRate"), QStringLiteral("48000")},
                   {QStringLiteral("sampleByteNum"), QStringLiteral("3")},
                   {QStringLiteral("model"), QStringLiteral("kvr208")},
-                  {QStringLiteral("myClkId"), QStringLiteral("00-1d-c1-ff-fe-12-34-56")},
-                  {QStringLiteral("gmClkId"), QStringLiteral("00-1d-c1-ff-fe-12-34-56")}};
+                  {QStringLiteral("myClkId"), QStringLiteral("00-1d-c1-ff-fe-12-34-56")}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         o.insert(it.key(), it.value());
     const QByteArray text = QJsonDocument(o).toJson(QJsonDocument::Compact);
