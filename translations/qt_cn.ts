@@ -1,15 +1,15 @@
-<?xml version="1.0" encoding="utf-8"?>
+<?xml version='1.0' encoding='utf-8'?>
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
     <name>InformationDialog</name>
     <message>
-        <location filename="../src/controller/shell/informationdialog.cpp" line="66"/>
+        <location filename="../src/controller/shell/informationdialog.cpp" line="+66" />
         <source>Tips</source>
         <translation>提示</translation>
     </message>
     <message>
-        <location filename="../src/controller/shell/informationdialog.cpp" line="67"/>
+        <location line="+1" />
         <source>确定</source>
         <translation>确定</translation>
     </message>
@@ -17,20 +17,28 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../src/controller/mainwindow.cpp" line="8"/>
+        <location filename="../src/controller/mainwindow.cpp" line="+43" />
         <source>No device pages yet</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>MyThread</name>
+    <message>
+        <location filename="../src/controller/core/replydispatcher.cpp" line="+399" />
+        <source>设备已加锁</source>
+        <translation>设备已加锁</translation>
     </message>
 </context>
 <context>
     <name>RebootDialog</name>
     <message>
-        <location filename="../src/controller/shell/rebootdialog.cpp" line="71"/>
+        <location filename="../src/controller/shell/rebootdialog.cpp" line="+74" />
         <source>确定</source>
         <translation>确定</translation>
     </message>
     <message>
-        <location filename="../src/controller/shell/rebootdialog.cpp" line="72"/>
+        <location line="+1" />
         <source>取消</source>
         <translation>取消</translation>
     </message>
@@ -38,9 +46,9 @@
 <context>
     <name>UpgraderWindow</name>
     <message>
-        <location filename="../src/upgrader/upgraderwindow.cpp" line="8"/>
+        <location filename="../src/upgrader/upgraderwindow.cpp" line="+8" />
         <source>No devices yet</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished" />
     </message>
 </context>
 </TS>

@@ -11,7 +11,7 @@ namespace {
 
 // Ports each device listens on, and the subset that also receives broadcasts.
 const QList<quint16> kDevicePorts = {9999};
-const QList<quint16> kBroadcastPorts = {9999};
+const QList<quint16> kBroadcastPorts = {9999, 9994};
 
 } // namespace
 
@@ -32,7 +32,7 @@ bool DevSim::start(const QJsonObject &config, const QString &logPath, QString *e
             *error = QStringLiteral("a device record needs \"devId\" and \"ip\"");
             return false;
         }
-        if (!device->bindPorts(kDevicePorts, error) || !device->startJson(error))
+        if (!device->bindPorts(kDevicePorts + device->queryPorts(), error) || !device->startJson(error))
             return false;
         m_devices.append(device);
     }

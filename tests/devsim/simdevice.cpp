@@ -22,6 +22,7 @@ SimDevice::SimDevice(const QJsonObject &record, RequestLog *log, QObject *parent
     : QObject(parent)
     , m_log(log)
     , m_record(record)
+    , m_queries(str(record, "devId"), record)
 {
     m_devId = str(record, "devId");
     m_ip = QHostAddress(str(record, "ip"));
@@ -56,7 +57,9 @@ void SimDevice::handleDatagram(quint16 port, const QByteArray &data, const QHost
     m_log->write("in", m_devId, port, from, fromPort, data);
     if (port == kLinkPort)
         handleLinkText(data, from, fromPort);
-    else if (port == m_controlPort)
+    else if (!m_queries.handle(port, data,
+                               [&](quint16 p, const QByteArray &text) { reply(p, from, fromPort, text); }) &&
+             port == m_controlPort)
         handleControlJson(data, from, fromPort);
 }
 

@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QObject>
 
+#include "simqueries.h"
+
 class QUdpSocket;
 class RequestLog;
 class SimAnnouncer;
@@ -28,6 +30,8 @@ public:
 
     QString devId() const { return m_devId; }
     QHostAddress address() const { return m_ip; }
+    // The fixed ports of the queries and settings requests.
+    QList<quint16> queryPorts() const { return m_queries.ports(); }
 
     void handleDatagram(quint16 port, const QByteArray &data, const QHostAddress &from, quint16 fromPort);
 
@@ -51,6 +55,7 @@ private:
     QHostAddress m_ip;
     QByteArray m_hostname;
     QHash<quint16, QUdpSocket *> m_sockets;
+    SimQueries m_queries;
 
     // Fixed-IP settings; empty address = none set.
     QByteArray m_fixedAddress;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+
+#include <cstdint>
+
+// The signals that the receive thread, the reply dispatcher and the device-manager library's
+// callback raise for the windows. The main window re-emits each as its own signal of the same
+// name (connected directly), and connects those to its slots queued, so that every slot runs
+// in the GUI thread whichever thread emitted.
+class CoreEvents : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CoreEvents(QObject *parent = nullptr);
+
+signals:
+    void signal_send_addDev(QString devId);
+    void signal_send_updateDev(QString devId);
+    void signal_send_delDev(QString devId);
+    void signal_send_addMcast(QString ipAddr);
+    void signal_send_delMcast(uint32_t dstIp);
+    void signal_update_chName(int rxTx);
+    void signal_refresh_route();
+    void signal_recv_message(QString msg);
+    void signal_showTips(QString tips);
+    void sendBackDataSignal(QString msg);
+    void signal_refreshUi();
+    void signal_refreshDevInfoUi();
+    void signal_refreshDevAndChName(QString msg);
+    void signal_blinkingDev(QString devId);
+    void signal_unBlinkingDev(QString devId);
+    // The text of a SAP announcement for the debug log view (only while it is shown).
+    void signal_sapText(QString text);
+};
+
+// The one instance, created on first use.
+CoreEvents *coreEvents();
+
+// The library's event callback: turns one device or stream event into a signal.
+void deliverLibraryEvent(const QJsonObject &event);

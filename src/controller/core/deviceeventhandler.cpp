@@ -1,0 +1,170 @@
+#include "deviceeventhandler.h"
+
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "core/devmodellists.h"
+#include "core/startupqueries.h"
+#include "ipaddr.h"
+#include "pvo_lib/DevManager.h"
+
+#include <cstring>
+
+namespace {
+
+QString field(const char *text, size_t size)
+{
+    return QString::fromUtf8(text, int(strnlen(text, size)));
+}
+
+#define LIB_TEXT(dev, member) field((dev).member, sizeof((dev).member))
+
+QStringList numberedNames(const char *prefix, int count)
+{
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names << QLatin1String(prefix) + QString::number(i);
+    return names;
+}
+
+template<typename T> QList<T> zeros(int count)
+{
+    QList<T> list;
+    for (int i = 0; i < count; ++i)
+        list << T(0);
+    return list;
+}
+
+// The unit's address and channel counts; false when the library does not know the unit.
+bool unitInfo(const QString &unitId, s_unit_info *info)
+{
+    const s_lib_dev *unit = findDevRecordByDevId(unitId);
+    if (!unit)
+        return false;
+    *info = s_unit_info{unit->ip, unit->chNumRx, unit->chNumTx};
+    return true;
+}
+
+void setUnit(QMap<QString, s_unit_info> &map, const QString &hostId, bool known, const s_unit_info &info)
+{
+    map.remove(hostId);
+    if (known)
+        map.insert(hostId, info);
+}
+
+} // namespace
+
+s_lib_dev *findDevRecordByDevId(const QString &devId)
+{
+    if (devId.isEmpty())
+        return nullptr;
+    return userCallLib_getDevById(devId.toUtf8().constData());
+}
+
+QString DeviceEventHandler::macFromClockId(const QString &clockId)
+{
+    QString mac = clockId.trimmed().replace(QLatin1Char('-'), QLatin1Char(':'));
+    if (mac.size() == 23)
+        mac.remove(9, 6);
+    return mac;
+}
+
+s_dev_detail DeviceEventHandler::newRecord(const s_lib_dev &lib)
+{
+    s_dev_detail d;
+    d.devId = LIB_TEXT(lib, devId);
+    d.name = LIB_TEXT(lib, name);
+    d.ip = lib.ip;
+    d.port = lib.port;
+    d.sampleRate = lib.sampleRate;
+    d.sampleByteNum = lib.sampleByteNum;
+    d.dscp = lib.dscp;
+    d.model = LIB_TEXT(lib, model);
+    d.devModel = d.model;
+    d.macAddr = macFromClockId(LIB_TEXT(lib, myClkId));
+    d.rxChNameList = numberedNames("NetIn", lib.chNumRx);
+    d.txChNameList = numberedNames("NetOut", lib.chNumTx);
+    d.phyRxChNameList = numberedNames("AnalogIn", lib.phyChNumRx);
+    d.phyTxChNameList = numberedNames("AnalogOut", lib.phyChNumTx);
+    d.rxPhyMuteArray = zeros<int>(lib.phyChNumRx);
+    d.rxPhyGainList = zeros<float>(lib.phyChNumRx);
+    d.txPhyMuteArray = zeros<int>(lib.phyChNumTx);
+    d.txPhyGainList = zeros<float>(lib.phyChNumTx);
+    return d;
+}
+
+bool DeviceEventHandler::addDevice(const QString &devId)
+{
+    if (g_hiddenFeatureFlag != 1 &&
+        (devId.contains(QLatin1String("QHB32-")) || devId.contains(QLatin1String("QHU24-"))))
+        return false;
+    s_lib_dev *lib = findDevRecordByDevId(devId);
+    if (!lib)
+        return false;
+    if (!getDevDetailByIp(lib->ip).devId.isEmpty()) {
+        // Another registered device holds this address.
+        lib->ttl = 0;
+        return false;
+    }
+    const s_dev_detail record = newRecord(*lib);
+    g_deviceRegistry->insertDevDetail(record);
+    StartupQueries::start(record.ip, static_cast<uint16_t>(record.port));
+    return true;
+}
+
+bool DeviceEventHandler::updateDevice(const QString &devId)
+{
+    const s_lib_dev *lib = findDevRecordByDevId(devId);
+    if (!lib || getDevDetail(devId, "MainWindow::slot_recv_updateDev", __LINE__).devId.isEmpty())
+        return false;
+    const QString mac = macFromClockId(LIB_TEXT(*lib, myClkId));
+    return updateDevDetail(devId, [&mac](s_dev_detail &d) { d.macAddr = mac; });
+}
+
+bool DeviceEventHandler::removeDevice(const QString &devId)
+{
+    return g_deviceRegistry->removeDevDetail(devId);
+}
+
+bool DeviceEventHandler::addStream(const QString &groupText)
+{
+    const s_lib_mcast *s = userCallLib_getMcastByIp(ipStringToU32(groupText.toLatin1().constData()));
+    if (!s)
+        return false;
+    s_mcast_stream stream;
+    stream.name = LIB_TEXT(*s, name);
+    stream.srcIp = s->sdp.srcIp;
+    stream.dstIp = s->sdp.dstIp;
+    stream.port = s->sdp.dstPort;
+    stream.chNum = s->sdp.chNum;
+    stream.sampleRate = s->sampleRate;
+    stream.sdp = LIB_TEXT(*s, sdpText);
+    stream.chLabels = numberedNames("out", stream.chNum);
+    g_deviceRegistry->insertMcastStream(stream);
+    return true;
+}
+
+bool DeviceEventHandler::removeStream(uint32_t dstIp)
+{
+    return g_deviceRegistry->removeMcastStream(dstIp);
+}
+
+void DeviceEventHandler::refreshUnitAddresses()
+{
+    const QList<s_dev_detail> devices = g_deviceRegistry->devDetailListCopy();
+    for (const s_dev_detail &d : devices) {
+        if (const s_lib_dev *lib = findDevRecordByDevId(d.devId)) {
+            const uint32_t ip = lib->ip;
+            updateDevDetail(d.devId, [ip](s_dev_detail &r) { r.ip = ip; });
+        }
+        if (!DevModelLists::isLargeMatrixName(d.devId))
+            continue;
+        const QString suffix = d.devId.split(QLatin1Char('-')).value(1);
+        s_unit_info qhb;
+        s_unit_info qhu;
+        const bool hasQhb = unitInfo(QStringLiteral("QHB32-") + suffix, &qhb);
+        const bool hasQhu = unitInfo(QStringLiteral("QHU24-") + suffix, &qhu);
+        QWriteLocker locker(&g_deviceRegistry->lock);
+        setUnit(g_deviceRegistry->qhbUnitMap, d.devId, hasQhb, qhb);
+        setUnit(g_deviceRegistry->qhuUnitMap, d.devId, hasQhu, qhu);
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/devdetail.h"
+
+#include <QString>
+
+#include <cstdint>
+
+struct s_lib_dev;
+
+// The library record of a device id (first used slot in slot order), or null.
+s_lib_dev *findDevRecordByDevId(const QString &devId);
+
+// Keeps the registry's device and stream lists in step with the library's events. Runs in the
+// GUI thread (the main window's device and stream slots call it); each list change is made
+// under the registry's exclusive lock. Each call returns true when the lists changed, so that
+// the caller redraws its pages and marks a refresh.
+class DeviceEventHandler
+{
+public:
+    // A new device: its record with default channel names enters the registry and it gets its
+    // start-up queries. Large-matrix units, devices the library no longer has and devices that
+    // announce the address of a registered device are not added (the last are expired).
+    static bool addDevice(const QString &devId);
+    // A device's clock identity changed: its hardware address is derived again.
+    static bool updateDevice(const QString &devId);
+    static bool removeDevice(const QString &devId);
+    static bool addStream(const QString &groupText);
+    static bool removeStream(uint32_t dstIp);
+    // Copies each device's current library address into its record and refreshes the address
+    // maps of the large-matrix units.
+    static void refreshUnitAddresses();
+
+    // The record a new device starts with.
+    static s_dev_detail newRecord(const s_lib_dev &lib);
+    // "aa-bb-cc-ff-fe-dd-ee-ff" (a PTP clock identity) gives "aa:bb:cc:dd:ee:ff".
+    static QString macFromClockId(const QString &clockId);
+};

@@ -1,0 +1,305 @@
+#include "mythread.h"
+
+#include "core/coreevents.h"
+#include "core/logtext.h"
+#include "core/replydispatcher.h"
+#include "pvo_lib/DevManager.h"
+#include "pvo_lib/libhooks.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QNetworkInterface>
+#include <QUdpSocket>
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcThread, "tl.receive")
+
+constexpr quint16 kDevicePort = 9996;
+constexpr quint16 kSapPort = 9875;
+constexpr int kBufferSize = 1500;
+constexpr int kTickMs = 20;
+
+QString dotted(uint32_t ip)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(ip >> 24)
+        .arg((ip >> 16) & 0xff)
+        .arg((ip >> 8) & 0xff)
+        .arg(ip & 0xff);
+}
+
+using Handler = void (*)(const char *, int, uint32_t, uint16_t);
+
+// Reads at most one datagram; true when one of 0 to 1499 bytes was read and handed on.
+bool readOne(QUdpSocket *socket, char *buffer, Handler library, Handler window)
+{
+    if (socket->state() != QAbstractSocket::BoundState || !socket->hasPendingDatagrams())
+        return false;
+    QHostAddress sender;
+    quint16 senderPort = 0;
+    const qint64 n = socket->readDatagram(buffer, kBufferSize, &sender, &senderPort);
+    if (n < 0 || n >= kBufferSize)
+        return false;
+    buffer[n] = '\0';
+    const uint32_t senderIp = sender.toIPv4Address();
+    library(buffer, int(n), senderIp, senderPort);
+    window(buffer, int(n), senderIp, senderPort);
+    return true;
+}
+
+void libraryMcast(const char *data, int length, uint32_t ip, uint16_t port)
+{
+    userCallLib_handleUdp_mcast(data, length, ip, port);
+}
+
+void librarySap(const char *data, int length, uint32_t ip, uint16_t port)
+{
+    userCallLib_handleUdp_sap(data, length, ip, port);
+}
+
+void libraryGui(const char *data, int length, uint32_t ip, uint16_t)
+{
+    userCallLib_handleUdp_gui(data, length, ip);
+}
+
+void bindOrReport(QUdpSocket *socket, const QHostAddress &address, quint16 port,
+                  QAbstractSocket::BindMode mode, int line)
+{
+    if (!socket->bind(address, port, mode)) {
+        qCWarning(lcThread).noquote() << "bind" << address.toString() << port << socket->errorString();
+        printFailureLine(__FILE__, "MyThread::run", line);
+    }
+}
+
+void joinOrReport(QUdpSocket *socket, const char *group, const QNetworkInterface &iface, int line)
+{
+    if (!socket->joinMulticastGroup(QHostAddress(QLatin1String(group)), iface)) {
+        qCWarning(lcThread).noquote() << "join" << group << socket->errorString();
+        printFailureLine(__FILE__, "MyThread::run", line);
+    }
+}
+
+} // namespace
+
+MyThread *const g_myThread = new MyThread;
+std::atomic<uint32_t> g_selectedIp{0};
+std::atomic<uint32_t> g_boundIp{0};
+std::atomic<bool> g_refreshUiPending{false};
+int g_uiRefreshTicks = 0;
+int g_devInfoTicks = 0;
+QMap<QString, int> g_blinkMap;
+QMutex g_blinkMapMutex;
+QMap<QString, int> g_holdOffMap;
+std::atomic<bool> g_logViewShown{false};
+
+MyThread::MyThread()
+{
+    installLibraryHooks();
+}
+
+MyThread::~MyThread()
+{
+    stop = true;
+    quit();
+    wait();
+}
+
+void MyThread::installLibraryHooks()
+{
+    setSendUdpHook([](const char *data, int length, uint32_t ip, uint16_t port) {
+        return g_myThread->sendDatagram(data, length, ip, port);
+    });
+    setNotifyHook([](QJsonObject event) { deliverLibraryEvent(event); });
+}
+
+int MyThread::sendDatagram(const char *data, int length, uint32_t ip, uint16_t port)
+{
+    // 0.0.0.0 would reach this host.
+    if (ip == 0 || length < 0 || (!data && length > 0))
+        return -1;
+    std::lock_guard<std::mutex> locker(m_socketLock);
+    if (!isRunning() || stop || !unicastSocket || m_unicastFd < 0)
+        return -1;
+    sockaddr_in to;
+    std::memset(&to, 0, sizeof to);
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(ip);
+    to.sin_port = htons(port);
+    const ssize_t sent = ::sendto(int(m_unicastFd), data, size_t(length), 0,
+                                  reinterpret_cast<const sockaddr *>(&to), sizeof to);
+    return sent < 0 ? -1 : int(sent);
+}
+
+uint16_t MyThread::unicastPort() const
+{
+    std::lock_guard<std::mutex> locker(m_socketLock);
+    return unicastSocket ? m_unicastPort : 0;
+}
+
+void MyThread::run()
+{
+    const uint32_t selected = g_selectedIp;
+    QNetworkInterface iface;
+    bool found = false;
+    const QList<QNetworkInterface> all = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &candidate : all) {
+        for (const QNetworkAddressEntry &entry : candidate.addressEntries()) {
+            const QHostAddress a = entry.ip();
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && a.toIPv4Address() == selected) {
+                iface = candidate;
+                found = true;
+                break;
+            }
+        }
+        if (found)
+            break;
+    }
+    if (!found) {
+        g_boundIp = 0;
+        stop = true;
+        return;
+    }
+    g_boundIp = selected;
+
+    const auto shared = QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint;
+    auto *mcastSocket = new QUdpSocket;
+    bindOrReport(mcastSocket, QHostAddress(QHostAddress::AnyIPv4), kDevicePort, shared, __LINE__);
+    joinOrReport(mcastSocket, "239.0.0.188", iface, __LINE__);
+    joinOrReport(mcastSocket, "239.0.0.189", iface, __LINE__);
+    auto *sapSocket = new QUdpSocket;
+    bindOrReport(sapSocket, QHostAddress(QHostAddress::AnyIPv4), kSapPort, shared, __LINE__);
+    joinOrReport(sapSocket, "239.255.255.255", iface, __LINE__);
+    auto *ucastSocket = new QUdpSocket;
+    bindOrReport(ucastSocket, QHostAddress(selected), 0, QUdpSocket::DefaultForPlatform, __LINE__);
+
+    {
+        std::lock_guard<std::mutex> locker(m_socketLock);
+        unicastSocket = ucastSocket;
+        m_unicastFd =
+            ucastSocket->state() == QAbstractSocket::BoundState ? ucastSocket->socketDescriptor() : -1;
+        m_unicastPort = ucastSocket->localPort();
+    }
+
+    char buffer[kBufferSize + 1];
+    QElapsedTimer clock;
+    clock.start();
+    while (!stop) {
+        bool readAny = readOne(mcastSocket, buffer, &libraryMcast, &MyThread::handleUdpMcast);
+        readAny |= readOne(sapSocket, buffer, &librarySap, &MyThread::handleUdpSap);
+        readAny |= readOne(ucastSocket, buffer, &libraryGui, &MyThread::handleUdpUnicast);
+        if (readAny)
+            continue;
+        QThread::msleep(5);
+        if (clock.elapsed() >= kTickMs) {
+            clock.restart();
+            onTick();
+            userCallLib_tick(kTickMs);
+        }
+    }
+
+    {
+        std::lock_guard<std::mutex> locker(m_socketLock);
+        unicastSocket = nullptr;
+        m_unicastFd = -1;
+        m_unicastPort = 0;
+    }
+    mcastSocket->close();
+    sapSocket->close();
+    ucastSocket->close();
+    stop = true;
+    delete mcastSocket;
+    delete sapSocket;
+    delete ucastSocket;
+}
+
+void MyThread::onTick()
+{
+    CoreEvents *events = coreEvents();
+    ++g_uiRefreshTicks;
+    ++g_devInfoTicks;
+    if (g_uiRefreshTicks > 50) {
+        g_uiRefreshTicks = 0;
+        if (g_refreshUiPending.exchange(false))
+            emit events->signal_refreshUi();
+    }
+    if (g_devInfoTicks > 150) {
+        g_devInfoTicks = 0;
+        emit events->signal_refreshDevInfoUi();
+    }
+
+    QStringList unblink;
+    {
+        QMutexLocker locker(&g_blinkMapMutex);
+        for (auto it = g_blinkMap.begin(); it != g_blinkMap.end();) {
+            if (--it.value() > 0) {
+                ++it;
+            } else {
+                unblink << it.key();
+                it = g_blinkMap.erase(it);
+            }
+        }
+    }
+    for (const QString &devId : qAsConst(unblink))
+        emit events->signal_unBlinkingDev(devId);
+
+    for (auto it = g_holdOffMap.begin(); it != g_holdOffMap.end();) {
+        if (s_lib_dev *dev = userCallLib_getDevById(it.key().toUtf8().constData()))
+            dev->ttl = 0;
+        if (--it.value() > 0)
+            ++it;
+        else
+            it = g_holdOffMap.erase(it);
+    }
+}
+
+void MyThread::handleUdpMcast(const char *data, int length, uint32_t senderIp, uint16_t senderPort)
+{
+    Q_UNUSED(senderPort)
+    const QByteArray text(data, int(strnlen(data, size_t(qMax(length, 0)))));
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
+    QJsonObject o;
+    if (parseError.error != QJsonParseError::NoError || doc.isNull())
+        printFailureLine(__FILE__, "MyThread::handleUdpMcast", __LINE__);
+    else
+        o = doc.object();
+    const QString ops = o.value(QLatin1String("ops")).toString();
+    const QString event = o.value(QLatin1String("event")).toString();
+    if (!event.isEmpty()) {
+        o.insert(QStringLiteral("ops"), QStringLiteral("clockEvent"));
+        o.insert(QStringLiteral("remoteIp"), dotted(senderIp));
+        emit coreEvents()->signal_recv_message(
+            QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+    } else if (ops == QLatin1String("devReqGuiBlink")) {
+        qCDebug(lcThread).noquote() << "MainWindow"
+                                    << "handleUdpMcast => ops:" << ops << ":" << logSafeText(o);
+        emit coreEvents()->signal_blinkingDev(o.value(QLatin1String("devId")).toString());
+    }
+}
+
+void MyThread::handleUdpSap(const char *data, int length, uint32_t senderIp, uint16_t senderPort)
+{
+    Q_UNUSED(senderIp)
+    Q_UNUSED(senderPort)
+    if (!g_logViewShown)
+        return;
+    QByteArray bytes(data, qMin(qMax(length, 0), 1023));
+    bytes.replace('\0', '-');
+    const QString text = QString::fromUtf8(bytes);
+    if (text.contains(QLatin1String("application/sdp")))
+        emit coreEvents()->signal_sapText(text);
+}
+
+void MyThread::handleUdpUnicast(const char *data, int length, uint32_t senderIp, uint16_t senderPort)
+{
+    ReplyDispatcher::handleUdpUnicast(data, length, senderIp, senderPort);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
+#include <cstdint>
+
+class QUdpSocket;
+
+// The receive thread: owns the device multicast socket (9996), the SAP socket (9875) and the
+// unicast socket on the chosen address, reads them in that order, hands every datagram to the
+// device-manager library and then to its own handler, and runs the 20 ms tick. Every UDP
+// request of the controller leaves from its unicast socket (sendUdp), so replies come back there.
+class MyThread : public QThread
+{
+public:
+    MyThread();
+    ~MyThread() override;
+
+    // Set to ask run() to end; run() also sets it when it ends.
+    std::atomic<bool> stop{false};
+
+    // The real sendUdp: one datagram to ip:port (host order) from the unicast socket, from any
+    // thread. -1 when the thread is not running or stopping, has no socket, or ip is 0.
+    int sendDatagram(const char *data, int length, uint32_t ip, uint16_t port);
+    // The UDP port of the unicast socket while the loop runs, else 0.
+    uint16_t unicastPort() const;
+
+    // Points the library's sendUdp and event callback at this program's real ones.
+    static void installLibraryHooks();
+
+    static void onTick();
+    static void handleUdpMcast(const char *data, int length, uint32_t senderIp, uint16_t senderPort);
+    static void handleUdpSap(const char *data, int length, uint32_t senderIp, uint16_t senderPort);
+    static void handleUdpUnicast(const char *data, int length, uint32_t senderIp, uint16_t senderPort);
+
+protected:
+    void run() override;
+
+private:
+    // Guards the unicast socket's publication: a send uses the descriptor only under it, and
+    // run() withdraws the socket under it before closing and deleting it.
+    mutable std::mutex m_socketLock;
+    QUdpSocket *unicastSocket = nullptr;
+    qintptr m_unicastFd = -1;
+    uint16_t m_unicastPort = 0;
+};
+
+// The one receive thread, alive for the whole program.
+extern MyThread *const g_myThread;
+
+// The chosen adapter address (host order), set before the thread starts.
+extern std::atomic<uint32_t> g_selectedIp;
+// The address the thread is bound to; 0 when no interface holds the chosen address.
+extern std::atomic<uint32_t> g_boundIp;
+// Set by the main window when the device or stream lists changed; the tick clears it.
+extern std::atomic<bool> g_refreshUiPending;
+extern int g_uiRefreshTicks;
+extern int g_devInfoTicks;
+// Devices whose rows blink, with the ticks left; written from the GUI thread under the mutex.
+extern QMap<QString, int> g_blinkMap;
+extern QMutex g_blinkMapMutex;
+// Devices kept out of the library's table, with the ticks left; receive thread only.
+extern QMap<QString, int> g_holdOffMap;
+// The main window's debug log view is shown: SAP texts are handed to it.
+extern std::atomic<bool> g_logViewShown;

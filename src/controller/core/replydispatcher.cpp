@@ -1,0 +1,443 @@
+#include "replydispatcher.h"
+
+#include "core/coreevents.h"
+#include "core/deviceregistry.h"
+#include "core/logtext.h"
+#include "core/mainrequestbuilders.h"
+#include "core/mythread.h"
+#include "pvo_lib/DevManager.h"
+#include "pvo_lib/libhooks.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+#include <cstring>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcReply, "tl.reply")
+
+const QLatin1String kOps("ops");
+const QLatin1String kDevId("devId");
+const QLatin1String kResult("result");
+
+QString str(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toString();
+}
+
+// A decimal (or otherwise not numeric) text as int: not a number reads as 0.
+int num(const QJsonObject &o, const char *key)
+{
+    bool ok = false;
+    const int n = str(o, key).toInt(&ok);
+    return ok ? n : 0;
+}
+
+bool succeeded(const QJsonObject &o)
+{
+    return str(o, "result") == QLatin1String("succ");
+}
+
+void forward(const QJsonObject &o)
+{
+    emit coreEvents()->signal_recv_message(compactJson(o));
+}
+
+bool bit(const QString &bits, int k)
+{
+    return bits.size() > k && bits.at(bits.size() - 1 - k) == QLatin1Char('1');
+}
+
+int dspLockCode(const QString &val)
+{
+    if (val == QLatin1String("0x0") || val == QLatin1String("0"))
+        return 0;
+    const QString bits = lockValueToBits(val);
+    if (bit(bits, 0) && bit(bits, 1) && !bit(bits, 16))
+        return 1;
+    if (bit(bits, 0) && !bit(bits, 16))
+        return 2;
+    if (bit(bits, 0) && bit(bits, 16))
+        return 3;
+    return 0;
+}
+
+// The four channel-name lists, in the order the paging chain fetches them.
+struct NameList
+{
+    const char *getOps;
+    QStringList s_dev_detail::*list;
+    int s_lib_dev::*count;
+    QString (*makeRequest)(const QString &);
+};
+
+const NameList kNameLists[] = {
+    {"getAllChNameRx", &s_dev_detail::rxChNameList, &s_lib_dev::chNumRx, &makeGetAllChNameRxRequest},
+    {"getAllChNameTx", &s_dev_detail::txChNameList, &s_lib_dev::chNumTx, &makeGetAllChNameTxRequest},
+    {"getAllPhyChNameTx", &s_dev_detail::phyTxChNameList, &s_lib_dev::phyChNumTx,
+     &makeGetAllPhyChNameTxRequest},
+    {"getAllPhyChNameRx", &s_dev_detail::phyRxChNameList, &s_lib_dev::phyChNumRx,
+     &makeGetAllPhyChNameRxRequest},
+};
+
+void sendToDevice(const s_lib_dev *dev, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    sendUdp(bytes.constData(), bytes.size(), dev->ip, static_cast<uint16_t>(dev->port));
+}
+
+// Stores one page of a channel-name list and asks for the next page, or for the first page of
+// the next list. A page that does not move forward ends the chain, so a device that keeps
+// answering with the same "idNext" (or a failure without one) is not asked again at once.
+void storeNamePage(int listIndex, const QJsonObject &o, const QString &devId, const s_lib_dev *dev)
+{
+    const NameList &names = kNameLists[listIndex];
+    const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
+    updateDevDetail(devId, [&](s_dev_detail &d) {
+        QStringList &list = d.*names.list;
+        for (const QJsonValue &element : arr) {
+            const QJsonObject e = element.toObject();
+            setListEntry(list, num(e, "id"), str(e, "name"));
+        }
+    });
+
+    const int next = num(o, "idNext");
+    const int count = dev->*names.count;
+    if (next < count) {
+        if (next > num(o, "idStart")) {
+            sendToDevice(dev, names.makeRequest(QString::number(next)));
+        } else {
+            qCDebug(lcReply).noquote()
+                << "channel names of" << devId << "stopped at" << names.getOps << "idNext" << next;
+        }
+        return;
+    }
+    if (listIndex + 1 < int(std::size(kNameLists)))
+        sendToDevice(dev, kNameLists[listIndex + 1].makeRequest(QStringLiteral("0")));
+    else
+        emit coreEvents()->signal_update_chName(0);
+}
+
+int nameListIndex(const QString &ops)
+{
+    for (int i = 0; i < int(std::size(kNameLists)); ++i) {
+        if (ops == QLatin1String(kNameLists[i].getOps))
+            return i;
+    }
+    return -1;
+}
+
+// Renames of the device's own reply names back to the pages' names, with "inOrOut".
+struct Rename
+{
+    const char *rx;
+    const char *tx;
+    const char *page;
+};
+
+const Rename kRenames[] = {
+    {"getAllPhyVolumeDbRx", "getAllPhyVolumeDbTx", "getAllPhyLevel"},
+    {"getAllPhyGainDbRx", "getAllPhyGainDbTx", "getAllPhyGain"},
+    {"setPhyGainDbRx", "setPhyGainDbTx", "setPhyGain"},
+    {"getAllPhyMuteRx", "getAllPhyMuteTx", "getAllPhyMute"},
+    {"setPhyMuteRx", "setPhyMuteTx", "setPhyMute"},
+    {"getAllVolumeDbRx", "getAllVolumeDbTx", "getAllNetLevel"},
+};
+
+const char *const kStatsRenames[][2] = {
+    {"getUcastStats", "getDelayStatUcast"},
+    {"getMcastStats", "getDelayStatMcast"},
+    {"clrUcastStats", "clrDelayStatUcast"},
+    {"clrMcastStats", "clrDelayStatMcast"},
+};
+
+// Channel renames: reply name, the record's list, and whether the reply's name changes.
+struct ChannelRename
+{
+    const char *ops;
+    QStringList s_dev_detail::*list;
+    bool transmit;
+    bool toPageName;
+};
+
+const ChannelRename kChannelRenames[] = {
+    {"setChNameRx", &s_dev_detail::rxChNameList, false, true},
+    {"setChNameTx", &s_dev_detail::txChNameList, true, true},
+    {"setPhyChNameRx", &s_dev_detail::phyRxChNameList, false, false},
+    {"setPhyChNameTx", &s_dev_detail::phyTxChNameList, true, false},
+};
+
+const ChannelRename *channelRename(const QString &ops)
+{
+    for (const ChannelRename &r : kChannelRenames) {
+        if (ops == QLatin1String(r.ops))
+            return &r;
+    }
+    return nullptr;
+}
+
+// A name the device refused stays as it was.
+void storeChannelName(const ChannelRename &r, const QJsonObject &o, const QString &devId)
+{
+    if (!succeeded(o))
+        return;
+    const int id = num(o, "id");
+    const QString name = str(o, "name");
+    updateDevDetail(devId, [&](s_dev_detail &d) { setListEntry(d.*r.list, id, name); });
+}
+
+void handleVersion(const QJsonObject &o, const QString &devId)
+{
+    QString oemCode = str(o, "oemCode").trimmed();
+    if (oemCode.isEmpty())
+        oemCode = QStringLiteral("000000");
+    const QStringList parts = str(o, "version").remove(QLatin1Char('\n')).trimmed().split(QLatin1Char('-'));
+    const QString version = parts.value(0);
+    const QString subVersion = parts.value(1);
+    const QString rates = str(o, "sampleRateArr");
+    QStringList sampleRateArr;
+    if (rates.contains(QLatin1Char(','))) {
+        sampleRateArr = rates.split(QLatin1Char(','));
+    } else {
+        const s_dev_detail current = getDevDetail(devId, "MyThread::handleUdpUnicast", __LINE__);
+        if (!current.devId.isEmpty())
+            sampleRateArr << QString::number(current.sampleRate);
+    }
+    const QStringList packetTimeDivArr = str(o, "packetTimeDivArr").split(QLatin1Char(','));
+    const int ptpPriority = num(o, "ptpPriority");
+    const int ptpDomain = num(o, "ptpDomain");
+    const int ptpDscp = num(o, "ptpDscp");
+    updateDevDetail(devId, [&](s_dev_detail &d) {
+        d.oemCode = oemCode;
+        d.version = version;
+        d.subVersion = subVersion;
+        d.ptpPriority = ptpPriority;
+        d.ptpDomain = ptpDomain;
+        d.ptpDscp = ptpDscp;
+        d.sampleRateArr = sampleRateArr;
+        d.packetTimeDivArr = packetTimeDivArr;
+    });
+}
+
+} // namespace
+
+QString lockValueToBits(const QString &value)
+{
+    bool ok = false;
+    qulonglong word = 0;
+    if (value.contains(QLatin1String("0x")))
+        word = value.trimmed().toULongLong(&ok, 16);
+    else
+        word = value.trimmed().toULongLong(&ok, 10);
+    if (!ok)
+        word = 0;
+    return QString::number(word, 2).rightJustified(32, QLatin1Char('0'));
+}
+
+void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t senderIp, uint16_t senderPort)
+{
+    Q_UNUSED(senderPort)
+    const QByteArray text(data, int(strnlen(data, size_t(qMax(length, 0)))));
+
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
+    QJsonObject o;
+    if (parseError.error != QJsonParseError::NoError || doc.isNull())
+        printFailureLine(__FILE__, "MyThread::handleUdpUnicast", __LINE__);
+    else
+        o = doc.object();
+    QString ops = str(o, "ops");
+
+    // A companion board answers for its device.
+    uint32_t ip = senderIp;
+    const QString companionOf = g_deviceRegistry->devIdOfCompanion(senderIp);
+    if (!companionOf.isEmpty()) {
+        if (const s_lib_dev *owner = userCallLib_getDevById(companionOf.toUtf8().constData()))
+            ip = owner->ip;
+    }
+
+    // "setIp" may come from the device's new address: it names its device itself.
+    QString devId;
+    const s_lib_dev *dev = nullptr;
+    if (ops != QLatin1String("setIp")) {
+        dev = userCallLib_getDevByIp(ip);
+        if (!dev)
+            return;
+        devId = QString::fromUtf8(dev->devId, int(strnlen(dev->devId, sizeof dev->devId)));
+        if (str(o, "devId").isEmpty())
+            o.insert(kDevId, devId);
+    }
+
+    if (ops.isEmpty()) {
+        // The serial bridge answers in plain text.
+        // A cut JSON text may hold a password: only plain text reaches the log.
+        if (text.trimmed().startsWith('{'))
+            qCDebug(lcReply).noquote() << "udp to uart return " << text.size() << "bytes of broken JSON";
+        else
+            qCDebug(lcReply).noquote() << "udp to uart return " << QString::fromUtf8(text);
+        o.insert(kOps, QStringLiteral("sendUdpToUart"));
+        o.insert(kDevId, devId);
+        o.insert(QStringLiteral("back"), QString::fromUtf8(text));
+        forward(o);
+        return;
+    }
+
+    const QString uiTag = str(o, "uiTag");
+    if (uiTag == QLatin1String("dspUiTag")) {
+        if (const ChannelRename *r = channelRename(ops)) {
+            storeChannelName(*r, o, devId);
+            emit coreEvents()->signal_refreshDevAndChName(compactJson(o));
+        } else if (ops == QLatin1String("getLock")) {
+            const int code = dspLockCode(str(o, "val"));
+            updateDevDetail(devId, [code](s_dev_detail &d) { d.dspLock = code; });
+        }
+    }
+    if (uiTag == QLatin1String("dspUiTag") || uiTag == QLatin1String("superMatrixUiTag") ||
+        str(o, "cookie") == QLatin1String("0")) {
+        forward(o);
+        return;
+    }
+
+    if (ops == QLatin1String("getLock")) {
+        const QString bits = lockValueToBits(str(o, "val"));
+        const int routeLock = bit(bits, 0) ? 1 : 0;
+        const int devLock = bit(bits, 16) ? 2 : (bit(bits, 1) ? 1 : 0);
+        updateDevDetail(devId, [&](s_dev_detail &d) {
+            d.routeLock = routeLock;
+            d.devLock = devLock;
+        });
+        return;
+    }
+    if (ops == QLatin1String("setLock")) {
+        forward(o);
+        return;
+    }
+    if (ops == QLatin1String("setPassword")) {
+        const bool has = !succeeded(o) || !str(o, "new").isEmpty();
+        updateDevDetail(devId, [has](s_dev_detail &d) { d.hasPassword = has; });
+        forward(o);
+        return;
+    }
+    const int nameList = nameListIndex(ops);
+    if (nameList >= 0) {
+        storeNamePage(nameList, o, devId, dev);
+        return;
+    }
+    if (ops == QLatin1String("setDevName")) {
+        qCDebug(lcReply) << "setDevName";
+        if (succeeded(o)) {
+            const QString name = str(o, "name");
+            updateDevDetail(devId, [&name](s_dev_detail &d) { d.name = name; });
+        }
+        o.insert(kDevId, devId);
+        const QString msg = compactJson(o);
+        emit coreEvents()->signal_recv_message(msg);
+        emit coreEvents()->signal_refreshDevAndChName(msg);
+        return;
+    }
+    if (const ChannelRename *r = channelRename(ops)) {
+        storeChannelName(*r, o, devId);
+        if (r->toPageName)
+            o.insert(kOps, QStringLiteral("setChName"));
+        o.insert(kDevId, devId);
+        o.insert(QStringLiteral("inOrOut"), r->transmit ? QStringLiteral("1") : QStringLiteral("0"));
+        o.insert(QStringLiteral("ch"), str(o, "id"));
+        const QString msg = compactJson(o);
+        emit coreEvents()->signal_recv_message(msg);
+        emit coreEvents()->signal_refreshDevAndChName(msg);
+        return;
+    }
+    for (const Rename &r : kRenames) {
+        const bool rx = ops == QLatin1String(r.rx);
+        if (rx || ops == QLatin1String(r.tx)) {
+            o.insert(kOps, QLatin1String(r.page));
+            o.insert(kDevId, devId);
+            o.insert(QStringLiteral("inOrOut"), rx ? QStringLiteral("0") : QStringLiteral("1"));
+            forward(o);
+            return;
+        }
+    }
+    for (const auto &r : kStatsRenames) {
+        if (ops == QLatin1String(r[0])) {
+            o.insert(kOps, QLatin1String(r[1]));
+            o.insert(kDevId, devId);
+            forward(o);
+            return;
+        }
+    }
+    if (ops == QLatin1String("setSampleByteNum")) {
+        if (succeeded(o)) {
+            const int n = num(o, "sampleByteNum");
+            updateDevDetail(devId, [n](s_dev_detail &d) { d.sampleByteNum = n; });
+        }
+    } else if (ops == QLatin1String("clrMcastTx")) {
+        if (succeeded(o)) {
+            bool ok = false;
+            const uint32_t group = str(o, "dstIp").toUInt(&ok);
+            if (s_lib_mcast *stream = ok ? userCallLib_getMcastByIp(group) : nullptr)
+                stream->ttl = 0;
+        }
+    } else if (ops == QLatin1String("setIp")) {
+        // The device comes back with its new address; only a change it accepted drops it.
+        if (succeeded(o)) {
+            if (s_lib_dev *named = userCallLib_getDevById(str(o, "devId").toUtf8().constData()))
+                named->ttl = 0;
+        }
+        qCDebug(lcReply).noquote() << "mainWindow" << logSafeText(o);
+        forward(o);
+        return;
+    } else if (ops == QLatin1String("setUcastRx") || ops == QLatin1String("setMcastRx")) {
+        if (succeeded(o)) {
+            o.insert(kDevId, devId);
+            forward(o);
+        } else if (str(o, "reason") == QLatin1String("LOCK_UCAST_MCAST")) {
+            emit coreEvents()->signal_showTips(QCoreApplication::translate("MyThread", "设备已加锁"));
+            emit coreEvents()->signal_refresh_route();
+        } else {
+            emit coreEvents()->signal_showTips(QStringLiteral("setRx fail"));
+        }
+        return;
+    } else if (ops == QLatin1String("getVersion")) {
+        handleVersion(o, devId);
+    } else if (ops == QLatin1String("getDebugInfo")) {
+        const QString model = str(o, "model").trimmed();
+        const QString temperature = str(o, "temp");
+        updateDevDetail(devId, [&](s_dev_detail &d) {
+            d.model = model;
+            d.temperature = temperature;
+        });
+    } else if (ops == QLatin1String("getOemData")) {
+        if (str(o, "name").trimmed() == QLatin1String("customOemType")) {
+            const QString value = str(o, "val").trimmed();
+            updateDevDetail(devId, [&value](s_dev_detail &d) { d.customOemType = value; });
+        }
+        forward(o);
+        return;
+    } else if (ops == QLatin1String("getIp")) {
+        const int fixed = num(o, "fixedIp");
+        const s_fixed_ip settings{str(o, "ip"), str(o, "gw"), str(o, "dns")};
+        updateDevDetail(devId, [&](s_dev_detail &d) {
+            d.isFixedIp = fixed;
+            if (fixed == 1)
+                d.fixedIp = settings;
+        });
+    } else if (ops == QLatin1String("reboot")) {
+        if (succeeded(o))
+            g_holdOffMap.insert(devId, 100);
+    } else if (ops == QLatin1String("getGpioInfo") || ops == QLatin1String("setGpioInfo") ||
+               ops == QLatin1String("testGpio")) {
+        forward(o); // "devId" was added above when missing
+        return;
+    } else if (ops == QLatin1String("getCustomStr")) {
+        const QStringList strings = str(o, "str").split(QLatin1Char(';'));
+        updateDevDetail(devId, [&strings](s_dev_detail &d) { d.customStrList = strings; });
+        return;
+    }
+    o.insert(kDevId, devId);
+    forward(o);
+}

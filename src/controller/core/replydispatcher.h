@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+// Device replies on the receive thread's unicast socket: each is tied to its device by the
+// sender's address, updates the device's cached record, is renamed back to the pages' names
+// and handed to the windows (signal_recv_message). Drives the paging of channel-name lists.
+class ReplyDispatcher
+{
+public:
+    // data holds length bytes (the text ends at the first NUL); senderIp in host order.
+    static void handleUdpUnicast(const char *data, int length, uint32_t senderIp, uint16_t senderPort);
+};
+
+// The lock word as text of '0' and '1', most significant bit first, left-padded with '0' to at
+// least 32 characters: hexadecimal when the text contains "0x", else decimal.
+class QString;
+QString lockValueToBits(const QString &value);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+// One datagram for a device: its bytes, IPv4 address (host order) and UDP port.
+struct DeviceDatagram
+{
+    QByteArray data;
+    uint32_t ip = 0;
+    uint16_t port = 0;
+};
+
+// The windows' one outgoing door: a page's request (compact JSON naming the device by "devId"
+// and the operation by "ops") becomes the device's own request on the port fixed for it.
+class RequestDispatcher
+{
+public:
+    // Builds the datagram for a request; false when nothing is to be sent (not a JSON object,
+    // unknown device, or a request name the controller does not send this way).
+    static bool build(const QString &text, DeviceDatagram *out);
+    // build() and, when it gives a datagram, sendUdp(). The send result is not looked at.
+    static void dispatch(const QString &text);
+};

@@ -1,0 +1,81 @@
+#include "startupqueries.h"
+
+#include "core/devrequests.h"
+#include "core/mainrequestbuilders.h"
+#include "pvo_lib/libhooks.h"
+
+#include <QTimer>
+
+namespace {
+
+constexpr uint16_t kLockPort = 9995;
+constexpr uint16_t kDspPort = 8999;
+constexpr uint16_t kSettingsPort = 9994;
+int g_inFlight = 0; // GUI thread only
+
+} // namespace
+
+StartupQueries::StartupQueries(uint32_t ip, uint16_t controlPort, QObject *parent)
+    : QObject(parent)
+    , m_ip(ip)
+    , m_queries(queries(controlPort))
+{
+    m_sinceLast.start();
+    ++g_inFlight;
+}
+
+StartupQueries::~StartupQueries()
+{
+    if (m_next < m_queries.size())
+        --g_inFlight;
+}
+
+int StartupQueries::inFlight()
+{
+    return g_inFlight;
+}
+
+StartupQueries *StartupQueries::start(uint32_t ip, uint16_t controlPort, QObject *parent)
+{
+    auto *q = new StartupQueries(ip, controlPort, parent);
+    q->scheduleNext();
+    return q;
+}
+
+QList<QPair<QString, uint16_t>> StartupQueries::queries(uint16_t controlPort)
+{
+    return {
+        {makeGetLockRequest(), kLockPort},
+        {makeGetDspLockRequest(), kDspPort},
+        {makeSetPasswordRequest(QString(), QString(), false), kSettingsPort},
+        {makeGetAllChNameRxRequest(QStringLiteral("0")), controlPort},
+        {msgGetVersion(), kSettingsPort},
+        {makeGetDebugInfoRequest(), kSettingsPort},
+        {makeGetOemDataRequest(), kSettingsPort},
+        {msgGetIp(), kSettingsPort},
+        {makeGetCustomStrRequest(), controlPort},
+    };
+}
+
+void StartupQueries::scheduleNext()
+{
+    // Timers may fire a little early; the gap is measured, not assumed.
+    const qint64 left = kGapMs - m_sinceLast.elapsed();
+    if (left > 0)
+        QTimer::singleShot(int(left), Qt::PreciseTimer, this, &StartupQueries::scheduleNext);
+    else
+        sendNext();
+}
+
+void StartupQueries::sendNext()
+{
+    const QByteArray text = m_queries.at(m_next).first.toUtf8();
+    sendUdp(text.constData(), text.size(), m_ip, m_queries.at(m_next).second);
+    m_sinceLast.restart();
+    if (++m_next < m_queries.size()) {
+        scheduleNext();
+    } else {
+        --g_inFlight;
+        deleteLater();
+    }
+}

@@ -1,0 +1,298 @@
+#include "simqueries.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+constexpr quint16 kInfoPort = 9992;
+constexpr quint16 kConfigPort = 9993;
+constexpr quint16 kSettingsPort = 9994;
+constexpr quint16 kLockPort = 9995;
+constexpr quint16 kDspPort = 8999;
+constexpr quint16 kUartPort = 7999;
+
+QString text(const QJsonObject &o, const char *key, const QString &fallback = QString())
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : fallback;
+}
+
+int number(const QJsonObject &o, const char *key, int fallback)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isDouble() ? v.toInt() : (v.isString() ? v.toString().toInt() : fallback);
+}
+
+QStringList names(const QJsonObject &record, const char *key, const QString &prefix, int count)
+{
+    QStringList list;
+    const QJsonArray given = record.value(QLatin1String(key)).toArray();
+    for (int i = 0; i < count; ++i)
+        list << (i < given.size() ? given.at(i).toString() : prefix + QString::number(i + 1));
+    return list;
+}
+
+QJsonObject result(const QJsonObject &request, bool ok, const QString &reason = QString())
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("ops"), request.value(QLatin1String("ops")));
+    o.insert(QStringLiteral("result"), ok ? QStringLiteral("succ") : QStringLiteral("fail"));
+    if (!ok)
+        o.insert(QStringLiteral("reason"), reason);
+    return o;
+}
+
+bool validName(const QString &name)
+{
+    return !name.trimmed().isEmpty() && name.trimmed().size() <= 30;
+}
+
+} // namespace
+
+SimQueries::SimQueries(const QString &devId, const QJsonObject &record)
+    : m_devId(devId)
+{
+    m_controlPort = quint16(number(record, "port", 9991));
+    m_rxNames = names(record, "rxChNames", QStringLiteral("Rx "), number(record, "chNumRx", 8));
+    m_txNames = names(record, "txChNames", QStringLiteral("Tx "), number(record, "chNumTx", 8));
+    m_phyRxNames = names(record, "phyRxChNames", QStringLiteral("Mic "), number(record, "phyChNumRx", 2));
+    m_phyTxNames = names(record, "phyTxChNames", QStringLiteral("Line "), number(record, "phyChNumTx", 2));
+    m_namePage = qMax(1, number(record, "namePage", 4));
+    m_password = text(record, "password");
+    m_lock = text(record, "lock", QStringLiteral("0x0"));
+    m_dspLock = text(record, "dspLock", QStringLiteral("0x0"));
+    for (const QJsonValue &v : record.value(QLatin1String("silent")).toArray())
+        m_silent << v.toString();
+
+    const QString firmware = text(record, "firmware", QStringLiteral("1.0.0"));
+    m_settings = QJsonObject{
+        {QStringLiteral("name"), text(record, "name", devId)},
+        {QStringLiteral("version"),
+         firmware + QLatin1Char('-') + text(record, "subVersion", QStringLiteral("r1"))},
+        {QStringLiteral("oemCode"), text(record, "oemCode")},
+        {QStringLiteral("model"), text(record, "model", QStringLiteral("kvr208"))},
+        {QStringLiteral("temp"), text(record, "temp", QStringLiteral("41.5"))},
+        {QStringLiteral("customOemType"), text(record, "customOemType", QStringLiteral("std"))},
+        {QStringLiteral("customStr"), text(record, "customStr")},
+        {QStringLiteral("sampleRate"), text(record, "sampleRate", QStringLiteral("48000"))},
+        {QStringLiteral("sampleRateArr"), text(record, "sampleRateArr", QStringLiteral("44100,48000,96000"))},
+        {QStringLiteral("packetTimeDivArr"),
+         text(record, "packetTimeDivArr", QStringLiteral("1000,2000,4000"))},
+        {QStringLiteral("packetTimeDiv"), QStringLiteral("4000")},
+        {QStringLiteral("ptpPriority"), text(record, "ptpPriority", QStringLiteral("128"))},
+        {QStringLiteral("ptpDomain"), text(record, "ptpDomain", QStringLiteral("0"))},
+        {QStringLiteral("ptpDscp"), text(record, "ptpDscp", QStringLiteral("46"))},
+        {QStringLiteral("dscp"), QStringLiteral("34")},
+        {QStringLiteral("us"), QStringLiteral("1000")},
+        {QStringLiteral("sampleByteNum"), QStringLiteral("3")},
+        {QStringLiteral("fixedIp"), QStringLiteral("0")},
+        {QStringLiteral("ip"), QString()},
+        {QStringLiteral("gw"), QString()},
+        {QStringLiteral("dns"), QString()},
+        {QStringLiteral("cfg"), QStringLiteral("{}")},
+    };
+}
+
+QList<quint16> SimQueries::ports() const
+{
+    return {kInfoPort, kConfigPort, kSettingsPort, kLockPort, kDspPort, kUartPort};
+}
+
+bool SimQueries::handle(quint16 port, const QByteArray &data, const Reply &reply)
+{
+    if (port == kUartPort) {
+        // The serial bridge answers in plain text.
+        reply(port, "ok " + data.trimmed() + "\r\n");
+        return true;
+    }
+    const QJsonObject request = QJsonDocument::fromJson(data).object();
+    if (m_silent.contains(text(request, "ops")))
+        return true;
+    bool handled = false;
+    const QJsonObject o = answer(port, request, &handled);
+    if (handled && !o.isEmpty())
+        reply(port, QJsonDocument(o).toJson(QJsonDocument::Compact));
+    return handled;
+}
+
+QJsonObject SimQueries::namePage(QStringList &list, const QJsonObject &request)
+{
+    const int start = qBound(0, text(request, "idStart").toInt(), list.size());
+    const int next = qMin(start + m_namePage, list.size());
+    QJsonArray arr;
+    for (int i = start; i < next; ++i)
+        arr.append(
+            QJsonObject{{QStringLiteral("id"), QString::number(i)}, {QStringLiteral("name"), list.at(i)}});
+    QJsonObject o = result(request, true);
+    o.insert(QStringLiteral("idStart"), QString::number(start));
+    o.insert(QStringLiteral("idNext"), QString::number(next));
+    o.insert(QStringLiteral("arr"), arr);
+    return o;
+}
+
+QJsonObject SimQueries::rename(QStringList &list, const QJsonObject &request)
+{
+    const QString id = text(request, "id");
+    const QString name = text(request, "name");
+    bool isNumber = false;
+    const int index = id.toInt(&isNumber);
+    const bool ok = isNumber && index >= 0 && index < list.size() && validName(name);
+    if (ok)
+        list[index] = name.trimmed();
+    QJsonObject o = result(request, ok, QStringLiteral("invalid"));
+    o.insert(QStringLiteral("id"), id);
+    o.insert(QStringLiteral("name"), name);
+    return o;
+}
+
+QJsonObject SimQueries::answer(quint16 port, const QJsonObject &request, bool *handled)
+{
+    const QString ops = text(request, "ops");
+    const bool dsp = text(request, "uiTag") == QLatin1String("dspUiTag");
+    auto on = [&](quint16 expected, const char *name) {
+        return port == expected && ops == QLatin1String(name);
+    };
+    *handled = true;
+
+    // Lock and password.
+    if ((on(kLockPort, "getLock") && !dsp) || (on(kDspPort, "getLock") && dsp)) {
+        QJsonObject o = result(request, true);
+        o.insert(QStringLiteral("val"), dsp ? m_dspLock : m_lock);
+        if (dsp)
+            o.insert(QStringLiteral("uiTag"), QStringLiteral("dspUiTag"));
+        return o;
+    }
+    if (ops == QLatin1String("setLock") && (port == kLockPort || (dsp && port == kDspPort))) {
+        const bool ok = text(request, "password") == m_password;
+        QJsonObject o = result(request, ok, QStringLiteral("mismatch"));
+        if (ok)
+            (dsp ? m_dspLock : m_lock) = text(request, "val");
+        o.insert(QStringLiteral("val"), dsp ? m_dspLock : m_lock);
+        if (dsp)
+            o.insert(QStringLiteral("uiTag"), QStringLiteral("dspUiTag"));
+        return o;
+    }
+    if (on(kSettingsPort, "setPassword")) {
+        const bool ok = text(request, "old") == m_password;
+        if (ok)
+            m_password = text(request, "new");
+        QJsonObject o = result(request, ok, QStringLiteral("mismatch"));
+        o.insert(QStringLiteral("old"), text(request, "old"));
+        o.insert(QStringLiteral("new"), text(request, "new"));
+        if (request.contains(QLatin1String("isByself")))
+            o.insert(QStringLiteral("isByself"), text(request, "isByself"));
+        return o;
+    }
+
+    // Queries.
+    if (on(kSettingsPort, "getVersion")) {
+        QJsonObject o = result(request, true);
+        for (const char *key : {"version", "oemCode", "sampleRateArr", "packetTimeDivArr", "ptpPriority",
+                                "ptpDomain", "ptpDscp"})
+            o.insert(QLatin1String(key), m_settings.value(QLatin1String(key)));
+        return o;
+    }
+    if (on(kSettingsPort, "getDebugInfo")) {
+        QJsonObject o = result(request, true);
+        o.insert(QStringLiteral("model"), m_settings.value(QLatin1String("model")));
+        o.insert(QStringLiteral("temp"), m_settings.value(QLatin1String("temp")));
+        return o;
+    }
+    if (on(kSettingsPort, "getOemData")) {
+        QJsonObject o = result(request, true);
+        o.insert(QStringLiteral("name"), text(request, "name"));
+        o.insert(QStringLiteral("val"), text(request, "name") == QLatin1String("customOemType")
+                                            ? m_settings.value(QLatin1String("customOemType")).toString()
+                                            : QString());
+        return o;
+    }
+    if (on(kSettingsPort, "getIp")) {
+        QJsonObject o = result(request, true);
+        for (const char *key : {"fixedIp", "ip", "gw", "dns"})
+            o.insert(QLatin1String(key), m_settings.value(QLatin1String(key)));
+        return o;
+    }
+    if (on(m_controlPort, "getCustomStr")) {
+        QJsonObject o = result(request, true);
+        o.insert(QStringLiteral("str"), m_settings.value(QLatin1String("customStr")));
+        return o;
+    }
+    if (on(m_controlPort, "getAllChNameRx"))
+        return namePage(m_rxNames, request);
+    if (on(m_controlPort, "getAllChNameTx"))
+        return namePage(m_txNames, request);
+    if (on(m_controlPort, "getAllPhyChNameRx"))
+        return namePage(m_phyRxNames, request);
+    if (on(m_controlPort, "getAllPhyChNameTx"))
+        return namePage(m_phyTxNames, request);
+    if (on(kConfigPort, "getCfg")) {
+        QJsonObject o = result(request, true);
+        o.insert(QStringLiteral("cfg"), m_settings.value(QLatin1String("cfg")));
+        return o;
+    }
+
+    // Setters.
+    if (on(m_controlPort, "setDevName")) {
+        const QString name = text(request, "name");
+        const bool ok = validName(name);
+        if (ok)
+            m_settings.insert(QStringLiteral("name"), name.trimmed());
+        QJsonObject o = result(request, ok, QStringLiteral("invalid"));
+        o.insert(QStringLiteral("name"), name);
+        return o;
+    }
+    if (on(m_controlPort, "setChNameRx"))
+        return rename(m_rxNames, request);
+    if (on(m_controlPort, "setChNameTx"))
+        return rename(m_txNames, request);
+    if (on(m_controlPort, "setPhyChNameRx"))
+        return rename(m_phyRxNames, request);
+    if (on(m_controlPort, "setPhyChNameTx"))
+        return rename(m_phyTxNames, request);
+    struct Setter
+    {
+        quint16 port;
+        const char *ops;
+        const char *key;     // request key
+        const char *setting; // state it changes
+    };
+    const Setter setters[] = {
+        {kSettingsPort, "setSampleRate", "val", "sampleRate"},
+        {kSettingsPort, "setPacketTimeDiv", "val", "packetTimeDiv"},
+        {kSettingsPort, "setPtpPriority", "val", "ptpPriority"},
+        {kSettingsPort, "setPtpDomain", "val", "ptpDomain"},
+        {kSettingsPort, "setPtpDscp", "val", "ptpDscp"},
+        {m_controlPort, "setDelayUs", "us", "us"},
+        {m_controlPort, "setDscp", "dscp", "dscp"},
+        {m_controlPort, "setSampleByteNum", "sampleByteNum", "sampleByteNum"},
+        {kConfigPort, "setCfg", "cfg", "cfg"},
+    };
+    for (const Setter &s : setters) {
+        if (!on(s.port, s.ops))
+            continue;
+        const QString value = text(request, s.key);
+        const bool ok = !value.isEmpty();
+        if (ok)
+            m_settings.insert(QLatin1String(s.setting), value);
+        QJsonObject o = result(request, ok, QStringLiteral("invalid"));
+        o.insert(QLatin1String(s.key), value);
+        return o;
+    }
+    if (on(kSettingsPort, "setIp")) {
+        // Broadcast: only the named device answers.
+        if (text(request, "devId") != m_devId)
+            return QJsonObject();
+        m_settings.insert(QStringLiteral("fixedIp"), text(request, "fixedIp"));
+        for (const char *key : {"ip", "gw", "dns"})
+            m_settings.insert(QLatin1String(key), text(request, key));
+        QJsonObject o = result(request, true);
+        o.insert(QStringLiteral("devId"), m_devId);
+        return o;
+    }
+    if (on(kSettingsPort, "reboot"))
+        return result(request, true);
+
+    *handled = false;
+    return QJsonObject();
+}

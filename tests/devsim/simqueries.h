@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <functional>
+
+// The JSON side of one simulated device: the queries a controller sends when it finds the
+// device, the channel-name lists page by page, lock and password, and the settings requests
+// of a device window, each answered from the device's own state and only on its own port.
+//
+// Record keys read (all optional): "name", "port" (control port, default 9991), "chNumRx",
+// "chNumTx", "phyChNumRx", "phyChNumTx" (8, 8, 2, 2), "rxChNames", "txChNames",
+// "phyRxChNames", "phyTxChNames" (arrays; default "Rx 1", "Tx 1", "Mic 1", "Line 1", ...),
+// "namePage" (names per reply, 4), "firmware" and "subVersion" (version "firmware-subVersion"),
+// "oemCode", "model", "temp", "customOemType", "customStr", "lock" and "dspLock" (lock words),
+// "password", "sampleRate", "sampleRateArr", "packetTimeDivArr", "ptpPriority", "ptpDomain",
+// "ptpDscp", "silent" (array of "ops" names never answered).
+class SimQueries
+{
+public:
+    using Reply = std::function<void(quint16 port, const QByteArray &text)>;
+
+    SimQueries(const QString &devId, const QJsonObject &record);
+
+    quint16 controlPort() const { return m_controlPort; }
+    // The fixed ports whose requests this side answers (the control port is bound with the routes).
+    QList<quint16> ports() const;
+
+    // Handles one datagram that arrived on port; reply sends on that port to the sender.
+    // False when the datagram is not one of the requests answered here (route pages, say).
+    bool handle(quint16 port, const QByteArray &data, const Reply &reply);
+
+private:
+    QJsonObject answer(quint16 port, const QJsonObject &request, bool *handled);
+    QJsonObject namePage(QStringList &list, const QJsonObject &request);
+    QJsonObject rename(QStringList &list, const QJsonObject &request);
+
+    QString m_devId;
+    quint16 m_controlPort;
+    QJsonObject m_settings; // everything a getter reports and a setter changes
+    QStringList m_rxNames;
+    QStringList m_txNames;
+    QStringList m_phyRxNames;
+    QStringList m_phyTxNames;
+    int m_namePage;
+    QString m_password;
+    QString m_lock;
+    QString m_dspLock;
+    QStringList m_silent;
+};

@@ -1,0 +1,98 @@
+#include "dispatchfixture.h"
+
+#include "core/deviceeventhandler.h"
+#include "core/deviceregistry.h"
+#include "core/mythread.h"
+#include "core/replydispatcher.h"
+#include "core/startupqueries.h"
+#include "ipaddr.h"
+#include "pvo_lib/DevManager.h"
+#include "pvo_lib/libhooks.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+
+uint32_t ipOf(const char *dotted)
+{
+    return ipStringToU32(dotted);
+}
+
+DispatchFixture::DispatchFixture()
+{
+    MyThread::installLibraryHooks();
+    setSendUdpHook([this](const char *data, int length, uint32_t ip, uint16_t port) {
+        QMutexLocker locker(&m_mutex);
+        m_sent.append(SentDatagram{QString::fromUtf8(data, length), ip, port});
+        return length;
+    });
+    clearLibrary();
+    g_deviceRegistry->clear();
+    g_holdOffMap.clear();
+}
+
+DispatchFixture::~DispatchFixture()
+{
+    // Queries of devices added by the test finish before the next test listens.
+    QDeadlineTimer deadline(2000);
+    while (StartupQueries::inFlight() > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    MyThread::installLibraryHooks();
+    clearLibrary();
+    g_deviceRegistry->clear();
+    g_holdOffMap.clear();
+}
+
+void DispatchFixture::announce(const QString &devId, const QString &ip, const QJsonObject &extra)
+{
+    QJsonObject o{{QStringLiteral("ops"), QStringLiteral("iAmTambrel")},
+                  {QStringLiteral("devId"), devId},
+                  {QStringLiteral("name"), QStringLiteral("name-") + devId},
+                  {QStringLiteral("ip"), ip},
+                  {QStringLiteral("port"), QStringLiteral("9998")},
+                  {QStringLiteral("chNumRx"), QStringLiteral("8")},
+                  {QStringLiteral("chNumTx"), QStringLiteral("8")},
+                  {QStringLiteral("phyChNumRx"), QStringLiteral("2")},
+                  {QStringLiteral("phyChNumTx"), QStringLiteral("2")},
+                  {QStringLiteral("sampleRate"), QStringLiteral("48000")},
+                  {QStringLiteral("sampleByteNum"), QStringLiteral("3")},
+                  {QStringLiteral("model"), QStringLiteral("kvr208")},
+                  {QStringLiteral("myClkId"), QStringLiteral("00-1d-c1-ff-fe-12-34-56")}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        o.insert(it.key(), it.value());
+    const QByteArray text = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    userCallLib_handleUdp_mcast(text.constData(), text.size(), ipOf(ip.toLatin1().constData()), 9996);
+}
+
+void DispatchFixture::addDevice(const QString &devId, const QString &ip, const QJsonObject &extra)
+{
+    announce(devId, ip, extra);
+    const s_lib_dev *lib = findDevRecordByDevId(devId);
+    if (lib)
+        g_deviceRegistry->insertDevDetail(DeviceEventHandler::newRecord(*lib));
+}
+
+void DispatchFixture::clearLibrary()
+{
+    userCallLib_expireAll();
+    userCallLib_tick(20);
+}
+
+QList<SentDatagram> DispatchFixture::sent() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_sent;
+}
+
+void DispatchFixture::clearSent()
+{
+    QMutexLocker locker(&m_mutex);
+    m_sent.clear();
+}
+
+void DispatchFixture::reply(const QString &text, const QString &fromIp)
+{
+    const QByteArray bytes = text.toUtf8();
+    ReplyDispatcher::handleUdpUnicast(bytes.constData(), bytes.size(), ipOf(fromIp.toLatin1().constData()),
+                                      9998);
+}

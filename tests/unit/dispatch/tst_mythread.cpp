@@ -1,0 +1,191 @@
+// The receive thread on the loopback address: datagram limits, sending from any thread while the
+// thread stops and starts, and the tick.
+
+#include "core/coreevents.h"
+#include "core/mythread.h"
+#include "dispatchfixture.h"
+#include "ipaddr.h"
+#include "pvo_lib/DevManager.h"
+#include "pvo_lib/libhooks.h"
+
+#include <QJsonDocument>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+class TestMyThread : public QObject
+{
+    Q_OBJECT
+
+private:
+    QStringList m_messages;
+
+    static void stopThread()
+    {
+        g_myThread->stop = true;
+        g_myThread->quit();
+        g_myThread->wait();
+    }
+
+    static void startThread(const char *address)
+    {
+        g_selectedIp = ipStringToU32(address);
+        g_myThread->stop = false;
+        g_myThread->start();
+    }
+
+    // Waits until the thread has its socket (or has ended).
+    static bool ready()
+    {
+        QDeadlineTimer deadline(3000);
+        while (g_myThread->unicastPort() == 0 && g_myThread->isRunning() && !deadline.hasExpired())
+            QThread::msleep(2);
+        return g_myThread->unicastPort() != 0;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        MyThread::installLibraryHooks();
+        connect(
+            coreEvents(), &CoreEvents::signal_recv_message, this,
+            [this](const QString &m) { m_messages << m; }, Qt::QueuedConnection);
+    }
+
+    void cleanup()
+    {
+        stopThread();
+        DispatchFixture::clearLibrary();
+        m_messages.clear();
+    }
+
+    void refusesWhileStopped()
+    {
+        const char text[] = "x";
+        QCOMPARE(sendUdp(text, 1, ipStringToU32("127.0.0.1"), 9), -1);
+        startThread("127.0.0.1");
+        QVERIFY(ready());
+        QCOMPARE(g_boundIp.load(), ipStringToU32("127.0.0.1"));
+        QCOMPARE(sendUdp(text, 1, 0, 9), -1); // 0.0.0.0 would reach this host
+        stopThread();
+        QCOMPARE(g_myThread->unicastPort(), uint16_t(0));
+        QCOMPARE(sendUdp(text, 1, ipStringToU32("127.0.0.1"), 9), -1);
+    }
+
+    void addressOnNoInterfaceEndsAtOnce()
+    {
+        startThread("203.0.113.7");
+        QVERIFY(g_myThread->wait(2000));
+        QCOMPARE(g_boundIp.load(), 0u);
+        QVERIFY(g_myThread->stop.load());
+        QCOMPARE(g_myThread->unicastPort(), uint16_t(0));
+    }
+
+    // Replies are read whole up to 1499 bytes; longer ones are dropped; an empty one counts.
+    void datagramSizes()
+    {
+        // A device at the loopback address, so that its plain-text replies reach the pages.
+        DispatchFixture::announce(QStringLiteral("L1"), QStringLiteral("127.0.0.1"),
+                                  QJsonObject{{"chNumRx", "0"}, {"chNumTx", "0"}});
+        startThread("127.0.0.1");
+        QVERIFY(ready());
+
+        QUdpSocket device;
+        QVERIFY(device.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        const QHostAddress controller(QStringLiteral("127.0.0.1"));
+        const quint16 port = g_myThread->unicastPort();
+        device.writeDatagram(QByteArray(1499, 'a'), controller, port);
+        device.writeDatagram(QByteArray(1500, 'b'), controller, port);
+        device.writeDatagram(QByteArray(4000, 'c'), controller, port);
+        device.writeDatagram(QByteArray(), controller, port);
+        device.writeDatagram(QByteArray("end"), controller, port);
+        QTRY_COMPARE(m_messages.size(), 3);
+        QStringList backs;
+        for (const QString &m : qAsConst(m_messages))
+            backs << QJsonDocument::fromJson(m.toUtf8()).object().value(QLatin1String("back")).toString();
+        QCOMPARE(backs, (QStringList{QString(1499, QLatin1Char('a')), QString(), QStringLiteral("end")}));
+        QTest::qWait(50);
+        QCOMPARE(m_messages.size(), 3);
+
+        // Requests leave from the same socket, so the device's replies come back to it.
+        const char request[] = R"({"ops":"getVersion"})";
+        QCOMPARE(sendUdp(request, int(sizeof request - 1), ipStringToU32("127.0.0.1"), device.localPort()),
+                 int(sizeof request - 1));
+        QTRY_VERIFY(device.hasPendingDatagrams());
+        QHostAddress from;
+        quint16 fromPort = 0;
+        QByteArray got(100, 0);
+        got.resize(int(device.readDatagram(got.data(), got.size(), &from, &fromPort)));
+        QCOMPARE(got, QByteArray(request));
+        QCOMPARE(fromPort, port);
+    }
+
+    // Sends from another thread never touch a socket that is being closed.
+    void sendsWhileRestarting()
+    {
+        QUdpSocket sink;
+        QVERIFY(sink.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        const uint16_t sinkPort = sink.localPort();
+        std::atomic<bool> done{false};
+        std::atomic<int> sent{0};
+        std::atomic<int> refused{0};
+        std::atomic<int> odd{0};
+        std::thread sender([&] {
+            const char text[] = "ping";
+            while (!done) {
+                const int r = sendUdp(text, 4, ipStringToU32("127.0.0.1"), sinkPort);
+                if (r == 4)
+                    ++sent;
+                else if (r == -1)
+                    ++refused;
+                else
+                    ++odd;
+            }
+        });
+        for (int i = 0; i < 30; ++i) {
+            startThread("127.0.0.1");
+            QThread::msleep(3);
+            stopThread();
+        }
+        done = true;
+        sender.join();
+        QCOMPARE(odd.load(), 0);
+        QVERIFY(sent.load() > 0);
+        QVERIFY(refused.load() > 0);
+    }
+
+    void tickSignals()
+    {
+        QSignalSpy refresh(coreEvents(), &CoreEvents::signal_refreshUi);
+        QSignalSpy unblink(coreEvents(), &CoreEvents::signal_unBlinkingDev);
+        g_uiRefreshTicks = 0;
+        g_refreshUiPending = true;
+        for (int i = 0; i < 50; ++i)
+            MyThread::onTick();
+        QCOMPARE(refresh.count(), 0);
+        MyThread::onTick(); // the 51st tick checks
+        QCOMPARE(refresh.count(), 1);
+        QVERIFY(!g_refreshUiPending.load());
+        for (int i = 0; i < 51; ++i)
+            MyThread::onTick();
+        QCOMPARE(refresh.count(), 1); // nothing marked since
+
+        {
+            QMutexLocker locker(&g_blinkMapMutex);
+            g_blinkMap.insert(QStringLiteral("B1"), 3);
+        }
+        MyThread::onTick();
+        MyThread::onTick();
+        QCOMPARE(unblink.count(), 0);
+        MyThread::onTick();
+        QCOMPARE(unblink.count(), 1);
+        QCOMPARE(unblink.first().first().toString(), QStringLiteral("B1"));
+        MyThread::onTick();
+        QCOMPARE(unblink.count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMyThread)
+#include "tst_mythread.moc"

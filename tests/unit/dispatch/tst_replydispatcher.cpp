@@ -1,0 +1,478 @@
+// Device replies: tied to their device, stored in its record, renamed for the pages.
+
+#include "core/coreevents.h"
+#include "core/deviceregistry.h"
+#include "core/mythread.h"
+#include "core/replydispatcher.h"
+#include "dispatchfixture.h"
+#include "pvo_lib/DevManager.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString kDev = QStringLiteral("192.0.2.10");
+
+s_dev_detail record()
+{
+    return getDevDetail(QStringLiteral("D1"));
+}
+
+QStringList captured;
+
+void captureMessages(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    captured << text;
+}
+
+} // namespace
+
+class TestReplyDispatcher : public QObject
+{
+    Q_OBJECT
+
+private:
+    DispatchFixture *m_fixture = nullptr;
+    QSignalSpy *m_messages = nullptr;
+    QSignalSpy *m_names = nullptr;
+
+    QStringList messages() const
+    {
+        QStringList list;
+        for (const QList<QVariant> &args : *m_messages)
+            list << args.first().toString();
+        return list;
+    }
+
+private slots:
+    void init()
+    {
+        m_fixture = new DispatchFixture;
+        DispatchFixture::addDevice(QStringLiteral("D1"), kDev);
+        m_fixture->clearSent();
+        m_messages = new QSignalSpy(coreEvents(), &CoreEvents::signal_recv_message);
+        m_names = new QSignalSpy(coreEvents(), &CoreEvents::signal_refreshDevAndChName);
+    }
+
+    void cleanup()
+    {
+        delete m_names;
+        delete m_messages;
+        delete m_fixture;
+    }
+
+    void renames_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QStringList>("forwarded");
+        QTest::addColumn<int>("nameSignals");
+
+        auto row = [](const char *name, const char *reply, QStringList forwarded, int nameSignals) {
+            QTest::newRow(name) << QString::fromUtf8(reply) << forwarded << nameSignals;
+        };
+        auto one = [](const char *text) { return QStringList{QString::fromUtf8(text)}; };
+
+        row("getAllPhyVolumeDbRx", R"({"ops":"getAllPhyVolumeDbRx","arr":[]})",
+            one(R"({"arr":[],"devId":"D1","inOrOut":"0","ops":"getAllPhyLevel"})"), 0);
+        row("getAllPhyVolumeDbTx", R"({"ops":"getAllPhyVolumeDbTx"})",
+            one(R"({"devId":"D1","inOrOut":"1","ops":"getAllPhyLevel"})"), 0);
+        row("getAllPhyGainDbTx", R"({"ops":"getAllPhyGainDbTx","devId":"X"})",
+            one(R"({"devId":"D1","inOrOut":"1","ops":"getAllPhyGain"})"), 0);
+        row("setPhyGainDbRx", R"({"ops":"setPhyGainDbRx","id":"1","result":"succ"})",
+            one(R"({"devId":"D1","id":"1","inOrOut":"0","ops":"setPhyGain","result":"succ"})"), 0);
+        row("getAllPhyMuteTx", R"({"ops":"getAllPhyMuteTx"})",
+            one(R"({"devId":"D1","inOrOut":"1","ops":"getAllPhyMute"})"), 0);
+        row("setPhyMuteTx", R"({"ops":"setPhyMuteTx"})",
+            one(R"({"devId":"D1","inOrOut":"1","ops":"setPhyMute"})"), 0);
+        row("getAllVolumeDbRx", R"({"ops":"getAllVolumeDbRx"})",
+            one(R"({"devId":"D1","inOrOut":"0","ops":"getAllNetLevel"})"), 0);
+        row("getUcastStats", R"({"ops":"getUcastStats"})", one(R"({"devId":"D1","ops":"getDelayStatUcast"})"),
+            0);
+        row("getMcastStats", R"({"ops":"getMcastStats","devId":"X"})",
+            one(R"({"devId":"D1","ops":"getDelayStatMcast"})"), 0);
+        row("clrUcastStats", R"({"ops":"clrUcastStats"})", one(R"({"devId":"D1","ops":"clrDelayStatUcast"})"),
+            0);
+        row("clrMcastStats", R"({"ops":"clrMcastStats"})", one(R"({"devId":"D1","ops":"clrDelayStatMcast"})"),
+            0);
+        row("setChNameRx", R"({"ops":"setChNameRx","id":"3","name":"Mic","result":"succ","x":"1"})",
+            one(R"({"ch":"3","devId":"D1","id":"3","inOrOut":"0","name":"Mic","ops":"setChName","result":"succ","x":"1"})"),
+            1);
+        row("setChNameTx refused", R"({"ops":"setChNameTx","id":"2","name":"","result":"fail"})",
+            one(R"({"ch":"2","devId":"D1","id":"2","inOrOut":"1","name":"","ops":"setChName","result":"fail"})"),
+            1);
+        row("setPhyChNameTx", R"({"ops":"setPhyChNameTx","id":"1","name":"Out","result":"succ"})",
+            one(R"({"ch":"1","devId":"D1","id":"1","inOrOut":"1","name":"Out","ops":"setPhyChNameTx","result":"succ"})"),
+            1);
+        row("setDevName", R"({"ops":"setDevName","name":"Hall","result":"succ","devId":"X"})",
+            one(R"({"devId":"D1","name":"Hall","ops":"setDevName","result":"succ"})"), 1);
+        row("setLock keeps its devId", R"({"ops":"setLock","devId":"X","result":"succ"})",
+            one(R"({"devId":"X","ops":"setLock","result":"succ"})"), 0);
+        row("setPassword gets a devId", R"({"ops":"setPassword","result":"succ","old":"","new":""})",
+            one(R"({"devId":"D1","new":"","old":"","ops":"setPassword","result":"succ"})"), 0);
+        row("getGpioInfo keeps its devId", R"({"ops":"getGpioInfo","devId":"X"})",
+            one(R"({"devId":"X","ops":"getGpioInfo"})"), 0);
+        row("testGpio without devId", R"({"ops":"testGpio"})", one(R"({"devId":"D1","ops":"testGpio"})"), 0);
+        row("getOemData", R"({"ops":"getOemData","devId":"X","name":"cpuKHz","val":"1"})",
+            one(R"({"devId":"X","name":"cpuKHz","ops":"getOemData","val":"1"})"), 0);
+        row("setSampleRate", R"({"ops":"setSampleRate","devId":"","result":"succ"})",
+            one(R"({"devId":"D1","ops":"setSampleRate","result":"succ"})"), 0);
+        row("unknown name", R"({"ops":"fooBar","devId":"X"})", one(R"({"devId":"D1","ops":"fooBar"})"), 0);
+        row("serial bridge text, once", "OK\r\n",
+            one("{\"back\":\"OK\\r\\n\",\"devId\":\"D1\",\"ops\":\"sendUdpToUart\"}"), 0);
+        row("JSON without ops", R"({"val":"1"})",
+            one("{\"back\":\"{\\\"val\\\":\\\"1\\\"}\",\"devId\":\"D1\",\"ops\":\"sendUdpToUart\",\"val\":"
+                "\"1\"}"),
+            0);
+        row("DSP reply", R"({"ops":"setMute","uiTag":"dspUiTag"})",
+            one(R"({"devId":"D1","ops":"setMute","uiTag":"dspUiTag"})"), 0);
+        row("DSP getLock", R"({"ops":"getLock","uiTag":"dspUiTag","val":"0x3"})",
+            one(R"({"devId":"D1","ops":"getLock","uiTag":"dspUiTag","val":"0x3"})"), 0);
+        row("DSP channel name",
+            R"({"ops":"setChNameRx","uiTag":"dspUiTag","id":"0","name":"A","result":"succ"})",
+            one(R"({"devId":"D1","id":"0","name":"A","ops":"setChNameRx","result":"succ","uiTag":"dspUiTag"})"),
+            1);
+        row("cookie 0 as it is", R"({"ops":"getAllPhyMuteRx","cookie":"0","devId":"X"})",
+            one(R"({"cookie":"0","devId":"X","ops":"getAllPhyMuteRx"})"), 0);
+        row("setUcastRx succ", R"({"ops":"setUcastRx","result":"succ"})",
+            one(R"({"devId":"D1","ops":"setUcastRx","result":"succ"})"), 0);
+        row("setMcastRx refused", R"({"ops":"setMcastRx","result":"fail","reason":"x"})", {}, 0);
+        row("getLock", R"({"ops":"getLock","val":"0x3"})", {}, 0);
+        row("getCustomStr", R"({"ops":"getCustomStr","str":"a;b"})", {}, 0);
+        row("getAllChNameTx", R"({"ops":"getAllChNameTx","idStart":"0","idNext":"8","arr":[]})", {}, 0);
+    }
+
+    void renames()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QStringList, forwarded);
+        QFETCH(int, nameSignals);
+        DispatchFixture::reply(reply, kDev);
+        QCOMPARE(messages(), forwarded);
+        QCOMPARE(m_names->count(), nameSignals);
+    }
+
+    void replyFromNoDeviceIsDropped()
+    {
+        QSignalSpy tips(coreEvents(), &CoreEvents::signal_showTips);
+        const s_dev_detail before = record();
+        for (const char *text :
+             {R"({"ops":"setDevName","name":"Evil","result":"succ"})",
+              R"({"ops":"getVersion","version":"9.9.9-x"})",
+              R"({"ops":"setUcastRx","result":"fail","reason":"LOCK_UCAST_MCAST"})", "plain text"})
+            DispatchFixture::reply(QString::fromUtf8(text), QStringLiteral("192.0.2.99"));
+        QCOMPARE(m_messages->count(), 0);
+        QCOMPARE(m_names->count(), 0);
+        QCOMPARE(tips.count(), 0);
+        QCOMPARE(record().name, before.name);
+        QCOMPARE(record().version, before.version);
+        QCOMPARE(m_fixture->sent().size(), 0);
+    }
+
+    void companionBoardCountsAsItsDevice()
+    {
+        {
+            QWriteLocker locker(&g_deviceRegistry->lock);
+            g_deviceRegistry->companionIpMap.insert(QStringLiteral("D1"), ipOf("192.0.2.200"));
+        }
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"getDebugInfo","model":" pyx4d ","temp":"50"})"),
+                               QStringLiteral("192.0.2.200"));
+        QCOMPARE(record().model, QStringLiteral("pyx4d"));
+        QCOMPARE(messages(), QStringList{QStringLiteral(
+                                 R"({"devId":"D1","model":" pyx4d ","ops":"getDebugInfo","temp":"50"})")});
+    }
+
+    // A name the device refused does not show as set.
+    void renameStoredOnlyOnSuccess()
+    {
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setDevName","name":"Bad/Name","result":"fail"})"),
+                               kDev);
+        DispatchFixture::reply(
+            QStringLiteral(R"({"ops":"setChNameTx","id":"1","name":"Bad","result":"fail"})"), kDev);
+        DispatchFixture::reply(
+            QStringLiteral(
+                R"({"ops":"setPhyChNameRx","id":"0","name":"Bad","uiTag":"dspUiTag","result":"fail"})"),
+            kDev);
+        QCOMPARE(record().name, QStringLiteral("name-D1"));
+        QCOMPARE(record().txChNameList.at(1), QStringLiteral("NetOut2"));
+        QCOMPARE(record().phyRxChNameList.at(0), QStringLiteral("AnalogIn1"));
+
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setDevName","name":"Hall","result":"succ"})"), kDev);
+        DispatchFixture::reply(
+            QStringLiteral(R"({"ops":"setChNameTx","id":"1","name":"Out B","result":"succ"})"), kDev);
+        DispatchFixture::reply(
+            QStringLiteral(R"({"ops":"setChNameRx","id":"8","name":"Past","result":"succ"})"), kDev);
+        DispatchFixture::reply(
+            QStringLiteral(
+                R"({"ops":"setPhyChNameRx","id":"0","name":"Mic","uiTag":"dspUiTag","result":"succ"})"),
+            kDev);
+        const s_dev_detail d = record();
+        QCOMPARE(d.name, QStringLiteral("Hall"));
+        QCOMPARE(d.txChNameList.at(1),
+                 QStringLiteral("NetOut2").replace(QStringLiteral("NetOut2"), QStringLiteral("Out B")));
+        QCOMPARE(d.rxChNameList.size(), 8);
+        QVERIFY(!d.rxChNameList.contains(QStringLiteral("Past")));
+        QCOMPARE(d.phyRxChNameList.at(0), QStringLiteral("Mic"));
+    }
+
+    void lockWords_data()
+    {
+        QTest::addColumn<QString>("val");
+        QTest::addColumn<int>("routeLock");
+        QTest::addColumn<int>("devLock");
+        QTest::addColumn<int>("dspLock");
+        QTest::newRow("0x10001") << "0x10001" << 1 << 2 << 3;
+        QTest::newRow("decimal 3") << "3" << 1 << 1 << 1;
+        QTest::newRow("0") << "0" << 0 << 0 << 0;
+        QTest::newRow("0x1") << "0x1" << 1 << 0 << 2;
+        QTest::newRow("0x2") << "0x2" << 0 << 1 << 0;
+        QTest::newRow("0x1001f") << "0x1001f" << 1 << 2 << 3;
+        QTest::newRow("not a number") << "lock" << 0 << 0 << 0;
+    }
+
+    void lockWords()
+    {
+        QFETCH(QString, val);
+        QFETCH(int, routeLock);
+        QFETCH(int, devLock);
+        QFETCH(int, dspLock);
+        updateDevDetail(QStringLiteral("D1"), [](s_dev_detail &d) { d.dspLock = 9; });
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"getLock","val":"%1"})").arg(val), kDev);
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"getLock","uiTag":"dspUiTag","val":"%1"})").arg(val),
+                               kDev);
+        QCOMPARE(record().routeLock, routeLock);
+        QCOMPARE(record().devLock, devLock);
+        QCOMPARE(record().dspLock, dspLock);
+    }
+
+    void lockValueToBitsPads()
+    {
+        QCOMPARE(lockValueToBits(QStringLiteral("0x10001")),
+                 QStringLiteral("00000000000000010000000000000001"));
+        QCOMPARE(lockValueToBits(QStringLiteral("5")).size(), 32);
+        QCOMPARE(lockValueToBits(QStringLiteral("0x1ffffffff")).size(), 33);
+    }
+
+    void queriesFillTheRecord()
+    {
+        updateDevDetail(QStringLiteral("D1"), [](s_dev_detail &d) { d.sampleRate = 44100; });
+        DispatchFixture::reply(
+            QStringLiteral(
+                R"({"ops":"getVersion","version":" 1.2.3-b7\n","oemCode":"","sampleRateArr":"96000",)"
+                R"("packetTimeDivArr":"1000,,4000","ptpPriority":"128","ptpDomain":"1","ptpDscp":"x"})"),
+            kDev);
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"getDebugInfo","model":" kvr232 ","temp":"41.5"})"),
+                               kDev);
+        DispatchFixture::reply(
+            QStringLiteral(R"({"ops":"getOemData","name":" customOemType ","val":" oemA "})"), kDev);
+        DispatchFixture::reply(
+            QStringLiteral(
+                R"({"ops":"getIp","fixedIp":"1","ip":"192.0.2.50/24","gw":"192.0.2.1","dns":"192.0.2.2"})"),
+            kDev);
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"getCustomStr","str":"a;;b;"})"), kDev);
+        s_dev_detail d = record();
+        QCOMPARE(d.version, QStringLiteral("1.2.3"));
+        QCOMPARE(d.subVersion, QStringLiteral("b7"));
+        QCOMPARE(d.oemCode, QStringLiteral("000000"));
+        QCOMPARE(d.sampleRateArr, QStringList{QStringLiteral("44100")});
+        QCOMPARE(d.packetTimeDivArr,
+                 (QStringList{QStringLiteral("1000"), QString(), QStringLiteral("4000")}));
+        QCOMPARE(d.ptpPriority, 128);
+        QCOMPARE(d.ptpDomain, 1);
+        QCOMPARE(d.ptpDscp, 0);
+        QCOMPARE(d.model, QStringLiteral("kvr232"));
+        QCOMPARE(d.devModel, QStringLiteral("kvr208"));
+        QCOMPARE(d.temperature, QStringLiteral("41.5"));
+        QCOMPARE(d.customOemType, QStringLiteral("oemA"));
+        QCOMPARE(d.isFixedIp, 1);
+        QCOMPARE(d.fixedIp.ip, QStringLiteral("192.0.2.50/24"));
+        QCOMPARE(d.fixedIp.dns, QStringLiteral("192.0.2.2"));
+        QCOMPARE(d.customStrList,
+                 (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b"), QString()}));
+
+        // A later address report without a fixed address keeps the settings.
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"getIp","fixedIp":"0","ip":"","gw":"","dns":""})"),
+                               kDev);
+        DispatchFixture::reply(
+            QStringLiteral(R"({"ops":"getVersion","version":"2.0","sampleRateArr":"44100,48000"})"), kDev);
+        d = record();
+        QCOMPARE(d.isFixedIp, 0);
+        QCOMPARE(d.fixedIp.gw, QStringLiteral("192.0.2.1"));
+        QCOMPARE(d.subVersion, QString());
+        QCOMPARE(d.sampleRateArr, (QStringList{QStringLiteral("44100"), QStringLiteral("48000")}));
+    }
+
+    void passwordFlag()
+    {
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setPassword","result":"fail","old":"","new":""})"),
+                               kDev);
+        QCOMPARE(record().hasPassword, true);
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setPassword","result":"succ","old":"a","new":""})"),
+                               kDev);
+        QCOMPARE(record().hasPassword, false);
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setPassword","result":"succ","old":"","new":"b"})"),
+                               kDev);
+        QCOMPARE(record().hasPassword, true);
+    }
+
+    // The chain walks the four lists page by page, to the device's announced counts.
+    void channelNamePaging()
+    {
+        auto page = [](const char *ops, int start, int next, const QString &prefix) {
+            QString arr;
+            for (int i = start; i < next; ++i)
+                arr += QStringLiteral(R"(%1{"id":"%2","name":"%3"})")
+                           .arg(arr.isEmpty() ? "" : ",")
+                           .arg(i)
+                           .arg(prefix + QString::number(i));
+            return QStringLiteral(R"({"ops":"%1","idStart":"%2","idNext":"%3","arr":[%4]})")
+                .arg(QLatin1String(ops))
+                .arg(start)
+                .arg(next)
+                .arg(arr);
+        };
+        QSignalSpy done(coreEvents(), &CoreEvents::signal_update_chName);
+        DispatchFixture::reply(page("getAllChNameRx", 0, 5, QStringLiteral("in")), kDev);
+        DispatchFixture::reply(page("getAllChNameRx", 5, 8, QStringLiteral("in")), kDev);
+        DispatchFixture::reply(page("getAllChNameTx", 0, 8, QStringLiteral("out")), kDev);
+        DispatchFixture::reply(page("getAllPhyChNameTx", 0, 2, QStringLiteral("line")), kDev);
+        QCOMPARE(done.count(), 0);
+        DispatchFixture::reply(page("getAllPhyChNameRx", 0, 2, QStringLiteral("mic")), kDev);
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done.first().first().toInt(), 0);
+
+        QStringList requests;
+        for (const SentDatagram &d : m_fixture->sent()) {
+            QCOMPARE(d.ip, ipOf("192.0.2.10"));
+            QCOMPARE(int(d.port), 9998);
+            requests << d.text;
+        }
+        QCOMPARE(requests, (QStringList{QStringLiteral(R"({"idStart":"5","ops":"getAllChNameRx"})"),
+                                        QStringLiteral(R"({"idStart":"0","ops":"getAllChNameTx"})"),
+                                        QStringLiteral(R"({"idStart":"0","ops":"getAllPhyChNameTx"})"),
+                                        QStringLiteral(R"({"idStart":"0","ops":"getAllPhyChNameRx"})")}));
+        const s_dev_detail d = record();
+        QCOMPARE(d.rxChNameList.last(), QStringLiteral("in7"));
+        QCOMPARE(d.txChNameList.first(), QStringLiteral("out0"));
+        QCOMPARE(d.phyTxChNameList, (QStringList{QStringLiteral("line0"), QStringLiteral("line1")}));
+        QCOMPARE(d.phyRxChNameList, (QStringList{QStringLiteral("mic0"), QStringLiteral("mic1")}));
+        QCOMPARE(m_messages->count(), 0);
+    }
+
+    // A page that does not move forward ends the chain instead of asking again at once.
+    void stuckPagingStops()
+    {
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"getAllChNameRx","result":"fail","reason":"busy"})"),
+                               kDev);
+        DispatchFixture::reply(
+            QStringLiteral(R"({"ops":"getAllChNameTx","idStart":"4","idNext":"4","arr":[]})"), kDev);
+        QCOMPARE(m_fixture->sent().size(), 0);
+        // Past the announced count: the list counts as complete.
+        DispatchFixture::reply(
+            QStringLiteral(R"({"ops":"getAllChNameTx","idStart":"4","idNext":"12","arr":[]})"), kDev);
+        QCOMPARE(m_fixture->sent().size(), 1);
+        QCOMPARE(m_fixture->sent().first().text,
+                 QStringLiteral(R"({"idStart":"0","ops":"getAllPhyChNameTx"})"));
+    }
+
+    void arrayEntriesOutsideTheListAreSkipped()
+    {
+        DispatchFixture::reply(
+            QStringLiteral(
+                R"({"ops":"getAllChNameRx","idStart":"0","idNext":"8","arr":[{"id":"9","name":"x"},)"
+                R"({"id":"-1","name":"y"},{"id":8,"name":"z"},{"id":"7","name":"last"}]})"),
+            kDev);
+        const QStringList names = record().rxChNameList;
+        QCOMPARE(names.size(), 8);
+        QCOMPARE(names.at(0), QStringLiteral("z")); // a JSON number reads as id 0
+        QCOMPARE(names.at(7), QStringLiteral("last"));
+    }
+
+    void setIpExpiresOnlyWhenAccepted()
+    {
+        DispatchFixture::announce(QStringLiteral("D2"), QStringLiteral("192.0.2.11"));
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setIp","devId":"D2","result":"fail"})"),
+                               QStringLiteral("192.0.2.99"));
+        QCOMPARE(userCallLib_getDevById("D2")->ttl.load(), LIB_TTL_MS);
+        // From an address no device has yet: the device answers from its new address.
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setIp","devId":"D2","result":"succ"})"),
+                               QStringLiteral("192.0.2.99"));
+        QCOMPARE(userCallLib_getDevById("D2")->ttl.load(), 0);
+        QCOMPARE(messages().last(), QStringLiteral(R"({"devId":"D2","ops":"setIp","result":"succ"})"));
+        QCOMPARE(m_messages->count(), 2);
+    }
+
+    void clrMcastTxExpiresTheStream()
+    {
+        // No stream known: nothing to expire, the reply still reaches the pages.
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"clrMcastTx","dstIp":"4009820417","result":"succ"})"),
+                               kDev);
+        QCOMPARE(m_messages->count(), 1);
+    }
+
+    void rebootHoldsTheDeviceOff()
+    {
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"reboot","result":"fail"})"), kDev);
+        QVERIFY(!g_holdOffMap.contains(QStringLiteral("D1")));
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"reboot","result":"succ"})"), kDev);
+        QCOMPARE(g_holdOffMap.value(QStringLiteral("D1")), 100);
+        QSignalSpy removed(coreEvents(), &CoreEvents::signal_send_delDev);
+        for (int tick = 0; tick < 99; ++tick) {
+            MyThread::onTick();
+            userCallLib_tick(20);
+            DispatchFixture::announce(QStringLiteral("D1"), kDev); // it keeps announcing itself
+        }
+        QVERIFY(removed.count() >= 99);
+        QCOMPARE(g_holdOffMap.value(QStringLiteral("D1")), 1);
+        MyThread::onTick();
+        userCallLib_tick(20);
+        QVERIFY(!g_holdOffMap.contains(QStringLiteral("D1")));
+        DispatchFixture::announce(QStringLiteral("D1"), kDev);
+        const int before = removed.count();
+        MyThread::onTick();
+        userCallLib_tick(20);
+        QCOMPARE(removed.count(), before);
+        QVERIFY(userCallLib_getDevById("D1"));
+    }
+
+    void routeRefusalTips()
+    {
+        QSignalSpy tips(coreEvents(), &CoreEvents::signal_showTips);
+        QSignalSpy route(coreEvents(), &CoreEvents::signal_refresh_route);
+        DispatchFixture::reply(
+            QStringLiteral(R"({"ops":"setUcastRx","result":"fail","reason":"LOCK_UCAST_MCAST"})"), kDev);
+        QCOMPARE(tips.count(), 1);
+        QCOMPARE(route.count(), 1);
+        DispatchFixture::reply(
+            QStringLiteral(R"({"ops":"setMcastRx","result":"fail","reason":"no free sdpId"})"), kDev);
+        QCOMPARE(tips.count(), 2);
+        QCOMPARE(tips.last().first().toString(), QStringLiteral("setRx fail"));
+        QCOMPARE(route.count(), 1);
+        QCOMPARE(m_messages->count(), 0);
+    }
+
+    // Replies and requests that carry passwords leave no trace of them in any log.
+    void passwordsNeverLogged()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+        captured.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+        DispatchFixture::reply(
+            QStringLiteral(R"({"ops":"setPassword","result":"succ","old":"Hunter2old","new":"Hunter2new"})"),
+            kDev);
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setLock","password":"Hunter2lock","val":"0x3"})"),
+                               kDev);
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setPassword","old":"Hunter2cut")"), kDev);
+        DispatchFixture::reply(
+            QStringLiteral(R"({"ops":"setIp","devId":"D1","result":"succ","password":"Hunter2ip"})"), kDev);
+        DispatchFixture::reply(
+            QStringLiteral(R"({"ops":"setDevName","name":"n","result":"succ","old":"Hunter2dev"})"), kDev);
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY(!captured.isEmpty());
+        for (const QString &line : qAsConst(captured))
+            QVERIFY2(!line.contains(QLatin1String("Hunter2")), qPrintable(line));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReplyDispatcher)
+#include "tst_replydispatcher.moc"
