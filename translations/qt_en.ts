@@ -19,7 +19,7 @@
     <message>
         <location filename="../src/controller/mainwindow.cpp" line="+43" />
         <source>No device pages yet</source>
-        <translation type="unfinished" />
+        <translation>No device pages yet</translation>
     </message>
 </context>
 <context>
@@ -48,7 +48,7 @@
     <message>
         <location filename="../src/upgrader/upgraderwindow.cpp" line="+8" />
         <source>No devices yet</source>
-        <translation type="unfinished" />
+        <translation>No devices yet</translation>
     </message>
 </context>
 </TS>
