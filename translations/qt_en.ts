@@ -9,12 +9,4 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
-<context>
-    <name>UpgraderWindow</name>
-    <message>
-        <location filename="../src/upgrader/upgraderwindow.cpp" line="8"/>
-        <source>No devices yet</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
 </TS>

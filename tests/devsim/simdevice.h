@@ -38,6 +38,9 @@ private:
     void handleFixedIp(const QList<QByteArray> &words, const QHostAddress &from, quint16 fromPort);
     void handleUpgrade(const QList<QByteArray> &words, const QHostAddress &from, quint16 fromPort);
 
+    // JSON name probe on port 9996.
+    void handleNameProbe(const QByteArray &text, const QHostAddress &from, quint16 fromPort);
+
     RequestLog *m_log;
     QJsonObject m_record;
     QString m_devId;
