@@ -54,7 +54,7 @@ const char kComboStyle[] =
 const char kListStyle[] = "QListWidget{border:none;color:#FFA9A9B7;outline:none;}"
                           "QListWidget::item:hover{background-color:rgba(255, 255, 255, 0.06);}"
                           "QListWidget::item:selected{background-color:rgba(70, 150, 255, 0.25);}";
-const char kCoverStyle[] = "background-color: rgb(255, 255, 255, 0.1);";
+const char kCoverStyle[] = "background-color: rgba(255, 255, 255, 0.1);";
 
 // Reads every pending datagram of socket that fits the receive buffer with its terminator.
 template<typename Fn> void readPending(QUdpSocket &socket, Fn &&handle)

@@ -56,6 +56,9 @@ bool ServerProcess::startAndWaitReady(const QString &program, const QStringList 
     disconnect(c1);
     disconnect(c2);
     disconnect(c3);
+    // The ready line can be read before the process object has taken note that it started.
+    if (ready && state() == QProcess::Starting)
+        waitForStarted(timeoutMs);
     return ready && state() == QProcess::Running;
 }
 
