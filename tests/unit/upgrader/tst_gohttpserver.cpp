@@ -16,6 +16,7 @@ namespace {
 
 const QString kServer = QStringLiteral(TL_GOHTTPSERVER_PATH);
 const QString kCurl = QStringLiteral("/usr/bin/curl");
+const char kNulRequest[] = "GET /\0x HTTP/1.1\r\n\r\n";
 
 quint16 freePort()
 {
@@ -241,7 +242,7 @@ private slots:
         QTest::newRow("oversized head")
             << QByteArray("GET / HTTP/1.1\r\nX: ") + QByteArray(20000, 'a') + "\r\n\r\n"
             << QByteArray("HTTP/1.1 431");
-        QTest::newRow("nul in path") << QByteArray("GET /\0x HTTP/1.1\r\n\r\n", 22)
+        QTest::newRow("nul in path") << QByteArray(kNulRequest, sizeof(kNulRequest) - 1)
                                      << QByteArray("HTTP/1.1 404");
     }
 
