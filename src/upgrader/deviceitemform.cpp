@@ -9,6 +9,7 @@ DeviceItemForm::DeviceItemForm(QWidget *parent)
     , ui(new Ui::DeviceItemForm)
 {
     ui->setupUi(this);
+    ui->cb_select->setStyleSheet(QLatin1String(kCheckBoxStyle));
     const QRect g = geometry();
     move(static_cast<int>(g.x() * adjScale), static_cast<int>(g.y() * adjScale));
     resize(static_cast<int>(g.width() * adjScale), static_cast<int>(g.height() * adjScale));

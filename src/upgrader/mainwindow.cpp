@@ -151,7 +151,7 @@ void MainWindow::applyLanguage()
     setStyleSheet(QStringLiteral("background-color:rgba(33, 34, 39, 1);padding-left:10px;"));
     for (QLabel *label : ui->centralwidget->findChildren<QLabel *>())
         label->setStyleSheet(QLatin1String(kLabelStyle));
-    ui->cb_checkall->setStyleSheet(QLatin1String(kLabelStyle));
+    ui->cb_checkall->setStyleSheet(QLatin1String(kCheckBoxStyle));
     ui->pb_file->setStyleSheet(QString::fromLatin1(kButtonStyle).arg(10));
     ui->pb_refresh->setStyleSheet(QString::fromLatin1(kButtonStyle).arg(15));
     ui->pb_upgrade->setStyleSheet(QString::fromLatin1(kButtonStyle).arg(15));

@@ -25,6 +25,13 @@ bool g_anySelected = false;
 bool g_refreshBusy = false;
 QString g_serverProgram;
 
+const char kCheckBoxStyle[] =
+    "QCheckBox{color:#999999;}"
+    "QCheckBox::indicator{width:14px;height:14px;border:1px solid "
+    "#8A8A92;border-radius:2px;background:transparent;}"
+    "QCheckBox::indicator:hover{border-color:#4696ff;}"
+    "QCheckBox::indicator:checked{background-color:#4696ff;border-color:#4696ff;image:url(:/pic/check.png);}";
+
 QString uiText(const char *chinese, const char *english)
 {
     return QString::fromUtf8(g_isChinese ? chinese : english);

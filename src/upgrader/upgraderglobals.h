@@ -43,6 +43,9 @@ constexpr int kHttpPort = 8001;
 constexpr quint16 kNameProbePort = 9996;
 constexpr int kUdpBufferSize = 1500;
 
+// Check boxes that show on the dark window: an outlined box, blue with a tick when checked.
+extern const char kCheckBoxStyle[];
+
 // The text of the current language.
 QString uiText(const char *chinese, const char *english);
 // "1" or no argument: Chinese; anything else: English. args[0] is the program.

@@ -493,16 +493,21 @@ private slots:
             {QStringLiteral("NodeFlasher"), qEnvironmentVariable("TL_SCREENSHOT_LANG", QStringLiteral("1"))});
         initUpgraderScale();
         newWindow();
-        QVERIFY(prepare({QStringLiteral("stage-left"), QStringLiteral("foyer-amp")}));
+        const auto grab = [](const QString &file) {
+            QTest::qWait(500);
+            QProcess import;
+            import.start(QStringLiteral("/usr/bin/import"),
+                         {QStringLiteral("-window"), QStringLiteral("root"), file});
+            return import.waitForFinished(20000) && import.exitCode() == 0;
+        };
+        // Before the run: one row checked, one not; then during it.
+        QVERIFY(prepare({QStringLiteral("stage-left")}));
+        QVERIFY(grab(QString(shot).replace(QLatin1String(".png"), QLatin1String("-idle.png"))));
+        check({QStringLiteral("foyer-amp")});
         click("pb_upgrade");
         const QString installing = uiText("安装中...", "Installing...");
         QTRY_COMPARE_WITH_TIMEOUT(statuses().value(QStringLiteral("stage-left")), installing, 15000);
-        QTest::qWait(500);
-        QProcess import;
-        import.start(QStringLiteral("/usr/bin/import"),
-                     {QStringLiteral("-window"), QStringLiteral("root"), shot});
-        QVERIFY(import.waitForFinished(20000));
-        QCOMPARE(import.exitCode(), 0);
+        QVERIFY(grab(shot));
         click("pb_upgrade");
         QVERIFY(serviceEnded());
     }
