@@ -71,15 +71,16 @@ void MyThread::run()
                 continue;
             }
             const QByteArray text(buffer.constData(), static_cast<int>(n));
-            std::printf("len=%d, ip=%s, port=%d, buf=%s \n", static_cast<int>(n), qPrintable(from.toString()),
+            bool isV4 = false;
+            const uint32_t sender = from.toIPv4Address(&isV4);
+            const QString senderText = isV4 ? ipToText(sender) : from.toString();
+            std::printf("len=%d, ip=%s, port=%d, buf=%s \n", static_cast<int>(n), qPrintable(senderText),
                         fromPort, text.constData());
             std::fflush(stdout);
 
             LinkProto::UpgradeStatusAnswer answer;
             if (!LinkProto::readUpgradeStatus(text, &answer))
                 continue;
-            bool isV4 = false;
-            const uint32_t sender = from.toIPv4Address(&isV4);
             const auto it = sentTo.constFind(answer.hostname);
             if (!isV4 || it == sentTo.constEnd() || it.value() != sender) {
                 qCWarning(lcUpgrader) << "MyThread::run: dropped a status answer for" << answer.hostname
