@@ -2,6 +2,14 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>DeviceItemForm</name>
+    <message>
+        <location filename="../src/upgrader/deviceitemform.ui" line="+9" />
+        <source>QWidget{background-color:transparent;color:#FFA9A9B7;}</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>InformationDialog</name>
     <message>
         <location filename="../src/controller/shell/informationdialog.cpp" line="+66" />
@@ -20,6 +28,11 @@
         <location filename="../src/controller/mainwindow.cpp" line="+43" />
         <source>No device pages yet</source>
         <translation>No device pages yet</translation>
+    </message>
+    <message>
+        <location filename="../src/upgrader/mainwindow.ui" line="+44" />
+        <source>...</source>
+        <translation type="unfinished" />
     </message>
 </context>
 <context>
@@ -41,14 +54,6 @@
         <location line="+1" />
         <source>取消</source>
         <translation>Cancel</translation>
-    </message>
-</context>
-<context>
-    <name>UpgraderWindow</name>
-    <message>
-        <location filename="../src/upgrader/upgraderwindow.cpp" line="+8" />
-        <source>No devices yet</source>
-        <translation>No devices yet</translation>
     </message>
 </context>
 </TS>

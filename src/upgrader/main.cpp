@@ -1,4 +1,8 @@
-#include "upgraderwindow.h"
+// NodeFlasher [1|0]: the firmware upgrade tool. "1" or no argument: Chinese texts, else English.
+
+#include "mainwindow.h"
+#include "upgraderglobals.h"
+#include "upgraderscale.h"
 
 #include <QApplication>
 #include <QNetworkProxyFactory>
@@ -7,7 +11,13 @@ int main(int argc, char *argv[])
 {
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QApplication app(argc, argv);
-    UpgraderWindow window;
-    window.show();
-    return app.exec();
+    initUpgraderScale();
+    g_isChinese = languageIsChinese(QCoreApplication::arguments());
+
+    auto *window = new MainWindow;
+    window->setWindowTitle(windowTitleText());
+    window->show();
+    const int code = app.exec();
+    delete window;
+    return code;
 }

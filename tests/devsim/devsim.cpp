@@ -10,8 +10,8 @@
 namespace {
 
 // Ports each device listens on, and the subset that also receives broadcasts.
-const QList<quint16> kDevicePorts = {9999};
-const QList<quint16> kBroadcastPorts = {9999, 9994};
+const QList<quint16> kDevicePorts = {9999, 9996};
+const QList<quint16> kBroadcastPorts = {9999, 9994, 9996};
 
 } // namespace
 

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr quint16 kLinkPort = 9999;
+constexpr quint16 kNameProbePort = 9996;
 
 QString str(const QJsonObject &o, const char *key, const QString &fallback = QString())
 {
@@ -57,6 +58,8 @@ void SimDevice::handleDatagram(quint16 port, const QByteArray &data, const QHost
     m_log->write("in", m_devId, port, from, fromPort, data);
     if (port == kLinkPort)
         handleLinkText(data, from, fromPort);
+    else if (port == kNameProbePort)
+        handleNameProbe(data, from, fromPort);
     else if (!m_queries.handle(port, data,
                                [&](quint16 p, const QByteArray &text) { reply(p, from, fromPort, text); }) &&
              port == m_controlPort)
@@ -134,23 +137,4 @@ void SimDevice::handleFixedIp(const QList<QByteArray> &words, const QHostAddress
     } else {
         reply(kLinkPort, from, fromPort, head + "fail");
     }
-}
-
-void SimDevice::handleUpgrade(const QList<QByteArray> &words, const QHostAddress &from, quint16 fromPort)
-{
-    if (words.size() != 3 || !words.at(2).startsWith("http://"))
-        return;
-    // The record says how the upgrade goes: "upgradeFetch" and "upgradeInstall" are
-    // "ok" (default) or "fail"; "upgradeStepMs" spaces the status answers.
-    const int step = m_record.value(QLatin1String("upgradeStepMs")).toInt(100);
-    const bool fetchOk = str(m_record, "upgradeFetch", QStringLiteral("ok")) == QLatin1String("ok");
-    const bool installOk = str(m_record, "upgradeInstall", QStringLiteral("ok")) == QLatin1String("ok");
-    const QByteArray head = "hostname=" + m_hostname + " upgrade ";
-    reply(kLinkPort, from, fromPort, head + "start");
-    if (!fetchOk) {
-        replyLater(step, kLinkPort, from, fromPort, head + "transport=0");
-        return;
-    }
-    replyLater(step, kLinkPort, from, fromPort, head + "transport=1");
-    replyLater(2 * step, kLinkPort, from, fromPort, head + (installOk ? "install=1" : "install=0"));
 }

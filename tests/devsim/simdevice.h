@@ -48,6 +48,8 @@ private:
 
     // JSON requests on the control port (simdevice_json.cpp).
     void handleControlJson(const QByteArray &text, const QHostAddress &from, quint16 fromPort);
+    // JSON name probe on port 9996.
+    void handleNameProbe(const QByteArray &text, const QHostAddress &from, quint16 fromPort);
 
     RequestLog *m_log;
     QJsonObject m_record;

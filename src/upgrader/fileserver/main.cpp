@@ -1,0 +1,48 @@
+// gohttpserver --root=FILE --port=N
+// Prints "gohttpserver ready on port N" once it listens; exits non-zero with a message when it
+// cannot. Ends with the program that started it.
+
+#include "fileserver.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
+int main(int argc, char *argv[])
+{
+#ifdef Q_OS_LINUX
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
+    QCoreApplication app(argc, argv);
+    QString root;
+    int port = -1;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (const QString &arg : args) {
+        if (arg.startsWith(QLatin1String("--root=")))
+            root = arg.mid(7);
+        else if (arg.startsWith(QLatin1String("--port=")))
+            port = arg.mid(7).toInt();
+        else {
+            std::fprintf(stderr, "gohttpserver: unknown argument %s\n", qPrintable(arg));
+            return 2;
+        }
+    }
+    if (root.isEmpty() || port < 1 || port > 65535) {
+        std::fprintf(stderr, "usage: gohttpserver --root=FILE --port=N\n");
+        return 2;
+    }
+    FileServer server;
+    QString error;
+    if (!server.start(root, static_cast<quint16>(port), &error)) {
+        std::fprintf(stderr, "gohttpserver: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("gohttpserver ready on port %d\n", port);
+    std::fflush(stdout);
+    return app.exec();
+}

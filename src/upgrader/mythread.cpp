@@ -1,0 +1,106 @@
+#include "mythread.h"
+
+#include "mainwindow.h"
+#include "upgraderglobals.h"
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QHostAddress>
+#include <QUdpSocket>
+
+#include <cstdio>
+#include <cstring>
+
+MyThread::MyThread(QObject *parent)
+    : QThread(parent)
+{}
+
+void MyThread::run()
+{
+    QUdpSocket socket; // unbound: the system picks the port and the answers come back to it
+
+    QDeadlineTimer settle(100);
+    while (!settle.hasExpired() && !stopRequested)
+        msleep(10);
+
+    struct Target
+    {
+        QByteArray hostname;
+        uint32_t ip;
+    };
+    QList<Target> targets;
+    {
+        QMutexLocker lock(&g_linkDevTableMutex);
+        for (int i = 0; i < kLinkDevTableSize; ++i) {
+            const LinkDevRecord &rec = g_linkDevTable.recs[i];
+            if (g_linkDevTable.isInUse(i, LinkParseVariant::Upgrader) && rec.selected)
+                targets.append({QByteArray(rec.hostname), rec.ip});
+        }
+    }
+
+    // Where each command went: a status answer counts only when it comes from that address.
+    QHash<QByteArray, uint32_t> sentTo;
+    for (const Target &t : qAsConst(targets)) {
+        const QString self = ipToText(g_selectedIp.load());
+        std::printf("%s\n", qPrintable(self));
+        std::fflush(stdout);
+        const QByteArray command = LinkProto::makeUpgradeCommand(t.hostname, self, kHttpPort);
+        if (socket.writeDatagram(command, QHostAddress(t.ip), LinkProto::kPort) < 1)
+            traceLine("MyThread::run", __LINE__);
+        else
+            sentTo.insert(t.hostname, t.ip);
+    }
+
+    QByteArray buffer(kUdpBufferSize, '\0');
+    while (!stopRequested) {
+        // Nothing went out, so nothing can come back: an unbound socket does not wait.
+        if (socket.state() != QAbstractSocket::BoundState) {
+            msleep(100);
+            continue;
+        }
+        if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(100))
+            continue;
+        while (socket.hasPendingDatagrams() && !stopRequested) {
+            const qint64 size = socket.pendingDatagramSize();
+            QHostAddress from;
+            quint16 fromPort = 0;
+            const qint64 n = socket.readDatagram(buffer.data(), kUdpBufferSize, &from, &fromPort);
+            if (n < 0 || size >= kUdpBufferSize) {
+                qCWarning(lcUpgrader)
+                    << "MyThread::run: skipped a datagram of" << size << "bytes from" << from;
+                continue;
+            }
+            const QByteArray text(buffer.constData(), static_cast<int>(n));
+            bool isV4 = false;
+            const uint32_t sender = from.toIPv4Address(&isV4);
+            const QString senderText = isV4 ? ipToText(sender) : from.toString();
+            std::printf("len=%d, ip=%s, port=%d, buf=%s \n", static_cast<int>(n), qPrintable(senderText),
+                        fromPort, text.constData());
+            std::fflush(stdout);
+
+            LinkProto::UpgradeStatusAnswer answer;
+            if (!LinkProto::readUpgradeStatus(text, &answer))
+                continue;
+            const auto it = sentTo.constFind(answer.hostname);
+            if (!isV4 || it == sentTo.constEnd() || it.value() != sender) {
+                qCWarning(lcUpgrader) << "MyThread::run: dropped a status answer for" << answer.hostname
+                                      << "from" << from.toString();
+                continue;
+            }
+            {
+                QMutexLocker lock(&g_linkDevTableMutex);
+                for (LinkDevRecord &rec : g_linkDevTable.recs) {
+                    if (rec.ip != sender || answer.hostname != rec.hostname)
+                        continue;
+                    const int len = qMin(answer.word.size(), LinkProto::kFieldMax);
+                    std::memcpy(rec.status, answer.word.constData(), static_cast<size_t>(len));
+                    rec.status[len] = '\0';
+                }
+            }
+            if (g_mainWindow)
+                emit g_mainWindow->signal_refreshDevUi();
+        }
+    }
+    socket.close();
+    stopRequested = true;
+}

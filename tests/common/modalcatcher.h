@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+// Answers the modal dialogs a widget test runs into: every message box is recorded as
+// "title|text" and closed with OK; the next file dialog goes to onFileDialog (without one, it is
+// cancelled, so a test never hangs on it).
+class ModalCatcher : public QObject
+{
+public:
+    ModalCatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &ModalCatcher::poll);
+        m_timer.start(20);
+    }
+
+    QStringList boxes;
+    std::function<void(QFileDialog *)> onFileDialog;
+
+    // Picks path in a file dialog the way a user does: the full path typed into the name field.
+    static void chooseFile(QFileDialog *dialog, const QString &path)
+    {
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(QFileInfo(path).absoluteFilePath());
+        else
+            dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, public in QDialog
+    }
+
+private:
+    void poll()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            if (!box->isVisible())
+                return;
+            boxes.append(box->windowTitle() + QLatin1Char('|') + box->text());
+            if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->accept();
+        } else if (auto *dialog = qobject_cast<QFileDialog *>(w)) {
+            if (!dialog->isVisible())
+                return;
+            const auto handle = onFileDialog;
+            onFileDialog = nullptr;
+            if (handle)
+                handle(dialog);
+            else
+                dialog->reject();
+        }
+    }
+
+    QTimer m_timer;
+};

@@ -1,0 +1,517 @@
+// The upgrade tool against simulated devices in the network test bed: the adapter list, the
+// discovery with the name probe, and whole upgrade runs with the real file server.
+//
+// Screenshot under Xvfb (see README): TL_SCREENSHOT=<png> with QT_QPA_PLATFORM=xcb runs
+// screenshotDuringRun, which otherwise skips.
+
+#include "bedfixture.h"
+#include "ipaddr.h"
+#include "mainwindow.h"
+#include "modalcatcher.h"
+#include "mythread.h"
+#include "netadapterrecord.h"
+#include "serverprocess.h"
+#include "upgraderglobals.h"
+#include "upgraderscale.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+const int kFirmwareSize = 5 * 1024 * 1024;
+
+QJsonObject device(const QString &host, const QString &ip, const QString &board, const QString &firmware,
+                   const QJsonObject &extra = QJsonObject())
+{
+    QJsonObject o = extra;
+    o.insert(QStringLiteral("devId"), host); // the tool takes the host name as the device id
+    o.insert(QStringLiteral("hostname"), host);
+    o.insert(QStringLiteral("ip"), ip);
+    o.insert(QStringLiteral("boardModel"), board);
+    o.insert(QStringLiteral("firmware"), firmware);
+    return o;
+}
+
+bool runIp(const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QStringLiteral("/usr/sbin/ip"), args);
+    return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool port8001Closed()
+{
+    QTcpSocket s;
+    s.connectToHost(QHostAddress(qEnvironmentVariable("TL_BED_CTRL_IP")), kHttpPort);
+    s.waitForConnected(2000);
+    return s.error() == QAbstractSocket::ConnectionRefusedError;
+}
+
+// File server processes this test started that still exist.
+QStringList serverChildren()
+{
+    QStringList found;
+    const QString self = QString::number(::getpid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString s = QString::fromLatin1(stat.readAll());
+        const int close = s.lastIndexOf(QLatin1Char(')'));
+        const QString comm = s.mid(s.indexOf(QLatin1Char('(')) + 1, close - s.indexOf(QLatin1Char('(')) - 1);
+        const QStringList rest = s.mid(close + 2).split(QLatin1Char(' '));
+        if (comm == QLatin1String("gohttpserver") && rest.value(1) == self)
+            found << pid + QLatin1Char(' ') + rest.value(0);
+    }
+    return found;
+}
+
+// Keeps every distinct state text each row shows, sampled as the run goes.
+struct History
+{
+    QMap<QString, QStringList> byId;
+    void sample(const QMap<QString, QString> &statuses)
+    {
+        for (auto it = statuses.cbegin(); it != statuses.cend(); ++it) {
+            QStringList &h = byId[it.key()];
+            if (h.isEmpty() || h.last() != it.value())
+                h << it.value();
+        }
+    }
+};
+
+} // namespace
+
+class TestUpgraderE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+    QString m_firmware;
+    QByteArray m_sha;
+    QStringList m_ips;
+    MainWindow *m_window = nullptr;
+    ModalCatcher *m_catcher = nullptr;
+
+    template<typename T = QWidget> T *widget(const char *name) const
+    {
+        return m_window->findChild<T *>(QLatin1String(name));
+    }
+
+    void click(const char *name) { QTest::mouseClick(widget<QPushButton>(name), Qt::LeftButton); }
+
+    // Each row as "ip|name|id|type|version|status", keyed by device id.
+    QMap<QString, QString> rows() const
+    {
+        QMap<QString, QString> out;
+        auto *list = widget<QListWidget>("lv_devlist");
+        for (int i = 0; i < list->count(); ++i) {
+            QWidget *row = list->itemWidget(list->item(i));
+            QStringList parts;
+            for (const char *n : {"lab_ip", "lab_name", "lab_id", "lab_type", "lab_version", "lab_status"})
+                parts << row->findChild<QLabel *>(QLatin1String(n))->text();
+            out.insert(parts.at(2), parts.join(QLatin1Char('|')));
+        }
+        return out;
+    }
+
+    QMap<QString, QString> statuses() const
+    {
+        QMap<QString, QString> out;
+        const QMap<QString, QString> r = rows();
+        for (auto it = r.cbegin(); it != r.cend(); ++it)
+            out.insert(it.key(), it.value().section(QLatin1Char('|'), 5));
+        return out;
+    }
+
+    void check(const QStringList &ids)
+    {
+        auto *list = widget<QListWidget>("lv_devlist");
+        for (int i = 0; i < list->count(); ++i) {
+            QWidget *row = list->itemWidget(list->item(i));
+            if (ids.contains(row->findChild<QLabel *>(QStringLiteral("lab_id"))->text()))
+                row->findChild<QCheckBox *>(QStringLiteral("cb_select"))->setChecked(true);
+        }
+    }
+
+    void chooseFirmware()
+    {
+        m_catcher->onFileDialog = [this](QFileDialog *d) { ModalCatcher::chooseFile(d, m_firmware); };
+        click("pb_file");
+    }
+
+    // The refreshed list, the firmware chosen, ids checked.
+    bool prepare(const QStringList &ids)
+    {
+        click("pb_refresh");
+        if (rows().size() < ids.size())
+            return false;
+        chooseFirmware();
+        check(ids);
+        return widget<QLabel>("lab_filename")->text() == m_firmware;
+    }
+
+    QStringList upgradeCommands(const QString &id) const
+    {
+        QStringList out;
+        for (const QJsonObject &o : m_sim.entries(QStringLiteral("in"), id)) {
+            const QString text = o.value(QLatin1String("text")).toString();
+            if (text.contains(QLatin1String(" upgrade ")))
+                out << text + QLatin1Char('@') + o.value(QLatin1String("peer")).toString();
+        }
+        return out;
+    }
+
+    bool idle() const
+    {
+        return !m_window->isUpgrading() && widget<QLabel>("cover")->isHidden() &&
+               widget<QWidget>("pb_refresh")->isEnabled() && widget<QWidget>("cb_netadapter")->isEnabled() &&
+               widget<QPushButton>("pb_upgrade")->text() == QLatin1String("StartUpgrade");
+    }
+
+    bool serviceEnded() const
+    {
+        return g_serverProcess->state() == QProcess::NotRunning && !g_upgradeThread->isRunning() &&
+               port8001Closed() && serverChildren().isEmpty();
+    }
+
+    void newWindow()
+    {
+        delete m_window;
+        m_window = new MainWindow;
+        m_window->setWindowTitle(windowTitleText());
+        m_window->show();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        m_ips = DevsimRun::deviceAddresses();
+        QVERIFY(m_ips.size() >= 3);
+        m_oldCwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+
+        QVector<quint32> words(kFirmwareSize / 4);
+        QRandomGenerator(20240611).fillRange(words.data(), words.size());
+        const QByteArray data(reinterpret_cast<const char *>(words.constData()), kFirmwareSize);
+        m_firmware = m_dir.filePath(QStringLiteral("fw-2.5.0.dl"));
+        QFile f(m_firmware);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(data) == data.size());
+        f.close();
+        m_sha = QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+
+        g_serverProgram = QStringLiteral(TL_GOHTTPSERVER_PATH);
+        g_isChinese = false;
+        adjScale = 1.0;
+        adjFontScale = 1.0;
+
+        const QJsonObject quick{{QStringLiteral("upgradeStepMs"), 150}};
+        QJsonObject a = quick;
+        a.insert(QStringLiteral("name"), QStringLiteral(" Stage\nLeft ")); // line feed and blanks are cut
+        a.insert(QStringLiteral("model"), QStringLiteral("TLX-8"));
+        QJsonObject b = quick;
+        b.insert(QStringLiteral("nameProbe"), false);
+        b.insert(QStringLiteral("upgradeFetchPath"), QStringLiteral("/missing")); // a fetch that gets 404
+        QString error;
+        QVERIFY2(m_sim.start({device(QStringLiteral("dev-a"), m_ips.at(0), QStringLiteral("TLB-1"),
+                                     QStringLiteral("2.4.10-rc1"), a),
+                              device(QStringLiteral("dev-b"), m_ips.at(1), QStringLiteral("TLB-2"),
+                                     QStringLiteral("3.0.1"), b),
+                              device(QStringLiteral("dev-c"), m_ips.at(2), QStringLiteral("TLB-3"),
+                                     QStringLiteral("1.9.0"), {{QStringLiteral("upgradeStepMs"), 4000}})},
+                             &error),
+                 qPrintable(error));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_window;
+        m_window = nullptr;
+        if (!m_oldCwd.isEmpty())
+            QDir::setCurrent(m_oldCwd);
+    }
+
+    void init()
+    {
+        m_catcher = new ModalCatcher;
+        newWindow();
+    }
+
+    void cleanup()
+    {
+        delete m_catcher;
+        m_catcher = nullptr;
+        delete m_window;
+        m_window = nullptr;
+        QVERIFY(serverChildren().isEmpty());
+    }
+
+    void adaptersFollowNetworkChanges()
+    {
+        auto *combo = widget<QComboBox>("cb_netadapter");
+        QCOMPARE(combo->count(), 1);
+        QCOMPARE(combo->itemText(0), QStringLiteral("tl0"));
+        QCOMPARE(g_selectedIp.load(), ipStringToU32("192.0.2.1"));
+
+        const auto removeLinks = qScopeGuard([] {
+            for (const char *link : {"tlx0", "VMware0", "tl6a", "tlnc0"})
+                runIp({QStringLiteral("link"), QStringLiteral("del"), QLatin1String(link)});
+        });
+        const auto pair = [](const QString &a, const QString &b) {
+            return runIp({QStringLiteral("link"), QStringLiteral("add"), a, QStringLiteral("type"),
+                          QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"), b});
+        };
+        const auto up = [](const QString &link) {
+            return runIp({QStringLiteral("link"), QStringLiteral("set"), link, QStringLiteral("up")});
+        };
+        const auto addr = [](const QString &a, const QString &link) {
+            return runIp({a.contains(QLatin1Char(':')) ? QStringLiteral("-6") : QStringLiteral("-4"),
+                          QStringLiteral("addr"), QStringLiteral("add"), a, QStringLiteral("dev"), link});
+        };
+        // A usable adapter; one named VMware; one with IPv6 only; one up but not running (its peer is down).
+        QVERIFY(pair(QStringLiteral("tlx0"), QStringLiteral("tlx1")) &&
+                addr(QStringLiteral("198.51.100.1/24"), QStringLiteral("tlx0")) &&
+                up(QStringLiteral("tlx0")) && up(QStringLiteral("tlx1")));
+        QVERIFY(pair(QStringLiteral("VMware0"), QStringLiteral("VMware1")) &&
+                addr(QStringLiteral("198.51.100.9/24"), QStringLiteral("VMware0")) &&
+                up(QStringLiteral("VMware0")) && up(QStringLiteral("VMware1")));
+        QVERIFY(pair(QStringLiteral("tl6a"), QStringLiteral("tl6b")) &&
+                addr(QStringLiteral("2001:db8::1/64"), QStringLiteral("tl6a")) &&
+                up(QStringLiteral("tl6a")) && up(QStringLiteral("tl6b")));
+        QVERIFY(pair(QStringLiteral("tlnc0"), QStringLiteral("tlnc1")) &&
+                addr(QStringLiteral("198.51.100.20/24"), QStringLiteral("tlnc0")) &&
+                up(QStringLiteral("tlnc0")));
+
+        const auto items = [combo] {
+            QStringList l;
+            for (int i = 0; i < combo->count(); ++i)
+                l << combo->itemText(i);
+            return l;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(items(), (QStringList{"tl0", "tlx0"}), 8000);
+        QCOMPARE(m_window->netAdapters().at(1)->ip, QStringLiteral("198.51.100.1"));
+        QCOMPARE(m_window->netAdapters().at(1)->netmask, QStringLiteral("255.255.255.0"));
+
+        combo->setCurrentIndex(1);
+        QCOMPARE(g_selectedIp.load(), ipStringToU32("198.51.100.1"));
+
+        // The next network change brings the choice back to the first adapter.
+        QVERIFY(up(QStringLiteral("tlnc1")));
+        QTRY_COMPARE_WITH_TIMEOUT(items(), (QStringList{"tl0", "tlx0", "tlnc0"}), 8000);
+        QCOMPARE(combo->currentIndex(), 0);
+        QCOMPARE(g_selectedIp.load(), ipStringToU32("192.0.2.1"));
+    }
+
+    void refreshListsTheDevicesWithTheirNames()
+    {
+        const auto probes = [this] {
+            int n = 0;
+            for (const QJsonObject &o : m_sim.entries(QStringLiteral("in"), QStringLiteral("dev-a")))
+                n += o.value(QLatin1String("text")).toString() == QLatin1String("AreYouTambrelLink?");
+            return n;
+        };
+        const int before = probes();
+        // A second press while the first refresh waits does nothing.
+        QTimer::singleShot(200, this, [this] { click("pb_refresh"); });
+        click("pb_refresh");
+        QTest::qWait(300);
+        QCOMPARE(probes(), before + 1);
+
+        QCOMPARE(rows().values(), (QStringList{"192.0.2.10|StageLeft|dev-a|TLX-8|2.4.10|Online",
+                                               "192.0.2.11||dev-b|TLB-2|3.0.1|Online",
+                                               "192.0.2.12|dev-c|dev-c|TLB-3|1.9.0|Online"}));
+        QCOMPARE(widget<QLabel>("lab_devNum")->text(), QStringLiteral("DevNumber: 3"));
+
+        // Both requests went out from the chosen adapter's ports.
+        QStringList seen;
+        for (const QJsonObject &o : m_sim.entries(QStringLiteral("in"), QStringLiteral("dev-b")))
+            seen << o.value(QLatin1String("peer")).toString() + QLatin1Char(' ') +
+                        o.value(QLatin1String("text")).toString();
+        QVERIFY2(seen.contains(QStringLiteral("192.0.2.1:9999 AreYouTambrelLink?")),
+                 qPrintable(seen.join('\n')));
+        QVERIFY2(seen.contains(QStringLiteral("192.0.2.1:9996 {\"ops\":\"whoIsTambrel\",\"devId\":\"\"}")),
+                 qPrintable(seen.join('\n')));
+    }
+
+    void upgradeRunEndsByItself()
+    {
+        QVERIFY(prepare({QStringLiteral("dev-a"), QStringLiteral("dev-b")}));
+        History history;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { history.sample(statuses()); });
+        sampler.start(5);
+
+        click("pb_upgrade"); // returns once the worker runs
+        QVERIFY(m_window->isUpgrading());
+        QVERIFY(widget<QLabel>("cover")->isVisible());
+        QVERIFY(!widget<QWidget>("pb_refresh")->isEnabled() &&
+                !widget<QWidget>("cb_netadapter")->isEnabled());
+        QCOMPARE(widget<QPushButton>("pb_upgrade")->text(), QStringLiteral("StopUpgrade"));
+        QCOMPARE(serverChildren().size(), 1);
+
+        // Answers that do not come from the address a command went to are dropped.
+        QVERIFY(
+            DevsimRun::waitFor([this] { return !upgradeCommands(QStringLiteral("dev-a")).isEmpty(); }, 5000));
+        const quint16 workerPort =
+            upgradeCommands(QStringLiteral("dev-a")).first().section(QLatin1Char(':'), -1).toUShort();
+        QUdpSocket spoofer;
+        spoofer.writeDatagram("hostname=dev-c upgrade install=1", QHostAddress(QStringLiteral("192.0.2.1")),
+                              workerPort);
+        spoofer.writeDatagram("hostname=dev-a upgrade install=0", QHostAddress::LocalHost, workerPort);
+
+        QVERIFY(DevsimRun::waitFor([this] { return !m_window->isUpgrading(); }, 30000));
+        sampler.stop();
+        history.sample(statuses());
+
+        QVERIFY(idle());
+        QVERIFY(serviceEnded());
+        QCOMPARE(history.byId.value(QStringLiteral("dev-a")),
+                 (QStringList{"Online", "Uploading...", "Installing...", "InstallSuccess"}));
+        QCOMPARE(history.byId.value(QStringLiteral("dev-b")),
+                 (QStringList{"Online", "Uploading...", "UploadFailed"}));
+        QCOMPARE(history.byId.value(QStringLiteral("dev-c")), QStringList{"Online"});
+
+        // One command each, naming the tool's address and port, sent from the worker's socket.
+        const QString peer = QStringLiteral("@192.0.2.1:%1").arg(workerPort);
+        QCOMPARE(upgradeCommands(QStringLiteral("dev-a")),
+                 QStringList{"hostname=dev-a upgrade http://192.0.2.1:8001" + peer});
+        QCOMPARE(upgradeCommands(QStringLiteral("dev-b")),
+                 QStringList{"hostname=dev-b upgrade http://192.0.2.1:8001" + peer});
+        QVERIFY(upgradeCommands(QStringLiteral("dev-c")).isEmpty());
+
+        // The good device got the whole file; the other one's fetch failed.
+        const QList<QJsonObject> fetchA = m_sim.entries(QStringLiteral("fetch"), QStringLiteral("dev-a"));
+        QCOMPARE(fetchA.size(), 1);
+        QCOMPARE(fetchA.first().value(QLatin1String("text")).toString(),
+                 QStringLiteral("GET http://192.0.2.1:8001 status=200 bytes=%1 sha256=%2 ok=1")
+                     .arg(kFirmwareSize)
+                     .arg(QString::fromLatin1(m_sha)));
+        const QList<QJsonObject> fetchB = m_sim.entries(QStringLiteral("fetch"), QStringLiteral("dev-b"));
+        QCOMPARE(fetchB.size(), 1);
+        QVERIFY(fetchB.first()
+                    .value(QLatin1String("text"))
+                    .toString()
+                    .contains(QLatin1String("status=404 bytes=")));
+        QVERIFY(m_catcher->boxes.isEmpty());
+    }
+
+    void stopButtonEndsServerAndWorker()
+    {
+        QVERIFY(prepare({QStringLiteral("dev-c")}));
+        click("pb_upgrade");
+        QTRY_COMPARE_WITH_TIMEOUT(statuses().value(QStringLiteral("dev-c")), QStringLiteral("Uploading..."),
+                                  5000);
+        QVERIFY(m_window->isUpgrading());
+        click("pb_upgrade");
+        QVERIFY(idle());
+        QVERIFY(serviceEnded());
+        QCOMPARE(statuses().value(QStringLiteral("dev-c")),
+                 QStringLiteral("Uploading...")); // rows keep their texts
+    }
+
+    void stopDuringStartSendsNothing()
+    {
+        QVERIFY(prepare({QStringLiteral("dev-a")}));
+        const int before = upgradeCommands(QStringLiteral("dev-a")).size();
+        QTimer::singleShot(1000, this, [this] { click("pb_upgrade"); }); // while the start waits
+        click("pb_upgrade");
+        QVERIFY(idle());
+        QTest::qWait(600);
+        QVERIFY(serviceEnded());
+        QCOMPARE(upgradeCommands(QStringLiteral("dev-a")).size(), before);
+        QCOMPARE(statuses().value(QStringLiteral("dev-a")), QStringLiteral("Online"));
+    }
+
+    void serverThatCannotStartStopsTheRun()
+    {
+        QTcpServer squatter; // whatever holds the port would serve the devices another file
+        QVERIFY(squatter.listen(QHostAddress::Any, kHttpPort));
+        QVERIFY(prepare({QStringLiteral("dev-a")}));
+        const int before = upgradeCommands(QStringLiteral("dev-a")).size();
+        click("pb_upgrade");
+        QCOMPARE(m_catcher->boxes, QStringList{"Tips|LoadServiceFailed"});
+        QVERIFY(idle());
+        QTest::qWait(600);
+        QCOMPARE(upgradeCommands(QStringLiteral("dev-a")).size(), before);
+        QVERIFY(!g_upgradeThread->isRunning());
+        QCOMPARE(g_serverProcess->state(), QProcess::NotRunning);
+        QVERIFY(serverChildren().isEmpty());
+    }
+
+    void closingTheWindowDuringARun()
+    {
+        QVERIFY(prepare({QStringLiteral("dev-c")}));
+        click("pb_upgrade");
+        QTRY_COMPARE_WITH_TIMEOUT(statuses().value(QStringLiteral("dev-c")), QStringLiteral("Uploading..."),
+                                  5000);
+        m_window->close();
+        QVERIFY(serviceEnded());
+        // Closing asked the application to quit; take the request back for the tests that follow.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+
+    void screenshotDuringRun()
+    {
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (shot.isEmpty())
+            QSKIP("set TL_SCREENSHOT=<png> and run under Xvfb with QT_QPA_PLATFORM=xcb");
+        m_sim.stop();
+        QString error;
+        QVERIFY2(m_sim.start({device(QStringLiteral("stage-left"), m_ips.at(0), QStringLiteral("TLB-1"),
+                                     QStringLiteral("2.4.10-rc1"),
+                                     {{QStringLiteral("upgradeStepMs"), 2500},
+                                      {QStringLiteral("name"), QStringLiteral("Stage Left")}}),
+                              device(QStringLiteral("foyer-amp"), m_ips.at(1), QStringLiteral("TLB-2"),
+                                     QStringLiteral("3.0.1"),
+                                     {{QStringLiteral("upgradeStepMs"), 6000},
+                                      {QStringLiteral("model"), QStringLiteral("TLX-8")}})},
+                             &error),
+                 qPrintable(error));
+        // As the program starts: the screen's scale factors and the language of its argument.
+        g_isChinese = languageIsChinese(
+            {QStringLiteral("NodeFlasher"), qEnvironmentVariable("TL_SCREENSHOT_LANG", QStringLiteral("1"))});
+        initUpgraderScale();
+        newWindow();
+        const auto grab = [](const QString &file) {
+            QTest::qWait(500);
+            QProcess import;
+            import.start(QStringLiteral("/usr/bin/import"),
+                         {QStringLiteral("-window"), QStringLiteral("root"), file});
+            return import.waitForFinished(20000) && import.exitCode() == 0;
+        };
+        // Before the run: one row checked, one not; then during it.
+        QVERIFY(prepare({QStringLiteral("stage-left")}));
+        QVERIFY(grab(QString(shot).replace(QLatin1String(".png"), QLatin1String("-idle.png"))));
+        check({QStringLiteral("foyer-amp")});
+        click("pb_upgrade");
+        const QString installing = uiText("安装中...", "Installing...");
+        QTRY_COMPARE_WITH_TIMEOUT(statuses().value(QStringLiteral("stage-left")), installing, 15000);
+        QVERIFY(grab(shot));
+        click("pb_upgrade");
+        QVERIFY(serviceEnded());
+    }
+};
+
+QTEST_MAIN(TestUpgraderE2e)
+#include "tst_upgrader_e2e.moc"

@@ -1,0 +1,360 @@
+// gohttpserver with a real HTTP client (curl) on 127.0.0.1.
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+const QString kServer = QStringLiteral(TL_GOHTTPSERVER_PATH);
+const QString kCurl = QStringLiteral("/usr/bin/curl");
+const char kNulRequest[] = "GET /\0x HTTP/1.1\r\n\r\n";
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+QByteArray randomBytes(int size)
+{
+    QByteArray data(size, '\0');
+    quint32 x = 2463534242u;
+    for (char &c : data) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return data;
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+bool portIsFree(quint16 port)
+{
+    QTcpServer s;
+    return s.listen(QHostAddress::Any, port);
+}
+
+// A running server; ends it on destruction.
+struct Server
+{
+    QProcess process;
+    quint16 port = 0;
+    QByteArray ready;
+
+    bool start(const QString &root)
+    {
+        port = freePort();
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(kServer, {QStringLiteral("--root=") + root, QStringLiteral("--port=%1").arg(port)});
+        if (!process.waitForReadyRead(5000))
+            return false;
+        ready = process.readLine();
+        return ready.contains("ready");
+    }
+    ~Server()
+    {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+};
+
+struct CurlResult
+{
+    int code = 0;
+    QByteArray body;
+    QByteArray headers;
+};
+
+CurlResult curl(quint16 port, const QByteArray &path, const QStringList &extra = {})
+{
+    QTemporaryDir dir;
+    const QString bodyFile = dir.filePath(QStringLiteral("body"));
+    const QString headFile = dir.filePath(QStringLiteral("head"));
+    QProcess p;
+    p.start(
+        kCurl,
+        QStringList{QStringLiteral("-s"), QStringLiteral("--path-as-is"), QStringLiteral("-o"), bodyFile,
+                    QStringLiteral("-D"), headFile, QStringLiteral("-w"), QStringLiteral("%{http_code}")} +
+            extra + QStringList{QStringLiteral("http://127.0.0.1:%1").arg(port) + QString::fromLatin1(path)});
+    p.waitForFinished(30000);
+    CurlResult r;
+    r.code = p.readAllStandardOutput().toInt();
+    QFile b(bodyFile);
+    if (b.open(QIODevice::ReadOnly))
+        r.body = b.readAll();
+    QFile h(headFile);
+    if (h.open(QIODevice::ReadOnly))
+        r.headers = h.readAll();
+    return r;
+}
+
+QByteArray header(const QByteArray &headers, const QByteArray &name)
+{
+    for (const QByteArray &line : headers.split('\n')) {
+        if (line.toLower().startsWith(name.toLower() + ':'))
+            return line.mid(name.size() + 1).trimmed();
+    }
+    return QByteArray();
+}
+
+} // namespace
+
+class TestGoHttpServer : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_data;
+    QString m_path;
+    Server m_server;
+
+private slots:
+    void initTestCase()
+    {
+        if (!QFile::exists(kCurl))
+            QSKIP("needs curl");
+        m_data = randomBytes(3 * 1024 * 1024 + 17);
+        m_path = m_dir.filePath(QStringLiteral("fw-1.2.dl"));
+        QVERIFY(writeFile(m_path, m_data));
+        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("other.dl")), "not this one"));
+        QVERIFY2(m_server.start(m_path), m_server.ready.constData());
+    }
+
+    void get_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("code");
+        QTest::newRow("root") << QByteArray("/") << 200;
+        QTest::newRow("base name") << QByteArray("/fw-1.2.dl") << 200;
+        QTest::newRow("base name percent-encoded") << QByteArray("/fw%2D1.2.dl") << 200;
+        QTest::newRow("dot-dot as it stands") << QByteArray("/../etc/passwd") << 404;
+        QTest::newRow("dot-dot encoded") << QByteArray("/%2e%2e/etc/passwd") << 404;
+        QTest::newRow("folder") << QByteArray("/etc/") << 404;
+        QTest::newRow("another file beside it") << QByteArray("/other.dl") << 404;
+        QTest::newRow("name as a folder") << QByteArray("/fw-1.2.dl/") << 404;
+        QTest::newRow("other case") << QByteArray("/FW-1.2.DL") << 404;
+        QTest::newRow("double slash") << QByteArray("//") << 404;
+        QTest::newRow("query") << QByteArray("/fw-1.2.dl?x=1") << 404;
+        QTest::newRow("absolute path") << QByteArray("/tmp/fw-1.2.dl") << 404;
+    }
+
+    void get()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(int, code);
+        const CurlResult r = curl(m_server.port, path);
+        QCOMPARE(r.code, code);
+        if (code == 200) {
+            QCOMPARE(r.body.size(), m_data.size());
+            QVERIFY(r.body == m_data);
+            QCOMPARE(header(r.headers, "Content-Type"), QByteArray("application/octet-stream"));
+            QCOMPARE(header(r.headers, "Content-Length").toLongLong(), qint64(m_data.size()));
+        } else {
+            QVERIFY(!r.body.contains(m_data.left(64)));
+        }
+    }
+
+    void headGivesTheLength_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("root") << QByteArray("/");
+        QTest::newRow("base name") << QByteArray("/fw-1.2.dl");
+    }
+
+    void headGivesTheLength()
+    {
+        QFETCH(QByteArray, path);
+        const CurlResult r = curl(m_server.port, path, {QStringLiteral("-I")});
+        QCOMPARE(r.code, 200);
+        QCOMPARE(header(r.headers, "Content-Length").toLongLong(), qint64(m_data.size()));
+        QVERIFY(r.body.isEmpty() || r.body == r.headers); // curl -I writes the head as the body
+    }
+
+    void noUploadNoOtherMethod_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::newRow("PUT") << QStringLiteral("PUT");
+        QTest::newRow("POST") << QStringLiteral("POST");
+        QTest::newRow("DELETE") << QStringLiteral("DELETE");
+    }
+
+    void noUploadNoOtherMethod()
+    {
+        QFETCH(QString, method);
+        const CurlResult r = curl(
+            m_server.port, "/fw-1.2.dl",
+            {QStringLiteral("-X"), method, QStringLiteral("--data-binary"), QStringLiteral("overwritten")});
+        QCOMPARE(r.code, 405);
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll() == m_data);
+    }
+
+    void severalClientsAtOnce()
+    {
+        QTemporaryDir dir;
+        QList<QProcess *> clients;
+        for (int i = 0; i < 6; ++i) {
+            auto *p = new QProcess(this);
+            p->start(kCurl, {QStringLiteral("-s"), QStringLiteral("--limit-rate"), QStringLiteral("4M"),
+                             QStringLiteral("-o"), dir.filePath(QString::number(i)),
+                             QStringLiteral("http://127.0.0.1:%1/").arg(m_server.port)});
+            clients.append(p);
+        }
+        const QByteArray expected = QCryptographicHash::hash(m_data, QCryptographicHash::Sha256);
+        for (int i = 0; i < clients.size(); ++i) {
+            QVERIFY(clients.at(i)->waitForFinished(30000));
+            QCOMPARE(clients.at(i)->exitCode(), 0);
+            QFile f(dir.filePath(QString::number(i)));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), expected);
+        }
+        qDeleteAll(clients);
+    }
+
+    void badRequestsAreAnsweredAndClosed_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("status");
+        QTest::newRow("not http") << QByteArray("GARBAGE\r\n\r\n") << QByteArray("HTTP/1.1 400");
+        QTest::newRow("no slash") << QByteArray("GET fw-1.2.dl HTTP/1.1\r\n\r\n")
+                                  << QByteArray("HTTP/1.1 400");
+        QTest::newRow("absolute url")
+            << QByteArray("GET http://x/ HTTP/1.1\r\n\r\n") << QByteArray("HTTP/1.1 400");
+        QTest::newRow("oversized head")
+            << QByteArray("GET / HTTP/1.1\r\nX: ") + QByteArray(20000, 'a') + "\r\n\r\n"
+            << QByteArray("HTTP/1.1 431");
+        QTest::newRow("nul in path") << QByteArray(kNulRequest, sizeof(kNulRequest) - 1)
+                                     << QByteArray("HTTP/1.1 404");
+    }
+
+    void badRequestsAreAnsweredAndClosed()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, status);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_server.port);
+        QVERIFY(socket.waitForConnected(3000));
+        socket.write(request);
+        QByteArray answer;
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(3000))
+            answer += socket.readAll();
+        answer += socket.readAll();
+        QVERIFY2(answer.startsWith(status), answer.left(80).constData());
+        QVERIFY(socket.state() != QAbstractSocket::ConnectedState || !socket.waitForReadyRead(500));
+        // Still serving.
+        QCOMPARE(curl(m_server.port, "/").code, 200);
+    }
+
+    void nameWithBlank()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("fw v2.tar.gz"));
+        QVERIFY(writeFile(path, "blank"));
+        Server server;
+        QVERIFY(server.start(path));
+        QCOMPARE(curl(server.port, "/fw%20v2.tar.gz").body, QByteArray("blank"));
+        QCOMPARE(curl(server.port, "/fw").code, 404);
+    }
+
+    void refusesToStart_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("port taken") << QStringList{QStringLiteral("--root=FW"),
+                                                   QStringLiteral("--port=TAKEN")}
+                                    << 1 << QStringLiteral("cannot listen on port");
+        QTest::newRow("no such file")
+            << QStringList{QStringLiteral("--root=FW.missing"), QStringLiteral("--port=FREE")} << 1
+            << QStringLiteral("cannot read the file");
+        QTest::newRow("a folder") << QStringList{QStringLiteral("--root=DIR"), QStringLiteral("--port=FREE")}
+                                  << 1 << QStringLiteral("cannot read the file");
+        QTest::newRow("no port") << QStringList{QStringLiteral("--root=FW")} << 2 << QStringLiteral("usage");
+        QTest::newRow("bad port") << QStringList{QStringLiteral("--root=FW"), QStringLiteral("--port=70000")}
+                                  << 2 << QStringLiteral("usage");
+        QTest::newRow("unknown argument")
+            << QStringList{QStringLiteral("--root=FW"), QStringLiteral("--port=FREE"),
+                           QStringLiteral("--upload")}
+            << 2 << QStringLiteral("unknown argument");
+    }
+
+    void refusesToStart()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QTcpServer taken;
+        QVERIFY(taken.listen(QHostAddress::Any, 0));
+        for (QString &a : args) {
+            a.replace(QLatin1String("FW"), m_path)
+                .replace(QLatin1String("DIR"), m_dir.path())
+                .replace(QLatin1String("TAKEN"), QString::number(taken.serverPort()))
+                .replace(QLatin1String("FREE"), QString::number(freePort()));
+        }
+        QProcess p;
+        p.start(kServer, args);
+        QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(p.exitCode(), exitCode);
+        QVERIFY(!p.readAllStandardOutput().contains("ready"));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(err.contains(message), qPrintable(err));
+    }
+
+    // The parent-death signal: a server whose starter is killed ends and frees its port.
+    void endsWithItsParent()
+    {
+        const quint16 port = freePort();
+        QProcess parent;
+        // The server runs as a child of the shell; its path and arguments are passed as arguments.
+        parent.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), QStringLiteral("\"$0\" \"$@\" & echo $!; wait"), kServer,
+                      QStringLiteral("--root=") + m_path, QStringLiteral("--port=%1").arg(port)});
+        QVERIFY(parent.waitForReadyRead(5000));
+        const qint64 pid = parent.readLine().trimmed().toLongLong();
+        QVERIFY(pid > 0);
+        QByteArray out;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                out += parent.readAll();
+                return out.contains("ready");
+            },
+            5000));
+        QVERIFY(!portIsFree(port));
+
+        parent.kill();
+        QVERIFY(parent.waitForFinished(3000));
+        const auto gone = [pid] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                return true;
+            const QByteArray s = stat.readAll();
+            return s.mid(s.lastIndexOf(')') + 2, 1) == "Z"; // ended, not yet reaped
+        };
+        const bool ended = QTest::qWaitFor(gone, 5000);
+        if (!ended)
+            ::kill(static_cast<pid_t>(pid), SIGKILL); // leave nothing behind
+        QVERIFY(ended);
+        QVERIFY(QTest::qWaitFor([port] { return portIsFree(port); }, 5000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGoHttpServer)
+#include "tst_gohttpserver.moc"

@@ -1,0 +1,445 @@
+// The upgrade tool's windows, offscreen and without network traffic: scale factors, language,
+// device rows, the device list built from a discovery table, the firmware file choice and the
+// refusals of the start button. The upgrade run itself is tested in the network test bed.
+
+#include "deviceitemform.h"
+#include "mainwindow.h"
+#include "modalcatcher.h"
+#include "mythread.h"
+#include "serverprocess.h"
+#include "upgraderglobals.h"
+#include "upgraderscale.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray reply(const QByteArray &ip, const QByteArray &board, const QByteArray &host,
+                 const QByteArray &firmware)
+{
+    return "iAmTambrelLink!\nip=" + ip + "\nboard_model=" + board + "\nhostname=" + host +
+           "\nfirmware=" + firmware + '\n';
+}
+
+void fillTable(const QList<QByteArray> &replies)
+{
+    QMutexLocker lock(&g_linkDevTableMutex);
+    g_linkDevTable.clear();
+    for (const QByteArray &r : replies)
+        LinkProto::parseUdp(g_linkDevTable, r.constData(), LinkParseVariant::Upgrader);
+}
+
+QString labelText(QWidget *w, const char *name)
+{
+    auto *label = w->findChild<QLabel *>(QLatin1String(name));
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+// Rows as "ip|name|id|type|version|status", in list order.
+QStringList rows(MainWindow &window)
+{
+    QStringList out;
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("lv_devlist"));
+    for (int i = 0; i < list->count(); ++i) {
+        QWidget *row = list->itemWidget(list->item(i));
+        QStringList parts;
+        for (const char *n : {"lab_ip", "lab_name", "lab_id", "lab_type", "lab_version", "lab_status"})
+            parts << labelText(row, n);
+        out << parts.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QCheckBox *rowBox(MainWindow &window, int i)
+{
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("lv_devlist"));
+    return list->itemWidget(list->item(i))->findChild<QCheckBox *>(QStringLiteral("cb_select"));
+}
+
+} // namespace
+
+class TestUpgrader : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_cwd;
+    QString m_oldCwd;
+
+private slots:
+    void initTestCase()
+    {
+        // "./Config.ini" is relative to the current folder.
+        m_oldCwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_cwd.path()));
+    }
+
+    void cleanupTestCase() { QDir::setCurrent(m_oldCwd); }
+
+    void init()
+    {
+        g_isChinese = false;
+        adjScale = 1.0;
+        adjFontScale = 1.0;
+        g_devNameMap.clear();
+        g_devModelMap.clear();
+        g_firmwarePath.clear();
+        fillTable({});
+        QFile::remove(QStringLiteral("Config.ini"));
+    }
+
+    void scaleFactors_data()
+    {
+        QTest::addColumn<QList<int>>("screen"); // desktop pixels W, H, then the scaled screen cx, cy
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("fontScale");
+        QTest::newRow("2560x1440 at 100 %") << QList<int>{2560, 1440, 2560, 1440} << 1.641 << 1.641;
+        QTest::newRow("1920x1080 at 150 %") << QList<int>{1920, 1080, 1280, 720} << 1.2308 << 0.8205;
+        QTest::newRow("2560x1080 counts as 16:9") << QList<int>{2560, 1080, 2560, 1080} << 1.2308 << 1.2308;
+        QTest::newRow("1560 wide is the drawn size") << QList<int>{1560, 1000, 1560, 1000} << 1.0 << 1.0;
+        QTest::newRow("1280x1024 at 125 %") << QList<int>{1280, 1024, 1024, 819} << 0.8205 << 0.6564;
+    }
+
+    void scaleFactors()
+    {
+        QFETCH(QList<int>, screen);
+        QFETCH(double, scale);
+        QFETCH(double, fontScale);
+        const UpgraderScale s = computeUpgraderScale(screen.at(0), screen.at(1), screen.at(2), screen.at(3));
+        QVERIFY2(qAbs(s.adjScale - scale) < 0.0005, qPrintable(QString::number(s.adjScale)));
+        QVERIFY2(qAbs(s.adjFontScale - fontScale) < 0.0005, qPrintable(QString::number(s.adjFontScale)));
+    }
+
+    void screenOverride_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("scaling");
+        QTest::newRow("size") << QStringLiteral("2560x1440") << true << 2560 << 1.0;
+        QTest::newRow("size and scaling") << QStringLiteral("1920x1080@1.5") << true << 1920 << 1.5;
+        QTest::newRow("zero scaling") << QStringLiteral("1920x1080@0") << false << 0 << 0.0;
+        QTest::newRow("words") << QStringLiteral("large") << false << 0 << 0.0;
+        QTest::newRow("missing height") << QStringLiteral("1920x") << false << 0 << 0.0;
+    }
+
+    void screenOverride()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        int w = 0, h = 0;
+        double s = 0;
+        QCOMPARE(parseScreenOverride(text, &w, &h, &s), valid);
+        if (valid) {
+            QCOMPARE(w, QTest::currentDataTag() == QByteArray("size") ? 2560 : 1920);
+            QFETCH(int, width);
+            QFETCH(double, scaling);
+            QCOMPARE(w, width);
+            QCOMPARE(s, scaling);
+        }
+    }
+
+    void languageFromArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("none") << QStringList{QStringLiteral("NodeFlasher")} << true
+                              << QStringLiteral("升级固件");
+        QTest::newRow("1") << QStringList{QStringLiteral("NodeFlasher"), QStringLiteral("1")} << true
+                           << QStringLiteral("升级固件");
+        QTest::newRow("0") << QStringList{QStringLiteral("NodeFlasher"), QStringLiteral("0")} << false
+                           << QStringLiteral("UpgradeFirmware");
+        QTest::newRow("anything else") << QStringList{QStringLiteral("NodeFlasher"), QStringLiteral("en")}
+                                       << false << QStringLiteral("UpgradeFirmware");
+    }
+
+    void languageFromArguments()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, chinese);
+        QFETCH(QString, title);
+        g_isChinese = languageIsChinese(args);
+        QCOMPARE(g_isChinese, chinese);
+        QCOMPARE(windowTitleText(), title);
+    }
+
+    void windowTexts_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QStringList>("texts"); // step 1, 2, 3, refresh, select all, start, columns
+        QTest::newRow("Chinese") << true
+                                 << QStringList{"1. 选择网卡:", "2. 选择固件:", "3. 刷新设备:", "刷新",
+                                                "全选",         "开始升级",     "IP地址",       "设备名称",
+                                                "设备ID",       "类型",         "版本",         "状态"};
+        QTest::newRow("English") << false << QStringList{"1. SelectNetAdapter:",
+                                                         "2. SelectFirmware:",
+                                                         "3. RefreshDevice:",
+                                                         "Refresh",
+                                                         "SelectAll",
+                                                         "StartUpgrade",
+                                                         "IP Address",
+                                                         "Device Name",
+                                                         "Device ID",
+                                                         "Type",
+                                                         "Version",
+                                                         "Status"};
+    }
+
+    void windowTexts()
+    {
+        QFETCH(bool, chinese);
+        QFETCH(QStringList, texts);
+        g_isChinese = chinese;
+        MainWindow w;
+        QStringList got;
+        for (const char *n : {"lab_selectnetadaptor", "lab_selectfirmware", "lab_refreshdev"})
+            got << labelText(&w, n);
+        got << w.findChild<QPushButton *>(QStringLiteral("pb_refresh"))->text()
+            << w.findChild<QCheckBox *>(QStringLiteral("cb_checkall"))->text()
+            << w.findChild<QPushButton *>(QStringLiteral("pb_upgrade"))->text();
+        for (const char *n : {"lab_list_addr", "lab_list_devname", "lab_list_devid", "lab_list_type",
+                              "lab_list_version", "lab_list_status"})
+            got << labelText(&w, n);
+        QCOMPARE(got, texts);
+        QVERIFY(w.findChild<QLabel *>(QStringLiteral("cover"))->isHidden());
+        QVERIFY(labelText(&w, "lab_filename").isEmpty());
+        QVERIFY(labelText(&w, "lab_devNum").isEmpty());
+        QVERIFY(!w.isUpgrading());
+    }
+
+    void windowIsScaled()
+    {
+        adjScale = 1.25;
+        adjFontScale = 1.5;
+        MainWindow w;
+        QCOMPARE(w.size(), QSize(1250, 750));
+        QCOMPARE(w.findChild<QWidget *>(QStringLiteral("pb_upgrade"))->geometry(), QRect(475, 687, 300, 32));
+        QCOMPARE(w.findChild<QWidget *>(QStringLiteral("lv_devlist"))->geometry(), QRect(66, 212, 1126, 426));
+        QCOMPARE(w.findChild<QWidget *>(QStringLiteral("cb_netadapter"))->geometry(),
+                 QRect(587, 15, 301, 30));
+        // Each font scaled once from its own size, inherited or not.
+        QCOMPARE(w.findChild<QWidget *>(QStringLiteral("lab_list_addr"))->font().pointSize(), 15);
+        QCOMPARE(w.findChild<QWidget *>(QStringLiteral("lab_filename"))->font().pointSize(), 13);
+    }
+
+    void deviceRowFill_data()
+    {
+        QTest::addColumn<QString>("firmware");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("with a build tag") << QStringLiteral("2.4.10-rc1-g12") << QStringLiteral("2.4.10");
+        QTest::newRow("plain") << QStringLiteral("2.4.10") << QStringLiteral("2.4.10");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("dash first") << QStringLiteral("-x") << QString();
+    }
+
+    void deviceRowFill()
+    {
+        QFETCH(QString, firmware);
+        QFETCH(QString, version);
+        DeviceItemForm row;
+        row.setChecked(true);
+        QSignalSpy spy(&row, &DeviceItemForm::signal_checkChanged);
+        row.setData(3, QStringLiteral("192.0.2.10"), QStringLiteral("TLB-1"), QStringLiteral("Stage"),
+                    QStringLiteral("dev1"), firmware);
+        QCOMPARE(labelText(&row, "lab_ip"), QStringLiteral("192.0.2.10"));
+        QCOMPARE(labelText(&row, "lab_name"), QStringLiteral("Stage"));
+        QCOMPARE(labelText(&row, "lab_id"), QStringLiteral("dev1"));
+        QCOMPARE(labelText(&row, "lab_type"), QStringLiteral("TLB-1"));
+        QCOMPARE(labelText(&row, "lab_version"), version);
+        QCOMPARE(labelText(&row, "lab_status"), QStringLiteral("Online"));
+        QVERIFY(!row.findChild<QCheckBox *>()->isChecked());
+
+        // The box reports the row's index.
+        spy.clear();
+        auto *box = row.findChild<QCheckBox *>();
+        QStyleOptionButton opt;
+        opt.initFrom(box);
+        const QPoint indicator =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, box).center();
+        QTest::mouseClick(box, Qt::LeftButton, {}, indicator);
+        QTest::mouseClick(box, Qt::LeftButton, {}, indicator);
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(spy.at(0), (QVariantList{3, true}));
+        QCOMPARE(spy.at(1), (QVariantList{3, false}));
+    }
+
+    void deviceRowStatus_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("chinese");
+        QTest::newRow("start") << "start"
+                               << "Uploading..."
+                               << "上传中...";
+        QTest::newRow("transport=0") << "transport=0"
+                                     << "UploadFailed"
+                                     << "上传失败";
+        QTest::newRow("transport=1") << "transport=1"
+                                     << "Installing..."
+                                     << "安装中...";
+        QTest::newRow("install=0") << "install=0"
+                                   << "InstallFailed"
+                                   << "安装失败";
+        QTest::newRow("install=1") << "install=1"
+                                   << "InstallSuccess"
+                                   << "安装成功";
+        QTest::newRow("trailing blank") << "install=1 "
+                                        << "Online"
+                                        << "在线";
+        QTest::newRow("line feed") << "start\n"
+                                   << "Online"
+                                   << "在线";
+        QTest::newRow("other case") << "Start"
+                                    << "Online"
+                                    << "在线";
+        QTest::newRow("empty") << ""
+                               << "Online"
+                               << "在线";
+    }
+
+    void deviceRowStatus()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, english);
+        QFETCH(QString, chinese);
+        for (bool zh : {false, true}) {
+            g_isChinese = zh;
+            DeviceItemForm row;
+            row.setData(0, QString(), QString(), QString(), QString(), QString());
+            row.setStatus(word);
+            QCOMPARE(labelText(&row, "lab_status"), zh ? chinese : english);
+        }
+    }
+
+    void deviceRowIsScaled()
+    {
+        adjScale = 1.5;
+        adjFontScale = 1.2;
+        DeviceItemForm row;
+        QCOMPARE(row.size(), QSize(1365, 45));
+        QCOMPARE(row.findChild<QWidget *>(QStringLiteral("lab_status"))->geometry(), QRect(1110, 0, 256, 46));
+        QCOMPARE(row.findChild<QWidget *>(QStringLiteral("lab_ip"))->font().pointSize(), 12);
+        QCOMPARE(row.findChild<QWidget *>(QStringLiteral("cb_select"))->font().pointSize(), 10);
+    }
+
+    void deviceListFromDiscovery()
+    {
+        fillTable({reply("192.0.2.11", "TLB-2", "dev-b", "3.0.1-beta"),
+                   reply("192.0.2.10", "TLB-1", "dev-a", "2.4.10"),
+                   reply("192.0.2.12", "TLB-1", "dev-a", "9.9.9"), // the same device answering twice
+                   reply("192.0.2.13", "TLB-1", "", "1.0")});      // no host name: no row
+        {
+            QMutexLocker lock(&g_linkDevTableMutex);
+            qstrcpy(g_linkDevTable.recs[0].status, "transport=0"); // a status a run left behind
+        }
+        g_devNameMap.insert(QStringLiteral("dev-a"), QStringLiteral("StageLeft"));
+        g_devModelMap.insert(QStringLiteral("dev-a"), QStringLiteral("TLX-8"));
+        g_devNameMap.insert(QStringLiteral("dev-z"), QStringLiteral("Nobody"));
+
+        MainWindow w;
+        w.rebuildDevList();
+        QCOMPARE(rows(w), (QStringList{"192.0.2.11||dev-b|TLB-2|3.0.1|UploadFailed",
+                                       "192.0.2.10|StageLeft|dev-a|TLX-8|2.4.10|Online"}));
+        QCOMPARE(labelText(&w, "lab_devNum"), QStringLiteral("DevNumber: 2"));
+
+        // Select all checks every row; a rebuilt list starts unchecked.
+        auto *all = w.findChild<QCheckBox *>(QStringLiteral("cb_checkall"));
+        all->setChecked(true);
+        QVERIFY(rowBox(w, 0)->isChecked() && rowBox(w, 1)->isChecked());
+        w.rebuildDevList();
+        QVERIFY(!rowBox(w, 0)->isChecked() && !rowBox(w, 1)->isChecked());
+
+        fillTable({});
+        g_isChinese = true;
+        w.rebuildDevList();
+        QVERIFY(rows(w).isEmpty());
+        QCOMPARE(labelText(&w, "lab_devNum"), QStringLiteral("设备数量: 0"));
+    }
+
+    void firmwareFileIsRemembered()
+    {
+        QTemporaryDir dir;
+        const QString first = dir.filePath(QStringLiteral("a.dl"));
+        const QString second = dir.filePath(QStringLiteral("b.tar.gz"));
+        for (const QString &p : {first, second}) {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QSettings(QStringLiteral("./Config.ini"), QSettings::IniFormat)
+            .setValue(QStringLiteral("lastDirPath"), first);
+
+        MainWindow w;
+        QCOMPARE(w.lastPath(), first);
+        ModalCatcher catcher;
+        QStringList offered;
+        catcher.onFileDialog = [&](QFileDialog *d) {
+            offered = d->selectedFiles();
+            QCOMPARE(d->nameFilters().first(), QStringLiteral("*.dl *.sn *.tar.gz"));
+            ModalCatcher::chooseFile(d, second);
+        };
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("pb_file")), Qt::LeftButton);
+        QCOMPARE(offered, QStringList{first}); // the dialog opens on the remembered file
+        QCOMPARE(labelText(&w, "lab_filename"), second);
+        QCOMPARE(g_firmwarePath, second);
+        QCOMPARE(QSettings(QStringLiteral("./Config.ini"), QSettings::IniFormat)
+                     .value(QStringLiteral("lastDirPath"))
+                     .toString(),
+                 second);
+
+        // Cancelled: nothing changes.
+        catcher.onFileDialog = [](QFileDialog *d) { d->reject(); };
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("pb_file")), Qt::LeftButton);
+        QCOMPARE(labelText(&w, "lab_filename"), second);
+        QCOMPARE(w.lastPath(), second);
+
+        MainWindow next;
+        QCOMPARE(next.lastPath(), second);
+    }
+
+    void startIsRefused_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("no file") << false << false << QStringLiteral("Tips|Please select firmware");
+        QTest::newRow("no file, Chinese") << true << false << QStringLiteral("提示|请选择文件");
+        QTest::newRow("no device checked") << false << true << QStringLiteral("Tips|Please select devices");
+    }
+
+    void startIsRefused()
+    {
+        QFETCH(bool, chinese);
+        QFETCH(bool, withFile);
+        QFETCH(QString, box);
+        g_isChinese = chinese;
+        fillTable({reply("192.0.2.10", "TLB-1", "dev-a", "1.0")});
+        MainWindow w;
+        w.rebuildDevList();
+        ModalCatcher catcher;
+        if (withFile) {
+            QTemporaryFile file(QDir::tempPath() + QStringLiteral("/fwXXXXXX.sn"));
+            QVERIFY(file.open());
+            catcher.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, file.fileName()); };
+            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("pb_file")), Qt::LeftButton);
+            QCOMPARE(labelText(&w, "lab_filename"), file.fileName());
+        }
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("pb_upgrade")), Qt::LeftButton);
+        QCOMPARE(catcher.boxes, QStringList{box});
+        QVERIFY(!w.isUpgrading());
+        QCOMPARE(g_serverProcess->state(), QProcess::NotRunning);
+        QVERIFY(!g_upgradeThread->isRunning());
+    }
+};
+
+QTEST_MAIN(TestUpgrader)
+#include "tst_upgrader.moc"
