@@ -14,30 +14,54 @@
 #include "dsp/model/csignalgen.h"
 #include "dsp/model/dspjsonvalues.h"
 
-#include <QJsonArray>
+#include "dsp/model/jsondom.h"
+#include "dsp/model/jsontextwriter.h"
+
+#include <QJsonDocument>
 
 using namespace DspJson;
+
+void itemToJson(const CBaseItem *item, JsonTextWriter &w)
+{
+    if (!item || item->wireType() < 0)
+        return;
+    w.beginObject();
+    w.boolField("bypass", item->isBypass());
+    w.intField("core", item->getCore());
+    w.intField("groupId", item->getGroupId());
+    w.key("obj");
+    w.beginObject();
+    item->writeConfigParams(w);
+    w.endObject();
+    w.intField("type", item->wireType());
+    w.endObject();
+}
 
 void itemToJson(const CBaseItem *item, QJsonObject &obj)
 {
     if (!item || item->wireType() < 0)
         return;
-    QJsonObject params;
-    item->writeConfigParams(params);
-    obj.insert(QStringLiteral("bypass"), boolText(item->isBypass()));
-    obj.insert(QStringLiteral("core"), intText(item->getCore()));
-    obj.insert(QStringLiteral("groupId"), intText(item->getGroupId()));
-    obj.insert(QStringLiteral("obj"), params);
-    obj.insert(QStringLiteral("type"), intText(item->wireType()));
+    JsonTextWriter w;
+    itemToJson(item, w);
+    const QJsonObject block = QJsonDocument::fromJson(w.text()).object();
+    for (auto it = block.begin(); it != block.end(); ++it)
+        obj.insert(it.key(), it.value());
 }
 
 CBaseItem *itemFromJson(const QJsonObject &obj)
 {
-    const QJsonObject params = obj.value(QLatin1String("obj")).toObject();
+    JsonDom dom;
+    dom.parse(QJsonDocument(obj).toJson(QJsonDocument::Compact));
+    return itemFromJson(dom.root());
+}
+
+CBaseItem *itemFromJson(const JsonRef &obj)
+{
+    const JsonRef params = obj.value(QLatin1String("obj"));
     CBaseItem *item = nullptr;
     switch (toInt(obj.value(QLatin1String("type")))) {
     case 0:
-        item = new CEqBlockItem(params.value(QLatin1String("eqArr")).toArray().size());
+        item = new CEqBlockItem(params.value(QLatin1String("eqArr")).size());
         break;
     case 1:
         item = new CDelayItem;

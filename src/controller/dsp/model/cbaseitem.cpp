@@ -2,6 +2,9 @@
 
 #include "dsp/model/blockmessages.h"
 #include "dsp/model/dspjsonvalues.h"
+#include "dsp/model/jsontextwriter.h"
+
+#include <QJsonDocument>
 
 CBaseItem::CBaseItem(int type)
     : m_type(type)
@@ -33,6 +36,15 @@ QString CBaseItem::makeSetBypassMsg(int nodeId, int portIndex, int procIndex, bo
                                     const QString &blockFlag)
 {
     return makeSetBorderProcBypassMsg(nodeId, portIndex, procIndex, bypass, blockFlag);
+}
+
+QJsonObject CBaseItem::configParamsObject() const
+{
+    JsonTextWriter w;
+    w.beginObject();
+    writeConfigParams(w);
+    w.endObject();
+    return QJsonDocument::fromJson(w.text()).object();
 }
 
 QString CBaseItem::headText() const

@@ -3,6 +3,9 @@
 #include <QJsonObject>
 #include <QString>
 
+class JsonRef;
+class JsonTextWriter;
+
 // One processing block of a DSP channel chain. Plain record: the channel that holds it deletes it.
 class CBaseItem
 {
@@ -44,9 +47,10 @@ public:
 
     // Type code the block carries as "type" in its JSON objects; -1 for an EQ band.
     virtual int wireType() const = 0;
-    // The block's "obj" inside a configuration, and its reading back.
-    virtual void writeConfigParams(QJsonObject &obj) const = 0;
-    virtual void readConfigParams(const QJsonObject &obj) = 0;
+    // The members of the block's "obj" inside a configuration (keys in ascending order), and
+    // their reading back.
+    virtual void writeConfigParams(JsonTextWriter &w) const = 0;
+    virtual void readConfigParams(const JsonRef &obj) = 0;
 
     bool isBypass() const { return m_bypass; }
     void setBypass(bool bypass) { m_bypass = bypass; }
@@ -93,6 +97,8 @@ protected:
     virtual QJsonObject messageParams(bool forRequest) = 0;
     // Keys a class adds beside "obj" in its JSON object.
     virtual void addJsonExtras(QJsonObject &obj) const { Q_UNUSED(obj) }
+    // The configuration's parameter object, as the request builders start from it.
+    QJsonObject configParamsObject() const;
     // The common head of the log text: "isBypass=1, groupId=-1, core=-1".
     QString headText() const;
     void copyBypassFrom(const CBaseItem &other) { m_bypass = other.m_bypass; }

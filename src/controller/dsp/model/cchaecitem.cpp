@@ -1,6 +1,8 @@
 #include "dsp/model/cchaecitem.h"
 
 #include "dsp/model/dspjsonvalues.h"
+#include "dsp/model/jsondom.h"
+#include "dsp/model/jsontextwriter.h"
 
 using namespace DspJson;
 
@@ -38,19 +40,19 @@ QString CChAecItem::farFromOutText() const
     return boolText(!m_p.farInput);
 }
 
-void CChAecItem::writeConfigParams(QJsonObject &obj) const
+void CChAecItem::writeConfigParams(JsonTextWriter &w) const
 {
-    obj.insert(QStringLiteral("aecLevel"), intText(m_p.aecLevel));
-    obj.insert(QStringLiteral("ansLevel"), intText(m_p.ansLevel));
-    obj.insert(QStringLiteral("banMask"), intText(m_p.banMask));
-    obj.insert(QStringLiteral("farCh"), intText(m_p.farCh));
-    obj.insert(QStringLiteral("farFromOut"), farFromOutText());
-    obj.insert(QStringLiteral("hasAec"), boolText(m_p.hasAec));
-    obj.insert(QStringLiteral("hasAgc"), boolText(m_p.hasAgc));
-    obj.insert(QStringLiteral("hasAns"), boolText(m_p.hasAns));
+    w.intField("aecLevel", m_p.aecLevel);
+    w.intField("ansLevel", m_p.ansLevel);
+    w.intField("banMask", m_p.banMask);
+    w.intField("farCh", m_p.farCh);
+    w.boolField("farFromOut", !m_p.farInput);
+    w.boolField("hasAec", m_p.hasAec);
+    w.boolField("hasAgc", m_p.hasAgc);
+    w.boolField("hasAns", m_p.hasAns);
 }
 
-void CChAecItem::readConfigParams(const QJsonObject &obj)
+void CChAecItem::readConfigParams(const JsonRef &obj)
 {
     m_p.hasAec = boolExact(obj.value(QLatin1String("hasAec")));
     m_p.hasAgc = boolExact(obj.value(QLatin1String("hasAgc")));
@@ -64,8 +66,7 @@ void CChAecItem::readConfigParams(const QJsonObject &obj)
 
 QJsonObject CChAecItem::messageParams(bool forRequest)
 {
-    QJsonObject obj;
-    writeConfigParams(obj);
+    QJsonObject obj = configParamsObject();
     if (!forRequest) {
         // The copied block carries the far end beside "obj" (addJsonExtras).
         obj.remove(QLatin1String("farCh"));

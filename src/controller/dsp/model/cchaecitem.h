@@ -14,8 +14,8 @@ public:
     void copyParamsFrom(const CBaseItem &other) override;
     QString toString() const override;
     int wireType() const override { return 10; }
-    void writeConfigParams(QJsonObject &obj) const override;
-    void readConfigParams(const QJsonObject &obj) override;
+    void writeConfigParams(JsonTextWriter &w) const override;
+    void readConfigParams(const JsonRef &obj) override;
 
     bool paramByte1() const override { return m_p.hasAec; }
     void setParamByte1(bool v) override { m_p.hasAec = v; }

@@ -1,6 +1,8 @@
 #include "dsp/model/ccompressitem.h"
 
 #include "dsp/model/dspjsonvalues.h"
+#include "dsp/model/jsondom.h"
+#include "dsp/model/jsontextwriter.h"
 
 using namespace DspJson;
 
@@ -31,16 +33,16 @@ QString CCompressItem::toString() const
            intText(m_p.releaseMs);
 }
 
-void CCompressItem::writeConfigParams(QJsonObject &obj) const
+void CCompressItem::writeConfigParams(JsonTextWriter &w) const
 {
-    obj.insert(QStringLiteral("attackMs"), intText(m_p.attackMs));
-    obj.insert(QStringLiteral("kneeDb"), intText(m_p.kneeDb));
-    obj.insert(QStringLiteral("ratio"), floatText(m_p.ratio));
-    obj.insert(QStringLiteral("releaseMs"), intText(m_p.releaseMs));
-    obj.insert(QStringLiteral("trigDb"), floatText(m_p.trigDb));
+    w.intField("attackMs", m_p.attackMs);
+    w.intField("kneeDb", m_p.kneeDb);
+    w.floatField("ratio", m_p.ratio);
+    w.intField("releaseMs", m_p.releaseMs);
+    w.floatField("trigDb", m_p.trigDb);
 }
 
-void CCompressItem::readConfigParams(const QJsonObject &obj)
+void CCompressItem::readConfigParams(const JsonRef &obj)
 {
     m_p.trigDb = toFloat(obj.value(QLatin1String("trigDb")));
     m_p.attackMs = toInt(obj.value(QLatin1String("attackMs")));
@@ -51,8 +53,7 @@ void CCompressItem::readConfigParams(const QJsonObject &obj)
 
 QJsonObject CCompressItem::messageParams(bool)
 {
-    QJsonObject obj;
-    writeConfigParams(obj);
+    QJsonObject obj = configParamsObject();
     obj.insert(QStringLiteral("kneeDb"), QStringLiteral("0"));
     return obj;
 }

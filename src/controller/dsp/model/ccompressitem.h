@@ -13,8 +13,8 @@ public:
     void copyParamsFrom(const CBaseItem &other) override;
     QString toString() const override;
     int wireType() const override { return 2; }
-    void writeConfigParams(QJsonObject &obj) const override;
-    void readConfigParams(const QJsonObject &obj) override;
+    void writeConfigParams(JsonTextWriter &w) const override;
+    void readConfigParams(const JsonRef &obj) override;
 
     float paramFloat1() const override { return m_p.trigDb; }
     void setParamFloat1(float v) override { m_p.trigDb = v; }

@@ -1,6 +1,8 @@
 #include "dsp/model/cdelayitem.h"
 
 #include "dsp/model/dspjsonvalues.h"
+#include "dsp/model/jsondom.h"
+#include "dsp/model/jsontextwriter.h"
 
 using namespace DspJson;
 
@@ -30,13 +32,13 @@ QString CDelayItem::toString() const
            intText(m_p.maxNum);
 }
 
-void CDelayItem::writeConfigParams(QJsonObject &obj) const
+void CDelayItem::writeConfigParams(JsonTextWriter &w) const
 {
-    obj.insert(QStringLiteral("delayNum"), intText(m_p.delayNum));
-    obj.insert(QStringLiteral("maxNum"), intText(m_p.maxNum));
+    w.intField("delayNum", m_p.delayNum);
+    w.intField("maxNum", m_p.maxNum);
 }
 
-void CDelayItem::readConfigParams(const QJsonObject &obj)
+void CDelayItem::readConfigParams(const JsonRef &obj)
 {
     m_p.maxNum = toInt(obj.value(QLatin1String("maxNum")));
     m_p.delayNum = toInt(obj.value(QLatin1String("delayNum")));
@@ -44,7 +46,5 @@ void CDelayItem::readConfigParams(const QJsonObject &obj)
 
 QJsonObject CDelayItem::messageParams(bool)
 {
-    QJsonObject obj;
-    writeConfigParams(obj);
-    return obj;
+    return configParamsObject();
 }

@@ -1,6 +1,8 @@
 #include "dsp/model/cduckeritem.h"
 
 #include "dsp/model/dspjsonvalues.h"
+#include "dsp/model/jsondom.h"
+#include "dsp/model/jsontextwriter.h"
 
 using namespace DspJson;
 
@@ -31,17 +33,17 @@ QString CDuckerItem::toString() const
            intText(m_p.holdMs) + QStringLiteral(", refCh=") + intText(m_p.refCh);
 }
 
-void CDuckerItem::writeConfigParams(QJsonObject &obj) const
+void CDuckerItem::writeConfigParams(JsonTextWriter &w) const
 {
-    obj.insert(QStringLiteral("attackMs"), intText(m_p.attackMs));
-    obj.insert(QStringLiteral("duckDb"), floatText(m_p.duckDb));
-    obj.insert(QStringLiteral("holdMs"), intText(m_p.holdMs));
-    obj.insert(QStringLiteral("refCh"), intText(m_p.refCh));
-    obj.insert(QStringLiteral("releaseMs"), intText(m_p.releaseMs));
-    obj.insert(QStringLiteral("trigDb"), floatText(m_p.trigDb));
+    w.intField("attackMs", m_p.attackMs);
+    w.floatField("duckDb", m_p.duckDb);
+    w.intField("holdMs", m_p.holdMs);
+    w.intField("refCh", m_p.refCh);
+    w.intField("releaseMs", m_p.releaseMs);
+    w.floatField("trigDb", m_p.trigDb);
 }
 
-void CDuckerItem::readConfigParams(const QJsonObject &obj)
+void CDuckerItem::readConfigParams(const JsonRef &obj)
 {
     m_p.trigDb = toFloat(obj.value(QLatin1String("trigDb")));
     m_p.duckDb = toFloat(obj.value(QLatin1String("duckDb")));
@@ -53,7 +55,5 @@ void CDuckerItem::readConfigParams(const QJsonObject &obj)
 
 QJsonObject CDuckerItem::messageParams(bool)
 {
-    QJsonObject obj;
-    writeConfigParams(obj);
-    return obj;
+    return configParamsObject();
 }

@@ -3,8 +3,8 @@
 #include "dsp/model/ceqitem.h"
 #include "dsp/model/dspjsonvalues.h"
 #include "dsp/model/eqbandfrequencies.h"
-
-#include <QJsonArray>
+#include "dsp/model/jsondom.h"
+#include "dsp/model/jsontextwriter.h"
 
 using namespace DspJson;
 
@@ -61,35 +61,36 @@ QString CEqBlockItem::toString() const
     return s;
 }
 
-void CEqBlockItem::writeConfigParams(QJsonObject &obj) const
+void CEqBlockItem::writeConfigParams(JsonTextWriter &w) const
 {
-    QJsonArray bypassArr;
-    QJsonArray eqArr;
+    w.key("bypassArr");
+    w.beginArray();
+    for (const CEqItem *band : m_bands)
+        w.boolString(band->isBypass());
+    w.endArray();
+    w.key("eqArr");
+    w.beginArray();
     for (const CEqItem *band : m_bands) {
-        bypassArr.append(boolText(band->isBypass()));
-        QJsonObject bandObj;
-        band->writeConfigParams(bandObj);
-        eqArr.append(bandObj);
+        w.beginObject();
+        band->writeConfigParams(w);
+        w.endObject();
     }
-    obj.insert(QStringLiteral("bypassArr"), bypassArr);
-    obj.insert(QStringLiteral("eqArr"), eqArr);
+    w.endArray();
 }
 
-void CEqBlockItem::readConfigParams(const QJsonObject &obj)
+void CEqBlockItem::readConfigParams(const JsonRef &obj)
 {
-    const QJsonArray bypassArr = obj.value(QLatin1String("bypassArr")).toArray();
-    const QJsonArray eqArr = obj.value(QLatin1String("eqArr")).toArray();
+    const JsonRef bypassArr = obj.value(QLatin1String("bypassArr"));
+    const JsonRef eqArr = obj.value(QLatin1String("eqArr"));
     for (int i = 0; i < m_bands.size(); ++i) {
         CEqItem *band = m_bands.at(i);
         // A missing bypass element gives a band that is not bypassed.
-        band->setBypass(i < bypassArr.size() && boolNum(bypassArr.at(i)));
-        band->readConfigParams(i < eqArr.size() ? eqArr.at(i).toObject() : QJsonObject());
+        band->setBypass(boolNum(bypassArr.at(i)));
+        band->readConfigParams(eqArr.at(i));
     }
 }
 
 QJsonObject CEqBlockItem::messageParams(bool)
 {
-    QJsonObject obj;
-    writeConfigParams(obj);
-    return obj;
+    return configParamsObject();
 }

@@ -18,9 +18,9 @@ public:
     void copyParamsFrom(const CBaseItem &other) override;
     QString toString() const override;
     int wireType() const override { return 0; }
-    void writeConfigParams(QJsonObject &obj) const override;
+    void writeConfigParams(JsonTextWriter &w) const override;
     // Band bypass from "bypassArr" and band values from "eqArr", for the bands this block has.
-    void readConfigParams(const QJsonObject &obj) override;
+    void readConfigParams(const JsonRef &obj) override;
 
     int paramInt1() const override { return m_bands.size(); }
 

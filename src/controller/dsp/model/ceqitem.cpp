@@ -1,6 +1,8 @@
 #include "dsp/model/ceqitem.h"
 
 #include "dsp/model/dspjsonvalues.h"
+#include "dsp/model/jsondom.h"
+#include "dsp/model/jsontextwriter.h"
 
 using namespace DspJson;
 
@@ -50,15 +52,15 @@ void CEqItem::setQBwS(float q)
     m_p.qBwS = static_cast<double>(q) < 0.017 ? 0.017f : q;
 }
 
-void CEqItem::writeConfigParams(QJsonObject &obj) const
+void CEqItem::writeConfigParams(JsonTextWriter &w) const
 {
-    obj.insert(QStringLiteral("dbGain"), floatText(m_p.dbGain));
-    obj.insert(QStringLiteral("freq0"), floatText(m_p.freq0));
-    obj.insert(QStringLiteral("qBwS"), floatText(m_p.qBwS));
-    obj.insert(QStringLiteral("type"), intText(m_p.eqType));
+    w.floatField("dbGain", m_p.dbGain);
+    w.floatField("freq0", m_p.freq0);
+    w.floatField("qBwS", m_p.qBwS);
+    w.intField("type", m_p.eqType);
 }
 
-void CEqItem::readConfigParams(const QJsonObject &obj)
+void CEqItem::readConfigParams(const JsonRef &obj)
 {
     m_p.eqType = toInt(obj.value(QLatin1String("type")));
     m_p.freq0 = toFloat(obj.value(QLatin1String("freq0")));
@@ -68,7 +70,5 @@ void CEqItem::readConfigParams(const QJsonObject &obj)
 
 QJsonObject CEqItem::messageParams(bool)
 {
-    QJsonObject obj;
-    writeConfigParams(obj);
-    return obj;
+    return configParamsObject();
 }

@@ -18,8 +18,8 @@ public:
                                  int inputCount) override;
     int wireType() const override { return -1; }
     // The band object {"dbGain","freq0","qBwS","type"}.
-    void writeConfigParams(QJsonObject &obj) const override;
-    void readConfigParams(const QJsonObject &obj) override;
+    void writeConfigParams(JsonTextWriter &w) const override;
+    void readConfigParams(const JsonRef &obj) override;
 
     int paramInt1() const override { return m_p.eqType; }
     void setParamInt1(int v) override { m_p.eqType = v; }

@@ -1,6 +1,8 @@
 #include "dsp/model/cexpanditem.h"
 
 #include "dsp/model/dspjsonvalues.h"
+#include "dsp/model/jsondom.h"
+#include "dsp/model/jsontextwriter.h"
 
 using namespace DspJson;
 
@@ -31,16 +33,16 @@ QString CExpandItem::toString() const
            intText(m_p.releaseMs);
 }
 
-void CExpandItem::writeConfigParams(QJsonObject &obj) const
+void CExpandItem::writeConfigParams(JsonTextWriter &w) const
 {
-    obj.insert(QStringLiteral("attackMs"), intText(m_p.attackMs));
-    obj.insert(QStringLiteral("kneeDb"), floatText(m_p.kneeDb));
-    obj.insert(QStringLiteral("ratio"), floatText(m_p.ratio));
-    obj.insert(QStringLiteral("releaseMs"), intText(m_p.releaseMs));
-    obj.insert(QStringLiteral("trigDb"), floatText(m_p.trigDb));
+    w.intField("attackMs", m_p.attackMs);
+    w.floatField("kneeDb", m_p.kneeDb);
+    w.floatField("ratio", m_p.ratio);
+    w.intField("releaseMs", m_p.releaseMs);
+    w.floatField("trigDb", m_p.trigDb);
 }
 
-void CExpandItem::readConfigParams(const QJsonObject &obj)
+void CExpandItem::readConfigParams(const JsonRef &obj)
 {
     m_p.kneeDb = toFloat(obj.value(QLatin1String("kneeDb")));
     m_p.trigDb = toFloat(obj.value(QLatin1String("trigDb")));
@@ -51,8 +53,7 @@ void CExpandItem::readConfigParams(const QJsonObject &obj)
 
 QJsonObject CExpandItem::messageParams(bool)
 {
-    QJsonObject obj;
-    writeConfigParams(obj);
+    QJsonObject obj = configParamsObject();
     obj.insert(QStringLiteral("kneeDb"), QStringLiteral("0"));
     return obj;
 }

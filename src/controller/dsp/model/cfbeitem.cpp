@@ -1,6 +1,8 @@
 #include "dsp/model/cfbeitem.h"
 
 #include "dsp/model/dspjsonvalues.h"
+#include "dsp/model/jsondom.h"
+#include "dsp/model/jsontextwriter.h"
 
 using namespace DspJson;
 
@@ -28,19 +30,17 @@ QString CFbeItem::toString() const
     return headText() + QStringLiteral(", level=") + intText(m_freqShift);
 }
 
-void CFbeItem::writeConfigParams(QJsonObject &obj) const
+void CFbeItem::writeConfigParams(JsonTextWriter &w) const
 {
-    obj.insert(QStringLiteral("freqShift"), intText(m_freqShift));
+    w.intField("freqShift", m_freqShift);
 }
 
-void CFbeItem::readConfigParams(const QJsonObject &obj)
+void CFbeItem::readConfigParams(const JsonRef &obj)
 {
     m_freqShift = toInt(obj.value(QLatin1String("freqShift")));
 }
 
 QJsonObject CFbeItem::messageParams(bool)
 {
-    QJsonObject obj;
-    writeConfigParams(obj);
-    return obj;
+    return configParamsObject();
 }

@@ -1,6 +1,8 @@
 #include "dsp/model/cfiritem.h"
 
 #include "dsp/model/dspjsonvalues.h"
+#include "dsp/model/jsondom.h"
+#include "dsp/model/jsontextwriter.h"
 
 #include <QJsonDocument>
 
@@ -9,7 +11,7 @@ using namespace DspJson;
 namespace {
 
 // The open edge of the low-pass and high-pass types, one above the custom type's 20000.
-const QString kOpenEdge = QStringLiteral("20001");
+constexpr char kOpenEdge[] = "20001";
 // The low-pass type reads back its low edge as this.
 constexpr float kLowPassLowEdge = 19.6f;
 
@@ -43,6 +45,14 @@ QString CFirItem::toString() const
            QStringLiteral(", lpfreq=") + floatText(m_p.freq1) + QStringLiteral(", strParam=") + m_p.coef;
 }
 
+QByteArray CFirItem::coefArrayText() const
+{
+    JsonDom dom;
+    if (m_p.coef.isEmpty() || !dom.parse(m_p.coef.toUtf8()) || !dom.root().isArray())
+        return QByteArrayLiteral("[]");
+    return dom.root().compactText();
+}
+
 QJsonArray CFirItem::coefArray() const
 {
     if (m_p.coef.isEmpty())
@@ -51,43 +61,48 @@ QJsonArray CFirItem::coefArray() const
     return doc.isArray() ? doc.array() : QJsonArray();
 }
 
-void CFirItem::writeConfigParams(QJsonObject &obj) const
+void CFirItem::writeConfigParams(JsonTextWriter &w) const
 {
-    obj.insert(QStringLiteral("arr"), coefArray());
-    obj.insert(QStringLiteral("attDb"), intText(m_p.attDb));
-    obj.insert(QStringLiteral("firType"), intText(m_p.firType));
+    w.key("arr");
+    w.raw(coefArrayText());
+    w.intField("attDb", m_p.attDb);
+    w.intField("firType", m_p.firType);
     switch (m_p.firType) {
     case LowPass:
-        obj.insert(QStringLiteral("freq0"), floatText(m_p.freq1));
-        obj.insert(QStringLiteral("freq1"), kOpenEdge);
+        w.floatField("freq0", m_p.freq1);
+        w.key("freq1");
+        w.asciiString(kOpenEdge);
         break;
     case HighPass:
-        obj.insert(QStringLiteral("freq0"), floatText(m_p.freq0));
-        obj.insert(QStringLiteral("freq1"), kOpenEdge);
+        w.floatField("freq0", m_p.freq0);
+        w.key("freq1");
+        w.asciiString(kOpenEdge);
         break;
     case BandPass:
-        obj.insert(QStringLiteral("freq0"), floatText(m_p.freq0));
-        obj.insert(QStringLiteral("freq1"), floatText(m_p.freq1));
+        w.floatField("freq0", m_p.freq0);
+        w.floatField("freq1", m_p.freq1);
         break;
     default:
-        obj.insert(QStringLiteral("freq0"), QStringLiteral("20"));
-        obj.insert(QStringLiteral("freq1"), QStringLiteral("20000"));
+        w.key("freq0");
+        w.asciiString("20");
+        w.key("freq1");
+        w.asciiString("20000");
         break;
     }
-    obj.insert(QStringLiteral("maxTaps"), intText(m_p.maxTaps));
-    obj.insert(QStringLiteral("taps"), intText(m_p.taps));
-    obj.insert(QStringLiteral("winType"), intText(m_p.winType));
+    w.intField("maxTaps", m_p.maxTaps);
+    w.intField("taps", m_p.taps);
+    w.intField("winType", m_p.winType);
 }
 
-void CFirItem::readConfigParams(const QJsonObject &obj)
+void CFirItem::readConfigParams(const JsonRef &obj)
 {
     m_p.maxTaps = toInt(obj.value(QLatin1String("maxTaps")));
     m_p.firType = toInt(obj.value(QLatin1String("firType")));
     if (m_p.firType == Custom) {
         // Window, attenuation and edges do not apply; they keep the block's defaults.
-        const QJsonArray arr = obj.value(QLatin1String("arr")).toArray();
+        const JsonRef arr = obj.value(QLatin1String("arr"));
         m_p.taps = arr.size();
-        m_p.coef = QString::fromUtf8(QJsonDocument(arr).toJson(QJsonDocument::Compact));
+        m_p.coef = arr.isArray() ? QString::fromUtf8(arr.compactText()) : QStringLiteral("[]");
         return;
     }
     m_p.winType = toInt(obj.value(QLatin1String("winType")));
@@ -119,10 +134,10 @@ QJsonObject CFirItem::messageParams(bool)
     obj.insert(QStringLiteral("firType"), intText(m_p.firType));
     if (m_p.firType == LowPass) {
         obj.insert(QStringLiteral("freq0"), floatText(m_p.freq1));
-        obj.insert(QStringLiteral("freq1"), kOpenEdge);
+        obj.insert(QStringLiteral("freq1"), QLatin1String(kOpenEdge));
     } else if (m_p.firType == HighPass) {
         obj.insert(QStringLiteral("freq0"), floatText(m_p.freq0));
-        obj.insert(QStringLiteral("freq1"), kOpenEdge);
+        obj.insert(QStringLiteral("freq1"), QLatin1String(kOpenEdge));
     } else {
         // The device wants the high edge strictly above the low one; the block keeps the raise.
         if (static_cast<double>(m_p.freq0) + 0.01 >= static_cast<double>(m_p.freq1))

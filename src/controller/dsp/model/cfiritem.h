@@ -18,8 +18,8 @@ public:
     void copyParamsFrom(const CBaseItem &other) override;
     QString toString() const override;
     int wireType() const override { return 5; }
-    void writeConfigParams(QJsonObject &obj) const override;
-    void readConfigParams(const QJsonObject &obj) override;
+    void writeConfigParams(JsonTextWriter &w) const override;
+    void readConfigParams(const JsonRef &obj) override;
 
     int paramInt1() const override { return m_p.firType; }
     void setParamInt1(int v) override { m_p.firType = v; }
@@ -45,6 +45,8 @@ protected:
 private:
     // The coefficient text as a JSON array; empty when the text is not one.
     QJsonArray coefArray() const;
+    // The same as compact text, the numbers spelt as the coefficient text spells them.
+    QByteArray coefArrayText() const;
 
     struct Params
     {

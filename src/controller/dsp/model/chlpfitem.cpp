@@ -1,6 +1,8 @@
 #include "dsp/model/chlpfitem.h"
 
 #include "dsp/model/dspjsonvalues.h"
+#include "dsp/model/jsondom.h"
+#include "dsp/model/jsontextwriter.h"
 
 using namespace DspJson;
 
@@ -30,15 +32,15 @@ QString CHlpfItem::toString() const
            QStringLiteral(", freq=") + floatText(m_p.freq0);
 }
 
-void CHlpfItem::writeConfigParams(QJsonObject &obj) const
+void CHlpfItem::writeConfigParams(JsonTextWriter &w) const
 {
-    obj.insert(QStringLiteral("freq0"), floatText(m_p.freq0));
-    obj.insert(QStringLiteral("isHpf"), boolText(m_p.isHpf));
-    obj.insert(QStringLiteral("order"), intText(m_p.order));
-    obj.insert(QStringLiteral("type"), intText(m_p.slopeType));
+    w.floatField("freq0", m_p.freq0);
+    w.boolField("isHpf", m_p.isHpf);
+    w.intField("order", m_p.order);
+    w.intField("type", m_p.slopeType);
 }
 
-void CHlpfItem::readConfigParams(const QJsonObject &obj)
+void CHlpfItem::readConfigParams(const JsonRef &obj)
 {
     m_p.freq0 = toFloat(obj.value(QLatin1String("freq0")));
     m_p.slopeType = toInt(obj.value(QLatin1String("type")));
@@ -48,7 +50,5 @@ void CHlpfItem::readConfigParams(const QJsonObject &obj)
 
 QJsonObject CHlpfItem::messageParams(bool)
 {
-    QJsonObject obj;
-    writeConfigParams(obj);
-    return obj;
+    return configParamsObject();
 }

@@ -1,6 +1,8 @@
 #include "dsp/model/climititem.h"
 
 #include "dsp/model/dspjsonvalues.h"
+#include "dsp/model/jsondom.h"
+#include "dsp/model/jsontextwriter.h"
 
 using namespace DspJson;
 
@@ -28,19 +30,17 @@ QString CLimitItem::toString() const
     return headText() + QStringLiteral(", limit=") + floatText(m_limitDb);
 }
 
-void CLimitItem::writeConfigParams(QJsonObject &obj) const
+void CLimitItem::writeConfigParams(JsonTextWriter &w) const
 {
-    obj.insert(QStringLiteral("limitDb"), floatText(m_limitDb));
+    w.floatField("limitDb", m_limitDb);
 }
 
-void CLimitItem::readConfigParams(const QJsonObject &obj)
+void CLimitItem::readConfigParams(const JsonRef &obj)
 {
     m_limitDb = toFloat(obj.value(QLatin1String("limitDb")));
 }
 
 QJsonObject CLimitItem::messageParams(bool)
 {
-    QJsonObject obj;
-    writeConfigParams(obj);
-    return obj;
+    return configParamsObject();
 }

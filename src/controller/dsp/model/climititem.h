@@ -12,8 +12,8 @@ public:
     void copyParamsFrom(const CBaseItem &other) override;
     QString toString() const override;
     int wireType() const override { return 6; }
-    void writeConfigParams(QJsonObject &obj) const override;
-    void readConfigParams(const QJsonObject &obj) override;
+    void writeConfigParams(JsonTextWriter &w) const override;
+    void readConfigParams(const JsonRef &obj) override;
 
     float paramFloat1() const override { return m_limitDb; }
     void setParamFloat1(float v) override { m_limitDb = v; }

@@ -1,6 +1,8 @@
 #include "dsp/model/cnoisegateitme.h"
 
 #include "dsp/model/dspjsonvalues.h"
+#include "dsp/model/jsondom.h"
+#include "dsp/model/jsontextwriter.h"
 
 using namespace DspJson;
 
@@ -29,14 +31,14 @@ QString CNoisegateItme::toString() const
            intText(m_p.openMs) + QStringLiteral(", closeMs=") + intText(m_p.closeMs);
 }
 
-void CNoisegateItme::writeConfigParams(QJsonObject &obj) const
+void CNoisegateItme::writeConfigParams(JsonTextWriter &w) const
 {
-    obj.insert(QStringLiteral("closeMs"), intText(m_p.closeMs));
-    obj.insert(QStringLiteral("openMs"), intText(m_p.openMs));
-    obj.insert(QStringLiteral("trigDb"), floatText(m_p.trigDb));
+    w.intField("closeMs", m_p.closeMs);
+    w.intField("openMs", m_p.openMs);
+    w.floatField("trigDb", m_p.trigDb);
 }
 
-void CNoisegateItme::readConfigParams(const QJsonObject &obj)
+void CNoisegateItme::readConfigParams(const JsonRef &obj)
 {
     m_p.openMs = toInt(obj.value(QLatin1String("openMs")));
     m_p.closeMs = toInt(obj.value(QLatin1String("closeMs")));
@@ -45,7 +47,5 @@ void CNoisegateItme::readConfigParams(const QJsonObject &obj)
 
 QJsonObject CNoisegateItme::messageParams(bool)
 {
-    QJsonObject obj;
-    writeConfigParams(obj);
-    return obj;
+    return configParamsObject();
 }

@@ -1,6 +1,8 @@
 #include "dsp/model/csignalgen.h"
 
 #include "dsp/model/dspjsonvalues.h"
+#include "dsp/model/jsondom.h"
+#include "dsp/model/jsontextwriter.h"
 
 using namespace DspJson;
 
@@ -29,14 +31,14 @@ QString CSignalGen::toString() const
            floatText(m_p.gainDb) + QStringLiteral(", freq=") + floatText(m_p.freq);
 }
 
-void CSignalGen::writeConfigParams(QJsonObject &obj) const
+void CSignalGen::writeConfigParams(JsonTextWriter &w) const
 {
-    obj.insert(QStringLiteral("freq"), floatText(m_p.freq));
-    obj.insert(QStringLiteral("gainDb"), floatText(m_p.gainDb));
-    obj.insert(QStringLiteral("mode"), intText(m_p.mode));
+    w.floatField("freq", m_p.freq);
+    w.floatField("gainDb", m_p.gainDb);
+    w.intField("mode", m_p.mode);
 }
 
-void CSignalGen::readConfigParams(const QJsonObject &obj)
+void CSignalGen::readConfigParams(const JsonRef &obj)
 {
     m_p.mode = toInt(obj.value(QLatin1String("mode")));
     m_p.gainDb = toFloat(obj.value(QLatin1String("gainDb")));
@@ -45,7 +47,5 @@ void CSignalGen::readConfigParams(const QJsonObject &obj)
 
 QJsonObject CSignalGen::messageParams(bool)
 {
-    QJsonObject obj;
-    writeConfigParams(obj);
-    return obj;
+    return configParamsObject();
 }

@@ -13,8 +13,8 @@ public:
     void copyParamsFrom(const CBaseItem &other) override;
     QString toString() const override;
     int wireType() const override { return 9; }
-    void writeConfigParams(QJsonObject &obj) const override;
-    void readConfigParams(const QJsonObject &obj) override;
+    void writeConfigParams(JsonTextWriter &w) const override;
+    void readConfigParams(const JsonRef &obj) override;
 
     int paramInt1() const override { return m_p.mode; }
     void setParamInt1(int v) override { m_p.mode = v; }

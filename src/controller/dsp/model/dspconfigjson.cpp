@@ -10,13 +10,11 @@
 #include "dsp/model/dspglobals.h"
 #include "dsp/model/dspjsonvalues.h"
 #include "dsp/model/gaincode.h"
+#include "dsp/model/jsondom.h"
+#include "dsp/model/jsontextwriter.h"
 #include "dsp/model/matrixnodedata.h"
 
 #include "versionutil.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 using namespace DspJson;
 
@@ -24,173 +22,189 @@ namespace {
 
 enum NodeType { BankNode = 0, MatrixNode = 1, AecNode = 2, AutomixNode = 3 };
 
-QJsonObject commonEntry(float gainDb, int groupId, bool inverse, bool mute)
+void commonEntry(JsonTextWriter &w, float gainDb, int groupId, bool inverse, bool mute)
 {
-    QJsonObject c;
-    c.insert(QStringLiteral("gainDb"), floatText(gainDb));
-    c.insert(QStringLiteral("groupId"), intText(groupId));
-    c.insert(QStringLiteral("inverse"), boolText(inverse));
-    c.insert(QStringLiteral("mute"), boolText(mute));
-    return c;
-}
-
-QJsonObject node(const QJsonArray *commArr, const QJsonObject &obj, int portNum, int type)
-{
-    QJsonObject n;
-    if (commArr)
-        n.insert(QStringLiteral("commArr"), *commArr);
-    n.insert(QStringLiteral("obj"), obj);
-    n.insert(QStringLiteral("portNum"), intText(portNum));
-    n.insert(QStringLiteral("type"), intText(type));
-    return n;
+    w.beginObject();
+    w.floatField("gainDb", gainDb);
+    w.intField("groupId", groupId);
+    w.boolField("inverse", inverse);
+    w.boolField("mute", mute);
+    w.endObject();
 }
 
 // The first `count` channels; a channel the list lacks is written as a default one.
-template<class Channel> QJsonObject bankNode(const QList<Channel *> &channels, int count)
+template<class Channel> void writeBank(JsonTextWriter &w, const QList<Channel *> &channels, int count)
 {
-    QJsonArray commArr;
-    QJsonArray portArr;
+    w.beginObject();
+    w.key("commArr");
+    w.beginArray();
     for (int i = 0; i < count; ++i) {
         const Channel *ch = i < channels.size() ? channels.at(i) : nullptr;
-        QJsonArray procArr;
-        if (ch) {
-            commArr.append(commonEntry(ch->getGainDb(), ch->getGroupId(), ch->isInverse(), ch->isMute()));
-            const QList<CBaseItem *> items = ch->getItems();
-            for (const CBaseItem *item : items) {
-                QJsonObject block;
-                itemToJson(item, block);
-                procArr.append(block);
-            }
-        } else {
-            commArr.append(commonEntry(0.0f, -1, false, false));
-        }
-        QJsonObject port;
-        port.insert(QStringLiteral("core"), intText(ch ? ch->getCore() : 0));
-        port.insert(QStringLiteral("procArr"), procArr);
-        portArr.append(port);
+        if (ch)
+            commonEntry(w, ch->getGainDb(), ch->getGroupId(), ch->isInverse(), ch->isMute());
+        else
+            commonEntry(w, 0.0f, -1, false, false);
     }
-    QJsonObject obj;
-    obj.insert(QStringLiteral("portArr"), portArr);
-    return node(&commArr, obj, count, BankNode);
+    w.endArray();
+    w.key("obj");
+    w.beginObject();
+    w.key("portArr");
+    w.beginArray();
+    for (int i = 0; i < count; ++i) {
+        const Channel *ch = i < channels.size() ? channels.at(i) : nullptr;
+        w.beginObject();
+        w.intField("core", ch ? ch->getCore() : 0);
+        w.key("procArr");
+        w.beginArray();
+        if (ch) {
+            const QList<CBaseItem *> items = ch->getItems();
+            for (const CBaseItem *item : items)
+                itemToJson(item, w);
+        }
+        w.endArray();
+        w.endObject();
+    }
+    w.endArray();
+    w.endObject();
+    w.intField("portNum", count);
+    w.intField("type", BankNode);
+    w.endObject();
 }
 
-QJsonObject automixNode(const AutomixNodeData &n)
+void writeAutomix(JsonTextWriter &w, const AutomixNodeData &n)
 {
-    const QJsonArray commArr{commonEntry(n.getGainDb(), n.getGroupId(), n.isInverse(), n.isMute())};
-    QJsonArray masks;
-    const QList<qint64> maskList = n.getMaskList();
-    for (qint64 m : maskList)
-        masks.append(intText(m));
-    QJsonObject obj;
-    obj.insert(QStringLiteral("attackMs"), intText(n.getAttackMs()));
-    obj.insert(QStringLiteral("chNumLimit"), intText(n.getChNumLimit()));
-    obj.insert(QStringLiteral("decayDb"), floatText(n.getDecayDb()));
-    obj.insert(QStringLiteral("duckAttackMs"), intText(n.getDuckAttackMs()));
-    obj.insert(QStringLiteral("duckDb"), floatText(n.getDuckDb()));
-    obj.insert(QStringLiteral("duckReleaseMs"), intText(n.getDuckReleaseMs()));
-    obj.insert(QStringLiteral("holdMs"), intText(n.getHoldMs()));
-    obj.insert(QStringLiteral("leaveLastOn"), boolText(n.isLeaveLastOn()));
-    obj.insert(QStringLiteral("maskArr"), masks);
-    obj.insert(QStringLiteral("mode"), intText(n.getMode()));
-    obj.insert(QStringLiteral("nomAttenuate"), boolText(n.isNomAttenuate()));
-    obj.insert(QStringLiteral("releaseMs"), intText(n.getReleaseMs()));
-    obj.insert(QStringLiteral("slope"), floatText(n.getSlope()));
-    obj.insert(QStringLiteral("trigDb"), floatText(n.getTrigDb()));
-    return node(&commArr, obj, 1, AutomixNode);
+    w.beginObject();
+    w.key("commArr");
+    w.beginArray();
+    commonEntry(w, n.getGainDb(), n.getGroupId(), n.isInverse(), n.isMute());
+    w.endArray();
+    w.key("obj");
+    w.beginObject();
+    w.intField("attackMs", n.getAttackMs());
+    w.intField("chNumLimit", n.getChNumLimit());
+    w.floatField("decayDb", n.getDecayDb());
+    w.intField("duckAttackMs", n.getDuckAttackMs());
+    w.floatField("duckDb", n.getDuckDb());
+    w.intField("duckReleaseMs", n.getDuckReleaseMs());
+    w.intField("holdMs", n.getHoldMs());
+    w.boolField("leaveLastOn", n.isLeaveLastOn());
+    w.key("maskArr");
+    w.beginArray();
+    const QList<qint64> masks = n.getMaskList();
+    for (qint64 m : masks)
+        w.intString(m);
+    w.endArray();
+    w.intField("mode", n.getMode());
+    w.boolField("nomAttenuate", n.isNomAttenuate());
+    w.intField("releaseMs", n.getReleaseMs());
+    w.floatField("slope", n.getSlope());
+    w.floatField("trigDb", n.getTrigDb());
+    w.endObject();
+    w.intField("portNum", 1);
+    w.intField("type", AutomixNode);
+    w.endObject();
 }
 
-QJsonArray intTextArray(const QList<int> &list)
+void writeIntArray(JsonTextWriter &w, const char *name, const QList<int> &list)
 {
-    QJsonArray arr;
+    w.key(name);
+    w.beginArray();
     for (int v : list)
-        arr.append(intText(v));
-    return arr;
+        w.intString(v);
+    w.endArray();
 }
 
-QJsonObject aecNode(const AecNodeData &n)
+void writeAec(JsonTextWriter &w, const AecNodeData &n)
 {
-    const QJsonArray commArr{commonEntry(n.getGainDb(), n.getGroupId(), n.isInverse(), n.isMute())};
-    QJsonObject obj;
-    obj.insert(QStringLiteral("aecLevel"), intText(n.getAecLevel()));
-    obj.insert(QStringLiteral("ansLevel"), intText(n.getAnsLevel()));
-    obj.insert(QStringLiteral("farArr"), intTextArray(n.getFarArr()));
-    obj.insert(QStringLiteral("hasAec"), boolText(n.hasAec()));
-    obj.insert(QStringLiteral("hasAgc"), boolText(n.hasAgc()));
-    obj.insert(QStringLiteral("hasAns"), boolText(n.hasAns()));
-    obj.insert(QStringLiteral("nearArr"), intTextArray(n.getNearArr()));
-    return node(&commArr, obj, 1, AecNode);
+    w.beginObject();
+    w.key("commArr");
+    w.beginArray();
+    commonEntry(w, n.getGainDb(), n.getGroupId(), n.isInverse(), n.isMute());
+    w.endArray();
+    w.key("obj");
+    w.beginObject();
+    w.intField("aecLevel", n.getAecLevel());
+    w.intField("ansLevel", n.getAnsLevel());
+    writeIntArray(w, "farArr", n.getFarArr());
+    w.boolField("hasAec", n.hasAec());
+    w.boolField("hasAgc", n.hasAgc());
+    w.boolField("hasAns", n.hasAns());
+    writeIntArray(w, "nearArr", n.getNearArr());
+    w.endObject();
+    w.intField("portNum", 1);
+    w.intField("type", AecNode);
+    w.endObject();
 }
 
-// Rows 0 to outCount-1 of C columns. The column bound is the first row's length; crosspoints
-// the matrix lacks (no matrix, fewer rows, shorter rows) are written off at code 0.
-QJsonObject matrixNode(const MatrixNodeData *matrix, int columns, int outCount, bool withGains)
+// Rows 0 to outCount-1 of `columns` crosspoints. The column bound is the first row's length;
+// crosspoints the matrix lacks (no matrix, fewer rows, shorter rows) are written off at code 0.
+void writeMatrix(JsonTextWriter &w, const MatrixNodeData *matrix, int columns, int outCount, bool withGains)
 {
     const MatrixNodeData::Rows *rows = matrix ? &matrix->rows() : nullptr;
     const int bound = (rows && !rows->isEmpty()) ? rows->first().size() : 0;
-    const QString on = QStringLiteral("0");
-    const QString off = QStringLiteral("1");
-    const QString zeroCode = QStringLiteral("0");
-    QJsonArray portArr;
+    w.beginObject();
+    w.key("obj");
+    w.beginObject();
+    w.key("portArr");
+    w.beginArray();
     for (int r = 0; r < outCount; ++r) {
         const QVector<MatrixCell> *row = (rows && r < rows->size()) ? &rows->at(r) : nullptr;
         const int usable = row ? qMin(bound, row->size()) : 0;
-        QJsonArray muteArr;
-        QJsonArray gainArr;
-        for (int j = 0; j < columns; ++j) {
-            if (j < usable) {
-                const MatrixCell &cell = row->at(j);
-                muteArr.append(cell.isOn() ? on : off);
-                if (withGains)
-                    gainArr.append(intText(dbToGainCode(cell.getGainDb())));
-            } else {
-                muteArr.append(off);
-                if (withGains)
-                    gainArr.append(zeroCode);
-            }
+        w.beginObject();
+        if (withGains) {
+            w.key("gainArr");
+            w.beginArray();
+            for (int j = 0; j < columns; ++j)
+                w.intString(j < usable ? dbToGainCode(row->at(j).getGainDb()) : 0);
+            w.endArray();
         }
-        QJsonObject rowObj;
-        if (withGains)
-            rowObj.insert(QStringLiteral("gainArr"), gainArr);
-        rowObj.insert(QStringLiteral("mode"), boolText(matrix && matrix->modeAt(r)));
-        rowObj.insert(QStringLiteral("muteArr"), muteArr);
-        portArr.append(rowObj);
+        w.boolField("mode", matrix && matrix->modeAt(r));
+        w.key("muteArr");
+        w.beginArray();
+        for (int j = 0; j < columns; ++j)
+            w.boolString(!(j < usable && row->at(j).isOn()));
+        w.endArray();
+        w.endObject();
     }
-    QJsonObject obj;
-    obj.insert(QStringLiteral("portArr"), portArr);
-    return node(nullptr, obj, outCount, MatrixNode);
+    w.endArray();
+    w.endObject();
+    w.intField("portNum", outCount);
+    w.intField("type", MatrixNode);
+    w.endObject();
 }
 
 template<class Channel>
-void readBank(const QJsonObject &nodeObj, const QJsonObject &obj, const QString &namePrefix,
-              QList<Channel *> &channels)
+void readBank(const JsonRef &node, const QString &namePrefix, QList<Channel *> &channels)
 {
-    const QJsonArray commArr = nodeObj.value(QLatin1String("commArr")).toArray();
-    const QJsonArray portArr = obj.value(QLatin1String("portArr")).toArray();
-    for (int i = 0; i < commArr.size(); ++i) {
-        const QJsonObject c = commArr.at(i).toObject();
+    const JsonRef commArr = node.value(QLatin1String("commArr"));
+    const JsonRef portArr = node.value(QLatin1String("obj")).value(QLatin1String("portArr"));
+    const int count = commArr.size();
+    channels.reserve(channels.size() + count);
+    for (int i = 0; i < count; ++i) {
+        const JsonRef c = commArr.at(i);
         auto *ch =
             new Channel(boolNum(c.value(QLatin1String("mute"))), toFloat(c.value(QLatin1String("gainDb"))),
                         boolNum(c.value(QLatin1String("inverse"))));
+        channels.append(ch);
         ch->setGroupId(toInt(c.value(QLatin1String("groupId"))));
         ch->setName(namePrefix + QString::number(i + 1));
         // A missing port gives core 0 and an empty chain.
-        const QJsonObject port = i < portArr.size() ? portArr.at(i).toObject() : QJsonObject();
+        const JsonRef port = portArr.at(i);
         ch->setCore(toInt(port.value(QLatin1String("core"))));
-        const QJsonArray procArr = port.value(QLatin1String("procArr")).toArray();
+        const JsonRef procArr = port.value(QLatin1String("procArr"));
         QList<CBaseItem *> items;
         items.reserve(procArr.size());
-        for (const QJsonValue &v : procArr) {
-            if (CBaseItem *item = itemFromJson(v.toObject()))
+        for (int k = 0; k < procArr.size(); ++k) {
+            if (CBaseItem *item = itemFromJson(procArr.at(k)))
                 items.append(item);
         }
         ch->setItems(items);
-        channels.append(ch);
     }
 }
 
-template<class Node> void readCommon(const QJsonObject &nodeObj, Node &n)
+template<class Node> void readCommon(const JsonRef &node, Node &n)
 {
-    const QJsonObject c = nodeObj.value(QLatin1String("commArr")).toArray().at(0).toObject();
+    const JsonRef c = node.value(QLatin1String("commArr")).at(0);
     n.setGainDb(toFloat(c.value(QLatin1String("gainDb"))));
     n.setMute(boolNum(c.value(QLatin1String("mute"))));
     n.setInverse(boolNum(c.value(QLatin1String("inverse"))));
@@ -216,62 +230,67 @@ QString DspConfigJson::write(const CDeviceDspData &d)
                               << (d.m_matrix ? "present" : "missing");
     }
 
-    QJsonArray nodeArr;
-    nodeArr.append(bankNode(d.m_inputChannels, inCount));
+    // Roughly what a channel with a full chain takes, to spare most reallocations.
+    JsonTextWriter w((inCount + outCount) * 3000 + 4096);
+    w.beginObject();
+    w.key("config");
+    w.beginObject();
+    w.stringField("customStr", d.m_customStr);
+    w.key("groupArr");
+    w.beginArray();
+    for (const DspGroupData &g : d.m_groups) {
+        w.beginObject();
+        w.floatField("gainDb", g.gainDb);
+        w.boolField("mute", g.mute);
+        w.stringField("name", g.name);
+        w.endObject();
+    }
+    w.endArray();
+
+    w.key("nodeArr");
+    w.beginArray();
+    writeBank(w, d.m_inputChannels, inCount);
     for (int i = 0; i < mixCount; ++i) {
         const AutomixNodeData *n = i < d.m_automixNodes.size() ? d.m_automixNodes.at(i) : nullptr;
-        nodeArr.append(automixNode(n ? *n : AutomixNodeData()));
+        writeAutomix(w, n ? *n : AutomixNodeData());
     }
     for (int i = 0; i < aecCount; ++i) {
         const AecNodeData *n = i < d.m_aecNodes.size() ? d.m_aecNodes.at(i) : nullptr;
         if (n) {
-            nodeArr.append(aecNode(*n));
+            writeAec(w, *n);
         } else {
             AecNodeData blank;
             blank.initArrays(inCount);
-            nodeArr.append(aecNode(blank));
+            writeAec(w, blank);
         }
     }
-    nodeArr.append(matrixNode(d.m_matrix, inCount + mixCount + aecCount, outCount, withGains));
-    nodeArr.append(bankNode(d.m_outputChannels, outCount));
+    writeMatrix(w, d.m_matrix, inCount + mixCount + aecCount, outCount, withGains);
+    writeBank(w, d.m_outputChannels, outCount);
+    w.endArray();
 
-    QJsonArray groupArr;
-    for (const DspGroupData &g : d.m_groups) {
-        QJsonObject group;
-        group.insert(QStringLiteral("gainDb"), floatText(g.gainDb));
-        group.insert(QStringLiteral("mute"), boolText(g.mute));
-        group.insert(QStringLiteral("name"), g.name);
-        groupArr.append(group);
-    }
-
-    QJsonObject config;
-    config.insert(QStringLiteral("customStr"), d.m_customStr);
-    config.insert(QStringLiteral("groupArr"), groupArr);
-    config.insert(QStringLiteral("nodeArr"), nodeArr);
-    config.insert(QStringLiteral("sampleRate"), intText(d.m_sampleRate));
-    config.insert(QStringLiteral("version"), intText(d.m_configVersion));
-
-    QJsonObject top;
-    top.insert(QStringLiteral("config"), config);
-    top.insert(QStringLiteral("id"), intText(d.m_configIndex));
-    top.insert(QStringLiteral("name"), d.m_configName);
-    return compact(top);
+    w.intField("sampleRate", d.m_sampleRate);
+    w.intField("version", d.m_configVersion);
+    w.endObject();
+    w.intField("id", d.m_configIndex);
+    w.stringField("name", d.m_configName);
+    w.endObject();
+    return w.toString();
 }
 
-QString DspConfigJson::structureProblem(const QJsonObject &config, int chNumIn, int chNumOut)
+QString DspConfigJson::structureProblem(const JsonRef &config, int chNumIn, int chNumOut)
 {
     const int inCount = qMax(0, chNumIn);
     const int outCount = qMax(0, chNumOut);
-    const QJsonArray nodeArr = config.value(QLatin1String("nodeArr")).toArray();
+    const JsonRef nodeArr = config.value(QLatin1String("nodeArr"));
     int aecCount = 0;
     int mixCount = 0;
     for (int p = 0; p < nodeArr.size(); ++p) {
-        const QJsonObject n = nodeArr.at(p).toObject();
-        const QJsonObject obj = n.value(QLatin1String("obj")).toObject();
+        const JsonRef n = nodeArr.at(p);
+        const JsonRef obj = n.value(QLatin1String("obj"));
         switch (toInt(n.value(QLatin1String("type")))) {
         case AecNode: {
             ++aecCount;
-            const int nearCount = obj.value(QLatin1String("nearArr")).toArray().size();
+            const int nearCount = obj.value(QLatin1String("nearArr")).size();
             if (nearCount > inCount)
                 return QStringLiteral("node %1: %2 near-end entries for %3 inputs")
                     .arg(p)
@@ -284,11 +303,11 @@ QString DspConfigJson::structureProblem(const QJsonObject &config, int chNumIn, 
             break;
         case MatrixNode: {
             const int columns = inCount + mixCount + aecCount;
-            const QJsonArray portArr = obj.value(QLatin1String("portArr")).toArray();
+            const JsonRef portArr = obj.value(QLatin1String("portArr"));
             if (portArr.size() > outCount)
                 return QStringLiteral("matrix: %1 rows for %2 outputs").arg(portArr.size()).arg(outCount);
             for (int r = 0; r < portArr.size(); ++r) {
-                const int size = portArr.at(r).toObject().value(QLatin1String("muteArr")).toArray().size();
+                const int size = portArr.at(r).value(QLatin1String("muteArr")).size();
                 if (size != columns)
                     return QStringLiteral("matrix row %1: %2 crosspoints, expected %3")
                         .arg(r)
@@ -306,29 +325,30 @@ QString DspConfigJson::structureProblem(const QJsonObject &config, int chNumIn, 
 
 bool DspConfigJson::check(const QString &jsonText, int chNumIn, int chNumOut)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(jsonText.toUtf8());
-    if (!doc.isObject())
+    JsonDom dom;
+    if (!dom.parse(jsonText.toUtf8()) || !dom.root().isObject())
         return false;
-    const QJsonValue config = doc.object().value(QLatin1String("config"));
-    return config.isObject() && structureProblem(config.toObject(), chNumIn, chNumOut).isEmpty();
+    const JsonRef config = dom.root().value(QLatin1String("config"));
+    return config.isObject() && structureProblem(config, chNumIn, chNumOut).isEmpty();
 }
 
 bool DspConfigJson::read(const QString &jsonText, const QString &deviceVersion, CDeviceDspData &d)
 {
     d.clear();
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(jsonText.toUtf8(), &parseError);
-    if (!doc.isObject()) {
-        qCWarning(lcDspModel) << "DSP configuration refused: not a JSON object"
-                              << (doc.isNull() ? parseError.errorString() : QString());
+    JsonDom dom;
+    if (!dom.parse(jsonText.toUtf8())) {
+        qCWarning(lcDspModel) << "DSP configuration refused: not JSON," << dom.error();
         return false;
     }
-    const QJsonValue configValue = doc.object().value(QLatin1String("config"));
-    if (!configValue.isObject()) {
+    if (!dom.root().isObject()) {
+        qCWarning(lcDspModel) << "DSP configuration refused: not a JSON object";
+        return false;
+    }
+    const JsonRef config = dom.root().value(QLatin1String("config"));
+    if (!config.isObject()) {
         qCWarning(lcDspModel) << "DSP configuration refused: no \"config\" object";
         return false;
     }
-    const QJsonObject config = configValue.toObject();
     const int inCount = qMax(0, d.m_deviceInfo.chNumIn);
     const int outCount = qMax(0, d.m_deviceInfo.chNumOut);
     const QString problem = structureProblem(config, inCount, outCount);
@@ -345,9 +365,9 @@ bool DspConfigJson::read(const QString &jsonText, const QString &deviceVersion, 
     d.m_sampleRate = toInt(config.value(QLatin1String("sampleRate")));
     d.m_customStr = text(config.value(QLatin1String("customStr")));
 
-    const QJsonArray groupArr = config.value(QLatin1String("groupArr")).toArray();
+    const JsonRef groupArr = config.value(QLatin1String("groupArr"));
     for (int i = 0; i < groupArr.size(); ++i) {
-        const QJsonObject g = groupArr.at(i).toObject();
+        const JsonRef g = groupArr.at(i);
         DspGroupData group;
         group.gainDb = toFloat(g.value(QLatin1String("gainDb")));
         group.mute = boolExact(g.value(QLatin1String("mute")));
@@ -357,16 +377,16 @@ bool DspConfigJson::read(const QString &jsonText, const QString &deviceVersion, 
         d.m_groups.append(group);
     }
 
-    const QJsonArray nodeArr = config.value(QLatin1String("nodeArr")).toArray();
+    const JsonRef nodeArr = config.value(QLatin1String("nodeArr"));
     for (int p = 0; p < nodeArr.size(); ++p) {
-        const QJsonObject n = nodeArr.at(p).toObject();
-        const QJsonObject obj = n.value(QLatin1String("obj")).toObject();
+        const JsonRef n = nodeArr.at(p);
+        const JsonRef obj = n.value(QLatin1String("obj"));
         switch (toInt(n.value(QLatin1String("type")))) {
         case BankNode:
             if (p == 0)
-                readBank(n, obj, QStringLiteral("input_"), d.m_inputChannels);
+                readBank(n, QStringLiteral("input_"), d.m_inputChannels);
             else
-                readBank(n, obj, QStringLiteral("output_"), d.m_outputChannels);
+                readBank(n, QStringLiteral("output_"), d.m_outputChannels);
             break;
         case MatrixNode: {
             // Sized by the nodes met so far; structureProblem() has checked every row against it.
@@ -374,17 +394,18 @@ bool DspConfigJson::read(const QString &jsonText, const QString &deviceVersion, 
             delete d.m_matrix;
             d.m_matrix = new MatrixNodeData(columns, outCount);
             MatrixNodeData::Rows &rows = d.m_matrix->rows();
-            const QJsonArray portArr = obj.value(QLatin1String("portArr")).toArray();
+            const JsonRef portArr = obj.value(QLatin1String("portArr"));
             for (int r = 0; r < portArr.size() && r < rows.size(); ++r) {
-                const QJsonObject rowObj = portArr.at(r).toObject();
+                const JsonRef rowObj = portArr.at(r);
                 d.m_matrix->setModeAt(r, boolNum(rowObj.value(QLatin1String("mode"))));
-                const QJsonArray muteArr = rowObj.value(QLatin1String("muteArr")).toArray();
-                const QJsonArray gainArr = rowObj.value(QLatin1String("gainArr")).toArray();
+                const JsonRef muteArr = rowObj.value(QLatin1String("muteArr"));
+                const JsonRef gainArr = rowObj.value(QLatin1String("gainArr"));
                 QVector<MatrixCell> &row = rows[r];
                 for (int j = 0; j < columns && j < muteArr.size(); ++j) {
                     row[j].setOn(toInt(muteArr.at(j)) == 0);
+                    // A missing gain entry is code 0.
                     if (withGains)
-                        row[j].setGainDb(gainCodeToDb(j < gainArr.size() ? toInt(gainArr.at(j)) : 0));
+                        row[j].setGainDb(gainCodeToDb(toInt(gainArr.at(j))));
                 }
             }
             break;
@@ -400,11 +421,12 @@ bool DspConfigJson::read(const QString &jsonText, const QString &deviceVersion, 
             aec->setHasAns(boolNum(obj.value(QLatin1String("hasAns"))));
             aec->setAecLevel(toInt(obj.value(QLatin1String("aecLevel"))));
             aec->setAnsLevel(toInt(obj.value(QLatin1String("ansLevel"))));
-            const QJsonArray nearArr = obj.value(QLatin1String("nearArr")).toArray();
-            const QJsonArray farArr = obj.value(QLatin1String("farArr")).toArray();
+            const JsonRef nearArr = obj.value(QLatin1String("nearArr"));
+            const JsonRef farArr = obj.value(QLatin1String("farArr"));
+            // A missing far-end entry reads 0.
             for (int i = 0; i < nearArr.size(); ++i) {
                 aec->setNearAt(i, toInt(nearArr.at(i)));
-                aec->setFarAt(i, i < farArr.size() ? toInt(farArr.at(i)) : 0);
+                aec->setFarAt(i, toInt(farArr.at(i)));
             }
             break;
         }
@@ -426,7 +448,7 @@ bool DspConfigJson::read(const QString &jsonText, const QString &deviceVersion, 
             mix->setReleaseMs(toInt(obj.value(QLatin1String("releaseMs"))));
             mix->setSlope(toFloat(obj.value(QLatin1String("slope"))));
             mix->setTrigDb(toFloat(obj.value(QLatin1String("trigDb"))));
-            const QJsonArray maskArr = obj.value(QLatin1String("maskArr")).toArray();
+            const JsonRef maskArr = obj.value(QLatin1String("maskArr"));
             mix->initMaskList(maskArr.size());
             for (int i = 0; i < maskArr.size(); ++i) {
                 qint64 mask = toInt64AutoBase(maskArr.at(i));

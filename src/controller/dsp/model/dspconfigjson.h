@@ -3,7 +3,7 @@
 #include <QString>
 
 class CDeviceDspData;
-class QJsonObject;
+class JsonRef;
 
 // The DSP configuration JSON: {"config":{"customStr","groupArr","nodeArr","sampleRate","version"},
 // "id","name"}, every scalar a JSON string, keys sorted, compact.
@@ -23,5 +23,5 @@ public:
 
 private:
     // Empty when the configuration object fits a device of these counts, else why it does not.
-    static QString structureProblem(const QJsonObject &config, int chNumIn, int chNumOut);
+    static QString structureProblem(const JsonRef &config, int chNumIn, int chNumOut);
 };

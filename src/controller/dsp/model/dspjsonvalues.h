@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/model/jsondom.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -40,6 +42,18 @@ inline bool boolExact(const QJsonValue &v)
 {
     return v.isString() && v.toString() == QLatin1String("1");
 }
+
+// The same readings of a value of a JsonDom.
+QString text(const JsonRef &v);
+int toInt(const JsonRef &v);
+int toIntAutoBase(const JsonRef &v);
+qint64 toInt64AutoBase(const JsonRef &v);
+float toFloat(const JsonRef &v);
+inline bool boolNum(const JsonRef &v)
+{
+    return toInt(v) == 1;
+}
+bool boolExact(const JsonRef &v);
 
 // Compact text with the keys of every object in ascending order.
 QString compact(const QJsonObject &obj);
