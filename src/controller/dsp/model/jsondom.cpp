@@ -1,11 +1,15 @@
 #include "dsp/model/jsondom.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <charconv>
 #include <cstring>
 
 namespace {
 
-// Far deeper than any configuration; bounds the parser's own stack.
-constexpr int kMaxDepth = 512;
+// The Qt reader's nesting limit.
+constexpr int kMaxDepth = 1024;
 
 inline bool isWs(char c)
 {
@@ -63,7 +67,7 @@ QString decodeString(const char *p, int n)
             i += 4;
             break;
         }
-        default: // '"', '\\', '/'
+        default: // '"', '\\', '/' and any other character taken as it stands
             out += QLatin1Char(c);
             break;
         }
@@ -83,17 +87,69 @@ bool JsonDom::fail(const char *what, int pos)
     return false;
 }
 
+bool JsonDom::scanNumber(int &pos)
+{
+    // The Qt reader's grammar: [-] (0 | digits) [. digits] [e|E [+|-] digits], every digit run
+    // possibly empty, then the whole must convert to a finite double.
+    const char *const s = m_text.constData();
+    const int n = m_text.size();
+    const int begin = pos;
+    bool rfc = true;
+    if (s[pos] == '-')
+        ++pos;
+    if (pos < n && s[pos] == '0') {
+        ++pos;
+    } else {
+        const int digits = pos;
+        while (pos < n && isDigit(s[pos]))
+            ++pos;
+        rfc = rfc && pos > digits;
+    }
+    if (pos < n && s[pos] == '.') {
+        const int digits = ++pos;
+        while (pos < n && isDigit(s[pos]))
+            ++pos;
+        rfc = rfc && pos > digits;
+    }
+    if (pos < n && (s[pos] == 'e' || s[pos] == 'E')) {
+        ++pos;
+        if (pos < n && (s[pos] == '+' || s[pos] == '-'))
+            ++pos;
+        while (pos < n && isDigit(s[pos]))
+            ++pos;
+    }
+    double value = 0;
+    const auto result = std::from_chars(s + begin, s + pos, value);
+    if (result.ptr != s + pos)
+        return false;
+    if (result.ec == std::errc::result_out_of_range) {
+        // Let the Qt conversion decide (it refuses an overflow).
+        bool ok = false;
+        QByteArray::fromRawData(s + begin, pos - begin).toDouble(&ok);
+        if (!ok)
+            return false;
+    } else if (result.ec != std::errc()) {
+        return false;
+    }
+    if (!rfc)
+        m_strict = false;
+    return true;
+}
+
 bool JsonDom::parse(const QByteArray &utf8)
 {
     m_text = utf8;
     m_nodes.clear();
     m_kids.clear();
     m_error.clear();
+    m_strict = true;
     m_nodes.reserve(size_t(utf8.size() / 10 + 8));
 
     const char *const s = m_text.constData();
     const int n = m_text.size();
     int pos = 0;
+    if (n >= 3 && std::memcmp(s, "\xEF\xBB\xBF", 3) == 0)
+        pos = 3; // byte order mark
 
     struct Open
     {
@@ -122,7 +178,7 @@ bool JsonDom::parse(const QByteArray &utf8)
                 return true;
             }
             if (static_cast<unsigned char>(c) < 0x20)
-                return false;
+                m_strict = false; // taken as it stands, like the Qt reader
             if (c == '\\') {
                 escaped = true;
                 if (pos + 1 >= n)
@@ -138,8 +194,12 @@ bool JsonDom::parse(const QByteArray &utf8)
                     pos += 6;
                     continue;
                 }
-                if (!std::strchr("\"\\/bfnrt", e) || e == '\0')
+                // An unknown escape stands for its character; one byte of a multi-byte
+                // character cannot be escaped.
+                if (static_cast<unsigned char>(e) >= 0x80)
                     return false;
+                if (!std::strchr("\"\\/bfnrt", e) || e == '\0')
+                    m_strict = false;
                 pos += 2;
                 continue;
             }
@@ -165,6 +225,8 @@ bool JsonDom::parse(const QByteArray &utf8)
             if (pos >= n)
                 return fail("unexpected end", pos);
             const char c = s[pos];
+            if (open.empty() && c != '{' && c != '[')
+                return fail("an object or an array expected", pos);
             if (c == '{' || c == '[') {
                 if (int(open.size()) >= kMaxDepth)
                     return fail("nested too deeply", pos);
@@ -203,37 +265,12 @@ bool JsonDom::parse(const QByteArray &utf8)
                     return fail("bad literal", pos);
                 addNode(c == 't' ? True : (c == 'f' ? False : Null), pos, pos + len, false);
                 pos += len;
-            } else if (c == '-' || isDigit(c)) {
-                const int begin = pos;
-                if (s[pos] == '-')
-                    ++pos;
-                if (pos >= n || !isDigit(s[pos]))
-                    return fail("bad number", begin);
-                if (s[pos] == '0') {
-                    ++pos;
-                } else {
-                    while (pos < n && isDigit(s[pos]))
-                        ++pos;
-                }
-                if (pos < n && s[pos] == '.') {
-                    ++pos;
-                    if (pos >= n || !isDigit(s[pos]))
-                        return fail("bad number", begin);
-                    while (pos < n && isDigit(s[pos]))
-                        ++pos;
-                }
-                if (pos < n && (s[pos] == 'e' || s[pos] == 'E')) {
-                    ++pos;
-                    if (pos < n && (s[pos] == '+' || s[pos] == '-'))
-                        ++pos;
-                    if (pos >= n || !isDigit(s[pos]))
-                        return fail("bad number", begin);
-                    while (pos < n && isDigit(s[pos]))
-                        ++pos;
-                }
-                addNode(Number, begin, pos, false);
             } else {
-                return fail("value expected", pos);
+                // Like the Qt reader, anything else is tried as a number (".5" is one).
+                const int begin = pos;
+                if (!scanNumber(pos))
+                    return fail("value expected", begin);
+                addNode(Number, begin, pos, false);
             }
             expectValue = false;
             continue;
@@ -343,6 +380,15 @@ QByteArray JsonRef::compactText() const
         return QByteArray();
     const JsonDom::Node &nd = node();
     const char *text = m_dom->m_text.constData();
+    if (!m_dom->m_strict) {
+        // Put a lenient form (an unknown escape, "1.") as the Qt writer does.
+        const QByteArray wrapped = '[' +
+                                   QByteArray(text + nd.begin - (nd.kind == JsonDom::String ? 1 : 0),
+                                              nd.end - nd.begin + (nd.kind == JsonDom::String ? 2 : 0)) +
+                                   ']';
+        const QByteArray out = QJsonDocument::fromJson(wrapped).toJson(QJsonDocument::Compact);
+        return out.mid(1, out.size() - 2);
+    }
     if (nd.kind == JsonDom::String)
         return QByteArray(text + nd.begin - 1, nd.end - nd.begin + 2);
     QByteArray out;

@@ -9,7 +9,9 @@
 class JsonRef;
 
 // A parsed JSON text (UTF-8) kept as spans of its own bytes: cheap to build and to walk, for the
-// large configuration texts. Strict RFC 8259 grammar; any malformed text is refused.
+// large configuration texts. It takes exactly the texts the Qt JSON reader takes (an object or
+// an array at the top, unknown escapes and raw control characters in strings, numbers such as
+// "1.", a leading byte order mark), so a text is JSON or not the same way in the whole program.
 class JsonDom
 {
 public:
@@ -38,11 +40,15 @@ private:
     };
 
     bool fail(const char *what, int pos);
+    // Scans a number starting at pos; false when it is not one the Qt reader takes.
+    bool scanNumber(int &pos);
 
     QByteArray m_text;
     std::vector<Node> m_nodes;
     std::vector<qint32> m_kids;
     QString m_error;
+    // No form outside RFC 8259 was met: spans can be copied as they stand.
+    bool m_strict = true;
 };
 
 // A value of a JsonDom, or an undefined one (a missing member, an index past an array).
@@ -68,7 +74,8 @@ public:
     QString toString() const;
     // A string's bytes when it holds no escapes.
     bool plainString(const char **data, int *length) const;
-    // The value's JSON text without whitespace outside strings.
+    // The value's JSON text, compact and in RFC 8259 form: its own bytes without whitespace, or,
+    // when the document used a lenient form, as the Qt writer puts it.
     QByteArray compactText() const;
 
 private:
