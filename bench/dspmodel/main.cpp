@@ -75,10 +75,12 @@ void build(CDeviceDspData &d, int customTaps)
     d.deviceInfo()->chNumOut = kChannels;
     d.deviceInfo()->version = QStringLiteral("3.2.0");
     d.buildDefaultChannels();
-    for (CInputChannel *ch : d.getInputChannels())
-        ch->setItems(fullChain(ch->getCore(), customTaps));
-    for (COutputChannel *ch : d.getOutputChannels())
-        ch->setItems(fullChain(ch->getCore(), customTaps));
+    const QList<CInputChannel *> inputs = d.getInputChannels();
+    for (int i = 0; i < inputs.size(); ++i)
+        inputs.at(i)->setItems(fullChain(i, customTaps));
+    const QList<COutputChannel *> outputs = d.getOutputChannels();
+    for (int i = 0; i < outputs.size(); ++i)
+        outputs.at(i)->setItems(fullChain(i, customTaps));
     MatrixNodeData::Rows &rows = d.getMatrix()->rows();
     for (int r = 0; r < rows.size(); ++r) {
         for (int j = 0; j < rows[r].size(); ++j) {

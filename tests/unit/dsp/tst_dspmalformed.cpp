@@ -6,10 +6,13 @@
 #include "dsp/model/jsondom.h"
 #include "dsp/model/matrixnodedata.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <limits>
 
 namespace {
 
@@ -85,6 +88,8 @@ private slots:
         QTest::newRow("matrix row too long") << matrixText(R"({"muteArr":["0","1","1"]})");
         QTest::newRow("matrix row too short") << matrixText(row2 + R"(,{"muteArr":["0"]})");
         QTest::newRow("matrix row without muteArr") << matrixText(R"({"mode":"1"})");
+        QTest::newRow("matrix wider than any device")
+            << matrixText(QString(), QStringLiteral(R"({"type":"3"},)").repeated(4095));
         QTest::newRow("near-end list longer than the inputs")
             << matrixText(R"({"muteArr":["0","1","0"]})",
                           R"({"type":"2","obj":{"nearArr":["1","0","1"],"farArr":["0","0","0"]}},)");
@@ -225,6 +230,20 @@ private slots:
 
         d.clear();
         QVERIFY(QJsonDocument::fromJson(d.toJson().toUtf8()).isObject());
+    }
+
+    // Counts past any device, as a broken device report could give them: cut, not a crash.
+    void absurdCounts()
+    {
+        CDeviceDspData d;
+        d.deviceInfo()->chNumIn = std::numeric_limits<int>::max();
+        d.deviceInfo()->chNumOut = 1;
+        const QJsonDocument doc = QJsonDocument::fromJson(d.toJson().toUtf8());
+        QVERIFY(doc.isObject());
+        const QJsonArray nodes = doc.object().value("config").toObject().value("nodeArr").toArray();
+        QCOMPARE(nodes.first().toObject().value("portNum").toString(), QStringLiteral("4096"));
+        QVERIFY(!d.checkConfigJson(d.toJson()));
+        QVERIFY(!d.fromJson(d.toJson(), QString()));
     }
 
     void copyToKeepsTargetOnFailure()

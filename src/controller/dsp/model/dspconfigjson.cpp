@@ -216,10 +216,11 @@ template<class Node> void readCommon(const JsonRef &node, Node &n)
 QString DspConfigJson::write(const CDeviceDspData &d)
 {
     const bool withGains = matrixGainCondition();
-    const int inCount = qMax(0, d.m_deviceInfo.chNumIn);
-    const int outCount = qMax(0, d.m_deviceInfo.chNumOut);
-    const int mixCount = qMax(0, d.m_autoMixerChNum);
-    const int aecCount = qMax(0, d.m_aecChNum);
+    // Counts beyond any device are cut to what a reader takes.
+    const int inCount = qBound(0, d.m_deviceInfo.chNumIn, g_maxDspPorts);
+    const int outCount = qBound(0, d.m_deviceInfo.chNumOut, g_maxDspPorts);
+    const int mixCount = qBound(0, d.m_autoMixerChNum, g_maxDspPorts);
+    const int aecCount = qBound(0, d.m_aecChNum, g_maxDspPorts);
     if (d.m_inputChannels.size() < inCount || d.m_outputChannels.size() < outCount ||
         d.m_automixNodes.size() < mixCount || d.m_aecNodes.size() < aecCount || !d.m_matrix) {
         qCWarning(lcDspModel) << "DSP configuration written with defaults for what it lacks:"
@@ -231,7 +232,8 @@ QString DspConfigJson::write(const CDeviceDspData &d)
     }
 
     // Roughly what a channel with a full chain takes, to spare most reallocations.
-    JsonTextWriter w((inCount + outCount) * 3000 + 4096);
+    const qint64 estimate = (qint64(inCount) + outCount) * 3000 + 4096;
+    JsonTextWriter w(int(qMin<qint64>(estimate, 16 * 1024 * 1024)));
     w.beginObject();
     w.key("config");
     w.beginObject();
@@ -302,7 +304,9 @@ QString DspConfigJson::structureProblem(const JsonRef &config, int chNumIn, int 
             ++mixCount;
             break;
         case MatrixNode: {
-            const int columns = inCount + mixCount + aecCount;
+            const qint64 columns = qint64(inCount) + mixCount + aecCount;
+            if (columns > g_maxDspPorts || outCount > g_maxDspPorts)
+                return QStringLiteral("matrix of %1 x %2 crosspoints").arg(columns).arg(outCount);
             const JsonRef portArr = obj.value(QLatin1String("portArr"));
             if (portArr.size() > outCount)
                 return QStringLiteral("matrix: %1 rows for %2 outputs").arg(portArr.size()).arg(outCount);

@@ -22,9 +22,6 @@ namespace {
 
 // Mask bits 0 to 7 name inputs 1 to 8.
 constexpr int kMaskBits = 8;
-// Far above any device's channel count; a larger "portNum" would only make the matrix and the
-// echo-cancellation lists exhaust memory.
-constexpr int kMaxPorts = 4096;
 
 bool nonZero(const QJsonValue &v)
 {
@@ -113,7 +110,7 @@ bool DspProgramJson::read(const QString &configText, CDeviceDspData &d)
     const QJsonArray nodeArr = config.value(QLatin1String("nodeArr")).toArray();
     for (const QJsonValue &node : nodeArr) {
         const int ports = toInt(node.toObject().value(QLatin1String("portNum")));
-        if (ports > kMaxPorts) {
+        if (ports > g_maxDspPorts) {
             qCWarning(lcDspModel) << "stored program refused: a node has" << ports << "ports";
             return false;
         }

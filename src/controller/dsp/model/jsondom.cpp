@@ -111,13 +111,18 @@ bool JsonDom::scanNumber(int &pos)
             ++pos;
         rfc = rfc && pos > digits;
     }
+    bool exponent = false;
     if (pos < n && (s[pos] == 'e' || s[pos] == 'E')) {
+        exponent = true;
         ++pos;
         if (pos < n && (s[pos] == '+' || s[pos] == '-'))
             ++pos;
         while (pos < n && isDigit(s[pos]))
             ++pos;
     }
+    // A plain decimal of fewer than 300 characters always converts to a finite double.
+    if (rfc && !exponent && pos - begin < 300)
+        return true;
     double value = 0;
     const auto result = std::from_chars(s + begin, s + pos, value);
     if (result.ptr != s + pos)
