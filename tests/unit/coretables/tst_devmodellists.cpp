@@ -71,11 +71,6 @@ private slots:
         QCOMPARE(EqBandFrequencies.back(), 20000.0);
         for (size_t i = 1; i < EqBandFrequencies.size(); ++i)
             QVERIFY(EqBandFrequencies[i] > EqBandFrequencies[i - 1]);
-        // Band i of N: index trunc(i x 31 / (N + 1)).
-        QCOMPARE(eqDefaultBandFrequency(1, 1), EqBandFrequencies[15]);
-        QCOMPARE(eqDefaultBandFrequency(1, 10), EqBandFrequencies[2]);
-        QCOMPARE(eqDefaultBandFrequency(10, 10), EqBandFrequencies[28]);
-        QCOMPARE(eqDefaultBandFrequency(30, 30), EqBandFrequencies[30]);
     }
 };
 

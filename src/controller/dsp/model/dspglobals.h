@@ -1,0 +1,33 @@
+#pragma once
+
+#include "dsp/model/sharedtext.h"
+
+#include <QLatin1String>
+#include <QLoggingCategory>
+
+#include <atomic>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDspModel)
+
+// Set while an archive is exported from or loaded onto devices: the DSP configuration JSON then
+// always carries the matrix crosspoint gains.
+extern std::atomic<bool> g_archiveTransfer;
+
+// Firmware version of the device whose DSP configuration is being handled (empty at start).
+extern SharedText g_curDevVersion;
+
+// Devices with a firmware above this version have matrix crosspoint gains.
+constexpr QLatin1String g_matrixGainVersion("3.1.0");
+
+// Devices up to this firmware expect the automixer mask words without their position bits.
+constexpr QLatin1String g_automixMaskPositionVersion("3.1.2");
+
+// Far above any device's channel count. The readers refuse texts that would size a channel bank or
+// a matrix dimension beyond it, which could only exhaust memory.
+constexpr int g_maxDspPorts = 4096;
+
+// True when a device of that firmware version has matrix crosspoint gains.
+bool hasMatrixGains(const QString &deviceVersion);
+
+// True when the configuration JSON writes and reads the crosspoint gains ("gainArr") right now.
+bool matrixGainCondition();

@@ -1,0 +1,16 @@
+#include "dsp/model/matrixnodedata.h"
+
+#include <QtGlobal>
+
+MatrixNodeData::MatrixNodeData(int inNum, int outNum)
+    : m_inNum(qMax(0, inNum))
+    , m_outNum(qMax(0, outNum))
+    , m_rows(m_outNum, QVector<MatrixCell>(m_inNum))
+    , m_modes(m_outNum, false)
+{}
+
+void MatrixNodeData::setModeAt(int i, bool mode)
+{
+    if (i >= 0 && i < m_modes.size())
+        m_modes[i] = mode;
+}
