@@ -4,11 +4,14 @@
 #include "upgraderglobals.h"
 #include "upgraderscale.h"
 
+#include "platform/displaymetrics.h"
+
 #include <QApplication>
 #include <QNetworkProxyFactory>
 
 int main(int argc, char *argv[])
 {
+    DisplayMetrics::disableQtScaling();
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QApplication app(argc, argv);
     initUpgraderScale();

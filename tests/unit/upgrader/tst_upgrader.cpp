@@ -6,9 +6,9 @@
 #include "mainwindow.h"
 #include "modalcatcher.h"
 #include "mythread.h"
+#include "platform/scalefactors.h"
 #include "serverprocess.h"
 #include "upgraderglobals.h"
-#include "upgraderscale.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,38 +114,10 @@ private slots:
         QFETCH(QList<int>, screen);
         QFETCH(double, scale);
         QFETCH(double, fontScale);
-        const UpgraderScale s = computeUpgraderScale(screen.at(0), screen.at(1), screen.at(2), screen.at(3));
+        const UpgraderScaleFactors s =
+            computeUpgraderScaleFactors(screen.at(0), screen.at(1), screen.at(2), screen.at(3));
         QVERIFY2(qAbs(s.adjScale - scale) < 0.0005, qPrintable(QString::number(s.adjScale)));
         QVERIFY2(qAbs(s.adjFontScale - fontScale) < 0.0005, qPrintable(QString::number(s.adjFontScale)));
-    }
-
-    void screenOverride_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("valid");
-        QTest::addColumn<int>("width");
-        QTest::addColumn<double>("scaling");
-        QTest::newRow("size") << QStringLiteral("2560x1440") << true << 2560 << 1.0;
-        QTest::newRow("size and scaling") << QStringLiteral("1920x1080@1.5") << true << 1920 << 1.5;
-        QTest::newRow("zero scaling") << QStringLiteral("1920x1080@0") << false << 0 << 0.0;
-        QTest::newRow("words") << QStringLiteral("large") << false << 0 << 0.0;
-        QTest::newRow("missing height") << QStringLiteral("1920x") << false << 0 << 0.0;
-    }
-
-    void screenOverride()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, valid);
-        int w = 0, h = 0;
-        double s = 0;
-        QCOMPARE(parseScreenOverride(text, &w, &h, &s), valid);
-        if (valid) {
-            QCOMPARE(w, QTest::currentDataTag() == QByteArray("size") ? 2560 : 1920);
-            QFETCH(int, width);
-            QFETCH(double, scaling);
-            QCOMPARE(w, width);
-            QCOMPARE(s, scaling);
-        }
     }
 
     void languageFromArguments_data()
