@@ -138,7 +138,7 @@
         <translation>En/中</translation>
     </message>
     <message>
-        <location filename="../src/controller/shell/topmenuform.cpp" line="+194"/>
+        <location filename="../src/controller/shell/topmenuform.cpp" line="+211"/>
         <location line="+18"/>
         <source>刷新</source>
         <translation>Refresh</translation>

@@ -10,6 +10,8 @@
 #include <QDebug>
 #include <QEvent>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidgetAction>
@@ -32,6 +34,20 @@ QString sideButtonStyle(const char *background)
     return QStringLiteral("QPushButton{background-color: %1;border: none;color: white;text-align: "
                           "left;padding-left:%2px;}QPushButton::menu-indicator{image:none}")
         .arg(QLatin1String(background), num(20 * adjScale));
+}
+
+// A button with a drop-down menu ignores its style's left padding; the indent goes into the icon
+// instead, so the menu row lines up with the page buttons.
+void indentMenuButtonIcon(QPushButton *button, int indent)
+{
+    const QSize size = button->iconSize();
+    QPixmap padded(size.width() + indent, size.height());
+    padded.fill(Qt::transparent);
+    QPainter painter(&padded);
+    painter.drawPixmap(indent, 0, button->icon().pixmap(size));
+    painter.end();
+    button->setIcon(QIcon(padded));
+    button->setIconSize(padded.size());
 }
 
 int roundHalfUp(double value)
@@ -130,6 +146,7 @@ void TopMenuForm::initButtons()
     iconOn(ui->pbVolume, ":/pic/level.png", 17);
     iconOn(ui->pbOffline, ":/offline/offlinePic/exit.png", 17);
     iconOn(ui->pbMenu, ":/pic/menu.png", 17);
+    indentMenuButtonIcon(ui->pbMenu, int(20 * adjScale));
     iconOn(ui->pbLanguage, ":/pic/language.png", 16);
 
     ui->pbOffline->setStyleSheet(
