@@ -25,7 +25,7 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../src/controller/mainwindow.cpp" line="+895"/>
+        <location filename="../src/controller/mainwindow.cpp" line="+897"/>
         <source>确定</source>
         <translation>OK</translation>
     </message>

@@ -767,6 +767,8 @@ void MainWindow::toggleMaximized()
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!ui)
+        return QMainWindow::eventFilter(watched, event);
     if (watched == ui->title_widget || watched == ui->menu_widget) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {

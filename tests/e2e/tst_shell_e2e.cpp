@@ -1,8 +1,9 @@
 // The main window in the network test bed with three announcing simulated devices: the first adapter
 // choice, the 5 s adapter check and the chooser with a second address, a confirmed change that drops
 // every device until its next announcement, the device and stream window books, the page buttons and
-// the debug log key.
+// the hidden keys.
 
+#include "app/accesscodes.h"
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
 #include "bedfixture.h"
@@ -14,8 +15,11 @@
 #include "shell/netitemform.h"
 #include "shell/selectnetdialog.h"
 #include "shell/topmenuform.h"
+#include "tools/testsignaldialog.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QInputDialog>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -50,6 +54,24 @@ bool secondAddress(bool add)
              {QStringLiteral("addr"), add ? QStringLiteral("add") : QStringLiteral("del"),
               kSecondAddress + QStringLiteral("/24"), QStringLiteral("dev"), QStringLiteral("tl0")});
     return ip.waitForFinished(5000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
+}
+
+// Answers the next password box: types text and presses OK, or cancels it.
+void answerPasswordBox(const QString &text, bool ok)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, text, ok] {
+        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer->deleteLater();
+        box->setTextValue(text);
+        if (ok)
+            box->accept();
+        else
+            box->reject();
+    });
+    timer->start(20);
 }
 
 QSet<QString> idsIn(const QSignalSpy &spy)
@@ -236,6 +258,45 @@ private slots:
         QTest::keyClick(m_window, Qt::Key_0, Qt::ControlModifier);
         QVERIFY(!m_window->debugLogView());
         QVERIFY(!g_logViewShown);
+    }
+
+    void controlAltOneOpensTheFactoryTestByCode()
+    {
+        QVERIFY(m_window);
+        {
+            QSettings ini(SettingsKeys::userConfigPath(), QSettings::IniFormat);
+            ini.beginGroup(QLatin1String(SettingsKeys::AccessGroup));
+            ini.setValue(QLatin1String(SettingsKeys::AccessFactoryTestFull), AccessCodes::makeEntry("1357"));
+            ini.setValue(QLatin1String(SettingsKeys::AccessFactoryTestRestricted),
+                         AccessCodes::makeEntry("2468"));
+        }
+        const auto press = [this](const QString &text, bool ok) {
+            answerPasswordBox(text, ok);
+            QTest::keyClick(m_window, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);
+        };
+
+        press(QStringLiteral("1357"), false); // cancelled
+        press(QStringLiteral("0000"), true);  // wrong code
+        QVERIFY(!m_window->factoryTestDialog());
+
+        press(QStringLiteral("  1357 "), true);
+        QPointer<TestSignalDialog> dialog = m_window->factoryTestDialog();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->isModifyTypeHidden());
+
+        // The other code reuses the dialog and hides its device-type tab, which then stays hidden.
+        press(QStringLiteral("2468"), true);
+        QCOMPARE(m_window->factoryTestDialog(), dialog.data());
+        QVERIFY(dialog->isModifyTypeHidden());
+        press(QStringLiteral("1357"), true);
+        QCOMPARE(m_window->factoryTestDialog(), dialog.data());
+        QVERIFY(dialog->isModifyTypeHidden());
+
+        dialog->hide();
+
+        QSettings ini(SettingsKeys::userConfigPath(), QSettings::IniFormat);
+        ini.remove(QLatin1String(SettingsKeys::AccessGroup));
     }
 
     void secondAddressOpensTheChooserWithinFiveSeconds()

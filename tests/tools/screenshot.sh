@@ -2,26 +2,28 @@
 # Screenshot of the controller as a user sees it: inside the network test bed, three simulated
 # devices announcing themselves, the controller under Xvfb (1920 x 1080), one picture of the screen.
 #
-# usage: tests/tools/screenshot.sh [--lang chs|en] [--two-adapters] [--wait SECONDS] [--build DIR] OUT.png
+# usage: tests/tools/screenshot.sh [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png
 #   --lang          switches "CanSwitchLanguage" on in a copy of the program folder and starts in that
 #                   language; without it the shipped "appConfig.txt" applies (language switch off: English)
 #   --two-adapters  gives the controller's side a second address, so the adapter chooser opens
+#   --screen WxH    another screen size (default 1920x1080)
 # Needs root (the test bed), xvfb-run and ImageMagick's import.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 top=$(pwd)
 
-lang="" wait=4 build="$top/build" second=0
+lang="" wait=4 build="$top/build" second=0 screen=1920x1080
 while [ $# -gt 1 ]; do
     case "$1" in
     --lang) lang=$2; shift 2 ;;
     --wait) wait=$2; shift 2 ;;
     --two-adapters) second=1; shift ;;
+    --screen) screen=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     *) break ;;
     esac
 done
-[ $# -eq 1 ] || { echo "usage: $0 [--lang chs|en] [--two-adapters] [--wait SECONDS] [--build DIR] OUT.png" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: $0 [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png" >&2; exit 2; }
 out=$(realpath -m "$1")
 
 work=$(mktemp -d)
@@ -45,11 +47,11 @@ cat >"$work/devices.json" <<'JSON'
 JSON
 
 export TL_SHOT_OUT="$out" TL_SHOT_WORK="$work" TL_SHOT_WAIT="$wait" TL_SHOT_DEVSIM="$build/testbin/devsim" \
-    TL_SHOT_SECOND="$second"
+    TL_SHOT_SECOND="$second" TL_SHOT_SCREEN="$screen"
 "$top/tests/bed/netbed.sh" --devices 3 bash -c '
     [ "$TL_SHOT_SECOND" = 1 ] && ip addr add 192.0.2.2/24 dev tl0
     ip netns exec "$TL_NS_DEV" "$TL_SHOT_DEVSIM" --config "$TL_SHOT_WORK/devices.json" >/dev/null 2>&1 &
-    xvfb-run -a -s "-screen 0 1920x1080x24" bash -c "
+    xvfb-run -a -s "-screen 0 ${TL_SHOT_SCREEN}x24" bash -c "
         \"$TL_SHOT_WORK/prog/TambrelLink3\" >\"$TL_SHOT_WORK/controller.log\" 2>&1 &
         pid=\$!
         sleep $TL_SHOT_WAIT
