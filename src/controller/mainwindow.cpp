@@ -620,6 +620,8 @@ void MainWindow::showToast(QString text, bool success)
 
 void MainWindow::slot_showDevWindow(QString devId)
 {
+    // Online the window sets its own title; offline it is the project's device name, which comes
+    // with the offline project.
     QString title;
     if (g_workMode != 3) {
         if (getDevDetail(devId, "MainWindow::slot_showDevWindow", __LINE__).devId.isEmpty())
