@@ -1,0 +1,7 @@
+#include "devvolumetitleform.h"
+
+DevVolumeTitleForm::DevVolumeTitleForm(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DevVolumeTitleForm"));
+}

@@ -1,0 +1,7 @@
+#include "formclocktitle.h"
+
+FormClockTitle::FormClockTitle(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FormClockTitle"));
+}

@@ -1,0 +1,465 @@
+#include "topmenuform.h"
+#include "ui_topmenuform.h"
+
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
+#include "core/appmode.h"
+#include "shell/shellresources.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidgetAction>
+
+#include <cmath>
+
+namespace {
+
+constexpr char kNormalBg[] = "#FF212227";
+constexpr char kHighlightBg[] = "#FF5E39FE";
+
+// Qt's shortest decimal form, as the style sheets take their numbers.
+QString num(double value)
+{
+    return QString::number(value);
+}
+
+QString sideButtonStyle(const char *background)
+{
+    return QStringLiteral("QPushButton{background-color: %1;border: none;color: white;text-align: "
+                          "left;padding-left:%2px;}QPushButton::menu-indicator{image:none}")
+        .arg(QLatin1String(background), num(20 * adjScale));
+}
+
+// A button with a drop-down menu ignores its style's left padding; the indent goes into the icon
+// instead, so the menu row lines up with the page buttons.
+void indentMenuButtonIcon(QPushButton *button, int indent)
+{
+    const QSize size = button->iconSize();
+    QPixmap padded(size.width() + indent, size.height());
+    padded.fill(Qt::transparent);
+    QPainter painter(&padded);
+    painter.drawPixmap(indent, 0, button->icon().pixmap(size));
+    painter.end();
+    button->setIcon(QIcon(padded));
+    button->setIconSize(padded.size());
+}
+
+int roundHalfUp(double value)
+{
+    return int(std::floor(value + 0.5));
+}
+
+} // namespace
+
+TopMenuForm::TopMenuForm(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::TopMenuForm)
+{
+    initShellResources();
+    ui->setupUi(this);
+
+    const QString dir = QCoreApplication::applicationDirPath();
+    // A missing file leaves an empty translator: the texts then stay as they are.
+    (void)translatorCn.load(dir + QStringLiteral("/qt_cn.qm"));
+    (void)translatorEn.load(dir + QStringLiteral("/qt_en.qm"));
+    canLoadCn = true;
+    canLoadEn = true;
+
+    initSize();
+    initButtons();
+    initMenu();
+
+    autoSaveTimer = new QTimer(this);
+    ui->pbRoute->click();
+    updateWorkMode();
+    connect(autoSaveTimer, &QTimer::timeout, this, [this] {
+        if (!isSaving)
+            on_action_save_clicked();
+    });
+
+    m_lastCfgDirPath = SettingsKeys::readLastCfgDirPath();
+    qDebug().noquote() << "lastDirPath " << m_lastCfgDirPath;
+}
+
+TopMenuForm::~TopMenuForm()
+{
+    delete m_menu;
+    delete ui;
+}
+
+void TopMenuForm::initSize()
+{
+    const double n = newAdjScale;
+    const double f = newAdjFontScale;
+    const auto children = findChildren<QWidget *>();
+    for (QWidget *w : children) {
+        const QRect g = w->geometry();
+        w->move(int(g.x() * n), int(g.y() * n));
+        w->resize(int(g.width() * n), int(g.height() * n));
+        QFont font = w->font();
+        if (font.pointSize() > 0) {
+            font.setPointSize(int(font.pointSize() * f));
+            w->setFont(font);
+        }
+    }
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ui->pbMenu, ui->pbRoute, ui->pbClock, ui->pbNetwork, ui->pbVolume,
+                                          ui->pbEnterOffline, ui->widget, ui->pbLanguage}) {
+        const QSize m = w->minimumSize();
+        w->setFixedSize(roundHalfUp(m.width() * n), roundHalfUp(m.height() * n));
+    }
+    ui->pbOffline->setFixedSize(int(300 * n), int(60 * n));
+    ui->horizontalWidget->setMinimumHeight(int(50 * n));
+    ui->icon_bt->setFixedSize(int(20 * n), int(20 * n));
+    ui->icon_bt->move(int(205 * n), int(21 * n));
+    const QString bt =
+        QStringLiteral("QPushButton{background-color: rgba(93, 56, 253, 0.7);color:white;border:none;"
+                       "border-radius:%1px;}QPushButton:hover{background-color: rgba(93, 56, "
+                       "253,1);color:white;border:none;border-radius:%1px;}")
+            .arg(num(15 * n));
+    for (QPushButton *b : {ui->import_bt, ui->export_bt}) {
+        b->setFixedSize(int(55 * adjScale), int(30 * n));
+        b->setStyleSheet(bt);
+    }
+    resize(int(width() * n), int(height() * n));
+}
+
+void TopMenuForm::initButtons()
+{
+    btnStyle = sideButtonStyle(kNormalBg);
+    const auto iconOn = [](QPushButton *b, const char *path, int k) {
+        b->setIcon(QIcon(QLatin1String(path)));
+        b->setIconSize(QSize(int(k * adjScale), int(k * adjScale)));
+    };
+    iconOn(ui->icon_bt, ":/pic/left.png", 10);
+    ui->icon_bt->setCursor(Qt::PointingHandCursor);
+    iconOn(ui->pbRoute, ":/pic/route.png", 17);
+    iconOn(ui->pbClock, ":/pic/network.png", 17);
+    iconOn(ui->pbNetwork, ":/pic/clock.png", 17);
+    iconOn(ui->pbEnterOffline, ":/offline/offlinePic/offline.png", 17);
+    iconOn(ui->pbVolume, ":/pic/level.png", 17);
+    iconOn(ui->pbOffline, ":/offline/offlinePic/exit.png", 17);
+    iconOn(ui->pbMenu, ":/pic/menu.png", 17);
+    indentMenuButtonIcon(ui->pbMenu, int(20 * adjScale));
+    iconOn(ui->pbLanguage, ":/pic/language.png", 16);
+
+    ui->pbOffline->setStyleSheet(
+        QStringLiteral(
+            "QPushButton{background-color: rgb(232,67,78);border: none;color: white;text-align: "
+            "left;padding-left:%1px;spacing:8px}QPushButton:hover{background-color: "
+            "rgb(212,47,58);border: none;color: white;text-align: left;padding-left:%1px;spacing:8px}")
+            .arg(num(20 * adjScale)));
+    ui->pbEnterOffline->setStyleSheet(sideButtonStyle(kNormalBg));
+    for (QPushButton *b : {ui->pbRoute, ui->pbClock, ui->pbNetwork, ui->pbVolume, ui->pbMenu, ui->pbLanguage})
+        b->setStyleSheet(btnStyle);
+
+    ui->pbMenu->installEventFilter(this);
+
+    CustomDevListWidget *list = ui->listWidget;
+    connect(list, &CustomDevListWidget::signal_addDev, this, &TopMenuForm::signal_addDev);
+    connect(list, &CustomDevListWidget::signal_delDev, this, &TopMenuForm::signal_delDev);
+    connect(list, &CustomDevListWidget::signal_showLoading, this,
+            [this](int ms, QString text) { emit showLoading(ms, text); });
+    connect(list, &CustomDevListWidget::signal_hideLoading, this, &TopMenuForm::signal_hideLoading);
+}
+
+QPushButton *TopMenuForm::addMenuButton(const QString &text)
+{
+    auto *action = new QWidgetAction(m_menu);
+    auto *button = new QPushButton(text, m_menu);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(int(150 * adjScale), int(38 * adjScale));
+    QFont font = ui->pbMenu->font();
+    font.setPointSize(qMax(1, int(8 * adjFontScale)));
+    button->setFont(font);
+    button->setStyleSheet(QStringLiteral("QPushButton{background-color: #FF212227;color: "
+                                         "#FFF5F5FF;}QPushButton:hover{background-color: #FF5E39FE;color: "
+                                         "#FFF5F5FF;}"));
+    action->setDefaultWidget(button);
+    m_menu->addAction(action);
+    m_menuActions.append(action);
+    m_menuButtons.append(button);
+    return button;
+}
+
+void TopMenuForm::initMenu()
+{
+    m_menu = new QMenu(this);
+    m_menu->installEventFilter(this);
+    m_menu->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui->pbMenu->setMenu(m_menu);
+    const int side = int(10 * adjScale);
+    connect(m_menu, &QMenu::aboutToShow, this, [this, side] {
+        ui->icon_bt->setIcon(QIcon(QStringLiteral(":/pic/down.png")));
+        ui->icon_bt->setIconSize(QSize(side, side));
+    });
+    connect(m_menu, &QMenu::aboutToHide, this, [this, side] {
+        ui->icon_bt->setIcon(QIcon(QStringLiteral(":/pic/left.png")));
+        ui->icon_bt->setIconSize(QSize(side, side));
+    });
+    m_menu->setStyleSheet(
+        QStringLiteral("QMenu{background-color:#FF212227;border: none;color: #FFF5F5FF;text-align: left;}"));
+
+    const QList<QPair<QString, void (TopMenuForm::*)()>> entries = {
+        {tr("刷新"), &TopMenuForm::on_action_refresh_clicked},
+        {tr("设置网卡"), &TopMenuForm::on_action_netSelect_clicked},
+        {tr("UpgradeFirmware"), &TopMenuForm::on_action_about_clicked},
+        {tr("维护工具"), &TopMenuForm::on_action_tool_clicked},
+        {tr("加载配置"), &TopMenuForm::on_action_load_clicked},
+        {tr("导出配置"), &TopMenuForm::on_action_export_clicked},
+    };
+    for (const auto &entry : entries) {
+        QPushButton *button = addMenuButton(entry.first);
+        connect(button, &QPushButton::clicked, this, entry.second);
+    }
+    m_menuActions.at(3)->setVisible(false);
+}
+
+void TopMenuForm::retranslateMenu()
+{
+    if (m_menuButtons.size() < 6)
+        return;
+    m_menuButtons.at(0)->setText(tr("刷新"));
+    m_menuButtons.at(1)->setText(tr("设置网卡"));
+    m_menuButtons.at(2)->setText(tr("UpgradeFirmware"));
+    m_menuButtons.at(3)->setText(tr("维护工具"));
+    m_menuButtons.at(4)->setText(tr("加载配置"));
+    m_menuButtons.at(5)->setText(tr("导出配置"));
+}
+
+QPushButton *TopMenuForm::pageButton(int index) const
+{
+    switch (index) {
+    case 10:
+        return ui->pbRoute;
+    case 20:
+        return ui->pbClock;
+    case 30:
+        return ui->pbNetwork;
+    case 40:
+        return ui->pbVolume;
+    default:
+        return nullptr;
+    }
+}
+
+QPushButton *TopMenuForm::languageButton() const
+{
+    return ui->pbLanguage;
+}
+
+void TopMenuForm::highlightPage(QPushButton *current)
+{
+    const QString highlighted = sideButtonStyle(kHighlightBg);
+    for (QPushButton *b : {ui->pbRoute, ui->pbClock, ui->pbNetwork, ui->pbVolume})
+        b->setStyleSheet(b == current ? highlighted : btnStyle);
+}
+
+void TopMenuForm::on_pbRoute_clicked()
+{
+    highlightPage(ui->pbRoute);
+    emit btnClickSignal(10);
+}
+
+void TopMenuForm::on_pbClock_clicked()
+{
+    highlightPage(ui->pbClock);
+    emit btnClickSignal(20);
+}
+
+void TopMenuForm::on_pbNetwork_clicked()
+{
+    highlightPage(ui->pbNetwork);
+    emit btnClickSignal(30);
+}
+
+void TopMenuForm::on_pbVolume_clicked()
+{
+    highlightPage(ui->pbVolume);
+    emit btnClickSignal(40);
+}
+
+void TopMenuForm::on_icon_bt_clicked()
+{
+    ui->pbMenu->click();
+}
+
+void TopMenuForm::on_action_refresh_clicked()
+{
+    emit btnClickSignal(2);
+    m_menu->close();
+}
+
+void TopMenuForm::on_action_netSelect_clicked()
+{
+    emit btnClickSignal(0);
+    m_menu->close();
+}
+
+void TopMenuForm::on_action_about_clicked()
+{
+    emit btnClickSignal(3);
+    m_menu->close();
+}
+
+void TopMenuForm::on_action_tool_clicked() {}
+
+void TopMenuForm::on_action_load_clicked()
+{
+    // The project load into devices comes with the project files.
+    m_menu->close();
+}
+
+void TopMenuForm::on_action_export_clicked()
+{
+    // The export of online devices comes with the project files.
+    m_menu->close();
+}
+
+void TopMenuForm::on_action_save_clicked()
+{
+    // The autosave of the offline project comes with the project files.
+}
+
+void TopMenuForm::isShowLoading() {}
+
+void TopMenuForm::on_import_bt_clicked() {}
+
+void TopMenuForm::on_export_bt_clicked() {}
+
+void TopMenuForm::on_pbOffline_clicked()
+{
+    // Leaving offline mode comes with the offline project.
+}
+
+void TopMenuForm::on_pbEnterOffline_clicked()
+{
+    emit btnClickSignal(4);
+    m_menu->close();
+}
+
+void TopMenuForm::refreshDevName(const QString &devId)
+{
+    ui->listWidget->refreshDevName(devId);
+}
+
+void TopMenuForm::refreshDevName(Device_t *dev)
+{
+    // Offline device records come with the offline project.
+    Q_UNUSED(dev)
+}
+
+void TopMenuForm::reloadOfflineProject()
+{
+    ui->listWidget->loadTypeList();
+    updateWorkMode();
+    updateAutoSaveTimer();
+}
+
+void TopMenuForm::resetAddDevForm()
+{
+    ui->listWidget->loadTypeList();
+    updateWorkMode();
+    updateAutoSaveTimer();
+}
+
+void TopMenuForm::updateAutoSaveTimer()
+{
+    if (g_workMode == 3)
+        autoSaveTimer->start(30000);
+    else
+        autoSaveTimer->stop();
+}
+
+void TopMenuForm::updateWorkMode()
+{
+    const bool offline = g_workMode == 3;
+    for (int i : {0, 1, 2, 4, 5})
+        m_menuActions.at(i)->setVisible(!offline);
+    ui->pbVolume->setVisible(!offline);
+    ui->pbOffline->setVisible(offline);
+    ui->listWidget->setVisible(offline);
+    ui->import_bt->setVisible(offline);
+    ui->export_bt->setVisible(offline);
+    ui->pbEnterOffline->setVisible(!offline);
+}
+
+void TopMenuForm::hideEnterOffline()
+{
+    ui->pbEnterOffline->hide();
+}
+
+void TopMenuForm::hideLanguageButton()
+{
+    ui->pbLanguage->hide();
+}
+
+void TopMenuForm::on_chinese_bt_clicked()
+{
+    if (canLoadCn) {
+        QCoreApplication::installTranslator(&translatorCn);
+        ui->retranslateUi(this);
+        canLoadCn = false;
+        canLoadEn = true;
+    }
+    g_isChinese = true;
+    SettingsKeys::writeLanguage(true);
+    emit sendChangeLanguage(true);
+}
+
+void TopMenuForm::on_english_bt_clicked()
+{
+    if (canLoadEn) {
+        QCoreApplication::installTranslator(&translatorEn);
+        ui->retranslateUi(this);
+        canLoadEn = false;
+        canLoadCn = true;
+    }
+    g_isChinese = false;
+    SettingsKeys::writeLanguage(false);
+    emit sendChangeLanguage(false);
+}
+
+void TopMenuForm::on_pbLanguage_clicked()
+{
+    if (g_workMode == 3) {
+        emit signal_showDialog(tr("请先退出离线模式再切换翻译"), false);
+        return;
+    }
+    if (g_isChinese)
+        on_english_bt_clicked();
+    else
+        on_chinese_bt_clicked();
+}
+
+bool TopMenuForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        retranslateMenu();
+        ui->listWidget->refreshTitles();
+    }
+    return QWidget::event(event);
+}
+
+bool TopMenuForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_menu && event->type() == QEvent::Show) {
+        const int x = m_menu->x() - (m_menu->width() - ui->pbMenu->width()) / 2;
+        m_menu->move(x, m_menu->y());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TopMenuForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    qDebug() << "listWidget position:" << ui->listWidget->pos();
+}

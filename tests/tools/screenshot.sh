@@ -1,0 +1,62 @@
+#!/bin/bash
+# Screenshot of the controller as a user sees it: inside the network test bed, three simulated
+# devices announcing themselves, the controller under Xvfb (1920 x 1080), one picture of the screen.
+#
+# usage: tests/tools/screenshot.sh [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png
+#   --lang          switches "CanSwitchLanguage" on in a copy of the program folder and starts in that
+#                   language; without it the shipped "appConfig.txt" applies (language switch off: English)
+#   --two-adapters  gives the controller's side a second address, so the adapter chooser opens
+#   --screen WxH    another screen size (default 1920x1080)
+# Needs root (the test bed), xvfb-run and ImageMagick's import.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+top=$(pwd)
+
+lang="" wait=4 build="$top/build" second=0 screen=1920x1080
+while [ $# -gt 1 ]; do
+    case "$1" in
+    --lang) lang=$2; shift 2 ;;
+    --wait) wait=$2; shift 2 ;;
+    --two-adapters) second=1; shift ;;
+    --screen) screen=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    *) break ;;
+    esac
+done
+[ $# -eq 1 ] || { echo "usage: $0 [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png" >&2; exit 2; }
+out=$(realpath -m "$1")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# A copy of the program folder, so its settings can change without touching the build.
+mkdir "$work/prog"
+cp "$build/bin/TambrelLink3" "$work/prog/"
+for f in appConfig.txt UserConfig.ini icon.ico title.png qt_cn.qm qt_en.qm; do
+    [ -e "$build/bin/$f" ] && cp "$build/bin/$f" "$work/prog/"
+done
+if [ -n "$lang" ]; then
+    printf 'CanSwitchLanguage=1\n' >>"$work/prog/appConfig.txt"
+    printf '[General]\nLangue=%s\n' "$lang" >"$work/prog/UserConfig.ini"
+fi
+
+cat >"$work/devices.json" <<'JSON'
+{"devices":[
+ {"devId":"SB-0101","ip":"192.0.2.10","name":"Stage box","model":"kvr232","announce":true},
+ {"devId":"AMP-0202","ip":"192.0.2.11","name":"Amplifier","model":"kvr0808","announce":true},
+ {"devId":"MIX-0303","ip":"192.0.2.12","name":"Mixer","model":"kvr1616","announce":true}]}
+JSON
+
+export TL_SHOT_OUT="$out" TL_SHOT_WORK="$work" TL_SHOT_WAIT="$wait" TL_SHOT_DEVSIM="$build/testbin/devsim" \
+    TL_SHOT_SECOND="$second" TL_SHOT_SCREEN="$screen"
+"$top/tests/bed/netbed.sh" --devices 3 bash -c '
+    [ "$TL_SHOT_SECOND" = 1 ] && ip addr add 192.0.2.2/24 dev tl0
+    ip netns exec "$TL_NS_DEV" "$TL_SHOT_DEVSIM" --config "$TL_SHOT_WORK/devices.json" >/dev/null 2>&1 &
+    xvfb-run -a -s "-screen 0 ${TL_SHOT_SCREEN}x24" bash -c "
+        \"$TL_SHOT_WORK/prog/TambrelLink3\" >\"$TL_SHOT_WORK/controller.log\" 2>&1 &
+        pid=\$!
+        sleep $TL_SHOT_WAIT
+        import -window root \"$TL_SHOT_OUT\"
+        kill \$pid
+        wait \$pid 2>/dev/null || true"
+'
+echo "screenshot: $out"
