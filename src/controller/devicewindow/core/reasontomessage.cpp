@@ -1,0 +1,19 @@
+#include "reasontomessage.h"
+
+#include "app/appglobals.h"
+
+#include <QCoreApplication>
+
+QString reasonToMessage(const QString &reason)
+{
+    if (reason == QLatin1String("LOCK_UCAST_MCAST"))
+        return g_isChinese ? QCoreApplication::translate("reasonToMessage", "设置失败,设备已上锁") : reason;
+    if (reason == QLatin1String("mismatch"))
+        return g_isChinese ? QCoreApplication::translate("reasonToMessage", "密码错误")
+                           : QStringLiteral("Password error");
+    if (reason == QLatin1String("no free sdpId"))
+        return g_isChinese ? QStringLiteral("达到组播上限") : QStringLiteral("Reach Stream Limit");
+    if (reason == QStringLiteral("设置成功"))
+        return g_isChinese ? reason : QStringLiteral("Set successfully");
+    return reason;
+}
