@@ -30,11 +30,15 @@ QString OfflineCatalogue::defaultRoot()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/offlineConfig");
 }
 
+bool OfflineCatalogue::isInside(const QString &base, const QString &path)
+{
+    return QDir::cleanPath(path).startsWith(QDir::cleanPath(base) + QLatin1Char('/'));
+}
+
 QString OfflineCatalogue::childPath(const QString &base, const QString &name)
 {
-    const QString cleanBase = QDir::cleanPath(base);
-    const QString path = QDir::cleanPath(cleanBase + QLatin1Char('/') + name);
-    if (name.isEmpty() || !path.startsWith(cleanBase + QLatin1Char('/')))
+    const QString path = QDir::cleanPath(base + QLatin1Char('/') + name);
+    if (name.isEmpty() || !isInside(base, path))
         return QString();
     return path;
 }
@@ -105,8 +109,8 @@ QList<CatalogueModel> OfflineCatalogue::loadTypeFolder(const QString &typeFolder
         const QJsonArray list = doc.array();
         for (const QJsonValue &v : list) {
             const QString dir = textOf(v.toObject(), "dir");
-            const QString folder = childPath(typeFolder, dir);
-            if (folder.isEmpty()) {
+            const QString folder = QDir::cleanPath(typeFolder + QLatin1Char('/') + dir);
+            if (dir.isEmpty() || !isInside(m_root, folder)) {
                 qCWarning(lcOffline) << "Model folder refused:" << dir;
                 continue;
             }

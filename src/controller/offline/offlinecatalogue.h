@@ -76,6 +76,8 @@ public:
     static QFileInfoList listFolder(const QString &path);
     // A whole UTF-8 file; empty (logged) when it cannot be opened.
     static QString readTextFile(const QString &path);
+    // Whether path lies strictly inside the folder base (after removing "." and "..").
+    static bool isInside(const QString &base, const QString &path);
     // base + "/" + name when that stays strictly inside base; empty otherwise.
     static QString childPath(const QString &base, const QString &name);
 
