@@ -114,8 +114,15 @@ public:
     // The last number given to a device of that model (0 when none).
     uint modelCounter(const QString &devModel) const { return m_modelCounters.value(devModel); }
 
-    // Archive text of the whole project, with the selection applied.
+    // Archive text of the whole project, with the selection applied. Empty when the project was
+    // deleted while the event loop ran during the save (a valid archive never is).
     QString saveToJson();
+    // saveToJson() written to path with writeArchiveFile().
+    bool saveToFile(const QString &path, QString *errorText = nullptr);
+    // Writes an archive text (UTF-8) through a temporary file that replaces path only once it is
+    // complete, so a failed or interrupted write leaves the old file whole. An empty text (a save
+    // cut short) is not written. On failure returns false with the reason in errorText.
+    static bool writeArchiveFile(const QString &path, const QString &text, QString *errorText = nullptr);
     // Archive text of the listed devices, in project order; reports progress by signal.
     QString exportOnlineDevices(const QStringList &devIds);
     // Whether the text has the shape of an archive.

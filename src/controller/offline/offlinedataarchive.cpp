@@ -8,10 +8,12 @@
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/dspglobals.h"
 #include "ipaddr.h"
+#include "offline/offlinelog.h"
 
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QSaveFile>
 
 struct OfflineData::LoadContext
 {
@@ -173,6 +175,32 @@ QString OfflineData::writeArchive(const QStringList *onlyIds, bool exporting)
     top.insert(QStringLiteral("devArray"), devArray);
     top.insert(QStringLiteral("guiVersion"), m_guiVersion);
     return QString::fromUtf8(QJsonDocument(top).toJson(QJsonDocument::Compact));
+}
+
+bool OfflineData::saveToFile(const QString &path, QString *errorText)
+{
+    return writeArchiveFile(path, saveToJson(), errorText);
+}
+
+bool OfflineData::writeArchiveFile(const QString &path, const QString &text, QString *errorText)
+{
+    const auto fail = [errorText](const QString &reason) {
+        qCWarning(lcOffline) << "Archive not written:" << reason;
+        if (errorText)
+            *errorText = reason;
+        return false;
+    };
+    if (text.isEmpty())
+        return fail(QStringLiteral("no archive text"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size())
+        return fail(file.errorString());
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
 }
 
 QJsonObject OfflineData::devDetailToJson(const Device_t &dev) const

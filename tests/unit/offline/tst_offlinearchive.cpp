@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -436,6 +437,35 @@ private slots:
         QCOMPARE(texts.size(), exported ? 3 : 2);
         QCOMPARE(texts.first().first().toString(), QStringLiteral("Stage 解析设备详情中..."));
         QCOMPARE(ticks.size(), 1);
+    }
+
+    void archiveFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("config.dt"));
+        OfflineData *project = OfflineData::instance();
+        project->insertDevice(busyDevice(), 0);
+        QString error;
+        QVERIFY(project->saveToFile(path, &error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        file.close();
+        QCOMPARE(QString::fromUtf8(saved), project->saveToJson());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"config.dt"});
+
+        // A save cut short writes nothing over the last good file.
+        QVERIFY(!OfflineData::writeArchiveFile(path, QString(), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), saved);
+        file.close();
+
+        error.clear();
+        QVERIFY(!OfflineData::writeArchiveFile(dir.filePath("none/config.dt"), saved, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFile::exists(dir.filePath("none/config.dt")));
     }
 
     void listAndImport()

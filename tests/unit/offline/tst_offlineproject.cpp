@@ -1,6 +1,7 @@
 // The offline project: devices built from a small catalogue, copies, the store's list
 // operations, the per-model numbering, and a whole project through its archive and back.
 
+#include "core/devmodellists.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/cfiritem.h"
 #include "dsp/model/cinputchannel.h"
@@ -416,6 +417,51 @@ private slots:
         QCOMPARE(project->mcastCount(), 0);
         QCOMPARE(configSummary(db), (QStringList{":0:48000", "curConfig:-1:48000"}));
         QVERIFY(pl->dspConfigList.isEmpty()); // not a DSP model: no configuration at all
+    }
+
+    // The sample catalogue shipped in the program folder fits the model lists and its programs
+    // fit its devices.
+    void shippedSample()
+    {
+        const QString root = QStringLiteral(TL_TEST_DATA_DIR "/../../resources/programdir/offlineConfig");
+        const QList<CatalogueType> types = OfflineCatalogue(root).loadCatalogue();
+        QCOMPARE(types.size(), 2);
+        OfflineData *project = OfflineData::instance();
+        QSet<QString> features;
+        for (const CatalogueType &type : types) {
+            QVERIFY(QFile::exists(type.iconPath));
+            for (const CatalogueModel &model : type.models) {
+                QVERIFY2(QFile::exists(model.picturePath), qPrintable(model.devModel));
+                Device_t *dev = project->createOfflineDevice(model.handOnText, model.dspTexts);
+                const QString tag = dev->devId + QLatin1Char(' ') + dev->model;
+                QCOMPARE(dev->devListInfo.type.toInt(), type.type);
+                QVERIFY2(dev->devListInfo.sampleRateList.contains(48000), qPrintable(tag));
+                QVERIFY2(dev->devListInfo.packetTimeList.contains(dev->packetTime), qPrintable(tag));
+                // Only models whose rate can change offer more than one.
+                QCOMPARE(dev->devListInfo.sampleRateList.size() > 1, DevModelLists::contains(3, dev->model));
+                QVERIFY2(DevModelLists::contains(5, dev->model) ||
+                             dev->devListInfo.packetTimeList.size() == 1,
+                         qPrintable(tag));
+                QVERIFY2(!DevModelLists::contains(6, dev->model) || dev->phyChNumRx > 0, qPrintable(tag));
+                QVERIFY2(configNamed(dev, QStringLiteral("curConfig")), qPrintable(tag));
+                for (const QString &text : model.dspTexts) {
+                    QJsonObject program = QJsonDocument::fromJson(text.toUtf8()).object();
+                    if (!program.contains(QLatin1String("config")))
+                        program = QJsonObject{{"config", program}};
+                    QVERIFY2(configNamed(dev, "curConfig")
+                                 ->checkConfigJson(QString::fromUtf8(QJsonDocument(program).toJson())),
+                             qPrintable(tag));
+                }
+                if (DevModelLists::isLargeMatrixCode(dev->model))
+                    features << QStringLiteral("large matrix");
+                if (OfflineData::modelKeepsDsp(dev->model) && !model.dspTexts.isEmpty())
+                    features << QStringLiteral("DSP programs");
+                if (!DevModelLists::contains(9, dev->model))
+                    features << QStringLiteral("no DSP");
+                delete dev;
+            }
+        }
+        QCOMPARE(features.size(), 3);
     }
 
     // The event loop runs while a project is written or read; what happens meanwhile must not
