@@ -128,7 +128,9 @@ public:
     // Whether the text has the shape of an archive.
     static bool checkFile(const QString &text);
     static QList<ArchiveDeviceEntry> listArchiveDevices(const QString &text);
-    // Appends every device of the archive to the project.
+    // Appends every device of the archive to the project. For each model read, the counter
+    // becomes the largest device number read (so new devices never repeat a loaded id). The
+    // event loop runs while the devices are read; they join the project together at the end.
     void loadDevArray(const QString &text);
     // Appends the archive's devices whose id is listed.
     void importSelectedDevices(const QString &text, const QStringList &devIds);
@@ -140,7 +142,8 @@ public:
     // A new device from a catalogue entry (with "type") and the model's "Config-" texts. The
     // caller inserts it.
     Device_t *createOfflineDevice(const QString &entryText, const QStringList &configTexts);
-    // A copy of source under the model's next number; the caller inserts it after source.
+    // A copy of source under the model's next number; the caller inserts it after source. The
+    // event loop runs between DSP configurations; null when the project was deleted meanwhile.
     Device_t *copyDevice(const Device_t *source);
     // Gives every device the defaults of the parameters that the selection leaves out.
     void setupChannels();

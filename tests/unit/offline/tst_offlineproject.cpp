@@ -170,7 +170,7 @@ private slots:
         project->removeMcast(sameStream);
         QCOMPARE(project->mcastCount(), 0);
 
-        project->createOfflineDevice(QStringLiteral(R"({"devModel":"Z"})"), {});
+        project->insertDevice(project->createOfflineDevice(QStringLiteral(R"({"devModel":"Z"})"), {}), 0);
         project->clear();
         QCOMPARE(project->deviceCount(), 0);
         QCOMPARE(project->modelCounter(QStringLiteral("Z")), 1u);
