@@ -64,6 +64,9 @@ SimQueries::SimQueries(const QString &devId, const QJsonObject &record)
     m_dspLock = text(record, "dspLock", QStringLiteral("0x0"));
     for (const QJsonValue &v : record.value(QLatin1String("silent")).toArray())
         m_silent << v.toString();
+    for (const QJsonValue &v : record.value(QLatin1String("fail")).toArray())
+        m_failing << v.toString();
+    m_failReason = text(record, "failReason", QStringLiteral("busy"));
 
     const QString firmware = text(record, "firmware", QStringLiteral("1.0.0"));
     m_settings = QJsonObject{
@@ -110,7 +113,11 @@ bool SimQueries::handle(quint16 port, const QByteArray &data, const Reply &reply
     if (m_silent.contains(text(request, "ops")))
         return true;
     bool handled = false;
-    const QJsonObject o = answer(port, request, &handled);
+    QJsonObject o = answer(port, request, &handled);
+    if (handled && !o.isEmpty() && m_failing.contains(text(request, "ops"))) {
+        o.insert(QStringLiteral("result"), QStringLiteral("fail"));
+        o.insert(QStringLiteral("reason"), m_failReason);
+    }
     if (handled && !o.isEmpty())
         reply(port, QJsonDocument(o).toJson(QJsonDocument::Compact));
     return handled;

@@ -16,7 +16,8 @@
 // "namePage" (names per reply, 4), "firmware" and "subVersion" (version "firmware-subVersion"),
 // "oemCode", "model", "temp", "customOemType", "customStr", "lock" and "dspLock" (lock words),
 // "password", "sampleRate", "sampleRateArr", "packetTimeDivArr", "ptpPriority", "ptpDomain",
-// "ptpDscp", "silent" (array of "ops" names never answered).
+// "ptpDscp", "silent" (array of "ops" names never answered), "fail" (array of "ops" names
+// answered with "result" "fail" and "reason" "failReason", default "busy").
 class SimQueries
 {
 public:
@@ -49,4 +50,6 @@ private:
     QString m_lock;
     QString m_dspLock;
     QStringList m_silent;
+    QStringList m_failing;
+    QString m_failReason;
 };

@@ -3,21 +3,37 @@
 #include "offline/offlinetypes.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
+#include <cstdint>
+
+class DeviceWindow;
+class FramelessWidget;
+class LoadingForm;
 class QLabel;
+class QPushButton;
+class QScrollArea;
+class QTimer;
 
-// The top-level window of one device. The settings pages come with the device window work; this
-// frame already keeps the device id and title, relays requests and replies, and reports its closing
-// so that the main window can forget and delete it.
+// The top-level window of one device: a frameless dialog with its own title bar, the device's
+// settings widget in a scroll area and a loading overlay. It relays the settings widget's
+// requests to the main window, hands it the replies of its device, checks every 5 s that the
+// device still answers, and shows the device's name and state in its title.
 class DevWin : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit DevWin(QWidget *parent = nullptr);
+    ~DevWin() override;
 
     QString devId() const { return m_devId; }
     QString devName() const { return m_devName; }
+    DeviceWindow *deviceWindow() const { return m_deviceWindow; }
+    QLabel *titleLabel() const { return m_titleName; }
+    LoadingForm *loadingForm() const { return m_loadingForm; }
+    // The last verdict of the status tick.
+    bool isOnline() const { return m_isOnline == 1; }
 
 public slots:
     // Binds the window to a device: online only a device the registry holds.
@@ -29,6 +45,9 @@ public slots:
     void refreshTitleSlot(QString str);
     void recvCloseSignal();
     void on_close_bt_clicked();
+    void on_min_bt_clicked();
+    void on_max_min_bt_clicked();
+    void on_pushButton_clicked();
 
 signals:
     void sendDataSignal(QString);
@@ -43,11 +62,41 @@ signals:
     void signal_refreshOfflineUi();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildForm();
+    void statusTick();
+    void setTitle(const QString &text, bool offlineStyle);
+    QString offlineSuffix() const;
+
+    DeviceWindow *m_deviceWindow = nullptr;
     QString m_devId;
     QString m_devName;
-    QLabel *m_title = nullptr;
+    // -1 not known yet, 0 silent, 1 answering.
+    int m_isOnline = -1;
+    // Since the last "getVersion" reply (or the window's binding, before the first).
+    QElapsedTimer m_lastSeen;
+    bool m_isMax = true;
+    QTimer *m_statusTimer = nullptr;
+    LoadingForm *m_loadingForm = nullptr;
+    QString m_titleStyleNormal = QStringLiteral("background-color:transparent;color:white;");
+    QString m_titleStyleOffline = QStringLiteral("background-color:transparent;color:red;");
+    uint32_t m_devIp = 0;
+    uint16_t m_devPort = 0;
+
+    FramelessWidget *m_central = nullptr;
+    QWidget *m_titleWidget = nullptr;
+    QLabel *m_logo = nullptr;
+    QLabel *m_titleName = nullptr;
+    QPushButton *m_infoButton = nullptr;
+    QPushButton *m_minButton = nullptr;
+    QPushButton *m_maxButton = nullptr;
+    QPushButton *m_closeButton = nullptr;
+    QScrollArea *m_scrollArea = nullptr;
+    QWidget *m_contents = nullptr;
 };

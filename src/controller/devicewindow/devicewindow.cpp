@@ -1,0 +1,572 @@
+// The frame of the device settings widget: pages, page switching and pollers, the reply fan-out,
+// lock overlays and dialogs, the DSP window, scaling and language.
+
+#include "devicewindow.h"
+
+#include "app/appglobals.h"
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "core/devmodellists.h"
+#include "devicewindow/core/firmwaregates.h"
+#include "devicewindow/managelock.h"
+#include "devicewindow/managepasswd.h"
+#include "devicewindow/translucentlock.h"
+#include "devicewindow/transparentlock.h"
+#include "dsp/window/devdspdialog.h"
+#include "offline/offlinedevice.h"
+#include "overview/clock.h"
+#include "overview/comboboxeventfilter.h"
+#include "overview/newdelaycounter.h"
+#include "routing/stream.h"
+#include "shell/managerbt.h"
+#include "shell/mysnackbar.h"
+#include "shell/widgethelpers.h"
+#include "tools/devtest.h"
+#include "volume/channelvoice.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDebug>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+
+const char kStackNormal[] = "QWidget{background-color:rgba(24, 25, 27, 1);}";
+const char kStackLocked[] = "QWidget{background-color: rgba(0,0,0,0.6);}";
+const char kPageNormal[] = "QWidget{background-color:rgba(24, 25, 27, 1);}";
+const char kPageLocked[] = "QWidget{background-color:rgba(0,0,0,0.6);}";
+const char kSmallPageNormal[] = "QWidget{background-color:rgba(24, 25, 27,1);}";
+
+bool inLayout(QWidget *w)
+{
+    QWidget *parent = w->parentWidget();
+    return parent && parent->layout() && parent->layout()->indexOf(w) >= 0;
+}
+
+int scaled(int v, double s)
+{
+    return v >= QWIDGETSIZE_MAX ? QWIDGETSIZE_MAX : int(v * s);
+}
+
+} // namespace
+
+DeviceWindow::DeviceWindow(QWidget *parent)
+    : QWidget(parent)
+{
+    ui.setupUi(this);
+    initUI();
+    initCursors();
+    initStyle();
+    createOverlays();
+
+    for (QWidget *page :
+         {static_cast<QWidget *>(m_voicePage.data()), static_cast<QWidget *>(m_devtestPage.data()),
+          static_cast<QWidget *>(m_delayPage.data()), static_cast<QWidget *>(m_streamPage.data())}) {
+        connect(page, SIGNAL(sendChangeData(QString)), this, SLOT(sendDataSlots(QString)));
+    }
+    connect(m_streamPage.data(), &stream::signal_mcast, this, &DeviceWindow::signal_mcast);
+    connect(ui.devname_le, &QLineEdit::textChanged, this, &DeviceWindow::on_textChanged);
+
+    ui.devinit_bt->click();
+}
+
+DeviceWindow::~DeviceWindow()
+{
+    delete m_dspDialog;
+    m_dspDialog = nullptr;
+    delete m_transparentLock;
+    m_transparentLock = nullptr;
+    delete m_translucentLock;
+    m_translucentLock = nullptr;
+    delete m_passwdDialog;
+    m_passwdDialog = nullptr;
+    delete m_lockDialog;
+    m_lockDialog = nullptr;
+}
+
+void DeviceWindow::initUI()
+{
+    const double s = newAdjScale;
+    ui.pb_setLocalFixIp->hide();
+    ui.title_widget->setFixedHeight(int(85 * s));
+    ui.title_bt_widget->setFixedHeight(int(42 * s));
+    ui.title_bt_widget->setStyleSheet(
+        QStringLiteral("background-color: rgba(33, 34, 39, 1);border-radius:%1px;")
+            .arg(ui.title_bt_widget->height() / 2));
+    ui.pb_setLocalFixIp->setVisible(g_workMode == 1);
+    ui.title_le->hide();
+
+    m_streamPage.reset(new stream(this));
+    m_devtestPage.reset(new devtest(this));
+    m_clockPage.reset(new Clock(this));
+    m_voicePage.reset(new channelVoice(this));
+    m_delayPage.reset(new NewDelayCounter(this));
+
+    connect(m_devtestPage.data(), &devtest::signal_info, this, &DeviceWindow::showResultToast);
+    connect(this, &DeviceWindow::signal_customControl, m_devtestPage.data(), &devtest::slot_customControl);
+    connect(m_devtestPage.data(), &devtest::signal_userModeChanged, this,
+            &DeviceWindow::slot_userModeChanged);
+
+    embedPage(ui.voice_page, m_voicePage.data());
+    embedPage(ui.stream_page, m_streamPage.data());
+    embedPage(ui.devtest_page, m_devtestPage.data());
+    embedPage(ui.clock_page, m_clockPage.data());
+    embedPage(ui.delayCounter_page, m_delayPage.data());
+
+    m_snackbar = new MySnackbar(this);
+
+    m_buttonGroup.reset(new QButtonGroup);
+    m_buttonGroup->addButton(ui.test_bt, 7);
+    m_buttonGroup->addButton(ui.audio_bt, 2);
+    m_buttonGroup->addButton(ui.dsp_bt, 3);
+    m_buttonGroup->addButton(ui.clock_bt, 6);
+    m_buttonGroup->addButton(ui.delay_bt, 5);
+    m_buttonGroup->addButton(ui.channel_bt, 4);
+    m_buttonGroup->addButton(ui.devinit_bt, 0);
+    m_buttonGroup->addButton(ui.transferrate_bt, 1);
+    ui.audio_bt->hide();
+    connect(m_buttonGroup.data(), &QButtonGroup::idClicked, this, &DeviceWindow::btGroupclicked);
+
+    connect(m_voicePage.data(), &channelVoice::refreshDataSignal, this, [this] {
+        if (g_workMode == 3)
+            emit refreshChSignal();
+        if (m_dspDialog)
+            m_dspDialog->refreshData();
+    });
+    connect(m_voicePage.data(), &channelVoice::signal_showLoading, this, &DeviceWindow::signal_showLoading);
+    connect(m_voicePage.data(), &channelVoice::signal_hideLoading, this, &DeviceWindow::signal_hideLoading);
+
+    for (QComboBox *combo : {ui.netdelay_comb, ui.PacketTimeDiv_comb, ui.combo_sampleByteNum})
+        styleCombo(combo);
+
+    ui.devid_le->setReadOnly(true);
+    ui.devname_le->installEventFilter(this);
+    ui.error_bt->hide();
+    ui.edit_bt->hide();
+    ui.error_lab->hide();
+    ui.choose_ip_comb->setView(new QListView(ui.choose_ip_comb));
+    ui.changeIp_bt->setCursor(Qt::PointingHandCursor);
+    ui.ip_le->setReadOnly(true);
+
+    setTabOrder(ui.ip_le, ui.netmask_le);
+    setTabOrder(ui.netmask_le, ui.dns_le);
+    setTabOrder(ui.dns_le, ui.gateway_le);
+    setTabOrder(ui.gateway_le, ui.ip_le);
+    auto *validator =
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9.\u3002]+$")), this);
+    for (QLineEdit *edit : {ui.ip_le, ui.netmask_le, ui.dns_le, ui.gateway_le})
+        edit->setValidator(validator);
+
+    connect(ui.choose_ip_comb, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &DeviceWindow::slot_currentIndexChanged);
+    connect(ui.dsp_bt, &QPushButton::clicked, this, &DeviceWindow::on_dsp_bt_clicked);
+
+    // The form's own controls.
+    connect(ui.samplerate_comb, &QComboBox::textActivated, this, &DeviceWindow::on_samplerate_comb_activated);
+    connect(ui.PacketTimeDiv_comb, &QComboBox::textActivated, this,
+            &DeviceWindow::on_PacketTimeDiv_comb_activated);
+    connect(ui.netdelay_comb, &QComboBox::textActivated, this, &DeviceWindow::on_netdelay_comb_activated);
+    connect(ui.combo_sampleByteNum, &QComboBox::textActivated, this,
+            &DeviceWindow::on_combo_sampleByteNum_activated);
+    connect(ui.copy_bt, &QPushButton::clicked, this, &DeviceWindow::on_copy_bt_clicked);
+    connect(ui.pb_edit, &QPushButton::clicked, this, &DeviceWindow::on_pb_edit_clicked);
+    connect(ui.pb_manage, &QPushButton::clicked, this, &DeviceWindow::on_pb_manage_clicked);
+    connect(ui.pb_edit_type, &QPushButton::clicked, this, &DeviceWindow::on_pb_edit_type_clicked);
+    connect(ui.changeIp_bt, &QPushButton::clicked, this, &DeviceWindow::on_changeIp_bt_clicked);
+    connect(ui.pb_resetip, &QPushButton::clicked, this, &DeviceWindow::on_pb_resetip_clicked);
+    connect(ui.pb_setLocalFixIp, &QPushButton::clicked, this, &DeviceWindow::on_pb_setLocalFixIp_clicked);
+
+    m_passwdDialog = new ManagePasswd(this);
+    m_passwdDialog->hide();
+    m_lockDialog = new ManageLock(this);
+    m_lockDialog->hide();
+    connect(m_passwdDialog, &ManagePasswd::signal_information, this, &DeviceWindow::showResultToast);
+    connect(m_lockDialog, &ManageLock::signal_information, this, &DeviceWindow::showResultToast);
+    connect(m_lockDialog, &ManageLock::signal_lockMode, this, &DeviceWindow::onLockModeConfirmed);
+    connect(this, &DeviceWindow::signal_lockMode, m_lockDialog, &ManageLock::onLockApplied);
+
+    m_currentPage = 0;
+    m_voicePage->stopLevelPolling();
+    m_delayPage->stopPolling();
+    ui.stackedWidget->setCurrentIndex(0);
+}
+
+void DeviceWindow::initCursors()
+{
+    for (QWidget *w : {static_cast<QWidget *>(ui.copy_bt), static_cast<QWidget *>(ui.dsp_bt)})
+        w->setCursor(Qt::PointingHandCursor);
+    for (QComboBox *combo : {ui.samplerate_comb, ui.PacketTimeDiv_comb, ui.combo_sampleByteNum,
+                             ui.netdelay_comb, ui.choose_ip_comb}) {
+        combo->setCursor(Qt::PointingHandCursor);
+        combo->view()->setCursor(Qt::PointingHandCursor);
+    }
+    const auto buttons = m_buttonGroup->buttons();
+    for (QAbstractButton *b : buttons)
+        b->setCursor(Qt::PointingHandCursor);
+}
+
+void DeviceWindow::initStyle()
+{
+    const double s = newAdjScale;
+    const double fs = newAdjFontScale;
+    const QString style = QStringLiteral("QPushButton {background-color:rgba(50,89,182,0.8); color:white;"
+                                         "border-radius:%1px;}QPushButton:hover  {background-color: "
+                                         "rgba(50,89,182,1);color: white;}")
+                              .arg(15 * s);
+    for (QPushButton *b :
+         {ui.pb_resetip, ui.changeIp_bt, ui.pb_setLocalFixIp, ui.pb_manage, ui.pb_edit, ui.pb_edit_type})
+        b->setStyleSheet(style);
+
+    // Every widget by the display's scale: laid-out widgets by their size limits, the others by
+    // their geometry; fonts by the font scale.
+    const auto children = findChildren<QWidget *>();
+    for (QWidget *w : children) {
+        if (inLayout(w)) {
+            const QSize minS = w->minimumSize();
+            const QSize maxS = w->maximumSize();
+            w->setMinimumSize(scaled(minS.width(), s), scaled(minS.height(), s));
+            w->setMaximumSize(scaled(maxS.width(), s), scaled(maxS.height(), s));
+        } else {
+            const QRect g = w->geometry();
+            w->setGeometry(int(g.x() * s), int(g.y() * s), int(g.width() * s), int(g.height() * s));
+            if (qobject_cast<QPushButton *>(w))
+                w->setFixedSize(int(g.width() * s), int(g.height() * s));
+        }
+        QFont font = w->font();
+        if (font.pointSize() > 0) {
+            font.setPointSize(qMax(1, int(font.pointSize() * fs)));
+            w->setFont(font);
+        }
+    }
+}
+
+void DeviceWindow::createOverlays()
+{
+    m_translucentLock = new TranslucentLock(ui.device_widget);
+    m_transparentLock = new TransparentLock(ui.device_widget);
+    for (QLabel *overlay :
+         {static_cast<QLabel *>(m_translucentLock), static_cast<QLabel *>(m_transparentLock)}) {
+        overlay->setAttribute(Qt::WA_TranslucentBackground);
+        overlay->hide();
+    }
+    // They cover the device page whatever its size.
+    ui.device_widget->installEventFilter(this);
+    fitOverlays();
+    m_translucentLock->updateLockFont();
+    m_transparentLock->updateLockFont();
+}
+
+void DeviceWindow::fitOverlays()
+{
+    const QSize cover = ui.device_widget->size().expandedTo(
+        QSize(int(1245 * newAdjScale), int(ui.device_widget->minimumHeight())));
+    if (m_translucentLock)
+        m_translucentLock->setGeometry(QRect(QPoint(0, 0), cover));
+    if (m_transparentLock)
+        m_transparentLock->setGeometry(QRect(QPoint(0, 0), cover));
+}
+
+void DeviceWindow::sendDataSlots(QString str)
+{
+    // An offline window never changes a device's address, whichever page asks.
+    if (g_workMode == 3 &&
+        QJsonDocument::fromJson(str.toUtf8()).object().value(QLatin1String("ops")).toString() ==
+            QLatin1String("setIp"))
+        return;
+    emit sendChangeData(str);
+}
+
+void DeviceWindow::btGroupclicked(int index)
+{
+    m_currentPage = index;
+    if (index == 4) {
+        m_voicePage->startLevelPolling();
+        m_voicePage->setFocus();
+        m_delayPage->stopPolling();
+    } else if (index == 5) {
+        m_voicePage->stopLevelPolling();
+        m_delayPage->startPolling();
+    } else {
+        m_voicePage->stopLevelPolling();
+        m_delayPage->stopPolling();
+    }
+    ui.stackedWidget->setCurrentIndex(index);
+}
+
+void DeviceWindow::recvBackData(QString str)
+{
+    if (m_passwdDialog)
+        m_passwdDialog->handleReply(str);
+    if (str.contains(QLatin1String("superMatrixUiTag")) || str.contains(QLatin1String("dspUiTag"))) {
+        if (m_dspDialog)
+            m_dspDialog->handleDeviceMsg(str);
+        return;
+    }
+    if (str.contains(QLatin1String("sendUdpToUart")) && m_dspDialog)
+        m_dspDialog->handleDeviceMsg(str);
+    const QString id = g_workMode == 3 && m_offlineDev ? m_offlineDev->devId : m_devId;
+    if (str == QLatin1String("refreshData"))
+        m_voicePage->refreshNames(id);
+    else if (str == QLatin1String("refreshRoute"))
+        m_delayPage->refreshChannels(id);
+    handleMessage(str);
+    m_streamPage->handleMessage(str);
+    m_clockPage->handleMessage(str);
+    m_voicePage->handleMessage(str);
+    m_delayPage->handleMessage(str);
+    m_devtestPage->handleMessage(str);
+}
+
+void DeviceWindow::refreshLock()
+{
+    const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::refreshLock", __LINE__);
+    if (record.devId.isEmpty() || !m_translucentLock || !m_transparentLock)
+        return;
+    const int lock = record.devLock;
+    if (lock == 0 || lock == 1 || lock == 2) {
+        fitOverlays();
+        m_translucentLock->setVisible(lock == 1);
+        m_transparentLock->setVisible(lock == 2);
+        if (lock == 1)
+            m_translucentLock->raise();
+        if (lock == 2)
+            m_transparentLock->raise();
+        const bool locked = lock != 0;
+        ui.stackedWidget->setStyleSheet(QLatin1String(locked ? kStackLocked : kStackNormal));
+        ui.stream_page->setStyleSheet(QLatin1String(locked ? kPageLocked : kPageNormal));
+        for (QWidget *page : {ui.clock_page, ui.voice_page, ui.delayCounter_page})
+            page->setStyleSheet(QLatin1String(locked ? kPageLocked : kSmallPageNormal));
+    }
+    m_streamPage->refreshLock();
+    m_delayPage->refreshLock();
+    m_voicePage->refreshLock();
+    m_clockPage->refreshLock();
+    m_devtestPage->refreshLock();
+}
+
+void DeviceWindow::slot_lock()
+{
+    if (!m_lockDialog || !m_passwdDialog)
+        return;
+    const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::slot_lock", __LINE__);
+    if (record.devId.isEmpty() || m_passwdDialog->isVisible())
+        return;
+    if (record.hasPassword) {
+        m_passwdDialog->setMode(1);
+        m_lockDialog->setLockModes(record.devLock, record.routeLock, record.dspLock);
+        m_lockDialog->execCentered(ui.stackedWidget);
+    } else {
+        m_passwdDialog->setMode(0);
+        const ManageLock::LockModes modes = m_lockDialog->getLockModes();
+        m_passwdDialog->setLockModes(modes.routeLock, modes.devLock, modes.dspLock);
+        m_passwdDialog->execCentered(ui.stackedWidget);
+    }
+}
+
+void DeviceWindow::onLockModeConfirmed()
+{
+    const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::onLockModeConfirmed", __LINE__);
+    if (record.devId.isEmpty())
+        return;
+    const ManageLock::LockModes modes = m_lockDialog->getLockModes();
+    m_passwdDialog->setLockModes(modes.routeLock, modes.devLock, modes.dspLock);
+    m_passwdDialog->execCentered(ui.stackedWidget);
+    if (m_passwdDialog->isAccepted()) {
+        refreshLock();
+        if (m_dspDialog)
+            m_dspDialog->refreshLock();
+        emit signal_lockMode();
+    } else {
+        const s_dev_detail now = getDevDetail(m_devId, "DeviceWindow::onLockModeConfirmed", __LINE__);
+        m_lockDialog->setLockModes(now.devLock, now.routeLock, now.dspLock);
+        m_lockDialog->refreshChecks();
+    }
+}
+
+void DeviceWindow::slot_customControl(QString text)
+{
+    if (m_currentPage == 3) {
+        emit signal_customControl(QStringLiteral("dsp_control"));
+        return;
+    }
+    ui.test_bt->click();
+    emit signal_customControl(text);
+}
+
+void DeviceWindow::slot_userModeChanged()
+{
+    ui.pb_setLocalFixIp->setVisible(g_workMode == 1);
+}
+
+void DeviceWindow::updateData()
+{
+    const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::updateData", __LINE__);
+    if (record.devId.isEmpty())
+        return;
+    m_devName = record.name;
+    m_devId = record.devId;
+    m_streamPage->updateDevRecord();
+    m_devtestPage->updateData();
+    if (m_dspDialog)
+        m_dspDialog->refreshData();
+}
+
+void DeviceWindow::updateDspPageVersion()
+{
+    const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::updateDspPageVersion", __LINE__);
+    if (record.devId.isEmpty())
+        return;
+    const bool dsp = FirmwareGates::hasDspWindow(record.model, record.version, record.devModel);
+    ui.dsp_bt->setVisible(dsp);
+    ui.audio_bt->setVisible(!dsp);
+    m_lockDialog->setShowDsp(dsp);
+    m_passwdDialog->setDspFlag(dsp);
+}
+
+void DeviceWindow::on_dsp_bt_clicked()
+{
+    if (m_dspDialog)
+        return;
+    m_dspDialog = new DevDspDialog(this, m_devId);
+    connect(this, &DeviceWindow::signal_customControl, m_dspDialog, &DevDspDialog::slot_customControl);
+    connect(m_dspDialog, &DevDspDialog::signal_showDialog, this, &DeviceWindow::showResultToast);
+    ui.label->hide();
+    embedPage(ui.newDsp_page, m_dspDialog);
+    m_dspDialog->initOnlineUi(m_devId);
+    m_dspDialog->refreshLock();
+    m_dspDialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_dspDialog, &DevDspDialog::refreshDataSignal, this, [this] {
+        m_voicePage->updateData();
+        if (m_dspDialog)
+            m_dspDialog->refreshData();
+    });
+    connect(
+        m_dspDialog, &QObject::destroyed, this, [this] { m_dspDialog = nullptr; }, Qt::DirectConnection);
+}
+
+void DeviceWindow::fillPages(const QString &devId)
+{
+    if (g_workMode == 3 || CanShowVolume)
+        m_voicePage->copyData(devId);
+    m_devtestPage->copyData(devId);
+    if (g_workMode == 3 && m_offlineDev && !DevModelLists::isLargeMatrixCode(m_offlineDev->model) &&
+        !m_dspDialog) {
+        m_dspDialog = new DevDspDialog(this, devId);
+        connect(this, &DeviceWindow::signal_customControl, m_dspDialog, &DevDspDialog::slot_customControl);
+        connect(m_dspDialog, &DevDspDialog::refreshDataSignal, this, &DeviceWindow::refreshChSignal);
+        ui.label->hide();
+        embedPage(ui.newDsp_page, m_dspDialog);
+        m_dspDialog->initOfflineUi(devId);
+        connect(
+            m_dspDialog, &QObject::destroyed, this, [this] { m_dspDialog = nullptr; }, Qt::DirectConnection);
+    }
+}
+
+void DeviceWindow::closeDspDialog()
+{
+    delete m_dspDialog;
+    m_dspDialog = nullptr;
+}
+
+void DeviceWindow::embedPage(QWidget *container, QWidget *page)
+{
+    QLayout *layout = container->layout();
+    if (!layout) {
+        layout = new QHBoxLayout(container);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->addWidget(page);
+}
+
+bool DeviceWindow::isNotMultiPortModel(const QString &model)
+{
+    static const char *const multiPort[] = {"QHB32", "QHU24", "Q1536", "Q128", "Q256", "Q512", "Q1024"};
+    for (const char *m : multiPort) {
+        if (model.contains(QLatin1String(m), Qt::CaseSensitive))
+            return false;
+    }
+    return true;
+}
+
+void DeviceWindow::showResultToast(const QString &text, bool isSucc)
+{
+    const QString color = isSucc ? QStringLiteral("rgb(85,188,179)") : QStringLiteral("rgb(255,0,0)");
+    m_snackbar->setButtonStyle(
+        QStringLiteral("QPushButton{background-color:%1;color:white;border-radius:%2px;"
+                       "font-family:Microsoft YaHei;font:bold %3px;}")
+            .arg(color)
+            .arg(8 * newAdjScale)
+            .arg(18 * newAdjScale));
+    m_snackbar->showMessage(text, 0);
+}
+
+bool DeviceWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && ui.devinit_bt) {
+        ui.retranslateUi(this);
+        if (!m_firmwareNotice.isEmpty())
+            ui.label_2->setText(m_firmwareNotice);
+        const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::event", __LINE__);
+        if (!record.devId.isEmpty()) {
+            if (!m_devId.isEmpty()) {
+                ui.dev_type_le->setText(record.devModel);
+                ui.devid_le->setText(m_devId);
+                ui.title_le->setText((g_isChinese ? QStringLiteral("设备") : QStringLiteral("Device")) +
+                                     QStringLiteral(" (") + m_devName + QLatin1Char(')'));
+                emit refreshTitleSignal(m_devName);
+            }
+            refillIpModeCombo(record.model);
+            placeIpButtons();
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool DeviceWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui.device_widget) {
+        if (event->type() == QEvent::Resize)
+            fitOverlays();
+        return QWidget::eventFilter(watched, event);
+    }
+    if (comboBoxEventFilter(watched, event))
+        return true;
+    if (watched != ui.devname_le) {
+        if (event->type() == QEvent::Wheel) {
+            event->ignore();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        ui.edit_bt->show();
+        ui.error_bt->hide();
+        break;
+    case QEvent::FocusOut:
+        ui.edit_bt->hide();
+        applyDevName();
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            ui.devname_le->clearFocus();
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "devicewindow/core/linklocaladdress.h"
+#include "devicewindow/devicewindowform.h"
+
+#include <QSharedPointer>
+#include <QWidget>
+
+class Clock;
+class DevDspDialog;
+class ManageLock;
+class ManagePasswd;
+class MySnackbar;
+class NewDelayCounter;
+class QButtonGroup;
+class TranslucentLock;
+class TransparentLock;
+class channelVoice;
+class devtest;
+class stream;
+struct Device_t;
+struct s_dev_detail;
+
+// The settings widget of one device window: eight pages behind a strip of page buttons, the
+// device settings page with its IP settings, the lock overlays, and the reply fan-out to the
+// pages. Requests leave through sendChangeData (the device window relays them to the main
+// window); replies come in through recvBackData. Offline (work mode 3) the pages change the
+// offline project's device and nothing is sent.
+class DeviceWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DeviceWindow(QWidget *parent = nullptr);
+    ~DeviceWindow() override;
+
+    // ---- frame ----
+    // Overlays by the device's devLock: 1 read-only veil, 2 hiding cover.
+    void refreshLock();
+    // The DSP page button or its placeholder, by model and firmware.
+    void updateDspPageVersion();
+    void fillPages(const QString &devId);
+    // False for the multi-port models (their type cannot be edited here).
+    static bool isNotMultiPortModel(const QString &model);
+    void embedPage(QWidget *container, QWidget *page);
+    void closeDspDialog();
+    void showResultToast(const QString &text, bool isSucc);
+
+    // ---- settings page ----
+    void copyData(const QString &devId);
+    void copyOfflineData(const QString &devId);
+    void refreshPacketTime(int sampleRate, int pFrameNum);
+    void setPagesDevId(const QString &devId);
+    // The rename, run when the name field loses the focus.
+    void applyDevName();
+
+    // ---- IP settings ----
+    // Checks the manual form and sends (online) or stores (offline) it; true when done.
+    bool changeIp();
+    // Asks, then switches the device to automatic addressing.
+    void setAutoIp();
+
+    // What the window shows and holds.
+    const DeviceWindowForm &form() const { return ui; }
+    QString devId() const { return m_devId; }
+    QString devName() const { return m_devName; }
+    QString autoIpText() const { return m_autoIpText; }
+    int currentPage() const { return m_currentPage; }
+    Device_t *offlineDevice() const { return m_offlineDev; }
+    stream *streamPage() const { return m_streamPage.data(); }
+    devtest *devtestPage() const { return m_devtestPage.data(); }
+    Clock *clockPage() const { return m_clockPage.data(); }
+    channelVoice *voicePage() const { return m_voicePage.data(); }
+    NewDelayCounter *delayPage() const { return m_delayPage.data(); }
+    DevDspDialog *dspWindow() const { return m_dspDialog; }
+    TranslucentLock *translucentOverlay() const { return m_translucentLock; }
+    TransparentLock *transparentOverlay() const { return m_transparentLock; }
+    ManageLock *lockDialog() const { return m_lockDialog; }
+    ManagePasswd *passwdDialog() const { return m_passwdDialog; }
+    MySnackbar *toastBar() const { return m_snackbar; }
+    QButtonGroup *pageButtons() const { return m_buttonGroup.data(); }
+
+public slots:
+    void sendDataSlots(QString str);
+    // Every reply of the window's device (and plain texts such as "refreshData").
+    void recvBackData(QString str);
+    void btGroupclicked(int index);
+    void slot_customControl(QString text);
+    void slot_lock();
+    void slot_userModeChanged();
+    void updateData();
+    // The settings page's replies.
+    void handleMessage(QString reply);
+
+    void on_samplerate_comb_activated(QString text);
+    void on_PacketTimeDiv_comb_activated(QString text);
+    void on_netdelay_comb_activated(QString text);
+    void on_combo_sampleByteNum_activated(QString text);
+    void on_textChanged(QString text);
+    void on_copy_bt_clicked();
+    void on_dsp_bt_clicked();
+    void on_pb_edit_clicked();
+    void on_pb_manage_clicked();
+    void on_pb_edit_type_clicked();
+    void on_changeIp_bt_clicked();
+    void slot_currentIndexChanged(int index);
+    void on_pb_resetip_clicked();
+    void on_pb_setLocalFixIp_clicked();
+
+signals:
+    void sendChangeData(QString);
+    void closeSignal();
+    void refreshTitleSignal(QString);
+    void refreshChSignal();
+    void signal_customControl(QString text);
+    void signal_lockMode();
+    // seconds -1: no countdown; an empty text: "Loading..." in the current language.
+    void signal_showLoading(int seconds = -1, QString text = QString());
+    void signal_hideLoading();
+    void signal_mcast();
+    void signal_refreshOfflineUi();
+    void signal_refreshDevName(Device_t *dev);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void initUI();
+    void initCursors();
+    void initStyle();
+    void createOverlays();
+    void fitOverlays();
+    void onLockModeConfirmed();
+    // The one way out for the settings page's requests; nothing leaves offline.
+    void sendRequest(const QString &text);
+    void placeIpButtons();
+    void refillIpModeCombo(const QString &model);
+    void styleCombo(QComboBox *combo);
+    void showCombo(QComboBox *combo, const QString &text);
+    void setComboEnabled(QComboBox *combo, QLabel *cover, bool enabled);
+    void showFirmwareNotice(const QString &version, const QString &model);
+    void fillIpOnline(const s_dev_detail &record);
+    void fillIpOffline();
+    void setIpFieldsReadOnly(bool readOnly);
+    void refuseIpInput(int problem, int field);
+    void sendUnitRequests(const s_dev_detail &record, const QString &ipWithPrefix, const QString &gateway,
+                          const QString &dns);
+    void switchOfflineSampleRate(const QString &text);
+    void handleGetCfg(const QString &cfg, const QString &devId);
+    void scheduleClose();
+
+    DeviceWindowForm ui;
+    QSharedPointer<stream> m_streamPage;
+    QSharedPointer<devtest> m_devtestPage;
+    QSharedPointer<Clock> m_clockPage;
+    QSharedPointer<channelVoice> m_voicePage;
+    QSharedPointer<NewDelayCounter> m_delayPage;
+    QSharedPointer<QButtonGroup> m_buttonGroup;
+    QString m_devId;
+    QString m_devName;
+    QString m_sampleRateText;
+    QString m_packetTimeText;
+    QString m_delayText;
+    QString m_lastSampleRateText;
+    QString m_lastPacketTimeText;
+    QString m_lastDelayText;
+    QString m_autoIpText;
+    QString m_firmwareNotice;
+    int m_currentPage = 0;
+    DevDspDialog *m_dspDialog = nullptr;
+    MySnackbar *m_snackbar = nullptr;
+    TranslucentLock *m_translucentLock = nullptr;
+    TransparentLock *m_transparentLock = nullptr;
+    ManagePasswd *m_passwdDialog = nullptr;
+    ManageLock *m_lockDialog = nullptr;
+    Device_t *m_offlineDev = nullptr;
+    LinkLocalAddress m_linkLocal;
+    bool m_ipEditing = false; // the manual form is being edited
+};

@@ -1,0 +1,347 @@
+// A device's window against simulated devices in the network test bed: a rename, a sample-rate
+// change with its restart, a restart the device refuses, a manual address for a device on another
+// subnet, and the title's state when the device falls silent.
+//
+// Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
+// screenshotSettingsPage (Chinese and English), which otherwise skips.
+
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
+#include "bedfixture.h"
+#include "core/deviceregistry.h"
+#include "core/mythread.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/devwin.h"
+#include "dialoganswerer.h"
+#include "ipaddr.h"
+#include "mainwindow.h"
+#include "shell/mysnackbar.h"
+#include "shell/topmenuform.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString kName = QStringLiteral("SB-0101");
+const QString kRate = QStringLiteral("RATE-0202");
+const QString kRefuse = QStringLiteral("FAIL-0303");
+const QString kFar = QStringLiteral("FAR-0404");
+// A device address outside the controller's subnet, on the devices' side of the bed.
+const QString kFarIp = QStringLiteral("198.51.100.10");
+
+QJsonObject parse(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+bool farAddress(bool add)
+{
+    QProcess ip;
+    ip.start(QStringLiteral("/usr/sbin/ip"),
+             {QStringLiteral("netns"), QStringLiteral("exec"), qEnvironmentVariable("TL_NS_DEV"),
+              QStringLiteral("/usr/sbin/ip"), QStringLiteral("addr"),
+              add ? QStringLiteral("add") : QStringLiteral("del"), kFarIp + QStringLiteral("/24"),
+              QStringLiteral("dev"), QStringLiteral("tl1")});
+    return ip.waitForFinished(5000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
+}
+
+bool ready(const QString &devId)
+{
+    const s_dev_detail d = getDevDetail(devId);
+    return !d.devId.isEmpty() && d.version == QLatin1String("3.1.10") && d.model == QLatin1String("kvr232");
+}
+
+// A text of the device window in the current language.
+QString tx(const char *source)
+{
+    return QCoreApplication::translate("DeviceWindow", source);
+}
+
+QString toastText(DeviceWindow *w)
+{
+    return w->toastBar()->button()->text();
+}
+
+bool toastIsRed(DeviceWindow *w)
+{
+    return w->toastBar()->button()->styleSheet().contains(QLatin1String("rgb(255,0,0)"));
+}
+
+} // namespace
+
+class TestDeviceWindowE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    MainWindow *m_window = nullptr;
+    bool m_farAdded = false;
+
+    // Entries of the device's log ("in" or "out") whose text has this "ops".
+    QList<QJsonObject> logged(const QString &dir, const QString &devId, const QString &ops) const
+    {
+        QList<QJsonObject> result;
+        for (const QJsonObject &e : m_sim.entries(dir, devId)) {
+            if (parse(e.value(QLatin1String("text")).toString()).value(QLatin1String("ops")).toString() ==
+                ops)
+                result << e;
+        }
+        return result;
+    }
+
+    DevWin *open(const QString &devId)
+    {
+        m_window->slot_showDevWindow(devId);
+        return m_window->devWindow(devId);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        QVERIFY(farAddress(true));
+        m_farAdded = true;
+        const QStringList ips = DevsimRun::deviceAddresses();
+        QVERIFY(ips.size() >= 3);
+        const auto device = [](const QString &id, const QString &ip, const QString &name) {
+            return QJsonObject{
+                {"devId", id},          {"ip", ip},         {"name", name},      {"model", "kvr232"},
+                {"firmware", "3.1.10"}, {"announce", true}, {"announceMs", 1000}};
+        };
+        QJsonObject refusing = device(kRefuse, ips.at(2), QStringLiteral("Refusing box"));
+        refusing.insert(QStringLiteral("fail"), QJsonArray{QStringLiteral("reboot")});
+        refusing.insert(QStringLiteral("failReason"), QStringLiteral("busy"));
+        QString error;
+        QVERIFY2(m_sim.start({device(kName, ips.at(0), QStringLiteral("Stage box")),
+                              device(kRate, ips.at(1), QStringLiteral("Rate box")), refusing,
+                              device(kFar, kFarIp, QStringLiteral("Far box"))},
+                             &error),
+                 qPrintable(error));
+
+        SettingsKeys::writeLanguage(false);
+        m_window = new MainWindow;
+        m_window->show();
+        QVERIFY(DevsimRun::waitFor(
+            [] { return ready(kName) && ready(kRate) && ready(kRefuse) && ready(kFar); }, 15000));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_window;
+        m_window = nullptr;
+        m_sim.stop();
+        if (m_farAdded)
+            farAddress(false);
+    }
+
+    void renameSendsTheRequestAndTheReplyUpdatesTitleAndRegistry()
+    {
+        QPointer<DevWin> w = open(kName);
+        QVERIFY(w);
+        DeviceWindow *dw = w->deviceWindow();
+        QCOMPARE(dw->form().devname_le->text(), QStringLiteral("Stage box"));
+        QCOMPARE(w->titleLabel()->text(), QStringLiteral("Device(Stage box)"));
+
+        // The user types a new name and leaves the field.
+        dw->form().devname_le->setFocus();
+        dw->form().devname_le->setText(QStringLiteral("  Front of house-2 "));
+        dw->applyDevName();
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kName, "setDevName").isEmpty(); }, 3000));
+        const QJsonObject sent = logged("in", kName, "setDevName").first();
+        QCOMPARE(sent.value(QLatin1String("text")).toString(),
+                 QStringLiteral("{\"name\":\"Front of house-2\",\"ops\":\"setDevName\"}"));
+        QCOMPARE(sent.value(QLatin1String("port")).toInt(), 9991);
+
+        QVERIFY(
+            DevsimRun::waitFor([&] { return w->windowTitle() == QLatin1String("Front of house-2"); }, 3000));
+        QCOMPARE(w->titleLabel()->text(), QStringLiteral("Device(Front of house-2)"));
+        QCOMPARE(getDevDetail(kName).name, QStringLiteral("Front of house-2"));
+        QCOMPARE(toastText(dw), tx("设置成功"));
+        QVERIFY(!toastIsRed(dw));
+
+        // A refused name never leaves the window.
+        dw->form().devname_le->setText(QStringLiteral("a/b"));
+        dw->applyDevName();
+        QCOMPARE(dw->form().devname_le->text(), QStringLiteral("Front of house-2"));
+        QVERIFY(toastIsRed(dw));
+        QTest::qWait(300);
+        QCOMPARE(logged("in", kName, "setDevName").size(), 1);
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    void sampleRateChangeRestartsTheDeviceAndClosesTheWindow()
+    {
+        QPointer<DevWin> w = open(kRate);
+        QVERIFY(w);
+        DeviceWindow *dw = w->deviceWindow();
+        QComboBox *rate = dw->form().samplerate_comb;
+        QVERIFY(rate->isEnabled()); // kvr232 may change its rate
+        QCOMPARE(rate->currentText(), QStringLiteral("48000"));
+        QSignalSpy closed(w.data(), &DevWin::devWinClosed);
+
+        // First the user cancels: nothing is sent and the choice goes back.
+        {
+            DialogAnswerer answerer;
+            answerer.answers = {false};
+            rate->setCurrentIndex(rate->findText(QStringLiteral("96000")));
+            emit rate->textActivated(QStringLiteral("96000"));
+            QCOMPARE(answerer.questions.size(), 1);
+        }
+        QCOMPARE(rate->currentText(), QStringLiteral("48000"));
+        QTest::qWait(300);
+        QVERIFY(logged("in", kRate, "setSampleRate").isEmpty());
+
+        DialogAnswerer answerer;
+        rate->setCurrentIndex(rate->findText(QStringLiteral("96000")));
+        emit rate->textActivated(QStringLiteral("96000"));
+        QCOMPARE(answerer.questions, QStringList{tx("重启设备才可生效，是否修改并重启？")});
+
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kRate, "reboot").isEmpty(); }, 3000));
+        const QList<QJsonObject> set = logged("in", kRate, "setSampleRate");
+        QCOMPARE(set.size(), 1);
+        QCOMPARE(set.first().value(QLatin1String("port")).toInt(), 9994);
+        QCOMPARE(set.first().value(QLatin1String("text")).toString(),
+                 QStringLiteral("{\"ops\":\"setSampleRate\",\"val\":\"96000\"}"));
+        const QJsonObject reboot = logged("in", kRate, "reboot").first();
+        QCOMPARE(reboot.value(QLatin1String("port")).toInt(), 9994);
+        QVERIFY(reboot.value(QLatin1String("t")).toDouble() >=
+                set.first().value(QLatin1String("t")).toDouble());
+
+        // The reboot reply arrives; the window closes 2 s later.
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("out", kRate, "reboot").isEmpty(); }, 3000));
+        QElapsedTimer sinceReply;
+        sinceReply.start();
+        QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == tx("设置成功，即将重启"); }, 1000));
+        QVERIFY(closed.isEmpty());
+        QVERIFY(DevsimRun::waitFor([&] { return !closed.isEmpty(); }, 4000));
+        QVERIFY2(sinceReply.elapsed() >= 1700 && sinceReply.elapsed() <= 2600,
+                 qPrintable(QStringLiteral("closed %1 ms after the reply").arg(sinceReply.elapsed())));
+        QTRY_VERIFY(w.isNull());
+    }
+
+    void refusedRebootKeepsTheWindowAndSaysWhy()
+    {
+        QPointer<DevWin> w = open(kRefuse);
+        QVERIFY(w);
+        DeviceWindow *dw = w->deviceWindow();
+        QSignalSpy closed(w.data(), &DevWin::devWinClosed);
+        DialogAnswerer answerer;
+        QComboBox *rate = dw->form().samplerate_comb;
+        rate->setCurrentIndex(rate->findText(QStringLiteral("44100")));
+        emit rate->textActivated(QStringLiteral("44100"));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("out", kRefuse, "reboot").isEmpty(); }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == QLatin1String("busy"); }, 2000));
+        QVERIFY(toastIsRed(dw));
+        QTest::qWait(3000);
+        QVERIFY(closed.isEmpty());
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QCOMPARE(m_window->devWindow(kRefuse), w.data());
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    void manualAddressIsBroadcastAndTheFarDeviceAnswers()
+    {
+        QPointer<DevWin> w = open(kFar);
+        QVERIFY(w);
+        DeviceWindow *dw = w->deviceWindow();
+        const DeviceWindowForm &ui = dw->form();
+        QCOMPARE(ui.ip_le->text(), kFarIp);
+        QSignalSpy closed(w.data(), &DevWin::devWinClosed);
+
+        ui.choose_ip_comb->setCurrentIndex(1); // manual
+        QVERIFY(ui.netWidget->isVisible());
+        ui.changeIp_bt->click(); // edit
+        QVERIFY(!ui.ip_le->isReadOnly());
+        ui.ip_le->setText(QStringLiteral("192.0.2.77"));
+        ui.netmask_le->setText(QStringLiteral("255.255.255.0"));
+        ui.dns_le->setText(QStringLiteral("192.0.2.1"));
+        ui.gateway_le->setText(QStringLiteral("192.0.2.1"));
+        DialogAnswerer answerer;
+        ui.changeIp_bt->click();               // apply
+        QVERIFY(answerer.questions.isEmpty()); // a class C address with /24 needs no question
+
+        const QString expected =
+            QStringLiteral("{\"devId\":\"FAR-0404\",\"dns\":\"192.0.2.1\",\"fixedIp\":\"1\","
+                           "\"gw\":\"192.0.2.1\",\"ip\":\"192.0.2.77/24\",\"ops\":\"setIp\"}");
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("out", kFar, "setIp").isEmpty(); }, 3000));
+        const QList<QJsonObject> in = logged("in", kFar, "setIp");
+        QCOMPARE(in.size(), 1);
+        QCOMPARE(in.first().value(QLatin1String("text")).toString(), expected);
+        QCOMPARE(in.first().value(QLatin1String("port")).toInt(), 9994);
+        QVERIFY(in.first().value(QLatin1String("peer")).toString().startsWith(QLatin1String("192.0.2.1:")));
+        // A broadcast: every simulated device heard it, only the named one answered.
+        for (const QString &other : {kName, kRate, kRefuse}) {
+            QCOMPARE(logged("in", other, "setIp").size(), 1);
+            QVERIFY(logged("out", other, "setIp").isEmpty());
+        }
+        // The answer from the other subnet is taken: success, and the window closes 2 s later.
+        QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == tx("设置成功，即将关闭窗口"); }, 2000));
+        QVERIFY(!toastIsRed(dw));
+        QVERIFY(DevsimRun::waitFor([&] { return !closed.isEmpty(); }, 3500));
+        QTRY_VERIFY(w.isNull());
+    }
+
+    void screenshotSettingsPage()
+    {
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (shot.isEmpty())
+            QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
+        CanSwitchLanguage = true;
+        const auto grab = [](const QString &file) {
+            QProcess import;
+            import.start(QStringLiteral("/usr/bin/import"),
+                         {QStringLiteral("-window"), QStringLiteral("root"), file});
+            return import.waitForFinished(20000) && import.exitCode() == 0;
+        };
+        for (const bool chinese : {true, false}) {
+            if (chinese)
+                m_window->topMenuForm()->on_chinese_bt_clicked();
+            else
+                m_window->topMenuForm()->on_english_bt_clicked();
+            QPointer<DevWin> w = open(kName);
+            QVERIFY(w);
+            // The status tick has seen the device answer.
+            QVERIFY(DevsimRun::waitFor([&] { return w->isOnline(); }, 8000));
+            QTest::qWait(800);
+            QVERIFY(grab(shot + (chinese ? QStringLiteral("-chs.png") : QStringLiteral("-en.png"))));
+            w->close();
+            QTRY_VERIFY(w.isNull());
+        }
+    }
+
+    void silentDeviceShowsDisconnectedWithin20s()
+    {
+        QPointer<DevWin> w = open(kName);
+        QVERIFY(w);
+        const QString name = getDevDetail(kName).name;
+        const QString answering = QStringLiteral("Device(") + name + QLatin1Char(')');
+        // The status tick (every 5 s) has seen an answer.
+        QVERIFY(DevsimRun::waitFor([&] { return w->isOnline(); }, 8000));
+        QCOMPARE(w->titleLabel()->text(), answering);
+        QElapsedTimer sinceAnswering;
+        sinceAnswering.start();
+        m_sim.stop();
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return w->titleLabel()->text() == answering + QStringLiteral("  disconnected"); }, 20000));
+        // Silent for more than 10 s, seen by the next tick.
+        QVERIFY2(sinceAnswering.elapsed() > 10000 && sinceAnswering.elapsed() <= 20000,
+                 qPrintable(QStringLiteral("%1 ms").arg(sinceAnswering.elapsed())));
+        QVERIFY(!w->isOnline());
+    }
+};
+
+QTEST_MAIN(TestDeviceWindowE2e)
+#include "tst_devicewindow_e2e.moc"
