@@ -316,7 +316,16 @@ private slots:
             // The status tick has seen the device answer.
             QVERIFY(DevsimRun::waitFor([&] { return w->isOnline(); }, 8000));
             QTest::qWait(800);
-            QVERIFY(grab(shot + (chinese ? QStringLiteral("-chs.png") : QStringLiteral("-en.png"))));
+            const QString lang = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
+            QVERIFY(grab(shot + lang + QStringLiteral(".png")));
+            // The manual address form, being edited.
+            const DeviceWindowForm &ui = w->deviceWindow()->form();
+            ui.choose_ip_comb->setCurrentIndex(1);
+            ui.changeIp_bt->click();
+            ui.ip_le->setText(QStringLiteral("192.0.2.10"));
+            ui.netmask_le->setText(QStringLiteral("255.255.255.0"));
+            QTest::qWait(500);
+            QVERIFY(grab(shot + lang + QStringLiteral("-manual.png")));
             w->close();
             QTRY_VERIFY(w.isNull());
         }

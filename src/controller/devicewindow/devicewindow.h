@@ -143,6 +143,8 @@ private:
     void fillIpOnline(const s_dev_detail &record);
     void fillIpOffline();
     void setIpFieldsReadOnly(bool readOnly);
+    // The addressing mode's part of slot_currentIndexChanged.
+    void applyIpMode(int index);
     void refuseIpInput(int problem, int field);
     void sendUnitRequests(const s_dev_detail &record, const QString &ipWithPrefix, const QString &gateway,
                           const QString &dns);

@@ -118,6 +118,7 @@ void DeviceWindow::fillIpOnline(const s_dev_detail &record)
     ui.lab_ip3->setVisible(units.qhu != 0);
     ui.le_ip3->setVisible(units.qhu != 0);
     ui.le_ip3->setText(unitText(units.qhu));
+    ui.layoutAddressRows(newAdjScale);
 }
 
 void DeviceWindow::fillIpOffline()
@@ -144,9 +145,16 @@ void DeviceWindow::fillIpOffline()
         ui.le_ip3->setText(unitText(m_offlineDev->qhuUnits.value(id).ip));
     }
     ui.pb_resetip->hide();
+    ui.layoutAddressRows(newAdjScale);
 }
 
 void DeviceWindow::slot_currentIndexChanged(int index)
+{
+    applyIpMode(index);
+    ui.layoutAddressRows(newAdjScale);
+}
+
+void DeviceWindow::applyIpMode(int index)
 {
     if (g_workMode == 3) {
         if (!m_offlineDev)
@@ -161,7 +169,7 @@ void DeviceWindow::slot_currentIndexChanged(int index)
                 const QSignalBlocker blocker(ui.choose_ip_comb);
                 ui.choose_ip_comb->setCurrentIndex(m_offlineDev->isFixIp == 1 ? 1 : 0);
                 if (m_offlineDev->isFixIp == 1)
-                    slot_currentIndexChanged(1);
+                    applyIpMode(1);
                 return;
             }
             m_offlineDev->isFixIp = 0;

@@ -310,6 +310,27 @@ void DeviceWindowForm::setupUi(QWidget *owner)
     retranslateUi(owner);
 }
 
+void DeviceWindowForm::layoutAddressRows(double s)
+{
+    int row = 2;
+    const auto place = [s](QWidget *w, int y) { w->move(w->x(), int(y * s)); };
+    if (!netWidget->isHidden()) {
+        place(netWidget, rowY(row));
+        row += 3;
+    }
+    if (!le_ip2->isHidden()) {
+        place(lab_ip2, rowY(row));
+        place(le_ip2, rowY(row));
+        ++row;
+    }
+    if (!le_ip3->isHidden()) {
+        place(lab_ip3, rowY(row));
+        place(le_ip3, rowY(row));
+        ++row;
+    }
+    address_widget->resize(address_widget->width(), int((rowY(row - 1) + kRowH + kFirstRow) * s));
+}
+
 void DeviceWindowForm::retranslateUi(QWidget *owner)
 {
     Q_UNUSED(owner)

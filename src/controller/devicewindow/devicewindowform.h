@@ -17,6 +17,9 @@ class DeviceWindowForm
 public:
     void setupUi(QWidget *owner);
     void retranslateUi(QWidget *owner);
+    // Stacks the address panel's rows that are shown (mask, DNS and gateway; IP2; IP3) below the
+    // address and DHCP rows and fits the panel to them; s is the display scale already applied.
+    void layoutAddressRows(double s);
 
     QHBoxLayout *horizontalLayout_3 = nullptr;
     QWidget *centralwidget = nullptr;

@@ -98,7 +98,8 @@ DevWin::DevWin(QWidget *parent)
                                g_isChinese ? QStringLiteral("设备超时未响应")
                                            : QStringLiteral("Device timed out and did not respond"),
                                false);
-    m_loadingForm->hide();
+    // Hidden until asked for, and its countdown with it: a hidden overlay reports no time-out.
+    m_loadingForm->hideLoading();
     if (auto *box = qobject_cast<QBoxLayout *>(m_loadingForm->layout())) {
         for (int i = 0; i < 3 && i < box->count(); ++i)
             box->setStretch(i, 3);
