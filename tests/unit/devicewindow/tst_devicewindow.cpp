@@ -1,0 +1,623 @@
+// The device window's settings widget offscreen, against a device in the library and registry (no
+// network): the reply fan-out, pollers by page, lock overlays, the firmware gates, an unknown
+// packet time, the IP form with further units, the link-local button, and the offline paths.
+
+#include "app/appglobals.h"
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/devwin.h"
+#include "devicewindow/managelock.h"
+#include "devicewindow/pagejournal.h"
+#include "devicewindow/translucentlock.h"
+#include "devicewindow/transparentlock.h"
+#include "dialoganswerer.h"
+#include "dispatchfixture.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/window/devdspdialog.h"
+#include "ipaddr.h"
+#include "offline/offlinedata.h"
+#include "overview/newdelaycounter.h"
+#include "shell/managerbt.h"
+#include "shell/mysnackbar.h"
+#include "volume/channelvoice.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QtTest>
+
+namespace {
+
+const QString kId = QStringLiteral("SB-0101");
+
+QJsonObject parse(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QString tx(const char *source)
+{
+    return QCoreApplication::translate("DeviceWindow", source);
+}
+
+// A device as the window finds it once its start-up queries have been answered.
+void addDevice(const QString &devId, const QString &model, const QString &version,
+               const QJsonObject &announce, const std::function<void(s_dev_detail &)> &tweak = nullptr)
+{
+    QJsonObject extra{{QStringLiteral("pFrameNum"), QStringLiteral("12")},
+                      {QStringLiteral("delayUs"), QStringLiteral("5000")},
+                      {QStringLiteral("model"), model}};
+    for (auto it = announce.begin(); it != announce.end(); ++it)
+        extra.insert(it.key(), it.value());
+    DispatchFixture::addDevice(devId, QStringLiteral("192.0.2.10"), extra);
+    updateDevDetail(devId, [&](s_dev_detail &d) {
+        d.model = model;
+        d.version = version;
+        d.sampleRateArr =
+            QStringList{QStringLiteral("44100"), QStringLiteral("48000"), QStringLiteral("96000")};
+        d.packetTimeDivArr =
+            QStringList{QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")};
+        d.sampleByteNum = 3;
+        if (tweak)
+            tweak(d);
+    });
+}
+
+QStringList requests(const QSignalSpy &spy)
+{
+    QStringList texts;
+    for (const QList<QVariant> &args : spy)
+        texts << args.first().toString();
+    return texts;
+}
+
+QList<QJsonObject> requestsOf(const QSignalSpy &spy, const QString &ops)
+{
+    QList<QJsonObject> result;
+    for (const QString &t : requests(spy)) {
+        const QJsonObject o = parse(t);
+        if (o.value(QLatin1String("ops")).toString() == ops)
+            result << o;
+    }
+    return result;
+}
+
+CDeviceDspData *config(const QString &name, int rate)
+{
+    auto *c = new CDeviceDspData;
+    c->setConfigName(name);
+    c->setSampleRate(rate);
+    return c;
+}
+
+} // namespace
+
+class TestDeviceWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    DispatchFixture *m_fixture = nullptr;
+
+private slots:
+    void init()
+    {
+        g_workMode = 0;
+        g_isChinese = false;
+        m_fixture = new DispatchFixture;
+        clearPageJournal();
+    }
+
+    void cleanup()
+    {
+        delete m_fixture;
+        m_fixture = nullptr;
+        g_workMode = 0;
+        OfflineData::destroyInstance();
+        QWriteLocker locker(&g_deviceRegistry->lock);
+        g_deviceRegistry->qhbUnitMap.clear();
+        g_deviceRegistry->qhuUnitMap.clear();
+        g_deviceRegistry->companionIpMap.clear();
+    }
+
+    void repliesReachThePagesInTheirOrder()
+    {
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        DeviceWindow dw;
+        dw.copyData(kId);
+        clearPageJournal();
+
+        const QString plain = QStringLiteral("{\"devId\":\"SB-0101\",\"ops\":\"getPtp\"}");
+        dw.recvBackData(plain);
+        const QStringList pages = {QStringLiteral("ManagePasswd"), QStringLiteral("stream"),
+                                   QStringLiteral("Clock"), QStringLiteral("channelVoice"),
+                                   QStringLiteral("NewDelayCounter")};
+        QStringList expected;
+        for (const QString &p : pages)
+            expected << p + QLatin1Char('|') + plain;
+        QCOMPARE(pageJournal(), expected);
+
+        // DSP replies go to the DSP window only; before it exists nobody but the password dialog
+        // sees them.
+        clearPageJournal();
+        const QString dsp = QStringLiteral("{\"ops\":\"getLevel\",\"uiTag\":\"dspUiTag\"}");
+        dw.recvBackData(dsp);
+        QCOMPARE(pageJournal(), QStringList{QStringLiteral("ManagePasswd|") + dsp});
+        dw.form().dsp_bt->click();
+        QVERIFY(dw.dspWindow());
+        QCOMPARE(dw.currentPage(), 3);
+        dw.form().dsp_bt->click();
+        DevDspDialog *dspWindow = dw.dspWindow();
+        clearPageJournal();
+        dw.recvBackData(dsp);
+        QCOMPARE(pageJournal(),
+                 QStringList({QStringLiteral("ManagePasswd|") + dsp, QStringLiteral("DevDspDialog|") + dsp}));
+        QCOMPARE(dw.dspWindow(), dspWindow);
+
+        // The serial bridge's answers go to the DSP window and then to every page.
+        clearPageJournal();
+        const QString uart =
+            QStringLiteral("{\"back\":\"ok\",\"devId\":\"SB-0101\",\"ops\":\"sendUdpToUart\"}");
+        dw.recvBackData(uart);
+        QCOMPARE(pageJournal().mid(0, 2), QStringList({QStringLiteral("ManagePasswd|") + uart,
+                                                       QStringLiteral("DevDspDialog|") + uart}));
+        QCOMPARE(pageJournal().size(), 6);
+
+        clearPageJournal();
+        dw.recvBackData(QStringLiteral("refreshData"));
+        QCOMPARE(pageJournal().value(1), QStringLiteral("channelVoice|refreshNames"));
+        QCOMPARE(pageJournal().value(2), QStringLiteral("stream|refreshData"));
+
+        // A closed DSP window is forgotten; the next click makes a new one.
+        dw.closeDspDialog();
+        QVERIFY(!dw.dspWindow());
+        dw.form().dsp_bt->click();
+        QVERIFY(dw.dspWindow());
+    }
+
+    void pollersRunOnlyOnTheirPage()
+    {
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        DeviceWindow dw;
+        dw.copyData(kId);
+        QButtonGroup *group = dw.pageButtons();
+        group->button(4)->click();
+        QVERIFY(dw.voicePage()->isPolling());
+        QVERIFY(!dw.delayPage()->isPolling());
+        QCOMPARE(dw.form().stackedWidget->currentIndex(), 4);
+        group->button(5)->click();
+        QVERIFY(!dw.voicePage()->isPolling());
+        QVERIFY(dw.delayPage()->isPolling());
+        group->button(1)->click();
+        QVERIFY(!dw.voicePage()->isPolling());
+        QVERIFY(!dw.delayPage()->isPolling());
+        QCOMPARE(dw.form().stackedWidget->currentIndex(), 1);
+    }
+
+    void lockOverlaysFollowTheCodeAndTheView()
+    {
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        DeviceWindow dw;
+        dw.resize(1800, 1000);
+        dw.show();
+        dw.copyData(kId);
+        QVERIFY(!dw.translucentOverlay()->isVisible());
+        QVERIFY(!dw.transparentOverlay()->isVisible());
+        for (int lock : {1, 2, 0}) {
+            updateDevDetail(kId, [lock](s_dev_detail &d) { d.devLock = lock; });
+            dw.refreshLock();
+            QCOMPARE(dw.translucentOverlay()->isVisible(), lock == 1);
+            QCOMPARE(dw.transparentOverlay()->isVisible(), lock == 2);
+            QCOMPARE(dw.form().stackedWidget->styleSheet().contains(QLatin1String("rgba(0,0,0,0.6)")),
+                     lock != 0);
+        }
+        QWidget *view = dw.form().device_widget;
+        QCOMPARE(dw.translucentOverlay()->size(), view->size());
+        view->setMinimumHeight(1100);
+        view->resize(view->width(), 1100);
+        QTRY_COMPARE(dw.translucentOverlay()->size(), view->size());
+        QCOMPARE(dw.transparentOverlay()->size(), view->size());
+        QVERIFY(dw.translucentOverlay()->label()->text().endsWith(QLatin1String("Press ctrl + 0 to unlock")));
+    }
+
+    void firmwareGates_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("lockButtons");
+        QTest::addColumn<bool>("dspPage");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("3.1.10 is above 3.1.4") << "kvr232"
+                                               << "3.1.10" << true << true << "Not Support DSP";
+        QTest::newRow("3.1.3") << "kvr232"
+                               << "3.1.3" << false << true << "Not Support DSP";
+        QTest::newRow("3.0.9") << "kvr232"
+                               << "3.0.9" << false << false
+                               << "固件版本低。请升级固件到3.1.0及以上或使用3.1.30及以下版本GUI打开。";
+        QTest::newRow("no version yet") << "kvr232"
+                                        << "" << false << false << "Network Wrong, communication failed!";
+        QTest::newRow("large matrix, old firmware")
+            << "q128c0d"
+            << "2.0.0" << false << true
+            << "固件版本低。请升级固件到3.1.0及以上或使用3.1.30及以下版本GUI打开。";
+    }
+
+    void firmwareGates()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, version);
+        QFETCH(bool, lockButtons);
+        QFETCH(bool, dspPage);
+        QFETCH(QString, notice);
+        addDevice(kId, model, version, {});
+        DeviceWindow dw;
+        dw.copyData(kId);
+        QCOMPARE(!dw.form().pb_manage->isHidden(), lockButtons);
+        QCOMPARE(!dw.form().pb_edit->isHidden(), lockButtons);
+        QCOMPARE(!dw.form().dsp_bt->isHidden(), dspPage);
+        QCOMPARE(!dw.form().audio_bt->isHidden(), !dspPage);
+        QCOMPARE(dw.form().label_2->text(),
+                 notice.startsWith(QLatin1String("固件")) ? tx(qPrintable(notice)) : notice);
+    }
+
+    void configurationWithoutDspChannelsTakesTheDspPageAway()
+    {
+        addDevice(kId, QStringLiteral("pyx4d"), QStringLiteral("3.2.0"), {});
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        QCOMPARE(requestsOf(sent, QStringLiteral("getCfg")).size(), 1);
+        QVERIFY(!dw.form().dsp_bt->isHidden());
+        QVERIFY(dw.lockDialog()->showDsp());
+        dw.recvBackData(
+            QStringLiteral("{\"cfg\":\"chNum_dspFromNet=0\\nchNum_dspToNet=0\\n\",\"devId\":\"SB-0101\","
+                           "\"ops\":\"getCfg\",\"result\":\"succ\"}"));
+        QVERIFY(dw.form().dsp_bt->isHidden());
+        QVERIFY(!dw.form().audio_bt->isHidden());
+        QVERIFY(!dw.lockDialog()->showDsp());
+    }
+
+    void unknownFramesPerPacketLeavesThePacketTimeEmpty()
+    {
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"),
+                  {{QStringLiteral("pFrameNum"), QStringLiteral("0")}});
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        QCOMPARE(dw.form().PacketTimeDiv_comb->currentText(), QString());
+        QCOMPARE(dw.form().PacketTimeDiv_comb->count(), 3);
+        QCOMPARE(dw.form().PacketTimeDiv_comb->itemText(2), QStringLiteral("0.25ms"));
+        QCOMPARE(dw.form().netdelay_comb->currentText(), QStringLiteral("5ms"));
+        // Without a packet time the delay is not limited by it.
+        QComboBox *delay = dw.form().netdelay_comb;
+        delay->setCurrentIndex(delay->findText(QStringLiteral("1ms")));
+        emit delay->textActivated(QStringLiteral("1ms"));
+        const QList<QJsonObject> set = requestsOf(sent, QStringLiteral("setDelayUs"));
+        QCOMPARE(set.size(), 1);
+        QCOMPARE(set.first().value(QLatin1String("us")).toString(), QStringLiteral("1000"));
+    }
+
+    void delayMustCoverFourPacketTimes()
+    {
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"),
+                  {{QStringLiteral("pFrameNum"), QStringLiteral("48")}}); // 1 ms packets
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        QCOMPARE(dw.form().PacketTimeDiv_comb->currentText(), QStringLiteral("1ms"));
+        QComboBox *delay = dw.form().netdelay_comb;
+        delay->setCurrentIndex(delay->findText(QStringLiteral("2ms")));
+        emit delay->textActivated(QStringLiteral("2ms"));
+        QCOMPARE(dw.toastBar()->button()->text(), tx("网络延时不能小于包时间的4倍"));
+        QCOMPARE(delay->currentText(), QStringLiteral("5ms"));
+        QVERIFY(requestsOf(sent, QStringLiteral("setDelayUs")).isEmpty());
+
+        // With the 5 ms delay, 2 ms packets are refused before any question.
+        DialogAnswerer answerer;
+        QComboBox *packet = dw.form().PacketTimeDiv_comb;
+        packet->setCurrentIndex(packet->findText(QStringLiteral("2ms")));
+        // "2ms" is not offered: the device offers 1, 0.5 and 0.25 ms. Ask for it as typed.
+        emit packet->textActivated(QStringLiteral("2ms"));
+        QCOMPARE(dw.toastBar()->button()->text(), tx("网络延时不能小于包时间的4倍,请先修改网络延时"));
+        QVERIFY(answerer.questions.isEmpty());
+        packet->setCurrentIndex(packet->findText(QStringLiteral("0.25ms")));
+        emit packet->textActivated(QStringLiteral("0.25ms"));
+        QCOMPARE(answerer.questions, QStringList{tx("重启设备才可生效，是否修改并重启？")});
+        const QList<QJsonObject> set = requestsOf(sent, QStringLiteral("setPacketTimeDiv"));
+        QCOMPARE(set.size(), 1);
+        QCOMPARE(set.first().value(QLatin1String("val")).toString(), QStringLiteral("4000"));
+        // Accepted: the device restarts.
+        dw.recvBackData(
+            QStringLiteral("{\"devId\":\"SB-0101\",\"ops\":\"setPacketTimeDiv\",\"result\":\"succ\"}"));
+        QCOMPARE(requestsOf(sent, QStringLiteral("reboot")).size(), 1);
+    }
+
+    void failedRebootLeavesTheWindow()
+    {
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        DeviceWindow dw;
+        QSignalSpy closing(&dw, &DeviceWindow::closeSignal);
+        dw.copyData(kId);
+        dw.recvBackData(
+            QStringLiteral("{\"devId\":\"SB-0101\",\"ops\":\"reboot\",\"result\":\"fail\",\"reason\":"
+                           "\"LOCK_UCAST_MCAST\"}"));
+        QCOMPARE(dw.toastBar()->button()->text(), QStringLiteral("LOCK_UCAST_MCAST"));
+        QVERIFY(dw.toastBar()->button()->styleSheet().contains(QLatin1String("rgb(255,0,0)")));
+        dw.recvBackData(QStringLiteral("{\"devId\":\"SB-0101\",\"ops\":\"reboot\",\"result\":\"\"}"));
+        QCOMPARE(dw.toastBar()->button()->text(), tx("重启失败"));
+        QTest::qWait(2300);
+        QVERIFY(closing.isEmpty());
+    }
+
+    void unitRequestsAreBuiltFromTheFields()
+    {
+        const QString host = QStringLiteral("Q128C32D-00A1");
+        addDevice(host, QStringLiteral("q128c0d"), QStringLiteral("3.2.0"), {});
+        {
+            QWriteLocker locker(&g_deviceRegistry->lock);
+            g_deviceRegistry->qhbUnitMap.insert(host, s_unit_info{ipStringToU32("192.0.2.11"), 32, 32});
+            g_deviceRegistry->qhuUnitMap.insert(host, s_unit_info{ipStringToU32("192.0.2.12"), 24, 24});
+        }
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(host);
+        const DeviceWindowForm &ui = dw.form();
+        QVERIFY(!ui.le_ip2->isHidden());
+        QVERIFY(!ui.le_ip3->isHidden());
+        QCOMPARE(ui.le_ip2->text(), QStringLiteral("192.0.2.11"));
+
+        ui.choose_ip_comb->setCurrentIndex(1);
+        ui.changeIp_bt->click();
+        QVERIFY(ui.le_ip2->text().isEmpty()); // typed anew on every edit
+        ui.ip_le->setText(QStringLiteral("192.168.1.1"));
+        ui.netmask_le->setText(QStringLiteral("255.255.255.0"));
+        ui.dns_le->setText(QStringLiteral("192.168.1.100"));
+        ui.gateway_le->setText(QStringLiteral("192.168.1.10"));
+        // Applying without the unit addresses is refused at IP2.
+        ui.changeIp_bt->click();
+        QCOMPARE(dw.toastBar()->button()->text(), tx("请输入正确的IP2，范围0-255"));
+        QVERIFY(requestsOf(sent, QStringLiteral("setIp")).isEmpty());
+
+        ui.le_ip2->setText(QStringLiteral("192.168.1.2 "));
+        ui.le_ip3->setText(QStringLiteral("192.168.1.3"));
+        ui.changeIp_bt->click();
+        const QList<QJsonObject> set = requestsOf(sent, QStringLiteral("setIp"));
+        QCOMPARE(set.size(), 3);
+        const QStringList ids = {host, QStringLiteral("QHB32-00A1"), QStringLiteral("QHU24-00A1")};
+        const QStringList ips = {QStringLiteral("192.168.1.1/24"), QStringLiteral("192.168.1.2/24"),
+                                 QStringLiteral("192.168.1.3/24")};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(set.at(i).value(QLatin1String("devId")).toString(), ids.at(i));
+            QCOMPARE(set.at(i).value(QLatin1String("ip")).toString(), ips.at(i));
+            QCOMPARE(set.at(i).value(QLatin1String("isFixedIp")).toString(), QStringLiteral("1"));
+            QCOMPARE(set.at(i).value(QLatin1String("gateway")).toString(), QStringLiteral("192.168.1.10"));
+            QCOMPARE(set.at(i).value(QLatin1String("dns")).toString(), QStringLiteral("192.168.1.100"));
+        }
+        QCOMPARE(ui.changeIp_bt->text(), tx("修改"));
+
+        // Back to automatic addressing: the host and both units.
+        sent.clear();
+        DialogAnswerer answerer;
+        ui.pb_resetip->click();
+        QCOMPARE(answerer.questions, QStringList{tx("是否切换到自动ip？")});
+        QStringList autoIds;
+        for (const QJsonObject &o : requestsOf(sent, QStringLiteral("setIp"))) {
+            QCOMPARE(o.value(QLatin1String("isFixedIp")).toString(), QStringLiteral("0"));
+            autoIds << o.value(QLatin1String("devId")).toString();
+        }
+        QCOMPARE(autoIds, ids);
+    }
+
+    void unchangedSettingsAreNotSent()
+    {
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {}, [](s_dev_detail &d) {
+            d.isFixedIp = 1;
+            d.fixedIp = s_fixed_ip{QStringLiteral("192.0.2.10/24"), QStringLiteral("192.0.2.1"),
+                                   QStringLiteral("192.0.2.1")};
+        });
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        const DeviceWindowForm &ui = dw.form();
+        QCOMPARE(ui.choose_ip_comb->currentIndex(), 1);
+        QVERIFY(!ui.netWidget->isHidden());
+        QCOMPARE(ui.netmask_le->text(), QStringLiteral("255.255.255.0"));
+        ui.changeIp_bt->click();
+        ui.changeIp_bt->click();
+        QCOMPARE(dw.toastBar()->button()->text(), tx("IP地址未修改"));
+        QVERIFY(requestsOf(sent, QStringLiteral("setIp")).isEmpty());
+        QCOMPARE(ui.changeIp_bt->text(), tx("提交"));
+    }
+
+    void linkLocalAddressIsAskedAndSent()
+    {
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        DeviceWindow first;
+        DeviceWindow second;
+        QSignalSpy sentFirst(&first, &DeviceWindow::sendChangeData);
+        QSignalSpy sentSecond(&second, &DeviceWindow::sendChangeData);
+        first.copyData(kId);
+        second.copyData(kId);
+        DialogAnswerer answerer;
+        for (int i = 0; i < 3; ++i) {
+            first.form().pb_setLocalFixIp->click();
+            second.form().pb_setLocalFixIp->click();
+        }
+        const QList<QJsonObject> a = requestsOf(sentFirst, QStringLiteral("setIp"));
+        const QList<QJsonObject> b = requestsOf(sentSecond, QStringLiteral("setIp"));
+        QCOMPARE(a.size(), 3);
+        QCOMPARE(b.size(), 3);
+        const QString addressA = a.first().value(QLatin1String("ip")).toString();
+        QVERIFY(addressA.startsWith(QLatin1String("169.254.")) && addressA.endsWith(QLatin1String("/16")));
+        QCOMPARE(answerer.questions.first(), tx("设置固定IP地址为:") + addressA + tx(", 是否确认？"));
+        QCOMPARE(a.first().value(QLatin1String("gateway")).toString(), QStringLiteral("169.254.0.1"));
+        // Two windows opened in the same second draw independently.
+        QStringList drawsA;
+        QStringList drawsB;
+        for (int i = 0; i < 3; ++i) {
+            drawsA << a.at(i).value(QLatin1String("ip")).toString();
+            drawsB << b.at(i).value(QLatin1String("ip")).toString();
+        }
+        QVERIFY(drawsA != drawsB);
+    }
+
+    void deviceWindowFiltersRepliesAndKeys()
+    {
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        DevWin w;
+        w.show();
+        w.setDevInfo(kId);
+        QCOMPARE(w.windowTitle(), QStringLiteral("name-SB-0101"));
+        QCOMPARE(w.titleLabel()->text(),
+                 QCoreApplication::translate("DevWin", "设备") + QStringLiteral("(name-SB-0101)"));
+        QVERIFY(w.titleLabel()->styleSheet().contains(QLatin1String("color:white")));
+
+        QSignalSpy passed(&w, &DevWin::sendBackDataSignal);
+        w.recvBackData(QStringLiteral("{\"devId\":\"AMP-0202\",\"ops\":\"getVersion\"}"));
+        QVERIFY(passed.isEmpty());
+        w.recvBackData(QStringLiteral("{\"ops\":\"getVersion\"}"));
+        w.recvBackData(QStringLiteral("refreshRoute"));
+        QCOMPARE(passed.size(), 2);
+
+        QSignalSpy lock(&w, &DevWin::signal_lock);
+        QSignalSpy custom(&w, &DevWin::signal_customControl);
+        QTest::keyClick(&w, Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(lock.size(), 1);
+        CanCtrl8 = false;
+        QTest::keyClick(&w, Qt::Key_8, Qt::ControlModifier);
+        QVERIFY(custom.isEmpty());
+        CanCtrl8 = true;
+        QTest::keyClick(&w, Qt::Key_8, Qt::ControlModifier);
+        CanCtrl8 = false;
+        QCOMPARE(custom.size(), 1);
+        // Ctrl+8 shows the maintenance page first.
+        QCOMPARE(w.deviceWindow()->currentPage(), 7);
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+
+        // A rename from the page reaches the title.
+        QSignalSpy titled(&w, &DevWin::signal_refreshTitle);
+        w.refreshTitleSlot(QStringLiteral("Stage left"));
+        QCOMPARE(w.titleLabel()->text(),
+                 QCoreApplication::translate("DevWin", "设备") + QStringLiteral("(Stage left)"));
+        QCOMPARE(titled.size(), 1);
+
+        QSignalSpy closed(&w, &DevWin::devWinClosed);
+        w.recvBackData(QStringLiteral("closeDev"));
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(closed.first().first().toString(), kId);
+    }
+
+    // ---- offline -----------------------------------------------------------------------------
+
+    void offlineWindowNeverSendsSetIp()
+    {
+        g_workMode = 3;
+        auto *dev = new Device_t;
+        dev->devId = QStringLiteral("kvr208-1");
+        dev->devName = QStringLiteral("Offline box");
+        dev->model = QStringLiteral("kvr208");
+        dev->devListInfo.model = QStringLiteral("kvr208");
+        dev->devListInfo.oemModel = QStringLiteral("KVR-208");
+        dev->devListInfo.sampleRateList = {48000, 96000};
+        dev->devListInfo.packetTimeList = {0.25f, 1.0f};
+        OfflineData::instance()->insertDevice(dev, 0);
+
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(dev->devId);
+        QCOMPARE(dw.offlineDevice(), dev);
+        QCOMPARE(dw.form().dev_type_le->text(), QStringLiteral("KVR-208"));
+        QCOMPARE(dw.form().PacketTimeDiv_comb->currentText(), QStringLiteral("0.25ms"));
+
+        DialogAnswerer answerer;
+        dw.form().pb_setLocalFixIp->click();
+        QCOMPARE(answerer.questions.size(), 1);
+        QCOMPARE(dev->isFixIp, 1);
+        QVERIFY(dev->ipAndMask.startsWith(QLatin1String("169.254.")));
+        QCOMPARE(dev->gateway, QStringLiteral("169.254.0.1"));
+
+        // A manual address is stored, not sent.
+        const DeviceWindowForm &ui = dw.form();
+        QCOMPARE(ui.choose_ip_comb->currentIndex(), 1);
+        ui.changeIp_bt->click();
+        ui.ip_le->setText(QStringLiteral("192.0.2.50"));
+        ui.netmask_le->setText(QStringLiteral("255.255.255.0"));
+        ui.dns_le->setText(QStringLiteral("192.0.2.1"));
+        ui.gateway_le->setText(QStringLiteral("192.0.2.1"));
+        ui.changeIp_bt->click();
+        QCOMPARE(dev->ipAndMask, QStringLiteral("192.0.2.50/24"));
+
+        // Whichever page asks, the window keeps setIp to itself.
+        dw.sendDataSlots(QStringLiteral("{\"devId\":\"\",\"isFixedIp\":\"0\",\"ops\":\"setIp\"}"));
+        QVERIFY(sent.isEmpty());
+
+        // The name is the project's.
+        QSignalSpy renamed(&dw, &DeviceWindow::signal_refreshDevName);
+        ui.devname_le->setText(QStringLiteral("Balcony left"));
+        dw.applyDevName();
+        QCOMPARE(dev->devName, QStringLiteral("Balcony left"));
+        QCOMPARE(renamed.size(), 1);
+        QVERIFY(sent.isEmpty());
+    }
+
+    void offlineSampleRateSwitchAsksBeforeDeletingPrograms()
+    {
+        g_workMode = 3;
+        auto *dev = new Device_t;
+        dev->devId = QStringLiteral("kvr208-1");
+        dev->devName = QStringLiteral("Offline box");
+        dev->model = QStringLiteral("kvr208");
+        dev->devListInfo.model = QStringLiteral("kvr208");
+        dev->devListInfo.sampleRateList = {48000, 96000};
+        dev->devListInfo.packetTimeList = {0.25f};
+        dev->sampleRate = 96000;
+        dev->dspConfigList = {config(QString(), 48000),
+                              config(QString(), 96000),
+                              config(QStringLiteral("curConfig"), 96000),
+                              config(QStringLiteral("Speech 96k"), 96000),
+                              config(QStringLiteral("Music 96k"), 96000),
+                              config(QStringLiteral("Talk 48k"), 48000)};
+        OfflineData::instance()->insertDevice(dev, 0);
+
+        DeviceWindow dw;
+        dw.copyData(dev->devId);
+        QComboBox *rate = dw.form().samplerate_comb;
+        QCOMPARE(rate->currentText(), QStringLiteral("96000"));
+        QVERIFY(rate->isEnabled());
+
+        {
+            DialogAnswerer answerer;
+            answerer.answers = {true, false};
+            rate->setCurrentIndex(rate->findText(QStringLiteral("48000")));
+            emit rate->textActivated(QStringLiteral("48000"));
+            QCOMPARE(answerer.questions.size(), 2);
+            QCOMPARE(answerer.questions.at(1), tx("切换后将删除%1个其他采样率的已存程序,是否继续?").arg(2));
+        }
+        QCOMPARE(dev->sampleRate, 96000);
+        QCOMPARE(dev->dspConfigList.size(), 6);
+        QCOMPARE(rate->currentText(), QStringLiteral("96000"));
+
+        QSignalSpy refreshed(&dw, &DeviceWindow::signal_refreshOfflineUi);
+        DialogAnswerer answerer;
+        rate->setCurrentIndex(rate->findText(QStringLiteral("48000")));
+        emit rate->textActivated(QStringLiteral("48000"));
+        QCOMPARE(answerer.questions.size(), 2);
+        QCOMPARE(dev->sampleRate, 48000);
+        QStringList left;
+        for (CDeviceDspData *c : dev->dspConfigList)
+            left << c->getConfigName() + QLatin1Char('@') + QString::number(c->getSampleRate());
+        QCOMPARE(left, QStringList({QStringLiteral("@48000"), QStringLiteral("@96000"),
+                                    QStringLiteral("curConfig@48000"), QStringLiteral("Talk 48k@48000")}));
+        QCOMPARE(refreshed.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestDeviceWindow)
+#include "tst_devicewindow.moc"
