@@ -32,6 +32,8 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(Device_t *)
+
 namespace {
 
 const QString kId = QStringLiteral("SB-0101");
@@ -106,6 +108,11 @@ private:
     DispatchFixture *m_fixture = nullptr;
 
 private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<Device_t *>();
+    }
+
     void init()
     {
         g_workMode = 0;
