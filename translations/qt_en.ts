@@ -4,7 +4,7 @@
 <context>
     <name>DevWin</name>
     <message>
-        <location filename="../src/controller/devicewindow/devwin.cpp" line="+245" />
+        <location filename="../src/controller/devicewindow/devwin.cpp" line="+246" />
         <source> 离线模式</source>
         <translation> Offline mode</translation>
     </message>
@@ -45,7 +45,7 @@
         <translation>Manual</translation>
     </message>
     <message>
-        <location line="+88" />
+        <location line="+96" />
         <location line="+216" />
         <source>是否切换到自动ip？</source>
         <translation>Switch to automatic IP?</translation>
@@ -54,7 +54,7 @@
         <location line="-198" />
         <location line="+32" />
         <location line="+28" />
-        <location filename="../src/controller/devicewindow/devicewindowform.cpp" line="+349" />
+        <location filename="../src/controller/devicewindow/devicewindowform.cpp" line="+370" />
         <source>修改</source>
         <translation>Edit</translation>
     </message>
@@ -450,7 +450,7 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../src/controller/mainwindow.cpp" line="+899" />
+        <location filename="../src/controller/mainwindow.cpp" line="+900" />
         <source>确定</source>
         <translation>OK</translation>
     </message>

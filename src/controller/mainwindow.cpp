@@ -641,6 +641,7 @@ void MainWindow::slot_showDevWindow(QString devId)
     connect(w, &DevWin::sendDataSignal, this, &MainWindow::recvChangeData);
     connect(this, &MainWindow::sendBackDataSignal, w, &DevWin::recvBackData);
     connect(w, &DevWin::devWinClosed, this, &MainWindow::slot_devWinClosed);
+    connect(this, &MainWindow::signal_updateData, w, &DevWin::updateData);
     connect(w, &DevWin::signal_mcast, this, [this] {
         routeForm->rebuildGrid();
         clockForm->refreshOfflineData();

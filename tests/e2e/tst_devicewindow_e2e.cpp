@@ -326,6 +326,14 @@ private slots:
             ui.netmask_le->setText(QStringLiteral("255.255.255.0"));
             QTest::qWait(500);
             QVERIFY(grab(shot + lang + QStringLiteral("-manual.png")));
+            if (!chinese) {
+                // Read-only by the device's lock: the veil over the page.
+                updateDevDetail(kName, [](s_dev_detail &d) { d.devLock = 1; });
+                w->deviceWindow()->refreshLock();
+                QTest::qWait(300);
+                QVERIFY(grab(shot + lang + QStringLiteral("-locked.png")));
+                updateDevDetail(kName, [](s_dev_detail &d) { d.devLock = 0; });
+            }
             w->close();
             QTRY_VERIFY(w.isNull());
         }
