@@ -535,11 +535,9 @@ void DeviceWindow::on_pb_edit_type_clicked()
     const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::on_pb_edit_type_clicked", __LINE__);
     if (record.devId.isEmpty())
         return;
-    auto *dialog = new FormEditDevTypeDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setDevInfo(m_devId, m_autoIpText, record.macAddr);
-    dialog->execCentered(ui.stackedWidget);
-    dialog->close();
+    FormEditDevTypeDialog dialog(this);
+    dialog.setDevInfo(m_devId, m_autoIpText, record.macAddr);
+    dialog.execCentered(ui.stackedWidget);
 }
 
 void DeviceWindow::scheduleClose()

@@ -308,8 +308,10 @@ void DevWin::statusTick()
 {
     const QString request = DevSettingsRequests::getVersion(m_devId);
     emit sendDataSignal(request);
-    const QByteArray bytes = request.toUtf8();
-    sendUdp(bytes.constData(), bytes.size(), m_devIp, m_devPort);
+    if (m_devIp != 0 && m_devPort != 0) {
+        const QByteArray bytes = request.toUtf8();
+        sendUdp(bytes.constData(), bytes.size(), m_devIp, m_devPort);
+    }
 
     // A monotonic clock: the verdict does not flip at midnight.
     const int online = m_lastSeen.isValid() && m_lastSeen.elapsed() <= kSilentAfterMs ? 1 : 0;
