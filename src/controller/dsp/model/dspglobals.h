@@ -31,3 +31,15 @@ bool hasMatrixGains(const QString &deviceVersion);
 
 // True when the configuration JSON writes and reads the crosspoint gains ("gainArr") right now.
 bool matrixGainCondition();
+
+// While one lives, matrixGainCondition() holds on the thread that made it, whatever device was
+// handled last: the offline project's own files always keep the crosspoint gains. Other threads
+// are not affected. Keep it around conversions only, never across event processing.
+class MatrixGainScope
+{
+public:
+    MatrixGainScope();
+    ~MatrixGainScope();
+    MatrixGainScope(const MatrixGainScope &) = delete;
+    MatrixGainScope &operator=(const MatrixGainScope &) = delete;
+};

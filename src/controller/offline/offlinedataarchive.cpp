@@ -1,0 +1,679 @@
+// The archive text of an offline project: writers, validator and readers. Every scalar of the
+// archive is a JSON string; the DSP part is the DSP configuration JSON as it stands.
+
+#include "offline/offlinedata.h"
+
+#include "app/delaymsec.h"
+#include "core/devmodellists.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/model/dspglobals.h"
+#include "ipaddr.h"
+#include "offline/offlinelog.h"
+
+#include <QJsonDocument>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QSaveFile>
+
+struct OfflineData::LoadContext
+{
+    // The largest device number read per model.
+    QMap<QString, uint> largestNumber;
+};
+
+namespace {
+
+// Reading rules: a key read as text is empty unless it holds a JSON string; numbers are read
+// from that text, so a missing key, a JSON number or a failed conversion gives 0.
+QString textOf(const QJsonValue &v)
+{
+    return v.isString() ? v.toString() : QString();
+}
+
+QString textOf(const QJsonObject &o, const char *key)
+{
+    return textOf(o.value(QLatin1String(key)));
+}
+
+int intOf(const QJsonObject &o, const char *key)
+{
+    return textOf(o, key).toInt(nullptr, 10);
+}
+
+QJsonObject objectOf(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toObject();
+}
+
+QJsonArray arrayOf(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toArray();
+}
+
+QJsonObject topObject(const QString &text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    return doc.isObject() ? doc.object() : QJsonObject();
+}
+
+QString decimal(int v)
+{
+    return QString::number(v);
+}
+
+// Shorter of fixed and exponent form, at most 6 significant digits.
+QString numberText(float v)
+{
+    return QString::number(double(v), 'g', 6);
+}
+
+QString dotted(uint32_t ip)
+{
+    return QString::fromLatin1(ipToText(ip));
+}
+
+uint32_t addressOf(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return ipStringToU32(bytes.constData());
+}
+
+QJsonArray numberedNames(const char *prefix, int count)
+{
+    QJsonArray names;
+    for (int n = 1; n <= count; ++n)
+        names.append(QLatin1String(prefix) + QString::number(n));
+    return names;
+}
+
+QJsonArray zeros(int count)
+{
+    QJsonArray values;
+    for (int n = 0; n < count; ++n)
+        values.append(QStringLiteral("0"));
+    return values;
+}
+
+QJsonArray texts(const QStringList &list)
+{
+    return QJsonArray::fromStringList(list);
+}
+
+QJsonArray decimals(const QList<int> &list)
+{
+    QJsonArray values;
+    for (int v : list)
+        values.append(decimal(v));
+    return values;
+}
+
+QJsonArray numberTexts(const QList<float> &list)
+{
+    QJsonArray values;
+    for (float v : list)
+        values.append(numberText(v));
+    return values;
+}
+
+const QString kAnyAddress = QStringLiteral("0.0.0.0");
+
+} // namespace
+
+bool OfflineData::modelKeepsDsp(const QString &model)
+{
+    return DevModelLists::contains(9, model) && !DevModelLists::isLargeMatrixCode(model);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writers
+
+QString OfflineData::saveToJson()
+{
+    return writeArchive(nullptr, false);
+}
+
+QString OfflineData::exportOnlineDevices(const QStringList &devIds)
+{
+    return writeArchive(&devIds, true);
+}
+
+QString OfflineData::writeArchive(const QStringList *onlyIds, bool exporting)
+{
+    // The event loop runs between devices: a device removed meanwhile is left out, and when the
+    // project itself goes away the result is empty (a valid archive never is).
+    QPointer<OfflineData> self(this);
+    const QList<Device_t *> snapshot = m_devices;
+    QJsonArray devArray;
+    for (Device_t *dev : snapshot) {
+        if (!m_devices.contains(dev))
+            continue;
+        if (onlyIds && !onlyIds->contains(dev->devId))
+            continue;
+        QJsonObject devObj;
+        if (exporting)
+            emit signal_upDateLoadingText(dev->devName + QStringLiteral(" 解析设备详情中..."));
+        devObj.insert(QStringLiteral("devDetail"), devDetailToJson(*dev));
+        if (exporting)
+            emit signal_upDateLoadingText(dev->devName + QStringLiteral(" 解析设备路由中..."));
+        devObj.insert(QStringLiteral("devRoute"), devRouteToJson(*dev));
+        int dspCount = 0;
+        if (m_selectedParams.dsp && (!exporting || dev->dspValid) && modelKeepsDsp(dev->model)) {
+            if (exporting)
+                emit signal_upDateLoadingText(dev->devName + QStringLiteral(" 解析dsp中..."));
+            devObj.insert(QStringLiteral("dsp"), dspToJson(dev->dspConfigList, dev->currentDspId));
+            dspCount = dev->dspConfigList.size();
+        }
+        devArray.append(devObj);
+        // 10 ms for the device and for each DSP configuration written.
+        delayMsec(10 * (1 + dspCount));
+        if (!self)
+            return QString();
+        if (exporting)
+            emit signal_upDateProgressBar();
+    }
+    QJsonObject top;
+    top.insert(QStringLiteral("devArray"), devArray);
+    top.insert(QStringLiteral("guiVersion"), m_guiVersion);
+    return QString::fromUtf8(QJsonDocument(top).toJson(QJsonDocument::Compact));
+}
+
+bool OfflineData::saveToFile(const QString &path, QString *errorText)
+{
+    return writeArchiveFile(path, saveToJson(), errorText);
+}
+
+bool OfflineData::writeArchiveFile(const QString &path, const QString &text, QString *errorText)
+{
+    const auto fail = [errorText](const QString &reason) {
+        qCWarning(lcOffline) << "Archive not written:" << reason;
+        if (errorText)
+            *errorText = reason;
+        return false;
+    };
+    if (text.isEmpty())
+        return fail(QStringLiteral("no archive text"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size())
+        return fail(file.errorString());
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}
+
+QJsonObject OfflineData::devDetailToJson(const Device_t &dev) const
+{
+    const SelectedParams &p = m_selectedParams;
+    QJsonObject o;
+    o.insert(QStringLiteral("devId"), dev.devId);
+    o.insert(QStringLiteral("devName"), p.devName ? dev.devName : dev.devId);
+    o.insert(QStringLiteral("sampleRate"), p.sampleRate ? decimal(dev.sampleRate) : QStringLiteral("48000"));
+    o.insert(QStringLiteral("delayMs"), p.networkDelay ? decimal(dev.delayMs) : QStringLiteral("5"));
+    o.insert(QStringLiteral("ptpDscp"), p.ptpDscp ? decimal(dev.ptpDscp) : QStringLiteral("46"));
+    o.insert(QStringLiteral("dscp"), p.streamDscp ? decimal(dev.dscp) : QStringLiteral("34"));
+    o.insert(QStringLiteral("ptpPriority"), p.ptpPriority ? decimal(dev.ptpPriority) : QStringLiteral("128"));
+    o.insert(QStringLiteral("sampleBitDepth"),
+             p.sampleDepth ? decimal(dev.sampleBitDepth) : QStringLiteral("24"));
+    o.insert(QStringLiteral("sampleByteNum"),
+             p.sampleDepth ? decimal(dev.sampleByteNum) : QStringLiteral("3"));
+    o.insert(QStringLiteral("packetTime"),
+             p.packetSize ? numberText(dev.packetTime) : QStringLiteral("0.25"));
+    o.insert(QStringLiteral("pFrameNum"), p.packetSize ? decimal(dev.pFrameNum) : QStringLiteral("12"));
+    o.insert(QStringLiteral("isFixIp"), p.ip ? decimal(dev.isFixIp) : QStringLiteral("0"));
+    QJsonObject fixIp;
+    fixIp.insert(QStringLiteral("ipAndMask"), p.ip ? dev.ipAndMask : QString());
+    fixIp.insert(QStringLiteral("gateway"), p.ip ? dev.gateway : QString());
+    fixIp.insert(QStringLiteral("dns"), p.ip ? dev.dns : QString());
+    o.insert(QStringLiteral("fixIpStr"), fixIp);
+    QJsonObject qServer;
+    qServer.insert(QStringLiteral("qhbIp"), dotted(dev.qhbUnits.value(dev.devId).ip));
+    qServer.insert(QStringLiteral("qhuIp"), dotted(dev.qhuUnits.value(dev.devId).ip));
+    o.insert(QStringLiteral("qServerStr"), qServer);
+    o.insert(QStringLiteral("version"), dev.version);
+    o.insert(QStringLiteral("subVersion"), dev.subVersion);
+    o.insert(QStringLiteral("model"), dev.model);
+    o.insert(QStringLiteral("devModel"), dev.devModel);
+    o.insert(QStringLiteral("oemModel"), dev.oemModel);
+    o.insert(QStringLiteral("customType"), dev.customType);
+    o.insert(QStringLiteral("chNumRx"), decimal(dev.chNumRx));
+    o.insert(QStringLiteral("chNumTx"), decimal(dev.chNumTx));
+    o.insert(QStringLiteral("phyChNumRx"), decimal(dev.phyChNumRx));
+    o.insert(QStringLiteral("phyChNumTx"), decimal(dev.phyChNumTx));
+    o.insert(QStringLiteral("usbInNum"), decimal(dev.usbInNum));
+    o.insert(QStringLiteral("usbOutNum"), decimal(dev.usbOutNum));
+    o.insert(QStringLiteral("canGpio"), decimal(dev.canGpio));
+
+    const DevListInfo &info = dev.devListInfo;
+    QJsonObject listInfo;
+    listInfo.insert(QStringLiteral("chNumRx"), decimal(info.chNumRx));
+    listInfo.insert(QStringLiteral("chNumTx"), decimal(info.chNumTx));
+    listInfo.insert(QStringLiteral("phyChNumRx"), decimal(info.phyChNumRx));
+    listInfo.insert(QStringLiteral("phyChNumTx"), decimal(info.phyChNumTx));
+    listInfo.insert(QStringLiteral("usbInNum"), decimal(info.usbInNum));
+    listInfo.insert(QStringLiteral("usbOutNum"), decimal(info.usbOutNum));
+    listInfo.insert(QStringLiteral("model"), info.model);
+    listInfo.insert(QStringLiteral("oemModel"), info.oemModel);
+    listInfo.insert(QStringLiteral("iconUrl"), info.iconUrl);
+    listInfo.insert(QStringLiteral("version"), info.version);
+    listInfo.insert(QStringLiteral("type"), info.type);
+    listInfo.insert(QStringLiteral("sampleRateList"), decimals(info.sampleRateList));
+    listInfo.insert(QStringLiteral("packetTimeList"), numberTexts(info.packetTimeList));
+    o.insert(QStringLiteral("devListInfo"), listInfo);
+
+    QJsonArray gpios;
+    for (const GpioInfo &g : dev.gpioInfoList) {
+        QJsonObject e;
+        e.insert(QStringLiteral("type"), decimal(g.type));
+        e.insert(QStringLiteral("enable"), decimal(g.enable));
+        e.insert(QStringLiteral("channelId"), decimal(g.channelId));
+        e.insert(QStringLiteral("direction"), decimal(g.direction));
+        e.insert(QStringLiteral("inputChId"), decimal(g.inputChId));
+        e.insert(QStringLiteral("programId"), decimal(g.programId));
+        e.insert(QStringLiteral("outputChId"), decimal(g.outputChId));
+        e.insert(QStringLiteral("triggerType"), decimal(g.triggerType));
+        e.insert(QStringLiteral("gainStepIndex"), decimal(g.gainStepIndex));
+        e.insert(QStringLiteral("channelDirection"), decimal(g.channelDirection));
+        e.insert(QStringLiteral("customCmd"), g.customCmd);
+        gpios.append(e);
+    }
+    o.insert(QStringLiteral("gpioInfoList"), gpios);
+    o.insert(QStringLiteral("channelData"), channelDataToJson(dev));
+    o.insert(QStringLiteral("mcastList"), mcastToJson(dev.mcastList));
+    return o;
+}
+
+QJsonObject OfflineData::channelDataToJson(const Device_t &dev) const
+{
+    const bool names = m_selectedParams.chName;
+    const bool gains = m_selectedParams.chGain;
+    QJsonObject o;
+    o.insert(QStringLiteral("phyRxChNameList"),
+             names ? texts(dev.phyRxChNameList) : numberedNames("AnalogIn", dev.phyRxChNameList.size()));
+    o.insert(QStringLiteral("phyTxChNameList"),
+             names ? texts(dev.phyTxChNameList) : numberedNames("AnalogOut", dev.phyTxChNameList.size()));
+    o.insert(QStringLiteral("rxChNameList"),
+             names ? texts(dev.rxChNameList) : numberedNames("In", dev.rxChNameList.size()));
+    o.insert(QStringLiteral("txChNameList"),
+             names ? texts(dev.txChNameList) : numberedNames("Out", dev.txChNameList.size()));
+    o.insert(QStringLiteral("rxPhyGainList"),
+             gains ? numberTexts(dev.rxPhyGainList) : zeros(dev.rxPhyGainList.size()));
+    o.insert(QStringLiteral("txPhyGainList"),
+             gains ? numberTexts(dev.txPhyGainList) : zeros(dev.txPhyGainList.size()));
+    o.insert(QStringLiteral("rxPhyMuteArray"),
+             gains ? decimals(dev.rxPhyMuteArray) : zeros(dev.rxPhyMuteArray.size()));
+    o.insert(QStringLiteral("txPhyMuteArray"),
+             gains ? decimals(dev.txPhyMuteArray) : zeros(dev.txPhyMuteArray.size()));
+    return o;
+}
+
+QJsonArray OfflineData::mcastToJson(const QList<OfflineMcast *> &mcasts)
+{
+    QJsonArray list;
+    for (const OfflineMcast *m : mcasts) {
+        if (!m || m->ip == kAnyAddress)
+            continue;
+        QJsonObject e;
+        e.insert(QStringLiteral("mcastName"), m->mcastName);
+        e.insert(QStringLiteral("srcDevId"), m->srcDevId);
+        e.insert(QStringLiteral("srcChIdArrList"), decimals(m->srcChIdArr));
+        e.insert(QStringLiteral("sampleRate"), QString::number(m->sampleRate));
+        e.insert(QStringLiteral("isFixIp"), QString::number(m->isFixIp));
+        e.insert(QStringLiteral("chNum"), QString::number(m->chNum));
+        QJsonObject fixIp;
+        fixIp.insert(QStringLiteral("ip"), m->ip);
+        fixIp.insert(QStringLiteral("port"), QString::number(m->port));
+        e.insert(QStringLiteral("fixIpStr"), fixIp);
+        list.append(e);
+    }
+    return list;
+}
+
+QJsonObject OfflineData::devRouteToJson(const Device_t &dev) const
+{
+    QJsonArray ucast;
+    QJsonArray mcast;
+    if (m_selectedParams.route) {
+        for (const OfflineUcastRoute *r : dev.ucastRouteList) {
+            QJsonObject e;
+            e.insert(QStringLiteral("srcDevId"), r->srcDevId);
+            e.insert(QStringLiteral("srcChId"), decimal(r->srcChId));
+            e.insert(QStringLiteral("dstChId"), decimal(r->dstChId));
+            ucast.append(e);
+        }
+        for (const OfflineMcastRoute *r : dev.mcastRouteList) {
+            QJsonObject e;
+            e.insert(QStringLiteral("mcastName"), r->mcastName);
+            e.insert(QStringLiteral("srcDevId"), r->srcDevId);
+            e.insert(QStringLiteral("srcChId"), decimal(r->srcChId));
+            e.insert(QStringLiteral("dstChId"), decimal(r->dstChId));
+            e.insert(QStringLiteral("sdpInfo"), sdpToJson(r->sdp));
+            mcast.append(e);
+        }
+    }
+    QJsonObject o;
+    o.insert(QStringLiteral("ucastList"), ucast);
+    o.insert(QStringLiteral("mcastList"), mcast);
+    return o;
+}
+
+QJsonObject OfflineData::dspToJson(const QList<CDeviceDspData *> &configs, int currentDspId)
+{
+    QJsonArray dspArr;
+    for (const CDeviceDspData *config : configs) {
+        if (!config)
+            continue;
+        QString text;
+        {
+            MatrixGainScope gains;
+            text = config->toJson();
+        }
+        dspArr.append(QJsonDocument::fromJson(text.toUtf8()).object());
+    }
+    QJsonObject o;
+    o.insert(QStringLiteral("currentId"), decimal(currentDspId));
+    o.insert(QStringLiteral("dspArr"), dspArr);
+    return o;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Validator and listing
+
+bool OfflineData::checkFile(const QString &text)
+{
+    const QJsonObject top = topObject(text);
+    const QJsonValue devArray = top.value(QLatin1String("devArray"));
+    if (!devArray.isArray())
+        return false;
+    for (const QJsonValue &v : devArray.toArray()) {
+        if (!v.isObject())
+            return false;
+        const QJsonObject dev = v.toObject();
+        if (!dev.value(QLatin1String("devDetail")).isObject() ||
+            !dev.value(QLatin1String("devRoute")).isObject())
+            return false;
+    }
+    return true;
+}
+
+QList<ArchiveDeviceEntry> OfflineData::listArchiveDevices(const QString &text)
+{
+    QList<ArchiveDeviceEntry> entries;
+    const QJsonArray devArray = arrayOf(topObject(text), "devArray");
+    for (const QJsonValue &v : devArray) {
+        if (!v.isObject())
+            continue;
+        const QJsonObject detail = objectOf(v.toObject(), "devDetail");
+        ArchiveDeviceEntry e;
+        e.devId = textOf(detail, "devId");
+        e.devModel = textOf(detail, "devModel");
+        e.devName = textOf(detail, "devName");
+        e.type = intOf(objectOf(detail, "devListInfo"), "type");
+        entries.append(e);
+    }
+    return entries;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Readers
+
+void OfflineData::loadDevArray(const QString &text)
+{
+    loadDevices(text, nullptr);
+}
+
+void OfflineData::importSelectedDevices(const QString &text, const QStringList &devIds)
+{
+    loadDevices(text, &devIds);
+}
+
+void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds)
+{
+    const QJsonObject top = topObject(text);
+    if (!top.contains(QLatin1String("devArray")))
+        return;
+    const QJsonArray devArray = arrayOf(top, "devArray");
+
+    // The devices are read outside the project and its lock, with the event loop running
+    // between steps; they join the project together at the end.
+    QPointer<OfflineData> self(this);
+    QList<Device_t *> loaded;
+    LoadContext ctx;
+    const auto pause = [&self, &loaded](int ms) {
+        delayMsec(ms);
+        if (self)
+            return true;
+        qDeleteAll(loaded);
+        return false;
+    };
+    for (const QJsonValue &v : devArray) {
+        if (!v.isObject())
+            continue;
+        const QJsonObject obj = v.toObject();
+        const QJsonObject detail = objectOf(obj, "devDetail");
+        if (onlyIds && !onlyIds->contains(textOf(detail, "devId")))
+            continue;
+        auto *dev = new Device_t;
+        loaded.append(dev);
+        readDevDetail(detail, dev, ctx);
+        if (!pause(10))
+            return;
+        readDevRoute(objectOf(obj, "devRoute"), dev);
+        if (!pause(10))
+            return;
+        if (obj.contains(QLatin1String("dsp")))
+            readDsp(objectOf(obj, "dsp"), dev);
+        if (!pause(10))
+            return;
+    }
+
+    {
+        QMutexLocker lock(&g_devListMutex);
+        for (Device_t *dev : loaded) {
+            m_devices.append(dev);
+            for (const OfflineMcast *m : dev->mcastList)
+                m_mcasts.append(new OfflineMcast(*m));
+        }
+    }
+    // The largest number read, not the last: a copy saved after its source would otherwise
+    // let the next new device repeat an id.
+    for (auto it = ctx.largestNumber.cbegin(); it != ctx.largestNumber.cend(); ++it)
+        m_modelCounters[it.key()] = it.value();
+}
+
+void OfflineData::readDevDetail(const QJsonObject &o, Device_t *dev, LoadContext &ctx)
+{
+    dev->devId = textOf(o, "devId");
+    dev->devName = textOf(o, "devName");
+    dev->version = textOf(o, "version");
+    dev->subVersion = textOf(o, "subVersion");
+    dev->model = textOf(o, "model");
+    dev->devModel = textOf(o, "devModel");
+
+    bool ok = false;
+    uint number = dev->devId.mid(dev->devId.lastIndexOf(QLatin1Char('-')) + 1).toUInt(&ok, 10);
+    if (!ok)
+        number = 0;
+    uint &largest = ctx.largestNumber[dev->devModel];
+    largest = qMax(largest, number);
+
+    dev->oemModel = textOf(o, "oemModel");
+    dev->customType = textOf(o, "customType");
+    dev->sampleRate = intOf(o, "sampleRate");
+    dev->sampleByteNum = intOf(o, "sampleByteNum");
+    dev->pFrameNum = intOf(o, "pFrameNum");
+    dev->delayMs = intOf(o, "delayMs");
+    dev->packetTime = float(textOf(o, "packetTime").toDouble());
+    dev->sampleBitDepth = intOf(o, "sampleBitDepth");
+    dev->ptpDscp = intOf(o, "ptpDscp");
+    dev->dscp = intOf(o, "dscp");
+    dev->isFixIp = intOf(o, "isFixIp");
+    dev->chNumRx = intOf(o, "chNumRx");
+    dev->chNumTx = intOf(o, "chNumTx");
+    dev->phyChNumRx = intOf(o, "phyChNumRx");
+    dev->phyChNumTx = intOf(o, "phyChNumTx");
+    dev->ptpPriority = intOf(o, "ptpPriority");
+    dev->usbInNum = intOf(o, "usbInNum");
+    dev->usbOutNum = intOf(o, "usbOutNum");
+    dev->canGpio = intOf(o, "canGpio");
+
+    const QJsonObject listInfo = objectOf(o, "devListInfo");
+    DevListInfo &info = dev->devListInfo;
+    info.chNumRx = intOf(listInfo, "chNumRx");
+    info.chNumTx = intOf(listInfo, "chNumTx");
+    info.phyChNumRx = intOf(listInfo, "phyChNumRx");
+    info.phyChNumTx = intOf(listInfo, "phyChNumTx");
+    info.usbInNum = intOf(listInfo, "usbInNum");
+    info.usbOutNum = intOf(listInfo, "usbOutNum");
+    info.model = textOf(listInfo, "model");
+    info.oemModel = textOf(listInfo, "oemModel");
+    info.iconUrl = textOf(listInfo, "iconUrl");
+    info.version = textOf(listInfo, "version");
+    info.type = textOf(listInfo, "type");
+
+    for (const QJsonValue &v : arrayOf(o, "gpioInfoList")) {
+        const QJsonObject e = v.toObject();
+        GpioInfo g;
+        g.type = intOf(e, "type");
+        g.enable = intOf(e, "enable");
+        g.channelId = intOf(e, "channelId");
+        g.direction = intOf(e, "direction");
+        g.inputChId = intOf(e, "inputChId");
+        g.programId = intOf(e, "programId");
+        g.outputChId = intOf(e, "outputChId");
+        g.triggerType = intOf(e, "triggerType");
+        g.gainStepIndex = intOf(e, "gainStepIndex");
+        g.channelDirection = intOf(e, "channelDirection");
+        g.customCmd = textOf(e, "customCmd");
+        dev->gpioInfoList.append(g);
+    }
+    for (const QJsonValue &v : arrayOf(listInfo, "sampleRateList"))
+        info.sampleRateList.append(textOf(v).toInt(nullptr, 10));
+    for (const QJsonValue &v : arrayOf(listInfo, "packetTimeList"))
+        info.packetTimeList.append(textOf(v).toFloat());
+
+    const QJsonObject fixIp = objectOf(o, "fixIpStr");
+    dev->ipAndMask = textOf(fixIp, "ipAndMask");
+    dev->dns = textOf(fixIp, "dns");
+    dev->gateway = textOf(fixIp, "gateway");
+
+    const QJsonObject qServer = objectOf(o, "qServerStr");
+    UnitAddress unit;
+    unit.chNumRx = uint32_t(info.chNumRx);
+    unit.chNumTx = uint32_t(info.chNumTx);
+    unit.ip = addressOf(textOf(qServer, "qhbIp"));
+    dev->qhbUnits[dev->devId] = unit;
+    unit.ip = addressOf(textOf(qServer, "qhuIp"));
+    dev->qhuUnits[dev->devId] = unit;
+
+    readChannelData(objectOf(o, "channelData"), dev);
+    readMcastList(o, dev);
+}
+
+void OfflineData::readChannelData(const QJsonObject &o, Device_t *dev)
+{
+    const auto readTexts = [&o](const char *key, QStringList &list) {
+        list.clear();
+        for (const QJsonValue &v : arrayOf(o, key)) {
+            if (v.isString())
+                list.append(v.toString());
+        }
+    };
+    const auto readFloats = [&o](const char *key, QList<float> &list) {
+        list.clear();
+        for (const QJsonValue &v : arrayOf(o, key)) {
+            if (v.isString())
+                list.append(float(v.toString().toDouble()));
+        }
+    };
+    const auto readInts = [&o](const char *key, QList<int> &list) {
+        list.clear();
+        for (const QJsonValue &v : arrayOf(o, key)) {
+            if (v.isString())
+                list.append(v.toString().toInt(nullptr, 10));
+        }
+    };
+    readTexts("phyRxChNameList", dev->phyRxChNameList);
+    readTexts("phyTxChNameList", dev->phyTxChNameList);
+    readTexts("rxChNameList", dev->rxChNameList);
+    delayMsec(10);
+    readTexts("txChNameList", dev->txChNameList);
+    delayMsec(10);
+    readFloats("rxPhyGainList", dev->rxPhyGainList);
+    readFloats("txPhyGainList", dev->txPhyGainList);
+    readInts("rxPhyMuteArray", dev->rxPhyMuteArray);
+    readInts("txPhyMuteArray", dev->txPhyMuteArray);
+    readInts("micGainList", dev->micGainList);
+    readInts("powerList", dev->powerList);
+}
+
+void OfflineData::readMcastList(const QJsonObject &devDetail, Device_t *dev)
+{
+    dev->clearMcastList();
+    for (const QJsonValue &v : arrayOf(devDetail, "mcastList")) {
+        if (!v.isObject())
+            continue;
+        const QJsonObject e = v.toObject();
+        auto *m = new OfflineMcast;
+        m->mcastName = textOf(e, "mcastName");
+        for (const QJsonValue &id : arrayOf(e, "srcChIdArrList"))
+            m->srcChIdArr.append(textOf(id).toInt(nullptr, 10));
+        m->isFixIp = uint32_t(intOf(e, "isFixIp"));
+        m->chNum = uint32_t(intOf(e, "chNum"));
+        m->sampleRate = uint32_t(intOf(e, "sampleRate"));
+        const QJsonObject fixIp = objectOf(e, "fixIpStr");
+        m->ip = textOf(fixIp, "ip");
+        m->port = uint16_t(intOf(fixIp, "port"));
+        m->srcDevId = textOf(e, "srcDevId");
+        dev->mcastList.append(m);
+        delayMsec(10);
+    }
+}
+
+void OfflineData::readDevRoute(const QJsonObject &o, Device_t *dev)
+{
+    for (const QJsonValue &v : arrayOf(o, "ucastList")) {
+        const QJsonObject e = v.toObject();
+        auto *r = new OfflineUcastRoute;
+        r->srcDevId = textOf(e, "srcDevId");
+        r->srcChId = intOf(e, "srcChId");
+        r->dstChId = intOf(e, "dstChId");
+        dev->ucastRouteList.append(r);
+    }
+    for (const QJsonValue &v : arrayOf(o, "mcastList")) {
+        const QJsonObject e = v.toObject();
+        auto *r = new OfflineMcastRoute;
+        r->mcastName = textOf(e, "mcastName");
+        r->srcDevId = textOf(e, "srcDevId");
+        r->srcChId = intOf(e, "srcChId");
+        r->dstChId = intOf(e, "dstChId");
+        const QJsonObject sdp = objectOf(e, "sdpInfo");
+        r->sdp.srcIp = addressOf(textOf(sdp, "srcIp"));
+        r->sdp.dstIp = addressOf(textOf(sdp, "dstIp"));
+        r->sdp.dstPort = uint16_t(intOf(sdp, "dstPort"));
+        r->sdp.chNum = uint8_t(intOf(sdp, "chNum"));
+        r->sdp.sampleByteNum = uint8_t(intOf(sdp, "sampleByteNum"));
+        r->sdp.rtpTsOffset = textOf(sdp, "rtpTsOffset").toUInt(nullptr, 10);
+        dev->mcastRouteList.append(r);
+    }
+}
+
+void OfflineData::readDsp(const QJsonObject &o, Device_t *dev)
+{
+    dev->currentDspId = intOf(o, "currentId");
+    for (const QJsonValue &v : arrayOf(o, "dspArr")) {
+        const QJsonObject e = v.toObject();
+        const QString text = QString::fromUtf8(QJsonDocument(e).toJson(QJsonDocument::Compact));
+        CDeviceDspData *config = newDspConfig(*dev);
+        config->setConfigIndex(intOf(e, "id"));
+        config->setConfigName(textOf(e, "name"));
+        {
+            MatrixGainScope gains;
+            // A text the model refuses still gives a configuration, as it stands.
+            config->fromJson(text, dev->version);
+        }
+        dev->dspConfigList.append(config);
+        delayMsec(50);
+    }
+}

@@ -1,0 +1,3 @@
+#include "offline/offlinelog.h"
+
+Q_LOGGING_CATEGORY(lcOffline, "tl.offline")

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Developer-facing messages of the offline project and its catalogue.
+Q_DECLARE_LOGGING_CATEGORY(lcOffline)

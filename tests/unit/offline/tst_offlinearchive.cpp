@@ -1,0 +1,498 @@
+// The archive text: the validator, what the tolerant readers make of missing and mistyped
+// values, and what the writers put in place of deselected parameters.
+
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/model/dspglobals.h"
+#include "offline/offlinedata.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString compact(const QJsonValue &v)
+{
+    if (v.isObject())
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    if (v.isArray())
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    if (v.isUndefined())
+        return QStringLiteral("(none)");
+    return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+// One device whose archive object is {"devDetail": detail, "devRoute": route}, plus extras.
+QString archiveOf(const QString &deviceFields)
+{
+    return QStringLiteral(R"({"devArray":[{%1}],"guiVersion":""})").arg(deviceFields);
+}
+
+// A value of the first loaded device (or of the project) by name.
+QVariant field(OfflineData *project, const QString &name)
+{
+    if (name == QLatin1String("count"))
+        return project->deviceCount();
+    if (name == QLatin1String("mcastCount"))
+        return project->mcastCount();
+    if (project->deviceCount() == 0)
+        return QStringLiteral("(no device)");
+    const Device_t *d = project->deviceList()->first();
+    if (name == QLatin1String("sampleRate"))
+        return d->sampleRate;
+    if (name == QLatin1String("pFrameNum"))
+        return d->pFrameNum;
+    if (name == QLatin1String("packetsPerSecond"))
+        return packetsPerSecond(d->sampleRate, d->pFrameNum);
+    if (name == QLatin1String("packetTime"))
+        return double(d->packetTime);
+    if (name == QLatin1String("sampleBitDepth"))
+        return d->sampleBitDepth;
+    if (name == QLatin1String("ptpPriority"))
+        return d->ptpPriority;
+    if (name == QLatin1String("devName"))
+        return d->devName;
+    if (name == QLatin1String("listInfoCounts"))
+        return d->devListInfo.chNumRx + d->devListInfo.chNumTx;
+    const auto joined = [](const QList<int> &list) {
+        QStringList out;
+        for (int v : list)
+            out << QString::number(v);
+        return out.join(QLatin1Char(','));
+    };
+    if (name == QLatin1String("sampleRateList"))
+        return joined(d->devListInfo.sampleRateList);
+    if (name == QLatin1String("rxChNameList"))
+        return d->rxChNameList;
+    if (name == QLatin1String("micGainList"))
+        return joined(d->micGainList);
+    if (name == QLatin1String("gpio"))
+        return d->gpioInfoList.size() == 1 ? d->gpioInfoList.first().customCmd + QLatin1Char('/') +
+                                                 QString::number(d->gpioInfoList.first().channelId)
+                                           : QStringLiteral("(%1 entries)").arg(d->gpioInfoList.size());
+    if (name == QLatin1String("ucast"))
+        return d->ucastRouteList.size() == 1 ? QStringLiteral("[%1]%2>%3")
+                                                   .arg(d->ucastRouteList.first()->srcDevId)
+                                                   .arg(d->ucastRouteList.first()->srcChId)
+                                                   .arg(d->ucastRouteList.first()->dstChId)
+                                             : QStringLiteral("(%1 routes)").arg(d->ucastRouteList.size());
+    if (name == QLatin1String("sdp")) {
+        const s_sdp &s = d->mcastRouteList.first()->sdp;
+        return QStringLiteral("%1 %2 %3 %4 %5 %6")
+            .arg(s.srcIp)
+            .arg(s.dstIp)
+            .arg(s.dstPort)
+            .arg(s.chNum)
+            .arg(s.sampleByteNum)
+            .arg(s.rtpTsOffset);
+    }
+    if (name == QLatin1String("ownStream")) {
+        if (d->mcastList.size() != 1)
+            return QStringLiteral("(%1 streams)").arg(d->mcastList.size());
+        const OfflineMcast *m = d->mcastList.first();
+        QStringList ids;
+        for (int id : m->srcChIdArr)
+            ids << QString::number(id);
+        return QStringLiteral("%1 %2 %3 [%4] %5")
+            .arg(m->ip)
+            .arg(m->port)
+            .arg(m->sampleRate)
+            .arg(ids.join(','), m->mcastName);
+    }
+    if (name == QLatin1String("qhbIp"))
+        return d->qhbUnits.value(d->devId).ip;
+    if (name == QLatin1String("dsp")) {
+        QStringList out{QString::number(d->currentDspId)};
+        for (const CDeviceDspData *c : d->dspConfigList)
+            out << QStringLiteral("%1:%2:%3/%4")
+                       .arg(c->getConfigName())
+                       .arg(c->getConfigIndex())
+                       .arg(c->deviceInfo()->chNumIn)
+                       .arg(c->getInputChannels().size());
+        return out.join(QLatin1Char(' '));
+    }
+    return QStringLiteral("(unknown field %1)").arg(name);
+}
+
+// A device with a value other than the default in every parameter the selection covers.
+Device_t *busyDevice()
+{
+    auto *d = new Device_t;
+    d->devId = QStringLiteral("DB2-1");
+    d->devName = QStringLiteral("Stage");
+    d->devModel = QStringLiteral("DB2");
+    d->model = QStringLiteral("kvr208");
+    d->sampleRate = 96000;
+    d->delayMs = 2;
+    d->ptpDscp = 40;
+    d->dscp = 30;
+    d->ptpPriority = 10;
+    d->sampleBitDepth = 16;
+    d->sampleByteNum = 2;
+    d->packetTime = 1.0f;
+    d->pFrameNum = 96;
+    d->isFixIp = 1;
+    d->ipAndMask = QStringLiteral("192.0.2.60/24");
+    d->gateway = QStringLiteral("192.0.2.1");
+    d->dns = QStringLiteral("192.0.2.2");
+    d->phyChNumRx = d->phyChNumTx = d->chNumRx = d->chNumTx = 2;
+    d->phyRxChNameList = QStringList{"Mic", "Line"};
+    d->phyTxChNameList = QStringList{"Out L", "Out R"};
+    d->rxChNameList = QStringList{"a", "b"};
+    d->txChNameList = QStringList{"c"};
+    d->rxPhyGainList = {-3.5f, 0.125f};
+    d->txPhyGainList = {6.0f};
+    d->rxPhyMuteArray = {1, 0};
+    d->txPhyMuteArray = {1};
+    auto *r = new OfflineUcastRoute;
+    r->srcDevId = QStringLiteral("X-1");
+    d->ucastRouteList.append(r);
+    auto *own = new OfflineMcast;
+    own->ip = QStringLiteral("0.0.0.0"); // not placed yet: never written
+    d->mcastList.append(own);
+    auto *config = new CDeviceDspData;
+    config->setConfigName(QStringLiteral("curConfig"));
+    config->setConfigIndex(-1);
+    d->dspConfigList.append(config);
+    return d;
+}
+
+} // namespace
+
+class TestOfflineArchive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        g_archiveTransfer = false;
+        g_curDevVersion.set(QString());
+        OfflineData::destroyInstance();
+    }
+
+    void cleanupTestCase() { OfflineData::destroyInstance(); }
+
+    void checkFile_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("not JSON") << "devArray" << false;
+        QTest::newRow("empty text") << "" << false;
+        QTest::newRow("top array") << R"([{"devArray":[]}])" << false;
+        QTest::newRow("empty object") << "{}" << false;
+        QTest::newRow("devArray object") << R"({"devArray":{}})" << false;
+        QTest::newRow("devArray text") << R"({"devArray":"[]"})" << false;
+        QTest::newRow("empty devArray") << R"({"devArray":[]})" << true;
+        QTest::newRow("one device") << archiveOf(R"("devDetail":{},"devRoute":{})") << true;
+        QTest::newRow("no devRoute") << archiveOf(R"("devDetail":{})") << false;
+        QTest::newRow("devDetail text") << archiveOf(R"("devDetail":"{}","devRoute":{})") << false;
+        QTest::newRow("devRoute array") << archiveOf(R"("devDetail":{},"devRoute":[])") << false;
+        QTest::newRow("element not object") << R"({"devArray":[1]})" << false;
+        QTest::newRow("second element bad")
+            << R"({"devArray":[{"devDetail":{},"devRoute":{}},{"devDetail":{}}]})" << false;
+    }
+
+    void checkFile()
+    {
+        QFETCH(QString, text);
+        QTEST(OfflineData::checkFile(text), "valid");
+    }
+
+    void tolerantLoading_data()
+    {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("expected");
+        const auto dev = [](const QString &detail, const QString &rest = QString()) {
+            return archiveOf(QStringLiteral(R"("devDetail":{%1},"devRoute":{%2})").arg(detail, rest));
+        };
+        QTest::newRow("not JSON") << "{devArray"
+                                  << "count" << QVariant(0);
+        QTest::newRow("no devArray") << R"({"dev":[]})"
+                                     << "count" << QVariant(0);
+        QTest::newRow("devArray not array") << R"({"devArray":{"a":{}}})"
+                                            << "count" << QVariant(0);
+        QTest::newRow("non-objects skipped") << R"({"devArray":[1,"x",{"devDetail":{"devId":"A-1"}},[]]})"
+                                             << "count" << QVariant(1);
+        QTest::newRow("rate as text") << dev(R"("sampleRate":"96000")") << "sampleRate" << QVariant(96000);
+        QTest::newRow("rate as number") << dev(R"("sampleRate":96000)") << "sampleRate" << QVariant(0);
+        QTest::newRow("rate missing") << dev("") << "sampleRate" << QVariant(0);
+        QTest::newRow("rate not decimal") << dev(R"("sampleRate":"48k")") << "sampleRate" << QVariant(0);
+        QTest::newRow("frames missing") << dev("") << "pFrameNum" << QVariant(0);
+        QTest::newRow("frames number")
+            << dev(R"("sampleRate":"48000","pFrameNum":12)") << "packetsPerSecond" << QVariant(0);
+        QTest::newRow("frames text") << dev(R"("sampleRate":"48000","pFrameNum":"12")") << "packetsPerSecond"
+                                     << QVariant(4000);
+        QTest::newRow("packet time") << dev(R"("packetTime":"0.125")") << "packetTime" << QVariant(0.125);
+        QTest::newRow("packet time bad") << dev(R"("packetTime":"fast")") << "packetTime" << QVariant(0.0);
+        QTest::newRow("bit depth 16") << dev(R"("sampleBitDepth":"16")") << "sampleBitDepth" << QVariant(16);
+        QTest::newRow("priority missing: 0, not 128") << dev("") << "ptpPriority" << QVariant(0);
+        QTest::newRow("name not text") << dev(R"("devName":["x"])") << "devName" << QVariant(QString());
+        QTest::newRow("devListInfo array")
+            << dev(R"("devListInfo":["chNumRx","2"])") << "listInfoCounts" << QVariant(0);
+        QTest::newRow("rate list mixed") << dev(R"("devListInfo":{"sampleRateList":["48000",96000,"x"]})")
+                                         << "sampleRateList" << QVariant("48000,0,0");
+        QTest::newRow("names: non-texts skipped") << dev(R"("channelData":{"rxChNameList":["a",1,null,"c"]})")
+                                                  << "rxChNameList" << QVariant(QStringList{"a", "c"});
+        QTest::newRow("channelData text")
+            << dev(R"("channelData":"a")") << "rxChNameList" << QVariant(QStringList());
+        QTest::newRow("preamp list read")
+            << dev(R"("channelData":{"micGainList":["3","x",4]})") << "micGainList" << QVariant("3,0");
+        QTest::newRow("gpio element number") << dev(R"("gpioInfoList":[7])") << "gpio" << QVariant("/0");
+        QTest::newRow("gpio entry") << dev(R"("gpioInfoList":[{"customCmd":"go","channelId":"3"}])") << "gpio"
+                                    << QVariant("go/3");
+        QTest::newRow("unicast element number")
+            << dev("", R"("ucastList":[5])") << "ucast" << QVariant("[]0>0");
+        QTest::newRow("unicast route")
+            << dev("", R"("ucastList":[{"srcDevId":"B-1","srcChId":"3","dstChId":"1"}])") << "ucast"
+            << QVariant("[B-1]3>1");
+        QTest::newRow("multicast route widths")
+            << dev("",
+                   R"("mcastList":[{"sdpInfo":{"srcIp":"192.0.2.10","dstIp":"239.1.2.3","dstPort":"70000",)"
+                   R"("chNum":"260","sampleByteNum":"3","rtpTsOffset":"4294967295"}}])")
+            << "sdp" << QVariant("3221225994 4009820675 4464 4 3 4294967295");
+        QTest::newRow("multicast route no sdpInfo")
+            << dev("", R"("mcastList":[{}])") << "sdp" << QVariant("0 0 0 0 0 0");
+        QTest::newRow("own stream")
+            << dev(R"("mcastList":[{"mcastName":"s","srcChIdArrList":["1","x",2],"sampleRate":"96000",)"
+                   R"("fixIpStr":{"ip":"239.0.0.9","port":"65537"}}])")
+            << "ownStream" << QVariant("239.0.0.9 1 96000 [1,0,0] s");
+        QTest::newRow("own stream not object")
+            << dev(R"("mcastList":[3])") << "ownStream" << QVariant("(0 streams)");
+        QTest::newRow("own streams join the project")
+            << dev(R"("mcastList":[{"fixIpStr":{"ip":"239.0.0.9"}},{}])") << "mcastCount" << QVariant(2);
+        QTest::newRow("unit address short form")
+            << dev(R"("devId":"Q-1","qServerStr":{"qhbIp":"10.1"})") << "qhbIp" << QVariant(10u * 256 + 1);
+        QTest::newRow("unit address missing") << dev(R"("devId":"Q-1")") << "qhbIp" << QVariant(0u);
+        QTest::newRow("dsp")
+            << archiveOf(
+                   R"("devDetail":{"chNumRx":"1","phyChNumRx":"1","chNumTx":"1"},"devRoute":{},)"
+                   R"("dsp":{"currentId":"3","dspArr":[{"config":{"nodeArr":[]},"id":"2","name":"2_A"}]})")
+            << "dsp" << QVariant("3 2_A:2:2/0");
+        QTest::newRow("dsp element not object")
+            << archiveOf(R"("devDetail":{},"devRoute":{},"dsp":{"dspArr":[1,"x"]})") << "dsp"
+            << QVariant("0 :0:0/0 :0:0/0");
+        QTest::newRow("dsp absurd counts")
+            << archiveOf(R"("devDetail":{"chNumRx":"2147483647","usbInNum":"2147483647"},"devRoute":{},)"
+                         R"("dsp":{"dspArr":[{}]})")
+            << "dsp" << QVariant("0 :0:4096/0");
+    }
+
+    void tolerantLoading()
+    {
+        QFETCH(QString, archive);
+        QFETCH(QString, field);
+        QFETCH(QVariant, expected);
+        OfflineData *project = OfflineData::instance();
+        project->loadDevArray(archive);
+        QCOMPARE(::field(project, field), expected);
+    }
+
+    void emptyProject()
+    {
+        OfflineData *project = OfflineData::instance();
+        const QString empty = QStringLiteral(R"({"devArray":[],"guiVersion":""})");
+        QCOMPARE(project->saveToJson(), empty);
+        project->insertDevice(busyDevice(), 0);
+        QCOMPARE(project->exportOnlineDevices({QStringLiteral("nobody")}), empty);
+    }
+
+    // Each deselected parameter is written as its fixed value.
+    void selection_data()
+    {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("deselected");
+        QTest::newRow("devName") << 0 << "devDetail/devName"
+                                 << R"("Stage")"
+                                 << R"("DB2-1")";
+        QTest::newRow("chName in") << 1 << "devDetail/channelData/phyRxChNameList"
+                                   << R"(["Mic","Line"])"
+                                   << R"(["AnalogIn1","AnalogIn2"])";
+        QTest::newRow("chName out") << 1 << "devDetail/channelData/phyTxChNameList"
+                                    << R"(["Out L","Out R"])"
+                                    << R"(["AnalogOut1","AnalogOut2"])";
+        QTest::newRow("chName net rx") << 1 << "devDetail/channelData/rxChNameList"
+                                       << R"(["a","b"])"
+                                       << R"(["In1","In2"])";
+        QTest::newRow("chName net tx") << 1 << "devDetail/channelData/txChNameList"
+                                       << R"(["c"])"
+                                       << R"(["Out1"])";
+        QTest::newRow("chGain") << 2 << "devDetail/channelData/rxPhyGainList"
+                                << R"(["-3.5","0.125"])"
+                                << R"(["0","0"])";
+        QTest::newRow("chGain mute") << 2 << "devDetail/channelData/rxPhyMuteArray"
+                                     << R"(["1","0"])"
+                                     << R"(["0","0"])";
+        QTest::newRow("sampleRate") << 3 << "devDetail/sampleRate"
+                                    << R"("96000")"
+                                    << R"("48000")";
+        QTest::newRow("sampleDepth bits") << 4 << "devDetail/sampleBitDepth"
+                                          << R"("16")"
+                                          << R"("24")";
+        QTest::newRow("sampleDepth bytes") << 4 << "devDetail/sampleByteNum"
+                                           << R"("2")"
+                                           << R"("3")";
+        QTest::newRow("networkDelay") << 5 << "devDetail/delayMs"
+                                      << R"("2")"
+                                      << R"("5")";
+        QTest::newRow("packetSize time") << 6 << "devDetail/packetTime"
+                                         << R"("1")"
+                                         << R"("0.25")";
+        QTest::newRow("packetSize frames") << 6 << "devDetail/pFrameNum"
+                                           << R"("96")"
+                                           << R"("12")";
+        QTest::newRow("ptpPriority") << 7 << "devDetail/ptpPriority"
+                                     << R"("10")"
+                                     << R"("128")";
+        QTest::newRow("ptpDscp") << 8 << "devDetail/ptpDscp"
+                                 << R"("40")"
+                                 << R"("46")";
+        QTest::newRow("streamDscp") << 9 << "devDetail/dscp"
+                                    << R"("30")"
+                                    << R"("34")";
+        QTest::newRow("ip flag") << 10 << "devDetail/isFixIp"
+                                 << R"("1")"
+                                 << R"("0")";
+        QTest::newRow("ip texts")
+            << 10 << "devDetail/fixIpStr"
+            << R"({"dns":"192.0.2.2","gateway":"192.0.2.1","ipAndMask":"192.0.2.60/24"})"
+            << R"({"dns":"","gateway":"","ipAndMask":""})";
+        QTest::newRow("route") << 11 << "devRoute/ucastList"
+                               << R"([{"dstChId":"0","srcChId":"0","srcDevId":"X-1"}])"
+                               << "[]";
+        QTest::newRow("dsp") << 12 << "dsp/currentId"
+                             << R"("0")"
+                             << "(none)";
+        // Always written, whatever the selection.
+        QTest::newRow("own streams at 0.0.0.0") << 11 << "devDetail/mcastList"
+                                                << "[]"
+                                                << "[]";
+        QTest::newRow("unit address") << 0 << "devDetail/qServerStr"
+                                      << R"({"qhbIp":"0.0.0.0","qhuIp":"0.0.0.0"})"
+                                      << R"({"qhbIp":"0.0.0.0","qhuIp":"0.0.0.0"})";
+    }
+
+    void selection()
+    {
+        QFETCH(int, flag);
+        QFETCH(QString, path);
+        QFETCH(QString, selected);
+        QFETCH(QString, deselected);
+        OfflineData *project = OfflineData::instance();
+        project->insertDevice(busyDevice(), 0);
+        for (bool on : {true, false}) {
+            SelectedParams params;
+            params.setFlag(flag, on);
+            project->setSelectedParams(params);
+            const QJsonObject top = QJsonDocument::fromJson(project->saveToJson().toUtf8()).object();
+            QJsonValue v = top.value("devArray").toArray().first();
+            for (const QString &key : path.split(QLatin1Char('/')))
+                v = v.toObject().value(key);
+            QCOMPARE(compact(v), on ? selected : deselected);
+        }
+    }
+
+    void dspRule_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("dspValid");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("exported");
+        QTest::newRow("list 9") << "kvr208" << true << true << true;
+        QTest::newRow("list 9, DSP not valid") << "kvr208" << false << true << false;
+        QTest::newRow("large matrix in list 9") << "q512c0d" << true << false << false;
+        QTest::newRow("not list 9") << "pyx2" << true << false << false;
+        QTest::newRow("case differs") << "KVR208" << true << false << false;
+    }
+
+    void dspRule()
+    {
+        QFETCH(QString, model);
+        QFETCH(bool, dspValid);
+        OfflineData *project = OfflineData::instance();
+        Device_t *d = busyDevice();
+        d->model = model;
+        d->dspValid = dspValid;
+        project->insertDevice(d, 0);
+        const auto hasDsp = [](const QString &text) {
+            return QJsonDocument::fromJson(text.toUtf8())
+                .object()
+                .value("devArray")
+                .toArray()
+                .first()
+                .toObject()
+                .contains("dsp");
+        };
+        QTEST(hasDsp(project->saveToJson()), "saved");
+        QSignalSpy texts(project, &OfflineData::signal_upDateLoadingText);
+        QSignalSpy ticks(project, &OfflineData::signal_upDateProgressBar);
+        const bool exported = hasDsp(project->exportOnlineDevices({d->devId}));
+        QTEST(exported, "exported");
+        QCOMPARE(texts.size(), exported ? 3 : 2);
+        QCOMPARE(texts.first().first().toString(), QStringLiteral("Stage 解析设备详情中..."));
+        QCOMPARE(ticks.size(), 1);
+    }
+
+    void archiveFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("config.dt"));
+        OfflineData *project = OfflineData::instance();
+        project->insertDevice(busyDevice(), 0);
+        QString error;
+        QVERIFY(project->saveToFile(path, &error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        file.close();
+        QCOMPARE(QString::fromUtf8(saved), project->saveToJson());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"config.dt"});
+
+        // A save cut short writes nothing over the last good file.
+        QVERIFY(!OfflineData::writeArchiveFile(path, QString(), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), saved);
+        file.close();
+
+        error.clear();
+        QVERIFY(!OfflineData::writeArchiveFile(dir.filePath("none/config.dt"), saved, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFile::exists(dir.filePath("none/config.dt")));
+    }
+
+    void listAndImport()
+    {
+        const QString text =
+            QStringLiteral(R"({"devArray":[{"devDetail":{"devId":"A-1","devModel":"A","devName":"one",)"
+                           R"("devListInfo":{"type":"2"}},"devRoute":{}},7,)"
+                           R"({"devDetail":{"devId":"B-4","devModel":"B","devName":"two"},"devRoute":{}}]})");
+        const QList<ArchiveDeviceEntry> entries = OfflineData::listArchiveDevices(text);
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(0).devName, QStringLiteral("one"));
+        QCOMPARE(entries.at(0).type, 2);
+        QCOMPARE(entries.at(1).devModel, QStringLiteral("B"));
+        QCOMPARE(entries.at(1).type, 0);
+        QVERIFY(OfflineData::listArchiveDevices(QStringLiteral("{}")).isEmpty());
+
+        OfflineData *project = OfflineData::instance();
+        project->importSelectedDevices(text, {});
+        project->importSelectedDevices(text, {QStringLiteral("C-1"), QStringLiteral("a-1")});
+        QCOMPARE(project->deviceCount(), 0);
+        project->importSelectedDevices(text, {QStringLiteral("B-4")});
+        QCOMPARE(project->deviceCount(), 1);
+        QCOMPARE(project->deviceList()->first()->devName, QStringLiteral("two"));
+        QCOMPARE(project->modelCounter(QStringLiteral("B")), 4u);
+        QCOMPARE(project->modelCounter(QStringLiteral("A")), 0u);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOfflineArchive)
+#include "tst_offlinearchive.moc"
