@@ -11,11 +11,17 @@ QJsonObject request(const char *ops)
     return o;
 }
 
-QString idStartRequest(const char *ops, const QString &idStart)
+// The request with one more key.
+QString keyValueRequest(const char *ops, const char *key, const QString &value)
 {
     QJsonObject o = request(ops);
-    o.insert(QStringLiteral("idStart"), idStart);
+    o.insert(QLatin1String(key), value);
     return compactJson(o);
+}
+
+QString idStartRequest(const char *ops, const QString &idStart)
+{
+    return keyValueRequest(ops, "idStart", idStart);
 }
 
 QString idValRequest(const char *ops, const QString &id, const QString &val)
@@ -76,9 +82,7 @@ QString makeGetCustomStrRequest()
 
 QString makeGetOemDataRequest()
 {
-    QJsonObject o = request("getOemData");
-    o.insert(QStringLiteral("name"), QStringLiteral("customOemType"));
-    return compactJson(o);
+    return keyValueRequest("getOemData", "name", QStringLiteral("customOemType"));
 }
 
 QString makeGetDebugInfoRequest()
@@ -88,16 +92,12 @@ QString makeGetDebugInfoRequest()
 
 QString makeGetGpioInfoRequest(const QString &index)
 {
-    QJsonObject o = request("getGpioInfo");
-    o.insert(QStringLiteral("index"), index);
-    return compactJson(o);
+    return keyValueRequest("getGpioInfo", "index", index);
 }
 
 QString makeGetDspLockRequest()
 {
-    QJsonObject o = request("getLock");
-    o.insert(QStringLiteral("uiTag"), QStringLiteral("dspUiTag"));
-    return compactJson(o);
+    return keyValueRequest("getLock", "uiTag", QStringLiteral("dspUiTag"));
 }
 
 QString makeGetLockRequest()
@@ -130,9 +130,7 @@ QString makeSetGpioInfoRequest(const QJsonObject &gpioInfo, const QString &index
 
 QString makeSetCfgRequest(const QString &cfg)
 {
-    QJsonObject o = request("setCfg");
-    o.insert(QStringLiteral("cfg"), cfg);
-    return compactJson(o);
+    return keyValueRequest("setCfg", "cfg", cfg);
 }
 
 QString makeSetPhyMuteRxRequest(const QString &id, const QString &val)
@@ -157,9 +155,7 @@ QString makeSetPhyGainDbTxRequest(const QString &id, const QString &val)
 
 QString makeTestGpioRequest(const QString &isHigh)
 {
-    QJsonObject o = request("testGpio");
-    o.insert(QStringLiteral("isHigh"), isHigh);
-    return compactJson(o);
+    return keyValueRequest("testGpio", "isHigh", isHigh);
 }
 
 QString makeRebootRequest()

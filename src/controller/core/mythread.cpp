@@ -1,6 +1,7 @@
 #include "mythread.h"
 
 #include "core/coreevents.h"
+#include "core/datagramjson.h"
 #include "core/logtext.h"
 #include "core/replydispatcher.h"
 #include "pvo_lib/DevManager.h"
@@ -264,14 +265,8 @@ void MyThread::onTick()
 void MyThread::handleUdpMcast(const char *data, int length, uint32_t senderIp, uint16_t senderPort)
 {
     Q_UNUSED(senderPort)
-    const QByteArray text(data, int(strnlen(data, size_t(qMax(length, 0)))));
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
-    QJsonObject o;
-    if (parseError.error != QJsonParseError::NoError || doc.isNull())
-        printFailureLine(__FILE__, "MyThread::handleUdpMcast", __LINE__);
-    else
-        o = doc.object();
+    QJsonObject o =
+        jsonObjectOrReport(datagramText(data, length), __FILE__, "MyThread::handleUdpMcast", __LINE__);
     const QString ops = o.value(QLatin1String("ops")).toString();
     const QString event = o.value(QLatin1String("event")).toString();
     if (!event.isEmpty()) {

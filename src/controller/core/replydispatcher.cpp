@@ -1,6 +1,7 @@
 #include "replydispatcher.h"
 
 #include "core/coreevents.h"
+#include "core/datagramjson.h"
 #include "core/deviceregistry.h"
 #include "core/logtext.h"
 #include "core/mainrequestbuilders.h"
@@ -242,15 +243,8 @@ QString lockValueToBits(const QString &value)
 void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t senderIp, uint16_t senderPort)
 {
     Q_UNUSED(senderPort)
-    const QByteArray text(data, int(strnlen(data, size_t(qMax(length, 0)))));
-
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
-    QJsonObject o;
-    if (parseError.error != QJsonParseError::NoError || doc.isNull())
-        printFailureLine(__FILE__, "MyThread::handleUdpUnicast", __LINE__);
-    else
-        o = doc.object();
+    const QByteArray text = datagramText(data, length);
+    QJsonObject o = jsonObjectOrReport(text, __FILE__, "MyThread::handleUdpUnicast", __LINE__);
     QString ops = str(o, "ops");
 
     // A companion board answers for its device.

@@ -1,6 +1,7 @@
 #include "offline/offlinecatalogue.h"
 
 #include "app/delaymsec.h"
+#include "offline/offlinejson.h"
 #include "offline/offlinelog.h"
 
 #include <QCoreApplication>
@@ -11,15 +12,7 @@
 #include <QJsonObject>
 #include <QTextStream>
 
-namespace {
-
-QString textOf(const QJsonObject &o, const char *key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
-}
-
-} // namespace
+using OfflineJson::textOf;
 
 OfflineCatalogue::OfflineCatalogue(const QString &root)
     : m_root(QDir::cleanPath(root))

@@ -165,6 +165,8 @@ private:
     // The readers fill a device that is not yet in the project; the loader adds it at the end.
     void loadDevices(const QString &text, const QStringList *onlyIds);
     static void readDevDetail(const QJsonObject &obj, Device_t *dev, LoadContext &ctx);
+    // The catalogue part of a device, as an archive's "devListInfo" and a catalogue entry carry it.
+    static void readDevListInfo(const QJsonObject &obj, DevListInfo &info);
     static void readChannelData(const QJsonObject &obj, Device_t *dev);
     static void readMcastList(const QJsonObject &devDetail, Device_t *dev);
     static void readDevRoute(const QJsonObject &obj, Device_t *dev);

@@ -8,6 +8,7 @@
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/dspglobals.h"
 #include "ipaddr.h"
+#include "offline/offlinejson.h"
 #include "offline/offlinelog.h"
 
 #include <QJsonDocument>
@@ -23,22 +24,8 @@ struct OfflineData::LoadContext
 
 namespace {
 
-// Reading rules: a key read as text is empty unless it holds a JSON string; numbers are read
-// from that text, so a missing key, a JSON number or a failed conversion gives 0.
-QString textOf(const QJsonValue &v)
-{
-    return v.isString() ? v.toString() : QString();
-}
-
-QString textOf(const QJsonObject &o, const char *key)
-{
-    return textOf(o.value(QLatin1String(key)));
-}
-
-int intOf(const QJsonObject &o, const char *key)
-{
-    return textOf(o, key).toInt(nullptr, 10);
-}
+using OfflineJson::intOf;
+using OfflineJson::textOf;
 
 QJsonObject objectOf(const QJsonObject &o, const char *key)
 {
@@ -518,19 +505,8 @@ void OfflineData::readDevDetail(const QJsonObject &o, Device_t *dev, LoadContext
     dev->usbOutNum = intOf(o, "usbOutNum");
     dev->canGpio = intOf(o, "canGpio");
 
-    const QJsonObject listInfo = objectOf(o, "devListInfo");
     DevListInfo &info = dev->devListInfo;
-    info.chNumRx = intOf(listInfo, "chNumRx");
-    info.chNumTx = intOf(listInfo, "chNumTx");
-    info.phyChNumRx = intOf(listInfo, "phyChNumRx");
-    info.phyChNumTx = intOf(listInfo, "phyChNumTx");
-    info.usbInNum = intOf(listInfo, "usbInNum");
-    info.usbOutNum = intOf(listInfo, "usbOutNum");
-    info.model = textOf(listInfo, "model");
-    info.oemModel = textOf(listInfo, "oemModel");
-    info.iconUrl = textOf(listInfo, "iconUrl");
-    info.version = textOf(listInfo, "version");
-    info.type = textOf(listInfo, "type");
+    readDevListInfo(objectOf(o, "devListInfo"), info);
 
     for (const QJsonValue &v : arrayOf(o, "gpioInfoList")) {
         const QJsonObject e = v.toObject();
@@ -548,10 +524,6 @@ void OfflineData::readDevDetail(const QJsonObject &o, Device_t *dev, LoadContext
         g.customCmd = textOf(e, "customCmd");
         dev->gpioInfoList.append(g);
     }
-    for (const QJsonValue &v : arrayOf(listInfo, "sampleRateList"))
-        info.sampleRateList.append(textOf(v).toInt(nullptr, 10));
-    for (const QJsonValue &v : arrayOf(listInfo, "packetTimeList"))
-        info.packetTimeList.append(textOf(v).toFloat());
 
     const QJsonObject fixIp = objectOf(o, "fixIpStr");
     dev->ipAndMask = textOf(fixIp, "ipAndMask");
@@ -569,6 +541,25 @@ void OfflineData::readDevDetail(const QJsonObject &o, Device_t *dev, LoadContext
 
     readChannelData(objectOf(o, "channelData"), dev);
     readMcastList(o, dev);
+}
+
+void OfflineData::readDevListInfo(const QJsonObject &o, DevListInfo &info)
+{
+    info.chNumRx = intOf(o, "chNumRx");
+    info.chNumTx = intOf(o, "chNumTx");
+    info.phyChNumRx = intOf(o, "phyChNumRx");
+    info.phyChNumTx = intOf(o, "phyChNumTx");
+    info.usbInNum = intOf(o, "usbInNum");
+    info.usbOutNum = intOf(o, "usbOutNum");
+    info.model = textOf(o, "model");
+    info.oemModel = textOf(o, "oemModel");
+    info.iconUrl = textOf(o, "iconUrl");
+    info.version = textOf(o, "version");
+    info.type = textOf(o, "type");
+    for (const QJsonValue &v : arrayOf(o, "sampleRateList"))
+        info.sampleRateList.append(textOf(v).toInt(nullptr, 10));
+    for (const QJsonValue &v : arrayOf(o, "packetTimeList"))
+        info.packetTimeList.append(textOf(v).toFloat());
 }
 
 void OfflineData::readChannelData(const QJsonObject &o, Device_t *dev)

@@ -6,29 +6,17 @@
 #include "core/devmodellists.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/dspglobals.h"
+#include "offline/offlinejson.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 
 namespace {
 
+using OfflineJson::intOf;
+using OfflineJson::textOf;
+
 const QString kCurConfig = QStringLiteral("curConfig");
-
-QString textOf(const QJsonValue &v)
-{
-    return v.isString() ? v.toString() : QString();
-}
-
-QString textOf(const QJsonObject &o, const char *key)
-{
-    return textOf(o.value(QLatin1String(key)));
-}
-
-int intOf(const QJsonObject &o, const char *key)
-{
-    return textOf(o, key).toInt(nullptr, 10);
-}
 
 // Lists are sized from channel counts that come from files: a count beyond any device would
 // only exhaust memory.
@@ -59,6 +47,18 @@ int indexOfName(const QString &name)
 {
     const int underscore = name.indexOf(QLatin1Char('_'));
     return underscore < 0 ? 0 : name.left(underscore).toInt();
+}
+
+// The device's own channel counts are those of its catalogue entry.
+void takeCatalogueCounts(Device_t *dev)
+{
+    const DevListInfo &info = dev->devListInfo;
+    dev->chNumRx = info.chNumRx;
+    dev->chNumTx = info.chNumTx;
+    dev->phyChNumRx = info.phyChNumRx;
+    dev->phyChNumTx = info.phyChNumTx;
+    dev->usbInNum = info.usbInNum;
+    dev->usbOutNum = info.usbOutNum;
 }
 
 void addLargeMatrixUnits(Device_t *dev)
@@ -112,29 +112,14 @@ Device_t *OfflineData::createOfflineDevice(const QString &entryText, const QStri
     auto *dev = new Device_t;
 
     DevListInfo &info = dev->devListInfo;
-    info.chNumRx = intOf(entry, "chNumRx");
-    info.chNumTx = intOf(entry, "chNumTx");
-    info.phyChNumRx = intOf(entry, "phyChNumRx");
-    info.phyChNumTx = intOf(entry, "phyChNumTx");
-    info.usbInNum = intOf(entry, "usbInNum");
-    info.usbOutNum = intOf(entry, "usbOutNum");
-    info.model = textOf(entry, "model");
-    info.oemModel = textOf(entry, "oemModel");
-    info.iconUrl = textOf(entry, "iconUrl");
-    info.version = textOf(entry, "version");
-    info.type = textOf(entry, "type");
+    readDevListInfo(entry, info);
     if (entry.contains(QLatin1String("canGpio")))
         dev->canGpio = intOf(entry, "canGpio");
 
     dev->devModel = textOf(entry, "devModel");
     dev->model = info.model;
     dev->oemModel = info.oemModel.isEmpty() ? info.model : info.oemModel;
-    dev->chNumRx = info.chNumRx;
-    dev->chNumTx = info.chNumTx;
-    dev->phyChNumRx = info.phyChNumRx;
-    dev->phyChNumTx = info.phyChNumTx;
-    dev->usbInNum = info.usbInNum;
-    dev->usbOutNum = info.usbOutNum;
+    takeCatalogueCounts(dev);
 
     dev->devName = nextDeviceId(dev->devModel);
     dev->devId = dev->devName;
@@ -142,11 +127,6 @@ Device_t *OfflineData::createOfflineDevice(const QString &entryText, const QStri
     if (DevModelLists::isLargeMatrixCode(dev->model))
         dev->packetTime = 0.5f;
     addLargeMatrixUnits(dev);
-
-    for (const QJsonValue &v : entry.value(QLatin1String("sampleRateList")).toArray())
-        info.sampleRateList.append(textOf(v).toInt(nullptr, 10));
-    for (const QJsonValue &v : entry.value(QLatin1String("packetTimeList")).toArray())
-        info.packetTimeList.append(textOf(v).toFloat());
 
     fillNames(dev->phyRxChNameList, "AnalogIn", info.phyChNumRx);
     dev->rxPhyGainList = zeros<float>(info.phyChNumRx);
@@ -216,12 +196,7 @@ Device_t *OfflineData::copyDevice(const Device_t *source)
     copy->model = info.model;
     copy->oemModel = info.oemModel;
     copy->devModel = source->devModel;
-    copy->chNumRx = info.chNumRx;
-    copy->chNumTx = info.chNumTx;
-    copy->phyChNumRx = info.phyChNumRx;
-    copy->phyChNumTx = info.phyChNumTx;
-    copy->usbInNum = info.usbInNum;
-    copy->usbOutNum = info.usbOutNum;
+    takeCatalogueCounts(copy);
     copy->canGpio = source->canGpio;
     copy->devName = nextDeviceId(copy->devModel);
     copy->devId = copy->devName;

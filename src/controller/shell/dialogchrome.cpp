@@ -5,7 +5,9 @@
 
 #include <QDialog>
 #include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -51,6 +53,52 @@ Parts build(QDialog *dialog, int panelWidth, int panelHeight, int titleWidth)
             "QPushButton{background-color:rgb(50,89,182);border:none;border-top-right-radius:%1px;}")
             .arg(20 * adjScale));
     return parts;
+}
+
+QLabel *addTitleLabel(QWidget *titleBar)
+{
+    auto *title = new QLabel(titleBar);
+    title->setObjectName(QStringLiteral("title_lab"));
+    title->setGeometry(0, 0, titleBar->width(), titleBar->height());
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color:white;background:transparent;"));
+    title->setFont(QFont(QStringLiteral("微软雅黑"), 9));
+    return title;
+}
+
+QLabel *addMessageLabel(QWidget *panel, int x, int y, int width, int height, const QString &family)
+{
+    auto *label = new QLabel(panel);
+    label->setObjectName(QStringLiteral("label"));
+    label->setGeometry(x, y, width, height);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color:white;background-color:rgb(33,34,39);"));
+    label->setFont(QFont(family, 9));
+    return label;
+}
+
+QHBoxLayout *addButtonRow(QWidget *panel, int y, int height)
+{
+    auto *row = new QWidget(panel);
+    row->setObjectName(QStringLiteral("button_row"));
+    row->setGeometry(0, y, panel->width(), height);
+    row->setStyleSheet(QStringLiteral("background:transparent;"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+void setMessageText(QLabel *label, const QString &text)
+{
+    if (!g_isChinese) {
+        QFont font = label->font();
+        if (font.pointSize() > 0) {
+            font.setPointSize(int(font.pointSize() + adjFontScale));
+            label->setFont(font);
+        }
+    }
+    label->setText(text);
+    label->setWordWrap(true);
 }
 
 QString commonButtonStyle(bool withFocus)

@@ -5,6 +5,7 @@
 
 class QDialog;
 class QEvent;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -22,6 +23,15 @@ struct Parts
 
 // Builds panel, title bar (titleWidth wide) and close button at the designed (unscaled) sizes.
 Parts build(QDialog *dialog, int panelWidth, int panelHeight, int titleWidth);
+
+// White title text "title_lab" centred over the whole title bar.
+QLabel *addTitleLabel(QWidget *titleBar);
+// White message text "label" at geometry on the panel, 9 pt in the given font family.
+QLabel *addMessageLabel(QWidget *panel, int x, int y, int width, int height, const QString &family);
+// Transparent row "button_row" across the panel at y; its layout has no margins.
+QHBoxLayout *addButtonRow(QWidget *panel, int y, int height);
+// Sets a message; English texts are set one point larger per font scale step. The text wraps.
+void setMessageText(QLabel *label, const QString &text);
 
 // Button styles: the common one (with or without the focus rule) and the highlighted one.
 QString commonButtonStyle(bool withFocus);

@@ -21,27 +21,11 @@ InformationDialog::InformationDialog(QWidget *parent)
     const DialogChrome::Parts parts = DialogChrome::build(this, 241, 159, 211);
     m_titleBar = parts.titleBar;
 
-    m_title = new QLabel(m_titleBar);
-    m_title->setObjectName(QStringLiteral("title_lab"));
-    m_title->setGeometry(0, 0, 211, 25);
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("color:white;background:transparent;"));
-    m_title->setFont(QFont(QStringLiteral("微软雅黑"), 9));
+    m_title = DialogChrome::addTitleLabel(m_titleBar);
+    m_label = DialogChrome::addMessageLabel(parts.panel, 1, 44, 239, 61, QStringLiteral("黑体"));
 
-    m_label = new QLabel(parts.panel);
-    m_label->setObjectName(QStringLiteral("label"));
-    m_label->setGeometry(1, 44, 239, 61);
-    m_label->setAlignment(Qt::AlignCenter);
-    m_label->setStyleSheet(QStringLiteral("color:white;background-color:rgb(33,34,39);"));
-    m_label->setFont(QFont(QStringLiteral("黑体"), 9));
-
-    auto *row = new QWidget(parts.panel);
-    row->setObjectName(QStringLiteral("button_row"));
-    row->setGeometry(0, 112, 241, 40);
-    row->setStyleSheet(QStringLiteral("background:transparent;"));
-    auto *rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    m_ok = new QPushButton(row);
+    QHBoxLayout *rowLayout = DialogChrome::addButtonRow(parts.panel, 112, 40);
+    m_ok = new QPushButton(rowLayout->parentWidget());
     m_ok->setObjectName(QStringLiteral("ok_bt"));
     QFont okFont = m_ok->font();
     okFont.setPointSize(8);
@@ -76,16 +60,7 @@ void InformationDialog::changeEvent(QEvent *event)
 
 void InformationDialog::setText(const QString &text)
 {
-    if (!g_isChinese) {
-        // English texts are set one point larger per font scale step.
-        QFont font = m_label->font();
-        if (font.pointSize() > 0) {
-            font.setPointSize(int(font.pointSize() + adjFontScale));
-            m_label->setFont(font);
-        }
-    }
-    m_label->setText(text);
-    m_label->setWordWrap(true);
+    DialogChrome::setMessageText(m_label, text);
 }
 
 bool InformationDialog::eventFilter(QObject *watched, QEvent *event)

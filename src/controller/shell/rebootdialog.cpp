@@ -23,22 +23,12 @@ RebootDialog::RebootDialog(QWidget *parent)
     const DialogChrome::Parts parts = DialogChrome::build(this, 271, 163, 241);
     m_titleBar = parts.titleBar;
 
-    m_label = new QLabel(parts.panel);
-    m_label->setObjectName(QStringLiteral("label"));
-    m_label->setGeometry(4, 44, 263, 83);
-    m_label->setAlignment(Qt::AlignCenter);
-    m_label->setStyleSheet(QStringLiteral("color:white;background-color:rgb(33,34,39);"));
-    m_label->setFont(QFont(QStringLiteral("微软雅黑"), 9));
+    m_label = DialogChrome::addMessageLabel(parts.panel, 4, 44, 263, 83, QStringLiteral("微软雅黑"));
 
-    auto *row = new QWidget(parts.panel);
-    row->setObjectName(QStringLiteral("button_row"));
-    row->setGeometry(0, 130, 271, 30);
-    row->setStyleSheet(QStringLiteral("background:transparent;"));
-    auto *rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    m_ok = new QPushButton(row);
+    QHBoxLayout *rowLayout = DialogChrome::addButtonRow(parts.panel, 130, 30);
+    m_ok = new QPushButton(rowLayout->parentWidget());
     m_ok->setObjectName(QStringLiteral("ok_bt"));
-    m_cancel = new QPushButton(row);
+    m_cancel = new QPushButton(rowLayout->parentWidget());
     m_cancel->setObjectName(QStringLiteral("cancel_bt"));
     rowLayout->addStretch();
     rowLayout->addWidget(m_ok);
@@ -84,15 +74,7 @@ void RebootDialog::changeEvent(QEvent *event)
 
 void RebootDialog::setText(const QString &text)
 {
-    if (!g_isChinese) {
-        QFont font = m_label->font();
-        if (font.pointSize() > 0) {
-            font.setPointSize(int(font.pointSize() + adjFontScale));
-            m_label->setFont(font);
-        }
-    }
-    m_label->setText(text);
-    m_label->setWordWrap(true);
+    DialogChrome::setMessageText(m_label, text);
 }
 
 bool RebootDialog::eventFilter(QObject *watched, QEvent *event)

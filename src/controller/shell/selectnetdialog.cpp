@@ -52,12 +52,7 @@ SelectNetDialog::SelectNetDialog(QWidget *parent)
     parts.closeButton->setIcon(QIcon(QStringLiteral(":/new/prefix1/pic/close.png")));
     connect(parts.closeButton, &QPushButton::clicked, this, &SelectNetDialog::on_close_bt_clicked);
 
-    m_title = new QLabel(m_titleBar);
-    m_title->setObjectName(QStringLiteral("title_lab"));
-    m_title->setGeometry(0, 0, 514, 30);
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("color:white;background:transparent;"));
-    m_title->setFont(QFont(QStringLiteral("微软雅黑"), 9));
+    m_title = DialogChrome::addTitleLabel(m_titleBar);
 
     m_listArea = new QScrollArea(parts.panel);
     m_listArea->setObjectName(QStringLiteral("scrollArea"));
@@ -71,15 +66,10 @@ SelectNetDialog::SelectNetDialog(QWidget *parent)
     m_listContents->resize(441, 301);
     m_listArea->setWidget(m_listContents);
 
-    auto *row = new QWidget(parts.panel);
-    row->setObjectName(QStringLiteral("button_row"));
-    row->setGeometry(0, 362, 559, 40);
-    row->setStyleSheet(QStringLiteral("background:transparent;"));
-    auto *rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    m_ok = new QPushButton(row);
+    QHBoxLayout *rowLayout = DialogChrome::addButtonRow(parts.panel, 362, 40);
+    m_ok = new QPushButton(rowLayout->parentWidget());
     m_ok->setObjectName(QStringLiteral("ok_bt"));
-    m_cancel = new QPushButton(row);
+    m_cancel = new QPushButton(rowLayout->parentWidget());
     m_cancel->setObjectName(QStringLiteral("cancel_bt"));
     rowLayout->addStretch();
     rowLayout->addWidget(m_ok);

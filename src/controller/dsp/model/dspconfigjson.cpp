@@ -32,6 +32,30 @@ void commonEntry(JsonTextWriter &w, float gainDb, int groupId, bool inverse, boo
     w.endObject();
 }
 
+// Closes a node's "obj", then the node with its port count and type.
+void endNode(JsonTextWriter &w, int portNum, NodeType type)
+{
+    w.endObject();
+    w.intField("portNum", portNum);
+    w.intField("type", type);
+    w.endObject();
+}
+
+// A one-port node: its common entry, the "obj" that writeObj fills, port count 1 and its type.
+template<class Node, class WriteObj>
+void writeOnePortNode(JsonTextWriter &w, const Node &n, NodeType type, WriteObj writeObj)
+{
+    w.beginObject();
+    w.key("commArr");
+    w.beginArray();
+    commonEntry(w, n.getGainDb(), n.getGroupId(), n.isInverse(), n.isMute());
+    w.endArray();
+    w.key("obj");
+    w.beginObject();
+    writeObj();
+    endNode(w, 1, type);
+}
+
 // The first `count` channels; a channel the list lacks is written as a default one.
 template<class Channel> void writeBank(JsonTextWriter &w, const QList<Channel *> &channels, int count)
 {
@@ -65,44 +89,32 @@ template<class Channel> void writeBank(JsonTextWriter &w, const QList<Channel *>
         w.endObject();
     }
     w.endArray();
-    w.endObject();
-    w.intField("portNum", count);
-    w.intField("type", BankNode);
-    w.endObject();
+    endNode(w, count, BankNode);
 }
 
 void writeAutomix(JsonTextWriter &w, const AutomixNodeData &n)
 {
-    w.beginObject();
-    w.key("commArr");
-    w.beginArray();
-    commonEntry(w, n.getGainDb(), n.getGroupId(), n.isInverse(), n.isMute());
-    w.endArray();
-    w.key("obj");
-    w.beginObject();
-    w.intField("attackMs", n.getAttackMs());
-    w.intField("chNumLimit", n.getChNumLimit());
-    w.floatField("decayDb", n.getDecayDb());
-    w.intField("duckAttackMs", n.getDuckAttackMs());
-    w.floatField("duckDb", n.getDuckDb());
-    w.intField("duckReleaseMs", n.getDuckReleaseMs());
-    w.intField("holdMs", n.getHoldMs());
-    w.boolField("leaveLastOn", n.isLeaveLastOn());
-    w.key("maskArr");
-    w.beginArray();
-    const QList<qint64> masks = n.getMaskList();
-    for (qint64 m : masks)
-        w.intString(m);
-    w.endArray();
-    w.intField("mode", n.getMode());
-    w.boolField("nomAttenuate", n.isNomAttenuate());
-    w.intField("releaseMs", n.getReleaseMs());
-    w.floatField("slope", n.getSlope());
-    w.floatField("trigDb", n.getTrigDb());
-    w.endObject();
-    w.intField("portNum", 1);
-    w.intField("type", AutomixNode);
-    w.endObject();
+    writeOnePortNode(w, n, AutomixNode, [&w, &n] {
+        w.intField("attackMs", n.getAttackMs());
+        w.intField("chNumLimit", n.getChNumLimit());
+        w.floatField("decayDb", n.getDecayDb());
+        w.intField("duckAttackMs", n.getDuckAttackMs());
+        w.floatField("duckDb", n.getDuckDb());
+        w.intField("duckReleaseMs", n.getDuckReleaseMs());
+        w.intField("holdMs", n.getHoldMs());
+        w.boolField("leaveLastOn", n.isLeaveLastOn());
+        w.key("maskArr");
+        w.beginArray();
+        const QList<qint64> masks = n.getMaskList();
+        for (qint64 m : masks)
+            w.intString(m);
+        w.endArray();
+        w.intField("mode", n.getMode());
+        w.boolField("nomAttenuate", n.isNomAttenuate());
+        w.intField("releaseMs", n.getReleaseMs());
+        w.floatField("slope", n.getSlope());
+        w.floatField("trigDb", n.getTrigDb());
+    });
 }
 
 void writeIntArray(JsonTextWriter &w, const char *name, const QList<int> &list)
@@ -116,24 +128,15 @@ void writeIntArray(JsonTextWriter &w, const char *name, const QList<int> &list)
 
 void writeAec(JsonTextWriter &w, const AecNodeData &n)
 {
-    w.beginObject();
-    w.key("commArr");
-    w.beginArray();
-    commonEntry(w, n.getGainDb(), n.getGroupId(), n.isInverse(), n.isMute());
-    w.endArray();
-    w.key("obj");
-    w.beginObject();
-    w.intField("aecLevel", n.getAecLevel());
-    w.intField("ansLevel", n.getAnsLevel());
-    writeIntArray(w, "farArr", n.getFarArr());
-    w.boolField("hasAec", n.hasAec());
-    w.boolField("hasAgc", n.hasAgc());
-    w.boolField("hasAns", n.hasAns());
-    writeIntArray(w, "nearArr", n.getNearArr());
-    w.endObject();
-    w.intField("portNum", 1);
-    w.intField("type", AecNode);
-    w.endObject();
+    writeOnePortNode(w, n, AecNode, [&w, &n] {
+        w.intField("aecLevel", n.getAecLevel());
+        w.intField("ansLevel", n.getAnsLevel());
+        writeIntArray(w, "farArr", n.getFarArr());
+        w.boolField("hasAec", n.hasAec());
+        w.boolField("hasAgc", n.hasAgc());
+        w.boolField("hasAns", n.hasAns());
+        writeIntArray(w, "nearArr", n.getNearArr());
+    });
 }
 
 // Rows 0 to outCount-1 of `columns` crosspoints. The column bound is the first row's length;
@@ -167,10 +170,7 @@ void writeMatrix(JsonTextWriter &w, const MatrixNodeData *matrix, int columns, i
         w.endObject();
     }
     w.endArray();
-    w.endObject();
-    w.intField("portNum", outCount);
-    w.intField("type", MatrixNode);
-    w.endObject();
+    endNode(w, outCount, MatrixNode);
 }
 
 template<class Channel>

@@ -212,6 +212,18 @@ bool JsonDom::parse(const QByteArray &utf8)
         }
         return false;
     };
+    // Scans a member's name and the ':' after it, the name's quote at pos; null, or what is wrong.
+    auto scanMemberName = [&]() -> const char * {
+        if (pos >= n || s[pos] != '"')
+            return "member name expected";
+        if (!scanString(keyBegin, keyEnd, keyEscaped))
+            return "bad string";
+        skipWs();
+        if (pos >= n || s[pos] != ':')
+            return "':' expected";
+        ++pos;
+        return nullptr;
+    };
     auto addNode = [&](Kind kind, qint32 begin, qint32 end, bool escaped) -> qint32 {
         Node node{kind, escaped, keyEscaped, begin, end, keyBegin, keyEnd, 0, 0};
         keyBegin = keyEnd = -1;
@@ -246,14 +258,8 @@ bool JsonDom::parse(const QByteArray &utf8)
                 if (c == '[')
                     continue; // an element follows
                 // A member follows: its key, then the value.
-                if (pos >= n || s[pos] != '"')
-                    return fail("member name expected", pos);
-                if (!scanString(keyBegin, keyEnd, keyEscaped))
-                    return fail("bad string", pos);
-                skipWs();
-                if (pos >= n || s[pos] != ':')
-                    return fail("':' expected", pos);
-                ++pos;
+                if (const char *what = scanMemberName())
+                    return fail(what, pos);
                 continue;
             }
             if (c == '"') {
@@ -296,14 +302,8 @@ bool JsonDom::parse(const QByteArray &utf8)
             ++pos;
             if (container.kind == Object) {
                 skipWs();
-                if (pos >= n || s[pos] != '"')
-                    return fail("member name expected", pos);
-                if (!scanString(keyBegin, keyEnd, keyEscaped))
-                    return fail("bad string", pos);
-                skipWs();
-                if (pos >= n || s[pos] != ':')
-                    return fail("':' expected", pos);
-                ++pos;
+                if (const char *what = scanMemberName())
+                    return fail(what, pos);
             }
             expectValue = true;
             continue;
