@@ -10,7 +10,7 @@
     </message>
     <message>
         <location line="+35" />
-        <location line="+38" />
+        <location line="+40" />
         <location line="+19" />
         <location line="+61" />
         <source>设备</source>
@@ -156,7 +156,7 @@
         <location line="+81" />
         <location line="+35" />
         <location line="+27" />
-        <location line="+110" />
+        <location line="+108" />
         <location line="+54" />
         <source>设置成功</source>
         <translation>Set successfully</translation>
@@ -167,7 +167,7 @@
         <translation>After the IP reset, please refresh the device list</translation>
     </message>
     <message>
-        <location filename="../src/controller/devicewindow/devicewindow_settings.cpp" line="-529" />
+        <location filename="../src/controller/devicewindow/devicewindow_settings.cpp" line="-527" />
         <source>固件版本低。请升级固件到3.1.0及以上或使用3.1.30及以下版本GUI打开。</source>
         <translation>The firmware is too old. Upgrade it to 3.1.0 or later, or open the device with GUI version 3.1.30 or earlier.</translation>
     </message>
@@ -229,12 +229,12 @@
     </message>
     <message>
         <location line="+25" />
-        <location line="+134" />
+        <location line="+132" />
         <source>Set Sample Bit Depth Succ!</source>
         <translation>Sample bit depth set</translation>
     </message>
     <message>
-        <location line="-116" />
+        <location line="-114" />
         <source>复制成功</source>
         <translation>Copied</translation>
     </message>
@@ -244,7 +244,7 @@
         <translation>Copy failed</translation>
     </message>
     <message>
-        <location line="+111" />
+        <location line="+109" />
         <source>Set Sample Bit Depth Failed!</source>
         <translation>Setting the sample bit depth failed</translation>
     </message>
@@ -437,7 +437,7 @@
 <context>
     <name>InformationDialog</name>
     <message>
-        <location filename="../src/controller/shell/informationdialog.cpp" line="+66" />
+        <location filename="../src/controller/shell/informationdialog.cpp" line="+50" />
         <source>Tips</source>
         <translation>Tips</translation>
     </message>
@@ -478,7 +478,7 @@
 <context>
     <name>MyThread</name>
     <message>
-        <location filename="../src/controller/core/replydispatcher.cpp" line="+399" />
+        <location filename="../src/controller/core/replydispatcher.cpp" line="+393" />
         <source>设备已加锁</source>
         <translation>Device locked</translation>
     </message>
@@ -486,7 +486,7 @@
 <context>
     <name>RebootDialog</name>
     <message>
-        <location filename="../src/controller/shell/rebootdialog.cpp" line="+74" />
+        <location filename="../src/controller/shell/rebootdialog.cpp" line="+64" />
         <source>确定</source>
         <translation>OK</translation>
     </message>
@@ -499,7 +499,7 @@
 <context>
     <name>SelectNetDialog</name>
     <message>
-        <location filename="../src/controller/shell/selectnetdialog.cpp" line="+113" />
+        <location filename="../src/controller/shell/selectnetdialog.cpp" line="+103" />
         <location line="+1" />
         <source>Choose NetWorkCard</source>
         <translation>Choose network adapter</translation>

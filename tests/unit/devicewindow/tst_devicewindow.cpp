@@ -108,10 +108,7 @@ private:
     DispatchFixture *m_fixture = nullptr;
 
 private slots:
-    void initTestCase()
-    {
-        qRegisterMetaType<Device_t *>();
-    }
+    void initTestCase() { qRegisterMetaType<Device_t *>(); }
 
     void init()
     {
