@@ -6,8 +6,8 @@
 #include <QThread>
 
 #include <atomic>
-#include <mutex>
 #include <cstdint>
+#include <mutex>
 
 class QUdpSocket;
 

@@ -1,8 +1,8 @@
 #include "dsp/model/ceqblockitem.h"
 
+#include "core/eqbandfrequencies.h"
 #include "dsp/model/ceqitem.h"
 #include "dsp/model/dspjsonvalues.h"
-#include "core/eqbandfrequencies.h"
 #include "dsp/model/jsondom.h"
 #include "dsp/model/jsontextwriter.h"
 
