@@ -2,6 +2,7 @@
 
 #include "core/coreevents.h"
 #include "core/datagramjson.h"
+#include "core/deviceports.h"
 #include "core/logtext.h"
 #include "core/replydispatcher.h"
 #include "pvo_lib/DevManager.h"
@@ -24,8 +25,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcThread, "tl.receive")
 
-constexpr quint16 kDevicePort = 9996;
-constexpr quint16 kSapPort = 9875;
+constexpr quint16 kDevicePort = DevicePorts::kDevice;
+constexpr quint16 kSapPort = DevicePorts::kSap;
 constexpr int kBufferSize = 1500;
 constexpr int kTickMs = 20;
 

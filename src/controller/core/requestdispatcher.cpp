@@ -1,5 +1,6 @@
 #include "requestdispatcher.h"
 
+#include "core/deviceports.h"
 #include "core/deviceregistry.h"
 #include "core/devrequests.h"
 #include "core/logtext.h"
@@ -17,10 +18,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRequest, "tl.request")
 
-constexpr uint16_t kSettingsPort = 9994;
-constexpr uint16_t kInfoPort = 9992;
-constexpr uint16_t kConfigPort = 9993;
-constexpr uint16_t kUartPort = 7999;
+constexpr uint16_t kSettingsPort = DevicePorts::kSettings;
+constexpr uint16_t kInfoPort = DevicePorts::kInfo;
+constexpr uint16_t kConfigPort = DevicePorts::kConfig;
+constexpr uint16_t kUartPort = DevicePorts::kUart;
 
 // A request value as text: a number, boolean, null or missing key counts as empty text.
 QString text(const QJsonObject &o, const char *key)

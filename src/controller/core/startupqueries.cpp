@@ -1,5 +1,6 @@
 #include "startupqueries.h"
 
+#include "core/deviceports.h"
 #include "core/devrequests.h"
 #include "core/mainrequestbuilders.h"
 #include "pvo_lib/libhooks.h"
@@ -8,9 +9,9 @@
 
 namespace {
 
-constexpr uint16_t kLockPort = 9995;
-constexpr uint16_t kDspPort = 8999;
-constexpr uint16_t kSettingsPort = 9994;
+constexpr uint16_t kLockPort = DevicePorts::kLock;
+constexpr uint16_t kDspPort = DevicePorts::kDsp;
+constexpr uint16_t kSettingsPort = DevicePorts::kSettings;
 int g_inFlight = 0; // GUI thread only
 
 } // namespace
