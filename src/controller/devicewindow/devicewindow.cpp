@@ -360,19 +360,8 @@ void DeviceWindow::slot_lock()
 {
     if (!m_lockDialog || !m_passwdDialog)
         return;
-    const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::slot_lock", __LINE__);
-    if (record.devId.isEmpty() || m_passwdDialog->isVisible())
-        return;
-    if (record.hasPassword) {
-        m_passwdDialog->setMode(1);
-        m_lockDialog->setLockModes(record.devLock, record.routeLock, record.dspLock);
-        m_lockDialog->execCentered(ui.stackedWidget);
-    } else {
-        m_passwdDialog->setMode(0);
-        const ManageLock::LockModes modes = m_lockDialog->getLockModes();
-        m_passwdDialog->setLockModes(modes.routeLock, modes.devLock, modes.dspLock);
-        m_passwdDialog->execCentered(ui.stackedWidget);
-    }
+    // The same as the lock button of the settings page.
+    on_pb_manage_clicked();
 }
 
 void DeviceWindow::onLockModeConfirmed()
