@@ -2,6 +2,7 @@
 
 #include "requestlog.h"
 
+#include <QJsonDocument>
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
@@ -33,6 +34,8 @@ SimDevice::SimDevice(const QJsonObject &record, RequestLog *log, QObject *parent
 bool SimDevice::bindPorts(const QList<quint16> &ports, QString *error)
 {
     for (quint16 port : ports) {
+        if (m_sockets.contains(port))
+            continue;
         auto *socket = new QUdpSocket(this);
         if (!socket->bind(m_ip, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
             *error = QStringLiteral("%1: cannot bind %2:%3: %4")
@@ -60,10 +63,28 @@ void SimDevice::handleDatagram(quint16 port, const QByteArray &data, const QHost
         handleLinkText(data, from, fromPort);
     else if (port == kNameProbePort)
         handleNameProbe(data, from, fromPort);
+    else if (handleByFeature(port, data, from, fromPort))
+        return;
     else if (!m_queries.handle(port, data,
                                [&](quint16 p, const QByteArray &text) { reply(p, from, fromPort, text); }) &&
              port == m_controlPort)
         handleControlJson(data, from, fromPort);
+}
+
+bool SimDevice::handleByFeature(quint16 port, const QByteArray &data, const QHostAddress &from,
+                                quint16 fromPort)
+{
+    if (m_features.empty())
+        return false;
+    const QJsonObject request = QJsonDocument::fromJson(data).object();
+    const SimFeature::Reply answer = [&](quint16 p, const QByteArray &text) {
+        reply(p, from, fromPort, text);
+    };
+    for (const auto &feature : m_features) {
+        if (feature->handle(port, data, request, answer))
+            return true;
+    }
+    return false;
 }
 
 void SimDevice::reply(quint16 port, const QHostAddress &to, quint16 toPort, const QByteArray &text)

@@ -5,7 +5,11 @@
 #include <QJsonObject>
 #include <QObject>
 
+#include "simfeature.h"
 #include "simqueries.h"
+
+#include <memory>
+#include <vector>
 
 class QUdpSocket;
 class RequestLog;
@@ -46,6 +50,8 @@ private:
     void handleFixedIp(const QList<QByteArray> &words, const QHostAddress &from, quint16 fromPort);
     void handleUpgrade(const QList<QByteArray> &words, const QHostAddress &from, quint16 fromPort);
 
+    // Offers a datagram to the features; true when one of them took it.
+    bool handleByFeature(quint16 port, const QByteArray &data, const QHostAddress &from, quint16 fromPort);
     // JSON requests on the control port (simdevice_json.cpp).
     void handleControlJson(const QByteArray &text, const QHostAddress &from, quint16 fromPort);
     // JSON name probe on port 9996.
@@ -67,4 +73,6 @@ private:
     quint16 m_controlPort = 0;
     SimRoutes *m_routes = nullptr;
     SimAnnouncer *m_announcer = nullptr;
+    // Areas added in files of their own (simfeature.h), asked before the built-in queries.
+    std::vector<std::unique_ptr<SimFeature>> m_features;
 };

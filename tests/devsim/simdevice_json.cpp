@@ -11,6 +11,7 @@
 
 SimDevice::~SimDevice()
 {
+    m_features.clear(); // before the sockets and state they may use
     delete m_announcer; // it reads the routes
     delete m_routes;
 }
@@ -23,7 +24,20 @@ bool SimDevice::startJson(QString *error)
         return false;
     m_routes = new SimRoutes(m_record, m_devId, m_ip);
     m_announcer = new SimAnnouncer(m_record, m_devId, m_ip, m_routes, m_log, this);
-    return m_announcer->start(error);
+    if (!m_announcer->start(error))
+        return false;
+    SimDeviceInfo info;
+    info.devId = m_devId;
+    info.ip = m_ip;
+    info.record = m_record;
+    info.log = m_log;
+    info.owner = this;
+    for (const SimFeatureFactory &make : simFeatureFactories()) {
+        m_features.push_back(make(info));
+        if (!bindPorts(m_features.back()->ports(), error) || !m_features.back()->start(error))
+            return false;
+    }
+    return true;
 }
 
 void SimDevice::handleControlJson(const QByteArray &text, const QHostAddress &from, quint16 fromPort)

@@ -1,0 +1,58 @@
+#include "simfeature.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+std::vector<SimFeatureFactory> &simFeatureFactories()
+{
+    static std::vector<SimFeatureFactory> factories;
+    return factories;
+}
+
+SimFeature::SimFeature(const SimDeviceInfo &info)
+    : m_info(info)
+{
+    for (const QJsonValue &v : info.record.value(QLatin1String("silent")).toArray())
+        m_silent << v.toString();
+    for (const QJsonValue &v : info.record.value(QLatin1String("fail")).toArray())
+        m_failing << v.toString();
+    m_failReason = text(info.record, "failReason", QStringLiteral("busy"));
+}
+
+SimFeature::~SimFeature() = default;
+
+bool SimFeature::isSilent(const QJsonObject &request) const
+{
+    return m_silent.contains(text(request, "ops"));
+}
+
+QByteArray SimFeature::finish(QJsonObject answer) const
+{
+    if (m_failing.contains(text(answer, "ops"))) {
+        answer.insert(QStringLiteral("result"), QStringLiteral("fail"));
+        answer.insert(QStringLiteral("reason"), m_failReason);
+    }
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
+}
+
+QJsonObject SimFeature::result(const QJsonObject &request, bool ok, const QString &reason)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("ops"), request.value(QLatin1String("ops")));
+    o.insert(QStringLiteral("result"), ok ? QStringLiteral("succ") : QStringLiteral("fail"));
+    if (!ok)
+        o.insert(QStringLiteral("reason"), reason);
+    return o;
+}
+
+QString SimFeature::text(const QJsonObject &o, const char *key, const QString &fallback)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : fallback;
+}
+
+int SimFeature::number(const QJsonObject &o, const char *key, int fallback)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isDouble() ? v.toInt() : (v.isString() ? v.toString().toInt() : fallback);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QObject;
+class RequestLog;
+
+// What a feature of a simulated device knows about the device it belongs to.
+struct SimDeviceInfo
+{
+    QString devId;
+    QHostAddress ip;
+    QJsonObject record; // the device's record from the configuration
+    RequestLog *log = nullptr;
+    QObject *owner = nullptr; // parent for the feature's own sockets and timers
+};
+
+// One area of a device's behaviour (routes, streams, DSP, ...) in a file of its own. Each
+// feature registers itself with SIM_REGISTER_FEATURE; every device gets one instance of each.
+// Datagrams reach the features before the built-in queries, in registration order.
+class SimFeature
+{
+public:
+    using Reply = std::function<void(quint16 port, const QByteArray &text)>;
+
+    explicit SimFeature(const SimDeviceInfo &info);
+    virtual ~SimFeature();
+
+    // UDP ports this feature needs bound on the device's address (besides the built-in ones).
+    virtual QList<quint16> ports() const { return {}; }
+    // Starts sockets or timers of its own; false with a message on failure.
+    virtual bool start(QString *error)
+    {
+        Q_UNUSED(error);
+        return true;
+    }
+    // One datagram on a device port; request is the parsed JSON object (empty when not JSON).
+    // True when the feature took it (answered or deliberately ignored).
+    virtual bool handle(quint16 port, const QByteArray &data, const QJsonObject &request,
+                        const Reply &reply) = 0;
+
+protected:
+    const SimDeviceInfo &info() const { return m_info; }
+    // The record's "silent" list names this "ops": leave the request unanswered.
+    bool isSilent(const QJsonObject &request) const;
+    // Compact JSON of an answer, turned into a failure when the record's "fail" list names its
+    // "ops" (with "reason" from "failReason", default "busy").
+    QByteArray finish(QJsonObject answer) const;
+    // {"ops": <request's ops>, "result": "succ"|"fail"[, "reason"]}
+    static QJsonObject result(const QJsonObject &request, bool ok, const QString &reason = QString());
+    static QString text(const QJsonObject &o, const char *key, const QString &fallback = QString());
+    static int number(const QJsonObject &o, const char *key, int fallback);
+
+private:
+    SimDeviceInfo m_info;
+    QStringList m_silent;
+    QStringList m_failing;
+    QString m_failReason;
+};
+
+using SimFeatureFactory = std::function<std::unique_ptr<SimFeature>(const SimDeviceInfo &)>;
+
+// The registered features, in registration order (static initialisers of each feature file).
+std::vector<SimFeatureFactory> &simFeatureFactories();
+
+struct SimFeatureRegistrar
+{
+    explicit SimFeatureRegistrar(SimFeatureFactory factory)
+    {
+        simFeatureFactories().push_back(std::move(factory));
+    }
+};
+
+#define SIM_FEATURE_CONCAT2(a, b) a##b
+#define SIM_FEATURE_CONCAT(a, b) SIM_FEATURE_CONCAT2(a, b)
+// SIM_REGISTER_FEATURE(MyFeature) in the feature's .cpp file.
+#define SIM_REGISTER_FEATURE(Type)                                                                           \
+    static const SimFeatureRegistrar SIM_FEATURE_CONCAT(s_simFeature_, __LINE__)(                            \
+        [](const SimDeviceInfo &info) -> std::unique_ptr<SimFeature> {                                       \
+            return std::make_unique<Type>(info);                                                             \
+        })
