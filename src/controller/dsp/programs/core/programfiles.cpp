@@ -1,0 +1,182 @@
+#include "dsp/programs/core/programfiles.h"
+
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/model/dspglobals.h"
+#include "dsp/programs/core/programnames.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace {
+
+QByteArray compactBytes(const QJsonDocument &doc)
+{
+    return doc.toJson(QJsonDocument::Compact);
+}
+
+enum class ReadResult { Ok, CannotOpen, TooLarge };
+
+ReadResult readWhole(const QString &path, QByteArray *bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ReadResult::CannotOpen;
+    if (file.size() > kMaxProgramFileBytes)
+        return ReadResult::TooLarge;
+    *bytes = file.read(kMaxProgramFileBytes + 1);
+    if (bytes->size() > kMaxProgramFileBytes)
+        return ReadResult::TooLarge;
+    return ReadResult::Ok;
+}
+
+bool writeAtomically(const QString &path, const QByteArray &bytes, QString *errorText)
+{
+    const auto fail = [&](const QString &reason) {
+        qCWarning(lcDspModel) << "Program file not written:" << path << reason;
+        if (errorText)
+            *errorText = reason;
+        return false;
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(bytes) != bytes.size())
+        return fail(file.errorString());
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}
+
+} // namespace
+
+int programConfigVersion(const QJsonObject &config)
+{
+    bool ok = false;
+    const int v = config.value(QLatin1String("version")).toString().toInt(&ok, 0);
+    return ok ? v : 0;
+}
+
+ProgramFormat programFormatOf(int configVersion)
+{
+    if (configVersion <= 0)
+        return ProgramFormat::NotProgram;
+    return configVersion < 4 ? ProgramFormat::Old : ProgramFormat::Current;
+}
+
+bool convertOldProgram(const QJsonObject &oldConfig, QJsonObject *converted)
+{
+    CDeviceDspData fresh;
+    if (!fresh.fromProgramJson(QString::fromUtf8(compactBytes(QJsonDocument(oldConfig)))))
+        return false;
+    const QJsonDocument doc = QJsonDocument::fromJson(fresh.toJson().toUtf8());
+    const QJsonValue config = doc.object().value(QLatin1String("config"));
+    if (!config.isObject())
+        return false;
+    *converted = config.toObject();
+    return true;
+}
+
+ProgramFile readProgramFile(const QString &path)
+{
+    ProgramFile file;
+    QByteArray bytes;
+    switch (readWhole(path, &bytes)) {
+    case ReadResult::CannotOpen:
+        file.outcome = ProgramFile::CannotOpen;
+        return file;
+    case ReadResult::TooLarge:
+        qCWarning(lcDspModel) << "Program file refused: larger than" << kMaxProgramFileBytes
+                              << "bytes:" << path;
+        file.outcome = ProgramFile::NotJson;
+        return file;
+    case ReadResult::Ok:
+        break;
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        file.outcome = ProgramFile::NotJson;
+        return file;
+    }
+    const QJsonObject top = doc.object();
+    file.name = top.value(QLatin1String("name")).toString();
+    file.config = top.value(QLatin1String("config")).toObject();
+    file.version = programConfigVersion(file.config);
+    file.format = programFormatOf(file.version);
+    if (file.format == ProgramFormat::NotProgram)
+        file.outcome = ProgramFile::NotProgram;
+    else if (!isAcceptedSingleFileName(file.name))
+        file.outcome = ProgramFile::RefusedName;
+    else
+        file.outcome = ProgramFile::Ok;
+    return file;
+}
+
+ProgramListFile readProgramListFile(const QString &path)
+{
+    ProgramListFile list;
+    QByteArray bytes;
+    switch (readWhole(path, &bytes)) {
+    case ReadResult::CannotOpen:
+        list.outcome = ProgramListFile::CannotOpen;
+        return list;
+    case ReadResult::TooLarge:
+        qCWarning(lcDspModel) << "Program list refused: larger than" << kMaxProgramFileBytes
+                              << "bytes:" << path;
+        list.outcome = ProgramListFile::NotJson;
+        return list;
+    case ReadResult::Ok:
+        break;
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        list.outcome = ProgramListFile::NotJson;
+        return list;
+    }
+    const QJsonArray elements = doc.array();
+    if (elements.isEmpty()) {
+        list.outcome = ProgramListFile::NoPrograms;
+        return list;
+    }
+    for (const QJsonValue &element : elements) {
+        const QJsonObject reply = QJsonDocument::fromJson(element.toString().toUtf8()).object();
+        const QString name = reply.value(QLatin1String("name")).toString();
+        const QJsonValue config = reply.value(QLatin1String("config"));
+        if (!isAcceptedListFileName(name) || !config.isObject()) {
+            list.refusedNames.append(name);
+            continue;
+        }
+        list.entries.append(ProgramListEntry{name, config.toObject()});
+    }
+    if (!list.refusedNames.isEmpty()) {
+        list.entries.clear();
+        list.outcome = ProgramListFile::RefusedNames;
+        return list;
+    }
+    list.outcome = ProgramListFile::Ok;
+    return list;
+}
+
+QString exportedProgramName(const QString &storedName, bool oldVersion)
+{
+    return storedName.size() > 3 && !oldVersion ? storedName.mid(3) : storedName;
+}
+
+QJsonObject programFileObject(const QString &name, const QJsonObject &config)
+{
+    return {{QStringLiteral("config"), config}, {QStringLiteral("name"), name}};
+}
+
+bool writeProgramFile(const QString &path, const QJsonObject &program, QString *errorText)
+{
+    return writeAtomically(path, compactBytes(QJsonDocument(program)), errorText);
+}
+
+bool writeProgramListFile(const QString &path, const QStringList &replyTexts, QString *errorText)
+{
+    return writeAtomically(path, compactBytes(QJsonDocument(QJsonArray::fromStringList(replyTexts))),
+                           errorText);
+}
