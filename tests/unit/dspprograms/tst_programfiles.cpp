@@ -1,4 +1,5 @@
 #include "dsp/programs/core/programfiles.h"
+#include "dsp/programs/core/programslottable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,24 +100,23 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("intoSlot"); // may go into program 1 to 20
         using P = ProgramFile;
-        QTest::newRow("current") << QByteArray(jb("{'config':{'version':'4'},'name':'hall'}")) << int(P::Ok)
-                                 << "hall";
+        QTest::newRow("current") << jb("{'config':{'version':'4'},'name':'hall'}") << int(P::Ok) << "hall"
+                                 << true;
         QTest::newRow("old, with id")
-            << QByteArray(jb("{'config':{'version':'3'},'id':'5','name':'05_hall'}")) << int(P::Ok)
-            << "05_hall";
-        QTest::newRow("not JSON") << QByteArray(jb("{'config':")) << int(P::NotJson) << QString();
-        QTest::newRow("version 0") << QByteArray(jb("{'config':{'version':'0'},'name':'a'}"))
-                                   << int(P::NotProgram) << "a";
-        QTest::newRow("no config") << QByteArray(jb("{'name':'a'}")) << int(P::NotProgram) << "a";
-        QTest::newRow("array") << QByteArray(jb("[{'version':'4'}]")) << int(P::NotProgram) << QString();
-        QTest::newRow("space in the name") << QByteArray(jb("{'config':{'version':'4'},'name':'my hall'}"))
-                                           << int(P::RefusedName) << "my hall";
-        QTest::newRow("no name") << QByteArray(jb("{'config':{'version':'4'}}")) << int(P::RefusedName)
-                                 << QString();
-        QTest::newRow("41 characters") << QByteArray(jb("{'config':{'version':'4'},'name':'")) +
-                                              QByteArray(41, 'a') + QByteArray(jb("'}"))
-                                       << int(P::RefusedName) << QString(41, QLatin1Char('a'));
+            << jb("{'config':{'version':'3'},'id':'5','name':'05_hall'}") << int(P::Ok) << "05_hall" << true;
+        QTest::newRow("not JSON") << jb("{'config':") << int(P::NotJson) << QString() << false;
+        QTest::newRow("version 0") << jb("{'config':{'version':'0'},'name':'a'}") << int(P::NotProgram) << "a"
+                                   << true;
+        QTest::newRow("no config") << jb("{'name':'a'}") << int(P::NotProgram) << "a" << true;
+        QTest::newRow("array") << jb("[{'version':'4'}]") << int(P::NotProgram) << QString() << false;
+        QTest::newRow("space in the name")
+            << jb("{'config':{'version':'4'},'name':'my hall'}") << int(P::Ok) << "my hall" << false;
+        QTest::newRow("no name") << jb("{'config':{'version':'4'}}") << int(P::Ok) << QString() << false;
+        QTest::newRow("41 characters")
+            << jb("{'config':{'version':'4'},'name':'") + QByteArray(41, 'a') + jb("'}") << int(P::Ok)
+            << QString(41, QLatin1Char('a')) << false;
     }
 
     void readSingle()
@@ -124,11 +124,14 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(int, outcome);
         QFETCH(QString, name);
+        QFETCH(bool, intoSlot);
         const QString path = m_dir.filePath(QStringLiteral("single.dt"));
         QVERIFY(put(path, content));
         const ProgramFile file = readProgramFile(path);
         QCOMPARE(int(file.outcome), outcome);
         QCOMPARE(file.name, name);
+        QCOMPARE(file.acceptedInto(3), intoSlot);
+        QVERIFY(file.acceptedInto(0)); // the system default stores no name
     }
 
     void missingFile()
@@ -219,6 +222,58 @@ private slots:
         QFETCH(bool, oldVersion);
         QFETCH(QString, exported);
         QCOMPARE(exportedProgramName(stored, oldVersion), exported);
+    }
+
+    void singleExport_data()
+    {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("version");
+        using E = SingleExport;
+        const QJsonObject v3 = object(fixture(QStringLiteral("program_v3.json")));
+        const QJsonObject huge = object(jb("{'version':'3','nodeArr':[{'type':'0','portNum':'100000'}]}"));
+        const auto reply = [](const char *name, const char *convert, const QJsonObject &config) {
+            return QJsonObject{{QStringLiteral("config"), config},
+                               {QStringLiteral("convert"), QString::fromLatin1(convert)},
+                               {QStringLiteral("name"), QString::fromLatin1(name)},
+                               {QStringLiteral("ops"), QStringLiteral("getConfigByName")},
+                               {QStringLiteral("result"), QStringLiteral("succ")}};
+        };
+        QTest::newRow("slot program loses its prefix")
+            << reply("07_hall", "0", kV4) << 7 << int(E::Ok) << "hall" << 4;
+        QTest::newRow("old program as it is")
+            << reply("oldprog", "0", v3) << 1 << int(E::Ok) << "oldprog" << 3;
+        QTest::newRow("old program converted")
+            << reply("oldprog", "1", v3) << 1 << int(E::Ok) << "oldprog" << 4;
+        QTest::newRow("convert asked for a slot row")
+            << reply("07_hall", "1", v3) << 7 << int(E::Ok) << "hall" << 3;
+        QTest::newRow("nothing to convert")
+            << reply("oldprog", "1", kV4) << 1 << int(E::WrongVersion) << QString() << 0;
+        QTest::newRow("conversion refused")
+            << reply("oldprog", "1", huge) << 1 << int(E::ConvertFailed) << QString() << 0;
+        QJsonObject failed = reply("07_hall", "0", kV4);
+        failed.insert(QStringLiteral("result"), QStringLiteral("fail"));
+        QTest::newRow("device failure") << failed << 7 << int(E::Failed) << QString() << 0;
+        QJsonObject bare = reply("07_hall", "0", kV4);
+        bare.remove(QStringLiteral("config"));
+        QTest::newRow("no configuration") << bare << 7 << int(E::Failed) << QString() << 0;
+    }
+
+    void singleExport()
+    {
+        QFETCH(QJsonObject, reply);
+        QFETCH(int, row);
+        QFETCH(int, outcome);
+        QFETCH(QString, name);
+        QFETCH(int, version);
+        ProgramSlotTable table;
+        table.assign({QStringLiteral("07_hall"), QStringLiteral("oldprog")});
+        const SingleExport e = singleExportFromReply(reply, table, row);
+        QCOMPARE(int(e.outcome), outcome);
+        QCOMPARE(e.program.value(QLatin1String("name")).toString(), name);
+        QCOMPARE(programConfigVersion(e.program.value(QLatin1String("config")).toObject()), version);
     }
 
     void listRoundTrip()

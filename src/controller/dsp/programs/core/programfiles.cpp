@@ -3,6 +3,7 @@
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/dspglobals.h"
 #include "dsp/programs/core/programnames.h"
+#include "dsp/programs/core/programslottable.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -105,12 +106,7 @@ ProgramFile readProgramFile(const QString &path)
     file.config = top.value(QLatin1String("config")).toObject();
     file.version = programConfigVersion(file.config);
     file.format = programFormatOf(file.version);
-    if (file.format == ProgramFormat::NotProgram)
-        file.outcome = ProgramFile::NotProgram;
-    else if (!isAcceptedSingleFileName(file.name))
-        file.outcome = ProgramFile::RefusedName;
-    else
-        file.outcome = ProgramFile::Ok;
+    file.outcome = file.format == ProgramFormat::NotProgram ? ProgramFile::NotProgram : ProgramFile::Ok;
     return file;
 }
 
@@ -168,6 +164,34 @@ QString exportedProgramName(const QString &storedName, bool oldVersion)
 QJsonObject programFileObject(const QString &name, const QJsonObject &config)
 {
     return {{QStringLiteral("config"), config}, {QStringLiteral("name"), name}};
+}
+
+SingleExport singleExportFromReply(const QJsonObject &reply, const ProgramSlotTable &table, int selectedRow)
+{
+    SingleExport result;
+    const QJsonValue config = reply.value(QLatin1String("config"));
+    if (reply.value(QLatin1String("result")).toString() != QLatin1String("succ") || !config.isObject())
+        return result;
+    const QString storedName = reply.value(QLatin1String("name")).toString();
+    QString name = exportedProgramName(storedName, table.isOldVersion(selectedRow));
+    QJsonObject program = config.toObject();
+    if (reply.value(QLatin1String("convert")).toString() == QLatin1String("1") &&
+        table.isOldVersion(selectedRow)) {
+        if (programConfigVersion(program) >= 4) {
+            result.outcome = SingleExport::WrongVersion;
+            return result;
+        }
+        QJsonObject converted;
+        if (!convertOldProgram(program, &converted)) {
+            result.outcome = SingleExport::ConvertFailed;
+            return result;
+        }
+        program = converted;
+        name = storedName;
+    }
+    result.outcome = SingleExport::Ok;
+    result.program = programFileObject(name, program);
+    return result;
 }
 
 bool writeProgramFile(const QString &path, const QJsonObject &program, QString *errorText)

@@ -4,6 +4,8 @@
 // slot programs of a device as an array of texts, each a getConfigByName reply as the device sent
 // it. Configuration versions 1 to 3 are the old program format and are converted before use.
 
+#include "dsp/programs/core/programnames.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -28,16 +30,20 @@ struct ProgramFile
 {
     enum Outcome {
         Ok,
-        CannotOpen,  // "打开文件出错"
-        NotJson,     // "文件解析出错" (also a file above kMaxProgramFileBytes)
-        NotProgram,  // "不是合法的配置文件": version 0 or below
-        RefusedName, // the name would not make a valid stored name
+        CannotOpen, // "打开文件出错"
+        NotJson,    // "文件解析出错" (also a file above kMaxProgramFileBytes)
+        NotProgram, // "不是合法的配置文件": version 0 or below
     };
     Outcome outcome = CannotOpen;
     QString name; // "name", empty when missing
     QJsonObject config;
     int version = 0;
     ProgramFormat format = ProgramFormat::NotProgram;
+
+    // Whether the file may be imported into row (0 to 20): a program slot stores it under "NN_" and
+    // the file's name, which must then follow the name rule; the system default takes no name.
+    // Checked before anything is converted or sent.
+    bool acceptedInto(int row) const { return row == 0 || isAcceptedSingleFileName(name); }
 };
 ProgramFile readProgramFile(const QString &path);
 
@@ -70,6 +76,24 @@ ProgramListFile readProgramListFile(const QString &path);
 QString exportedProgramName(const QString &storedName, bool oldVersion);
 // {"config": config, "name": name}.
 QJsonObject programFileObject(const QString &name, const QJsonObject &config);
+
+class ProgramSlotTable;
+
+// The ".dt" object made from the device's reply to a single export (getConfigByName without the
+// "exportAll" tag), for the program of selectedRow. A reply asked with "convert" "1" for an
+// old-version row is converted and keeps the whole stored name.
+struct SingleExport
+{
+    enum Outcome {
+        Ok,
+        Failed,       // "获取配置失败"
+        WrongVersion, // "Wrong Version!": already in the current format
+        ConvertFailed // "Convert Failed!"
+    };
+    Outcome outcome = Failed;
+    QJsonObject program;
+};
+SingleExport singleExportFromReply(const QJsonObject &reply, const ProgramSlotTable &table, int selectedRow);
 
 // Write through a temporary file renamed over path: true only when every byte is in place; a
 // failure leaves an existing file as it was and sets errorText.
