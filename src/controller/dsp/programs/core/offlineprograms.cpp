@@ -4,6 +4,7 @@
 #include "dsp/model/dspglobals.h"
 #include "dsp/programs/core/programfiles.h"
 #include "dsp/programs/core/programnames.h"
+#include "dsp/programs/core/programslog.h"
 #include "dsp/programs/core/programslottable.h"
 #include "offline/offlinedevice.h"
 
@@ -127,7 +128,7 @@ OfflinePrograms::Result OfflinePrograms::load(Device_t *dev, const ProgramSlotTa
         return Result::Failed;
     CDeviceDspData *cur = current(dev);
     if (!cur) {
-        qCWarning(lcDspModel) << "DspProgramForm curDspData = nullptr";
+        qCWarning(lcDspPrograms) << "DspProgramForm curDspData = nullptr";
         return Result::NoCurrent;
     }
     if (!program->copyTo(cur))

@@ -1,8 +1,8 @@
 #include "dsp/programs/core/programfiles.h"
 
 #include "dsp/model/cdevicedspdata.h"
-#include "dsp/model/dspglobals.h"
 #include "dsp/programs/core/programnames.h"
+#include "dsp/programs/core/programslog.h"
 #include "dsp/programs/core/programslottable.h"
 
 #include <QFile>
@@ -35,7 +35,7 @@ ReadResult readWhole(const QString &path, QByteArray *bytes)
 bool writeAtomically(const QString &path, const QByteArray &bytes, QString *errorText)
 {
     const auto fail = [&](const QString &reason) {
-        qCWarning(lcDspModel) << "Program file not written:" << path << reason;
+        qCWarning(lcDspPrograms) << "Program file not written:" << path << reason;
         if (errorText)
             *errorText = reason;
         return false;
@@ -88,8 +88,8 @@ ProgramFile readProgramFile(const QString &path)
         file.outcome = ProgramFile::CannotOpen;
         return file;
     case ReadResult::TooLarge:
-        qCWarning(lcDspModel) << "Program file refused: larger than" << kMaxProgramFileBytes
-                              << "bytes:" << path;
+        qCWarning(lcDspPrograms) << "Program file refused: larger than" << kMaxProgramFileBytes
+                                 << "bytes:" << path;
         file.outcome = ProgramFile::NotJson;
         return file;
     case ReadResult::Ok:
@@ -119,8 +119,8 @@ ProgramListFile readProgramListFile(const QString &path)
         list.outcome = ProgramListFile::CannotOpen;
         return list;
     case ReadResult::TooLarge:
-        qCWarning(lcDspModel) << "Program list refused: larger than" << kMaxProgramFileBytes
-                              << "bytes:" << path;
+        qCWarning(lcDspPrograms) << "Program list refused: larger than" << kMaxProgramFileBytes
+                                 << "bytes:" << path;
         list.outcome = ProgramListFile::NotJson;
         return list;
     case ReadResult::Ok:
