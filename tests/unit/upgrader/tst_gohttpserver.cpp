@@ -20,6 +20,17 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TL_SANITIZED 1
+#endif
+#endif
+#ifndef TL_SANITIZED
+#define TL_SANITIZED 0
+#endif
+
 namespace {
 
 const QString kServer = QStringLiteral(TL_GOHTTPSERVER_PATH);
@@ -334,6 +345,11 @@ private slots:
     void floodStillServesADownload()
     {
         QFETCH(int, fdLimit);
+#if TL_SANITIZED
+        // The sanitizers' runtime opens descriptors of its own while it checks a call.
+        if (fdLimit > 0)
+            QSKIP("the sanitizer runtime needs free descriptors");
+#endif
         Server server;
         QVERIFY2(server.start(m_path, fdLimit), server.ready.constData());
         const qint64 pid = server.process.processId();
