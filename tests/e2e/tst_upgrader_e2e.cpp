@@ -382,7 +382,7 @@ private slots:
         QCOMPARE(widget<QPushButton>("pb_upgrade")->text(), QStringLiteral("StopUpgrade"));
         QCOMPARE(serverChildren().size(), 1);
 
-        // Answers that do not come from the address a command went to are dropped.
+        // Answers for a device not in the run, or not from one of the device's addresses, are dropped.
         QVERIFY(
             DevsimRun::waitFor([this] { return !upgradeCommands(QStringLiteral("dev-a")).isEmpty(); }, 5000));
         const quint16 workerPort =
