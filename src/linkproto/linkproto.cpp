@@ -106,8 +106,12 @@ void parseUdp(LinkDevTable &table, const char *text, LinkParseVariant variant)
         if (lf) {
             // A second address line wins unless it is link-local.
             const char *second = std::strstr(lf, "ip=");
-            if (second && std::strncmp(second + 3, "169.254.", 8) != 0)
+            if (second && std::strncmp(second + 3, "169.254.", 8) != 0) {
+                rec.otherIp = rec.ip;
                 rec.ip = ipStringToU32(second + 3);
+            } else if (second) {
+                rec.otherIp = ipStringToU32(second + 3);
+            }
         } else {
             traceLine("parseUdp", __LINE__);
         }
@@ -145,11 +149,13 @@ bool readUpgradeStatus(const QByteArray &datagram, UpgradeStatusAnswer *answer)
     return true;
 }
 
-int applyUpgradeStatus(LinkDevTable &table, const UpgradeStatusAnswer &answer)
+int applyUpgradeStatus(LinkDevTable &table, const UpgradeStatusAnswer &answer, uint32_t sender)
 {
     int changed = 0;
     for (LinkDevRecord &rec : table.recs) {
-        if (rec.hostname[0] == '\0' || answer.hostname != rec.hostname)
+        if (!rec.selected || rec.hostname[0] == '\0' || answer.hostname != rec.hostname)
+            continue;
+        if (sender == 0 || (sender != rec.ip && sender != rec.otherIp))
             continue;
         const int n = qMin(answer.word.size(), kFieldMax);
         std::memcpy(rec.status, answer.word.constData(), static_cast<size_t>(n));
@@ -159,9 +165,9 @@ int applyUpgradeStatus(LinkDevTable &table, const UpgradeStatusAnswer &answer)
     return changed;
 }
 
-bool isUpgradeInProgress(const char *word)
+bool isUpgradeInProgress(const char *status)
 {
-    return std::strcmp(word, kStatusStart) == 0 || std::strcmp(word, kStatusTransportOk) == 0;
+    return std::strstr(status, kStatusStart) || std::strstr(status, kStatusTransportOk);
 }
 
 } // namespace LinkProto

@@ -10,6 +10,7 @@
 struct LinkDevRecord
 {
     uint32_t ip;          // host order, first dotted part in the top byte; 0 = none
+    uint32_t otherIp;     // the reply's other address line, when it has two; 0 = none
     char board_model[64]; // zero-terminated, at most 63 characters
     char hostname[64];
     char firmware[64];
@@ -77,10 +78,12 @@ struct UpgradeStatusAnswer
 // Reads "hostname=H upgrade WORD"; false for any other datagram.
 bool readUpgradeStatus(const QByteArray &datagram, UpgradeStatusAnswer *answer);
 
-// Sets the status of every record whose host name is the answer's; returns how many changed.
-int applyUpgradeStatus(LinkDevTable &table, const UpgradeStatusAnswer &answer);
+// Sets the status of every selected record whose host name is the answer's, when the answer came
+// from one of that device's discovered addresses (sender: host order); returns how many changed.
+int applyUpgradeStatus(LinkDevTable &table, const UpgradeStatusAnswer &answer, uint32_t sender);
 
-// True while a status word means the device is still fetching or installing.
-bool isUpgradeInProgress(const char *word);
+// True while a status text means the device is still fetching or installing: it holds "start" or
+// "transport=1" anywhere.
+bool isUpgradeInProgress(const char *status);
 
 } // namespace LinkProto

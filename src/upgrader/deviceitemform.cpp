@@ -31,6 +31,11 @@ void DeviceItemForm::setData(int index, const QString &ip, const QString &model,
     ui->lab_name->setText(name);
     ui->lab_type->setText(model);
     ui->lab_version->setText(firmware.section(QLatin1Char('-'), 0, 0));
+    showOnline();
+}
+
+void DeviceItemForm::showOnline()
+{
     ui->lab_status->setText(uiText("在线", "Online"));
 }
 
@@ -48,6 +53,7 @@ void DeviceItemForm::setStatus(const QString &status)
         {LinkProto::kStatusTransportOk, "安装中...", "Installing..."},
         {LinkProto::kStatusInstallFailed, "安装失败", "InstallFailed"},
         {LinkProto::kStatusInstallOk, "安装成功", "InstallSuccess"},
+        {kStatusNoAnswer, "无应答", "NoResponse"},
     };
     for (const auto &t : kTexts) {
         if (status == QLatin1String(t.word)) {

@@ -20,6 +20,8 @@ public:
                  const QString &devId, const QString &firmware);
     // Shows the state text of one status word; any other text leaves the state as it is.
     void setStatus(const QString &status);
+    // The state text of a device that has not answered yet.
+    void showOnline();
     void setChecked(bool checked);
 
 signals:

@@ -24,6 +24,7 @@
 #include <QUdpSocket>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -421,8 +422,15 @@ void MainWindow::startUpgrade()
         for (int i = 0; i < m_devItems.size() && i < kLinkDevTableSize; ++i) {
             const bool checked = m_devItems.at(i)->isChecked;
             qCDebug(lcUpgrader) << "MainWindow::startUpgrade: isChecked " << i << checked;
-            g_linkDevTable.recs[i].selected = checked ? 1 : 0;
+            LinkDevRecord &rec = g_linkDevTable.recs[i];
+            rec.selected = checked ? 1 : 0;
             g_anySelected |= checked;
+            // The words of an earlier run no longer describe this one: a device left at "start"
+            // would hold the run open, one left at "install=1" would look done without answering.
+            if (checked) {
+                rec.status[0] = '\0';
+                m_devForms.at(i)->showOnline();
+            }
         }
     }
     if (!g_anySelected) {
@@ -492,6 +500,7 @@ void MainWindow::slot_refreshDevUi()
         table = g_linkDevTable;
     }
     bool inProgress = false;
+    bool anyAnswered = false;
     for (int i = 0; i < kLinkDevTableSize; ++i) {
         if (!table.isInUse(i, LinkParseVariant::Upgrader))
             continue;
@@ -508,13 +517,31 @@ void MainWindow::slot_refreshDevUi()
             data->name = g_devNameMap.value(host);
         data->firmware = QString::fromLatin1(rec.firmware);
         data->status = QString::fromLatin1(rec.status);
-        if (data->status.contains(QLatin1String(LinkProto::kStatusStart)) ||
-            data->status.contains(QLatin1String(LinkProto::kStatusTransportOk)))
+        if (LinkProto::isUpgradeInProgress(rec.status))
             inProgress = true;
+        if (rec.selected && rec.status[0] != '\0')
+            anyAnswered = true;
         m_devForms.at(i)->setStatus(data->status);
     }
-    if (!inProgress && isUpgrading())
+    // A stray answer before any device of the run has spoken does not end the run.
+    if (!inProgress && anyAnswered && isUpgrading()) {
+        markSilentDevices();
         endUpgrade();
+    }
+}
+
+// The run ended by itself: a checked device that never answered did not take the firmware.
+void MainWindow::markSilentDevices()
+{
+    QMutexLocker lock(&g_linkDevTableMutex);
+    for (int i = 0; i < kLinkDevTableSize && i < m_devItems.size(); ++i) {
+        LinkDevRecord &rec = g_linkDevTable.recs[i];
+        if (!g_linkDevTable.isInUse(i, LinkParseVariant::Upgrader) || !rec.selected || rec.status[0] != '\0')
+            continue;
+        std::strcpy(rec.status, kStatusNoAnswer);
+        m_devItems.at(i)->status = QString::fromLatin1(kStatusNoAnswer);
+        m_devForms.at(i)->setStatus(m_devItems.at(i)->status);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

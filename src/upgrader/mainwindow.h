@@ -53,6 +53,7 @@ private:
 
     void startUpgrade();
     void endUpgrade();
+    void markSilentDevices();
     void setUpgradingUi(bool upgrading);
     void showInformation(const QString &text);
     void checkNetwork();

@@ -4,12 +4,10 @@
 #include "upgraderglobals.h"
 
 #include <QDeadlineTimer>
-#include <QHash>
 #include <QHostAddress>
 #include <QUdpSocket>
 
 #include <cstdio>
-#include <cstring>
 
 MyThread::MyThread(QObject *parent)
     : QThread(parent)
@@ -38,8 +36,6 @@ void MyThread::run()
         }
     }
 
-    // Where each command went: a status answer counts only when it comes from that address.
-    QHash<QByteArray, uint32_t> sentTo;
     for (const Target &t : qAsConst(targets)) {
         const QString self = ipToText(g_selectedIp.load());
         std::printf("%s\n", qPrintable(self));
@@ -47,8 +43,6 @@ void MyThread::run()
         const QByteArray command = LinkProto::makeUpgradeCommand(t.hostname, self, kHttpPort);
         if (socket.writeDatagram(command, QHostAddress(t.ip), LinkProto::kPort) < 1)
             traceLine("MyThread::run", __LINE__);
-        else
-            sentTo.insert(t.hostname, t.ip);
     }
 
     QByteArray buffer(kUdpBufferSize, '\0');
@@ -81,22 +75,17 @@ void MyThread::run()
             LinkProto::UpgradeStatusAnswer answer;
             if (!LinkProto::readUpgradeStatus(text, &answer))
                 continue;
-            const auto it = sentTo.constFind(answer.hostname);
-            if (!isV4 || it == sentTo.constEnd() || it.value() != sender) {
-                qCWarning(lcUpgrader) << "MyThread::run: dropped a status answer for" << answer.hostname
-                                      << "from" << from.toString();
-                continue;
-            }
+            // By host name, from one of the device's discovered addresses: a device may answer
+            // from the address its reply named first.
+            int changed = 0;
             {
                 QMutexLocker lock(&g_linkDevTableMutex);
-                for (LinkDevRecord &rec : g_linkDevTable.recs) {
-                    if (rec.ip != sender || answer.hostname != rec.hostname)
-                        continue;
-                    const int len = qMin(answer.word.size(), LinkProto::kFieldMax);
-                    std::memcpy(rec.status, answer.word.constData(), static_cast<size_t>(len));
-                    rec.status[len] = '\0';
-                }
+                changed = LinkProto::applyUpgradeStatus(g_linkDevTable, answer, isV4 ? sender : 0);
             }
+            if (changed == 0)
+                qCWarning(lcUpgrader) << "MyThread::run: dropped a status answer for" << answer.hostname
+                                      << "from" << from.toString();
+            // The end-of-run check runs after every status answer, taken or not.
             if (g_mainWindow)
                 emit g_mainWindow->signal_refreshDevUi();
         }

@@ -25,6 +25,8 @@ bool g_anySelected = false;
 bool g_refreshBusy = false;
 QString g_serverProgram;
 
+const char kStatusNoAnswer[] = "noAnswer";
+
 const char kCheckBoxStyle[] =
     "QCheckBox{color:#999999;}"
     "QCheckBox::indicator{width:14px;height:14px;border:1px solid "

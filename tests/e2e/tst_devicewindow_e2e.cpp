@@ -15,6 +15,7 @@
 #include "dialoganswerer.h"
 #include "ipaddr.h"
 #include "mainwindow.h"
+#include "shell/appstartup.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
 
@@ -129,6 +130,9 @@ private slots:
                  qPrintable(error));
 
         SettingsKeys::writeLanguage(false);
+        // Pictures are taken at the screen's own scale (or TL_SCREEN's), as the program sizes itself.
+        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT"))
+            AppStartup::applyScreenScale();
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(
@@ -150,7 +154,7 @@ private slots:
         QVERIFY(w);
         DeviceWindow *dw = w->deviceWindow();
         QCOMPARE(dw->form().devname_le->text(), QStringLiteral("Stage box"));
-        QCOMPARE(w->titleLabel()->text(), QStringLiteral("Device(Stage box)"));
+        QCOMPARE(w->titleLabel()->text(), QStringLiteral("Device (Stage box)"));
 
         // The user types a new name and leaves the field.
         dw->form().devname_le->setFocus();
@@ -164,7 +168,7 @@ private slots:
 
         QVERIFY(
             DevsimRun::waitFor([&] { return w->windowTitle() == QLatin1String("Front of house-2"); }, 3000));
-        QCOMPARE(w->titleLabel()->text(), QStringLiteral("Device(Front of house-2)"));
+        QCOMPARE(w->titleLabel()->text(), QStringLiteral("Device (Front of house-2)"));
         QCOMPARE(getDevDetail(kName).name, QStringLiteral("Front of house-2"));
         QCOMPARE(toastText(dw), tx("设置成功"));
         QVERIFY(!toastIsRed(dw));
@@ -344,7 +348,7 @@ private slots:
         QPointer<DevWin> w = open(kName);
         QVERIFY(w);
         const QString name = getDevDetail(kName).name;
-        const QString answering = QStringLiteral("Device(") + name + QLatin1Char(')');
+        const QString answering = QStringLiteral("Device (") + name + QLatin1Char(')');
         // The status tick (every 5 s) has seen an answer.
         QVERIFY(DevsimRun::waitFor([&] { return w->isOnline(); }, 8000));
         QCOMPARE(w->titleLabel()->text(), answering);

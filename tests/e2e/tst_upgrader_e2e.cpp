@@ -174,7 +174,8 @@ private:
         QStringList out;
         for (const QJsonObject &o : m_sim.entries(QStringLiteral("in"), id)) {
             const QString text = o.value(QLatin1String("text")).toString();
-            if (text.contains(QLatin1String(" upgrade ")))
+            // A command to an address no device holds reaches every device; count the one named.
+            if (text.startsWith(QStringLiteral("hostname=%1 upgrade ").arg(id)))
                 out << text + QLatin1Char('@') + o.value(QLatin1String("peer")).toString();
         }
         return out;
@@ -207,7 +208,7 @@ private slots:
         if (!DevsimRun::inBed())
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
         m_ips = DevsimRun::deviceAddresses();
-        QVERIFY(m_ips.size() >= 3);
+        QVERIFY(m_ips.size() >= 8);
         m_oldCwd = QDir::currentPath();
         QVERIFY(QDir::setCurrent(m_dir.path()));
 
@@ -238,7 +239,17 @@ private slots:
                               device(QStringLiteral("dev-b"), m_ips.at(1), QStringLiteral("TLB-2"),
                                      QStringLiteral("3.0.1"), b),
                               device(QStringLiteral("dev-c"), m_ips.at(2), QStringLiteral("TLB-3"),
-                                     QStringLiteral("1.9.0"), {{QStringLiteral("upgradeStepMs"), 4000}})},
+                                     QStringLiteral("1.9.0"), {{QStringLiteral("upgradeStepMs"), 4000}}),
+                              // Its reply names a second address, which the tool uses; it answers
+                              // from its first.
+                              device(QStringLiteral("dev-d"), m_ips.at(3), QStringLiteral("TLB-4"),
+                                     QStringLiteral("2.0.0"),
+                                     {{QStringLiteral("upgradeStepMs"), 150},
+                                      {QStringLiteral("secondIp"), m_ips.at(7)}}),
+                              // Its reply names an address nobody holds: it never gets the command.
+                              device(QStringLiteral("dev-e"), m_ips.at(4), QStringLiteral("TLB-5"),
+                                     QStringLiteral("2.0.0"),
+                                     {{QStringLiteral("secondIp"), QStringLiteral("192.0.2.250")}})},
                              &error),
                  qPrintable(error));
     }
@@ -339,8 +350,10 @@ private slots:
 
         QCOMPARE(rows().values(), (QStringList{"192.0.2.10|StageLeft|dev-a|TLX-8|2.4.10|Online",
                                                "192.0.2.11||dev-b|TLB-2|3.0.1|Online",
-                                               "192.0.2.12|dev-c|dev-c|TLB-3|1.9.0|Online"}));
-        QCOMPARE(widget<QLabel>("lab_devNum")->text(), QStringLiteral("DevNumber: 3"));
+                                               "192.0.2.12|dev-c|dev-c|TLB-3|1.9.0|Online",
+                                               "192.0.2.17|dev-d|dev-d|TLB-4|2.0.0|Online",
+                                               "192.0.2.250|dev-e|dev-e|TLB-5|2.0.0|Online"}));
+        QCOMPARE(widget<QLabel>("lab_devNum")->text(), QStringLiteral("DevNumber: 5"));
 
         // Both requests went out from the chosen adapter's ports.
         QStringList seen;
@@ -369,7 +382,7 @@ private slots:
         QCOMPARE(widget<QPushButton>("pb_upgrade")->text(), QStringLiteral("StopUpgrade"));
         QCOMPARE(serverChildren().size(), 1);
 
-        // Answers that do not come from the address a command went to are dropped.
+        // Answers for a device not in the run, or not from one of the device's addresses, are dropped.
         QVERIFY(
             DevsimRun::waitFor([this] { return !upgradeCommands(QStringLiteral("dev-a")).isEmpty(); }, 5000));
         const quint16 workerPort =
@@ -412,6 +425,38 @@ private slots:
                     .value(QLatin1String("text"))
                     .toString()
                     .contains(QLatin1String("status=404 bytes=")));
+        QVERIFY(m_catcher->boxes.isEmpty());
+    }
+
+    // A device that answers from its other address is followed; one that never answers does not
+    // hold the run open and shows that it got nothing. A second run without a refresh goes the same way.
+    void silentDeviceAndASecondRunWithoutRefresh()
+    {
+        QVERIFY(prepare({QStringLiteral("dev-a"), QStringLiteral("dev-d"), QStringLiteral("dev-e")}));
+        const QStringList done{"Online", "Uploading...", "Installing...", "InstallSuccess"};
+        for (int run = 1; run <= 2; ++run) {
+            History history;
+            QTimer sampler;
+            connect(&sampler, &QTimer::timeout, this, [&] { history.sample(statuses()); });
+            history.sample(statuses());
+            sampler.start(5);
+            click("pb_upgrade");
+            QVERIFY(DevsimRun::waitFor([this] { return !m_window->isUpgrading(); }, 30000));
+            sampler.stop();
+            history.sample(statuses());
+
+            QVERIFY(idle());
+            QVERIFY(serviceEnded());
+            const QStringList before = run == 1 ? QStringList() : QStringList{"InstallSuccess"};
+            QCOMPARE(history.byId.value(QStringLiteral("dev-a")), before + done);
+            QCOMPARE(history.byId.value(QStringLiteral("dev-d")), before + done);
+            const QStringList silent =
+                (run == 1 ? QStringList() : QStringList{"NoResponse"}) + QStringList{"Online", "NoResponse"};
+            QCOMPARE(history.byId.value(QStringLiteral("dev-e")), silent);
+            QCOMPARE(upgradeCommands(QStringLiteral("dev-d")).size(), run);
+            QCOMPARE(m_sim.entries(QStringLiteral("fetch"), QStringLiteral("dev-d")).size(), run);
+            QVERIFY(upgradeCommands(QStringLiteral("dev-e")).isEmpty());
+        }
         QVERIFY(m_catcher->boxes.isEmpty());
     }
 

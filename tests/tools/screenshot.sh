@@ -9,13 +9,18 @@
 #   --devwin        a device window's settings page instead, for a simulated device, with the language
 #                   switch on: writes OUT-chs.png and OUT-en.png
 #   --two-adapters  gives the controller's side a second address, so the adapter chooser opens
-#   --screen WxH    another screen size (default 1920x1080)
+#   --screen WxH    another screen size (default: TL_SCREEN's size, else 1920x1080); the device
+#                   window sizes and scales itself for it as the program does (TL_SCREEN)
 # Needs root (the test bed), xvfb-run and ImageMagick's import.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 top=$(pwd)
 
-lang="" wait=4 build="$top/build" second=0 screen=1920x1080 devwin=0
+tl_screen=${TL_SCREEN:-}
+lang="" wait=4 build="$top/build" second=0 screen=${tl_screen%@*} devwin=0
+[ -n "$screen" ] || screen=1920x1080
+dpi=""
+[[ "$tl_screen" == *@* ]] && dpi="@${tl_screen#*@}"
 while [ $# -gt 1 ]; do
     case "$1" in
     --devwin) devwin=1; shift ;;
@@ -33,7 +38,7 @@ out=$(realpath -m "$1")
 if [ "$devwin" = 1 ]; then
     out=${out%.png}
     "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
-        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" \
+        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
         "$build/testbin/tst_devicewindow_e2e" screenshotSettingsPage
     echo "screenshots: $out-chs.png $out-en.png"
     exit 0

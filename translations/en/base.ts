@@ -276,7 +276,7 @@
     </message>
     <message>
         <source>Sample Bit Depth</source>
-        <translation>Sample Bit Depth</translation>
+        <translation>Sample bit depth</translation>
     </message>
     <message>
         <source>管理设备锁</source>

@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -64,6 +65,7 @@ int scaled(int v, double s)
 
 DeviceWindow::DeviceWindow(QWidget *parent)
     : QWidget(parent)
+    , m_baseLoopLevel(QThread::currentThread()->loopLevel())
 {
     ui.setupUi(this);
     initUI();
@@ -230,10 +232,13 @@ void DeviceWindow::initStyle()
         b->setStyleSheet(style);
 
     // Every widget by the display's scale: laid-out widgets by their size limits, the others by
-    // their geometry; fonts by the font scale.
+    // their geometry; fonts by the font scale. The title strips got their heights from the scale
+    // already (initUI): scaling them again would cut the page buttons off or let them float.
     const auto children = findChildren<QWidget *>();
     for (QWidget *w : children) {
-        if (inLayout(w)) {
+        if (w == ui.title_widget || w == ui.title_bt_widget) {
+            // sized once
+        } else if (inLayout(w)) {
             const QSize minS = w->minimumSize();
             const QSize maxS = w->maximumSize();
             w->setMinimumSize(scaled(minS.width(), s), scaled(minS.height(), s));
@@ -505,6 +510,8 @@ bool DeviceWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && ui.devinit_bt) {
         ui.retranslateUi(this);
+        // The form knows only the idle label; a form being edited keeps its Apply button.
+        ui.changeIp_bt->setText(m_ipEditing ? tr("提交") : tr("修改"));
         if (!m_firmwareNotice.isEmpty())
             ui.label_2->setText(m_firmwareNotice);
         const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::event", __LINE__);

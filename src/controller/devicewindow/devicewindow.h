@@ -151,6 +151,7 @@ private:
     void switchOfflineSampleRate(const QString &text);
     void handleGetCfg(const QString &cfg, const QString &devId);
     void scheduleClose();
+    void closeWhenNoQuestionIsOpen();
 
     DeviceWindowForm ui;
     QSharedPointer<stream> m_streamPage;
@@ -179,4 +180,5 @@ private:
     Device_t *m_offlineDev = nullptr;
     LinkLocalAddress m_linkLocal;
     bool m_ipEditing = false; // the manual form is being edited
+    int m_baseLoopLevel = 0;  // event-loop depth the window was made at; deeper means a question runs
 };

@@ -37,6 +37,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -542,7 +543,20 @@ void DeviceWindow::on_pb_edit_type_clicked()
 
 void DeviceWindow::scheduleClose()
 {
-    QTimer::singleShot(2000, this, [this] { emit closeSignal(); });
+    QTimer::singleShot(2000, this, &DeviceWindow::closeWhenNoQuestionIsOpen);
+}
+
+// The main window deletes a closed device window as soon as control returns to the event loop it
+// is in; under an open question (a modal dialog in a loop of its own) that is the question's loop,
+// and answering would return into a deleted window. So the close waits until no question is open
+// and control is back in the loop the window lives in, where no handler of ours is running.
+void DeviceWindow::closeWhenNoQuestionIsOpen()
+{
+    if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > m_baseLoopLevel) {
+        QTimer::singleShot(100, this, &DeviceWindow::closeWhenNoQuestionIsOpen);
+        return;
+    }
+    emit closeSignal();
 }
 
 void DeviceWindow::handleGetCfg(const QString &cfg, const QString &devId)

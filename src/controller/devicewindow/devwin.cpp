@@ -256,7 +256,9 @@ void DevWin::setTitle(const QString &text, bool offlineStyle)
 // tick found the device silent.
 static QString stateTitle(const QString &word, const QString &name)
 {
-    return word + QLatin1Char('(') + name + QLatin1Char(')');
+    // English puts a blank before the bracket; Chinese does not.
+    return word + (g_isChinese ? QString() : QStringLiteral(" ")) + QLatin1Char('(') + name +
+           QLatin1Char(')');
 }
 
 void DevWin::setDevInfo(QString devId)

@@ -1,22 +1,43 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QObject>
 #include <QString>
-#include <QTcpServer>
+#include <QTimer>
+
+class HttpConnection;
+class QSocketNotifier;
 
 // Serves one file: GET and HEAD of "/" and of "/" plus the file's base name; 404 for anything else.
+// Works on plain sockets so that a client's half-close, a full descriptor table and a flood of idle
+// connections are each handled on purpose rather than by the toolkit's defaults.
 class FileServer : public QObject
 {
     Q_OBJECT
 
 public:
     explicit FileServer(QObject *parent = nullptr);
+    ~FileServer() override;
 
     // False with a message when the file cannot be read or the port cannot be bound.
     bool start(const QString &filePath, quint16 port, QString *error);
 
+    static constexpr int kMaxConnections = 32;
+
 private:
-    QTcpServer m_server;
+    void acceptPending();
+    bool hasPending() const;
+    bool dropOldestWaiting(const char *why);
+    void pauseAccepting(int retryMs);
+    void resumeAccepting();
+    void connectionEnded(HttpConnection *connection);
+
+    int m_listenFd = -1;
+    QSocketNotifier *m_acceptNotifier = nullptr;
+    QTimer m_retry;
+    bool m_paused = false;
     QString m_filePath;
-    QByteArray m_namedPath; // "/" + base name, UTF-8
+    QByteArray m_namedPath;                // "/" + base name, UTF-8
+    QList<HttpConnection *> m_connections; // in order of acceptance
 };

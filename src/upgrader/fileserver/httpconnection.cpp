@@ -1,63 +1,97 @@
 #include "httpconnection.h"
 
-#include <QHostAddress>
-#include <QTcpSocket>
+#include <QSocketNotifier>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kChunk = 64 * 1024;
-constexpr qint64 kMaxQueued = 256 * 1024;
-constexpr int kIdleMs = 30000;
+constexpr int kHeadWaitMs = 10000; // for the request head
+constexpr int kStallMs = 30000;    // for the client to take more of the answer
+constexpr int kLingerMs = 5000;    // for the client to close after the answer
 
 } // namespace
 
-HttpConnection::HttpConnection(QTcpSocket *socket, const QString &filePath, const QByteArray &namedPath,
-                               QObject *parent)
+HttpConnection::HttpConnection(int fd, const QByteArray &peer, const QString &filePath,
+                               const QByteArray &namedPath, QObject *parent)
     : QObject(parent)
-    , m_socket(socket)
+    , m_fd(fd)
+    , m_peer(peer)
     , m_filePath(filePath)
     , m_namedPath(namedPath)
+    , m_readNotifier(new QSocketNotifier(fd, QSocketNotifier::Read, this))
+    , m_writeNotifier(new QSocketNotifier(fd, QSocketNotifier::Write, this))
 {
-    socket->setParent(this);
-    connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::readHead);
-    connect(socket, &QTcpSocket::bytesWritten, this, &HttpConnection::sendMore);
-    connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
-    // A client that sends nothing, or stops reading, does not hold the connection for ever.
-    m_idle.setSingleShot(true);
-    connect(&m_idle, &QTimer::timeout, this, [this] {
-        log("timed out");
-        m_socket->abort();
-        deleteLater();
+    m_readNotifier->setEnabled(false);
+    m_writeNotifier->setEnabled(false);
+    connect(m_readNotifier, &QSocketNotifier::activated, this, &HttpConnection::onReadable);
+    connect(m_writeNotifier, &QSocketNotifier::activated, this, &HttpConnection::sendMore);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_state == State::Lingering)
+            close(); // the answer is complete; the client just did not close
+        else
+            drop(m_state == State::Head ? "no request in time" : "client stopped reading");
     });
-    connect(socket, &QTcpSocket::bytesWritten, &m_idle, [this] { m_idle.start(kIdleMs); });
-    m_idle.start(kIdleMs);
-    readHead();
+}
+
+HttpConnection::~HttpConnection()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void HttpConnection::begin()
+{
+    m_readNotifier->setEnabled(true);
+    m_timer.start(kHeadWaitMs);
 }
 
 void HttpConnection::log(const QByteArray &what)
 {
-    std::fprintf(stderr, "gohttpserver: %s %s: %s\n", qPrintable(m_socket->peerAddress().toString()),
+    std::fprintf(stderr, "gohttpserver: %s %s: %s\n", m_peer.constData(),
                  m_requestLine.isEmpty() ? "-" : m_requestLine.constData(), what.constData());
+}
+
+void HttpConnection::onReadable()
+{
+    if (m_state == State::Head)
+        readHead();
+    else if (m_state == State::Lingering)
+        linger();
 }
 
 void HttpConnection::readHead()
 {
-    if (m_answered) {
-        m_socket->readAll(); // anything after the head is not ours to read
-        return;
-    }
-    m_buffer += m_socket->readAll();
-    const int end = m_buffer.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (m_buffer.size() > kMaxHeadBytes) {
-            m_requestLine = m_buffer.left(qMin(m_buffer.indexOf('\r'), 80)).simplified();
-            sendStatus(431, "Request Header Fields Too Large");
+    char buf[4096];
+    for (;;) {
+        const int room = kMaxHeadBytes + 4 - m_buffer.size();
+        if (room <= 0)
+            break;
+        const ssize_t n = ::recv(m_fd, buf, qMin<int>(room, sizeof buf), 0);
+        if (n > 0) {
+            m_buffer.append(buf, static_cast<int>(n));
+            if (m_buffer.contains("\r\n\r\n"))
+                break;
+            continue;
         }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return; // more later
+        drop(n == 0 ? "closed before a whole request" : strerror(errno));
         return;
     }
-    if (end > kMaxHeadBytes) {
+    // The head is in (or too long): what the client sends after it is not ours to read now.
+    m_readNotifier->setEnabled(false);
+    const int end = m_buffer.indexOf("\r\n\r\n");
+    if (end < 0 || end > kMaxHeadBytes) {
+        m_requestLine = m_buffer.left(qMin(m_buffer.indexOf('\r'), 80)).simplified();
         sendStatus(431, "Request Header Fields Too Large");
         return;
     }
@@ -80,8 +114,8 @@ void HttpConnection::answer(const QByteArray &head)
         return;
     }
     const QByteArray &method = parts.at(0);
-    const bool head_only = method == "HEAD";
-    if (method != "GET" && !head_only) {
+    const bool headOnly = method == "HEAD";
+    if (method != "GET" && !headOnly) {
         sendStatus(405, "Method Not Allowed", "Allow: GET, HEAD\r\n");
         return;
     }
@@ -96,53 +130,124 @@ void HttpConnection::answer(const QByteArray &head)
         sendStatus(500, "Internal Server Error");
         return;
     }
-    m_answered = true;
     const qint64 size = m_file.size();
-    m_socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                    QByteArray::number(size) + "\r\nConnection: close\r\n\r\n");
-    log(QByteArray("200 ") + QByteArray::number(size) + " bytes");
-    m_remaining = head_only ? 0 : size;
-    if (head_only)
+    m_out = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+            QByteArray::number(size) + "\r\nConnection: close\r\n\r\n";
+    m_headSize = m_out.size();
+    m_status = "200";
+    m_bodySize = headOnly ? 0 : size;
+    m_remaining = m_bodySize;
+    if (headOnly)
         m_file.close();
+    m_state = State::Sending;
+    m_timer.start(kStallMs);
     sendMore();
 }
 
 void HttpConnection::sendStatus(int code, const char *reason, const QByteArray &extraHeaders)
 {
-    m_answered = true;
     const QByteArray body = QByteArray::number(code) + ' ' + reason + '\n';
-    m_socket->write("HTTP/1.1 " + QByteArray::number(code) + ' ' + reason +
-                    "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
-                    "\r\n" + extraHeaders + "Connection: close\r\n\r\n" + body);
-    log(QByteArray::number(code));
-    finish();
+    m_out = "HTTP/1.1 " + QByteArray::number(code) + ' ' + reason +
+            "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" +
+            extraHeaders + "Connection: close\r\n\r\n" + body;
+    m_headSize = m_out.size();
+    m_status = QByteArray::number(code);
+    m_state = State::Sending;
+    m_timer.start(kStallMs);
+    sendMore();
 }
 
 void HttpConnection::sendMore()
 {
-    if (!m_answered || !m_file.isOpen())
+    if (m_state != State::Sending)
         return;
-    while (m_remaining > 0 && m_socket->bytesToWrite() < kMaxQueued) {
-        const QByteArray chunk = m_file.read(qMin<qint64>(kChunk, m_remaining));
-        if (chunk.isEmpty()) {
-            // The file shrank or failed under us: the client sees a short body and a closed socket.
-            log("read failed");
-            m_socket->abort();
-            deleteLater();
+    for (;;) {
+        if (m_outPos >= m_out.size()) {
+            if (m_remaining == 0) {
+                allSent();
+                return;
+            }
+            m_out = m_file.read(qMin<qint64>(kChunk, m_remaining));
+            m_outPos = 0;
+            if (m_out.isEmpty()) {
+                drop("the file could not be read to its end"); // the client sees a short body
+                return;
+            }
+            m_remaining -= m_out.size();
+        }
+        const ssize_t n = ::send(m_fd, m_out.constData() + m_outPos, m_out.size() - m_outPos, MSG_NOSIGNAL);
+        if (n > 0) {
+            m_outPos += static_cast<int>(n);
+            m_written += n;
+            m_timer.start(kStallMs);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            m_writeNotifier->setEnabled(true);
             return;
         }
-        m_remaining -= chunk.size();
-        m_socket->write(chunk);
-    }
-    if (m_remaining == 0) {
-        m_file.close();
-        finish();
+        drop(n < 0 ? strerror(errno) : "send failed");
+        return;
     }
 }
 
-void HttpConnection::finish()
+void HttpConnection::allSent()
 {
-    m_socket->disconnectFromHost(); // sends what is queued, then closes
-    if (m_socket->state() == QAbstractSocket::UnconnectedState)
-        deleteLater();
+    m_writeNotifier->setEnabled(false);
+    m_file.close();
+    if (m_status == "200")
+        log("200, " + QByteArray::number(m_written - m_headSize) + " bytes sent");
+    else
+        log(m_status);
+    // Our side is done; the client's FIN (or a time-out) ends the connection.
+    ::shutdown(m_fd, SHUT_WR);
+    m_state = State::Lingering;
+    m_timer.start(kLingerMs);
+    m_readNotifier->setEnabled(true);
+    linger();
+}
+
+void HttpConnection::linger()
+{
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
+        if (n > 0)
+            continue; // dropped
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        close();
+        return;
+    }
+}
+
+void HttpConnection::drop(const char *why)
+{
+    if (m_state == State::Closed)
+        return;
+    const qint64 body = qMax<qint64>(0, m_written - m_headSize);
+    if (m_state == State::Sending && m_bodySize > 0)
+        log(QByteArray(why) + " after " + QByteArray::number(body) + " of " + QByteArray::number(m_bodySize) +
+            " bytes");
+    else
+        log(why);
+    close();
+}
+
+void HttpConnection::close()
+{
+    if (m_state == State::Closed)
+        return;
+    m_state = State::Closed;
+    m_timer.stop();
+    m_readNotifier->setEnabled(false);
+    m_writeNotifier->setEnabled(false);
+    m_file.close();
+    ::close(m_fd);
+    m_fd = -1;
+    emit ended();
 }

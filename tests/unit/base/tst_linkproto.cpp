@@ -1,3 +1,4 @@
+#include "ipaddr.h"
 #include "linkproto.h"
 
 #include <QtTest>
@@ -153,25 +154,73 @@ private slots:
         }
     }
 
-    void statusGoesToEveryRecordOfTheHost()
+    // Records: h1 at 10.0.0.1; h2 at 10.0.0.2; h1 again, whose reply named 10.0.0.3 and then
+    // 10.0.0.4; h3 at 10.0.0.5, not in the run.
+    void statusGoesToTheDevicesOfTheRun_data()
     {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::newRow("from the address the command went to")
+            << QByteArray("hostname=h2 upgrade transport=1") << QStringLiteral("10.0.0.2")
+            << QStringList{"", "transport=1", "", ""};
+        QTest::newRow("from the device's other address")
+            << QByteArray("hostname=h1 upgrade start") << QStringLiteral("10.0.0.3")
+            << QStringList{"", "", "start", ""};
+        QTest::newRow("from the address used")
+            << QByteArray("hostname=h1 upgrade start") << QStringLiteral("10.0.0.4")
+            << QStringList{"", "", "start", ""};
+        QTest::newRow("from another device's address")
+            << QByteArray("hostname=h2 upgrade install=0") << QStringLiteral("10.0.0.1")
+            << QStringList{"", "", "", ""};
+        QTest::newRow("device not in the run") << QByteArray("hostname=h3 upgrade start")
+                                               << QStringLiteral("10.0.0.5") << QStringList{"", "", "", ""};
+        QTest::newRow("unknown host") << QByteArray("hostname=nobody upgrade start")
+                                      << QStringLiteral("10.0.0.1") << QStringList{"", "", "", ""};
+    }
+
+    void statusGoesToTheDevicesOfTheRun()
+    {
+        QFETCH(QByteArray, datagram);
+        QFETCH(QString, sender);
+        QFETCH(QStringList, statuses);
         LinkDevTable table;
         for (const QByteArray &r :
-             {reply("10.0.0.1", "B", "h1"), reply("10.0.0.2", "B", "h2"), reply("10.0.0.3", "B", "h1")})
+             {reply("10.0.0.1", "B", "h1"), reply("10.0.0.2", "B", "h2"),
+              QByteArray("iAmTambrelLink!\nip=10.0.0.3\nip=10.0.0.4\nboard_model=B\nhostname=h1\n"),
+              reply("10.0.0.5", "B", "h3")})
             LinkProto::parseUdp(table, r.constData(), LinkParseVariant::Controller);
+        for (int i = 0; i < 3; ++i)
+            table.recs[i].selected = 1;
         LinkProto::UpgradeStatusAnswer answer;
-        QVERIFY(LinkProto::readUpgradeStatus("hostname=h1 upgrade transport=1", &answer));
-        QCOMPARE(LinkProto::applyUpgradeStatus(table, answer), 2);
-        QCOMPARE(QByteArray(table.recs[0].status), QByteArray("transport=1"));
-        QCOMPARE(QByteArray(table.recs[1].status), QByteArray());
-        QCOMPARE(QByteArray(table.recs[2].status), QByteArray("transport=1"));
-        QVERIFY(LinkProto::isUpgradeInProgress(table.recs[0].status));
-        // Words are compared exactly.
-        QVERIFY(!LinkProto::isUpgradeInProgress("transport=1 "));
-        QVERIFY(!LinkProto::isUpgradeInProgress("install=1"));
+        QVERIFY(LinkProto::readUpgradeStatus(datagram, &answer));
+        const int changed = LinkProto::applyUpgradeStatus(table, answer, ipStringToU32(qPrintable(sender)));
+        QStringList got;
+        for (int i = 0; i < 4; ++i)
+            got << QString::fromLatin1(table.recs[i].status);
+        QCOMPARE(got, statuses);
+        QCOMPARE(changed, int(statuses.size() - statuses.count(QString())));
+    }
 
-        QVERIFY(LinkProto::readUpgradeStatus("hostname=nobody upgrade start", &answer));
-        QCOMPARE(LinkProto::applyUpgradeStatus(table, answer), 0);
+    void upgradeInProgress_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<bool>("inProgress");
+        QTest::newRow("start") << QByteArray("start") << true;
+        QTest::newRow("transport=1") << QByteArray("transport=1") << true;
+        QTest::newRow("with a trailing blank") << QByteArray("transport=1 ") << true;
+        QTest::newRow("with a line feed") << QByteArray("start\n") << true;
+        QTest::newRow("transport=0") << QByteArray("transport=0") << false;
+        QTest::newRow("install=0") << QByteArray("install=0") << false;
+        QTest::newRow("install=1") << QByteArray("install=1") << false;
+        QTest::newRow("no answer yet") << QByteArray() << false;
+    }
+
+    void upgradeInProgress()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(bool, inProgress);
+        QCOMPARE(LinkProto::isUpgradeInProgress(status.constData()), inProgress);
     }
 
     void requestTexts()

@@ -27,7 +27,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
@@ -359,6 +361,103 @@ private slots:
         QVERIFY(closing.isEmpty());
     }
 
+    // The page-button strip at the scales of other screens (1366 x 768, 2560 x 1440 and a larger
+    // one): every shown button lies inside the strip and fills its height, neither cut nor floating.
+    void pageButtonsLieInsideTheirStrip_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("0.711") << 0.711;
+        QTest::newRow("1.333") << 1.333;
+        QTest::newRow("1.641") << 1.641;
+    }
+
+    void pageButtonsLieInsideTheirStrip()
+    {
+        QFETCH(double, scale);
+        const auto restore = qScopeGuard([s = newAdjScale, fs = newAdjFontScale] {
+            newAdjScale = s;
+            newAdjFontScale = fs;
+        });
+        newAdjScale = scale;
+        newAdjFontScale = scale;
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        DeviceWindow dw;
+        dw.copyData(kId);
+        dw.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dw));
+        const DeviceWindowForm &ui = dw.form();
+        QWidget *strip = ui.title_bt_widget;
+        QCOMPARE(strip->height(), int(42 * scale));
+        QVERIFY(ui.title_widget->rect().contains(strip->geometry()));
+        int shown = 0;
+        for (managerbt *b : strip->findChildren<managerbt *>()) {
+            if (b->isHidden())
+                continue;
+            ++shown;
+            QVERIFY2(strip->rect().contains(b->geometry()), qPrintable(b->objectName()));
+            QCOMPARE(b->height(), strip->height());
+        }
+        QVERIFY(shown >= 6);
+    }
+
+    // A language change retranslates the form; the Edit/Apply button keeps the label of its state.
+    void editButtonKeepsItsLabelOverALanguageChange_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("being edited") << true;
+        QTest::newRow("idle") << false;
+    }
+
+    void editButtonKeepsItsLabelOverALanguageChange()
+    {
+        QFETCH(bool, editing);
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {},
+                  [](s_dev_detail &d) { d.isFixedIp = 1; });
+        DeviceWindow dw;
+        dw.copyData(kId);
+        const DeviceWindowForm &ui = dw.form();
+        QCOMPARE(ui.choose_ip_comb->currentIndex(), 1);
+        if (editing)
+            ui.changeIp_bt->click();
+        QCOMPARE(ui.changeIp_bt->text(), editing ? tx("提交") : tx("修改"));
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&dw, &change);
+        QCOMPARE(ui.changeIp_bt->text(), editing ? tx("提交") : tx("修改"));
+    }
+
+    // The window closes 2 s after an accepted "setIp"; a question of the window open at that
+    // moment keeps it until answered, and the answer is still carried out.
+    void closeWaitsForAnOpenQuestion()
+    {
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {},
+                  [](s_dev_detail &d) { d.isFixedIp = 1; });
+        auto *w = new DevWin;
+        QPointer<DevWin> window(w);
+        // What the main window does with a window that reports its closing.
+        connect(w, &DevWin::devWinClosed, w, [w] {
+            w->hide();
+            w->deleteLater();
+        });
+        w->show();
+        w->setDevInfo(kId);
+        QSignalSpy sent(w->deviceWindow(), &DeviceWindow::sendChangeData);
+        w->recvBackData(QStringLiteral("{\"devId\":\"SB-0101\",\"ops\":\"setIp\",\"result\":\"succ\"}"));
+
+        bool openWhenAnswered = false;
+        QTimer::singleShot(2600, this, [&] {
+            auto *question = qobject_cast<RebootDialog *>(QApplication::activeModalWidget());
+            openWhenAnswered = question && !window.isNull();
+            if (question)
+                question->findChild<QPushButton *>(QStringLiteral("ok_bt"))->click();
+        });
+        // Switching to an automatic address asks first.
+        w->deviceWindow()->form().choose_ip_comb->setCurrentIndex(0);
+        QVERIFY(openWhenAnswered);
+        QVERIFY(!window.isNull());
+        QCOMPARE(requestsOf(sent, QStringLiteral("setIp")).size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 2000);
+    }
+
     void unitRequestsAreBuiltFromTheFields()
     {
         const QString host = QStringLiteral("Q128C32D-00A1");
@@ -479,7 +578,7 @@ private slots:
         w.setDevInfo(kId);
         QCOMPARE(w.windowTitle(), QStringLiteral("name-SB-0101"));
         QCOMPARE(w.titleLabel()->text(),
-                 QCoreApplication::translate("DevWin", "设备") + QStringLiteral("(name-SB-0101)"));
+                 QCoreApplication::translate("DevWin", "设备") + QStringLiteral(" (name-SB-0101)"));
         QVERIFY(w.titleLabel()->styleSheet().contains(QLatin1String("color:white")));
 
         QSignalSpy passed(&w, &DevWin::sendBackDataSignal);
@@ -509,7 +608,7 @@ private slots:
         QSignalSpy titled(&w, &DevWin::signal_refreshTitle);
         w.refreshTitleSlot(QStringLiteral("Stage left"));
         QCOMPARE(w.titleLabel()->text(),
-                 QCoreApplication::translate("DevWin", "设备") + QStringLiteral("(Stage left)"));
+                 QCoreApplication::translate("DevWin", "设备") + QStringLiteral(" (Stage left)"));
         QCOMPARE(titled.size(), 1);
 
         QSignalSpy closed(&w, &DevWin::devWinClosed);

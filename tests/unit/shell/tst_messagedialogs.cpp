@@ -45,7 +45,7 @@ private slots:
         QFETCH(bool, answer);
         QWidget caller;
         QPointer<QWidget> seen;
-        whenModal([how, &seen, &caller](QWidget *dialog) {
+        whenModal([how, &seen](QWidget *dialog) {
             seen = dialog;
             QVERIFY(!dialog->parentWidget()); // the caller is not its parent
             auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("ok_bt"));
@@ -99,14 +99,40 @@ private slots:
         QCOMPARE(chinese.label()->font().pointSize(), 11);
     }
 
-    // A long text wraps inside the label; the dialog keeps its size.
+    // A long text wraps inside the label, over several lines, and neither the label nor the dialog
+    // grows with it.
+    void longTextWraps_data()
+    {
+        QTest::addColumn<bool>("question");
+        QTest::newRow("question") << true;
+        QTest::newRow("message") << false;
+    }
+
     void longTextWraps()
     {
-        RebootDialog dialog;
-        const QSize before = dialog.size();
-        dialog.setText(QString(400, QLatin1Char('x')));
-        QCOMPARE(dialog.size(), before);
-        QVERIFY(dialog.label()->wordWrap());
+        QFETCH(bool, question);
+        g_isChinese = false;
+        const QString text = QStringLiteral("The device restarts to apply the new sample rate; streams that "
+                                            "use it stop until it is back. Change it and restart now?");
+        RebootDialog reboot;
+        InformationDialog information;
+        QDialog *dialog = question ? static_cast<QDialog *>(&reboot) : &information;
+        QLabel *label = question ? reboot.label() : information.label();
+        const QSize dialogSize = dialog->size();
+        const QSize labelSize = label->size();
+        if (question)
+            reboot.setText(text);
+        else
+            information.setText(text);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+
+        QCOMPARE(dialog->size(), dialogSize);
+        QCOMPARE(label->size(), labelSize);
+        QVERIFY(dialog->rect().contains(label->geometry()));
+        // Wrapped at the label's width: the text takes several lines there (a label that does not
+        // wrap has no height for a width at all).
+        QVERIFY(label->heightForWidth(label->width()) > 2 * label->fontMetrics().height());
     }
 };
 

@@ -9,8 +9,27 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/types.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TL_SANITIZED 1
+#endif
+#endif
+#ifndef TL_SANITIZED
+#define TL_SANITIZED 0
+#endif
 
 namespace {
 
@@ -58,11 +77,23 @@ struct Server
     quint16 port = 0;
     QByteArray ready;
 
-    bool start(const QString &root)
+    // fdLimit > 0: the server runs with at most that many open descriptors.
+    bool start(const QString &root, int fdLimit = 0)
     {
         port = freePort();
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(kServer, {QStringLiteral("--root=") + root, QStringLiteral("--port=%1").arg(port)});
+        process.setProcessChannelMode(fdLimit > 0 ? QProcess::SeparateChannels
+                                                  : QProcess::ForwardedErrorChannel);
+        const QStringList args{QStringLiteral("--root=") + root, QStringLiteral("--port=%1").arg(port)};
+        if (fdLimit > 0) {
+            // The shell lowers its limit and becomes the server, so the process id stays the server's.
+            process.start(QStringLiteral("/bin/sh"),
+                          QStringList{QStringLiteral("-c"),
+                                      QStringLiteral("ulimit -n %1 && exec \"$0\" \"$@\"").arg(fdLimit),
+                                      kServer} +
+                              args);
+        } else {
+            process.start(kServer, args);
+        }
         if (!process.waitForReadyRead(5000))
             return false;
         ready = process.readLine();
@@ -103,6 +134,63 @@ CurlResult curl(quint16 port, const QByteArray &path, const QStringList &extra =
     if (h.open(QIODevice::ReadOnly))
         r.headers = h.readAll();
     return r;
+}
+
+// A plain client socket, so that a test can half-close it or keep it open at will.
+struct RawClient
+{
+    int fd = -1;
+
+    bool connectTo(quint16 port, int receiveTimeoutMs = 5000)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0)
+            return false;
+        timeval tv{receiveTimeoutMs / 1000, (receiveTimeoutMs % 1000) * 1000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(port);
+        return ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    }
+    bool send(const QByteArray &data) { return ::send(fd, data.constData(), data.size(), 0) == data.size(); }
+    // Reads until the server closes (true) or nothing came within the receive time-out (false).
+    bool readToClose(QByteArray *into)
+    {
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n == 0)
+                return true;
+            if (n < 0)
+                return false;
+            into->append(buf, static_cast<int>(n));
+        }
+    }
+    ~RawClient()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// User plus system CPU time of a process, in clock ticks.
+qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray s = stat.readAll();
+    const QList<QByteArray> f = s.mid(s.lastIndexOf(')') + 2).split(' ');
+    return f.size() > 12 ? f.at(11).toLongLong() + f.at(12).toLongLong() : -1;
+}
+
+int openDescriptors(qint64 pid)
+{
+    return QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+        .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
+        .size();
 }
 
 QByteArray header(const QByteArray &headers, const QByteArray &name)
@@ -206,6 +294,84 @@ private slots:
         QFile f(m_path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll() == m_data);
+    }
+
+    // Simple clients and some device firmwares shut their sending side after the request; others
+    // keep the connection open and wait for the server to close it.
+    void answersInFullThenCloses_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("halfClose");
+        QTest::newRow("GET, client half-closes") << QByteArray("GET") << true;
+        QTest::newRow("GET, client stays open") << QByteArray("GET") << false;
+        QTest::newRow("HEAD, client half-closes") << QByteArray("HEAD") << true;
+        QTest::newRow("HEAD, client stays open") << QByteArray("HEAD") << false;
+    }
+
+    void answersInFullThenCloses()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, halfClose);
+        RawClient client;
+        QVERIFY(client.connectTo(m_server.port));
+        QVERIFY(client.send(method + " /fw-1.2.dl HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        if (halfClose)
+            QCOMPARE(::shutdown(client.fd, SHUT_WR), 0);
+        QByteArray answer;
+        QVERIFY2(client.readToClose(&answer), "the server did not close the connection");
+        const int headEnd = answer.indexOf("\r\n\r\n");
+        QVERIFY(headEnd > 0);
+        QVERIFY(answer.startsWith("HTTP/1.1 200"));
+        QCOMPARE(header(answer.left(headEnd), "Content-Length").toLongLong(), qint64(m_data.size()));
+        const QByteArray body = answer.mid(headEnd + 4);
+        if (method == "HEAD") {
+            QVERIFY(body.isEmpty());
+        } else {
+            QCOMPARE(body.size(), m_data.size());
+            QVERIFY(body == m_data);
+        }
+    }
+
+    // A flood of connections that never send a request, under the normal limits and with the
+    // server short of descriptors: it neither spins nor hoards connections, and a device that
+    // asks for the file still gets all of it.
+    void floodStillServesADownload_data()
+    {
+        QTest::addColumn<int>("fdLimit");
+        QTest::newRow("connection cap") << 0;
+        QTest::newRow("out of descriptors") << 24;
+    }
+
+    void floodStillServesADownload()
+    {
+        QFETCH(int, fdLimit);
+#if TL_SANITIZED
+        // The sanitizers' runtime opens descriptors of its own while it checks a call.
+        if (fdLimit > 0)
+            QSKIP("the sanitizer runtime needs free descriptors");
+#endif
+        Server server;
+        QVERIFY2(server.start(m_path, fdLimit), server.ready.constData());
+        const qint64 pid = server.process.processId();
+        const int baseline = openDescriptors(pid);
+        QVERIFY(baseline > 0);
+
+        std::vector<std::unique_ptr<RawClient>> flood;
+        for (int i = 0; i < 100; ++i) {
+            flood.push_back(std::make_unique<RawClient>());
+            QVERIFY(flood.back()->connectTo(server.port));
+        }
+        QTest::qWait(300);
+        const qint64 before = cpuTicks(pid);
+        QTest::qWait(1000);
+        const qint64 spent = cpuTicks(pid) - before;
+        QVERIFY2(spent * 2 < sysconf(_SC_CLK_TCK), qPrintable(QStringLiteral("%1 ticks in 1 s").arg(spent)));
+        QVERIFY(openDescriptors(pid) <= baseline + 32);
+
+        const CurlResult r = curl(server.port, "/", {QStringLiteral("--max-time"), QStringLiteral("15")});
+        QCOMPARE(r.code, 200);
+        QCOMPARE(r.body.size(), m_data.size());
+        QVERIFY(r.body == m_data);
     }
 
     void severalClientsAtOnce()
