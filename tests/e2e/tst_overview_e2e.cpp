@@ -108,6 +108,9 @@ private slots:
         QJsonObject stage =
             device(kStage, m_ips.at(0), QStringLiteral("Stage box"), QStringLiteral("kvr0808p"));
         stage.insert(QStringLiteral("ptpPriority"), QStringLiteral("100"));
+        // One unicast stream of 8 channels received from itself (48 kHz, 48 frames, 3 bytes).
+        for (const char *key : {"ucastNumRx", "mcastNumRx", "ucastNumTx", "mcastNumTx"})
+            stage.insert(QLatin1String(key), QLatin1String(key) == QLatin1String("ucastNumRx") ? 1 : 0);
         stage.insert(QStringLiteral("uptime"), QStringLiteral("3903.9"));
         stage.insert(QStringLiteral("phyLevelRx"), QJsonArray{"-inf", "-12.5", "-70.9", "3"});
         // Its own grandmaster.
@@ -161,13 +164,19 @@ private slots:
         const int row = page->shownDeviceIds().indexOf(kStage);
         QVERIFY(row >= 0);
         ClockItemForm *r = page->row(row);
+        // 1000 packets a second of 8 x 48 x 3 + 54 bytes, once the route tables are polled.
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                page->refreshData();
+                return r->text("lab_bandwith") == QLatin1String("12.1/0.0 Mbps");
+            },
+            8000));
         QCOMPARE(r->text("lab_devName"), QStringLiteral("Stage box"));
         QCOMPARE(r->text("lab_ip"), m_ips.at(0));
         QCOMPARE(r->text("lab_model"), QStringLiteral("kvr0808p"));
         QCOMPARE(r->text("lab_master"), QStringLiteral("Master"));
         QCOMPARE(r->text("lab_sync"), QStringLiteral("locked"));
         QCOMPARE(r->text("lab_priority"), QStringLiteral("100"));
-        QCOMPARE(r->text("lab_bandwith"), QStringLiteral("0.0/0.0 Mbps"));
         ClockItemForm *m = page->row(page->shownDeviceIds().indexOf(kMix));
         QCOMPARE(m->text("lab_master"), QStringLiteral("Slave"));
 
@@ -220,7 +229,7 @@ private slots:
 
         const QStringList ids = page->shownDeviceIds();
         NetStateItemForm *stage = page->row(ids.indexOf(kStage));
-        QVERIFY(DevsimRun::waitFor([&] { return stage->text("lab_temperature") == QLatin1String("41.5℃"); },
+        QVERIFY(DevsimRun::waitFor([&] { return stage->text("lab_temperature") == QStringLiteral("41.5℃"); },
                                    8000));
         QCOMPARE(stage->text("lab_elapsedtime"), QStringLiteral("1:5:3"));
         QCOMPARE(stage->text("lab_samplerate"), QStringLiteral("48000"));

@@ -124,6 +124,8 @@ private slots:
         QCOMPARE(answerer.messages, QStringList{QStringLiteral("请输入规定的数字,范围0-255")});
         QVERIFY(dialog.isVisible());
         // Letters are not taken, nor a fourth digit; every showing starts empty.
+        QCOMPARE(dialog.lineEdit()->text(), text); // kept while the dialog stays open
+        dialog.lineEdit()->clear();
         QTest::keyClicks(dialog.lineEdit(), QStringLiteral("a1234"));
         QCOMPARE(dialog.lineEdit()->text(), QStringLiteral("123"));
         dialog.hide();
