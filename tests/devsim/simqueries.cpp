@@ -237,6 +237,7 @@ QJsonObject SimQueries::answer(quint16 port, const QJsonObject &request, bool *h
         QJsonObject o = result(request, true);
         o.insert(QStringLiteral("model"), m_settings.value(QLatin1String("model")));
         o.insert(QStringLiteral("temp"), m_settings.value(QLatin1String("temp")));
+        o.insert(QStringLiteral("devName"), m_settings.value(QLatin1String("name")));
         QString uptime = m_settings.value(QLatin1String("uptime")).toString();
         if (uptime.isEmpty())
             uptime = QString::number((QDateTime::currentMSecsSinceEpoch() - m_startMs) / 1000.0, 'f', 1);

@@ -301,8 +301,14 @@ private slots:
             return import.waitForFinished(20000) && import.exitCode() == 0;
         };
         const QString which = qEnvironmentVariable("TL_SHOT_PAGE", QStringLiteral("all"));
-        const QList<QPair<QString, int>> pages{
-            {QStringLiteral("clock"), 20}, {QStringLiteral("net"), 30}, {QStringLiteral("level"), 40}};
+        // The menu's own buttons, so that the menu shows the page as chosen.
+        const QList<QPair<QString, QString>> pages{{QStringLiteral("clock"), QStringLiteral("pbClock")},
+                                                   {QStringLiteral("net"), QStringLiteral("pbNetwork")},
+                                                   {QStringLiteral("level"), QStringLiteral("pbVolume")}};
+        const auto choose = [this](const QString &button) {
+            if (QPushButton *b = m_window->topMenuForm()->findChild<QPushButton *>(button))
+                b->click();
+        };
         for (const bool chinese : {true, false}) {
             if (chinese)
                 m_window->topMenuForm()->on_chinese_bt_clicked();
@@ -311,14 +317,14 @@ private slots:
             for (const auto &page : pages) {
                 if (which != QLatin1String("all") && which != page.first)
                     continue;
-                m_window->on_top_btn_click(page.second);
+                choose(page.second);
                 QTest::qWait(2500);
                 const QString file = shot + QLatin1Char('-') + page.first +
                                      (chinese ? QStringLiteral("-chs.png") : QStringLiteral("-en.png"));
                 QVERIFY(grab(file));
             }
         }
-        m_window->on_top_btn_click(10);
+        choose(QStringLiteral("pbRoute"));
     }
 };
 

@@ -16,14 +16,12 @@
 #include "pvo_lib/libhooks.h"
 
 #include <QEvent>
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QNetworkDatagram>
-#include <QPointer>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QVBoxLayout>
@@ -278,7 +276,11 @@ void NetStateForm::handleMessage(QString msg)
             continue;
         if (!checked) {
             checked = true;
-            emitOutcome(m_warnings.replied(devId, text("devName"), degrees, g_isChinese));
+            // A reply without its name still names the device in the warning.
+            QString name = text("devName");
+            if (name.isEmpty())
+                name = recordCache.value(devId).name;
+            emitOutcome(m_warnings.replied(devId, name, degrees, g_isChinese));
         }
         rowForm->setRuntimeInfo(uptime, OverviewTexts::temperatureText(degrees));
     }
@@ -316,31 +318,32 @@ void NetStateForm::showDeviceTips(const QString &devId, int type, bool isShow, c
 
 void NetStateForm::updateAllTambrelDev()
 {
-    if (m_probing)
+    if (m_probeSocket)
         return;
     const uint32_t local = g_selectedIp.load();
     if (local == 0) {
         printFailureLine("routeui/netstateform", "NetStateForm::updateAllTambrelDev", __LINE__);
         return;
     }
-    m_probing = true;
-    QPointer<NetStateForm> self(this);
-    QUdpSocket socket;
+    m_probeSocket = new QUdpSocket(this);
     // Bound to the chosen adapter, so the broadcast leaves by that adapter only.
-    if (!socket.bind(QHostAddress(local), kLinkPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
+    if (!m_probeSocket->bind(QHostAddress(local), kLinkPort,
+                             QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
         printFailureLine("routeui/netstateform", "NetStateForm::updateAllTambrelDev", __LINE__);
     const QByteArray question = CompanionProbe::question();
-    if (socket.writeDatagram(question, QHostAddress::Broadcast, kLinkPort) < question.size())
+    if (m_probeSocket->writeDatagram(question, QHostAddress::Broadcast, kLinkPort) < question.size())
         printFailureLine("routeui/netstateform", "NetStateForm::updateAllTambrelDev", __LINE__);
+    // The answers are read after a second, without a local event loop: the refresh that asked may
+    // run inside an event the page is handling (a language change passed down the widget tree).
+    QTimer::singleShot(1000, this, &NetStateForm::readProbeAnswers);
+}
 
-    QEventLoop loop;
-    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    if (!self)
+void NetStateForm::readProbeAnswers()
+{
+    if (!m_probeSocket)
         return;
-
-    while (socket.hasPendingDatagrams()) {
-        const QNetworkDatagram d = socket.receiveDatagram(1500);
+    while (m_probeSocket->hasPendingDatagrams()) {
+        const QNetworkDatagram d = m_probeSocket->receiveDatagram(1500);
         if (d.data().size() >= 1500)
             continue;
         bool ok = false;
@@ -354,8 +357,9 @@ void NetStateForm::updateAllTambrelDev()
         g_deviceRegistry->companionIpMap.insert(a.devId, a.ip);
         qCDebug(lcNetPage) << "second address of" << a.devId << QHostAddress(a.ip).toString();
     }
-    socket.close();
-    m_probing = false;
+    m_probeSocket->close();
+    delete m_probeSocket;
+    m_probeSocket = nullptr;
 }
 
 bool NetStateForm::event(QEvent *event)

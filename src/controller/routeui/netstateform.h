@@ -10,6 +10,7 @@ class NetStateItemForm;
 class QListWidget;
 class QListWidgetItem;
 class QTimer;
+class QUdpSocket;
 struct Device_t;
 
 // The network information page: one row per device with its stream settings, firmware,
@@ -28,8 +29,9 @@ public:
     // Rows of the offline project's devices.
     void refreshOfflineData();
     void showDeviceTips(const QString &devId, int type, bool isShow, const QString &msg);
-    // The text discovery of the second units; one at a time, waits a second for answers.
+    // The text discovery of the second units: one at a time; the answers of the next second count.
     void updateAllTambrelDev();
+    bool isProbing() const { return m_probeSocket != nullptr; }
 
     QListWidget *listWidget() const { return m_list; }
     NetStateItemForm *row(int index) const;
@@ -59,6 +61,7 @@ private:
     // Device ids of the visible rows ordered by their uptime cells.
     QStringList sortedIds() const;
     void emitOutcome(const NetWarnings::Outcome &outcome);
+    void readProbeAnswers();
 
     QListWidget *m_list;
     int sortIndex = 0;
@@ -67,5 +70,5 @@ private:
     QMap<QString, Device_t *> offlineDevices;
     NetWarnings m_warnings;
     QTimer *refreshTimer;
-    bool m_probing = false;
+    QUdpSocket *m_probeSocket = nullptr; // while a probe waits for answers
 };

@@ -218,11 +218,14 @@ private slots:
         QCOMPARE(page.row(2)->text("lab_version"), QStringLiteral("NA"));
 
         page.handleMessage(QStringLiteral(
-            R"({"ops":"getDebugInfo","result":"succ","devId":"DEV-A","devName":"A box","temp":"85100","uptime":"3903.9"})"));
+            R"({"ops":"getDebugInfo","result":"succ","devId":"DEV-A","temp":"85100","uptime":"3903.9"})"));
         QCOMPARE(a->text("lab_elapsedtime"), QStringLiteral("1:5:3"));
         QCOMPARE(a->text("lab_temperature"), QStringLiteral("85.1℃"));
         QCOMPARE(rowTips.size(), 1);
         QCOMPARE(rowTips.last().at(1).toInt(), 1);
+        // The reply named no device: the warning names it by its record.
+        QCOMPARE(rowTips.last().at(3).toString(),
+                 QStringLiteral("A box temperature is abnormal, please check the equipment"));
         QCOMPARE(globalTips.last().at(0).toInt(), 1);
 
         // The constructor's refresh asked first; B and C never answer and warn at the fourth
