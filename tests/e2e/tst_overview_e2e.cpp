@@ -322,6 +322,14 @@ private slots:
                 const QString file = shot + QLatin1Char('-') + page.first +
                                      (chinese ? QStringLiteral("-chs.png") : QStringLiteral("-en.png"));
                 QVERIFY(grab(file));
+                if (page.first == QLatin1String("clock")) {
+                    // The priority panel over the page.
+                    clockPage()->row(0)->editButton()->click();
+                    QTest::qWait(500);
+                    QVERIFY(grab(shot + QStringLiteral("-priority") +
+                                 (chinese ? QStringLiteral("-chs.png") : QStringLiteral("-en.png"))));
+                    clockPage()->priorityDialog()->close();
+                }
             }
         }
         choose(QStringLiteral("pbRoute"));

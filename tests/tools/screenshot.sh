@@ -11,6 +11,7 @@
 #                   switch on: writes OUT-chs.png and OUT-en.png
 #   --page          a page of the main window instead (clock, network or level overview, or all three)
 #                   with simulated devices, in both languages: writes OUT-<page>-chs.png and OUT-<page>-en.png
+#                   (with the clock page also OUT-priority-chs.png and OUT-priority-en.png, its priority panel)
 #   --two-adapters  gives the controller's side a second address, so the adapter chooser opens
 #   --screen WxH    another screen size (default 1920x1080)
 # Needs root (the test bed), xvfb-run and ImageMagick's import.

@@ -1,9 +1,11 @@
 // The clock, level and network overview pages against the registry and library of a fake
 // network: rows, requests, replies, the priority edit and the warnings.
 
+#include "core/appmode.h"
 #include "core/deviceregistry.h"
 #include "dialoganswerer.h"
 #include "dispatchfixture.h"
+#include "offline/offlinedata.h"
 #include "overview/clockform.h"
 #include "overview/clockitemform.h"
 #include "overview/devvolumeform.h"
@@ -248,6 +250,56 @@ private slots:
         page.slot_removeDevId(QStringLiteral("DEV-B"));
         QCOMPARE(globalTips.last().at(0).toInt(), 1);
         QVERIFY(globalTips.last().at(2).toString().startsWith(QLatin1String("A box ")));
+    }
+
+    void offlineRowsAndPriorityEditChangeTheProject()
+    {
+        DispatchFixture net;
+        g_workMode = 3;
+        OfflineData::destroyInstance();
+        auto *kvr = new Device_t;
+        kvr->devId = QStringLiteral("KVR208-1");
+        kvr->devName = QStringLiteral("Desk");
+        kvr->model = QStringLiteral("kvr208");
+        kvr->oemModel = QStringLiteral("KVR208");
+        kvr->ptpPriority = 300; // shown as it is offline
+        kvr->pFrameNum = 0;     // an archive without frame count
+        auto *card = new Device_t;
+        card->devId = QStringLiteral("VPX-1");
+        card->model = QStringLiteral("vPcmDock");
+        card->ucastRouteList.append(new OfflineUcastRoute{QStringLiteral("KVR208-1"), 0, 0});
+        OfflineData::instance()->insertDevice(kvr, 0);
+        OfflineData::instance()->insertDevice(card, 1);
+
+        ClockForm clock;
+        QSignalSpy requests(&clock, &ClockForm::sendChangedata);
+        clock.refreshOfflineData();
+        QCOMPARE(clock.shownDeviceIds(), (QStringList{"KVR208-1", "VPX-1"}));
+        QCOMPARE(clock.row(0)->text("lab_ip"), QStringLiteral("——"));
+        QCOMPARE(clock.row(0)->text("lab_sync"), QStringLiteral("——"));
+        QCOMPARE(clock.row(0)->text("lab_priority"), QStringLiteral("300"));
+        QCOMPARE(clock.row(0)->text("lab_model"), QStringLiteral("KVR208"));
+        QCOMPARE(clock.row(1)->text("lab_bandwith"), QStringLiteral("0.0/0.0 Mbps"));
+        QVERIFY(clock.row(1)->editButton()->isHidden());
+        clock.show();
+        clock.row(0)->editButton()->click();
+        clock.priorityDialog()->lineEdit()->setText(QStringLiteral("12"));
+        clock.priorityDialog()->findChild<QPushButton *>(QStringLiteral("ok_bt"))->click();
+        QCOMPARE(kvr->ptpPriority, 12);
+        QCOMPARE(clock.row(0)->text("lab_priority"), QStringLiteral("12"));
+        QVERIFY(requests.isEmpty());
+
+        NetStateForm page;
+        net.clearSent();
+        page.refreshOfflineData();
+        QCOMPARE(page.shownDeviceIds(), (QStringList{"KVR208-1", "VPX-1"}));
+        QCOMPARE(page.row(0)->text("lab_type"), QStringLiteral("KVR208"));
+        QCOMPARE(page.row(0)->text("lab_packettime"), QStringLiteral("0.25ms"));
+        QCOMPARE(page.row(0)->text("lab_version"), QStringLiteral("——"));
+        QCOMPARE(page.row(1)->text("lab_version"), QStringLiteral("NA"));
+        QVERIFY(net.sent().isEmpty());
+        OfflineData::destroyInstance();
+        g_workMode = 0;
     }
 };
 
