@@ -105,7 +105,8 @@ void SimDevice::replyLater(int delayMs, quint16 port, const QHostAddress &to, qu
 QByteArray SimDevice::discoveryReply() const
 {
     QByteArray text = "iAmTambrelLink!\n";
-    text += "ip=" + m_ip.toString().toLatin1() + '\n';
+    // "discoveryIp" puts another address on the line: a forged answer.
+    text += "ip=" + str(m_record, "discoveryIp", m_ip.toString()).toLatin1() + '\n';
     // A device may report a second address (a link-local one, say) after the first.
     const QString second = str(m_record, "secondIp");
     if (!second.isEmpty())

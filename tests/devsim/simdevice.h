@@ -19,6 +19,10 @@ class SimRoutes;
 // One simulated device: its record from the configuration, its state and one socket per port,
 // bound to the device's own address. Requests reach it through handleDatagram(), whether they
 // came to its own sockets (unicast) or to the shared wildcard sockets (broadcast).
+// Discovery answer keys: "hostname" (default the device id), "boardModel", "firmware",
+// "secondIp" (a further "ip=" line), "discoveryIp" (the address on the first "ip=" line instead
+// of the device's own: a forged answer). A second unit of a device is a record without
+// "announce" whose "hostname" is "e" followed by the device's id.
 class SimDevice : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "simqueries.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -31,6 +32,20 @@ QStringList names(const QJsonObject &record, const char *key, const QString &pre
     for (int i = 0; i < count; ++i)
         list << (i < given.size() ? given.at(i).toString() : prefix + QString::number(i + 1));
     return list;
+}
+
+// Level texts of count channels: the record's array, else one falling value per channel.
+QJsonArray levels(const QJsonObject &record, const char *key, int count)
+{
+    const QJsonArray given = record.value(QLatin1String(key)).toArray();
+    if (!given.isEmpty())
+        return given;
+    QJsonArray arr;
+    for (int i = 0; i < count; ++i) {
+        const int db = -6 - 9 * i;
+        arr.append(db < -90 ? QStringLiteral("-inf") : QString::number(db) + QStringLiteral(".5"));
+    }
+    return arr;
 }
 
 QJsonObject result(const QJsonObject &request, bool ok, const QString &reason = QString())
@@ -67,6 +82,15 @@ SimQueries::SimQueries(const QString &devId, const QJsonObject &record)
     for (const QJsonValue &v : record.value(QLatin1String("fail")).toArray())
         m_failing << v.toString();
     m_failReason = text(record, "failReason", QStringLiteral("busy"));
+    const QJsonObject limits = record.value(QLatin1String("answerLimit")).toObject();
+    for (auto it = limits.begin(); it != limits.end(); ++it)
+        m_answerLimit.insert(it.key(), it.value().toInt());
+    m_levels = QJsonObject{
+        {QStringLiteral("getAllPhyVolumeDbRx"), levels(record, "phyLevelRx", m_phyRxNames.size())},
+        {QStringLiteral("getAllPhyVolumeDbTx"), levels(record, "phyLevelTx", m_phyTxNames.size())},
+        {QStringLiteral("getAllVolumeDbRx"), levels(record, "netLevelRx", m_rxNames.size())},
+        {QStringLiteral("getAllVolumeDbTx"), levels(record, "netLevelTx", m_txNames.size())}};
+    m_startMs = QDateTime::currentMSecsSinceEpoch();
 
     const QString firmware = text(record, "firmware", QStringLiteral("1.0.0"));
     m_settings = QJsonObject{
@@ -75,7 +99,8 @@ SimQueries::SimQueries(const QString &devId, const QJsonObject &record)
          firmware + QLatin1Char('-') + text(record, "subVersion", QStringLiteral("r1"))},
         {QStringLiteral("oemCode"), text(record, "oemCode")},
         {QStringLiteral("model"), text(record, "model", QStringLiteral("kvr208"))},
-        {QStringLiteral("temp"), text(record, "temp", QStringLiteral("41.5"))},
+        {QStringLiteral("temp"), text(record, "temp", QStringLiteral("41500"))},
+        {QStringLiteral("uptime"), text(record, "uptime")},
         {QStringLiteral("customOemType"), text(record, "customOemType", QStringLiteral("std"))},
         {QStringLiteral("customStr"), text(record, "customStr")},
         {QStringLiteral("sampleRate"), text(record, "sampleRate", QStringLiteral("48000"))},
@@ -110,10 +135,18 @@ bool SimQueries::handle(quint16 port, const QByteArray &data, const Reply &reply
         return true;
     }
     const QJsonObject request = QJsonDocument::fromJson(data).object();
-    if (m_silent.contains(text(request, "ops")))
+    const QString ops = text(request, "ops");
+    if (m_silent.contains(ops))
         return true;
     bool handled = false;
     QJsonObject o = answer(port, request, &handled);
+    // A device that answered a few times and then fell silent.
+    auto limit = m_answerLimit.find(ops);
+    if (handled && limit != m_answerLimit.end()) {
+        if (limit.value() <= 0)
+            return true;
+        --limit.value();
+    }
     if (handled && !o.isEmpty() && m_failing.contains(text(request, "ops"))) {
         o.insert(QStringLiteral("result"), QStringLiteral("fail"));
         o.insert(QStringLiteral("reason"), m_failReason);
@@ -204,6 +237,17 @@ QJsonObject SimQueries::answer(quint16 port, const QJsonObject &request, bool *h
         QJsonObject o = result(request, true);
         o.insert(QStringLiteral("model"), m_settings.value(QLatin1String("model")));
         o.insert(QStringLiteral("temp"), m_settings.value(QLatin1String("temp")));
+        o.insert(QStringLiteral("devName"), m_settings.value(QLatin1String("name")));
+        QString uptime = m_settings.value(QLatin1String("uptime")).toString();
+        if (uptime.isEmpty())
+            uptime = QString::number((QDateTime::currentMSecsSinceEpoch() - m_startMs) / 1000.0, 'f', 1);
+        o.insert(QStringLiteral("uptime"), uptime);
+        return o;
+    }
+    if (port == m_controlPort && m_levels.contains(ops)) {
+        QJsonObject o = result(request, true);
+        o.insert(QStringLiteral("idStart"), text(request, "idStart", QStringLiteral("0")));
+        o.insert(QStringLiteral("arr"), m_levels.value(ops));
         return o;
     }
     if (on(kSettingsPort, "getOemData")) {

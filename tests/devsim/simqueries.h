@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QStringList>
@@ -17,7 +18,11 @@
 // "oemCode", "model", "temp", "customOemType", "customStr", "lock" and "dspLock" (lock words),
 // "password", "sampleRate", "sampleRateArr", "packetTimeDivArr", "ptpPriority", "ptpDomain",
 // "ptpDscp", "silent" (array of "ops" names never answered), "fail" (array of "ops" names
-// answered with "result" "fail" and "reason" "failReason", default "busy").
+// answered with "result" "fail" and "reason" "failReason", default "busy"), "answerLimit" (object
+// of "ops" name to n: that request is answered n times, then never again), "uptime" (seconds
+// text of "getDebugInfo"; default: seconds since the simulator started), "temp" (thousandths of
+// a degree, "41500"), "phyLevelRx", "phyLevelTx", "netLevelRx", "netLevelTx" (arrays of dBFS texts
+// of the level requests; default one falling value per channel).
 class SimQueries
 {
 public:
@@ -52,4 +57,7 @@ private:
     QStringList m_silent;
     QStringList m_failing;
     QString m_failReason;
+    QHash<QString, int> m_answerLimit; // answers left per "ops"
+    QJsonObject m_levels;              // level arrays by request name
+    qint64 m_startMs = 0;
 };

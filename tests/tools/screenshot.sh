@@ -4,10 +4,14 @@
 #
 # usage: tests/tools/screenshot.sh [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png
 #        tests/tools/screenshot.sh --devwin [--screen WxH] [--build DIR] OUT
+#        tests/tools/screenshot.sh --page clock|net|level|all [--screen WxH] [--build DIR] OUT
 #   --lang          switches "CanSwitchLanguage" on in a copy of the program folder and starts in that
 #                   language; without it the shipped "appConfig.txt" applies (language switch off: English)
 #   --devwin        a device window's settings page instead, for a simulated device, with the language
 #                   switch on: writes OUT-chs.png and OUT-en.png
+#   --page          a page of the main window instead (clock, network or level overview, or all three)
+#                   with simulated devices, in both languages: writes OUT-<page>-chs.png and OUT-<page>-en.png
+#                   (with the clock page also OUT-priority-chs.png and OUT-priority-en.png, its priority panel)
 #   --two-adapters  gives the controller's side a second address, so the adapter chooser opens
 #   --screen WxH    another screen size (default: TL_SCREEN's size, else 1920x1080); the device
 #                   window sizes and scales itself for it as the program does (TL_SCREEN)
@@ -17,13 +21,14 @@ cd "$(dirname "$0")/../.."
 top=$(pwd)
 
 tl_screen=${TL_SCREEN:-}
-lang="" wait=4 build="$top/build" second=0 screen=${tl_screen%@*} devwin=0
+lang="" wait=4 build="$top/build" second=0 screen=${tl_screen%@*} devwin=0 page=""
 [ -n "$screen" ] || screen=1920x1080
 dpi=""
 [[ "$tl_screen" == *@* ]] && dpi="@${tl_screen#*@}"
 while [ $# -gt 1 ]; do
     case "$1" in
     --devwin) devwin=1; shift ;;
+    --page) page=$2; shift 2 ;;
     --lang) lang=$2; shift 2 ;;
     --wait) wait=$2; shift 2 ;;
     --two-adapters) second=1; shift ;;
@@ -41,6 +46,15 @@ if [ "$devwin" = 1 ]; then
         env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
         "$build/testbin/tst_devicewindow_e2e" screenshotSettingsPage
     echo "screenshots: $out-chs.png $out-en.png"
+    exit 0
+fi
+
+if [ -n "$page" ]; then
+    out=${out%.png}
+    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
+        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SHOT_PAGE="$page" TL_SCREEN="$screen$dpi" \
+        "$build/testbin/tst_overview_e2e" screenshotPages
+    echo "screenshots: $out-<page>-chs.png $out-<page>-en.png"
     exit 0
 fi
 

@@ -1,5 +1,7 @@
 #include "devmodellists.h"
 
+#include <QHash>
+
 namespace {
 
 // Every model code the controller knows.
@@ -97,4 +99,30 @@ bool DevModelLists::isLargeMatrixName(QString text)
             return true;
     }
     return false;
+}
+
+QString DevModelLists::modelDisplayName(const QString &model)
+{
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> h;
+        for (const char *code :
+             {"kvr208",   "kvr208a",  "lt458a",  "pyx2",     "pyx2d",    "pyx2dp",  "pyx4",    "pyx4d",
+              "pyx4dp",   "pyx4da",   "pyxu16",  "pyxu16d",  "pyxu32",   "kvr232",  "kvr08d",  "pyxb8d",
+              "pyxb8dp",  "pyxb8",    "pyxb16",  "pyxb16d",  "pyxb32",   "pyxu8d",  "pyxu8dp", "q1536c0d",
+              "wbt24",    "wbt2d",    "q512c0",  "q1024c0d", "q512c0d",  "q128c0d", "q256c0d", "q128c0dz",
+              "q256c0dz", "q512c0dz", "kvr1616", "kvr0808",  "kvr1616p", "kvr0808p"})
+            h.insert(QLatin1String(code), QString::fromLatin1(code).toUpper());
+        h.insert(QStringLiteral("bridgebox_4i4o"), QStringLiteral("BRB4"));
+        h.insert(QStringLiteral("vPcmDock"), QStringLiteral("VPX"));
+        h.insert(QStringLiteral("pyxule"), QStringLiteral("PYXU8"));
+        h.insert(QStringLiteral("pillarcone"), QStringLiteral("PillarCone"));
+        h.insert(QStringLiteral("4917"), QStringLiteral("HVT19"));
+        return h;
+    }();
+    return names.value(model, model);
+}
+
+bool DevModelLists::isNotVirtualCard(const QString &model)
+{
+    return model != QLatin1String("vPcmDock") && model != modelDisplayName(QStringLiteral("vPcmDock"));
 }

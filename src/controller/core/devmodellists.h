@@ -15,6 +15,11 @@ public:
     // Whether model list n (0 to 11) holds the model code (exact, case-sensitive); an n outside
     // 0 to 11 holds nothing.
     static bool contains(int n, const QString &model);
+    // The name a model code is shown under ("vPcmDock" is "VPX", most codes in upper case); any
+    // other text comes back unchanged.
+    static QString modelDisplayName(const QString &model);
+    // False for the virtual sound card, by its code or its display name.
+    static bool isNotVirtualCard(const QString &model);
     static const QStringList &list(int n);
 
     static const QStringList modelList0;  // consulted by no operation

@@ -1,24 +1,266 @@
 #include "clockform.h"
 
+#include "app/appglobals.h"
+#include "clockitemform.h"
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "dialogchangepriority.h"
+#include "offline/offlinedata.h"
+#include "overview/core/clockrowrules.h"
+#include "overviewwidgets.h"
+#include "pvo_lib/DevManager.h"
+#include "shell/informationdialog.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <cstring>
+
+namespace {
+
+QString compact(const QJsonObject &o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+template<size_t N> QString fieldText(const char (&field)[N])
+{
+    return QString::fromUtf8(field, int(strnlen(field, N)));
+}
+
+const char kOnlineRowStyle[] = "QWidget{background-color:transparent;color:#FFA9A9B7;}";
+const char kOfflineRowStyle[] = "QWidget{background-color:transparent;color:rgb(199,199,199);}";
+
+} // namespace
+
 ClockForm::ClockForm(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ClockForm"));
+    resize(1005, 570);
+    setFocusPolicy(Qt::StrongFocus);
+    setWindowTitle(tr("Form"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setObjectName(QStringLiteral("horizontalLayout"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("listWidget"));
+    m_list->setMouseTracking(true);
+    m_list->setStyleSheet(overviewListStyle());
+    layout->addWidget(m_list);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &ClockForm::on_listWidget_itemDoubleClicked);
+
+    refreshData();
+    m_priorityDialog = new DialogChangePriority(this);
+    m_priorityDialog->hide();
+    connect(m_priorityDialog, &DialogChangePriority::changeData, this, &ClockForm::recvChangeData);
+    m_list->installEventFilter(this);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scalePageChildren(this);
 }
 
-void ClockForm::refreshData() {}
-
-void ClockForm::refreshOfflineData() {}
-
-void ClockForm::showDeviceTips(const QString &devId, int type, bool isShow, const QString &msg)
+ClockItemForm *ClockForm::row(int index) const
 {
-    Q_UNUSED(devId)
-    Q_UNUSED(type)
-    Q_UNUSED(isShow)
-    Q_UNUSED(msg)
+    QListWidgetItem *item = m_list->item(index);
+    return item ? qobject_cast<ClockItemForm *>(m_list->itemWidget(item)) : nullptr;
+}
+
+void ClockForm::growRows(int n)
+{
+    for (int i = m_list->count(); i < n; ++i) {
+        auto *rowForm = new ClockItemForm(this);
+        rowForm->setObjectName(QStringLiteral("item_") + QString::number(i));
+        rowForm->setDeviceInfo(QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
+                               QStringLiteral(" "));
+        rowForm->setClockInfo(QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
+                              QStringLiteral(" "));
+        auto *item = new QListWidgetItem;
+        item->setSizeHint(QSize(int(1005 * adjScale), int(66 * newAdjScale)));
+        m_list->addItem(item);
+        m_list->setItemWidget(item, rowForm);
+        connect(rowForm->editButton(), &QPushButton::clicked, this, &ClockForm::change_bt_clicked);
+    }
+}
+
+void ClockForm::setUpEditButton(ClockItemForm *rowForm, int index, const QString &model)
+{
+    QPushButton *edit = rowForm->editButton();
+    edit->setObjectName(QString::number(index));
+    if (ClockRowRules::hasEditablePriority(model)) {
+        edit->setFixedSize(int(25 * adjScale), int(16 * adjScale));
+        edit->show();
+    } else {
+        edit->hide();
+    }
+}
+
+void ClockForm::refreshData()
+{
+    devIdList.clear();
+    const QList<s_dev_detail> devices = g_deviceRegistry->devDetailListCopy();
+    const int n = devices.size();
+    const int rowsBefore = m_list->count();
+    growRows(n);
+    for (int i = 0; i < n; ++i) {
+        const s_dev_detail &r = devices.at(i);
+        devIdList.append(r.devId);
+        const s_lib_dev *lib = userCallLib_getDevById(r.devId.toUtf8().constData());
+        // A device the library dropped keeps what its row showed.
+        if (!lib)
+            continue;
+        m_list->item(i)->setHidden(false);
+        ClockItemForm *rowForm = row(i);
+        if (!rowForm)
+            continue;
+        emit sendChangedata(compact(
+            {{QStringLiteral("ops"), QStringLiteral("getVersion")}, {QStringLiteral("devId"), r.devId}}));
+        rowForm->setStyleSheet(QLatin1String(kOnlineRowStyle));
+        rowForm->setDeviceInfo(r.devId, r.name, QString::fromLatin1(ipToText(r.ip)), r.devModel);
+        rowForm->setBandwidth(lib);
+        ClockRowInput in;
+        in.model = r.model;
+        in.ptpPriority = r.ptpPriority;
+        in.ptpDomain = r.ptpDomain;
+        in.myClkId = fieldText(lib->myClkId);
+        in.gmClkId = fieldText(lib->gmClkId);
+        in.ptpState = lib->ptpState;
+        in.ppm = lib->ppm;
+        const ClockRowTexts t = ClockRowRules::onlineTexts(in, g_isChinese);
+        rowForm->setClockInfo(t.sync, t.ppm, t.masterSlave, t.priority);
+        setUpEditButton(rowForm, i, r.model);
+    }
+    for (int i = n; i < rowsBefore; ++i)
+        m_list->item(i)->setHidden(true);
+}
+
+void ClockForm::refreshOfflineData()
+{
+    devIdList.clear();
+    OfflineData *project = OfflineData::instance();
+    const QList<Device_t *> devices = *project->deviceList();
+    const QList<OfflineMcast *> streams = *project->mcastList();
+    const int n = devices.size();
+    const int rowsBefore = m_list->count();
+    growRows(n);
+    for (int i = 0; i < n; ++i) {
+        const Device_t *d = devices.at(i);
+        devIdList.append(d->devId);
+        m_list->item(i)->setHidden(false);
+        ClockItemForm *rowForm = row(i);
+        if (!rowForm)
+            continue;
+        rowForm->setStyleSheet(QLatin1String(kOfflineRowStyle));
+        rowForm->setDeviceInfo(d->devId, d->devName, noValueText(), d->oemModel);
+        rowForm->setOfflineBandwidth(d, devices, streams);
+        rowForm->setClockInfo(noValueText(), noValueText(), noValueText(), QString::number(d->ptpPriority));
+        rowForm->hideWarningTip();
+        setUpEditButton(rowForm, i, d->model);
+    }
+    for (int i = n; i < rowsBefore; ++i)
+        m_list->item(i)->setHidden(true);
+}
+
+void ClockForm::change_bt_clicked()
+{
+    const QObject *button = sender();
+    if (!button)
+        return;
+    bool ok = false;
+    const int index = button->objectName().toInt(&ok);
+    // The row's own device as of the refresh that drew it, never whatever sits at that index now.
+    if (!ok || index < 0 || index >= devIdList.size())
+        return;
+    selectedDevId = devIdList.at(index);
+    m_priorityDialog->move(int((width() - m_priorityDialog->width()) / 2 - 40 * adjScale),
+                           int((height() - m_priorityDialog->height()) / 2 - 50 * adjScale));
+    m_priorityDialog->show();
+    m_priorityDialog->raise();
+}
+
+void ClockForm::recvChangeData(QString str)
+{
+    if (g_workMode == 3) {
+        Device_t *d = getOfflineDevice(selectedDevId);
+        if (!d)
+            return;
+        d->ptpPriority = str.toInt();
+        refreshOfflineData();
+        return;
+    }
+    if (selectedDevId.isEmpty())
+        return;
+    emit sendChangedata(compact({{QStringLiteral("ops"), QStringLiteral("setPtpPriority")},
+                                 {QStringLiteral("val"), str},
+                                 {QStringLiteral("devId"), selectedDevId}}));
 }
 
 void ClockForm::handleMessage(QString msg)
 {
-    Q_UNUSED(msg)
+    if (msg.contains(QLatin1String("superMatrixUiTag")) || msg.contains(QLatin1String("dspUiTag")) ||
+        msg.contains(QLatin1String("\"cookie\":\"0\"")))
+        return;
+    const QJsonObject o = QJsonDocument::fromJson(msg.toUtf8()).object();
+    if (o.value(QLatin1String("ops")).toString() != QLatin1String("setPtpPriority"))
+        return;
+    const QString result = o.value(QLatin1String("result")).toString();
+    if (result == QLatin1String("succ")) {
+        const int value = o.value(QLatin1String("val")).toString().toInt();
+        updateDevDetail(o.value(QLatin1String("devId")).toString(),
+                        [value](s_dev_detail &d) { d.ptpPriority = value; });
+        refreshData();
+    } else if (result == QLatin1String("fail")) {
+        InformationDialog dialog(nullptr);
+        dialog.setText(tr("修改失败"));
+        dialog.exec();
+    }
+}
+
+void ClockForm::showDeviceTips(const QString &devId, int type, bool isShow, const QString &msg)
+{
+    for (int i = 0; i < m_list->count(); ++i) {
+        ClockItemForm *rowForm = row(i);
+        if (!rowForm)
+            continue;
+        if (i < devIdList.size() && devIdList.at(i) == devId)
+            rowForm->setWarningTip(type, isShow, msg);
+    }
+}
+
+void ClockForm::on_listWidget_itemDoubleClicked(QListWidgetItem *item)
+{
+    QWidget *w = item ? m_list->itemWidget(item) : nullptr;
+    if (!w)
+        return;
+    bool ok = false;
+    const int index = w->objectName().section(QLatin1Char('_'), 1, 1).toInt(&ok);
+    if (ok && index >= 0 && index < devIdList.size())
+        emit signal_showDevWindow(devIdList.at(index));
+}
+
+bool ClockForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        setWindowTitle(tr("Form"));
+        if (g_workMode != 3)
+            refreshData();
+    }
+    return QWidget::event(event);
+}
+
+bool ClockForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::Enter)
+        setCursor(Qt::ArrowCursor);
+    return QWidget::eventFilter(watched, event);
+}
+
+void ClockForm::hideEvent(QHideEvent *event)
+{
+    m_list->clearSelection();
+    QWidget::hideEvent(event);
 }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
-// The PTP clock page of the main window: one row per device with its clock state.
-// The rows come with the overview pages; the main window already wires the page.
+class ClockItemForm;
+class DialogChangePriority;
+class QListWidget;
+class QListWidgetItem;
+
+// The PTP clock page of the main window: one row per device with its clock state, priority and
+// bandwidth estimate; online from the registry and the library, offline from the project.
 class ClockForm : public QWidget
 {
     Q_OBJECT
@@ -11,18 +17,43 @@ class ClockForm : public QWidget
 public:
     explicit ClockForm(QWidget *parent = nullptr);
 
-    // Rows of the online devices from the registry and the library records.
+    // Rows of the online devices from the registry and the library records; asks each device for
+    // its version (which carries the priority and domain).
     void refreshData();
     // Rows of the offline project's devices.
     void refreshOfflineData();
     // Shows or hides the warning button of a device's row (type: error or warning icon).
     void showDeviceTips(const QString &devId, int type, bool isShow, const QString &msg);
 
+    QListWidget *listWidget() const { return m_list; }
+    ClockItemForm *row(int index) const;
+    QStringList shownDeviceIds() const { return devIdList; }
+    DialogChangePriority *priorityDialog() const { return m_priorityDialog; }
+    QString selectedDeviceId() const { return selectedDevId; }
+
 public slots:
     void handleMessage(QString msg);
+    void change_bt_clicked();
+    void recvChangeData(QString str);
+    void on_listWidget_itemDoubleClicked(QListWidgetItem *item);
 
 signals:
     // A request with "devId" for the main window's request path.
     void sendChangedata(QString);
     void signal_showDevWindow(QString devId);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    // Appends rows until the list has n; new rows are never hidden here.
+    void growRows(int n);
+    void setUpEditButton(ClockItemForm *row, int index, const QString &model);
+
+    QListWidget *m_list;
+    QStringList devIdList;
+    QString selectedDevId;
+    DialogChangePriority *m_priorityDialog;
 };

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 // Header row of the level overview page.
 class DevVolumeTitleForm : public QWidget
 {
@@ -9,4 +11,16 @@ class DevVolumeTitleForm : public QWidget
 
 public:
     explicit DevVolumeTitleForm(QWidget *parent = nullptr);
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void retranslate();
+
+    QLabel *m_devName;
+    QLabel *m_analogIn;
+    QLabel *m_netIn;
+    QLabel *m_analogOut;
+    QLabel *m_netOut;
 };

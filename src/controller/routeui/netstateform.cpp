@@ -1,34 +1,380 @@
 #include "netstateform.h"
 
+#include "app/appglobals.h"
+#include "core/appmode.h"
+#include "core/deviceports.h"
+#include "core/deviceregistry.h"
+#include "core/devmodellists.h"
+#include "core/logtext.h"
+#include "core/mythread.h"
+#include "netstateitemform.h"
+#include "offline/offlinedata.h"
+#include "overview/core/companionprobe.h"
+#include "overview/core/overviewtexts.h"
+#include "overview/overviewwidgets.h"
+#include "pvo_lib/DevManager.h"
+#include "pvo_lib/libhooks.h"
+
+#include <QEvent>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QNetworkDatagram>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QVBoxLayout>
+#include <QWriteLocker>
+
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcNetPage, "tl.netpage")
+
+namespace {
+
+constexpr quint16 kLinkPort = 9999;
+
+template<size_t N> QString fieldText(const char (&field)[N])
+{
+    return QString::fromUtf8(field, int(strnlen(field, N)));
+}
+
+QString withoutLineBreaks(QString text)
+{
+    return text.remove(QLatin1Char('\n'));
+}
+
+} // namespace
+
 NetStateForm::NetStateForm(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("NetStateForm"));
+    resize(1035, 570);
+    setMouseTracking(true);
+    setWindowTitle(tr("Form"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("listWidget"));
+    m_list->setMouseTracking(true);
+    m_list->setStyleSheet(overviewListStyle());
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(m_list);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &NetStateForm::on_listWidget_itemDoubleClicked);
+
+    refreshData();
+    m_list->installEventFilter(this);
+    scalePageChildren(this);
+    refreshTimer = new QTimer;
+    refreshTimer->setInterval(5000);
+    connect(refreshTimer, &QTimer::timeout, this, [this] {
+        if (g_workMode != 3)
+            refreshData();
+    });
+    refreshTimer->start();
 }
 
-void NetStateForm::refreshData() {}
-
-void NetStateForm::refreshOfflineData() {}
-
-void NetStateForm::showDeviceTips(const QString &devId, int type, bool isShow, const QString &msg)
+NetStateForm::~NetStateForm()
 {
-    Q_UNUSED(devId)
-    Q_UNUSED(type)
-    Q_UNUSED(isShow)
-    Q_UNUSED(msg)
+    refreshTimer->stop();
+    delete refreshTimer;
+}
+
+NetStateItemForm *NetStateForm::row(int index) const
+{
+    QListWidgetItem *item = m_list->item(index);
+    return item ? qobject_cast<NetStateItemForm *>(m_list->itemWidget(item)) : nullptr;
+}
+
+QStringList NetStateForm::shownDeviceIds() const
+{
+    QStringList ids;
+    for (int i = 0; i < m_list->count(); ++i) {
+        if (!m_list->item(i)->isHidden())
+            ids << itemDevIds.value(m_list->item(i));
+    }
+    return ids;
+}
+
+void NetStateForm::growRows(int n)
+{
+    for (int i = m_list->count(); i < n; ++i) {
+        auto *rowForm = new NetStateItemForm(this);
+        rowForm->setObjectName(QStringLiteral("item_") + QString::number(i));
+        auto *item = new QListWidgetItem;
+        item->setSizeHint(QSize(int(30 * adjScale), int(66 * newAdjScale)));
+        const QString blank = QStringLiteral(" ");
+        rowForm->setStreamInfo(blank, blank, blank);
+        rowForm->setBaseInfo(blank, blank, blank, blank, blank);
+        m_list->addItem(item);
+        m_list->setItemWidget(item, rowForm);
+    }
+}
+
+QStringList NetStateForm::sortedIds() const
+{
+    QList<QPair<int, QString>> keys;
+    for (int i = 0; i < m_list->count(); ++i) {
+        const NetStateItemForm *rowForm = row(i);
+        if (rowForm && !m_list->item(i)->isHidden())
+            keys.append({rowForm->uptimeSeconds(), rowForm->devIdText()});
+    }
+    return OverviewTexts::sortByUptime(keys, sortIndex);
+}
+
+void NetStateForm::emitOutcome(const NetWarnings::Outcome &outcome)
+{
+    for (const NetWarnings::RowTip &t : outcome.rows)
+        emit signal_unusualTips(t.devId, t.type, t.show, t.msg);
+    if (outcome.hasGlobal)
+        emit signal_gobalTips(outcome.global.type, outcome.global.show, outcome.global.msg);
+}
+
+void NetStateForm::refreshData()
+{
+    const QList<s_dev_detail> listed = g_deviceRegistry->devDetailListCopy();
+    QList<s_dev_detail> rows;
+    if (sortIndex == 1 || sortIndex == 2) {
+        // The rows' last order by uptime; devices listed since then follow, gone ones drop out.
+        QMap<QString, s_dev_detail> byId;
+        for (const s_dev_detail &d : listed)
+            byId.insert(d.devId, d);
+        for (const QString &id : sortedIds()) {
+            if (byId.contains(id))
+                rows << byId.take(id);
+        }
+        for (const s_dev_detail &d : listed) {
+            if (byId.contains(d.devId))
+                rows << d;
+        }
+    } else {
+        rows = listed;
+    }
+
+    const int n = rows.size();
+    growRows(n);
+    itemDevIds.clear();
+    recordCache.clear();
+    bool probeDue = false;
+    for (int i = 0; i < n; ++i) {
+        const s_dev_detail &r = rows.at(i);
+        const s_lib_dev *lib = userCallLib_getDevById(r.devId.toUtf8().constData());
+        if (!lib)
+            continue;
+        // The announced part, copied once: the receive thread may rewrite the record.
+        const QString libDevId = fieldText(lib->devId);
+        const QString libName = fieldText(lib->name);
+        const QString libModel = fieldText(lib->model);
+        const uint32_t ip = lib->ip;
+        const int sampleRate = lib->sampleRate;
+        const int frames = lib->pFrameNum;
+        const int delayUs = lib->delayUs;
+        if (CompanionProbe::hasCompanion(libModel))
+            probeDue = true;
+
+        QListWidgetItem *item = m_list->item(i);
+        item->setHidden(false);
+        NetStateItemForm *rowForm = row(i);
+        if (!rowForm)
+            continue;
+        rowForm->setStyleSheet(QStringLiteral("QWidget{background-color:transparent;color:#FFA9A9B7;}"));
+        rowForm->setBaseInfo(withoutLineBreaks(r.version), libDevId, r.name,
+                             DevModelLists::modelDisplayName(r.model), r.devModel);
+        if (sampleRate <= 0 || frames <= 0)
+            qCDebug(lcNetPage) << "no packet time for" << r.devId << "rate" << sampleRate << "frames"
+                               << frames;
+        rowForm->setStreamInfo(QString::number(sampleRate), OverviewTexts::packetTimeText(sampleRate, frames),
+                               OverviewTexts::latencyText(delayUs));
+        itemDevIds.insert(item, r.devId);
+        recordCache.insert(r.devId, r);
+
+        emitOutcome(
+            m_warnings.requestSent(r.devId, libName, !DevModelLists::isNotVirtualCard(r.model), g_isChinese));
+        const QByteArray request =
+            QJsonDocument(QJsonObject{{QStringLiteral("ops"), QStringLiteral("getDebugInfo")},
+                                      {QStringLiteral("devId"), r.devId},
+                                      {QStringLiteral("devName"), libName}})
+                .toJson(QJsonDocument::Compact);
+        sendUdp(request.constData(), request.size(), ip, DevicePorts::kSettings);
+    }
+    for (int i = n; i < m_list->count(); ++i)
+        m_list->item(i)->setHidden(true);
+
+    if (probeDue)
+        updateAllTambrelDev();
+}
+
+void NetStateForm::refreshOfflineData()
+{
+    OfflineData *project = OfflineData::instance();
+    QList<Device_t *> rows;
+    const QList<Device_t *> listed = *project->deviceList();
+    if (sortIndex == 1 || sortIndex == 2) {
+        for (const QString &id : sortedIds()) {
+            if (Device_t *d = offlineDevices.value(id); d && listed.contains(d))
+                rows << d;
+        }
+        for (Device_t *d : listed) {
+            if (!rows.contains(d))
+                rows << d;
+        }
+    } else {
+        rows = listed;
+    }
+
+    const int n = rows.size();
+    growRows(n);
+    itemDevIds.clear();
+    offlineDevices.clear();
+    for (int i = 0; i < n; ++i) {
+        Device_t *d = rows.at(i);
+        QListWidgetItem *item = m_list->item(i);
+        item->setHidden(false);
+        NetStateItemForm *rowForm = row(i);
+        if (!rowForm)
+            continue;
+        rowForm->setStyleSheet(
+            QStringLiteral("QWidget{background-color:transparent;color:rgb(199,199,199);}"));
+        rowForm->setTipHidden(true);
+        rowForm->setBaseInfo(withoutLineBreaks(d->version), d->devId, d->devName,
+                             DevModelLists::modelDisplayName(d->model), d->oemModel);
+        rowForm->setStreamInfo(QString::number(d->sampleRate),
+                               QString::number(d->packetTime, 'f', 2) + QStringLiteral("ms"),
+                               QString::number(d->delayMs) + QStringLiteral("ms"));
+        itemDevIds.insert(item, d->devId);
+        offlineDevices.insert(d->devId, d);
+    }
+    for (int i = n; i < m_list->count(); ++i)
+        m_list->item(i)->setHidden(true);
 }
 
 void NetStateForm::handleMessage(QString msg)
 {
-    Q_UNUSED(msg)
+    if (msg.contains(QLatin1String("superMatrixUiTag")) || msg.contains(QLatin1String("dspUiTag")) ||
+        msg.contains(QLatin1String("\"cookie\":\"0\"")))
+        return;
+    const QJsonObject o = QJsonDocument::fromJson(msg.toUtf8()).object();
+    const auto text = [&o](const char *key) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        return v.isString() ? v.toString() : QString();
+    };
+    if (text("ops") != QLatin1String("getDebugInfo") || text("result") != QLatin1String("succ"))
+        return;
+    const QString devId = text("devId");
+    const double degrees = OverviewTexts::temperature(text("temp"));
+    const QString uptime = OverviewTexts::uptimeText(text("uptime"));
+
+    bool checked = false;
+    for (auto it = itemDevIds.cbegin(); it != itemDevIds.cend(); ++it) {
+        if (it.value() != devId)
+            continue;
+        auto *rowForm = qobject_cast<NetStateItemForm *>(m_list->itemWidget(it.key()));
+        if (!rowForm)
+            continue;
+        if (!checked) {
+            checked = true;
+            // A reply without its name still names the device in the warning.
+            QString name = text("devName");
+            if (name.isEmpty())
+                name = recordCache.value(devId).name;
+            emitOutcome(m_warnings.replied(devId, name, degrees, g_isChinese));
+        }
+        rowForm->setRuntimeInfo(uptime, OverviewTexts::temperatureText(degrees));
+    }
 }
 
 void NetStateForm::recvSortIndex(int index)
 {
-    Q_UNUSED(index)
+    sortIndex = index;
+    if (g_workMode == 3)
+        refreshOfflineData();
+    else
+        refreshData();
+}
+
+void NetStateForm::on_listWidget_itemDoubleClicked(QListWidgetItem *item)
+{
+    if (itemDevIds.contains(item))
+        emit signal_showDevWindow(itemDevIds.value(item));
 }
 
 void NetStateForm::slot_removeDevId(QString devId)
 {
-    Q_UNUSED(devId)
+    emitOutcome(m_warnings.removed(devId));
+}
+
+void NetStateForm::showDeviceTips(const QString &devId, int type, bool isShow, const QString &msg)
+{
+    for (auto it = itemDevIds.cbegin(); it != itemDevIds.cend(); ++it) {
+        if (it.value() != devId)
+            continue;
+        if (auto *rowForm = qobject_cast<NetStateItemForm *>(m_list->itemWidget(it.key())))
+            rowForm->setWarningTip(type, isShow, msg);
+    }
+}
+
+void NetStateForm::updateAllTambrelDev()
+{
+    if (m_probeSocket)
+        return;
+    const uint32_t local = g_selectedIp.load();
+    if (local == 0) {
+        printFailureLine("routeui/netstateform", "NetStateForm::updateAllTambrelDev", __LINE__);
+        return;
+    }
+    m_probeSocket = new QUdpSocket(this);
+    // Bound to the chosen adapter, so the broadcast leaves by that adapter only.
+    if (!m_probeSocket->bind(QHostAddress(local), kLinkPort,
+                             QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
+        printFailureLine("routeui/netstateform", "NetStateForm::updateAllTambrelDev", __LINE__);
+    const QByteArray question = CompanionProbe::question();
+    if (m_probeSocket->writeDatagram(question, QHostAddress::Broadcast, kLinkPort) < question.size())
+        printFailureLine("routeui/netstateform", "NetStateForm::updateAllTambrelDev", __LINE__);
+    // The answers are read after a second, without a local event loop: the refresh that asked may
+    // run inside an event the page is handling (a language change passed down the widget tree).
+    QTimer::singleShot(1000, this, &NetStateForm::readProbeAnswers);
+}
+
+void NetStateForm::readProbeAnswers()
+{
+    if (!m_probeSocket)
+        return;
+    while (m_probeSocket->hasPendingDatagrams()) {
+        const QNetworkDatagram d = m_probeSocket->receiveDatagram(1500);
+        if (d.data().size() >= 1500)
+            continue;
+        bool ok = false;
+        const uint32_t sender = d.senderAddress().toIPv4Address(&ok);
+        if (!ok)
+            continue;
+        const CompanionProbe::Answer a = CompanionProbe::parseAnswer(d.data(), sender);
+        if (a.devId.isEmpty() || !userCallLib_getDevById(a.devId.toUtf8().constData()))
+            continue;
+        QWriteLocker locker(&g_deviceRegistry->lock);
+        g_deviceRegistry->companionIpMap.insert(a.devId, a.ip);
+        qCDebug(lcNetPage) << "second address of" << a.devId << QHostAddress(a.ip).toString();
+    }
+    m_probeSocket->close();
+    delete m_probeSocket;
+    m_probeSocket = nullptr;
+}
+
+bool NetStateForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        setWindowTitle(tr("Form"));
+        if (g_workMode != 3)
+            refreshData();
+    }
+    return QWidget::event(event);
+}
+
+bool NetStateForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::Enter)
+        setCursor(Qt::ArrowCursor);
+    return QWidget::eventFilter(watched, event);
 }

@@ -1,25 +1,48 @@
 #pragma once
 
+#include "core/devdetail.h"
+#include "overview/core/netwarnings.h"
+
+#include <QMap>
 #include <QWidget>
 
-// The network information page: one row per device with its addresses, clock and stream figures.
-// The rows come with the overview pages; the main window already wires the page.
+class NetStateItemForm;
+class QListWidget;
+class QListWidgetItem;
+class QTimer;
+class QUdpSocket;
+struct Device_t;
+
+// The network information page: one row per device with its stream settings, firmware,
+// temperature and uptime. Online it asks every device for its debug information every 5 s,
+// warns about hot or silent devices, and finds the second address of the models that have one.
 class NetStateForm : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit NetStateForm(QWidget *parent = nullptr);
+    ~NetStateForm() override;
 
     // Rows from the registry; asks each device for its debug information.
     void refreshData();
     // Rows of the offline project's devices.
     void refreshOfflineData();
     void showDeviceTips(const QString &devId, int type, bool isShow, const QString &msg);
+    // The text discovery of the second units: one at a time; the answers of the next second count.
+    void updateAllTambrelDev();
+    bool isProbing() const { return m_probeSocket != nullptr; }
+
+    QListWidget *listWidget() const { return m_list; }
+    NetStateItemForm *row(int index) const;
+    // The device each visible row shows, in row order.
+    QStringList shownDeviceIds() const;
+    const NetWarnings &warnings() const { return m_warnings; }
 
 public slots:
     void handleMessage(QString msg);
     void recvSortIndex(int index);
+    void on_listWidget_itemDoubleClicked(QListWidgetItem *item);
     // Forgets the device's entries in the page's own maps.
     void slot_removeDevId(QString devId);
 
@@ -28,4 +51,24 @@ signals:
     void signal_showDevWindow(QString devId);
     void signal_unusualTips(QString devId, int type, bool isShow, QString msg);
     void signal_gobalTips(int type, bool isShow, QString msg);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void growRows(int n);
+    // Device ids of the visible rows ordered by their uptime cells.
+    QStringList sortedIds() const;
+    void emitOutcome(const NetWarnings::Outcome &outcome);
+    void readProbeAnswers();
+
+    QListWidget *m_list;
+    int sortIndex = 0;
+    QMap<QListWidgetItem *, QString> itemDevIds;
+    QMap<QString, s_dev_detail> recordCache;
+    QMap<QString, Device_t *> offlineDevices;
+    NetWarnings m_warnings;
+    QTimer *refreshTimer;
+    QUdpSocket *m_probeSocket = nullptr; // while a probe waits for answers
 };

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+// The network page's warnings: requests a device left unanswered, hot devices, and the one global
+// warning that outranks the others (no answer, then too hot, then warm).
+class NetWarnings
+{
+public:
+    // state: 0 none, 1 above 80 degrees, 2 above 85 degrees, 3 no answer.
+    struct DeviceTip
+    {
+        int state = 0;
+        QString name;
+        QString msg;
+    };
+    // A device row's warning (type 0 warning, 1 error).
+    struct RowTip
+    {
+        QString devId;
+        int type = 0;
+        bool show = false;
+        QString msg;
+    };
+    // The global banner (type -1 with show false hides it).
+    struct GlobalTip
+    {
+        int type = -1;
+        bool show = false;
+        QString msg;
+    };
+    // What the page emits after a step, in order: the row tips, then the global tip when set.
+    struct Outcome
+    {
+        QList<RowTip> rows;
+        bool hasGlobal = false;
+        GlobalTip global;
+    };
+
+    // A refresh is about to ask the device again. A device seen for the first time starts at 0;
+    // otherwise the count of unanswered requests grows, and from 3 on the device is reported.
+    Outcome requestSent(const QString &devId, const QString &announcedName, bool virtualCard, bool chinese);
+    // A successful debug-information reply with the temperature in degrees. Only a device the
+    // page asked counts; its unanswered count starts again.
+    Outcome replied(const QString &devId, const QString &devName, double degrees, bool chinese);
+    // The device left: its counts and warning go.
+    Outcome removed(const QString &devId);
+
+    GlobalTip globalTip() const;
+    bool isAsked(const QString &devId) const { return m_missed.contains(devId); }
+    int missed(const QString &devId) const { return m_missed.value(devId, -1); }
+    DeviceTip tip(const QString &devId) const { return m_tips.value(devId); }
+
+private:
+    QMap<QString, int> m_missed;
+    QMap<QString, DeviceTip> m_tips;
+};

@@ -1,0 +1,107 @@
+#include "overviewwidgets.h"
+
+#include "app/appglobals.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolTip>
+
+static void registerOverviewResources()
+{
+    Q_INIT_RESOURCE(overview);
+}
+
+void initOverviewResources()
+{
+    static const bool once = (registerOverviewResources(), true);
+    Q_UNUSED(once)
+}
+
+namespace {
+
+void scaleFont(QWidget *w)
+{
+    QFont f = w->font();
+    if (f.pointSize() > 0)
+        f.setPointSize(qMax(1, int(f.pointSize() * adjFontScale)));
+    w->setFont(f);
+}
+
+QRect scaled(const QRect &r)
+{
+    return QRect(int(r.x() * adjScale), int(r.y() * adjScale), int(r.width() * adjScale),
+                 int(r.height() * adjScale));
+}
+
+} // namespace
+
+void scalePageChildren(QWidget *page)
+{
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        w->setGeometry(scaled(w->geometry()));
+        scaleFont(w);
+    }
+}
+
+void scaleRowChildren(QWidget *row)
+{
+    for (QWidget *w : row->findChildren<QWidget *>()) {
+        const QRect r = scaled(w->geometry());
+        w->move(r.topLeft());
+        w->setFixedSize(r.size());
+        scaleFont(w);
+    }
+}
+
+void scaleFormChildren(QWidget *form)
+{
+    form->setMinimumHeight(int(form->height() * adjScale));
+    scalePageChildren(form);
+}
+
+void setWarningTip(QPushButton *tip, int type, bool isShow, const QString &msg)
+{
+    if (!tip)
+        return;
+    if (!isShow) {
+        tip->hide();
+        tip->setToolTip(QString());
+        return;
+    }
+    tip->setStyleSheet(type != 0
+                           ? QStringLiteral("QPushButton{image: url(:/pic/error.png);border:none;}")
+                           : QStringLiteral("QPushButton{image: url(:/pic/warnning.png);border:none;}"));
+    tip->show();
+    tip->setToolTip(msg);
+    QToolTip::setFont(QFont(QStringLiteral("微软雅黑"), qMax(1, int(9 * adjFontScale))));
+}
+
+QLabel *overviewLabel(QWidget *parent, const char *name, int x, int y, int width, int height, int pointSize)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(x, y, width, height);
+    l->setAlignment(Qt::AlignCenter);
+    l->setFont(QFont(QStringLiteral("微软雅黑"), pointSize));
+    return l;
+}
+
+QString overviewListStyle()
+{
+    return QStringLiteral(
+        "QListWidget{border:none;background-color: rgba(33, 34, 39, 1);color:#FFA9A9B7;outline: none;}\n"
+        "QListWidget::Item:hover {background-color:rgba(154, 154, 154, 0.20);color:white; outline: none;}\n"
+        "QListWidget::Item:selected  {background-color:rgba(124, 137, 250, 0.40);color:white;  outline: "
+        "none;}");
+}
+
+QString noValueText()
+{
+    return QStringLiteral("——");
+}
+
+QString noPriorityText()
+{
+    return QStringLiteral("—");
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// Pieces the clock, network and level overview pages share.
+
+// The pictures of the overview rows (warning, error, edit); safe to call more than once.
+void initOverviewResources();
+
+// Scales every descendant's geometry by adjScale and point sizes by adjFontScale (truncated).
+void scalePageChildren(QWidget *page);
+// The same for a list row, whose children keep fixed sizes.
+void scaleRowChildren(QWidget *row);
+// A header form: its minimum height first, then every descendant as scalePageChildren does.
+void scaleFormChildren(QWidget *form);
+
+// Shows a row's warning button with the warning (type 0) or error picture and the message as
+// tool tip, or hides it.
+void setWarningTip(QPushButton *tip, int type, bool isShow, const QString &msg);
+
+// A centred label in the overview font at x, y with that size.
+QLabel *overviewLabel(QWidget *parent, const char *name, int x, int y, int width, int height, int pointSize);
+
+// The style of the overview lists: dark, highlighted under the mouse and when selected.
+QString overviewListStyle();
+
+// "——" and "—", the cells' marks for nothing to show.
+QString noValueText();
+QString noPriorityText();

@@ -1,0 +1,5 @@
+# The clock, network and level overview pages against simulated devices.
+tl_add_test(tst_overview_e2e BED GUI SOURCES tst_overview_e2e.cpp LIBS tl_testbed tl_widgets)
+if(TARGET tst_overview_e2e AND TARGET tl_testbin_translations)
+    add_dependencies(tst_overview_e2e tl_testbin_translations)
+endif()

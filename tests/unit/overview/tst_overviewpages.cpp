@@ -1,0 +1,307 @@
+// The clock, level and network overview pages against the registry and library of a fake
+// network: rows, requests, replies, the priority edit and the warnings.
+
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "dialoganswerer.h"
+#include "dispatchfixture.h"
+#include "offline/offlinedata.h"
+#include "overview/clockform.h"
+#include "overview/clockitemform.h"
+#include "overview/devvolumeform.h"
+#include "overview/devvolumeitemform.h"
+#include "overview/dialogchangepriority.h"
+#include "routeui/netstateform.h"
+#include "routeui/netstateitemform.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QJsonObject parse(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QStringList opsOf(const QList<SentDatagram> &sent)
+{
+    QStringList ops;
+    for (const SentDatagram &d : sent)
+        ops << parse(d.text).value(QLatin1String("ops")).toString();
+    return ops;
+}
+
+// Names sort the registry: A, B, C.
+void addThreeDevices()
+{
+    DispatchFixture::addDevice(QStringLiteral("DEV-A"), QStringLiteral("192.0.2.10"),
+                               {{"name", "A box"}, {"pFrameNum", "12"}});
+    DispatchFixture::addDevice(QStringLiteral("DEV-B"), QStringLiteral("192.0.2.11"),
+                               {{"name", "B box"}, {"pFrameNum", "0"}});
+    DispatchFixture::addDevice(QStringLiteral("DEV-C"), QStringLiteral("192.0.2.12"),
+                               {{"name", "C box"}, {"model", "vPcmDock"}});
+}
+
+} // namespace
+
+class TestOverviewPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void clockRowsShowTheRegistryAndAskForVersions()
+    {
+        DispatchFixture net;
+        addThreeDevices();
+        ClockForm page;
+        QSignalSpy requests(&page, &ClockForm::sendChangedata);
+        page.refreshData();
+        QCOMPARE(page.shownDeviceIds(), (QStringList{"DEV-A", "DEV-B", "DEV-C"}));
+        QCOMPARE(requests.size(), 3);
+        QCOMPARE(parse(requests.at(1).at(0).toString()),
+                 (QJsonObject{{"ops", "getVersion"}, {"devId", "DEV-B"}}));
+        ClockItemForm *a = page.row(0);
+        QCOMPARE(a->text("lab_devName"), QStringLiteral("A box"));
+        QCOMPARE(a->text("lab_ip"), QStringLiteral("192.0.2.10"));
+        QCOMPARE(a->text("lab_priority"), QStringLiteral("—")); // not reported yet
+        QCOMPARE(a->text("lab_bandwith"), QStringLiteral("0.0/0.0 Mbps"));
+        QVERIFY(!a->editButton()->isHidden());
+        QVERIFY(page.row(2)->editButton()->isHidden()); // the virtual card has no priority
+        QCOMPARE(page.row(2)->text("lab_priority"), QStringLiteral("NA"));
+
+        // One device fewer: its row stays, hidden.
+        g_deviceRegistry->removeDevDetail(QStringLiteral("DEV-C"));
+        page.refreshData();
+        QCOMPARE(page.listWidget()->count(), 3);
+        QVERIFY(page.listWidget()->item(2)->isHidden());
+        QCOMPARE(page.row(2)->objectName(), QStringLiteral("item_2"));
+    }
+
+    void priorityEditSendsForTheRowsOwnDevice()
+    {
+        DispatchFixture net;
+        addThreeDevices();
+        ClockForm page;
+        page.resize(1000, 600);
+        page.show();
+        page.refreshData();
+        // The registry changes after the rows were drawn: row 1 still stands for DEV-B.
+        g_deviceRegistry->removeDevDetail(QStringLiteral("DEV-A"));
+        QSignalSpy requests(&page, &ClockForm::sendChangedata);
+        page.row(1)->editButton()->click();
+        QCOMPARE(page.selectedDeviceId(), QStringLiteral("DEV-B"));
+        QVERIFY(page.priorityDialog()->isVisible());
+        page.priorityDialog()->lineEdit()->setText(QStringLiteral("7"));
+        page.priorityDialog()->findChild<QPushButton *>(QStringLiteral("ok_bt"))->click();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(parse(requests.at(0).at(0).toString()),
+                 (QJsonObject{{"ops", "setPtpPriority"}, {"val", "7"}, {"devId", "DEV-B"}}));
+        QVERIFY(!page.priorityDialog()->isVisible());
+    }
+
+    void priorityDialogRefusesEmptyAndOutOfRange_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("00") << "00";
+        QTest::newRow("256") << "256";
+    }
+    void priorityDialogRefusesEmptyAndOutOfRange()
+    {
+        QFETCH(QString, text);
+        DialogAnswerer answerer;
+        DialogChangePriority dialog;
+        QSignalSpy accepted(&dialog, &DialogChangePriority::changeData);
+        dialog.show();
+        dialog.lineEdit()->setText(text);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QCOMPARE(accepted.size(), 0);
+        QCOMPARE(answerer.messages, QStringList{QStringLiteral("请输入规定的数字,范围0-255")});
+        QVERIFY(dialog.isVisible());
+        // Letters are not taken, nor a fourth digit; every showing starts empty.
+        QCOMPARE(dialog.lineEdit()->text(), text); // kept while the dialog stays open
+        dialog.lineEdit()->clear();
+        QTest::keyClicks(dialog.lineEdit(), QStringLiteral("a1234"));
+        QCOMPARE(dialog.lineEdit()->text(), QStringLiteral("123"));
+        dialog.hide();
+        dialog.show();
+        QVERIFY(dialog.lineEdit()->text().isEmpty());
+    }
+
+    void priorityRepliesUpdateTheRecordOrTellTheUser()
+    {
+        DispatchFixture net;
+        addThreeDevices();
+        DialogAnswerer answerer;
+        ClockForm page;
+        page.handleMessage(
+            QStringLiteral(R"({"ops":"setPtpPriority","result":"succ","val":"42","devId":"DEV-A"})"));
+        QCOMPARE(getDevDetail(QStringLiteral("DEV-A")).ptpPriority, 42);
+        QCOMPARE(page.row(0)->text("lab_priority"), QStringLiteral("42"));
+        // DSP traffic is not for this page, even when it looks like a priority reply.
+        page.handleMessage(QStringLiteral(
+            R"({"ops":"setPtpPriority","result":"succ","val":"9","devId":"DEV-A","uiTag":"dspUiTag"})"));
+        QCOMPARE(getDevDetail(QStringLiteral("DEV-A")).ptpPriority, 42);
+        page.handleMessage(QStringLiteral(R"({"ops":"setPtpPriority","result":"fail","devId":"DEV-A"})"));
+        QCOMPARE(answerer.messages, QStringList{QStringLiteral("修改失败")});
+        QCOMPARE(getDevDetail(QStringLiteral("DEV-A")).ptpPriority, 42);
+    }
+
+    void levelPagePollsWhileVisibleAndKeepsLevelsWithTheirDevice()
+    {
+        DispatchFixture net;
+        addThreeDevices();
+        DevVolumeForm page;
+        page.slot_updateVolume();
+        QVERIFY(net.sent().isEmpty()); // hidden: nothing
+
+        page.show();
+        page.slot_updateVolume();
+        QCOMPARE(opsOf(net.sent()).mid(0, 4), (QStringList{"getAllPhyVolumeDbRx", "getAllVolumeDbRx",
+                                                           "getAllPhyVolumeDbTx", "getAllVolumeDbTx"}));
+        QCOMPARE(net.sent().size(), 12);
+        QCOMPARE(net.sent().at(4).ip, ipOf("192.0.2.11"));
+        QCOMPARE(net.sent().at(4).port, uint16_t(9998));
+
+        page.handleMessage(QStringLiteral(
+            R"({"ops":"getAllNetLevel","inOrOut":"1","result":"succ","devId":"DEV-B","arr":["-3","-inf"]})"));
+        DevVolumeItemForm *b = page.row(1);
+        QCOMPARE(b->label("lab_netout")->text(), QStringLiteral("-3/-"));
+        for (const char *other : {"lab_netin", "lab_analogin", "lab_analogout"})
+            QVERIFY(b->label(other)->text().isEmpty());
+        // A failed reply and a reply of an unknown device change nothing.
+        page.handleMessage(QStringLiteral(
+            R"({"ops":"getAllNetLevel","inOrOut":"1","result":"fail","devId":"DEV-B","arr":["0"]})"));
+        page.handleMessage(QStringLiteral(
+            R"({"ops":"getAllPhyLevel","inOrOut":"0","result":"succ","devId":"X","arr":["0"]})"));
+        QCOMPARE(b->label("lab_netout")->text(), QStringLiteral("-3/-"));
+
+        // DEV-A leaves: row 1 now shows DEV-C and must not keep DEV-B's levels.
+        g_deviceRegistry->removeDevDetail(QStringLiteral("DEV-A"));
+        page.slot_updateVolume();
+        QCOMPARE(page.shownDeviceIds(), (QStringList{"DEV-B", "DEV-C"}));
+        QVERIFY(b->label("lab_netout")->text().isEmpty());
+        QCOMPARE(b->label("lab_devName")->text(), QStringLiteral("C box"));
+        QVERIFY(page.listWidget()->item(2)->isHidden());
+
+        // Double click on row 1 opens DEV-C.
+        QSignalSpy open(&page, &DevVolumeForm::signal_showDevWindow);
+        page.on_listWidget_itemDoubleClicked(page.listWidget()->item(1));
+        QCOMPARE(open.size(), 1);
+        QCOMPARE(open.first().first().toString(), QStringLiteral("DEV-C"));
+    }
+
+    void networkRowsRequestsAndReplies()
+    {
+        DispatchFixture net;
+        addThreeDevices();
+        NetStateForm page;
+        QSignalSpy rowTips(&page, &NetStateForm::signal_unusualTips);
+        QSignalSpy globalTips(&page, &NetStateForm::signal_gobalTips);
+        net.clearSent();
+        page.refreshData();
+        QCOMPARE(page.shownDeviceIds(), (QStringList{"DEV-A", "DEV-B", "DEV-C"}));
+        QCOMPARE(net.sent().size(), 3);
+        QCOMPARE(parse(net.sent().at(0).text),
+                 (QJsonObject{{"ops", "getDebugInfo"}, {"devId", "DEV-A"}, {"devName", "A box"}}));
+        QCOMPARE(net.sent().at(0).port, uint16_t(9994));
+        NetStateItemForm *a = page.row(0);
+        QCOMPARE(a->text("lab_packettime"), QStringLiteral("0.25ms"));
+        QCOMPARE(page.row(1)->text("lab_packettime"), QStringLiteral("0.00ms")); // no frame count
+        QCOMPARE(a->text("lab_elapsedtime"), QStringLiteral("——"));
+        QCOMPARE(page.row(2)->text("lab_elapsedtime"), QStringLiteral("NA"));
+        QCOMPARE(page.row(2)->text("lab_version"), QStringLiteral("NA"));
+
+        page.handleMessage(QStringLiteral(
+            R"({"ops":"getDebugInfo","result":"succ","devId":"DEV-A","temp":"85100","uptime":"3903.9"})"));
+        QCOMPARE(a->text("lab_elapsedtime"), QStringLiteral("1:5:3"));
+        QCOMPARE(a->text("lab_temperature"), QStringLiteral("85.1℃"));
+        QCOMPARE(rowTips.size(), 1);
+        QCOMPARE(rowTips.last().at(1).toInt(), 1);
+        // The reply named no device: the warning names it by its record.
+        QCOMPARE(rowTips.last().at(3).toString(),
+                 QStringLiteral("A box temperature is abnormal, please check the equipment"));
+        QCOMPARE(globalTips.last().at(0).toInt(), 1);
+
+        // The constructor's refresh asked first; B and C never answer and warn at the fourth
+        // request, A answered once and is three requests away from its warning.
+        rowTips.clear();
+        page.refreshData();
+        QVERIFY(rowTips.isEmpty());
+        page.refreshData();
+        QStringList warned;
+        for (const QList<QVariant> &args : rowTips)
+            warned << args.at(0).toString() + (args.at(2).toBool() ? "+" : "-");
+        QCOMPARE(warned, (QStringList{"DEV-B+", "DEV-C+", "DEV-C-"}));
+        QCOMPARE(rowTips.first().at(3).toString(),
+                 QStringLiteral("B box communication is abnormal, please check the network connection"));
+        QCOMPARE(globalTips.last().at(0).toInt(), 0);
+        QCOMPARE(globalTips.last().at(2).toString(), rowTips.first().at(3).toString());
+        QCOMPARE(page.warnings().tip(QStringLiteral("DEV-B")).state, 3);
+
+        // B leaves: A's heat is the global warning again.
+        page.slot_removeDevId(QStringLiteral("DEV-B"));
+        QCOMPARE(globalTips.last().at(0).toInt(), 1);
+        QVERIFY(globalTips.last().at(2).toString().startsWith(QLatin1String("A box ")));
+    }
+
+    void offlineRowsAndPriorityEditChangeTheProject()
+    {
+        DispatchFixture net;
+        g_workMode = 3;
+        OfflineData::destroyInstance();
+        auto *kvr = new Device_t;
+        kvr->devId = QStringLiteral("KVR208-1");
+        kvr->devName = QStringLiteral("Desk");
+        kvr->model = QStringLiteral("kvr208");
+        kvr->oemModel = QStringLiteral("KVR208");
+        kvr->ptpPriority = 300; // shown as it is offline
+        kvr->pFrameNum = 0;     // an archive without frame count
+        auto *card = new Device_t;
+        card->devId = QStringLiteral("VPX-1");
+        card->model = QStringLiteral("vPcmDock");
+        card->ucastRouteList.append(new OfflineUcastRoute{QStringLiteral("KVR208-1"), 0, 0});
+        OfflineData::instance()->insertDevice(kvr, 0);
+        OfflineData::instance()->insertDevice(card, 1);
+
+        ClockForm clock;
+        QSignalSpy requests(&clock, &ClockForm::sendChangedata);
+        clock.refreshOfflineData();
+        QCOMPARE(clock.shownDeviceIds(), (QStringList{"KVR208-1", "VPX-1"}));
+        QCOMPARE(clock.row(0)->text("lab_ip"), QStringLiteral("——"));
+        QCOMPARE(clock.row(0)->text("lab_sync"), QStringLiteral("——"));
+        QCOMPARE(clock.row(0)->text("lab_priority"), QStringLiteral("300"));
+        QCOMPARE(clock.row(0)->text("lab_model"), QStringLiteral("KVR208"));
+        QCOMPARE(clock.row(1)->text("lab_bandwith"), QStringLiteral("0.0/0.0 Mbps"));
+        QVERIFY(clock.row(1)->editButton()->isHidden());
+        clock.show();
+        clock.row(0)->editButton()->click();
+        clock.priorityDialog()->lineEdit()->setText(QStringLiteral("12"));
+        clock.priorityDialog()->findChild<QPushButton *>(QStringLiteral("ok_bt"))->click();
+        QCOMPARE(kvr->ptpPriority, 12);
+        QCOMPARE(clock.row(0)->text("lab_priority"), QStringLiteral("12"));
+        QVERIFY(requests.isEmpty());
+
+        NetStateForm page;
+        net.clearSent();
+        page.refreshOfflineData();
+        QCOMPARE(page.shownDeviceIds(), (QStringList{"KVR208-1", "VPX-1"}));
+        QCOMPARE(page.row(0)->text("lab_type"), QStringLiteral("KVR208"));
+        QCOMPARE(page.row(0)->text("lab_packettime"), QStringLiteral("0.25ms"));
+        QCOMPARE(page.row(0)->text("lab_version"), QStringLiteral("——"));
+        QCOMPARE(page.row(1)->text("lab_version"), QStringLiteral("NA"));
+        QVERIFY(net.sent().isEmpty());
+        OfflineData::destroyInstance();
+        g_workMode = 0;
+    }
+};
+
+QTEST_MAIN(TestOverviewPages)
+#include "tst_overviewpages.moc"

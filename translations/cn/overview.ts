@@ -1,0 +1,239 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1">
+<context>
+    <name>ClockForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>修改失败</source>
+        <translation>修改失败</translation>
+    </message>
+</context>
+<context>
+    <name>ClockItemForm</name>
+    <message>
+        <source>设备名称</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
+        <source>设备类型</source>
+        <translation>设备类型</translation>
+    </message>
+    <message>
+        <source>设备ID</source>
+        <translation>设备ID</translation>
+    </message>
+    <message>
+        <source>IP地址</source>
+        <translation>IP地址</translation>
+    </message>
+    <message>
+        <source>同步状态</source>
+        <translation>同步状态</translation>
+    </message>
+    <message>
+        <source>主/从</source>
+        <translation>主/从</translation>
+    </message>
+    <message>
+        <source>修改时钟优先级</source>
+        <translation>修改时钟优先级</translation>
+    </message>
+    <message>
+        <source>发送/接受带宽</source>
+        <translation>发送/接受带宽</translation>
+    </message>
+</context>
+<context>
+    <name>DevVolumeItemForm</name>
+    <message>
+        <source>设备名称</source>
+        <translation>设备名称</translation>
+    </message>
+</context>
+<context>
+    <name>DevVolumeTitleForm</name>
+    <message>
+        <source>设备名称</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
+        <source>模拟输入(dBFS)</source>
+        <translation>模拟输入(dBFS)</translation>
+    </message>
+    <message>
+        <source>网络输入(dBFS)</source>
+        <translation>网络输入(dBFS)</translation>
+    </message>
+    <message>
+        <source>模拟输出(dBFS)</source>
+        <translation>模拟输出(dBFS)</translation>
+    </message>
+    <message>
+        <source>网络输出(dBFS)</source>
+        <translation>网络输出(dBFS)</translation>
+    </message>
+</context>
+<context>
+    <name>DialogChangePriority</name>
+    <message>
+        <source>时钟优先级</source>
+        <translation>时钟优先级</translation>
+    </message>
+    <message>
+        <source>时 钟 优 先 级</source>
+        <translation>时 钟 优 先 级</translation>
+    </message>
+    <message>
+        <source>0-255, 0&gt;255</source>
+        <translation>0-255</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>请输入规定的数字,范围0-255</source>
+        <translation>请输入规定的数字,范围0-255</translation>
+    </message>
+</context>
+<context>
+    <name>FormClockTitle</name>
+    <message>
+        <source>设备名称</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
+        <source>设备类型</source>
+        <translation>设备类型</translation>
+    </message>
+    <message>
+        <source>设备ID</source>
+        <translation>设备ID</translation>
+    </message>
+    <message>
+        <source>IP地址</source>
+        <translation>IP地址</translation>
+    </message>
+    <message>
+        <source>同步状态</source>
+        <translation>同步状态</translation>
+    </message>
+    <message>
+        <source>主/从</source>
+        <translation>主/从</translation>
+    </message>
+    <message>
+        <source>时钟优先级</source>
+        <translation>时钟优先级</translation>
+    </message>
+    <message>
+        <source>Recv/Send Bandwidth</source>
+        <translation>收/发带宽</translation>
+    </message>
+</context>
+<context>
+    <name>FormNetTitle</name>
+    <message>
+        <source>设备名称</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
+        <source>设备类型</source>
+        <translation>设备类型</translation>
+    </message>
+    <message>
+        <source>设备ID</source>
+        <translation>设备ID</translation>
+    </message>
+    <message>
+        <source>采样率</source>
+        <translation>采样率</translation>
+    </message>
+    <message>
+        <source>包时间</source>
+        <translation>包时间</translation>
+    </message>
+    <message>
+        <source>网络延迟</source>
+        <translation>网络延迟</translation>
+    </message>
+    <message>
+        <source>版本</source>
+        <translation>版本</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>温度</translation>
+    </message>
+    <message>
+        <source>运行时间</source>
+        <translation>运行时间</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>Ascending</source>
+        <translation>升序</translation>
+    </message>
+    <message>
+        <source>Descending</source>
+        <translation>降序</translation>
+    </message>
+</context>
+<context>
+    <name>NetStateForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+</context>
+<context>
+    <name>NetStateItemForm</name>
+    <message>
+        <source>设备名称</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
+        <source>设备类型</source>
+        <translation>设备类型</translation>
+    </message>
+    <message>
+        <source>设备ID</source>
+        <translation>设备ID</translation>
+    </message>
+    <message>
+        <source>采样率</source>
+        <translation>采样率</translation>
+    </message>
+    <message>
+        <source>包时间</source>
+        <translation>包时间</translation>
+    </message>
+    <message>
+        <source>网络延迟</source>
+        <translation>网络延迟</translation>
+    </message>
+    <message>
+        <source>版本</source>
+        <translation>版本</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>温度</translation>
+    </message>
+    <message>
+        <source>运行时间</source>
+        <translation>运行时间</translation>
+    </message>
+</context>
+</TS>
