@@ -16,8 +16,8 @@
 // "namePage" (names per reply, 4), "firmware" and "subVersion" (version "firmware-subVersion"),
 // "oemCode", "model", "temp", "customOemType", "customStr", "lock" and "dspLock" (lock words),
 // "password", "sampleRate", "sampleRateArr", "packetTimeDivArr", "ptpPriority", "ptpDomain",
-// "ptpDscp", "silent" (array of "ops" names never answered), "fail" (array of "ops" names
-// answered with "result" "fail" and "reason" "failReason", default "busy").
+// "ptpDscp", "cfg" (the "getCfg" text, "{}" without it), "silent" (array of "ops" names never answered),
+// "fail" (array of "ops" names answered with "result" "fail" and "reason" "failReason", default "busy").
 class SimQueries
 {
 public:
