@@ -157,13 +157,14 @@ private slots:
 
         const QStringList ips = DevsimRun::deviceAddresses();
         QVERIFY(ips.size() >= 3);
-        // kvr208 at 3.1.4 has the lock buttons and the DSP window; its configuration text has DSP
-        // channels, so the DSP lock goes first.
-        const auto device = [](const QString &id, const QString &ip, const QString &name) {
+        // At 3.1.4 the lock buttons show. kvr08d has the DSP window and is asked for its
+        // configuration text (kvr208 is not), whose DSP channels keep the DSP lock in the change.
+        const auto device = [](const QString &id, const QString &ip, const QString &name,
+                               const QString &model = QStringLiteral("kvr208")) {
             return QJsonObject{{"devId", id},
                                {"ip", ip},
                                {"name", name},
-                               {"model", "kvr208"},
+                               {"model", model},
                                {"firmware", "3.1.4"},
                                {"password", kPassword},
                                {"cfg", "chNum_dspFromNet=8\nchNum_dspToNet=8\n"},
@@ -172,7 +173,7 @@ private slots:
                                {"announceMs", 1000}};
         };
         QString error;
-        QVERIFY2(m_sim.start({device(kLock, ips.at(0), QStringLiteral("Locked box")),
+        QVERIFY2(m_sim.start({device(kLock, ips.at(0), QStringLiteral("Locked box"), QStringLiteral("kvr08d")),
                               device(kType, ips.at(1), QStringLiteral("Typed box")),
                               device(kShot, ips.at(2), QStringLiteral("Stage box"))},
                              &error),
