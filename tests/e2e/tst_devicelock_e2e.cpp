@@ -173,11 +173,12 @@ private slots:
                                {"announceMs", 1000}};
         };
         QString error;
-        QVERIFY2(m_sim.start({device(kLock, ips.at(0), QStringLiteral("Locked box"), QStringLiteral("kvr08d")),
-                              device(kType, ips.at(1), QStringLiteral("Typed box")),
-                              device(kShot, ips.at(2), QStringLiteral("Stage box"))},
-                             &error),
-                 qPrintable(error));
+        QVERIFY2(
+            m_sim.start({device(kLock, ips.at(0), QStringLiteral("Locked box"), QStringLiteral("kvr08d")),
+                         device(kType, ips.at(1), QStringLiteral("Typed box")),
+                         device(kShot, ips.at(2), QStringLiteral("Stage box"))},
+                        &error),
+            qPrintable(error));
 
         SettingsKeys::writeLanguage(false);
         CanEditDevType = true;
@@ -396,7 +397,7 @@ private slots:
             QPointer<DevWin> w = open(kShot);
             QVERIFY(w);
             DeviceWindow *dw = w->deviceWindow();
-            QVERIFY(DevsimRun::waitFor([&] { return !logged("out", kShot, "getCfg").isEmpty(); }, 5000));
+            QVERIFY(DevsimRun::waitFor([&] { return w->isOnline(); }, 8000));
             QTest::qWait(800);
             ManageLock *lock = dw->lockDialog();
             ManagePasswd *passwd = dw->passwdDialog();
@@ -421,6 +422,15 @@ private slots:
                        QTest::qWait(500);
                        QVERIFY(grab(shot + QStringLiteral("-passwd-change") + lang + QStringLiteral(".png")));
                        passwd->parts().cancel->click();
+                   });
+            during([&] { dw->form().pb_edit_type->click(); },
+                   [&] {
+                       auto *dialog = dw->findChild<FormEditDevTypeDialog *>();
+                       QVERIFY(dialog);
+                       dialog->typeEdit()->setText(QStringLiteral("KVR208-B"));
+                       QTest::qWait(500);
+                       QVERIFY(grab(shot + QStringLiteral("-type") + lang + QStringLiteral(".png")));
+                       dialog->parts().cancel->click();
                    });
             w->close();
             QTRY_VERIFY(w.isNull());

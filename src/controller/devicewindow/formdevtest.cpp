@@ -72,7 +72,7 @@ void FormDevtest::applyLook()
     const double s = newAdjScale;
     const int arrow = int(13 * s);
     m_parts.content->setStyleSheet(
-        QStringLiteral("QLabel{background:transparent;color:white;}"
+        QStringLiteral("QWidget{background:transparent;color:white;}"
                        "QSpinBox{background-color:rgb(24,25,27);color:white;border:1px solid #555555;}"
                        "QSpinBox::up-button,QSpinBox::down-button{width:%1px;border:none;}"
                        "QSpinBox#spinBox::up-arrow,QSpinBox#dscp_spinbox::up-arrow{"

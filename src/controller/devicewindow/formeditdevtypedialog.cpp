@@ -98,7 +98,7 @@ void FormEditDevTypeDialog::applyLook()
     SmallDialog::applyLook(this, m_parts, look);
     const double s = newAdjScale;
     m_parts.content->setStyleSheet(
-        QStringLiteral("QLabel{background:transparent;color:white;}"
+        QStringLiteral("QWidget{background:transparent;color:white;}"
                        "QLineEdit{background-color:rgb(24,25,27);color:white;border:1px solid #555555;"
                        "border-radius:%1px;padding-left:%2px;}")
             .arg(6 * s)

@@ -78,6 +78,7 @@ void ManageLock::applyLook()
                        "QCheckBox::indicator:checked{image:url(:/new/prefix1/pic/clicked1.png);}")
             .arg(int(20 * s)));
     m_grid->setContentsMargins(int(40 * s), int(10 * s), int(20 * s), int(10 * s));
+    m_grid->setHorizontalSpacing(int(16 * s));
     SmallDialog::setScaledFont(m_heading, 14);
     m_heading->setMinimumHeight(int(50 * s));
     const auto widgets = m_parts.content->findChildren<QWidget *>();
@@ -136,7 +137,8 @@ void ManageLock::execCentered(QWidget *over)
     // The owner may have scaled the form with its own widgets: set the look again.
     applyLook();
     const double s = newAdjScale;
-    resize(int((g_isChinese ? 680 : 820) * s), height());
+    // Never narrower than the longest row, whatever the language and scale.
+    resize(qMax(int((g_isChinese ? 680 : 820) * s), minimumSizeHint().width()), height());
     if (over)
         move((over->width() - width()) / 2, (over->height() - height()) / 2);
     refreshChecks();

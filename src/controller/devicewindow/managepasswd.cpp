@@ -84,7 +84,7 @@ void ManagePasswd::applyLook()
     SmallDialog::applyLook(this, m_parts, look);
     const double s = newAdjScale;
     m_parts.content->setStyleSheet(
-        QStringLiteral("QLabel{background:transparent;color:white;}"
+        QStringLiteral("QWidget{background:transparent;color:white;}"
                        "QLineEdit{background-color:rgb(24,25,27);color:white;border:1px solid #555555;"
                        "border-radius:%1px;padding-left:%2px;}"
                        "QLabel#old_passwd_view,QLabel#passwd_view,QLabel#comfirm_view{"
@@ -102,7 +102,7 @@ void ManagePasswd::applyLook()
     const auto widgets = m_parts.content->findChildren<QWidget *>();
     for (QWidget *w : widgets)
         SmallDialog::setScaledFont(w, 13);
-    resize(int((g_isChinese ? 520 : 600) * s), int(330 * s));
+    resize(qMax(int((g_isChinese ? 520 : 600) * s), minimumSizeHint().width()), int(330 * s));
 }
 
 void ManagePasswd::retranslate()

@@ -92,18 +92,22 @@ void applyLook(QDialog *dialog, const Parts &p, const Look &look)
         shadow->setColor(look.shadowColor);
         shadow->setBlurRadius(look.shadowBlur * s);
     }
+    // A radius above the bar's height would not be drawn at all.
+    const double titleRadius = qMin(look.titleRadius * s, double(int(look.titleHeight * s)));
     p.titleBar->setStyleSheet(
         QStringLiteral("QWidget{background-color:rgb(50,89,182);border-top-left-radius:%1px; "
                        "border-top-right-radius:%1px;}QLabel{border-top-left-radius:0px;}")
-            .arg(look.titleRadius * s));
+            .arg(titleRadius));
     p.titleBar->setFixedHeight(int(look.titleHeight * s));
+    // The title text keeps clear of the rounded corner.
+    p.titleBar->layout()->setContentsMargins(int(titleRadius), 0, 0, 0);
     p.titleLabel->setFixedSize(int(look.titleLabelWidth * s), int(look.titleHeight * s));
     p.closeButton->setFixedSize(int(look.closeButton.width() * s), int(look.closeButton.height() * s));
     p.closeButton->setIcon(QIcon(look.closeIconPath));
     p.closeButton->setIconSize(QSize(int(look.closeIcon * s), int(look.closeIcon * s)));
     p.closeButton->setStyleSheet(
         QStringLiteral("QPushButton{background:transparent;border:none;border-top-right-radius:%1px;}")
-            .arg(look.titleRadius * s));
+            .arg(titleRadius));
 
     p.bottomBar->setStyleSheet(
         QStringLiteral("QWidget#%1{background-color:rgb(33,34,39);color:white;"
