@@ -508,7 +508,7 @@ void DeviceWindow::on_copy_bt_clicked()
 void DeviceWindow::on_pb_edit_clicked()
 {
     const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::on_pb_edit_clicked", __LINE__);
-    if (record.devId.isEmpty() || m_lockDialog->isVisible())
+    if (record.devId.isEmpty() || m_lockDialog->isVisible() || m_passwdDialog->isVisible())
         return;
     m_passwdDialog->setMode(record.hasPassword ? 2 : 0);
     m_passwdDialog->execCentered(ui.stackedWidget);

@@ -134,6 +134,9 @@ void ManageLock::refreshChecks()
 
 void ManageLock::execCentered(QWidget *over)
 {
+    // Already open (the window's buttons stay usable beside it): keep what the user has typed.
+    if (isVisible())
+        return;
     // The owner may have scaled the form with its own widgets: set the look again.
     applyLook();
     const double s = newAdjScale;

@@ -163,6 +163,9 @@ void ManagePasswd::prepareMode()
 
 void ManagePasswd::execCentered(QWidget *over)
 {
+    // Already open (the window's buttons stay usable beside it): keep what the user has typed.
+    if (isVisible())
+        return;
     // The owner may have scaled the form with its own widgets: set the look again.
     applyLook();
     if (over)

@@ -302,6 +302,32 @@ private slots:
         QVERIFY(sentTexts().isEmpty());
     }
 
+    // The typed text shows only while a mouse button is held on the row's eye.
+    void eyeShowsThePasswordWhileHeld()
+    {
+        ManagePasswd dialog(m_host);
+        dialog.setDevId(kId);
+        dialog.setMode(2);
+        during([&] { dialog.execCentered(m_host); },
+               [&] {
+                   const QPair<const char *, QLineEdit *> rows[] = {
+                       {"old_passwd_view", dialog.oldPasswordEdit()},
+                       {"passwd_view", dialog.passwordEdit()},
+                       {"comfirm_view", dialog.confirmEdit()}};
+                   for (const auto &row : rows) {
+                       auto *eye = dialog.findChild<QLabel *>(QLatin1String(row.first));
+                       QVERIFY(eye);
+                       QTest::mousePress(eye, Qt::LeftButton);
+                       for (const auto &other : rows)
+                           QCOMPARE(other.second->echoMode(),
+                                    other.second == row.second ? QLineEdit::Normal : QLineEdit::Password);
+                       QTest::mouseRelease(eye, Qt::LeftButton);
+                       QCOMPARE(row.second->echoMode(), QLineEdit::Password);
+                   }
+                   dialog.parts().cancel->click();
+               });
+    }
+
     void passwordsNeverReachTheLog()
     {
         const QString secret = QStringLiteral("Secr3t-pw");
@@ -443,6 +469,19 @@ private slots:
         QVERIFY(!lock->isVisible());
         QVERIFY(dw.transparentOverlay()->isVisible());
         QVERIFY(!dw.translucentOverlay()->isVisible());
+
+        // While the password dialog is open the password button leaves it in its mode.
+        during([&] { dw.slot_lock(); },
+               [&] {
+                   during([&] { lock->parts().ok->click(); },
+                          [&] {
+                              QCOMPARE(passwd->mode(), 1);
+                              dw.form().pb_edit->click();
+                              QCOMPARE(passwd->mode(), 1);
+                              QVERIFY(passwd->isVisible());
+                              passwd->parts().cancel->click();
+                          });
+               });
 
         // Without a password the user sets one first.
         updateDevDetail(kId, [](s_dev_detail &d) { d.hasPassword = false; });
