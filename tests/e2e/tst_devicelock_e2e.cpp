@@ -14,6 +14,7 @@
 #include "devicewindow/core/devtyperules.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devwin.h"
+#include "devicewindow/formdevtest.h"
 #include "devicewindow/formeditdevtypedialog.h"
 #include "devicewindow/managelock.h"
 #include "devicewindow/managepasswd.h"
@@ -432,6 +433,19 @@ private slots:
                        QVERIFY(grab(shot + QStringLiteral("-type") + lang + QStringLiteral(".png")));
                        dialog->parts().cancel->click();
                    });
+            // The maintenance page's value dialog, as that page will run it.
+            {
+                FormDevtest value(dw);
+                value.showDscpRow(true);
+                value.setPtpDscpValue(46);
+                during([&] { value.exec(); },
+                       [&] {
+                           value.move((dw->width() - value.width()) / 2, (dw->height() - value.height()) / 2);
+                           QTest::qWait(500);
+                           QVERIFY(grab(shot + QStringLiteral("-value") + lang + QStringLiteral(".png")));
+                           value.parts().cancel->click();
+                       });
+            }
             w->close();
             QTRY_VERIFY(w.isNull());
         }
