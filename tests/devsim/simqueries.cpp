@@ -118,7 +118,7 @@ SimQueries::SimQueries(const QString &devId, const QJsonObject &record)
         {QStringLiteral("ip"), QString()},
         {QStringLiteral("gw"), QString()},
         {QStringLiteral("dns"), QString()},
-        {QStringLiteral("cfg"), QStringLiteral("{}")},
+        {QStringLiteral("cfg"), text(record, "cfg", QStringLiteral("{}"))},
     };
 }
 

@@ -17,12 +17,12 @@
 // "namePage" (names per reply, 4), "firmware" and "subVersion" (version "firmware-subVersion"),
 // "oemCode", "model", "temp", "customOemType", "customStr", "lock" and "dspLock" (lock words),
 // "password", "sampleRate", "sampleRateArr", "packetTimeDivArr", "ptpPriority", "ptpDomain",
-// "ptpDscp", "silent" (array of "ops" names never answered), "fail" (array of "ops" names
-// answered with "result" "fail" and "reason" "failReason", default "busy"), "answerLimit" (object
-// of "ops" name to n: that request is answered n times, then never again), "uptime" (seconds
-// text of "getDebugInfo"; default: seconds since the simulator started), "temp" (thousandths of
-// a degree, "41500"), "phyLevelRx", "phyLevelTx", "netLevelRx", "netLevelTx" (arrays of dBFS texts
-// of the level requests; default one falling value per channel).
+// "ptpDscp", "cfg" (the "getCfg" text, "{}" without it), "silent" (array of "ops" names never answered),
+// "fail" (array of "ops" names answered with "result" "fail" and "reason" "failReason", default "busy"),
+// "answerLimit" (object of "ops" name to n: that request is answered n times, then never again), "uptime"
+// (seconds text of "getDebugInfo"; default: seconds since the simulator started), "temp" (thousandths of a
+// degree, "41500"), "phyLevelRx", "phyLevelTx", "netLevelRx", "netLevelTx" (arrays of dBFS texts of the level
+// requests; default one falling value per channel).
 class SimQueries
 {
 public:

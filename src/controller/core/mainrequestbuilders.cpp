@@ -172,3 +172,20 @@ QString makeSetPasswordRequest(const QString &oldPassword, const QString &newPas
         o.insert(QStringLiteral("isByself"), QStringLiteral("isByself"));
     return compactJson(o);
 }
+
+QString makeSetLockRequest(const QString &password, const QString &val)
+{
+    QJsonObject o = request("setLock");
+    o.insert(QStringLiteral("password"), password);
+    o.insert(QStringLiteral("val"), val);
+    return compactJson(o);
+}
+
+QString makeDspSetLockRequest(const QString &password, const QString &val)
+{
+    QJsonObject o = request("setLock");
+    o.insert(QStringLiteral("password"), password);
+    o.insert(QStringLiteral("uiTag"), QStringLiteral("dspUiTag"));
+    o.insert(QStringLiteral("val"), val);
+    return compactJson(o);
+}

@@ -32,3 +32,6 @@ QString makeTestGpioRequest(const QString &isHigh);
 QString makeRebootRequest();
 // The password probe and the password change; isByself marks the change made by the user.
 QString makeSetPasswordRequest(const QString &oldPassword, const QString &newPassword, bool isByself);
+// The new lock words, each with the device password: the device word and the DSP word.
+QString makeSetLockRequest(const QString &password, const QString &val);
+QString makeDspSetLockRequest(const QString &password, const QString &val);

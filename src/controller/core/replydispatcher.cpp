@@ -6,6 +6,7 @@
 #include "core/logtext.h"
 #include "core/mainrequestbuilders.h"
 #include "core/mythread.h"
+#include "devicewindow/core/lockwords.h"
 #include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
 
@@ -24,7 +25,6 @@ Q_LOGGING_CATEGORY(lcReply, "tl.reply")
 
 const QLatin1String kOps("ops");
 const QLatin1String kDevId("devId");
-const QLatin1String kResult("result");
 
 QString str(const QJsonObject &o, const char *key)
 {
@@ -47,25 +47,6 @@ bool succeeded(const QJsonObject &o)
 void forward(const QJsonObject &o)
 {
     emit coreEvents()->signal_recv_message(compactJson(o));
-}
-
-bool bit(const QString &bits, int k)
-{
-    return bits.size() > k && bits.at(bits.size() - 1 - k) == QLatin1Char('1');
-}
-
-int dspLockCode(const QString &val)
-{
-    if (val == QLatin1String("0x0") || val == QLatin1String("0"))
-        return 0;
-    const QString bits = lockValueToBits(val);
-    if (bit(bits, 0) && bit(bits, 1) && !bit(bits, 16))
-        return 1;
-    if (bit(bits, 0) && !bit(bits, 16))
-        return 2;
-    if (bit(bits, 0) && bit(bits, 16))
-        return 3;
-    return 0;
 }
 
 // The four channel-name lists, in the order the paging chain fetches them.
@@ -227,19 +208,6 @@ void handleVersion(const QJsonObject &o, const QString &devId)
 
 } // namespace
 
-QString lockValueToBits(const QString &value)
-{
-    bool ok = false;
-    qulonglong word = 0;
-    if (value.contains(QLatin1String("0x")))
-        word = value.trimmed().toULongLong(&ok, 16);
-    else
-        word = value.trimmed().toULongLong(&ok, 10);
-    if (!ok)
-        word = 0;
-    return QString::number(word, 2).rightJustified(32, QLatin1Char('0'));
-}
-
 void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t senderIp, uint16_t senderPort)
 {
     Q_UNUSED(senderPort)
@@ -287,7 +255,7 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
             storeChannelName(*r, o, devId);
             emit coreEvents()->signal_refreshDevAndChName(compactJson(o));
         } else if (ops == QLatin1String("getLock")) {
-            const int code = dspLockCode(str(o, "val"));
+            const int code = LockWords::readDspWord(str(o, "val"), LockWords::DspSource::GetLockReply, 0);
             updateDevDetail(devId, [code](s_dev_detail &d) { d.dspLock = code; });
         }
     }
@@ -298,12 +266,10 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     }
 
     if (ops == QLatin1String("getLock")) {
-        const QString bits = lockValueToBits(str(o, "val"));
-        const int routeLock = bit(bits, 0) ? 1 : 0;
-        const int devLock = bit(bits, 16) ? 2 : (bit(bits, 1) ? 1 : 0);
-        updateDevDetail(devId, [&](s_dev_detail &d) {
-            d.routeLock = routeLock;
-            d.devLock = devLock;
+        const LockWords::DevCodes codes = LockWords::readDevWord(str(o, "val"));
+        updateDevDetail(devId, [&codes](s_dev_detail &d) {
+            d.routeLock = codes.routeLock;
+            d.devLock = codes.devLock;
         });
         return;
     }

@@ -11,8 +11,3 @@ public:
     // data holds length bytes (the text ends at the first NUL); senderIp in host order.
     static void handleUdpUnicast(const char *data, int length, uint32_t senderIp, uint16_t senderPort);
 };
-
-// The lock word as text of '0' and '1', most significant bit first, left-padded with '0' to at
-// least 32 characters: hexadecimal when the text contains "0x", else decimal.
-class QString;
-QString lockValueToBits(const QString &value);

@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QThread>
@@ -508,7 +509,7 @@ void DeviceWindow::on_copy_bt_clicked()
 void DeviceWindow::on_pb_edit_clicked()
 {
     const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::on_pb_edit_clicked", __LINE__);
-    if (record.devId.isEmpty() || m_lockDialog->isVisible())
+    if (record.devId.isEmpty() || m_lockDialog->isVisible() || m_passwdDialog->isVisible())
         return;
     m_passwdDialog->setMode(record.hasPassword ? 2 : 0);
     m_passwdDialog->execCentered(ui.stackedWidget);
@@ -536,9 +537,11 @@ void DeviceWindow::on_pb_edit_type_clicked()
     const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::on_pb_edit_type_clicked", __LINE__);
     if (record.devId.isEmpty())
         return;
-    FormEditDevTypeDialog dialog(this);
-    dialog.setDevInfo(m_devId, m_autoIpText, record.macAddr);
-    dialog.execCentered(ui.stackedWidget);
+    // On the heap: the window may close while the dialog waits for the tool.
+    QPointer<FormEditDevTypeDialog> dialog = new FormEditDevTypeDialog(this);
+    dialog->setDevInfo(m_devId, m_autoIpText, record.macAddr);
+    dialog->execCentered(ui.stackedWidget);
+    delete dialog;
 }
 
 void DeviceWindow::scheduleClose()

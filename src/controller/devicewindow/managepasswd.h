@@ -1,10 +1,17 @@
 #pragma once
 
+#include "devicewindow/smalldialog.h"
+
 #include <QDialog>
 
-// The password dialog: sets, changes or asks for the device password and sends the lock words.
-// The dialog itself comes with the password work; the device window already owns it, hands it the
-// device and the wanted lock codes and passes it every reply first.
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+
+// The password dialog: sets a first password (mode 0), asks for it to change the lock (mode 1) or
+// changes or removes it (mode 2). In mode 1 it sends the new lock words, the DSP word first when
+// the device has a DSP. Replies reach it through handleReply before any page sees them. A frameless
+// child of the device window, run with execCentered.
 class ManagePasswd : public QDialog
 {
     Q_OBJECT
@@ -16,6 +23,7 @@ public:
     // 0 set a password, 1 enter it (lock change), 2 change it.
     void setMode(int mode) { m_mode = mode; }
     int mode() const { return m_mode; }
+    // Route first, as ManageLock::getLockModes gives them.
     void setLockModes(int routeLock, int devLock, int dspLock);
     void setDspFlag(bool hasDsp) { m_hasDsp = hasDsp; }
     bool dspFlag() const { return m_hasDsp; }
@@ -23,15 +31,58 @@ public:
     void execCentered(QWidget *over);
     // Whether the last run ended with the device's success.
     bool isAccepted() const { return m_accepted; }
-    // Every reply of the device, before the pages see it.
+    // Every reply of the device, before the pages see it, whether the dialog is shown or not.
     void handleReply(const QString &reply);
+    // The device's and the DSP's "setLock" with the typed password.
+    void sendDevRequest();
+    void sendDspRequest();
+
+    QLineEdit *oldPasswordEdit() const { return m_oldEdit; }
+    QLineEdit *passwordEdit() const { return m_newEdit; }
+    QLineEdit *confirmEdit() const { return m_confirmEdit; }
+    QLabel *tipsLabel() const { return m_tips; }
+    const SmallDialog::Parts &parts() const { return m_parts; }
 
 signals:
     void signal_information(QString text, bool flag);
 
+public slots:
+    void on_ok_bt_clicked();
+    void on_cancel_bt_clicked();
+    void on_close_bt_clicked();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
+    struct Row
+    {
+        QLabel *label = nullptr;
+        QLineEdit *edit = nullptr;
+        QLabel *view = nullptr;
+    };
+    Row addRow(int row, const char *labelName, const char *editName, const char *viewName);
+    void applyLook();
+    void retranslate();
+    void prepareMode();
+    void succeeded(const QString &message);
+    void leave();
+    // One "setLock" or "setPassword" to the device; only a redacted copy reaches the log.
+    void send(const QString &text, uint32_t ip, uint16_t port);
+
+    SmallDialog::Parts m_parts;
+    QGridLayout *m_grid = nullptr;
+    QLabel *m_tips = nullptr;
+    Row m_oldRow;
+    Row m_newRow;
+    Row m_confirmRow;
+    QLineEdit *m_oldEdit = nullptr;
+    QLineEdit *m_newEdit = nullptr;
+    QLineEdit *m_confirmEdit = nullptr;
     QString m_devId;
-    int m_mode = 0;
+    int m_mode = 1;
     int m_routeLock = 0;
     int m_devLock = 0;
     int m_dspLock = 0;

@@ -8,6 +8,7 @@
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devwin.h"
 #include "devicewindow/managelock.h"
+#include "devicewindow/managepasswd.h"
 #include "devicewindow/pagejournal.h"
 #include "devicewindow/translucentlock.h"
 #include "devicewindow/transparentlock.h"
@@ -139,22 +140,33 @@ private slots:
         dw.copyData(kId);
         clearPageJournal();
 
-        const QString plain = QStringLiteral("{\"devId\":\"SB-0101\",\"ops\":\"getPtp\"}");
+        // The password dialog acts on a reply before any page has seen it.
+        QStringList seenByPagesFirst;
+        int dialogMessages = 0;
+        connect(dw.passwdDialog(), &ManagePasswd::signal_information, this, [&] {
+            ++dialogMessages;
+            seenByPagesFirst = pageJournal();
+        });
+        const QString plain = QStringLiteral(
+            "{\"devId\":\"SB-0101\",\"ops\":\"setLock\",\"reason\":\"mismatch\",\"result\":\"fail\"}");
         dw.recvBackData(plain);
-        const QStringList pages = {QStringLiteral("ManagePasswd"), QStringLiteral("stream"),
-                                   QStringLiteral("Clock"), QStringLiteral("channelVoice"),
-                                   QStringLiteral("NewDelayCounter")};
+        QCOMPARE(dialogMessages, 1);
+        QVERIFY(seenByPagesFirst.isEmpty());
+        const QStringList pages = {QStringLiteral("stream"), QStringLiteral("Clock"),
+                                   QStringLiteral("channelVoice"), QStringLiteral("NewDelayCounter")};
         QStringList expected;
         for (const QString &p : pages)
             expected << p + QLatin1Char('|') + plain;
         QCOMPARE(pageJournal(), expected);
 
-        // DSP replies go to the DSP window only; before it exists nobody but the password dialog
-        // sees them.
+        // DSP replies go to the password dialog and then to the DSP window only; before it exists
+        // nobody else sees them.
         clearPageJournal();
-        const QString dsp = QStringLiteral("{\"ops\":\"getLevel\",\"uiTag\":\"dspUiTag\"}");
+        const QString dsp = QStringLiteral(
+            "{\"ops\":\"setLock\",\"reason\":\"busy\",\"result\":\"fail\",\"uiTag\":\"dspUiTag\"}");
         dw.recvBackData(dsp);
-        QCOMPARE(pageJournal(), QStringList{QStringLiteral("ManagePasswd|") + dsp});
+        QCOMPARE(dialogMessages, 2);
+        QVERIFY(pageJournal().isEmpty());
         dw.form().dsp_bt->click();
         QVERIFY(dw.dspWindow());
         QCOMPARE(dw.currentPage(), 3);
@@ -162,8 +174,9 @@ private slots:
         DevDspDialog *dspWindow = dw.dspWindow();
         clearPageJournal();
         dw.recvBackData(dsp);
-        QCOMPARE(pageJournal(),
-                 QStringList({QStringLiteral("ManagePasswd|") + dsp, QStringLiteral("DevDspDialog|") + dsp}));
+        QCOMPARE(dialogMessages, 3);
+        QVERIFY(seenByPagesFirst.isEmpty());
+        QCOMPARE(pageJournal(), QStringList{QStringLiteral("DevDspDialog|") + dsp});
         QCOMPARE(dw.dspWindow(), dspWindow);
 
         // The serial bridge's answers go to the DSP window and then to every page.
@@ -171,14 +184,13 @@ private slots:
         const QString uart =
             QStringLiteral("{\"back\":\"ok\",\"devId\":\"SB-0101\",\"ops\":\"sendUdpToUart\"}");
         dw.recvBackData(uart);
-        QCOMPARE(pageJournal().mid(0, 2), QStringList({QStringLiteral("ManagePasswd|") + uart,
-                                                       QStringLiteral("DevDspDialog|") + uart}));
-        QCOMPARE(pageJournal().size(), 6);
+        QCOMPARE(pageJournal().value(0), QStringLiteral("DevDspDialog|") + uart);
+        QCOMPARE(pageJournal().size(), 5);
 
         clearPageJournal();
         dw.recvBackData(QStringLiteral("refreshData"));
-        QCOMPARE(pageJournal().value(1), QStringLiteral("channelVoice|refreshNames"));
-        QCOMPARE(pageJournal().value(2), QStringLiteral("stream|refreshData"));
+        QCOMPARE(pageJournal().value(0), QStringLiteral("channelVoice|refreshNames"));
+        QCOMPARE(pageJournal().value(1), QStringLiteral("stream|refreshData"));
 
         // A closed DSP window is forgotten; the next click makes a new one.
         dw.closeDspDialog();
@@ -590,8 +602,16 @@ private slots:
 
         QSignalSpy lock(&w, &DevWin::signal_lock);
         QSignalSpy custom(&w, &DevWin::signal_customControl);
+        // Ctrl+0 on a device without a password asks for one first.
+        bool asked = false;
+        QTimer::singleShot(0, this, [&] {
+            ManagePasswd *passwd = w.deviceWindow()->passwdDialog();
+            asked = passwd->isVisible() && passwd->mode() == 0;
+            passwd->parts().cancel->click();
+        });
         QTest::keyClick(&w, Qt::Key_0, Qt::ControlModifier);
         QCOMPARE(lock.size(), 1);
+        QVERIFY(asked);
         CanCtrl8 = false;
         QTest::keyClick(&w, Qt::Key_8, Qt::ControlModifier);
         QVERIFY(custom.isEmpty());

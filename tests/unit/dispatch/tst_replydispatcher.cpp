@@ -244,14 +244,6 @@ private slots:
         QCOMPARE(record().dspLock, dspLock);
     }
 
-    void lockValueToBitsPads()
-    {
-        QCOMPARE(lockValueToBits(QStringLiteral("0x10001")),
-                 QStringLiteral("00000000000000010000000000000001"));
-        QCOMPARE(lockValueToBits(QStringLiteral("5")).size(), 32);
-        QCOMPARE(lockValueToBits(QStringLiteral("0x1ffffffff")).size(), 33);
-    }
-
     void queriesFillTheRecord()
     {
         updateDevDetail(QStringLiteral("D1"), [](s_dev_detail &d) { d.sampleRate = 44100; });

@@ -1,0 +1,542 @@
+// The lock, password and maintenance value dialogs offscreen, against a device in the library and
+// registry; what they send is recorded by the dispatch fixture instead of a socket.
+
+#include "app/appglobals.h"
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/formdevtest.h"
+#include "devicewindow/managelock.h"
+#include "devicewindow/managepasswd.h"
+#include "devicewindow/translucentlock.h"
+#include "devicewindow/transparentlock.h"
+#include "dispatchfixture.h"
+#include "ipaddr.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QString kId = QStringLiteral("LK-0101");
+const char kIp[] = "192.0.2.10";
+
+QString pw(const char *source)
+{
+    return QCoreApplication::translate("ManagePasswd", source);
+}
+
+// Runs step while run() is inside the dialog's own event loop.
+void during(const std::function<void()> &run, const std::function<void()> &step)
+{
+    bool stepped = false;
+    QTimer::singleShot(0, [&] {
+        step();
+        stepped = true;
+    });
+    run();
+    QVERIFY(stepped);
+}
+
+QStringList messages(const QSignalSpy &spy)
+{
+    QStringList texts;
+    for (const QList<QVariant> &args : spy)
+        texts << args.at(0).toString();
+    return texts;
+}
+
+QStringList g_logged;
+
+void keepLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_logged << message;
+}
+
+} // namespace
+
+class TestLockDialogs : public QObject
+{
+    Q_OBJECT
+
+private:
+    DispatchFixture *m_fixture = nullptr;
+    QWidget *m_host = nullptr;
+
+    QStringList sentTexts() const
+    {
+        QStringList texts;
+        for (const SentDatagram &d : m_fixture->sent())
+            texts << d.text;
+        return texts;
+    }
+
+private slots:
+    void init()
+    {
+        g_workMode = 0;
+        g_isChinese = false;
+        m_fixture = new DispatchFixture;
+        DispatchFixture::addDevice(kId, QLatin1String(kIp),
+                                   {{QStringLiteral("model"), QStringLiteral("kvr208")}});
+        updateDevDetail(kId, [](s_dev_detail &d) {
+            d.version = QStringLiteral("3.1.4");
+            d.hasPassword = true;
+        });
+        m_fixture->clearSent();
+        m_host = new QWidget;
+        m_host->resize(1200, 800);
+        m_host->show();
+    }
+
+    void cleanup()
+    {
+        delete m_host;
+        m_host = nullptr;
+        delete m_fixture;
+        m_fixture = nullptr;
+    }
+
+    void passwordChecksInTheirOrder_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("fresh");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<QString>("message"); // empty: the request is sent
+        QTest::addColumn<QString>("request");
+        QTest::newRow("set: both empty") << 0 << ""
+                                         << ""
+                                         << "" << pw("密码不能为空") << "";
+        QTest::newRow("set: confirmation empty") << 0 << ""
+                                                 << "abc"
+                                                 << "" << pw("密码不能为空") << "";
+        QTest::newRow("set: mismatch before space") << 0 << ""
+                                                    << "a b"
+                                                    << "a  b" << pw("两次密码输入不一致") << "";
+        QTest::newRow("set: space") << 0 << ""
+                                    << "a b"
+                                    << "a b" << pw("密码中不能有空格") << "";
+        QTest::newRow("set: a tab is no space")
+            << 0 << "ignored"
+            << "a\tb"
+            << "a\tb"
+            << ""
+            << "{\"isByself\":\"isByself\",\"new\":\"a\\tb\",\"old\":\"\",\"ops\":\"setPassword\"}";
+        QTest::newRow("change: no current") << 2 << ""
+                                            << "n"
+                                            << "n" << pw("密码不能为空") << "";
+        QTest::newRow("change: mismatch") << 2 << "cur"
+                                          << "a"
+                                          << "b" << pw("两次密码输入不一致") << "";
+        QTest::newRow("change: space") << 2 << "cur"
+                                       << "a b"
+                                       << "a b" << pw("密码中不能有空格") << "";
+        QTest::newRow("change: removal")
+            << 2 << "cur"
+            << ""
+            << ""
+            << ""
+            << "{\"isByself\":\"isByself\",\"new\":\"\",\"old\":\"cur\",\"ops\":\"setPassword\"}";
+    }
+
+    void passwordChecksInTheirOrder()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, current);
+        QFETCH(QString, fresh);
+        QFETCH(QString, confirm);
+        QFETCH(QString, message);
+        QFETCH(QString, request);
+        ManagePasswd dialog(m_host);
+        dialog.setDevId(kId);
+        dialog.setMode(mode);
+        QSignalSpy info(&dialog, &ManagePasswd::signal_information);
+        during([&] { dialog.execCentered(m_host); },
+               [&] {
+                   QVERIFY(dialog.isVisible());
+                   QCOMPARE(dialog.oldPasswordEdit()->isVisible(), mode != 0);
+                   QVERIFY(dialog.passwordEdit()->isVisible());
+                   dialog.oldPasswordEdit()->setText(current);
+                   dialog.passwordEdit()->setText(fresh);
+                   dialog.confirmEdit()->setText(confirm);
+                   dialog.parts().ok->click();
+                   // Refused or waiting for the device: the dialog stays open either way.
+                   QVERIFY(dialog.isVisible());
+                   dialog.parts().cancel->click();
+               });
+        QVERIFY(!dialog.isAccepted());
+        if (message.isEmpty()) {
+            QVERIFY(info.isEmpty());
+            QCOMPARE(m_fixture->sent().size(), 1);
+            const SentDatagram sent = m_fixture->sent().first();
+            QCOMPARE(sent.text, request);
+            QCOMPARE(sent.port, uint16_t(9994));
+            QCOMPARE(sent.ip, ipOf(kIp));
+        } else {
+            QCOMPARE(messages(info), QStringList{message});
+            QCOMPARE(info.first().at(1).toBool(), false);
+            QVERIFY(m_fixture->sent().isEmpty());
+        }
+    }
+
+    void lockChangeSendsTheDspWordFirst_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("dspPort");
+        QTest::newRow("DSP service") << "kvr208" << 8999;
+        QTest::newRow("4917 on the lock port") << "4917" << 9995;
+        QTest::newRow("kPan on the lock port") << "kPan" << 9995;
+    }
+
+    void lockChangeSendsTheDspWordFirst()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, dspPort);
+        updateDevDetail(kId, [&model](s_dev_detail &d) { d.model = model; });
+        ManagePasswd dialog(m_host);
+        dialog.setDevId(kId);
+        dialog.setMode(1);
+        dialog.setDspFlag(true);
+        dialog.setLockModes(1, 2, 3);
+        QSignalSpy info(&dialog, &ManagePasswd::signal_information);
+        during(
+            [&] { dialog.execCentered(m_host); },
+            [&] {
+                QVERIFY(!dialog.passwordEdit()->isVisible());
+                dialog.oldPasswordEdit()->setText(QStringLiteral("pw"));
+                dialog.parts().ok->click();
+                QCOMPARE(sentTexts(),
+                         QStringList{QStringLiteral("{\"ops\":\"setLock\",\"password\":\"pw\","
+                                                    "\"uiTag\":\"dspUiTag\",\"val\":\"0x1001f\"}")});
+                QCOMPARE(int(m_fixture->sent().first().port), dspPort);
+
+                // The DSP word taken: the record follows and the device word goes out.
+                dialog.handleReply(QStringLiteral(
+                    "{\"ops\":\"setLock\",\"result\":\"succ\",\"uiTag\":\"dspUiTag\",\"val\":\"0x1001f\"}"));
+                QCOMPARE(getDevDetail(kId).dspLock, 3);
+                QCOMPARE(m_fixture->sent().size(), 2);
+                QCOMPARE(m_fixture->sent().at(1).text,
+                         QStringLiteral("{\"ops\":\"setLock\",\"password\":\"pw\",\"val\":\"0x10003\"}"));
+                QCOMPARE(m_fixture->sent().at(1).port, uint16_t(9995));
+                QVERIFY(dialog.isVisible());
+                QVERIFY(info.isEmpty());
+
+                // A refused device word leaves the dialog open with the reason.
+                dialog.handleReply(
+                    QStringLiteral("{\"ops\":\"setLock\",\"reason\":\"mismatch\",\"result\":\"fail\"}"));
+                QCOMPARE(messages(info), QStringList{QStringLiteral("Password error")});
+                QVERIFY(dialog.isVisible());
+                QCOMPARE(getDevDetail(kId).devLock, 0);
+
+                dialog.handleReply(
+                    QStringLiteral("{\"ops\":\"setLock\",\"result\":\"succ\",\"val\":\"0x10003\"}"));
+            });
+        QVERIFY(dialog.isAccepted());
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(messages(info).last(), QStringLiteral("Set successfully"));
+        QCOMPARE(info.last().at(1).toBool(), true);
+        const s_dev_detail d = getDevDetail(kId);
+        QCOMPARE(d.routeLock, 1);
+        QCOMPARE(d.devLock, 2);
+    }
+
+    void withoutDspOnlyTheDeviceWordIsSent()
+    {
+        ManagePasswd dialog(m_host);
+        dialog.setDevId(kId);
+        dialog.setMode(1);
+        dialog.setLockModes(0, 1, 3);
+        during([&] { dialog.execCentered(m_host); },
+               [&] {
+                   dialog.oldPasswordEdit()->setText(QStringLiteral("pw"));
+                   QTest::keyClick(dialog.oldPasswordEdit(), Qt::Key_Return); // Enter acts as OK
+                   QTest::keyClick(dialog.oldPasswordEdit(), Qt::Key_Escape); // Escape does nothing
+                   QVERIFY(dialog.isVisible());
+                   dialog.parts().closeButton->click();
+               });
+        QCOMPARE(sentTexts(),
+                 QStringList{QStringLiteral("{\"ops\":\"setLock\",\"password\":\"pw\",\"val\":\"0x2\"}")});
+        QCOMPARE(m_fixture->sent().first().port, uint16_t(9995));
+        QVERIFY(!dialog.isAccepted());
+    }
+
+    // Only replies to the dialog's own requests close it or give a message.
+    void repliesOfOthersAreLeftAlone()
+    {
+        ManagePasswd dialog(m_host);
+        dialog.setDevId(kId);
+        dialog.setMode(2);
+        QSignalSpy info(&dialog, &ManagePasswd::signal_information);
+        during([&] { dialog.execCentered(m_host); },
+               [&] {
+                   // The main window's probe has no "isByself".
+                   dialog.handleReply(QStringLiteral("{\"new\":\"\",\"old\":\"\",\"ops\":\"setPassword\","
+                                                     "\"reason\":\"mismatch\",\"result\":\"fail\"}"));
+                   dialog.handleReply(QStringLiteral(
+                       "{\"ops\":\"getLock\",\"result\":\"succ\",\"uiTag\":\"dspUiTag\",\"val\":\"0x1f\"}"));
+                   dialog.handleReply(QStringLiteral("not json at all"));
+                   QVERIFY(info.isEmpty());
+                   QVERIFY(dialog.isVisible());
+                   dialog.handleReply(QStringLiteral(
+                       "{\"isByself\":\"isByself\",\"new\":\"n\",\"old\":\"o\","
+                       "\"ops\":\"setPassword\",\"reason\":\"mismatch\",\"result\":\"fail\"}"));
+                   QCOMPARE(messages(info), QStringList{QStringLiteral("Password error")});
+                   QVERIFY(dialog.isVisible());
+                   dialog.handleReply(QStringLiteral("{\"isByself\":\"isByself\",\"new\":\"n\",\"old\":\"o\","
+                                                     "\"ops\":\"setPassword\",\"result\":\"succ\"}"));
+               });
+        QVERIFY(dialog.isAccepted());
+        QCOMPARE(messages(info).last(), pw("修改密码成功"));
+        QVERIFY(sentTexts().isEmpty());
+    }
+
+    // The typed text shows only while a mouse button is held on the row's eye.
+    void eyeShowsThePasswordWhileHeld()
+    {
+        ManagePasswd dialog(m_host);
+        dialog.setDevId(kId);
+        dialog.setMode(2);
+        during([&] { dialog.execCentered(m_host); },
+               [&] {
+                   const QPair<const char *, QLineEdit *> rows[] = {
+                       {"old_passwd_view", dialog.oldPasswordEdit()},
+                       {"passwd_view", dialog.passwordEdit()},
+                       {"comfirm_view", dialog.confirmEdit()}};
+                   for (const auto &row : rows) {
+                       auto *eye = dialog.findChild<QLabel *>(QLatin1String(row.first));
+                       QVERIFY(eye);
+                       QTest::mousePress(eye, Qt::LeftButton);
+                       for (const auto &other : rows)
+                           QCOMPARE(other.second->echoMode(),
+                                    other.second == row.second ? QLineEdit::Normal : QLineEdit::Password);
+                       QTest::mouseRelease(eye, Qt::LeftButton);
+                       QCOMPARE(row.second->echoMode(), QLineEdit::Password);
+                   }
+                   dialog.parts().cancel->click();
+               });
+    }
+
+    void passwordsNeverReachTheLog()
+    {
+        const QString secret = QStringLiteral("Secr3t-pw");
+        QLoggingCategory::setFilterRules(QStringLiteral("tl.devwin.lock.debug=true"));
+        g_logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepLog);
+        for (int mode : {1, 2, 0}) {
+            ManagePasswd dialog(m_host);
+            dialog.setDevId(kId);
+            dialog.setMode(mode);
+            dialog.setDspFlag(true);
+            during([&] { dialog.execCentered(m_host); },
+                   [&] {
+                       dialog.oldPasswordEdit()->setText(secret);
+                       dialog.passwordEdit()->setText(secret + QLatin1Char('2'));
+                       dialog.confirmEdit()->setText(secret + QLatin1Char('2'));
+                       dialog.parts().ok->click();
+                       if (mode == 1)
+                           dialog.handleReply(QStringLiteral("{\"ops\":\"setLock\",\"result\":\"succ\","
+                                                             "\"uiTag\":\"dspUiTag\",\"val\":\"0x0\"}"));
+                       dialog.parts().cancel->click();
+                   });
+        }
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(m_fixture->sent().size(), 4); // DSP word, device word, two password changes
+        QVERIFY(sentTexts().join(QString()).contains(secret));
+        QVERIFY(!g_logged.isEmpty());
+        for (const QString &line : qAsConst(g_logged))
+            QVERIFY2(!line.contains(secret), qPrintable(line));
+    }
+
+    void lockDialogShowsTheCodesAndPassesThemOn_data()
+    {
+        QTest::addColumn<bool>("dsp");
+        QTest::newRow("with DSP") << true;
+        QTest::newRow("without DSP") << false;
+    }
+
+    void lockDialogShowsTheCodesAndPassesThemOn()
+    {
+        QFETCH(bool, dsp);
+        ManageLock dialog(m_host);
+        dialog.setShowDsp(dsp);
+        dialog.setLockModes(2, 1, 3);
+        QSignalSpy confirmed(&dialog, &ManageLock::signal_lockMode);
+        during([&] { dialog.execCentered(m_host); },
+               [&] {
+                   QCOMPARE(dialog.routeGroup()->checkedId(), 1);
+                   QCOMPARE(dialog.devGroup()->checkedId(), 2);
+                   QCOMPARE(dialog.dspGroup()->checkedId(), 3);
+                   for (const char *name : {"dsp_lab", "dsp_normal_cb", "dsp_readOnly_cb", "dspD_readOnly_cb",
+                                            "dsp_unvisable_cb"})
+                       QCOMPARE(dialog.findChild<QWidget *>(QLatin1String(name))->isVisible(), dsp);
+                   QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("dev_lab"))->isVisible());
+                   QTest::keyClick(&dialog, Qt::Key_Escape);
+                   QVERIFY(dialog.isVisible());
+                   dialog.devGroup()->button(0)->click();
+                   QTest::keyClick(&dialog, Qt::Key_Enter);
+               });
+        QCOMPARE(confirmed.size(), 1);
+        QVERIFY(!dialog.isVisible());
+        // The hidden DSP row's code is passed on as it was.
+        const ManageLock::LockModes modes = dialog.getLockModes();
+        QCOMPARE(modes.routeLock, 1);
+        QCOMPARE(modes.devLock, 0);
+        QCOMPARE(modes.dspLock, 3);
+    }
+
+    void cancelledChoicesAreResetOnTheNextOpening()
+    {
+        ManageLock dialog(m_host);
+        dialog.setLockModes(0, 0, 0);
+        QSignalSpy confirmed(&dialog, &ManageLock::signal_lockMode);
+        during([&] { dialog.execCentered(m_host); },
+               [&] {
+                   dialog.devGroup()->button(2)->click();
+                   dialog.parts().cancel->click();
+               });
+        QCOMPARE(dialog.getLockModes().devLock, 0);
+        during([&] { dialog.execCentered(m_host); },
+               [&] {
+                   QCOMPARE(dialog.devGroup()->checkedId(), 0);
+                   dialog.parts().closeButton->click();
+               });
+        QVERIFY(confirmed.isEmpty());
+    }
+
+    // The window's side: the lock button opens the lock dialog when the device has a password,
+    // else the password dialog to set one; a lock change without the password's success puts the
+    // device's own codes back into the lock dialog.
+    void windowRunsTheDialogsInTurn()
+    {
+        updateDevDetail(kId, [](s_dev_detail &d) {
+            d.devLock = 1;
+            d.routeLock = 0;
+            d.dspLock = 2;
+        });
+        DeviceWindow dw;
+        dw.copyData(kId);
+        dw.show();
+        QVERIFY(dw.translucentOverlay()->isVisible());
+        ManageLock *lock = dw.lockDialog();
+        ManagePasswd *passwd = dw.passwdDialog();
+        bool passwordAsked = false;
+        during([&] { dw.slot_lock(); },
+               [&] {
+                   QVERIFY(lock->isVisible());
+                   QCOMPARE(lock->devGroup()->checkedId(), 1);
+                   lock->devGroup()->button(2)->click();
+                   during([&] { lock->parts().ok->click(); },
+                          [&] {
+                              QVERIFY(passwd->isVisible());
+                              QCOMPARE(passwd->mode(), 1);
+                              passwordAsked = true;
+                              passwd->parts().cancel->click();
+                          });
+               });
+        QVERIFY(passwordAsked);
+        QCOMPARE(lock->getLockModes().devLock, 1);
+        QCOMPARE(lock->devGroup()->checkedId(), 1);
+
+        // Accepted this time: the overlays follow the device's new code.
+        during([&] { dw.form().pb_manage->click(); },
+               [&] {
+                   lock->devGroup()->button(2)->click();
+                   during([&] { lock->parts().ok->click(); },
+                          [&] {
+                              passwd->oldPasswordEdit()->setText(QStringLiteral("pw"));
+                              passwd->parts().ok->click();
+                              // The DSP flag follows the model (kvr208 at 3.1.4): DSP word first.
+                              QCOMPARE(m_fixture->sent().size(), 1);
+                              passwd->handleReply(QStringLiteral("{\"ops\":\"setLock\",\"result\":\"succ\","
+                                                                 "\"uiTag\":\"dspUiTag\",\"val\":\"0x1\"}"));
+                              passwd->handleReply(QStringLiteral(
+                                  "{\"ops\":\"setLock\",\"result\":\"succ\",\"val\":\"0x10002\"}"));
+                          });
+               });
+        QVERIFY(!lock->isVisible());
+        QVERIFY(dw.transparentOverlay()->isVisible());
+        QVERIFY(!dw.translucentOverlay()->isVisible());
+
+        // While the password dialog is open the password button leaves it in its mode.
+        during([&] { dw.slot_lock(); },
+               [&] {
+                   during([&] { lock->parts().ok->click(); },
+                          [&] {
+                              QCOMPARE(passwd->mode(), 1);
+                              dw.form().pb_edit->click();
+                              QCOMPARE(passwd->mode(), 1);
+                              QVERIFY(passwd->isVisible());
+                              passwd->parts().cancel->click();
+                          });
+               });
+
+        // Without a password the user sets one first.
+        updateDevDetail(kId, [](s_dev_detail &d) { d.hasPassword = false; });
+        during([&] { dw.slot_lock(); },
+               [&] {
+                   QVERIFY(!lock->isVisible());
+                   QVERIFY(passwd->isVisible());
+                   QCOMPARE(passwd->mode(), 0);
+                   passwd->parts().cancel->click();
+               });
+    }
+
+    void maintenanceValueDialog_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("0: PTP DSCP") << 0 << "ptp_widget";
+        QTest::newRow("1: stream DSCP") << 1 << "dscp_widget";
+        QTest::newRow("2: domain") << 2 << "domain_widget";
+        QTest::newRow("-1: domain") << -1 << "domain_widget";
+    }
+
+    void maintenanceValueDialog()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, shown);
+        FormDevtest dialog(m_host);
+        dialog.showRow(row);
+        dialog.show();
+        for (const char *name : {"domain_widget", "ptp_widget", "dscp_widget"})
+            QCOMPARE(dialog.findChild<QWidget *>(QLatin1String(name))->isVisible(),
+                     shown == QLatin1String(name));
+        dialog.close();
+    }
+
+    void maintenanceValuesAndAnswer()
+    {
+        FormDevtest dialog(m_host);
+        dialog.setDomainValue(100);
+        dialog.setPtpDscpValue(64);
+        dialog.setDscpValue(63);
+        QCOMPARE(dialog.domainValue(), 100);
+        QCOMPARE(dialog.ptpDscpValue(), 63);
+        QCOMPARE(dialog.dscpValue(), 63);
+        dialog.showDscpRow(false);
+        QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("dscp_widget"))->isVisibleTo(&dialog));
+        QVERIFY(!dialog.findChild<QWidget *>(QStringLiteral("ptp_widget"))->isVisibleTo(&dialog));
+        during([&] { dialog.exec(); }, [&] { dialog.parts().closeButton->click(); });
+        QVERIFY(!dialog.isAccepted());
+        during([&] { dialog.exec(); }, [&] { dialog.parts().ok->click(); });
+        QVERIFY(dialog.isAccepted());
+        during([&] { dialog.exec(); }, [&] { dialog.parts().cancel->click(); });
+        QVERIFY(!dialog.isAccepted());
+    }
+};
+
+QTEST_MAIN(TestLockDialogs)
+#include "tst_lockdialogs.moc"

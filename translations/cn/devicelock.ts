@@ -1,0 +1,148 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>FormDevtest</name>
+    <message>
+        <source>Ptp Dscp 优先级（0~63）</source>
+        <translation>Ptp Dscp 优先级（0~63）</translation>
+    </message>
+    <message>
+        <source>Stream Dscp 优先级（0~63）</source>
+        <translation>Stream Dscp 优先级（0~63）</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>FormEditDevTypeDialog</name>
+    <message>
+        <source>输入设备类型：</source>
+        <translation>输入设备类型：</translation>
+    </message>
+    <message>
+        <source>只能包含数字、字符、-、_，长度不能超过12</source>
+        <translation>只能包含数字、字符、-、_，长度不能超过12</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>修改失败</source>
+        <translation>修改失败</translation>
+    </message>
+    <message>
+        <source>设备类型修改中...(大概10秒)</source>
+        <translation>设备类型修改中...(大概10秒)</translation>
+    </message>
+    <message>
+        <source>修改成功并重启，请刷新列表</source>
+        <translation>修改成功并重启，请刷新列表</translation>
+    </message>
+</context>
+<context>
+    <name>ManageLock</name>
+    <message>
+        <source>管理设备锁</source>
+        <translation>管理设备锁</translation>
+    </message>
+    <message>
+        <source>设备路由</source>
+        <translation>设备路由</translation>
+    </message>
+    <message>
+        <source>设备详情</source>
+        <translation>设备详情</translation>
+    </message>
+    <message>
+        <source>音频处理详情</source>
+        <translation>音频处理详情</translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>只读</source>
+        <translation>只读</translation>
+    </message>
+    <message>
+        <source>不可见</source>
+        <translation>不可见</translation>
+    </message>
+    <message>
+        <source>详情只读</source>
+        <translation>详情只读</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>ManagePasswd</name>
+    <message>
+        <source>请输入密码</source>
+        <translation>请输入密码</translation>
+    </message>
+    <message>
+        <source>新密码</source>
+        <translation>新密码</translation>
+    </message>
+    <message>
+        <source>确认密码</source>
+        <translation>确认密码</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>设置密码</source>
+        <translation>设置密码</translation>
+    </message>
+    <message>
+        <source>输入密码</source>
+        <translation>输入密码</translation>
+    </message>
+    <message>
+        <source>修改密码</source>
+        <translation>修改密码</translation>
+    </message>
+    <message>
+        <source>密码不能为空</source>
+        <translation>密码不能为空</translation>
+    </message>
+    <message>
+        <source>两次密码输入不一致</source>
+        <translation>两次密码输入不一致</translation>
+    </message>
+    <message>
+        <source>密码中不能有空格</source>
+        <translation>密码中不能有空格</translation>
+    </message>
+    <message>
+        <source>修改密码成功</source>
+        <translation>修改密码成功</translation>
+    </message>
+</context>
+</TS>
