@@ -53,6 +53,8 @@ OfflineTips::OfflineTips(QWidget *parent)
 
     initStyle();
     scaleDialogForm(this, adjScale, adjFontScale);
+    // Sized once the fonts are scaled.
+    fitButtons();
 }
 
 OfflineTips::~OfflineTips() = default;
@@ -67,11 +69,17 @@ void OfflineTips::initStyle()
                        "border:1px solid #555555}QPushButton:hover  {background-color: rgb(50,89,182);"
                        "color: white;border-radius:%1px;}")
             .arg(radius);
-    const QSize size(int(55 * adjScale), int(20 * adjScale));
-    for (QPushButton *b : {m_save, m_unSave}) {
-        b->setMinimumSize(0, 0);
-        b->setFixedSize(size);
+    for (QPushButton *b : {m_save, m_unSave})
         b->setStyleSheet(style);
+}
+
+void OfflineTips::fitButtons()
+{
+    // The designed width, or wider where a translation needs it.
+    for (QPushButton *b : {m_save, m_unSave}) {
+        const int text = b->fontMetrics().horizontalAdvance(b->text()) + int(14 * adjScale);
+        b->setMinimumSize(0, 0);
+        b->setFixedSize(qMax(int(55 * adjScale), text), int(20 * adjScale));
     }
 }
 
@@ -83,8 +91,10 @@ void OfflineTips::retranslate()
 
 void OfflineTips::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         retranslate();
+        fitButtons();
+    }
     QDialog::changeEvent(event);
 }
 

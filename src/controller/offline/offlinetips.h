@@ -34,6 +34,7 @@ private slots:
 
 private:
     void initStyle();
+    void fitButtons();
     void retranslate();
 
     bool mAccepted = false;
