@@ -490,8 +490,7 @@ void TopMenuForm::isShowLoading()
         qDebug() << "project load already running";
         return;
     }
-    QPointer<LoadOfflineDevForm> form = loadOfflineForm;
-    LoadOfflineDevForm *worker = form.data();
+    LoadOfflineDevForm *worker = loadOfflineForm;
     m_loadJob = QtConcurrent::run(QThreadPool::globalInstance(), [worker] { worker->loadOfflineDev(); });
 }
 
@@ -612,11 +611,13 @@ void TopMenuForm::leaveWithSave()
     // Offline mode already left (a second request queued meanwhile): nothing to save.
     if (g_workMode != 3)
         return;
+    emit showLoading(-1, g_isChinese ? QStringLiteral("保存中...") : QStringLiteral("Saving..."));
+    // A save further down this stack (it lets events through, so this click came in during it):
+    // this one follows once it has ended.
     if (isSaving) {
         m_leaveAfterSave = true;
         return;
     }
-    emit showLoading(-1, g_isChinese ? QStringLiteral("保存中...") : QStringLiteral("Saving..."));
     on_action_save_clicked();
     emit exitOfflineSignal();
 }
@@ -634,12 +635,6 @@ void TopMenuForm::on_pbOffline_clicked()
     if (selectParamsForm)
         selectParamsForm->hide();
     if (tips.isSave()) {
-        // A save runs further down this stack (it lets events through): this one waits for it.
-        if (isSaving) {
-            emit showLoading(-1, g_isChinese ? QStringLiteral("保存中...") : QStringLiteral("Saving..."));
-            m_leaveAfterSave = true;
-            return;
-        }
         leaveWithSave();
         return;
     }
