@@ -1,7 +1,8 @@
 // Offline mode through the main window, in the network test bed (so that leaving offline mode picks
-// the bed's adapter): entering moves the receive thread to 127.0.0.1 and reads "config.dt", a device
-// survives a leave with "save" and the next entry, the leave prompt's answers, a broken "config.dt"
-// kept aside, no second save while one runs, and the import's checks.
+// the bed's adapter): entering moves the receive thread to 127.0.0.1 and reads "config.dt", leaving
+// closes the project's device windows only, a device survives a leave with "save" and the next
+// entry, the leave prompt's answers, a broken "config.dt" kept aside, no second save while one runs,
+// and the import's checks.
 //
 // The test runs in a copy of the program folder (offline mode switched on there), with HOME and the
 // working folder in a temporary folder, so "config.dt", "UserConfig.ini" and "./Config.ini" are its
@@ -13,7 +14,9 @@
 #include "app/appglobals.h"
 #include "bedfixture.h"
 #include "core/appmode.h"
+#include "core/deviceregistry.h"
 #include "core/mythread.h"
+#include "devicewindow/devwin.h"
 #include "dialoganswerer.h"
 #include "mainwindow.h"
 #include "modalcatcher.h"
@@ -26,6 +29,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -38,6 +42,7 @@ namespace {
 
 constexpr uint32_t kLoopback = 0x7f000001u;
 constexpr uint32_t kBedAddress = 0xC0000201u; // 192.0.2.1, the controller's side of the bed
+const QString kOnline = QStringLiteral("SB-0101");
 
 QString mainText(const char *source)
 {
@@ -100,6 +105,7 @@ class TestOfflineModeE2e : public QObject
     Q_OBJECT
 
 private:
+    DevsimRun m_sim;
     MainWindow *m_window = nullptr;
     QString m_catalogueEntry;
     QStringList m_catalogueDsp;
@@ -151,6 +157,17 @@ private slots:
         }
         QVERIFY(!m_catalogueEntry.isEmpty());
         QVERIFY(!QFile::exists(configPath()));
+        const QStringList ips = DevsimRun::deviceAddresses();
+        QVERIFY(!ips.isEmpty());
+        QString error;
+        QVERIFY2(m_sim.start({QJsonObject{{"devId", kOnline},
+                                          {"ip", ips.first()},
+                                          {"name", "Stage box"},
+                                          {"model", "kvr232"},
+                                          {"announce", true},
+                                          {"announceMs", 1000}}},
+                             &error),
+                 qPrintable(error));
 
         m_window = new MainWindow;
         m_window->show();
@@ -169,6 +186,7 @@ private slots:
     {
         delete m_window;
         m_window = nullptr;
+        m_sim.stop();
         qInstallMessageHandler(g_previousHandler);
     }
 
@@ -209,6 +227,30 @@ private slots:
         QCOMPARE(g_workMode, 0);
         QCOMPARE(g_boundIp.load(), kBedAddress);
         QVERIFY(m_window->adapterCheckTimer()->isActive());
+    }
+
+    void projectWindowsCloseOnLeavingOthersStay()
+    {
+        QVERIFY(DevsimRun::waitFor([] { return !getDevDetail(kOnline).devId.isEmpty(); }, 10000));
+        m_window->slot_showDevWindow(kOnline);
+        QPointer<DevWin> online = m_window->devWindow(kOnline);
+        QVERIFY(online);
+
+        DialogAnswerer answerer;
+        enter(answerer, false);
+        const QString id = addDevice();
+        m_window->slot_showDevWindow(id);
+        QPointer<DevWin> offline = m_window->devWindow(id);
+        QVERIFY(offline);
+        QVERIFY(online);
+
+        leave(answerer, DialogAnswerer::DontSave);
+        QCOMPARE(g_workMode, 0);
+        QTRY_VERIFY(offline.isNull());
+        QVERIFY(online);
+        QCOMPARE(m_window->openDeviceIds(), QStringList{kOnline});
+        online->close();
+        QTRY_VERIFY(online.isNull());
     }
 
     void savedDeviceSurvivesLeavingAndEnteringAgain()
