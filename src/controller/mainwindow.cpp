@@ -14,6 +14,8 @@
 #include "core/requestdispatcher.h"
 #include "devicewindow/devwin.h"
 #include "ipaddr.h"
+#include "offline/autosavefile.h"
+#include "offline/offlinedata.h"
 #include "overview/clockform.h"
 #include "overview/devvolumeform.h"
 #include "overview/devvolumetitleform.h"
@@ -38,6 +40,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QInputDialog>
@@ -83,6 +86,22 @@ QRect primaryFull()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
+}
+
+// The ids of the offline project's devices, in list order.
+QStringList offlineDeviceIds()
+{
+    OfflineData *project = OfflineData::instance();
+    QStringList ids;
+    QMutexLocker lock(&g_devListMutex);
+    for (const Device_t *dev : *project->deviceList())
+        ids.append(dev->devId);
+    return ids;
+}
+
+QString loadingText()
+{
+    return g_isChinese ? QStringLiteral("加载中...") : QStringLiteral("Loading...");
 }
 
 // The drag state of the title bar and menu column, one for every call.
@@ -569,11 +588,91 @@ void MainWindow::startUpgradeTool()
 
 // ---- offline mode (with the offline project) ---------------------------------------------------
 
-void MainWindow::enterOfflineMode() {}
+void MainWindow::enterOfflineMode()
+{
+    if (!showConfirmDialog(this, tr("是否进入离线模式？")))
+        return;
+    selectNetDialog->setOfflineAddress();
+    netCheckTimer->stop();
+    delayMsec(500);
+    g_workMode = 3;
+    if (showConfirmDialog(this, tr("是否加载上次保存？"))) {
+        showLoading(-1, loadingText());
+        delayMsec(50);
+        OfflineData::destroyInstance();
+        loadAutosave();
+    } else {
+        showLoading(-1, g_isChinese ? QStringLiteral("初始化中...") : QStringLiteral("Initializing..."));
+        delayMsec(50);
+        OfflineData::destroyInstance();
+        resetPagesForNewProject();
+    }
+    topMenu->on_pbRoute_clicked();
+    loadingForm->hideLoading();
+}
 
-void MainWindow::exitOfflineMode() {}
+void MainWindow::loadAutosave()
+{
+    const AutosaveFile::ReadResult read = AutosaveFile::read(AutosaveFile::defaultPath());
+    switch (read.outcome) {
+    case AutosaveFile::ReadResult::Loaded:
+        OfflineData::instance()->loadDevArray(read.text);
+        break;
+    case AutosaveFile::ReadResult::Created:
+        break;
+    case AutosaveFile::ReadResult::KeptAside:
+        loadingForm->hideLoading();
+        showInformation(this, tr("上次保存的离线工程无法读取，已另存为 %1，离线工程从空白开始。")
+                                  .arg(QDir::toNativeSeparators(read.asidePath)));
+        break;
+    case AutosaveFile::ReadResult::Unavailable:
+        // Nothing loaded; the pages still show the (empty) project so that offline mode can be left.
+        qDebug().noquote() << "config.dt not loaded:" << read.error;
+        break;
+    }
+    resetPagesForNewProject();
+}
 
-void MainWindow::onOfflineProjectLoaded() {}
+void MainWindow::exitOfflineMode()
+{
+    for (const QString &devId : offlineDeviceIds()) {
+        slot_devWinClosed(devId);
+        delayMsec(100);
+    }
+    g_workMode = 0;
+    OfflineData::destroyInstance();
+    routeForm->resetData();
+    routeForm->rebuildGrid();
+    netTitleForm->updateSortVisibility();
+    if (selectNetDialog->autoSelectNet()) {
+        on_selectIp_confirm();
+    } else {
+        // The receive thread stays on the loopback address until the user confirms an adapter.
+        selectNetDialog->show();
+        selectNetDialog->raise();
+    }
+    netCheckTimer->start(5000);
+    topMenu->updateAutoSaveTimer();
+    topMenu->updateWorkMode();
+    topMenu->on_pbRoute_clicked();
+    loadingForm->hideLoading();
+}
+
+void MainWindow::onOfflineProjectLoaded()
+{
+    showLoading(-1, loadingText());
+    for (const QString &devId : offlineDeviceIds())
+        slot_devWinClosed(devId);
+    routeForm->resetData();
+    routeForm->rebuildGrid();
+    netTitleForm->resetSort();
+    netTitleForm->updateSortVisibility();
+    netStateForm->refreshOfflineData();
+    clockForm->refreshOfflineData();
+    topMenu->reloadOfflineProject();
+    loadingForm->hideLoading();
+    showToast(tr("导入成功"), true);
+}
 
 void MainWindow::onTopMenuShowLoading(int seconds, QString text)
 {

@@ -134,8 +134,11 @@ public slots:
     void slot_mcastWinClosed(QString devId);
     void slot_showHelpDocument();
 
-    // Offline mode (filled with the offline project).
+    // Offline mode: entering asks twice, moves the receive thread to 127.0.0.1 and loads the
+    // autosaved project (or starts an empty one); leaving reverses every step.
     void enterOfflineMode();
+    // The autosave file into a fresh project, then the pages from it.
+    void loadAutosave();
     void exitOfflineMode();
     void onOfflineProjectLoaded();
     void onTopMenuShowLoading(int seconds, QString text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "offline/offlinetips.h"
 #include "shell/informationdialog.h"
 #include "shell/rebootdialog.h"
 
@@ -12,7 +13,8 @@
 
 // Answers the program's own modal boxes as a user would: each question (RebootDialog) is recorded
 // and answered with the next queued answer (OK when none is queued); each message
-// (InformationDialog) is recorded and closed with OK.
+// (InformationDialog) is recorded and closed with OK; each leave-offline prompt (OfflineTips) is
+// recorded in tips and answered with the next queued tipsAnswers entry (close when none is queued).
 class DialogAnswerer : public QObject
 {
 public:
@@ -22,15 +24,21 @@ public:
         m_timer.start(20);
     }
 
+    enum TipsAnswer { Save, DontSave, Close };
+
     QStringList questions;
     QStringList messages;
     QList<bool> answers;
+    QStringList tips;
+    QList<TipsAnswer> tipsAnswers;
 
     void clear()
     {
         questions.clear();
         messages.clear();
         answers.clear();
+        tips.clear();
+        tipsAnswers.clear();
     }
 
 private:
@@ -44,6 +52,14 @@ private:
             const bool ok = answers.isEmpty() ? true : answers.takeFirst();
             if (auto *b = question->findChild<QPushButton *>(ok ? QStringLiteral("ok_bt")
                                                                 : QStringLiteral("cancel_bt")))
+                b->click();
+        } else if (auto *prompt = qobject_cast<OfflineTips *>(w)) {
+            tips.append(prompt->label()->text());
+            const TipsAnswer answer = tipsAnswers.isEmpty() ? Close : tipsAnswers.takeFirst();
+            const QString button = answer == Save       ? QStringLiteral("save_bt")
+                                   : answer == DontSave ? QStringLiteral("unSave_bt")
+                                                        : QStringLiteral("close_bt");
+            if (auto *b = prompt->findChild<QPushButton *>(button))
                 b->click();
         } else if (auto *message = qobject_cast<InformationDialog *>(w)) {
             messages.append(message->label()->text());

@@ -356,6 +356,22 @@
         <source>输入密码:</source>
         <translation>输入密码:</translation>
     </message>
+    <message>
+        <source>是否进入离线模式？</source>
+        <translation>是否进入离线模式？</translation>
+    </message>
+    <message>
+        <source>是否加载上次保存？</source>
+        <translation>是否加载上次保存？</translation>
+    </message>
+    <message>
+        <source>上次保存的离线工程无法读取，已另存为 %1，离线工程从空白开始。</source>
+        <translation>上次保存的离线工程无法读取，已另存为 %1，离线工程从空白开始。</translation>
+    </message>
+    <message>
+        <source>导入成功</source>
+        <translation>导入成功</translation>
+    </message>
 </context>
 <context>
     <name>MyThread</name>
@@ -459,6 +475,34 @@
     <message>
         <source>请先退出离线模式再切换翻译</source>
         <translation>请先退出离线模式再切换翻译</translation>
+    </message>
+    <message>
+        <source>正在加载配置到设备，请稍后再试</source>
+        <translation>正在加载配置到设备，请稍后再试</translation>
+    </message>
+    <message>
+        <source>选择配置文件</source>
+        <translation>选择配置文件</translation>
+    </message>
+    <message>
+        <source>打开文件出错</source>
+        <translation>打开文件出错</translation>
+    </message>
+    <message>
+        <source>配置文件不合法</source>
+        <translation>配置文件不合法</translation>
+    </message>
+    <message>
+        <source>无法打开文件:</source>
+        <translation>无法打开文件:</translation>
+    </message>
+    <message>
+        <source>是否保存并退出离线模式？</source>
+        <translation>是否保存并退出离线模式？</translation>
+    </message>
+    <message>
+        <source>是否不保存并退出离线模式？</source>
+        <translation>是否不保存并退出离线模式？</translation>
     </message>
 </context>
 <context>

@@ -356,6 +356,22 @@
         <source>输入密码:</source>
         <translation>Enter password:</translation>
     </message>
+    <message>
+        <source>是否进入离线模式？</source>
+        <translation>Enter offline mode?</translation>
+    </message>
+    <message>
+        <source>是否加载上次保存？</source>
+        <translation>Load the last saved project?</translation>
+    </message>
+    <message>
+        <source>上次保存的离线工程无法读取，已另存为 %1，离线工程从空白开始。</source>
+        <translation>The last saved offline project could not be read. It was kept as %1 and the offline project starts empty.</translation>
+    </message>
+    <message>
+        <source>导入成功</source>
+        <translation>Import succeeded</translation>
+    </message>
 </context>
 <context>
     <name>MyThread</name>
@@ -459,6 +475,34 @@
     <message>
         <source>请先退出离线模式再切换翻译</source>
         <translation>Leave offline mode before switching the language</translation>
+    </message>
+    <message>
+        <source>正在加载配置到设备，请稍后再试</source>
+        <translation>A project is being loaded onto the devices. Try again later.</translation>
+    </message>
+    <message>
+        <source>选择配置文件</source>
+        <translation>Choose a project file</translation>
+    </message>
+    <message>
+        <source>打开文件出错</source>
+        <translation>Cannot open the file</translation>
+    </message>
+    <message>
+        <source>配置文件不合法</source>
+        <translation>The project file is not valid</translation>
+    </message>
+    <message>
+        <source>无法打开文件:</source>
+        <translation>Cannot save the file: </translation>
+    </message>
+    <message>
+        <source>是否保存并退出离线模式？</source>
+        <translation>Save and leave offline mode?</translation>
+    </message>
+    <message>
+        <source>是否不保存并退出离线模式？</source>
+        <translation>Leave offline mode without saving?</translation>
     </message>
 </context>
 <context>

@@ -2,19 +2,36 @@
 #include "ui_topmenuform.h"
 
 #include "app/appglobals.h"
+#include "app/delaymsec.h"
 #include "app/settingskeys.h"
 #include "core/appmode.h"
+#include "dsp/model/dspglobals.h"
+#include "offline/adddevform.h"
+#include "offline/autosavefile.h"
+#include "offline/formcustomcontextmenu.h"
+#include "offline/loadofflinedevform.h"
+#include "offline/offlinedata.h"
+#include "offline/offlinetips.h"
+#include "offline/selectparametersform.h"
+#include "shell/rebootdialog.h"
 #include "shell/shellresources.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidgetAction>
+#include <QtConcurrent>
 
 #include <cmath>
 
@@ -55,6 +72,13 @@ int roundHalfUp(double value)
     return int(std::floor(value + 0.5));
 }
 
+QString loadingText()
+{
+    return g_isChinese ? QStringLiteral("加载中...") : QStringLiteral("Loading...");
+}
+
+const QString kProjectFilter = QStringLiteral("*.odt;;*.*");
+
 } // namespace
 
 TopMenuForm::TopMenuForm(QWidget *parent)
@@ -89,8 +113,35 @@ TopMenuForm::TopMenuForm(QWidget *parent)
 
 TopMenuForm::~TopMenuForm()
 {
+    // The worker uses the load dialog, which the host deletes after this form.
+    m_loadJob.waitForFinished();
     delete m_menu;
+    delete contextMenu;
+    delete addDevForm.data();
     delete ui;
+}
+
+AddDevForm *TopMenuForm::addDeviceForm() const
+{
+    return addDevForm;
+}
+
+SelectParametersForm *TopMenuForm::parametersForm() const
+{
+    return selectParamsForm;
+}
+
+LoadOfflineDevForm *TopMenuForm::loadProjectForm() const
+{
+    return loadOfflineForm;
+}
+
+QWidget *TopMenuForm::host()
+{
+    QWidget *parent = parentWidget();
+    if (parent && parent->parentWidget())
+        return parent->parentWidget();
+    return parent ? parent : this;
 }
 
 void TopMenuForm::initSize()
@@ -167,6 +218,18 @@ void TopMenuForm::initButtons()
     connect(list, &CustomDevListWidget::signal_showLoading, this,
             [this](int ms, QString text) { emit showLoading(ms, text); });
     connect(list, &CustomDevListWidget::signal_hideLoading, this, &TopMenuForm::signal_hideLoading);
+    connect(list, &CustomDevListWidget::signal_showAddDetail, this, [this](int type) {
+        if (addDevForm)
+            addDevForm->showForType(host(), type);
+    });
+    connect(list, &CustomDevListWidget::signal_copyDev, this, [this](QString model) {
+        if (addDevForm)
+            addDevForm->changeTypeCount(model, true);
+    });
+    connect(list, &CustomDevListWidget::signal_removeDev, this, [this](QString model) {
+        if (addDevForm)
+            addDevForm->changeTypeCount(model, false);
+    });
 }
 
 QPushButton *TopMenuForm::addMenuButton(const QString &text)
@@ -220,6 +283,28 @@ void TopMenuForm::initMenu()
         connect(button, &QPushButton::clicked, this, entry.second);
     }
     m_menuActions.at(3)->setVisible(false);
+    initContextMenu();
+}
+
+void TopMenuForm::initContextMenu()
+{
+    contextMenu = new FormCustomContextMenu(this);
+    CustomDevListWidget *list = ui->listWidget;
+    connect(contextMenu, &FormCustomContextMenu::signal_del_bt_clicked, list,
+            &CustomDevListWidget::slot_del_widget);
+    connect(contextMenu, &FormCustomContextMenu::signal_copy_bt_clicked, list,
+            &CustomDevListWidget::slot_copy_widget);
+    connect(list, &CustomDevListWidget::move_signal, this, [this, list] {
+        QPoint at = mapFromGlobal(QCursor::pos());
+        // Never past the list's right edge.
+        if (at.x() + contextMenu->width() > list->width())
+            at.setX(list->width() - contextMenu->width());
+        contextMenu->move(at);
+        contextMenu->show();
+        contextMenu->raise();
+    });
+    connect(list, &CustomDevListWidget::hide_signal, contextMenu, &QWidget::hide);
+    contextMenu->hide();
 }
 
 void TopMenuForm::retranslateMenu()
@@ -311,32 +396,253 @@ void TopMenuForm::on_action_about_clicked()
 
 void TopMenuForm::on_action_tool_clicked() {}
 
+bool TopMenuForm::refuseWhileLoading()
+{
+    if (!m_loadJob.isRunning())
+        return false;
+    // The worker reads the project that this action would replace.
+    emit signal_showDialog(tr("正在加载配置到设备，请稍后再试"), false);
+    return true;
+}
+
+void TopMenuForm::saveLastCfgPath(const QString &path)
+{
+    m_lastCfgDirPath = path;
+    SettingsKeys::writeLastCfgDirPath(path);
+}
+
+QString TopMenuForm::chooseProjectFile()
+{
+    return QFileDialog::getOpenFileName(this, tr("选择配置文件"), m_lastCfgDirPath, kProjectFilter);
+}
+
+bool TopMenuForm::readProjectFile(const QString &path, QString *text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        emit signal_showDialog(tr("打开文件出错"), false);
+        return false;
+    }
+    emit showLoading(-1, loadingText());
+    *text = QString::fromUtf8(file.readAll());
+    file.close();
+    return true;
+}
+
 void TopMenuForm::on_action_load_clicked()
 {
-    // The project load into devices comes with the project files.
+    if (refuseWhileLoading()) {
+        m_menu->close();
+        return;
+    }
+    const QString path = chooseProjectFile();
+    if (path.isEmpty()) {
+        m_menu->close();
+        return;
+    }
+    saveLastCfgPath(path);
+    QString text;
+    if (!readProjectFile(path, &text)) {
+        m_menu->close();
+        return;
+    }
+    if (!OfflineData::checkFile(text)) {
+        emit signal_hideLoading();
+        emit signal_showDialog(tr("配置文件不合法"), false);
+        return;
+    }
+    OfflineData *project = OfflineData::instance();
+    project->clear();
+    g_archiveTransfer = true;
+    project->loadDevArray(text);
+    emit signal_hideLoading();
+
+    if (!loadOfflineForm) {
+        loadOfflineForm = new LoadOfflineDevForm(host());
+        LoadOfflineDevForm *form = loadOfflineForm;
+        connect(form, &LoadOfflineDevForm::signal_upDateProgressBar, this,
+                &TopMenuForm::signal_upDateProgressBar);
+        connect(form, &LoadOfflineDevForm::signal_setMaxProgressBar, this,
+                &TopMenuForm::signal_setMaxProgressBar);
+        connect(form, &LoadOfflineDevForm::signal_showLoading, this, &TopMenuForm::signal_showLoading);
+        connect(form, &LoadOfflineDevForm::signal_hideLoading, this, &TopMenuForm::signal_hideLoading);
+        connect(form, &LoadOfflineDevForm::signal_refreshData, this, [this] {
+            emit btnClickSignal(2);
+            m_menu->close();
+        });
+        connect(form, &LoadOfflineDevForm::signal_upDateLoadingText, this,
+                &TopMenuForm::signal_upDateLoadingText);
+    }
+    QWidget *over = host();
+    loadOfflineForm->move((over->width() - loadOfflineForm->width()) / 2,
+                          (over->height() - loadOfflineForm->height()) / 2);
+    loadOfflineForm->raise();
+    loadOfflineForm->show();
+    loadOfflineForm->refreshDevList();
     m_menu->close();
+}
+
+void TopMenuForm::isShowLoading()
+{
+    if (!loadOfflineForm)
+        return;
+    if (m_loadJob.isRunning()) {
+        qDebug() << "project load already running";
+        return;
+    }
+    LoadOfflineDevForm *worker = loadOfflineForm;
+    m_loadJob = QtConcurrent::run(QThreadPool::globalInstance(), [worker] { worker->loadOfflineDev(); });
+}
+
+SelectParametersForm *TopMenuForm::parametersDialog()
+{
+    if (selectParamsForm)
+        return selectParamsForm;
+    selectParamsForm = new SelectParametersForm(host());
+    SelectParametersForm *form = selectParamsForm;
+    connect(form, &SelectParametersForm::signal_closeAllWindow, this, &TopMenuForm::signal_closeAllWindow);
+    connect(form, &SelectParametersForm::signal_import, this, &TopMenuForm::loadOfflineSignal);
+    // Import and export only show the overlay: the project-load worker is never started from here,
+    // whichever action made the dialog.
+    connect(form, &SelectParametersForm::showLoading, this, &TopMenuForm::showLoading);
+    connect(form, &SelectParametersForm::signal_showLoading, this, &TopMenuForm::showLoading);
+    connect(form, &SelectParametersForm::signal_hideLoading, this, &TopMenuForm::signal_hideLoading);
+    connect(form, &SelectParametersForm::signal_upDateProgressBar, this,
+            &TopMenuForm::signal_upDateProgressBar);
+    connect(form, &SelectParametersForm::signal_setMaxProgressBar, this,
+            &TopMenuForm::signal_setMaxProgressBar);
+    connect(form, &SelectParametersForm::signal_upDateLoadingText, this,
+            &TopMenuForm::signal_upDateLoadingText);
+    return form;
 }
 
 void TopMenuForm::on_action_export_clicked()
 {
-    // The export of online devices comes with the project files.
+    if (refuseWhileLoading()) {
+        m_menu->close();
+        return;
+    }
+    emit showLoading(-1, loadingText());
+    g_archiveTransfer = true;
     m_menu->close();
+    SelectParametersForm *form = parametersDialog();
+    form->showMode(host(), 1);
+    form->show();
+    form->raise();
+    // A project left from an earlier load is dropped (the events run after the lock is released).
+    OfflineData::destroyInstance();
+    form->clearSelection();
+    form->setCheckAllDevices(true);
+    form->refreshOnlineDevList();
+    emit signal_hideLoading();
+}
+
+void TopMenuForm::on_export_bt_clicked()
+{
+    emit showLoading(-1, loadingText());
+    SelectParametersForm *form = parametersDialog();
+    form->showMode(host(), 1);
+    form->show();
+    form->raise();
+    form->clearSelection();
+    form->setCheckAllDevices(true);
+    form->refreshOnlineDevList();
+    emit signal_hideLoading();
+}
+
+void TopMenuForm::on_import_bt_clicked()
+{
+    const QString path = chooseProjectFile();
+    if (path.isEmpty())
+        return;
+    saveLastCfgPath(path);
+    QString text;
+    if (!readProjectFile(path, &text))
+        return;
+    // Not JSON fails the check too.
+    if (!OfflineData::checkFile(text)) {
+        emit signal_hideLoading();
+        emit signal_showDialog(tr("配置文件不合法"), false);
+        return;
+    }
+    SelectParametersForm *form = parametersDialog();
+    form->showMode(host(), 0);
+    form->show();
+    form->raise();
+    form->loadTypeList();
+    form->clearSelection();
+    form->setCheckAllDevices(true);
+    form->loadArchiveDevices(text);
+    emit signal_hideLoading();
 }
 
 void TopMenuForm::on_action_save_clicked()
 {
-    // The autosave of the offline project comes with the project files.
+    isSaving = true;
+    saveProject();
+    isSaving = false;
+    if (m_leaveAfterSave) {
+        m_leaveAfterSave = false;
+        // Not from inside this save's caller, which may still be on the stack.
+        QTimer::singleShot(0, this, &TopMenuForm::leaveWithSave);
+    }
 }
 
-void TopMenuForm::isShowLoading() {}
+void TopMenuForm::saveProject()
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const QString path = AutosaveFile::defaultPath();
+    QPointer<OfflineData> project = OfflineData::instance();
+    QString error;
+    if (!AutosaveFile::save(project, path, &error)) {
+        // A project dropped while the save ran (offline mode left meanwhile) is no failure.
+        if (project)
+            emit signal_showDialog(tr("无法打开文件:") + error, false);
+        else
+            qDebug() << "save cut short: the project was dropped";
+    }
+    m_menu->close();
+    qDebug().noquote() << "saveToFile execution time:" << elapsed.elapsed() << "ms";
+}
 
-void TopMenuForm::on_import_bt_clicked() {}
-
-void TopMenuForm::on_export_bt_clicked() {}
+void TopMenuForm::leaveWithSave()
+{
+    // Offline mode already left (a second request queued meanwhile): nothing to save.
+    if (g_workMode != 3)
+        return;
+    emit showLoading(-1, g_isChinese ? QStringLiteral("保存中...") : QStringLiteral("Saving..."));
+    // A save further down this stack (it lets events through, so this click came in during it):
+    // this one follows once it has ended.
+    if (isSaving) {
+        m_leaveAfterSave = true;
+        return;
+    }
+    on_action_save_clicked();
+    emit exitOfflineSignal();
+}
 
 void TopMenuForm::on_pbOffline_clicked()
 {
-    // Leaving offline mode comes with the offline project.
+    OfflineTips tips(nullptr);
+    tips.setText(tr("是否保存并退出离线模式？"));
+    tips.exec();
+    if (!tips.isAccepted())
+        return;
+    contextMenu->hide();
+    if (addDevForm)
+        addDevForm->hide();
+    if (selectParamsForm)
+        selectParamsForm->hide();
+    if (tips.isSave()) {
+        leaveWithSave();
+        return;
+    }
+    RebootDialog confirm(nullptr);
+    confirm.setText(tr("是否不保存并退出离线模式？"));
+    confirm.exec();
+    if (confirm.isAccepted())
+        emit exitOfflineSignal();
 }
 
 void TopMenuForm::on_pbEnterOffline_clicked()
@@ -359,15 +665,39 @@ void TopMenuForm::refreshDevName(Device_t *dev)
 void TopMenuForm::reloadOfflineProject()
 {
     ui->listWidget->loadTypeList();
+    if (addDevForm)
+        addDevForm->refreshDevCounts();
     updateWorkMode();
     updateAutoSaveTimer();
 }
 
 void TopMenuForm::resetAddDevForm()
 {
+    if (addDevForm) {
+        delete addDevForm.data();
+        delayMsec(10);
+    }
+    addDevForm = new AddDevForm(host());
+    addDevForm->hide();
+    connect(addDevForm.data(), &AddDevForm::signal_addDev, this,
+            [this](int type, QString jsonString, QList<QString> dspStringList) {
+                addOfflineDevice(type, jsonString, dspStringList);
+            });
     ui->listWidget->loadTypeList();
     updateWorkMode();
     updateAutoSaveTimer();
+}
+
+void TopMenuForm::addOfflineDevice(int type, const QString &jsonString, const QList<QString> &dspStringList)
+{
+    QPointer<AddDevForm> form = addDevForm;
+    form->showLoading(-1, g_isChinese ? QStringLiteral("添加中...") : QStringLiteral("Adding..."));
+    Device_t *device = OfflineData::instance()->createOfflineDevice(jsonString, dspStringList);
+    const QString devId = device->devId;
+    ui->listWidget->addDevItem(type, device, true);
+    emit signal_addDev(devId);
+    if (form)
+        form->hideLoading();
 }
 
 void TopMenuForm::updateAutoSaveTimer()

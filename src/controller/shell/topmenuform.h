@@ -2,11 +2,17 @@
 
 #include "offline/offlinetypes.h"
 
+#include <QFuture>
 #include <QList>
+#include <QPointer>
 #include <QTranslator>
 #include <QWidget>
 
+class AddDevForm;
+class FormCustomContextMenu;
+class LoadOfflineDevForm;
 class QMenu;
+class SelectParametersForm;
 class QPushButton;
 class QTimer;
 class QWidgetAction;
@@ -40,8 +46,11 @@ public:
     void on_action_export_clicked();
     void on_action_save_clicked();
 
-    // Project jobs and offline project (filled with the offline project work).
+    // Starts the project-load worker on the global thread pool (once the load dialog exists and
+    // no worker is running).
     void isShowLoading();
+    // Whether the project-load worker runs.
+    bool isProjectLoadRunning() const { return m_loadJob.isRunning(); }
     void refreshDevName(const QString &devId);
     void reloadOfflineProject();
     void resetAddDevForm();
@@ -58,6 +67,14 @@ public:
     QMenu *dropMenu() const { return m_menu; }
     QList<QPushButton *> menuButtons() const { return m_menuButtons; }
     QString lastCfgDirPath() const { return m_lastCfgDirPath; }
+    // The last project file chosen, kept here and in "./Config.ini".
+    void saveLastCfgPath(const QString &path);
+    QTimer *autoSaveTimerForTest() const { return autoSaveTimer; }
+    bool saving() const { return isSaving; }
+    AddDevForm *addDeviceForm() const;
+    SelectParametersForm *parametersForm() const;
+    LoadOfflineDevForm *loadProjectForm() const;
+    FormCustomContextMenu *deviceContextMenu() const { return contextMenu; }
 
 public slots:
     // A device window renamed an offline device.
@@ -106,6 +123,23 @@ private:
     void retranslateMenu();
     // The highlighted style on one page button, the normal style on the other three.
     void highlightPage(QPushButton *current);
+    // The widget two levels up: the project dialogs are its children and centred over it.
+    QWidget *host();
+    void initContextMenu();
+    // Add-device steps for a model chosen in addDevForm.
+    void addOfflineDevice(int type, const QString &jsonString, const QList<QString> &dspStringList);
+    // The parameter dialog, created and connected on first use by whichever action needs it.
+    SelectParametersForm *parametersDialog();
+    // Reads a chosen project file; false (with a red toast) when it cannot be opened.
+    bool readProjectFile(const QString &path, QString *text);
+    // Asks for a project file; empty when the dialog was cancelled.
+    QString chooseProjectFile();
+    // Refuses (with a red toast) while the project-load worker runs.
+    bool refuseWhileLoading();
+    // The save itself; isSaving is held by the caller.
+    void saveProject();
+    // A leave with "save" that had to wait for a running save.
+    void leaveWithSave();
 
     Ui::TopMenuForm *ui;
     QTranslator translatorCn;
@@ -118,5 +152,13 @@ private:
     QString btnStyle;
     QTimer *autoSaveTimer = nullptr;
     bool isSaving = false;
+    // Leave with "save" asked while a save ran: done once that save has ended.
+    bool m_leaveAfterSave = false;
     QString m_lastCfgDirPath;
+    FormCustomContextMenu *contextMenu = nullptr;
+    // Children of the host, which may delete them first.
+    QPointer<AddDevForm> addDevForm;
+    QPointer<SelectParametersForm> selectParamsForm;
+    QPointer<LoadOfflineDevForm> loadOfflineForm;
+    QFuture<void> m_loadJob;
 };

@@ -1,0 +1,104 @@
+#include "offline/autosavefile.h"
+
+#include "offline/offlinedata.h"
+#include "offline/offlinelog.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace AutosaveFile {
+
+namespace {
+
+bool makeFolder(const QString &path, QString *errorText)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QDir().mkpath(folder))
+        return true;
+    if (errorText)
+        *errorText = QStringLiteral("cannot create folder ") + QDir::toNativeSeparators(folder);
+    return false;
+}
+
+// "config.dt" becomes "config-20261214-130501.dt" (with "-2", "-3" ... when that is taken).
+QString asideName(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString stem = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QDir dir = info.absoluteDir();
+    QString name = stem + QLatin1Char('-') + stamp + suffix;
+    for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n)
+        name = stem + QLatin1Char('-') + stamp + QLatin1Char('-') + QString::number(n) + suffix;
+    return dir.filePath(name);
+}
+
+} // namespace
+
+QString defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+           QStringLiteral("/TambrelLink3/config.dt");
+}
+
+ReadResult read(const QString &path)
+{
+    ReadResult result;
+    if (!QFileInfo::exists(path)) {
+        qDebug() << "Failed to open config.dt. File may not exist. Creating a new one.";
+        QFile created(path);
+        if (!makeFolder(path, &result.error) || !created.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            if (result.error.isEmpty())
+                result.error = created.errorString();
+            qCWarning(lcOffline) << "Autosave file not created:" << result.error;
+            return result;
+        }
+        created.close();
+        result.outcome = ReadResult::Created;
+        return result;
+    }
+
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        if (text.trimmed().isEmpty() || OfflineData::checkFile(text)) {
+            result.outcome = ReadResult::Loaded;
+            result.text = text.trimmed().isEmpty() ? QString() : text;
+            return result;
+        }
+    } else {
+        qCWarning(lcOffline) << "Autosave file not readable:" << file.errorString();
+    }
+
+    // Not a project, or not readable: moved out of the way, so the next save cannot overwrite it.
+    const QString aside = asideName(path);
+    if (!QFile::rename(path, aside)) {
+        result.error = QStringLiteral("cannot move it to ") + QDir::toNativeSeparators(aside);
+        qCWarning(lcOffline) << "Autosave file not kept aside:" << path << result.error;
+        return result;
+    }
+    qCWarning(lcOffline) << "Autosave file is no project, kept as" << aside;
+    result.outcome = ReadResult::KeptAside;
+    result.asidePath = aside;
+    return result;
+}
+
+bool save(OfflineData *project, const QString &path, QString *errorText)
+{
+    if (!project) {
+        if (errorText)
+            *errorText = QStringLiteral("no project");
+        return false;
+    }
+    if (!makeFolder(path, errorText))
+        return false;
+    return project->saveToFile(path, errorText);
+}
+
+} // namespace AutosaveFile

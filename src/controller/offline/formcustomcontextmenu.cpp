@@ -1,0 +1,5 @@
+#include "offline/formcustomcontextmenu.h"
+
+FormCustomContextMenu::FormCustomContextMenu(QWidget *parent)
+    : QWidget(parent)
+{}

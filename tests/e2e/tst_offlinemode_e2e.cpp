@@ -1,0 +1,537 @@
+// Offline mode through the main window, in the network test bed (so that leaving offline mode picks
+// the bed's adapter): entering moves the receive thread to 127.0.0.1 and reads "config.dt", leaving
+// closes the project's device windows only, a device survives a leave with "save" and the next
+// entry, the leave prompt's answers, a broken "config.dt" kept aside, no second save while one runs,
+// and the import's checks.
+//
+// The test runs in a copy of the program folder (offline mode switched on there), with HOME and the
+// working folder in a temporary folder, so "config.dt", "UserConfig.ini" and "./Config.ini" are its
+// own.
+//
+// Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
+// screenshotOfflineMode (Chinese and English), which otherwise skips.
+
+#include "app/appglobals.h"
+#include "bedfixture.h"
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "core/mythread.h"
+#include "devicewindow/devwin.h"
+#include "dialoganswerer.h"
+#include "mainwindow.h"
+#include "modalcatcher.h"
+#include "offline/autosavefile.h"
+#include "offline/offlinecatalogue.h"
+#include "offline/offlinedata.h"
+#include "offline/offlinetips.h"
+#include "offline/selectparametersform.h"
+#include "shell/topmenuform.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+
+constexpr uint32_t kLoopback = 0x7f000001u;
+constexpr uint32_t kBedAddress = 0xC0000201u; // 192.0.2.1, the controller's side of the bed
+const QString kOnline = QStringLiteral("SB-0101");
+
+QString mainText(const char *source)
+{
+    return QCoreApplication::translate("MainWindow", source);
+}
+
+QString menuText(const char *source)
+{
+    return QCoreApplication::translate("TopMenuForm", source);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The saves the top menu reports, and saves cut short by the project going away.
+std::atomic<int> g_saves{0};
+std::atomic<int> g_cutShort{0};
+QtMessageHandler g_previousHandler = nullptr;
+
+void countSaves(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.startsWith(QLatin1String("saveToFile execution time:")))
+        ++g_saves;
+    if (text.startsWith(QLatin1String("save cut short")))
+        ++g_cutShort;
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+QStringList projectIds()
+{
+    QStringList ids;
+    for (const Device_t *dev : *OfflineData::instance()->deviceList())
+        ids << dev->devId;
+    return ids;
+}
+
+QStringList archiveIds(const QString &path)
+{
+    QStringList ids;
+    for (const ArchiveDeviceEntry &e : OfflineData::listArchiveDevices(QString::fromUtf8(readFile(path))))
+        ids << e.devId;
+    return ids;
+}
+
+} // namespace
+
+class TestOfflineModeE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    MainWindow *m_window = nullptr;
+    QString m_catalogueEntry;
+    QStringList m_catalogueDsp;
+
+    TopMenuForm *menu() const { return m_window->topMenuForm(); }
+    QPushButton *button(const char *name) const
+    {
+        return menu()->findChild<QPushButton *>(QLatin1String(name));
+    }
+    QString configPath() const { return AutosaveFile::defaultPath(); }
+
+    // Enters offline mode, answering both questions.
+    void enter(DialogAnswerer &answerer, bool loadLast)
+    {
+        answerer.answers = {true, loadLast};
+        button("pbEnterOffline")->click();
+    }
+
+    // Presses the leave button with the given prompt answer and confirmation.
+    void leave(DialogAnswerer &answerer, DialogAnswerer::TipsAnswer tips, bool confirm = true)
+    {
+        answerer.tipsAnswers = {tips};
+        answerer.answers = {confirm};
+        button("pbOffline")->click();
+    }
+
+    QString addDevice()
+    {
+        OfflineData *project = OfflineData::instance();
+        Device_t *dev = project->createOfflineDevice(m_catalogueEntry, m_catalogueDsp);
+        project->insertDevice(dev, project->deviceCount());
+        return dev->devId;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        g_previousHandler = qInstallMessageHandler(countSaves);
+        // One model of the shipped catalogue (in this copy of the program folder).
+        for (const CatalogueType &type : OfflineCatalogue().loadCatalogue()) {
+            for (const CatalogueModel &model : type.models) {
+                if (m_catalogueEntry.isEmpty()) {
+                    m_catalogueEntry = model.handOnText;
+                    m_catalogueDsp = model.dspTexts;
+                }
+            }
+        }
+        QVERIFY(!m_catalogueEntry.isEmpty());
+        QVERIFY(!QFile::exists(configPath()));
+        const QStringList ips = DevsimRun::deviceAddresses();
+        QVERIFY(!ips.isEmpty());
+        QString error;
+        QVERIFY2(m_sim.start({QJsonObject{{"devId", kOnline},
+                                          {"ip", ips.first()},
+                                          {"name", "Stage box"},
+                                          {"model", "kvr232"},
+                                          {"announce", true},
+                                          {"announceMs", 1000}}},
+                             &error),
+                 qPrintable(error));
+
+        m_window = new MainWindow;
+        m_window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(g_boundIp.load(), kBedAddress, 5000);
+        QVERIFY(button("pbEnterOffline")->isVisible());
+    }
+
+    void cleanup()
+    {
+        // Every test ends online.
+        if (m_window && g_workMode == 3)
+            m_window->exitOfflineMode();
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_window;
+        m_window = nullptr;
+        m_sim.stop();
+        qInstallMessageHandler(g_previousHandler);
+    }
+
+    void enteringUsesLoopbackAndCreatesAnEmptyProject()
+    {
+        DialogAnswerer answerer;
+        enter(answerer, true);
+        QCOMPARE(answerer.questions,
+                 QStringList({mainText("是否进入离线模式？"), mainText("是否加载上次保存？")}));
+        QCOMPARE(g_workMode, 3);
+        QTRY_COMPARE_WITH_TIMEOUT(g_boundIp.load(), kLoopback, 3000);
+        QVERIFY(!m_window->adapterCheckTimer()->isActive());
+        QVERIFY(QFile::exists(configPath()));
+        QCOMPARE(readFile(configPath()), QByteArray());
+        QCOMPARE(OfflineData::instance()->deviceCount(), 0);
+        QVERIFY(menu()->autoSaveTimerForTest()->isActive());
+        QVERIFY(menu()->addDeviceForm());
+        QVERIFY(button("pbOffline")->isVisible());
+        QVERIFY(!button("pbEnterOffline")->isVisible());
+
+        // Leaving reverses every step.
+        leave(answerer, DialogAnswerer::DontSave);
+        QCOMPARE(g_workMode, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(g_boundIp.load(), kBedAddress, 3000);
+        QVERIFY(m_window->adapterCheckTimer()->isActive());
+        QVERIFY(!menu()->autoSaveTimerForTest()->isActive());
+        QVERIFY(!g_offlineData.load());
+        QVERIFY(button("pbEnterOffline")->isVisible());
+        QVERIFY(!button("pbOffline")->isVisible());
+    }
+
+    void declinedEntryChangesNothing()
+    {
+        DialogAnswerer answerer;
+        answerer.answers = {false};
+        button("pbEnterOffline")->click();
+        QCOMPARE(answerer.questions.size(), 1);
+        QCOMPARE(g_workMode, 0);
+        QCOMPARE(g_boundIp.load(), kBedAddress);
+        QVERIFY(m_window->adapterCheckTimer()->isActive());
+    }
+
+    void projectWindowsCloseOnLeavingOthersStay()
+    {
+        QVERIFY(DevsimRun::waitFor([] { return !getDevDetail(kOnline).devId.isEmpty(); }, 10000));
+        m_window->slot_showDevWindow(kOnline);
+        QPointer<DevWin> online = m_window->devWindow(kOnline);
+        QVERIFY(online);
+
+        DialogAnswerer answerer;
+        enter(answerer, false);
+        const QString id = addDevice();
+        m_window->slot_showDevWindow(id);
+        QPointer<DevWin> offline = m_window->devWindow(id);
+        QVERIFY(offline);
+        QVERIFY(online);
+
+        leave(answerer, DialogAnswerer::DontSave);
+        QCOMPARE(g_workMode, 0);
+        QTRY_VERIFY(offline.isNull());
+        QVERIFY(online);
+        QCOMPARE(m_window->openDeviceIds(), QStringList{kOnline});
+        online->close();
+        QTRY_VERIFY(online.isNull());
+    }
+
+    void savedDeviceSurvivesLeavingAndEnteringAgain()
+    {
+        DialogAnswerer answerer;
+        enter(answerer, true);
+        const QString id = addDevice();
+
+        answerer.clear();
+        leave(answerer, DialogAnswerer::Save);
+        QCOMPARE(answerer.tips, QStringList{menuText("是否保存并退出离线模式？")});
+        QVERIFY(answerer.questions.isEmpty()); // no confirmation after "save"
+        QCOMPARE(g_workMode, 0);
+        QCOMPARE(archiveIds(configPath()), QStringList{id});
+
+        enter(answerer, true);
+        QCOMPARE(projectIds(), QStringList{id});
+        // Without loading, the next entry starts empty; the file keeps the device until a save.
+        leave(answerer, DialogAnswerer::DontSave);
+        enter(answerer, false);
+        QCOMPARE(projectIds(), QStringList());
+        QCOMPARE(archiveIds(configPath()), QStringList{id});
+    }
+
+    void leavePromptAnswers_data()
+    {
+        QTest::addColumn<int>("tips");
+        QTest::addColumn<QList<bool>>("confirm");
+        QTest::addColumn<bool>("staysOffline");
+        QTest::newRow("closed") << int(DialogAnswerer::Close) << QList<bool>() << true;
+        QTest::newRow("don't save, then cancel")
+            << int(DialogAnswerer::DontSave) << QList<bool>{false} << true;
+        QTest::newRow("don't save, then OK") << int(DialogAnswerer::DontSave) << QList<bool>{true} << false;
+    }
+
+    void leavePromptAnswers()
+    {
+        QFETCH(int, tips);
+        QFETCH(QList<bool>, confirm);
+        QFETCH(bool, staysOffline);
+        DialogAnswerer answerer;
+        enter(answerer, false);
+        const QString id = addDevice();
+        const QByteArray before = readFile(configPath());
+
+        answerer.clear();
+        answerer.tipsAnswers = {DialogAnswerer::TipsAnswer(tips)};
+        answerer.answers = confirm;
+        button("pbOffline")->click();
+        QCOMPARE(answerer.tips.size(), 1);
+        // Only "don't save" asks again.
+        QCOMPARE(answerer.questions.size(), confirm.size());
+        if (!confirm.isEmpty())
+            QCOMPARE(answerer.questions.first(), menuText("是否不保存并退出离线模式？"));
+        QCOMPARE(g_workMode == 3, staysOffline);
+        if (staysOffline) {
+            QCOMPARE(projectIds(), QStringList{id});
+            QCOMPARE(g_boundIp.load(), kLoopback);
+        }
+        // Nothing was saved.
+        QCOMPARE(readFile(configPath()), before);
+    }
+
+    void brokenAutosaveIsKeptAsideAndTheProjectStartsEmpty()
+    {
+        const QByteArray broken = R"({"devArray":[{"devDetail":{"devId":"PYX2-1")";
+        QVERIFY(writeFile(configPath(), broken));
+        DialogAnswerer answerer;
+        enter(answerer, true);
+        QCOMPARE(g_workMode, 3);
+        QCOMPARE(answerer.messages.size(), 1);
+        QCOMPARE(OfflineData::instance()->deviceCount(), 0);
+        QVERIFY(button("pbOffline")->isVisible());
+
+        QDir folder = QFileInfo(configPath()).absoluteDir();
+        const QStringList aside = folder.entryList({QStringLiteral("config-*.dt")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readFile(folder.filePath(aside.first())), broken);
+        QVERIFY(answerer.messages.first().contains(aside.first()));
+        QVERIFY(!QFile::exists(configPath()));
+
+        // The next save writes the (empty) project; the kept file stays.
+        menu()->on_action_save_clicked();
+        QVERIFY(OfflineData::checkFile(QString::fromUtf8(readFile(configPath()))));
+        QCOMPARE(readFile(folder.filePath(aside.first())), broken);
+        QVERIFY(folder.remove(aside.first()));
+    }
+
+    void autosaveTickDuringASaveIsSkipped()
+    {
+        DialogAnswerer answerer;
+        enter(answerer, false);
+        QStringList ids;
+        for (int i = 0; i < 8; ++i)
+            ids << addDevice();
+
+        // Every tick of a 1 ms timer falls inside the save (the save lets events through after
+        // each device); the timer stops itself after three.
+        QTimer *timer = menu()->autoSaveTimerForTest();
+        int ticks = 0;
+        int ticksWhileSaving = 0;
+        const QMetaObject::Connection c = connect(timer, &QTimer::timeout, this, [&] {
+            ++ticks;
+            ticksWhileSaving += menu()->saving() ? 1 : 0;
+            if (ticks == 3)
+                timer->stop();
+        });
+        g_saves = 0;
+        timer->start(1);
+        menu()->on_action_save_clicked();
+        QTest::qWait(50);
+        disconnect(c);
+        QCOMPARE(ticks, 3);
+        QCOMPARE(ticksWhileSaving, 3);
+        QCOMPARE(g_saves.load(), 1);
+        QCOMPARE(archiveIds(configPath()), ids);
+        menu()->updateAutoSaveTimer();
+    }
+
+    void leaveWithSaveDuringASaveWaitsForIt()
+    {
+        DialogAnswerer answerer;
+        enter(answerer, false);
+        QStringList ids;
+        for (int i = 0; i < 6; ++i)
+            ids << addDevice();
+        g_saves = 0;
+        g_cutShort = 0;
+        // The leave button is pressed while the autosave runs.
+        answerer.tipsAnswers = {DialogAnswerer::Save};
+        QTimer::singleShot(15, this, [this] { button("pbOffline")->click(); });
+        menu()->on_action_save_clicked();
+        QTRY_COMPARE_WITH_TIMEOUT(g_workMode, 0, 5000);
+        QCOMPARE(answerer.tips.size(), 1);
+        // The running save ended whole, then the leave saved once more and left.
+        QCOMPARE(g_cutShort.load(), 0);
+        QCOMPARE(g_saves.load(), 2);
+        QCOMPARE(archiveIds(configPath()), ids);
+    }
+
+    void importChecksTheFileAndItsDialogOnlyShowsTheOverlay()
+    {
+        DialogAnswerer answerer;
+        ModalCatcher catcher;
+        enter(answerer, false);
+        const QString id = addDevice();
+        QSignalSpy toasts(menu(), &TopMenuForm::signal_showDialog);
+        QSignalSpy overlay(menu(), &TopMenuForm::showLoading);
+        QSignalSpy job(menu(), &TopMenuForm::signal_showLoading);
+
+        const QString broken = QDir::current().filePath(QStringLiteral("broken.odt"));
+        QVERIFY(writeFile(broken, R"({"devArray":[{"devDetail":{}}]})"));
+        catcher.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, broken); };
+        button("import_bt")->click();
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.first().at(0).toString(), menuText("配置文件不合法"));
+        QCOMPARE(toasts.first().at(1).toBool(), false);
+        QCOMPARE(projectIds(), QStringList{id});
+        QCOMPARE(menu()->lastCfgDirPath(), broken);
+
+        const QString good = QDir::current().filePath(QStringLiteral("good.odt"));
+        QVERIFY(writeFile(good, R"({"devArray":[],"guiVersion":"1"})"));
+        catcher.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, good); };
+        button("import_bt")->click();
+        QCOMPARE(toasts.size(), 1);
+        SelectParametersForm *dialog = menu()->parametersForm();
+        QVERIFY(dialog);
+
+        // The dialog the import made, later used for an export: the overlay only, no load job.
+        overlay.clear();
+        emit dialog->signal_showLoading(-1, QStringLiteral("Exporting..."));
+        emit dialog->showLoading(-1, QStringLiteral("Importing..."));
+        QCOMPARE(overlay.size(), 2);
+        QCOMPARE(job.size(), 0);
+        emit dialog->signal_hideLoading();
+    }
+
+    void screenshotOfflineMode()
+    {
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (shot.isEmpty())
+            QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
+        const auto grab = [](const QString &file) {
+            QProcess import;
+            import.start(QStringLiteral("/usr/bin/import"),
+                         {QStringLiteral("-window"), QStringLiteral("root"), file});
+            return import.waitForFinished(20000) && import.exitCode() == 0;
+        };
+        for (const bool chinese : {true, false}) {
+            if (chinese)
+                menu()->on_chinese_bt_clicked();
+            else
+                menu()->on_english_bt_clicked();
+            const QString lang = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
+            QFile::remove(configPath());
+            {
+                DialogAnswerer answerer;
+                enter(answerer, true);
+            }
+            QTest::qWait(800);
+            QVERIFY(grab(shot + lang + QStringLiteral(".png")));
+
+            // The leave prompt, pictured, then closed.
+            bool grabbed = false;
+            QTimer::singleShot(800, this, [&] {
+                grabbed = grab(shot + lang + QStringLiteral("-leave.png"));
+                if (auto *tips = qobject_cast<OfflineTips *>(QApplication::activeModalWidget()))
+                    tips->findChild<QPushButton *>(QStringLiteral("close_bt"))->click();
+            });
+            button("pbOffline")->click();
+            QVERIFY(grabbed);
+            QCOMPARE(g_workMode, 3);
+
+            DialogAnswerer answerer;
+            leave(answerer, DialogAnswerer::DontSave);
+            QCOMPARE(g_workMode, 0);
+        }
+    }
+};
+
+// Runs the tests in a copy of the program folder with a home and working folder of their own.
+int runInCopy(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir work;
+    if (!work.isValid())
+        return 1;
+    const QString prog = work.filePath(QStringLiteral("prog"));
+    const QString programDir = QStringLiteral(TL_PROGRAM_DIR);
+    QDir().mkpath(prog);
+    QDirIterator files(programDir,
+                       {QStringLiteral("*.txt"), QStringLiteral("*.ini"), QStringLiteral("*.qm"),
+                        QStringLiteral("*.ico"), QStringLiteral("*.png")},
+                       QDir::Files);
+    while (files.hasNext()) {
+        files.next();
+        QFile::copy(files.filePath(), prog + QLatin1Char('/') + files.fileName());
+    }
+    QDirIterator catalogue(programDir + QStringLiteral("/offlineConfig"), QDir::Files,
+                           QDirIterator::Subdirectories);
+    while (catalogue.hasNext()) {
+        const QString from = catalogue.next();
+        const QString to = prog + QStringLiteral("/offlineConfig/") +
+                           QDir(programDir + QStringLiteral("/offlineConfig")).relativeFilePath(from);
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        QFile::copy(from, to);
+    }
+    QFile config(prog + QStringLiteral("/appConfig.txt"));
+    if (!config.open(QIODevice::Append | QIODevice::Text))
+        return 1;
+    config.write("\nCanShowOffline=1\nCanSwitchLanguage=1\n");
+    config.close();
+    const QString self =
+        prog + QLatin1Char('/') + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (!QFile::copy(QCoreApplication::applicationFilePath(), self))
+        return 1;
+
+    QDir().mkpath(work.filePath(QStringLiteral("home")));
+    QDir().mkpath(work.filePath(QStringLiteral("cwd")));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), work.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("home/.config")));
+    env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+    env.insert(QStringLiteral("TL_OFFLINE_TEST_COPY"), QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(work.filePath(QStringLiteral("cwd")));
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(self, app.arguments().mid(1));
+    if (!child.waitForStarted() || !child.waitForFinished(-1))
+        return 1;
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("TL_OFFLINE_TEST_COPY"))
+        return runInCopy(argc, argv);
+    QApplication app(argc, argv);
+    TestOfflineModeE2e test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_offlinemode_e2e.moc"

@@ -1,0 +1,86 @@
+// The leave-offline prompt: which answer each way of closing it records, the English text one step
+// larger, and dragging by the title bar only.
+
+#include "app/appglobals.h"
+#include "offline/offlinetips.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+class TestOfflineTips : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answers_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("save");
+        QTest::newRow("save") << "save_bt" << true << true;
+        QTest::newRow("don't save") << "unSave_bt" << true << false;
+        QTest::newRow("close button") << "close_bt" << false << false;
+        QTest::newRow("escape") << "escape" << false << false;
+    }
+
+    void answers()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, accepted);
+        QFETCH(bool, save);
+        OfflineTips tips;
+        tips.setText(QStringLiteral("是否保存并退出离线模式？"));
+        QTimer::singleShot(0, &tips, [&] {
+            if (how == QLatin1String("escape"))
+                QTest::keyClick(&tips, Qt::Key_Escape);
+            else
+                tips.findChild<QPushButton *>(how)->click();
+        });
+        tips.exec();
+        QVERIFY(!tips.isVisible());
+        QCOMPARE(tips.isAccepted(), accepted);
+        QCOMPARE(tips.isSave(), save);
+    }
+
+    void englishTextIsOneStepLarger()
+    {
+        const bool was = g_isChinese;
+        g_isChinese = true;
+        OfflineTips chinese;
+        const int base = chinese.label()->font().pointSize();
+        chinese.setText(QStringLiteral("是否保存并退出离线模式？"));
+        QCOMPARE(chinese.label()->font().pointSize(), base);
+        g_isChinese = false;
+        OfflineTips english;
+        english.setText(QStringLiteral("Save and leave offline mode?"));
+        QCOMPARE(english.label()->font().pointSize(), int(base + adjFontScale));
+        QVERIFY(english.label()->wordWrap());
+        g_isChinese = was;
+    }
+
+    void dragsByTheTitleBarOnly()
+    {
+        OfflineTips tips;
+        tips.move(100, 100);
+        tips.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tips));
+        const auto drag = [&](QWidget *by) {
+            const QPoint start = by->rect().center();
+            QTest::mousePress(by, Qt::LeftButton, Qt::NoModifier, start);
+            QMouseEvent move(QEvent::MouseMove, start + QPoint(40, 30),
+                             by->mapToGlobal(start + QPoint(40, 30)), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(by, &move);
+            QTest::mouseRelease(by, Qt::LeftButton, Qt::NoModifier, start + QPoint(40, 30));
+        };
+        drag(tips.label());
+        QCOMPARE(tips.pos(), QPoint(100, 100));
+        drag(tips.findChild<QWidget *>(QStringLiteral("widget")));
+        QCOMPARE(tips.pos(), QPoint(140, 130));
+    }
+};
+
+QTEST_MAIN(TestOfflineTips)
+#include "tst_offlinetips.moc"
