@@ -3,6 +3,7 @@
 #include "app/appglobals.h"
 #include "core/appmode.h"
 #include "core/deviceregistry.h"
+#include "core/devmodellists.h"
 #include "core/logtext.h"
 #include "devicewindow/pagejournal.h"
 #include "dsp/diagram/dspdiagramform.h"
