@@ -4,6 +4,7 @@
 #
 # usage: tests/tools/screenshot.sh [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png
 #        tests/tools/screenshot.sh --devwin [--screen WxH] [--build DIR] OUT
+#        tests/tools/screenshot.sh --dsp [--screen WxH] [--build DIR] OUT
 #   --lang          switches "CanSwitchLanguage" on in a copy of the program folder and starts in that
 #                   language; without it the shipped "appConfig.txt" applies (language switch off: English)
 #   --devwin        a device window's settings page instead, for a simulated device, with the language
@@ -15,10 +16,11 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 top=$(pwd)
 
-lang="" wait=4 build="$top/build" second=0 screen=1920x1080 devwin=0
+lang="" wait=4 build="$top/build" second=0 screen=1920x1080 devwin=0 dsp=0
 while [ $# -gt 1 ]; do
     case "$1" in
     --devwin) devwin=1; shift ;;
+    --dsp) dsp=1; shift ;;
     --lang) lang=$2; shift 2 ;;
     --wait) wait=$2; shift 2 ;;
     --two-adapters) second=1; shift ;;
@@ -29,6 +31,15 @@ while [ $# -gt 1 ]; do
 done
 [ $# -eq 1 ] || { echo "usage: $0 [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png | --devwin OUT" >&2; exit 2; }
 out=$(realpath -m "$1")
+
+if [ "$dsp" = 1 ]; then
+    out=${out%.png}
+    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
+        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen" \
+        "$build/testbin/tst_dsp_e2e" screenshotDspWindow
+    echo "screenshots: $out-chs.png $out-en.png"
+    exit 0
+fi
 
 if [ "$devwin" = 1 ]; then
     out=${out%.png}

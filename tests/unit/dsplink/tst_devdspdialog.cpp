@@ -226,6 +226,29 @@ private slots:
         QCOMPARE(toast.first().at(1).toBool(), false);
     }
 
+    // The meter window: the channel page always sets the batch start; the diagram and matrix set
+    // it for the windowed models and tell the channel page otherwise.
+    void meterWindow()
+    {
+        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.20");
+        DevDspDialog windowed(nullptr, QStringLiteral("M1"));
+        windowed.initOnlineUi(QStringLiteral("M1"));
+        emit windowed.form().pg_diagram->signal_changeIdStart(29, 0);
+        emit windowed.form().pg_matrix->signal_changeIdStart(16, 1);
+        QCOMPARE(windowed.idStartIn(), 29);
+        QCOMPARE(windowed.idStartOut(), 16);
+
+        // A "p" model (no second address known, so no link) is not windowed.
+        addRecord(QStringLiteral("P1"), QStringLiteral("kvr0808"), QStringLiteral("kvr0808p"), "192.0.2.21");
+        DevDspDialog plain(nullptr, QStringLiteral("P1"));
+        plain.initOnlineUi(QStringLiteral("P1"));
+        emit plain.form().pg_diagram->signal_changeIdStart(29, 0);
+        QCOMPARE(plain.idStartIn(), 0);
+        QCOMPARE(plain.form().pg_channelvoice->idStart(0), 29);
+        emit plain.form().pg_channelvoice->signal_changeIdStart(8, 1);
+        QCOMPARE(plain.idStartOut(), 8);
+    }
+
     void escapeDoesNotClose()
     {
         addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.20");

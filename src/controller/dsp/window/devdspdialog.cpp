@@ -394,11 +394,12 @@ void DevDspDialog::scaleWindow()
 {
     const QSize button(int(newAdjScale * 145), int(newAdjScale * 42));
     for (QPushButton *b : {m_form.pb_diagram, m_form.pb_channelvoice, m_form.pb_matrix, m_form.pb_program}) {
-        b->setFixedSize(button);
         QFont f = b->font();
         f.setPointSizeF(12 * newAdjFontScale);
         b->setFont(f);
+        b->setFixedHeight(button.height());
     }
+    fitPageButtons();
     m_form.buttonBar->setFixedHeight(button.height());
     m_form.buttonBar->setStyleSheet(
         QStringLiteral("#buttonBar{background-color: rgba(33, 34, 39, 1);border-radius:%1px;}")
@@ -412,6 +413,14 @@ void DevDspDialog::scaleWindow()
     for (QDoubleSpinBox *spin : findChildren<QDoubleSpinBox *>())
         spin->setLocale(QLocale(QLocale::English));
     resize(int(1920 * newAdjScale), int(970 * newAdjScale));
+}
+
+void DevDspDialog::fitPageButtons()
+{
+    // Longer translations get room around their text instead of touching the button's edges.
+    const int least = int(newAdjScale * 145);
+    for (QPushButton *b : {m_form.pb_diagram, m_form.pb_channelvoice, m_form.pb_matrix, m_form.pb_program})
+        b->setFixedWidth(qMax(least, b->fontMetrics().horizontalAdvance(b->text()) + int(newAdjScale * 32)));
 }
 
 void DevDspDialog::tcpConnected(QString msg, bool isSucc)
@@ -680,6 +689,7 @@ bool DevDspDialog::event(QEvent *e)
         const s_dev_detail record = getDevDetail(m_requestedDevId, "DevDspDialog::event", __LINE__);
         if (!record.devId.isEmpty())
             applyHideOutGain(record);
+        fitPageButtons();
     }
     return QDialog::event(e);
 }

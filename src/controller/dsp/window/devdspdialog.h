@@ -90,6 +90,7 @@ private:
     void applyHideOutGain(const s_dev_detail &record);
     void selectPageButton(int page);
     void scaleWindow();
+    void fitPageButtons();
     void bindPagesOnline();
     void startLocalConfig(const s_dev_detail &record);
     void acceptConfig(const QString &msg);
