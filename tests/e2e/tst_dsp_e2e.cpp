@@ -180,6 +180,23 @@ private slots:
         QVERIFY(
             DevsimRun::waitFor([&] { return !logged("in", kPieces, "getConfigNameArr").isEmpty(); }, 2000));
         QCOMPARE(logged("tcp-open", kPieces).size(), 1);
+
+        // A stored configuration comes back on the next fetch, in place of the old content.
+        CDeviceDspData *shown = w->dspData();
+        QJsonObject config = parse(w->dspData()->toJson()).value(QLatin1String("config")).toObject();
+        config.insert(QStringLiteral("sampleRate"), QStringLiteral("96000"));
+        w->sendTcpRequest(QString::fromUtf8(
+            QJsonDocument(QJsonObject{{"config", config}, {"ops", "setConfig"}, {"uiTag", "dspUiTag"}})
+                .toJson(QJsonDocument::Compact)));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-out", kPieces, "setConfig").isEmpty(); }, 3000));
+        QCOMPARE(parse(logged("tcp-out", kPieces, "setConfig").first().value(QLatin1String("text")).toString())
+                     .value(QLatin1String("result"))
+                     .toString(),
+                 QStringLiteral("succ"));
+        w->sendTcpRequest(DspRequests::getConfig());
+        QVERIFY(DevsimRun::waitFor([&] { return w->dspData()->getSampleRate() == 96000; }, 4000));
+        QCOMPARE(w->dspData(), shown);
+        QVERIFY(pagesHold(w));
     }
 
     // The configuration and the next frame arrive in the same writes.
