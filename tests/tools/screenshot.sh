@@ -29,7 +29,7 @@ while [ $# -gt 1 ]; do
     *) break ;;
     esac
 done
-[ $# -eq 1 ] || { echo "usage: $0 [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png | --devwin OUT" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: $0 [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png | --devwin OUT | --dsp OUT" >&2; exit 2; }
 out=$(realpath -m "$1")
 
 if [ "$dsp" = 1 ]; then
