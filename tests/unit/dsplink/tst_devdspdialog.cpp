@@ -249,6 +249,21 @@ private slots:
         QCOMPARE(plain.idStartOut(), 8);
     }
 
+    // TL_SCREENSHOT=<png stem>: the window while it connects (the overlay over the whole window).
+    void screenshotConnecting()
+    {
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (shot.isEmpty())
+            QSKIP("set TL_SCREENSHOT=<png stem>");
+        addRecord(QStringLiteral("C1"), QStringLiteral("kvr208"), QStringLiteral("kvr208"), "192.0.2.23");
+        DevDspDialog w(nullptr, QStringLiteral("C1"));
+        w.initOnlineUi(QStringLiteral("C1"));
+        w.resize(1366, 700);
+        w.show();
+        QTest::qWait(300);
+        QVERIFY(w.grab().save(shot + QStringLiteral("-connecting.png")));
+    }
+
     void escapeDoesNotClose()
     {
         addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.20");
