@@ -1,46 +1,705 @@
 #include "devdspdialog.h"
 
+#include "app/appglobals.h"
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "core/devmodellists.h"
+#include "core/logtext.h"
 #include "devicewindow/pagejournal.h"
+#include "dsp/diagram/dspdiagramform.h"
+#include "dsp/mixer/channel.h"
+#include "dsp/mixer/dspmatrixform.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/model/dspglobals.h"
+#include "dsp/programs/dspprogramform.h"
+#include "dsp/window/core/devdsptcpsocketthread.h"
+#include "offline/offlinedata.h"
+#include "pvo_lib/libhooks.h"
+#include "shell/loadingform.h"
+
+#include <QDateTime>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFrame>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QThread>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcDspWindow, "tl.dsp.window")
+
+namespace {
+
+constexpr quint16 kDspPort = 8999;
+constexpr int kLongMessage = 20000;
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+// The editors' meter polls pass through the UDP path unlogged.
+bool isQuietPoll(const QString &msg)
+{
+    return msg.contains(QLatin1String("getAutomixActive")) ||
+           msg.contains(QLatin1String("getAutomixVolumeDbPost")) ||
+           msg.contains(QLatin1String("getBorderProcStatus"));
+}
+
+CDeviceDspData *findCurrentConfig(const Device_t *dev)
+{
+    for (CDeviceDspData *cfg : dev->dspConfigList) {
+        if (cfg && cfg->getConfigName() == QLatin1String("curConfig"))
+            return cfg;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 DevDspDialog::DevDspDialog(QWidget *parent, const QString &devId)
-    : QWidget(parent)
+    : QDialog(parent)
     , m_devId(devId)
+    , m_requestedDevId(devId)
 {
-    setObjectName(QStringLiteral("DevDspDialog"));
+    m_form.setupUi(this);
+    // A page of the device window, not a window of its own.
+    setWindowFlags(Qt::FramelessWindowHint);
+    connect(m_form.pb_diagram, &QPushButton::clicked, this, &DevDspDialog::on_pb_diagram_clicked);
+    connect(m_form.pb_channelvoice, &QPushButton::clicked, this, &DevDspDialog::on_pb_channelvoice_clicked);
+    connect(m_form.pb_matrix, &QPushButton::clicked, this, &DevDspDialog::on_pb_matrix_clicked);
+    connect(m_form.pb_program, &QPushButton::clicked, this, &DevDspDialog::on_pb_program_clicked);
+    m_form.lab_cpuusage->hide();
+    m_form.title_name_le->setStyleSheet(
+        QStringLiteral("background-color:transparent;color: white;padding-left:%1px;").arg(newAdjScale * 15));
+    m_form.pg_diagram->setCpuUsage(&m_cpuUsage);
+
+    m_replyHandlers.insert(QStringLiteral("getVersion"), &DevDspDialog::onVersionReply);
+    m_replyHandlers.insert(QStringLiteral("getCustomStr"), &DevDspDialog::onCustomStrReply);
+    m_replyHandlers.insert(QStringLiteral("getCpuUsage"), &DevDspDialog::onCpuUsageReply);
+}
+
+DevDspDialog::~DevDspDialog()
+{
+    qCDebug(lcDspWindow) << "~DevDspDialog";
+    delete m_volumeTimer;
+    delete m_loadTimer;
+    if (m_thread) {
+        if (m_threadStarted) {
+            // The worker deletes itself when its thread finishes; wait so it is gone with us.
+            m_thread->quit();
+            m_thread->wait();
+        } else {
+            delete m_worker;
+        }
+        delete m_thread;
+    }
+    m_worker = nullptr;
+    if (m_ownsConfig)
+        delete m_dspData;
+    m_dspData = nullptr;
+}
+
+QString DevDspDialog::tt(const char *chinese, const char *english) const
+{
+    return g_isChinese ? QString::fromUtf8(chinese) : QString::fromUtf8(english);
 }
 
 void DevDspDialog::initOnlineUi(const QString &devId)
 {
+    const s_dev_detail record = getDevDetail(devId, "DevDspDialog::initOnlineUi", __LINE__);
+    if (record.devId.isEmpty())
+        return;
     m_devId = devId;
+    m_model = record.model;
+    m_address = record.ip;
+    if (DspModels::usesSecondAddress(record.devModel)) {
+        QReadLocker locker(&g_deviceRegistry->lock);
+        m_address = g_deviceRegistry->companionIpMap.value(devId, 0);
+    }
+
+    m_thread = new QThread;
+    m_worker = new DevDspTcpSocketThread;
+    m_worker->setTarget(m_address, kDspPort);
+    connect(m_worker, &DevDspTcpSocketThread::signal_connected, this, &DevDspDialog::tcpConnected);
+    connect(m_worker, &DevDspTcpSocketThread::signal_disconnected, this, &DevDspDialog::tcpDisconnected);
+    connect(m_worker, &DevDspTcpSocketThread::signal_recvMsg, this, &DevDspDialog::handle_recvTcpMsg);
+    connect(m_worker, &DevDspTcpSocketThread::signal_stateChanged, this, &DevDspDialog::tcpStateChanged);
+    connect(m_worker, &DevDspTcpSocketThread::signal_sendFailed, this, &DevDspDialog::tcpSendFailed);
+    connect(this, &DevDspDialog::signal_sendTcpMsg, m_worker, &DevDspTcpSocketThread::slot_sendMsg);
+    connect(this, &DevDspDialog::signal_reconnect, m_worker, &DevDspTcpSocketThread::reconnection);
+    connect(m_thread, &QThread::started, m_worker, &DevDspTcpSocketThread::slot_runThread);
+    connect(m_thread, &QThread::finished, m_worker, &DevDspTcpSocketThread::slot_quitSocket);
+    m_worker->moveToThread(m_thread);
+
+    DspDiagramForm *diagram = m_form.pg_diagram;
+    Channel *channel = m_form.pg_channelvoice;
+    DspMatrixForm *matrix = m_form.pg_matrix;
+    connect(this, &DevDspDialog::signal_customControl, diagram, &DspDiagramForm::slot_customControl);
+    connect(diagram, &DspDiagramForm::refreshDataSignal, this, [this] {
+        emit refreshDataSignal();
+        m_form.pg_channelvoice->refreshGroupList();
+    });
+    connect(channel, &Channel::haveSignal, this, [this](int index, int inOrOut, bool have) {
+        m_form.pg_diagram->handleSignal(index, inOrOut, have);
+        m_form.pg_matrix->handleSignal(index, inOrOut, have);
+    });
+
+    m_form.stackedWidget->setCurrentIndex(0);
+    m_dspData = new CDeviceDspData;
+    m_ownsConfig = true;
+    setDeviceInfo();
+
+    m_volumeTimer = new QTimer;
+    connect(m_volumeTimer, &QTimer::timeout, this, &DevDspDialog::getVolumeTimeOut);
+    m_volumeTimer->start(250);
+    m_loadTimer = new QTimer;
+    m_loadTimer->setInterval(500);
+    connect(m_loadTimer, &QTimer::timeout, this, &DevDspDialog::getCpuUsageTimeOut);
+    m_reconnectTimer = new QTimer(this);
+    m_reconnectTimer->setSingleShot(true);
+    connect(m_reconnectTimer, &QTimer::timeout, this, [this] { emit signal_reconnect(m_address); });
+
+    scaleWindow();
+    diagram->initLock();
+    channel->initLocks();
+    matrix->initLock();
+    m_form.pg_program->initLocks();
+    diagram->setDevId(m_devId);
+    matrix->initUI(m_devId);
+    channel->setDevId(m_devId);
+    bindPagesOnline();
+
+    m_loading = new LoadingForm(this);
+    m_loading->initLoading(5, tt("连接超时", "Connection timeout"), false);
+    m_loading->setCountdown(10);
+    m_loading->setText(tt("连接中...", "Connecting..."));
+    m_loading->setGeometry(rect());
+    connect(m_loading, &LoadingForm::signal_showDialog, this, &DevDspDialog::signal_showDialog);
+    m_loading->raise();
+    m_loading->show();
+    selectPageButton(0);
+
+    if (DspModels::usesLocalConfig(m_model)) {
+        startLocalConfig(record);
+        return;
+    }
+    if (m_address == 0) {
+        // No second address known: 0.0.0.0 would reach this host, so the link is not started.
+        qCWarning(lcDspWindow) << "DevDspDialog: no DSP address known for" << m_devId;
+        m_loading->hideLoading();
+        m_form.title_name_le->setText(tr("未连接"));
+        return;
+    }
+    m_thread->start();
+    m_threadStarted = true;
+}
+
+void DevDspDialog::bindPagesOnline()
+{
+    DspDiagramForm *diagram = m_form.pg_diagram;
+    Channel *channel = m_form.pg_channelvoice;
+    DspMatrixForm *matrix = m_form.pg_matrix;
+    DspProgramForm *program = m_form.pg_program;
+    connect(diagram, &DspDiagramForm::signal_refreshGroupList, channel, &Channel::refreshGroupList);
+    connect(diagram, &DspDiagramForm::showMatrix_signal, this, [this] {
+        m_form.stackedWidget->setCurrentIndex(2);
+        selectPageButton(2);
+    });
+    connect(this, &DevDspDialog::signal_getConfigSucc, diagram, &DspDiagramForm::refreshUI);
+    connect(diagram, QOverload<QString>::of(&DspDiagramForm::signal_sendMsg), this,
+            QOverload<QString>::of(&DevDspDialog::sendUdpRequest));
+    connect(diagram, QOverload<QString, int>::of(&DspDiagramForm::signal_sendMsg), this,
+            QOverload<QString, int>::of(&DevDspDialog::sendUdpRequest));
+    connect(diagram, &DspDiagramForm::signal_sendTcpMsg, this, &DevDspDialog::sendTcpRequest);
+    connect(program, &DspProgramForm::signal_sendMsg, this,
+            QOverload<QString>::of(&DevDspDialog::sendUdpRequest));
+    connect(program, &DspProgramForm::signal_sendTcpMsg, this, &DevDspDialog::sendTcpRequest);
+    connect(channel, &Channel::signal_changeIdStart, this, &DevDspDialog::storeIdStart);
+    const auto pageIdStart = [this](int idStart, int inOrOut) {
+        if (DevModelLists::contains(11, m_model))
+            storeIdStart(idStart, inOrOut);
+        else
+            m_form.pg_channelvoice->setIdStart(idStart, inOrOut);
+    };
+    connect(diagram, &DspDiagramForm::signal_changeIdStart, this, pageIdStart);
+    connect(matrix, &DspMatrixForm::signal_changeIdStart, this, pageIdStart);
+}
+
+void DevDspDialog::storeIdStart(int idStart, int inOrOut)
+{
+    (inOrOut != 0 ? m_idStartOut : m_idStartIn) = idStart;
+}
+
+void DevDspDialog::startLocalConfig(const s_dev_detail &record)
+{
+    DspDeviceInfo *info = m_dspData->deviceInfo();
+    info->model = record.model;
+    info->chNumIn = record.rxChNameList.size() + record.phyRxChNameList.size();
+    info->chNumOut = record.txChNameList.size() + record.phyTxChNameList.size();
+    m_dspData->setUsbChInNum(0);
+    m_dspData->setUsbChOutNum(0);
+    handle_recvTcpMsg(DspRequests::localConfigReply(record.sampleRate, info->chNumIn, info->chNumOut));
+    m_form.pb_diagram->hide();
+    m_form.pb_channelvoice->hide();
+    m_form.pb_program->hide();
+    m_form.pb_matrix->click();
 }
 
 void DevDspDialog::initOfflineUi(const QString &devId)
 {
-    m_devId = devId;
+    scaleWindow();
+    OfflineData *project = OfflineData::instance();
+    Device_t *dev = nullptr;
+    for (Device_t *d : *project->deviceList()) {
+        if (d && d->devId == devId) {
+            dev = d;
+            break;
+        }
+    }
+    if (!dev)
+        return;
+    DspDiagramForm *diagram = m_form.pg_diagram;
+    Channel *channel = m_form.pg_channelvoice;
+    DspMatrixForm *matrix = m_form.pg_matrix;
+    DspProgramForm *program = m_form.pg_program;
+    connect(this, &DevDspDialog::signal_customControl, diagram, &DspDiagramForm::slot_customControl);
+    connect(diagram, &DspDiagramForm::signal_refreshGroupList, channel, &Channel::refreshGroupList);
+    connect(diagram, &DspDiagramForm::showMatrix_signal, this, [this] {
+        m_form.stackedWidget->setCurrentIndex(2);
+        selectPageButton(2);
+        m_form.pg_matrix->refreshData(m_dspData);
+    });
+    connect(diagram, &DspDiagramForm::signal_refreshOfflineData, this, [this](CDeviceDspData *data) {
+        m_form.pg_matrix->refreshData(data);
+        m_form.pg_channelvoice->refreshData(data);
+        emit refreshDataSignal();
+    });
+    m_offlineDev = dev;
+    diagram->setDevId(dev->devId);
+
+    CDeviceDspData *cur = findCurrentConfig(dev);
+    if (!cur) {
+        qCDebug(lcDspWindow) << "DevDspDialog curDspData = nullptr";
+        program->setOfflineDev(dev);
+        program->setOfflineData(dev, nullptr);
+        return;
+    }
+    m_dspData = cur;
+    m_ownsConfig = false;
+    matrix->setOfflineDev(dev);
+    diagram->setOfflineData(dev);
+    channel->setOfflineDev(dev);
+    program->setOfflineDev(dev);
+    program->setOfflineData(dev, m_dspData);
+    connect(program, &DspProgramForm::signal_import, this, &DevDspDialog::slot_import_offline);
+    g_curDevVersion.set(dev->version);
+    m_devName = dev->devName;
+    m_devId = dev->devId;
+    diagram->refreshUI(m_dspData);
+    matrix->refreshData(m_dspData);
+    channel->refreshData(m_dspData);
+    m_form.stackedWidget->setCurrentIndex(0);
+    selectPageButton(0);
+    diagram->refreshChannels();
 }
 
-void DevDspDialog::refreshLock() {}
-
-void DevDspDialog::refreshData() {}
-
-void DevDspDialog::slot_import_offline(CDeviceDspData *cfg)
+void DevDspDialog::matrixPageHook()
 {
-    Q_UNUSED(cfg)
-    notePageMessage("DevDspDialog", QStringLiteral("import"));
+    m_form.pg_matrix->onOpen();
+}
+
+void DevDspDialog::refreshLock()
+{
+    m_form.pg_diagram->refreshLock();
+    m_form.pg_channelvoice->refreshLock();
+    m_form.pg_matrix->refreshLock();
+    m_form.pg_program->refreshLock();
+}
+
+void DevDspDialog::refreshData()
+{
+    const s_dev_detail record = getDevDetail(m_requestedDevId, "DevDspDialog::refreshData", __LINE__);
+    if (record.devId.isEmpty())
+        return;
+    m_devName = record.name;
+    m_devId = record.devId;
+    m_form.pg_diagram->refreshChannels();
+    m_form.pg_matrix->refresh();
+    m_form.pg_channelvoice->refresh();
 }
 
 void DevDspDialog::refreshProgramList()
 {
-    notePageMessage("DevDspDialog", QStringLiteral("refreshProgramList"));
+    m_form.pg_program->refreshList();
 }
 
-void DevDspDialog::handleDeviceMsg(QString str)
+void DevDspDialog::setDeviceInfo()
 {
-    notePageMessage("DevDspDialog", str);
+    const s_dev_detail record = getDevDetail(m_requestedDevId, "DevDspDialog::setDeviceInfo", __LINE__);
+    if (!m_dspData || record.devId.isEmpty())
+        return;
+    g_curDevVersion.set(record.version);
+    m_dspData->setI2sChInNum(record.phyRxChNameList.size());
+    m_dspData->setNetChInNum(record.rxChNameList.size());
+    m_dspData->setI2sChOutNum(record.phyTxChNameList.size());
+    m_dspData->setNetChOutNum(record.txChNameList.size());
+    m_devName = record.name;
+    m_devId = record.devId;
+    applyHideOutGain(record);
+}
+
+void DevDspDialog::applyHideOutGain(const s_dev_detail &record)
+{
+    if (!record.customStrList.contains(QLatin1String("hideOutGain")))
+        return;
+    m_form.pb_diagram->setText(tr("主页"));
+    m_form.pb_program->setText(tr("场景"));
+}
+
+void DevDspDialog::selectPageButton(int page)
+{
+    const int r = m_form.pb_diagram->height() / 2;
+    const QString plain = QStringLiteral("QPushButton{background-color: rgba(33, 34, 39, 1);color:white;"
+                                         "border:none;%1}"
+                                         "QPushButton:hover{background-color: rgba(94, 57, 254, 1);}");
+    const QString selected = QStringLiteral("QPushButton{background-color: rgba(94, 57, 254, 1);color:white;"
+                                            "border:none;border-radius:%1px;}"
+                                            "QPushButton:hover{background-color: rgba(94, 57, 254, 0.8);}")
+                                 .arg(r);
+    const QList<QPushButton *> buttons = {m_form.pb_diagram, m_form.pb_channelvoice, m_form.pb_matrix,
+                                          m_form.pb_program};
+    for (int i = 0; i < buttons.size(); ++i) {
+        QString corners;
+        if (i == 0)
+            corners = QStringLiteral("border-top-left-radius:%1px;border-bottom-left-radius:%1px;").arg(r);
+        else if (i == 3)
+            corners = QStringLiteral("border-top-right-radius:%1px;border-bottom-right-radius:%1px;").arg(r);
+        buttons.at(i)->setStyleSheet(i == page ? selected : plain.arg(corners));
+    }
+    if (page == 0)
+        m_form.pg_diagram->syncIdStart();
+    else if (page == 1)
+        m_form.pg_channelvoice->syncIdStart();
+    else if (page == 2)
+        m_form.pg_matrix->syncIdStart();
+}
+
+void DevDspDialog::scaleWindow()
+{
+    const QSize button(int(newAdjScale * 145), int(newAdjScale * 42));
+    for (QPushButton *b : {m_form.pb_diagram, m_form.pb_channelvoice, m_form.pb_matrix, m_form.pb_program}) {
+        QFont f = b->font();
+        f.setPointSizeF(12 * newAdjFontScale);
+        b->setFont(f);
+        b->setFixedHeight(button.height());
+    }
+    fitPageButtons();
+    m_form.buttonBar->setFixedHeight(button.height());
+    m_form.buttonBar->setStyleSheet(
+        QStringLiteral("#buttonBar{background-color: rgba(33, 34, 39, 1);border-radius:%1px;}")
+            .arg(button.height() / 2));
+    setWindowFlags(Qt::FramelessWindowHint);
+    for (QLabel *label : {m_form.title_name_le, m_form.lab_cpuusage}) {
+        QFont f = label->font();
+        f.setPointSizeF(f.pointSizeF() * newAdjFontScale);
+        label->setFont(f);
+    }
+    for (QDoubleSpinBox *spin : findChildren<QDoubleSpinBox *>())
+        spin->setLocale(QLocale(QLocale::English));
+    resize(int(1920 * newAdjScale), int(970 * newAdjScale));
+}
+
+void DevDspDialog::fitPageButtons()
+{
+    // Longer translations get room around their text instead of touching the button's edges.
+    const int least = int(newAdjScale * 145);
+    for (QPushButton *b : {m_form.pb_diagram, m_form.pb_channelvoice, m_form.pb_matrix, m_form.pb_program})
+        b->setFixedWidth(qMax(least, b->fontMetrics().horizontalAdvance(b->text()) + int(newAdjScale * 32)));
+}
+
+void DevDspDialog::tcpConnected(QString msg, bool isSucc)
+{
+    m_form.title_name_le->setText(msg);
+    if (!isSucc)
+        return;
+    sendUdpRequest(DspRequests::getVersion());
+    sendUdpRequest(DspRequests::getCustomStr());
+}
+
+void DevDspDialog::tcpDisconnected()
+{
+    qCDebug(lcDspWindow) << "Tcp disconnected!";
+}
+
+void DevDspDialog::tcpStateChanged(int state)
+{
+    qCDebug(lcDspWindow) << "tcp state changed " << state;
+    if (state != 0)
+        return;
+    if (m_loading)
+        m_loading->hideLoading();
+    m_form.title_name_le->setText(tr("未连接"));
+    if (m_reconnectTimer)
+        m_reconnectTimer->start(m_reconnectMs);
+}
+
+void DevDspDialog::tcpSendFailed(QString ops)
+{
+    qCWarning(lcDspWindow) << "DevDspDialog: not connected, not sent:" << ops;
+    emit signal_showDialog(tt("连接已断开，未发送", "Not connected, not sent"), false);
+    m_form.pg_diagram->slot_sendFailed(ops);
+    m_form.pg_program->slot_sendFailed(ops);
+}
+
+void DevDspDialog::sendTcpRequest(QString msg)
+{
+    const QString spliced = DspRequests::withDevId(m_devId, msg);
+    if (spliced.isEmpty()) {
+        qCWarning(lcDspWindow) << "DevDspDialog: not a JSON object, not sent:" << logSafeText(msg);
+        return;
+    }
+    emit signal_sendTcpMsg(spliced);
+}
+
+void DevDspDialog::sendUdpRequest(QString msg)
+{
+    if (!isQuietPoll(msg))
+        qCDebug(lcDspWindow).noquote() << "DevDspDialog=>"
+                                       << "Send(Udp) => " << now() << logSafeText(msg);
+    sendUdpText(msg, kDspPort);
+}
+
+void DevDspDialog::sendUdpRequest(QString msg, int port)
+{
+    qCDebug(lcDspWindow).noquote() << "DevDspDialog=>"
+                                   << "Send(Udp) => " << now() << "port = " << port << logSafeText(msg);
+    sendUdpText(msg, port);
+}
+
+void DevDspDialog::sendUdpText(const QString &msg, int port)
+{
+    if (g_workMode == 3 || port <= 0 || port > 65535)
+        return;
+    const QByteArray bytes = msg.toUtf8();
+    sendUdp(bytes.constData(), bytes.size(), m_address, quint16(port));
+}
+
+void DevDspDialog::on_pb_diagram_clicked()
+{
+    m_form.stackedWidget->setCurrentIndex(0);
+    selectPageButton(0);
+    if (g_workMode == 3)
+        m_form.pg_diagram->refreshChannels();
+}
+
+void DevDspDialog::on_pb_channelvoice_clicked()
+{
+    m_form.stackedWidget->setCurrentIndex(1);
+    selectPageButton(1);
+    if (g_workMode == 3)
+        m_form.pg_channelvoice->refreshData(m_dspData);
+}
+
+void DevDspDialog::on_pb_matrix_clicked()
+{
+    m_form.stackedWidget->setCurrentIndex(2);
+    selectPageButton(2);
+    if (g_workMode == 3)
+        m_form.pg_matrix->refreshData(m_dspData);
+}
+
+void DevDspDialog::on_pb_program_clicked()
+{
+    m_form.stackedWidget->setCurrentIndex(3);
+    selectPageButton(3);
+}
+
+void DevDspDialog::handle_recvTcpMsg(QString msg)
+{
+    if (!m_dspData)
+        return;
+    m_silence.markSeen();
+    if (msg.size() <= kLongMessage)
+        qCDebug(lcDspWindow).noquote() << "DevDspDialog=>"
+                                       << "handle recv tcp msg: " << logSafeText(msg);
+    else
+        qCDebug(lcDspWindow) << "DevDspDialog=>"
+                             << "handle recv tcp msg: len=" << msg.size();
+    const QJsonObject reply = QJsonDocument::fromJson(msg.toUtf8()).object();
+    if (reply.value(QLatin1String("ops")).toString() != QLatin1String("getConfig")) {
+        handleDeviceMsg(msg);
+        return;
+    }
+    acceptConfig(msg);
+}
+
+void DevDspDialog::acceptConfig(const QString &msg)
+{
+    const s_dev_detail record = getDevDetail(m_requestedDevId, "DevDspDialog::acceptConfig", __LINE__);
+    if (record.devId.isEmpty())
+        return;
+    if (!DspReplies::countsMatch(record, *m_dspData->deviceInfo(), m_dspData->getUsbChInNum(),
+                                 m_dspData->getUsbChOutNum())) {
+        refuseConfig();
+        return;
+    }
+    const QJsonObject reply = QJsonDocument::fromJson(msg.toUtf8()).object();
+    if (DspReplies::nodeCount(reply) < 3)
+        return;
+    // All or nothing: a text the reader refuses leaves the configuration, and the pages, as they
+    // were.
+    if (!m_dspData->fromJson(msg, record.version)) {
+        refuseConfig();
+        return;
+    }
+    if (msg.size() < kLongMessage)
+        m_dspData->printData();
+    const bool reload = m_configAccepted;
+    m_configAccepted = true;
+    emit signal_getConfigSucc(m_dspData);
+    m_form.lab_cpuusage->show();
+    if (!DspModels::usesLocalConfig(m_model)) {
+        m_form.pg_program->setDevice(record.devId, m_dspData);
+        m_form.pg_channelvoice->refreshData(m_dspData);
+        if (m_loadTimer && !m_loadTimer->isActive())
+            m_loadTimer->start();
+    }
+    m_form.pg_matrix->refreshData(m_dspData);
+    m_form.title_name_le->clear();
+    if (m_loading)
+        m_loading->hideLoading();
+    if (reload && m_form.pg_diagram->hasWorkingCopy())
+        emit signal_showDialog(tt("设备的配置已重新加载，正在编辑的副本已保留",
+                                  "The device's configuration was reloaded; your working copy is kept"),
+                               true);
+}
+
+void DevDspDialog::refuseConfig()
+{
+    if (m_loading)
+        m_loading->hideLoading();
+    emit signal_showDialog(
+        tt("配置文件不合法，请刷新再重试", "The configuration file is illegal. Please refresh and try again"),
+        false);
+}
+
+void DevDspDialog::handleDeviceMsg(QString msg)
+{
+    // What reached the window, before its own filter (the device window's tests read it).
+    notePageMessage("DevDspDialog", msg);
+    if (!m_dspData)
+        return;
+    const QJsonObject reply = QJsonDocument::fromJson(msg.toUtf8()).object();
+    if (!DspReplies::isForWindow(reply, m_devId))
+        return;
+    m_silence.markSeen();
+    const ReplyHandler handler = m_replyHandlers.value(reply.value(QLatin1String("ops")).toString());
+    if (handler)
+        (this->*handler)(reply);
+    m_form.pg_matrix->handleMessage(msg);
+    m_form.pg_diagram->handleMessage(msg);
+    m_form.pg_program->handleMessage(msg);
+    m_form.pg_channelvoice->handleMessage(msg);
+}
+
+void DevDspDialog::onVersionReply(const QJsonObject &reply)
+{
+    DspDeviceInfo *info = m_dspData->deviceInfo();
+    DspReplies::applyVersion(reply, info);
+    sendTcpRequest(DspRequests::getConfig());
+    m_dspData->setUsbChInNum(info->chNumIn - m_dspData->getI2sChInNum() - m_dspData->getNetChInNum());
+    m_dspData->setUsbChOutNum(info->chNumOut - m_dspData->getI2sChOutNum() - m_dspData->getNetChOutNum());
+}
+
+void DevDspDialog::onCustomStrReply(const QJsonObject &reply)
+{
+    m_dspData->deviceInfo()->customStr = reply.value(QLatin1String("str")).toString();
+}
+
+void DevDspDialog::onCpuUsageReply(const QJsonObject &reply)
+{
+    const QJsonArray arr = reply.value(QLatin1String("arr")).toArray();
+    // An empty list says nothing about the load: keep what was shown.
+    if (!m_cpuUsage.applyReport(arr))
+        return;
+    m_form.lab_cpuusage->setText(DspCpuUsage::labelText(arr));
+    m_form.lab_cpuusage->adjustSize();
+    m_form.lab_cpuusage->setStyleSheet(m_cpuUsage.avg <= DspCpuUsage::kLimit ? QStringLiteral("color: white;")
+                                                                             : QStringLiteral("color: red;"));
+}
+
+void DevDspDialog::getVolumeTimeOut()
+{
+    if (m_address == 0)
+        return;
+    const auto send = [this](const QString &text) {
+        const QByteArray bytes = text.toUtf8();
+        sendUdp(bytes.constData(), bytes.size(), m_address, kDspPort);
+    };
+    if (DspModels::usesBatchMeters(m_model)) {
+        send(DspRequests::getVolumeDbBatchIn(m_idStartIn));
+        send(DspRequests::getVolumeDbBatchOut(m_idStartOut));
+    } else {
+        send(DspRequests::getVolumeDb());
+    }
+    emit m_form.pg_diagram->signal_getVolumeTimeout();
+}
+
+void DevDspDialog::getCpuUsageTimeOut()
+{
+    if (m_silence.isSilent()) {
+        setWindowTitle(m_devName + QLatin1Char(' ') + tr("(音频处理)") + QLatin1Char(' ') + tr("连接已断开"));
+        m_form.title_name_le->setText(tr("连接已断开"));
+    } else {
+        m_form.title_name_le->clear();
+    }
+    const QByteArray bytes = DspRequests::getCpuUsage().toUtf8();
+    sendUdp(bytes.constData(), bytes.size(), m_address, kDspPort);
 }
 
 void DevDspDialog::slot_customControl(QString text)
 {
-    if (text == QLatin1String("dsp_control"))
-        emit signal_customControl(text);
+    if (text != QLatin1String("dsp_control"))
+        return;
+    m_form.pb_diagram->click();
+    emit signal_customControl(text);
+}
+
+void DevDspDialog::slot_import_offline(CDeviceDspData *dspData)
+{
+    if (!dspData)
+        return;
+    m_form.pg_diagram->refreshUI(dspData);
+    m_form.pg_matrix->refreshData(dspData);
+    m_form.pg_channelvoice->refreshData(dspData);
+}
+
+bool DevDspDialog::event(QEvent *e)
+{
+    if (e->type() == QEvent::Resize && m_loading)
+        m_loading->setGeometry(rect());
+    if (e->type() == QEvent::LanguageChange) {
+        m_form.retranslateUi(this);
+        const s_dev_detail record = getDevDetail(m_requestedDevId, "DevDspDialog::event", __LINE__);
+        if (!record.devId.isEmpty())
+            applyHideOutGain(record);
+        fitPageButtons();
+    }
+    return QDialog::event(e);
+}
+
+void DevDspDialog::keyPressEvent(QKeyEvent *e)
+{
+    // Escape would close the page out of the device window.
+    if (e->key() == Qt::Key_Escape) {
+        e->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }

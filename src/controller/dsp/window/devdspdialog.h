@@ -1,39 +1,128 @@
 #pragma once
 
-#include <QWidget>
+#include "dsp/window/core/dspcpuusage.h"
+#include "dsp/window/core/dspwindowrules.h"
+#include "dsp/window/devdspdialogform.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QJsonObject>
+
+#include <cstdint>
 
 class CDeviceDspData;
+class DevDspTcpSocketThread;
+class LoadingForm;
+class QThread;
+class QTimer;
+struct Device_t;
 
-// The device's DSP window, on the device window's DSP page. Its link, diagram and pages come with
-// the DSP work; the device window already creates it when it is first wanted and hands it the DSP
-// replies.
-class DevDspDialog : public QWidget
+// The DSP window of one device, on the device window's DSP page. Online it keeps the TCP link to
+// the device's DSP service, fetches the configuration, polls levels and load, routes every DSP
+// reply to its four pages and carries their requests by UDP or over the link. Offline it shows
+// the offline device's current configuration and sends nothing.
+class DevDspDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     DevDspDialog(QWidget *parent, const QString &devId);
+    ~DevDspDialog() override;
 
     void initOnlineUi(const QString &devId);
     void initOfflineUi(const QString &devId);
+    void matrixPageHook();
     void refreshLock();
+    // Re-reads the device record (name, devId) and redraws the pages.
     void refreshData();
-    // Shows the given configuration (offline).
-    void slot_import_offline(CDeviceDspData *cfg);
     void refreshProgramList();
 
     QString devId() const { return m_devId; }
-
-public slots:
-    void handleDeviceMsg(QString str);
-    // Only "dsp_control" is taken: passed on to the diagram.
-    void slot_customControl(QString text);
+    CDeviceDspData *dspData() const { return m_dspData; }
+    DspCpuUsage *cpuUsage() { return &m_cpuUsage; }
+    DevDspDialogForm &form() { return m_form; }
+    uint32_t address() const { return m_address; }
+    // Whether the TCP link's thread was started.
+    bool linkStarted() const { return m_threadStarted; }
+    LoadingForm *loadingOverlay() const { return m_loading; }
+    int idStartIn() const { return m_idStartIn; }
+    int idStartOut() const { return m_idStartOut; }
+    // Delay before a new connection attempt after the link went down (5 s).
+    void setReconnectDelayMs(int ms) { m_reconnectMs = ms; }
 
 signals:
-    void signal_showDialog(QString str, bool flag);
     void refreshDataSignal();
-    void signal_customControl(QString text);
+    void signal_sendTcpMsg(QString msg);
+    void signal_getConfigSucc(CDeviceDspData *dspData);
+    void signal_customControl(QString text = QString());
+    void signal_reconnect(uint32_t ip);
+    void signal_showDialog(QString str, bool flag);
+
+public slots:
+    void tcpConnected(QString msg, bool isSucc);
+    void tcpDisconnected();
+    void tcpStateChanged(int state);
+    // A request the link could not send: tells the user and the pages waiting for its reply.
+    void tcpSendFailed(QString ops);
+    void sendTcpRequest(QString msg);
+    void sendUdpRequest(QString msg);
+    void sendUdpRequest(QString msg, int port);
+    void on_pb_diagram_clicked();
+    void on_pb_matrix_clicked();
+    void on_pb_program_clicked();
+    void handle_recvTcpMsg(QString msg);
+    void getVolumeTimeOut();
+    void getCpuUsageTimeOut();
+    void slot_customControl(QString text);
+    void slot_import_offline(CDeviceDspData *dspData);
+    void on_pb_channelvoice_clicked();
+    // One reply of the device (UDP through the device window, or a link message).
+    void handleDeviceMsg(QString msg);
+
+protected:
+    bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    using ReplyHandler = void (DevDspDialog::*)(const QJsonObject &);
+
+    void setDeviceInfo();
+    void applyHideOutGain(const s_dev_detail &record);
+    void selectPageButton(int page);
+    void scaleWindow();
+    void fitPageButtons();
+    void bindPagesOnline();
+    void startLocalConfig(const s_dev_detail &record);
+    void acceptConfig(const QString &msg);
+    void refuseConfig();
+    void onVersionReply(const QJsonObject &reply);
+    void onCustomStrReply(const QJsonObject &reply);
+    void onCpuUsageReply(const QJsonObject &reply);
+    void storeIdStart(int idStart, int inOrOut);
+    void sendUdpText(const QString &msg, int port);
+    QString tt(const char *chinese, const char *english) const;
+
+    DevDspDialogForm m_form;
+    QString m_devName;
     QString m_devId;
+    CDeviceDspData *m_dspData = nullptr;
+    bool m_ownsConfig = false; // fixed when the configuration is set: online owned, offline not
+    QTimer *m_volumeTimer = nullptr;
+    QTimer *m_loadTimer = nullptr;
+    QTimer *m_reconnectTimer = nullptr;
+    int m_idStartIn = 0;
+    int m_idStartOut = 0;
+    QThread *m_thread = nullptr;
+    DevDspTcpSocketThread *m_worker = nullptr;
+    bool m_threadStarted = false;
+    Device_t *m_offlineDev = nullptr;
+    DspSilenceClock m_silence;
+    LoadingForm *m_loading = nullptr;
+    QString m_requestedDevId;
+    uint32_t m_address = 0;
+    QString m_model;
+    bool m_configAccepted = false;
+    int m_reconnectMs = 5000;
+    DspCpuUsage m_cpuUsage;
+    QHash<QString, ReplyHandler> m_replyHandlers;
 };

@@ -1,0 +1,288 @@
+// The DSP window against the DSP service of simulated devices in the network test bed: the start
+// exchange with the configuration written in pieces and, on another device, joined with the next
+// frame; the load label; a link that comes back after the device was away; a locally configured
+// model that never opens the link.
+//
+// Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
+// screenshotDspWindow (Chinese and English), which otherwise skips.
+
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
+#include "bedfixture.h"
+#include "core/deviceregistry.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/devicewindowform.h"
+#include "devicewindow/devwin.h"
+#include "dsp/diagram/dspdiagramform.h"
+#include "dsp/mixer/channel.h"
+#include "dsp/mixer/dspmatrixform.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/programs/dspprogramform.h"
+#include "dsp/window/devdspdialog.h"
+#include "mainwindow.h"
+#include "shell/loadingform.h"
+#include "shell/managerbt.h"
+#include "shell/topmenuform.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString kPieces = QStringLiteral("DSP-0101");
+const QString kJoined = QStringLiteral("DSP-0202");
+const QString kLocal = QStringLiteral("MTX-0303");
+
+QJsonObject parse(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QJsonObject device(const QString &id, const QString &ip, const QString &model)
+{
+    return QJsonObject{{"devId", id},
+                       {"ip", ip},
+                       {"name", id + QStringLiteral(" box")},
+                       {"model", model},
+                       {"firmware", "3.1.10"},
+                       {"announce", true},
+                       {"announceMs", 1000},
+                       {"chNumRx", "8"},
+                       {"chNumTx", "8"},
+                       {"phyChNumRx", "2"},
+                       {"phyChNumTx", "2"}};
+}
+
+// The record is complete once every channel name has been read.
+bool ready(const QString &devId)
+{
+    const s_dev_detail d = getDevDetail(devId);
+    return d.version == QLatin1String("3.1.10") && d.rxChNameList.size() == 8 && d.txChNameList.size() == 8 &&
+           d.phyRxChNameList.size() == 2 && d.phyTxChNameList.size() == 2;
+}
+
+QString tx(const char *source)
+{
+    return QCoreApplication::translate("DevDspDialog", source);
+}
+
+} // namespace
+
+class TestDspE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    QJsonArray m_devices;
+    MainWindow *m_window = nullptr;
+
+    QList<QJsonObject> logged(const QString &dir, const QString &devId, const QString &ops = QString()) const
+    {
+        QList<QJsonObject> result;
+        for (const QJsonObject &e : m_sim.entries(dir, devId)) {
+            if (ops.isEmpty() ||
+                parse(e.value(QLatin1String("text")).toString()).value(QLatin1String("ops")).toString() ==
+                    ops)
+                result << e;
+        }
+        return result;
+    }
+
+    // The device's window with its DSP window open.
+    DevDspDialog *openDsp(const QString &devId, QPointer<DevWin> *win)
+    {
+        m_window->slot_showDevWindow(devId);
+        *win = m_window->devWindow(devId);
+        if (!*win)
+            return nullptr;
+        DeviceWindow *dw = (*win)->deviceWindow();
+        if (!dw->form().dsp_bt->isVisible())
+            return nullptr;
+        dw->form().dsp_bt->click();
+        return dw->dspWindow();
+    }
+
+    static bool pagesHold(DevDspDialog *w)
+    {
+        const DevDspDialogForm &f = w->form();
+        return f.pg_diagram->dspData() == w->dspData() && f.pg_matrix->dspData() == w->dspData() &&
+               f.pg_channelvoice->dspData() == w->dspData() && f.pg_program->dspData() == w->dspData();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        const QStringList ips = DevsimRun::deviceAddresses();
+        QVERIFY(ips.size() >= 3);
+        QJsonObject pieces = device(kPieces, ips.at(0), QStringLiteral("kvr208"));
+        pieces.insert(QStringLiteral("dspUsbIn"), 2);
+        pieces.insert(QStringLiteral("dspTcpPieces"), 3);
+        pieces.insert(QStringLiteral("dspTcpPauseMs"), 60);
+        QJsonObject joined = device(kJoined, ips.at(1), QStringLiteral("kvr208"));
+        joined.insert(QStringLiteral("dspTcpJoin"), true);
+        joined.insert(QStringLiteral("dspTcpPieces"), 2);
+        // The load arrives only in the frame joined to the configuration.
+        joined.insert(QStringLiteral("silent"), QJsonArray{QStringLiteral("getCpuUsage")});
+        joined.insert(QStringLiteral("dspCpuUsage"), QJsonArray{"12", "17"});
+        m_devices = {pieces, joined, device(kLocal, ips.at(2), QStringLiteral("4917"))};
+        QString error;
+        QVERIFY2(m_sim.start(m_devices, &error), qPrintable(error));
+        SettingsKeys::writeLanguage(false);
+        m_window = new MainWindow;
+        m_window->show();
+        QVERIFY(DevsimRun::waitFor([] { return ready(kPieces) && ready(kJoined) && ready(kLocal); }, 20000));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_window;
+        m_window = nullptr;
+        m_sim.stop();
+    }
+
+    // Version and custom text by UDP, the configuration over the link in three pieces; the pages
+    // get it, USB inputs are counted, and the load label follows the device.
+    void startExchange()
+    {
+        QPointer<DevWin> win;
+        DevDspDialog *w = openDsp(kPieces, &win);
+        QVERIFY(w);
+        QVERIFY(DevsimRun::waitFor([&] { return w->dspData()->getInputChannels().size() == 12; }, 8000));
+        QVERIFY(pagesHold(w));
+        QCOMPARE(w->dspData()->getUsbChInNum(), 2);
+        QCOMPARE(w->dspData()->getOutputChannels().size(), 10);
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return w->form().lab_cpuusage->text() == QLatin1String("CPU:35-41(%)"); }, 3000));
+        QVERIFY(w->form().lab_cpuusage->isVisible());
+        QVERIFY(w->loadingOverlay()->isHidden());
+
+        // The DSP version by UDP on the DSP port (the settings page asks for its own on 9994).
+        bool dspVersion = false;
+        for (const QJsonObject &e : logged("in", kPieces, "getVersion"))
+            dspVersion =
+                dspVersion || (e.value(QLatin1String("port")).toInt() == 8999 &&
+                               e.value(QLatin1String("text")).toString() == DspRequests::getVersion());
+        QVERIFY(dspVersion);
+        const QList<QJsonObject> request = logged("tcp-in", kPieces, "getConfig");
+        QCOMPARE(request.size(), 1);
+        QCOMPARE(
+            request.first().value(QLatin1String("text")).toString(),
+            QStringLiteral("{\"devId\":\"%1\", \"ops\":\"getConfig\",\"uiTag\":\"dspUiTag\"}").arg(kPieces));
+        // The program page asked for its list once the configuration was in.
+        QVERIFY(
+            DevsimRun::waitFor([&] { return !logged("in", kPieces, "getConfigNameArr").isEmpty(); }, 2000));
+        QCOMPARE(logged("tcp-open", kPieces).size(), 1);
+
+        // A stored configuration comes back on the next fetch, in place of the old content.
+        CDeviceDspData *shown = w->dspData();
+        QJsonObject config = parse(w->dspData()->toJson()).value(QLatin1String("config")).toObject();
+        config.insert(QStringLiteral("sampleRate"), QStringLiteral("96000"));
+        w->sendTcpRequest(QString::fromUtf8(
+            QJsonDocument(QJsonObject{{"config", config}, {"ops", "setConfig"}, {"uiTag", "dspUiTag"}})
+                .toJson(QJsonDocument::Compact)));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-out", kPieces, "setConfig").isEmpty(); }, 3000));
+        QCOMPARE(parse(logged("tcp-out", kPieces, "setConfig").first().value(QLatin1String("text")).toString())
+                     .value(QLatin1String("result"))
+                     .toString(),
+                 QStringLiteral("succ"));
+        w->sendTcpRequest(DspRequests::getConfig());
+        QVERIFY(DevsimRun::waitFor([&] { return w->dspData()->getSampleRate() == 96000; }, 4000));
+        QCOMPARE(w->dspData(), shown);
+        QVERIFY(pagesHold(w));
+    }
+
+    // The configuration and the next frame arrive in the same writes.
+    void configurationJoinedWithTheNextFrame()
+    {
+        QPointer<DevWin> win;
+        DevDspDialog *w = openDsp(kJoined, &win);
+        QVERIFY(w);
+        QVERIFY(DevsimRun::waitFor([&] { return w->dspData()->getInputChannels().size() == 10; }, 8000));
+        QVERIFY(pagesHold(w));
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return w->form().lab_cpuusage->text() == QLatin1String("CPU:12-17(%)"); }, 3000));
+        QVERIFY(logged("out", kJoined, "getCpuUsage").isEmpty());
+        win->close();
+        QTRY_VERIFY(win.isNull());
+    }
+
+    void localModelNeverOpensTheLink()
+    {
+        QPointer<DevWin> win;
+        DevDspDialog *w = openDsp(kLocal, &win);
+        QVERIFY(w);
+        QVERIFY(!w->linkStarted());
+        QCOMPARE(w->dspData()->getInputChannels().size(), 10);
+        QVERIFY(w->form().pb_matrix->isVisible());
+        QVERIFY(!w->form().pb_diagram->isVisible());
+        QTest::qWait(1500);
+        QVERIFY(logged("tcp-open", kLocal).isEmpty());
+        QVERIFY(logged("in", kLocal, "getCpuUsage").isEmpty());
+        QVERIFY(!logged("in", kLocal, "getVolumeDbBatchIn").isEmpty());
+        win->close();
+        QTRY_VERIFY(win.isNull());
+    }
+
+    // The device goes away: the link reports it; it is back within about 6 s of the device's
+    // return and fetches the configuration again.
+    void linkComesBack()
+    {
+        QPointer<DevWin> win;
+        m_window->slot_showDevWindow(kPieces);
+        win = m_window->devWindow(kPieces);
+        QVERIFY(win);
+        DevDspDialog *w = win->deviceWindow()->dspWindow();
+        QVERIFY(w);
+        m_sim.stop();
+        QVERIFY(DevsimRun::waitFor([&] { return w->form().title_name_le->text() == tx("未连接"); }, 5000));
+
+        QString error;
+        QVERIFY2(m_sim.start(m_devices, &error), qPrintable(error));
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-open", kPieces).isEmpty(); }, 8000));
+        QVERIFY2(sinceStart.elapsed() <= 6500, qPrintable(QStringLiteral("%1 ms").arg(sinceStart.elapsed())));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-out", kPieces, "getConfig").isEmpty(); }, 4000));
+        QVERIFY(pagesHold(w));
+    }
+
+    void screenshotDspWindow()
+    {
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (shot.isEmpty())
+            QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
+        CanSwitchLanguage = true;
+        const auto grab = [](const QString &file) {
+            QProcess import;
+            import.start(QStringLiteral("/usr/bin/import"),
+                         {QStringLiteral("-window"), QStringLiteral("root"), file});
+            return import.waitForFinished(20000) && import.exitCode() == 0;
+        };
+        for (const bool chinese : {true, false}) {
+            if (chinese)
+                m_window->topMenuForm()->on_chinese_bt_clicked();
+            else
+                m_window->topMenuForm()->on_english_bt_clicked();
+            QPointer<DevWin> win;
+            if (m_window->devWindow(kPieces))
+                m_window->devWindow(kPieces)->close();
+            QTRY_VERIFY(!m_window->devWindow(kPieces));
+            DevDspDialog *w = openDsp(kPieces, &win);
+            QVERIFY(w);
+            QVERIFY(DevsimRun::waitFor([&] { return !w->form().lab_cpuusage->text().isEmpty(); }, 8000));
+            QTest::qWait(500);
+            QVERIFY(grab(shot + (chinese ? QStringLiteral("-chs.png") : QStringLiteral("-en.png"))));
+        }
+    }
+};
+
+QTEST_MAIN(TestDspE2e)
+#include "tst_dsp_e2e.moc"

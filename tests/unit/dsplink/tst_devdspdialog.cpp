@@ -1,0 +1,323 @@
+// The DSP window offscreen, without a device: the models that never open the link, reply routing
+// and the load label, a configuration the reader refuses, a request the link could not send, the
+// devId splice, Escape, and the offline start from the project's current configuration.
+
+#include "app/appglobals.h"
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "dsp/diagram/dspdiagramform.h"
+#include "dsp/mixer/channel.h"
+#include "dsp/mixer/dspmatrixform.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/programs/dspprogramform.h"
+#include "dsp/window/devdspdialog.h"
+#include "offline/offlinedata.h"
+#include "pvo_lib/libhooks.h"
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMutex>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QtTest>
+
+namespace {
+
+QStringList names(int n, const QString &name)
+{
+    QStringList list;
+    for (int i = 0; i < n; ++i)
+        list << name;
+    return list;
+}
+
+struct Sent
+{
+    QString text;
+    uint32_t ip;
+    quint16 port;
+};
+
+QMutex g_sentLock;
+QList<Sent> g_sent;
+
+QList<Sent> sentSoFar()
+{
+    QMutexLocker locker(&g_sentLock);
+    return g_sent;
+}
+
+void addRecord(const QString &devId, const QString &model, const QString &devModel, const char *ip,
+               const QStringList &custom = {})
+{
+    s_dev_detail d;
+    d.devId = devId;
+    d.name = devId + QStringLiteral(" box");
+    d.ip = QHostAddress(QLatin1String(ip)).toIPv4Address();
+    d.model = model;
+    d.devModel = devModel;
+    d.version = QStringLiteral("3.1.10");
+    d.sampleRate = 48000;
+    d.rxChNameList = names(4, QStringLiteral("net"));
+    d.txChNameList = names(4, QStringLiteral("net"));
+    d.phyRxChNameList = names(2, QStringLiteral("mic"));
+    d.phyTxChNameList = names(2, QStringLiteral("line"));
+    d.customStrList = custom;
+    g_deviceRegistry->insertDevDetail(d);
+}
+
+QString reply(const QJsonObject &o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+class TestDevDspDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        setSendUdpHook([](const char *data, int length, uint32_t ip, uint16_t port) {
+            QMutexLocker locker(&g_sentLock);
+            g_sent.append({QString::fromUtf8(data, length), ip, port});
+            return length;
+        });
+    }
+
+    void init()
+    {
+        g_workMode = 0;
+        g_isChinese = false;
+        QMutexLocker locker(&g_sentLock);
+        g_sent.clear();
+    }
+
+    void cleanup()
+    {
+        g_workMode = 0;
+        OfflineData::destroyInstance();
+        QWriteLocker locker(&g_deviceRegistry->lock);
+        g_deviceRegistry->devDetailList.clear();
+        g_deviceRegistry->companionIpMap.clear();
+    }
+
+    // "4917": the configuration is built here, only the matrix page shows, levels are polled in
+    // batches, and neither the link nor the load poll ever starts.
+    void localConfigModel()
+    {
+        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.20");
+        DevDspDialog w(nullptr, QStringLiteral("M1"));
+        QSignalSpy accepted(&w, &DevDspDialog::signal_getConfigSucc);
+        w.initOnlineUi(QStringLiteral("M1"));
+        w.show();
+        QVERIFY(!w.linkStarted());
+        QCOMPARE(accepted.size(), 1);
+        QCOMPARE(w.dspData()->getInputChannels().size(), 6);
+        QCOMPARE(w.dspData()->getOutputChannels().size(), 6);
+        QCOMPARE(w.form().pg_matrix->dspData(), w.dspData());
+        QCOMPARE(w.form().pg_diagram->dspData(), w.dspData());
+        QCOMPARE(w.form().stackedWidget->currentIndex(), 2);
+        QVERIFY(w.form().pb_matrix->isVisible());
+        QVERIFY(!w.form().pb_diagram->isVisible());
+        QVERIFY(!w.form().pb_program->isVisible());
+        QTest::qWait(700);
+        const QList<Sent> sent = sentSoFar();
+        QVERIFY(!sent.isEmpty());
+        for (const Sent &s : sent) {
+            QVERIFY2(s.text.contains(QLatin1String("getVolumeDbBatch")), qPrintable(s.text));
+            QCOMPARE(s.port, quint16(8999));
+            QCOMPARE(s.ip, QHostAddress(QStringLiteral("192.0.2.20")).toIPv4Address());
+        }
+    }
+
+    // A "p" model whose second address is unknown never dials 0.0.0.0 (this host) nor polls.
+    void secondAddressUnknown()
+    {
+        addRecord(QStringLiteral("P1"), QStringLiteral("kvr0808"), QStringLiteral("kvr0808p"), "192.0.2.21");
+        DevDspDialog w(nullptr, QStringLiteral("P1"));
+        w.initOnlineUi(QStringLiteral("P1"));
+        QVERIFY(!w.linkStarted());
+        QCOMPARE(w.address(), 0u);
+        QTest::qWait(300);
+        QVERIFY(sentSoFar().isEmpty());
+    }
+
+    // Replies reach the window only for its device; the load label follows the report, and an
+    // empty report keeps it.
+    void loadReplies()
+    {
+        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.20");
+        DevDspDialog w(nullptr, QStringLiteral("M1"));
+        w.initOnlineUi(QStringLiteral("M1"));
+        QLabel *label = w.form().lab_cpuusage;
+        const auto load = [](const QString &devId, const QJsonArray &arr) {
+            return reply({{"arr", arr}, {"devId", devId}, {"ops", "getCpuUsage"}, {"uiTag", "dspUiTag"}});
+        };
+        w.handleDeviceMsg(load(QStringLiteral("M1"), {"35", "41"}));
+        QCOMPARE(label->text(), QStringLiteral("CPU:35-41(%)"));
+        QVERIFY(label->styleSheet().contains(QLatin1String("white")));
+        w.handleDeviceMsg(load(QStringLiteral("OTHER"), {"99", "99"}));
+        QCOMPARE(label->text(), QStringLiteral("CPU:35-41(%)"));
+        w.handleDeviceMsg(load(QStringLiteral("M1"), {"91", "91"}));
+        QVERIFY(label->styleSheet().contains(QLatin1String("red")));
+        QVERIFY(w.cpuUsage()->overLimit());
+        w.handleDeviceMsg(load(QStringLiteral("M1"), {}));
+        QCOMPARE(label->text(), QStringLiteral("CPU:91-91(%)"));
+        QCOMPARE(w.cpuUsage()->avg, 91);
+
+        // Each window has its own record.
+        addRecord(QStringLiteral("M2"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.22");
+        DevDspDialog other(nullptr, QStringLiteral("M2"));
+        other.initOnlineUi(QStringLiteral("M2"));
+        QCOMPARE(other.cpuUsage()->avg, 0);
+        QVERIFY(!other.cpuUsage()->overLimit());
+    }
+
+    // A configuration the reader refuses changes nothing: no acceptance, the pages and the model
+    // keep what they had, and the user is told.
+    void refusedConfigurationKeepsTheOldOne()
+    {
+        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.20");
+        DevDspDialog w(nullptr, QStringLiteral("M1"));
+        w.initOnlineUi(QStringLiteral("M1"));
+        const QString before = w.dspData()->toJson();
+        QSignalSpy accepted(&w, &DevDspDialog::signal_getConfigSucc);
+        QSignalSpy toast(&w, &DevDspDialog::signal_showDialog);
+        // Three nodes, but the matrix rows do not fit the six inputs.
+        QJsonObject bad =
+            QJsonDocument::fromJson(DspRequests::localConfigReply(48000, 6, 6).toUtf8()).object();
+        QJsonObject config = bad.value(QLatin1String("config")).toObject();
+        QJsonArray nodes = config.value(QLatin1String("nodeArr")).toArray();
+        QJsonObject matrix = nodes.at(1).toObject();
+        matrix.insert(QStringLiteral("obj"),
+                      QJsonObject{{"portArr", QJsonArray{QJsonObject{{"muteArr", QJsonArray{"1"}}}}}});
+        nodes.replace(1, matrix);
+        config.insert(QStringLiteral("nodeArr"), nodes);
+        bad.insert(QStringLiteral("config"), config);
+        w.handle_recvTcpMsg(reply(bad));
+        QCOMPARE(accepted.size(), 0);
+        QCOMPARE(toast.size(), 1);
+        QCOMPARE(toast.first().at(1).toBool(), false);
+        QCOMPARE(w.dspData()->toJson(), before);
+    }
+
+    // Link requests carry the devId first; one the link could not send is reported in red.
+    void linkRequests()
+    {
+        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.20");
+        DevDspDialog w(nullptr, QStringLiteral("M1"));
+        w.initOnlineUi(QStringLiteral("M1"));
+        QSignalSpy tcp(&w, &DevDspDialog::signal_sendTcpMsg);
+        QSignalSpy toast(&w, &DevDspDialog::signal_showDialog);
+        emit w.form().pg_program->signal_sendTcpMsg(
+            QStringLiteral("{\"ops\":\"getConfig\",\"uiTag\":\"dspUiTag\"}"));
+        QCOMPARE(tcp.size(), 1);
+        QCOMPARE(tcp.first().first().toString(),
+                 QStringLiteral("{\"devId\":\"M1\", \"ops\":\"getConfig\",\"uiTag\":\"dspUiTag\"}"));
+        w.tcpSendFailed(QStringLiteral("setConfig"));
+        QCOMPARE(toast.size(), 1);
+        QCOMPARE(toast.first().at(0).toString(), QStringLiteral("Not connected, not sent"));
+        QCOMPARE(toast.first().at(1).toBool(), false);
+    }
+
+    // The meter window: the channel page always sets the batch start; the diagram and matrix set
+    // it for the windowed models and tell the channel page otherwise.
+    void meterWindow()
+    {
+        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.20");
+        DevDspDialog windowed(nullptr, QStringLiteral("M1"));
+        windowed.initOnlineUi(QStringLiteral("M1"));
+        emit windowed.form().pg_diagram->signal_changeIdStart(29, 0);
+        emit windowed.form().pg_matrix->signal_changeIdStart(16, 1);
+        QCOMPARE(windowed.idStartIn(), 29);
+        QCOMPARE(windowed.idStartOut(), 16);
+
+        // A "p" model (no second address known, so no link) is not windowed.
+        addRecord(QStringLiteral("P1"), QStringLiteral("kvr0808"), QStringLiteral("kvr0808p"), "192.0.2.21");
+        DevDspDialog plain(nullptr, QStringLiteral("P1"));
+        plain.initOnlineUi(QStringLiteral("P1"));
+        emit plain.form().pg_diagram->signal_changeIdStart(29, 0);
+        QCOMPARE(plain.idStartIn(), 0);
+        QCOMPARE(plain.form().pg_channelvoice->idStart(0), 29);
+        emit plain.form().pg_channelvoice->signal_changeIdStart(8, 1);
+        QCOMPARE(plain.idStartOut(), 8);
+    }
+
+    // TL_SCREENSHOT=<png stem>: the window while it connects (the overlay over the whole window).
+    void screenshotConnecting()
+    {
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (shot.isEmpty())
+            QSKIP("set TL_SCREENSHOT=<png stem>");
+        addRecord(QStringLiteral("C1"), QStringLiteral("kvr208"), QStringLiteral("kvr208"), "192.0.2.23");
+        DevDspDialog w(nullptr, QStringLiteral("C1"));
+        w.initOnlineUi(QStringLiteral("C1"));
+        w.resize(1366, 700);
+        w.show();
+        QTest::qWait(300);
+        QVERIFY(w.grab().save(shot + QStringLiteral("-connecting.png")));
+    }
+
+    void escapeDoesNotClose()
+    {
+        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.20");
+        DevDspDialog w(nullptr, QStringLiteral("M1"));
+        w.initOnlineUi(QStringLiteral("M1"));
+        w.show();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+    }
+
+    void hideOutGainLabels()
+    {
+        addRecord(QStringLiteral("H1"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.20",
+                  {QStringLiteral("hideOutGain")});
+        g_isChinese = true;
+        DevDspDialog w(nullptr, QStringLiteral("H1"));
+        w.initOnlineUi(QStringLiteral("H1"));
+        QCOMPARE(w.form().pb_diagram->text(), QStringLiteral("主页"));
+        QCOMPARE(w.form().pb_program->text(), QStringLiteral("场景"));
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&w, &change);
+        QCOMPARE(w.form().pb_diagram->text(), QStringLiteral("主页"));
+    }
+
+    // Offline: the project device's "curConfig" is shown and not owned; nothing is sent.
+    void offlineStart()
+    {
+        g_workMode = 3;
+        OfflineData *project = OfflineData::instance();
+        auto *dev = new Device_t;
+        dev->devId = QStringLiteral("KVR208-1");
+        dev->devName = QStringLiteral("Stage");
+        dev->version = QStringLiteral("3.1.10");
+        auto *other = new CDeviceDspData;
+        other->setConfigName(QStringLiteral("01_hall"));
+        auto *cur = new CDeviceDspData;
+        cur->setConfigName(QStringLiteral("curConfig"));
+        dev->dspConfigList << other << cur;
+        project->deviceList()->append(dev);
+        {
+            DevDspDialog w(nullptr, QStringLiteral("KVR208-1"));
+            w.initOfflineUi(QStringLiteral("KVR208-1"));
+            QCOMPARE(w.dspData(), cur);
+            QCOMPARE(w.form().pg_diagram->dspData(), cur);
+            QCOMPARE(w.form().pg_channelvoice->dspData(), cur);
+            QCOMPARE(w.form().pg_program->dspData(), cur);
+            w.sendUdpRequest(QStringLiteral("{\"ops\":\"x\"}"));
+            QVERIFY(w.form().lab_cpuusage->isHidden());
+        }
+        // The window went without deleting the project's configuration (ASan would see it).
+        QCOMPARE(dev->dspConfigList.at(1)->getConfigName(), QStringLiteral("curConfig"));
+        QVERIFY(sentSoFar().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestDevDspDialog)
+#include "tst_devdspdialog.moc"

@@ -1,0 +1,171 @@
+// The DSP link's worker in its own thread against a server on the loopback address: frames both
+// ways, a request while the link is down, a header that ends the connection, and a quiet
+// reconnection.
+
+#include "dsp/window/core/devdsptcpsocketthread.h"
+#include "dsp/window/core/dspframe.h"
+
+#include <QHostAddress>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+// The worker in its thread, driven only through queued signals as the DSP window drives it.
+class Link : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Link(quint16 port)
+    {
+        worker = new DevDspTcpSocketThread;
+        worker->setTarget(QHostAddress(QHostAddress::LocalHost).toIPv4Address(), port);
+        connect(&thread, &QThread::started, worker, &DevDspTcpSocketThread::slot_runThread);
+        connect(&thread, &QThread::finished, worker, &DevDspTcpSocketThread::slot_quitSocket);
+        connect(this, &Link::send, worker, &DevDspTcpSocketThread::slot_sendMsg);
+        connect(this, &Link::reconnect, worker, &DevDspTcpSocketThread::reconnection);
+        worker->moveToThread(&thread);
+    }
+    ~Link() override
+    {
+        thread.quit();
+        thread.wait();
+    }
+
+    QThread thread;
+    DevDspTcpSocketThread *worker = nullptr;
+
+signals:
+    void send(QString msg);
+    void reconnect(uint32_t ip);
+};
+
+QTcpSocket *acceptOne(QTcpServer &server)
+{
+    if (!server.hasPendingConnections() && !server.waitForNewConnection(5000))
+        return nullptr;
+    return server.nextPendingConnection();
+}
+
+QByteArray readAtLeast(QTcpSocket *s, int n)
+{
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    while (got.size() < n && t.elapsed() < 5000) {
+        if (s->bytesAvailable() || s->waitForReadyRead(100))
+            got += s->readAll();
+    }
+    return got;
+}
+
+} // namespace
+
+class TestDspLinkWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void framesBothWays()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        Link link(server.serverPort());
+        QSignalSpy connected(link.worker, &DevDspTcpSocketThread::signal_connected);
+        QSignalSpy received(link.worker, &DevDspTcpSocketThread::signal_recvMsg);
+        link.thread.start();
+        QTcpSocket *peer = acceptOne(server);
+        QVERIFY(peer);
+        QTRY_COMPARE(connected.size(), 2);
+        QCOMPARE(connected.at(0).at(1).toBool(), false);
+        QCOMPARE(connected.at(1).at(1).toBool(), true);
+
+        emit link.send(QStringLiteral("abc"));
+        emit link.send(QStringLiteral("中"));
+        QCOMPARE(readAtLeast(peer, 14), QByteArray("\x03\x00\x00\x00"
+                                                   "abc"
+                                                   "\x03\x00\x00\x00\xe4\xb8\xad",
+                                                   14));
+
+        // Two frames in one write, then a frame whose header is split over two writes.
+        peer->write(encodeDspFrame(QStringLiteral("{\"ops\":\"one\"}")) +
+                    encodeDspFrame(QStringLiteral("{\"ops\":\"two\"}")));
+        peer->flush();
+        QTRY_COMPARE(received.size(), 2);
+        const QByteArray third = encodeDspFrame(QStringLiteral("{\"ops\":\"三\"}"));
+        peer->write(third.left(2));
+        peer->flush();
+        QTest::qWait(50);
+        peer->write(third.mid(2));
+        peer->flush();
+        QTRY_COMPARE(received.size(), 3);
+        QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("{\"ops\":\"one\"}"));
+        QCOMPARE(received.at(1).at(0).toString(), QStringLiteral("{\"ops\":\"two\"}"));
+        QCOMPARE(received.at(2).at(0).toString(), QStringLiteral("{\"ops\":\"三\"}"));
+    }
+
+    // Nothing listens: the request is reported by its "ops", and the state reaches unconnected.
+    void reportsWhatItCouldNotSend()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        Link link(port);
+        QSignalSpy failed(link.worker, &DevDspTcpSocketThread::signal_sendFailed);
+        QSignalSpy state(link.worker, &DevDspTcpSocketThread::signal_stateChanged);
+        link.thread.start();
+        QTRY_VERIFY(!state.isEmpty());
+        QCOMPARE(state.first().first().toInt(), 0);
+        emit link.send(QStringLiteral("{\"devId\":\"D\", \"ops\":\"setConfig\",\"uiTag\":\"dspUiTag\"}"));
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("setConfig"));
+    }
+
+    // A header announcing a bad length ends the connection; the frame before it still arrives.
+    void badLengthDropsTheConnection()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        Link link(server.serverPort());
+        QSignalSpy received(link.worker, &DevDspTcpSocketThread::signal_recvMsg);
+        QSignalSpy state(link.worker, &DevDspTcpSocketThread::signal_stateChanged);
+        link.thread.start();
+        QTcpSocket *peer = acceptOne(server);
+        QVERIFY(peer);
+        QTest::qWait(50);
+        peer->write(encodeDspFrame(QStringLiteral("ok")) + QByteArray("\x00\x00\x00\x00", 4) + "junk");
+        peer->flush();
+        QTRY_COMPARE(state.size(), 1);
+        QCOMPARE(state.first().first().toInt(), 0);
+        QCOMPARE(received.size(), 1);
+        QTRY_COMPARE(peer->state(), QAbstractSocket::UnconnectedState);
+    }
+
+    // The window's reconnection closes quietly and connects again.
+    void reconnectsQuietly()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        Link link(server.serverPort());
+        QSignalSpy connected(link.worker, &DevDspTcpSocketThread::signal_connected);
+        QSignalSpy disconnected(link.worker, &DevDspTcpSocketThread::signal_disconnected);
+        QSignalSpy state(link.worker, &DevDspTcpSocketThread::signal_stateChanged);
+        link.thread.start();
+        QVERIFY(acceptOne(server));
+        QTRY_COMPARE(connected.size(), 2);
+        emit link.reconnect(QHostAddress(QHostAddress::LocalHost).toIPv4Address());
+        QVERIFY(acceptOne(server));
+        QTRY_COMPARE(connected.size(), 3);
+        QCOMPARE(connected.last().at(1).toBool(), true);
+        QCOMPARE(disconnected.size(), 0);
+        QCOMPARE(state.size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDspLinkWorker)
+#include "tst_dsplinkworker.moc"
