@@ -4,10 +4,13 @@
 #
 # usage: tests/tools/screenshot.sh [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png
 #        tests/tools/screenshot.sh --devwin [--screen WxH] [--build DIR] OUT
+#        tests/tools/screenshot.sh --grid [--screen WxH] [--build DIR] OUT
 #   --lang          switches "CanSwitchLanguage" on in a copy of the program folder and starts in that
 #                   language; without it the shipped "appConfig.txt" applies (language switch off: English)
 #   --devwin        a device window's settings page instead, for a simulated device, with the language
 #                   switch on: writes OUT-chs.png and OUT-en.png
+#   --grid          the routing grid with four simulated devices that route to each other, in both
+#                   languages: OUT-{chs,en}-{collapsed,expanded,search}.png
 #   --two-adapters  gives the controller's side a second address, so the adapter chooser opens
 #   --screen WxH    another screen size (default 1920x1080)
 # Needs root (the test bed), xvfb-run and ImageMagick's import.
@@ -15,10 +18,11 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 top=$(pwd)
 
-lang="" wait=4 build="$top/build" second=0 screen=1920x1080 devwin=0
+lang="" wait=4 build="$top/build" second=0 screen=1920x1080 devwin=0 grid=0
 while [ $# -gt 1 ]; do
     case "$1" in
     --devwin) devwin=1; shift ;;
+    --grid) grid=1; shift ;;
     --lang) lang=$2; shift 2 ;;
     --wait) wait=$2; shift 2 ;;
     --two-adapters) second=1; shift ;;
@@ -36,6 +40,15 @@ if [ "$devwin" = 1 ]; then
         env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" \
         "$build/testbin/tst_devicewindow_e2e" screenshotSettingsPage
     echo "screenshots: $out-chs.png $out-en.png"
+    exit 0
+fi
+
+if [ "$grid" = 1 ]; then
+    out=${out%.png}
+    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
+        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" \
+        "$build/testbin/tst_routing_e2e" screenshotGrid
+    echo "screenshots: $out-{chs,en}-{collapsed,expanded,search}.png"
     exit 0
 fi
 
