@@ -10,6 +10,7 @@
 #include "core/deviceregistry.h"
 #include "mainwindow.h"
 #include "routing/cellrouteform.h"
+#include "shell/appstartup.h"
 #include "shell/topmenuform.h"
 
 #include <QCompleter>
@@ -101,6 +102,8 @@ private slots:
                              &error),
                  qPrintable(error));
         SettingsKeys::writeLanguage(false);
+        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT"))
+            AppStartup::applyScreenScale(); // pictures at the size the program gives itself
         m_clock.start();
         m_window = new MainWindow;
         connect(

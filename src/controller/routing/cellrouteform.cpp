@@ -64,6 +64,15 @@ CellRouteForm::CellRouteForm(QWidget *parent)
         txCompleter, QOverload<const QString &>::of(&QCompleter::activated), this,
         [this](const QString &entry) { locateHeader(entry, true); }, Qt::DirectConnection);
     cellView->installEventFilter(this);
+    for (QLineEdit *edit : {find_outCh_le, find_InCh_le}) {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {
+            if (!text.isEmpty() || m_searchHit.key.isEmpty())
+                return;
+            m_searchHit = SearchHit();
+            buildTxHeaders();
+            buildRxHeaders();
+        });
+    }
 }
 
 CellRouteForm::~CellRouteForm()
@@ -141,6 +150,7 @@ void CellRouteForm::setupUi()
     background_lab = new QLabel(this);
     background_lab->setObjectName(QStringLiteral("background_lab"));
     background_lab->setGeometry(0, 0, 1280, 771);
+    background_lab->setStyleSheet(QStringLiteral("background-color:rgb(33,34,39);"));
     label = new QLabel(this);
     label->setObjectName(QStringLiteral("label"));
     label->setGeometry(12, 12, 152, 150);
@@ -499,6 +509,12 @@ bool CellRouteForm::event(QEvent *event)
         rebuildGrid();
     }
     return QWidget::event(event);
+}
+
+void CellRouteForm::resizeEvent(QResizeEvent *event)
+{
+    background_lab->setGeometry(rect());
+    QWidget::resizeEvent(event);
 }
 
 void CellRouteForm::showEvent(QShowEvent *event)

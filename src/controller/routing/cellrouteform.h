@@ -97,6 +97,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     enum class Look {
@@ -190,4 +191,13 @@ private:
     int m_building = 0;
     QBrush m_checkingBrush;
     QSet<QString> m_identified; // devices asking to be identified, until their countdown ends
+    // The header the last search found, marked until another search or its field is emptied.
+    struct SearchHit
+    {
+        bool tx = false;
+        QString key;
+        int channel = -1;
+    } m_searchHit;
+    QStringList m_txEntries;
+    QStringList m_rxEntries;
 };

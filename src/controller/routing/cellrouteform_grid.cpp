@@ -68,6 +68,7 @@ void CellRouteForm::rebuildGrid()
     buildRxHeaders();
     relabelListButtons();
     drawCells();
+    updateCompleters();
     --m_building;
     slipUpOrDown();
 }
@@ -75,6 +76,7 @@ void CellRouteForm::rebuildGrid()
 void CellRouteForm::resetData()
 {
     clearHover();
+    m_searchHit = SearchHit();
     m_model.resetData();
     m_model.rows.reset();
     m_model.columns.reset();
@@ -140,7 +142,9 @@ void CellRouteForm::fillButton(QPushButton *button, const RouteHeader &header, b
         button->setIcon(QIcon());
         button->setText(header.text);
         button->resize(int(100 * adjScale), int(16 * adjScale));
-        setLook(button, Look::Channel);
+        const bool hit =
+            m_searchHit.tx == tx && m_searchHit.channel == header.channel && m_searchHit.key == header.key;
+        setLook(button, hit ? Look::SearchHit : Look::Channel);
         button->unsetCursor();
         button->setToolTip(header.name + QLatin1Char(':') + header.text);
         return;
@@ -161,7 +165,9 @@ void CellRouteForm::fillButton(QPushButton *button, const RouteHeader &header, b
     button->setText(QLatin1Char(' ') + header.name);
     button->resize(int(150 * adjScale), int(16 * adjScale));
     button->setToolTip(header.name);
-    if (tx && header.isMcast)
+    if (m_searchHit.tx == tx && m_searchHit.channel == header.channel && m_searchHit.key == header.key)
+        setLook(button, Look::SearchHit);
+    else if (tx && header.isMcast)
         setLook(button, Look::Stream);
     else if (m_identified.contains(header.key))
         setLook(button, Look::Identify);
@@ -174,19 +180,8 @@ void CellRouteForm::prepareRedraw()
 {
     hoverCells.clear();
     m_hoverRow = m_hoverColumn = -1;
-    if (g_workMode == 3) {
-        updateCompleters();
-        return;
-    }
-    int registered = 0;
-    {
-        QReadLocker locker(&g_deviceRegistry->lock);
-        registered = g_deviceRegistry->devDetailList.size();
-    }
-    if (registered != deviceCopy.size()) {
+    if (g_workMode != 3)
         deviceCopy = g_deviceRegistry->devDetailListCopy();
-        updateCompleters();
-    }
 }
 
 void CellRouteForm::drawCells()
@@ -272,8 +267,6 @@ void CellRouteForm::refreshAll(QString unused)
     buildRxHeaders();
     drawCells();
     --m_building;
-    if (g_workMode != 3)
-        deviceCopy = g_deviceRegistry->devDetailListCopy();
     updateCompleters();
     slipUpOrDown();
     emit signal_refreshData();

@@ -3,7 +3,6 @@
 #include "app/appglobals.h"
 #include "cellrouteform.h"
 #include "core/appmode.h"
-#include "offline/offlinedata.h"
 #include "routing/core/gridsource.h"
 #include "shell/comboboxdelegate.h"
 
@@ -104,24 +103,31 @@ void CellRouteForm::setupCompleter(QCompleter *&completer, QLineEdit *edit)
 
 void CellRouteForm::updateCompleters()
 {
-    GridSource source;
-    if (g_workMode == 3)
-        source = GridSourceBuilder::fromOffline(OfflineData::instance());
-    else
-        source = GridSourceBuilder::fromCopies({}, deviceCopy);
-    if (txCompleter) {
-        if (auto *m = qobject_cast<QStringListModel *>(txCompleter->model()))
-            m->setStringList(GridSourceBuilder::txSearchEntries(source));
+    // The entries come from what the headers were built from, so that every entry finds its header.
+    const QStringList tx = GridSourceBuilder::txSearchEntries(m_model.source());
+    const QStringList rx = GridSourceBuilder::rxSearchEntries(m_model.source());
+    if (txCompleter && tx != m_txEntries) {
+        if (auto *m = qobject_cast<QStringListModel *>(txCompleter->model())) {
+            m->setStringList(tx);
+            m_txEntries = tx;
+        }
     }
-    if (rxCompleter) {
-        if (auto *m = qobject_cast<QStringListModel *>(rxCompleter->model()))
-            m->setStringList(GridSourceBuilder::rxSearchEntries(source));
+    if (rxCompleter && rx != m_rxEntries) {
+        if (auto *m = qobject_cast<QStringListModel *>(rxCompleter->model())) {
+            m->setStringList(rx);
+            m_rxEntries = rx;
+        }
     }
 }
 
 void CellRouteForm::locateHeader(const QString &entry, bool tx)
 {
+    m_searchHit = SearchHit();
     const RouteGridModel::Located found = m_model.locate(entry, tx);
+    if (found.hit >= 0) {
+        const RouteHeader *h = tx ? m_model.txHeader(found.hit) : m_model.rxHeader(found.hit);
+        m_searchHit = SearchHit{tx, h->key, h->channel};
+    }
     if (found.expanded)
         rebuildGrid();
     if (found.scrollTo < 0)

@@ -142,6 +142,8 @@ private slots:
         QVERIFY(completer->model()
                     ->match(completer->model()->index(0, 0), Qt::DisplayRole, entry, 1, Qt::MatchExactly)
                     .size() == 1);
+        QLineEdit *edit = tx ? page.txSearchEdit() : page.rxSearchEdit();
+        edit->setText(entry);
         emit completer->activated(entry);
 
         const RouteGridModel &m = page.model();
@@ -158,10 +160,15 @@ private slots:
         // The window followed: the header and crosspoints there are drawn.
         QCOMPARE(tx ? m.rows.origin() : m.columns.origin(), cs * 140);
         QVERIFY(tx ? page.rectForCell(153, 0) != nullptr : page.rectForCell(0, 153) != nullptr);
-        // The next refill of the buttons drops the mark.
+        // Device events refill the buttons meanwhile; the mark goes with the search text.
         page.rebuildGrid();
-        QVERIFY(!sheet(tx ? page.txButtonForRow(153) : page.rxButtonForColumn(153))
-                     .contains(QLatin1String("rgb(155,139,11)")));
+        const auto marked = [&] {
+            return sheet(tx ? page.txButtonForRow(153) : page.rxButtonForColumn(153))
+                .contains(QLatin1String("rgb(155,139,11)"));
+        };
+        QVERIFY(marked());
+        edit->clear();
+        QVERIFY(!marked());
         g_deviceRegistry->clear();
     }
 
