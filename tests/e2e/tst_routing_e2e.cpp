@@ -180,6 +180,13 @@ private slots:
         if (shot.isEmpty())
             QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
         CanSwitchLanguage = true;
+        // Every device's two streams announced, as rows above the devices.
+        QVERIFY(DevsimRun::waitFor(
+            [] {
+                QReadLocker locker(&g_deviceRegistry->lock);
+                return g_deviceRegistry->mcastStreamList.size() >= 8;
+            },
+            15000));
         const auto grab = [](const QString &file) {
             QProcess import;
             import.start(QStringLiteral("/usr/bin/import"),
@@ -200,8 +207,11 @@ private slots:
             QVERIFY(grab(shot + lang + QStringLiteral("-collapsed.png")));
             m_grid->on_pb_sendList_clicked();
             m_grid->on_pb_recvList_clicked();
+            // The devices' rows, where their routes are.
+            m_grid->pageVerticalBar()->setValue(m_grid->cellSize() * headerIndex(kMixer, 0, true));
             QTest::qWait(800);
             QVERIFY(grab(shot + lang + QStringLiteral("-expanded.png")));
+            m_grid->pageVerticalBar()->setValue(0);
             // A search on the receive side, as the user picks it from the list.
             m_grid->on_pb_recvList_clicked();
             const auto *entries = qobject_cast<QStringListModel *>(m_grid->rxSearchCompleter()->model());

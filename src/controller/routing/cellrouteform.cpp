@@ -192,6 +192,7 @@ void CellRouteForm::setupUi()
                        static_cast<QWidget *>(sendListWidget), static_cast<QWidget *>(pb_recvList),
                        static_cast<QWidget *>(pb_sendList), static_cast<QWidget *>(label)})
         w->setMouseTracking(true);
+    cellListWidget->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
     recvListWidget->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
     sendListWidget->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
     QFont font(QStringLiteral("微软雅黑"));
