@@ -18,6 +18,7 @@
 #include <QGraphicsRectItem>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QtTest>
