@@ -114,6 +114,62 @@ private slots:
         QVERIFY(shows(page.rectForCell(0, 9), ":/pic/decrease.png", cs));
     }
 
+    // Hovering marks the crosspoint, its row and column; leaving the cells restores them, except
+    // routed ones. A press is reported for channel crosspoints; a corner opens or closes a pair.
+    void hoverLeaveAndPress()
+    {
+        DispatchFixture fixture;
+        DispatchFixture::addDevice("Dev1", "192.0.2.11");
+        DispatchFixture::addDevice("Dev2", "192.0.2.12");
+        feedRxChannels("192.0.2.12", 8, {{0, 0}});
+        feedRtpChannels("192.0.2.12", 8, {{0, "Dev1", 1}});
+        CellRouteForm page;
+        page.resize(1280, 771);
+        page.show();
+        page.on_pb_sendList_clicked();
+        page.on_pb_recvList_clicked();
+        const int cs = page.cellSize();
+        const auto centre = [cs](int row, int column) {
+            return QPoint(column * cs + cs / 2, row * cs + cs / 2);
+        };
+        const auto colour = [&](int row, int column) {
+            return page.rectForCell(row, column)->brush().color();
+        };
+
+        page.slot_cellSceneMouseMoved(centre(3, 10).x(), centre(3, 10).y());
+        QCOMPARE(colour(3, 10), QColor(QStringLiteral("#C9FFFFFF")));
+        QCOMPARE(colour(3, 12), QColor(QStringLiteral("#FF34343E")));
+        QCOMPARE(colour(5, 10), QColor(QStringLiteral("#FF34343E")));
+        QCOMPARE(colour(4, 11), QColor(QStringLiteral("#FF212227")));
+        QVERIFY(shows(page.rectForCell(2, 10), ":/pic/checked.png", cs));
+        QVERIFY(sheet(page.txButtonForRow(3)).contains(QLatin1String("#FF34343E")));
+        QVERIFY(sheet(page.rxButtonForColumn(10)).contains(QLatin1String("#FF34343E")));
+        QCOMPARE(page.rectForCell(3, 10)->toolTip(), QStringLiteral("name-Dev1:NetOut3 -> name-Dev2:NetIn1"));
+
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(page.cellGraphicsView(), &leave);
+        QCOMPARE(colour(3, 10), QColor(QStringLiteral("#FF212227")));
+        QCOMPARE(colour(3, 12), QColor(QStringLiteral("#FF212227")));
+        QVERIFY(shows(page.rectForCell(2, 10), ":/pic/checked.png", cs));
+        QVERIFY(sheet(page.txButtonForRow(3)).contains(QLatin1String("#212227;")));
+
+        QSignalSpy pressed(&page, &CellRouteForm::signal_crosspointPressed);
+        page.slot_cellSceneMousePressed(centre(3, 10).x(), centre(3, 10).y());
+        QCOMPARE(pressed.size(), 1);
+        QCOMPARE(pressed.first().at(0).toInt(), 3);
+        QCOMPARE(pressed.first().at(1).toInt(), 10);
+        page.slot_cellSceneMousePressed(centre(3, 9).x(), centre(3, 9).y()); // a header crossing
+        QCOMPARE(pressed.size(), 1);
+        QCOMPARE(page.model().rowCount(), 18);
+        // The corner of Dev1's row and Dev2's column: both open, so both close.
+        page.slot_cellSceneMousePressed(centre(0, 9).x(), centre(0, 9).y());
+        QVERIFY(!page.model().expandedTx.contains(QStringLiteral("Dev1")));
+        QVERIFY(!page.model().expandedRx.contains(QStringLiteral("Dev2")));
+        QVERIFY(page.model().expandedTx.contains(QStringLiteral("Dev2")));
+        QCOMPARE(page.sendListButton()->text(), QStringLiteral("+ SendList 2"));
+        QCOMPARE(pressed.size(), 1);
+    }
+
     void searchExpandsScrollsToAndMarksTheHeader_data()
     {
         QTest::addColumn<bool>("tx");
