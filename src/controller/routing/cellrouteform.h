@@ -4,6 +4,8 @@
 #include "routing/core/routegridmodel.h"
 
 #include <QBrush>
+#include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QMap>
 #include <QPixmap>
@@ -175,6 +177,7 @@ private:
 
     QMap<Look, QString> m_looks;
     QMap<CellLook, QBrush> m_cellBrushes;
+    QHash<QString, QIcon> m_icons;
 
     // Hover marks to restore.
     QList<QGraphicsRectItem *> hoverCells;

@@ -139,7 +139,8 @@ void CellRouteForm::fillButton(QPushButton *button, const RouteHeader &header, b
 {
     const bool offline = g_workMode == 3;
     if (header.channel != 0) {
-        button->setIcon(QIcon());
+        if (!button->icon().isNull())
+            button->setIcon(QIcon());
         button->setText(header.text);
         button->resize(int(100 * adjScale), int(16 * adjScale));
         const bool hit =
@@ -160,8 +161,14 @@ void CellRouteForm::fillButton(QPushButton *button, const RouteHeader &header, b
         icon = header.expanded ? QStringLiteral(":/offline/offlinePic/decrease.png")
                                : QStringLiteral(":/offline/offlinePic/increase.png");
     const int iconSize = offline ? int(10 * newAdjScale) : int(15 * adjScale);
-    button->setIcon(QIcon(icon));
-    button->setIconSize(QSize(iconSize, iconSize));
+    // Loaded once: the buttons are refilled on every scroll step.
+    auto cached = m_icons.constFind(icon);
+    if (cached == m_icons.cend())
+        cached = m_icons.insert(icon, QIcon(icon));
+    if (button->icon().cacheKey() != cached->cacheKey())
+        button->setIcon(*cached);
+    if (button->iconSize() != QSize(iconSize, iconSize))
+        button->setIconSize(QSize(iconSize, iconSize));
     button->setText(QLatin1Char(' ') + header.name);
     button->resize(int(150 * adjScale), int(16 * adjScale));
     button->setToolTip(header.name);
@@ -219,7 +226,6 @@ void CellRouteForm::paintCells()
         const CellLook look = m_model.lookAt(row, column);
         QGraphicsRectItem *rect = cellRects.at(i);
         rect->setBrush(m_cellBrushes.value(look));
-        rect->setToolTip(QString());
         setRoles(rect, look);
     }
 }
