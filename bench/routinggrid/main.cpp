@@ -1,7 +1,8 @@
 // The routing grid page over 64 devices of 64 transmit and 64 receive channels each (4096 x 4096
 // crosspoints), everything expanded, every receive channel routed. Prints the memory the grid
 // adds and its peak, the time of drawCells after the library's route tables were polled again
-// ("updateRoute"), and the time of a scroll step that moves one block of rows or columns.
+// ("updateRoute"), the time of a scroll step that moves one block of rows or columns, and the time of
+// a whole rebuild.
 //
 // bench_routinggrid [repeats, default 50] [-platform xcb|offscreen]
 
@@ -194,11 +195,20 @@ int main(int argc, char **argv)
         view->viewport()->repaint();
         scroll.push_back(double(t.nsecsElapsed()) / 1e6);
     }
+    // The whole rebuild that every device event and the pending UI refresh run.
+    std::vector<double> rebuild;
+    for (int r = 0; r < repeats; ++r) {
+        QElapsedTimer t;
+        t.start();
+        page->rebuildGrid();
+        rebuild.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
     const double after = residentMb();
 
     const Figures d = figures(draw);
     const Figures dp = figures(drawPaint);
     const Figures s = figures(scroll);
+    const Figures b = figures(rebuild);
     std::printf("grid: %d devices x %d channels, %d x %d crosspoints, all expanded; window %d x %d\n",
                 kDevices, kChannels, model.rowCount(), model.columnCount(), RouteGridModel::kWindowRows,
                 RouteGridModel::kWindowColumns);
@@ -212,6 +222,8 @@ int main(int argc, char **argv)
         d.median, d.worst, dp.median, dp.worst, repeats);
     std::printf("scroll by one block (with the repaint): median %.2f ms, worst %.2f ms, %d steps\n", s.median,
                 s.worst, repeats);
+    std::printf("rebuildGrid (headers, list buttons, crosspoints): median %.2f ms, worst %.2f ms, %d runs\n",
+                b.median, b.worst, repeats);
     delete page;
     return 0;
 }
