@@ -6,6 +6,7 @@
 #include "core/deviceregistry.h"
 #include "dispatchfixture.h"
 #include "ipaddr.h"
+#include "offline/offlinedata.h"
 #include "routing/cellrouteform.h"
 #include "routingfixture.h"
 
@@ -295,6 +296,55 @@ private slots:
         QTest::mouseDClick(page.rxButtonForColumn(0), Qt::LeftButton, {}, textPart);
         QCOMPARE(devWindow.size(), 2);
         g_deviceRegistry->clear();
+    }
+
+    // Offline the project is the source: every device has its row and column, in the offline look,
+    // and a stream opens its offline window by its address text.
+    void offlineProjectOnThePage()
+    {
+        g_deviceRegistry->clear();
+        OfflineData *project = OfflineData::instance();
+        auto *a = new Device_t;
+        a->devId = QStringLiteral("A-1");
+        a->devName = QStringLiteral("A");
+        a->txChNameList = QStringList{QStringLiteral("o1"), QStringLiteral("o2")};
+        a->rxChNameList = QStringList{QStringLiteral("i1"), QStringLiteral("i2")};
+        a->ucastRouteList.append(new OfflineUcastRoute{QStringLiteral("A-1"), 1, 0});
+        auto *b = new Device_t;
+        b->devId = QStringLiteral("B-1");
+        b->devName = QStringLiteral("B");
+        project->insertDevice(a, 0);
+        project->insertDevice(b, 1);
+        OfflineMcast stream;
+        stream.mcastName = QStringLiteral("m");
+        stream.ip = QStringLiteral("239.2.2.2");
+        stream.chNum = 2;
+        project->addMcast(stream);
+        g_workMode = 3;
+        {
+            CellRouteForm page;
+            page.resize(1280, 771);
+            page.show();
+            page.resetData();
+            page.rebuildGrid();
+            QSignalSpy offlineWindow(&page, &CellRouteForm::signal_showOfflineMcastWindow);
+            // Rows: m 0, A 1, B 2; columns: A 0, B 1.
+            QCOMPARE(page.model().rowCount(), 3);
+            QCOMPARE(page.model().columnCount(), 2);
+            QCOMPARE(page.sendListButton()->text(), QStringLiteral("+ SendList 3"));
+            QVERIFY(sheet(page.txButtonForRow(2)).contains(QLatin1String("rgb(199,199,199)")));
+            QVERIFY(sheet(page.txButtonForRow(0)).contains(QLatin1String("rgb(79,139,75)")));
+            QVERIFY(shows(page.rectForCell(1, 0), ":/pic/increaseRoute.png", page.cellSize()));
+            QTest::mouseDClick(page.txButtonForRow(0), Qt::LeftButton, {}, QPoint(int(adjScale * 60), 5));
+            QCOMPARE(offlineWindow.size(), 1);
+            QCOMPARE(offlineWindow.first().first().toString(), QStringLiteral("239.2.2.2"));
+            page.on_pb_sendList_clicked();
+            page.on_pb_recvList_clicked();
+            // Rows: m 0..2, A 3..5, B 6; columns: A 0..2, B 3.
+            QCOMPARE(page.rectForCell(5, 1)->data(2).toString(), QStringLiteral("checked"));
+        }
+        g_workMode = 0;
+        OfflineData::destroyInstance();
     }
 
     void identifyHighlightStaysUntilItEnds()
