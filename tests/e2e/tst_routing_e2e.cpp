@@ -18,8 +18,8 @@
 #include <QGraphicsRectItem>
 #include <QLineEdit>
 #include <QProcess>
-#include <QScrollBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStringListModel>
 #include <QtTest>
 
