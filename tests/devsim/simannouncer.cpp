@@ -64,6 +64,7 @@ bool SimAnnouncer::start(QString *error)
         sendEvent({{QStringLiteral("ops"), QStringLiteral("updateActive")}});
     });
     every("sapMs", 3000, [this] { sendSap(); });
+    every("blinkMs", 0, [this] { sendEvent({{QStringLiteral("ops"), QStringLiteral("devReqGuiBlink")}}); });
     return true;
 }
 

@@ -17,7 +17,8 @@ class SimRoutes;
 //
 // Record keys (all optional): "announce" (true: send with the default periods below), and the
 // periods in ms, each of which also works alone (0 = never): "announceMs" (2000), "ptpMs" (2000),
-// "sapMs" (3000), "updateRouteMs" and "updateActiveMs" (never by default). Without any of them a
+// "sapMs" (3000), "updateRouteMs" and "updateActiveMs" (never by default), "blinkMs" (the
+// identify request "devReqGuiBlink"; never by default). Without any of them a
 // device sends nothing unasked. Announced values: "port" (9991), "name", "model" ("kvr1616"),
 // "phyChNumRx", "phyChNumTx" (2), "sampleRate" (48000), "myClkId", "gmClkId"; the counts are
 // those of SimRoutes.

@@ -7,6 +7,7 @@
 #        tests/tools/screenshot.sh --page clock|net|level|all [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --offline [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --dsp [--screen WxH] [--build DIR] OUT
+#        tests/tools/screenshot.sh --grid [--screen WxH] [--build DIR] OUT
 #   --lang          switches "CanSwitchLanguage" on in a copy of the program folder and starts in that
 #                   language; without it the shipped "appConfig.txt" applies (language switch off: English)
 #   --devwin        a device window's settings page instead, for a simulated device, with the language
@@ -17,6 +18,8 @@
 #   --offline       offline mode with an empty project and the prompt shown when leaving it, with
 #                   the language switch on: writes OUT-chs.png, OUT-en.png, OUT-chs-leave.png and
 #                   OUT-en-leave.png
+#   --grid          the routing grid with four simulated devices that route to each other, in both
+#                   languages: OUT-{chs,en}-{collapsed,expanded,search}.png
 #   --two-adapters  gives the controller's side a second address, so the adapter chooser opens
 #   --screen WxH    another screen size (default: TL_SCREEN's size, else 1920x1080); the device
 #                   window sizes and scales itself for it as the program does (TL_SCREEN)
@@ -26,7 +29,7 @@ cd "$(dirname "$0")/../.."
 top=$(pwd)
 
 tl_screen=${TL_SCREEN:-}
-lang="" wait=4 build="$top/build" second=0 screen=${tl_screen%@*} devwin=0 page="" offline=0 dsp=0
+lang="" wait=4 build="$top/build" second=0 screen=${tl_screen%@*} devwin=0 page="" offline=0 dsp=0 grid=0
 [ -n "$screen" ] || screen=1920x1080
 dpi=""
 [[ "$tl_screen" == *@* ]] && dpi="@${tl_screen#*@}"
@@ -36,6 +39,7 @@ while [ $# -gt 1 ]; do
     --page) page=$2; shift 2 ;;
     --offline) offline=1; shift ;;
     --dsp) dsp=1; shift ;;
+    --grid) grid=1; shift ;;
     --lang) lang=$2; shift 2 ;;
     --wait) wait=$2; shift 2 ;;
     --two-adapters) second=1; shift ;;
@@ -80,6 +84,15 @@ if [ "$offline" = 1 ]; then
         env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
         "$build/testbin/tst_offlinemode_e2e" screenshotOfflineMode
     echo "screenshots: $out-chs.png $out-en.png $out-chs-leave.png $out-en-leave.png"
+    exit 0
+fi
+
+if [ "$grid" = 1 ]; then
+    out=${out%.png}
+    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
+        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
+        "$build/testbin/tst_routing_e2e" screenshotGrid
+    echo "screenshots: $out-{chs,en}-{collapsed,expanded,search}.png"
     exit 0
 fi
 

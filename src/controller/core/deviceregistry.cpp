@@ -134,6 +134,16 @@ s_dev_detail getDevDetailByIp(uint32_t ip)
     return s_dev_detail();
 }
 
+s_mcast_stream getMcastStream(uint32_t dstIp)
+{
+    QReadLocker locker(&g_deviceRegistry->lock);
+    for (const s_mcast_stream &s : qAsConst(g_deviceRegistry->mcastStreamList)) {
+        if (s.dstIp == dstIp)
+            return s;
+    }
+    return s_mcast_stream();
+}
+
 bool setListEntry(QStringList &list, int index, const QString &value)
 {
     if (index < 0 || index >= list.size())

@@ -47,6 +47,8 @@ s_dev_detail getDevDetail(const QString &devId, const char *caller = nullptr, in
 bool updateDevDetail(const QString &devId, std::function<void(s_dev_detail &)> update);
 // A copy of the first record with that address; a default record when none.
 s_dev_detail getDevDetailByIp(uint32_t ip);
+// A copy of the first announced stream of that group; an empty record (chNum 0) when none.
+s_mcast_stream getMcastStream(uint32_t dstIp);
 
 // Channel-name list updaters: each element {"id": decimal text, "name"} of arr sets that entry
 // when the id is inside the list; the list never grows.

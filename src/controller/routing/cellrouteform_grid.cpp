@@ -1,0 +1,292 @@
+// The routing grid page: headers, pooled buttons and the crosspoints of the window.
+
+#include "app/appglobals.h"
+#include "cellrouteform.h"
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "offline/offlinedata.h"
+#include "routing/cellgraphicsscene.h"
+#include "routing/core/gridsource.h"
+#include "routing/core/routederivation.h"
+#include "shell/myhorizontalscrollbar.h"
+#include "shell/myverticalscrollbar.h"
+
+#include <QDebug>
+#include <QGraphicsItemGroup>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsRectItem>
+#include <QGraphicsView>
+#include <QPushButton>
+#include <QReadLocker>
+#include <QScrollBar>
+
+namespace {
+
+// Data roles of a crosspoint's rectangle, read by the hover and click handling.
+constexpr int kRoleRoute = 0;
+constexpr int kRoleChecking = 1;
+constexpr int kRoleChecked = 2;
+constexpr int kRoleGray = 3;
+constexpr int kRoleDecrease = 111;
+constexpr int kRoleIncrease = 222;
+
+void setRoles(QGraphicsRectItem *rect, CellLook look)
+{
+    const auto role = [rect](int r, const char *value) {
+        const QVariant v = value ? QVariant(QString::fromLatin1(value)) : QVariant();
+        if (rect->data(r) != v)
+            rect->setData(r, v);
+    };
+    const bool channels = look == CellLook::Free || look == CellLook::Routed;
+    const bool gray = look == CellLook::Gray || look == CellLook::GrayRouted;
+    role(kRoleRoute, channels ? "route" : nullptr);
+    role(kRoleChecking, nullptr);
+    role(kRoleChecked, look == CellLook::Routed ? "checked" : nullptr);
+    role(kRoleGray, gray ? "gray" : nullptr);
+    role(kRoleDecrease,
+         look == CellLook::CornerDecrease || look == CellLook::CornerDecreaseRoute ? "decrease" : nullptr);
+    role(kRoleIncrease,
+         look == CellLook::CornerIncrease || look == CellLook::CornerIncreaseRoute ? "increase" : nullptr);
+}
+
+} // namespace
+
+GridSource CellRouteForm::currentSource() const
+{
+    if (g_workMode == 3)
+        return GridSourceBuilder::fromOffline(OfflineData::instance());
+    return GridSourceBuilder::fromRegistry();
+}
+
+void CellRouteForm::rebuildGrid()
+{
+    ++m_building;
+    hoverColumnButtons.clear();
+    hoverRowButtons.clear();
+    m_model.setSource(currentSource());
+    buildTxHeaders();
+    buildRxHeaders();
+    relabelListButtons();
+    drawCells();
+    updateCompleters();
+    --m_building;
+    slipUpOrDown();
+}
+
+void CellRouteForm::resetData()
+{
+    clearHover();
+    m_searchHit = SearchHit();
+    m_model.resetData();
+    m_model.rows.reset();
+    m_model.columns.reset();
+    moveRowPool();
+    txButtonRows.clear();
+    rxButtonColumns.clear();
+    qDebug() << "CellRouteForm resetData offlineDevList->size"
+             << (g_workMode == 3 ? OfflineData::instance()->deviceCount() : 0);
+}
+
+void CellRouteForm::buildTxHeaders()
+{
+    m_model.buildTxHeaders();
+    txButtonRows.clear();
+    for (int k = 0; k < txButtons.size(); ++k) {
+        QPushButton *b = txButtons.at(k);
+        const int row = m_model.rows.lineOfPool(k);
+        b->setObjectName(QStringLiteral("tx_%1").arg(row));
+        txButtonRows.insert(b, row);
+        const RouteHeader *h = m_model.txHeader(row);
+        txProxies.at(k)->setVisible(h != nullptr);
+        if (!h)
+            continue;
+        fillButton(b, *h, true);
+        const int x = h->channel == 0 ? 0 : int((150 - 100) * adjScale);
+        txProxies.at(k)->setPos(x, m_model.rows.buttonPosition(k, false));
+        txProxies.at(k)->resize(b->size());
+    }
+    const QRectF rect(0, 0, int(150 * adjScale), m_model.rowCount() * m_cs);
+    txHeaderScene->setSceneRect(rect);
+    txHeaderView->resize(qMin(txHeaderView->maximumWidth(), int(rect.width())),
+                         qMin(txHeaderView->maximumHeight(), int(rect.height())));
+}
+
+void CellRouteForm::buildRxHeaders()
+{
+    m_model.buildRxHeaders();
+    rxButtonColumns.clear();
+    for (int k = 0; k < rxButtons.size(); ++k) {
+        QPushButton *b = rxButtons.at(k);
+        const int column = m_model.columns.lineOfPool(k);
+        b->setObjectName(QStringLiteral("rx_%1").arg(column));
+        rxButtonColumns.insert(b, column);
+        const RouteHeader *h = m_model.rxHeader(column);
+        rxProxies.at(k)->setVisible(h != nullptr);
+        if (!h)
+            continue;
+        fillButton(b, *h, false);
+        const int y = h->channel == 0 ? 0 : int((150 - 100) * adjScale);
+        rxProxies.at(k)->setPos(m_model.columns.buttonPosition(k, true), y);
+        rxProxies.at(k)->resize(b->size());
+    }
+    const QRectF rect(0, 0, m_model.columnCount() * m_cs, int(150 * adjScale));
+    rxHeaderScene->setSceneRect(rect);
+    rxHeaderView->resize(qMin(rxHeaderView->maximumWidth(), int(rect.width())),
+                         qMin(rxHeaderView->maximumHeight(), int(rect.height())));
+}
+
+void CellRouteForm::fillButton(QPushButton *button, const RouteHeader &header, bool tx)
+{
+    const bool offline = g_workMode == 3;
+    if (header.channel != 0) {
+        if (!button->icon().isNull())
+            button->setIcon(QIcon());
+        button->setText(header.text);
+        button->resize(int(100 * adjScale), int(16 * adjScale));
+        const bool hit =
+            m_searchHit.tx == tx && m_searchHit.channel == header.channel && m_searchHit.key == header.key;
+        setLook(button, hit ? Look::SearchHit : Look::Channel);
+        button->unsetCursor();
+        button->setToolTip(header.name + QLatin1Char(':') + header.text);
+        return;
+    }
+    QString icon;
+    if (!offline)
+        icon = header.expanded ? QStringLiteral(":/pic/decrease_bt.png")
+                               : QStringLiteral(":/pic/increase_bt.png");
+    else if (tx && header.isMcast)
+        icon = header.expanded ? QStringLiteral(":/offline/offlinePic/decrease_white.png")
+                               : QStringLiteral(":/offline/offlinePic/increase_white.png");
+    else
+        icon = header.expanded ? QStringLiteral(":/offline/offlinePic/decrease.png")
+                               : QStringLiteral(":/offline/offlinePic/increase.png");
+    const int iconSize = offline ? int(10 * newAdjScale) : int(15 * adjScale);
+    // Loaded once: the buttons are refilled on every scroll step.
+    auto cached = m_icons.constFind(icon);
+    if (cached == m_icons.cend())
+        cached = m_icons.insert(icon, QIcon(icon));
+    if (button->icon().cacheKey() != cached->cacheKey())
+        button->setIcon(*cached);
+    if (button->iconSize() != QSize(iconSize, iconSize))
+        button->setIconSize(QSize(iconSize, iconSize));
+    button->setText(QLatin1Char(' ') + header.name);
+    button->resize(int(150 * adjScale), int(16 * adjScale));
+    button->setToolTip(header.name);
+    if (m_searchHit.tx == tx && m_searchHit.channel == header.channel && m_searchHit.key == header.key)
+        setLook(button, Look::SearchHit);
+    else if (tx && header.isMcast)
+        setLook(button, Look::Stream);
+    else if (m_identified.contains(header.key))
+        setLook(button, Look::Identify);
+    else
+        setLook(button, offline ? Look::OfflineDevice : Look::Device);
+    button->setCursor(Qt::PointingHandCursor);
+}
+
+void CellRouteForm::prepareRedraw()
+{
+    hoverCells.clear();
+    m_hoverRow = m_hoverColumn = -1;
+    if (g_workMode != 3)
+        deviceCopy = g_deviceRegistry->devDetailListCopy();
+}
+
+void CellRouteForm::drawCells()
+{
+    ++m_building;
+    prepareRedraw();
+    const int sceneWidth = m_model.columnCount() * m_cs;
+    const int sceneHeight = m_model.rowCount() * m_cs;
+    cellScene->setSceneRect(0, 0, sceneWidth, sceneHeight);
+    const int w = qMin(cellView->maximumWidth(), sceneWidth);
+    const int h = qMin(cellView->maximumHeight(), sceneHeight);
+    cellView->setGeometry(0, 0, w, h);
+    const QPoint at = cellListWidget->pos();
+    horizontalScrollBar->setGeometry(at.x(), at.y() + h + int(7 * adjScale), w, int(8 * adjScale));
+    verticalScrollBar->setGeometry(at.x() + w + int(4 * adjScale), at.y(), int(8 * adjScale), h);
+
+    m_model.prepareWindow();
+    if (g_workMode == 3)
+        RouteDerivation::refreshOfflineRoute(m_model, OfflineData::instance());
+    else
+        RouteDerivation::refreshRoute(m_model, g_deviceRegistry->devDetailListCopy());
+    paintCells();
+    --m_building;
+    slipUpOrDown();
+}
+
+void CellRouteForm::paintCells()
+{
+    for (int i = 0; i < cellRects.size(); ++i) {
+        const int g = i / 100;
+        const int r = (i % 100) / 10;
+        const int c = i % 10;
+        const int row = m_model.rows.lineOfPool((g / 10) * 10 + r);
+        const int column = m_model.columns.lineOfPool((g % 10) * 10 + c);
+        const CellLook look = m_model.lookAt(row, column);
+        QGraphicsRectItem *rect = cellRects.at(i);
+        rect->setBrush(m_cellBrushes.value(look));
+        setRoles(rect, look);
+    }
+}
+
+QGraphicsRectItem *CellRouteForm::rectForCell(int row, int column) const
+{
+    if (!m_model.cellAt(row, column))
+        return nullptr;
+    const int poolRow = row - m_model.rows.firstLine();
+    const int poolColumn = column - m_model.columns.firstLine();
+    // The pooled line that shows a grid line: its block is the one placed over it.
+    int rowBlock = -1;
+    for (int b = 0; b < m_model.rows.blocks(); ++b) {
+        if (m_model.rows.lineOfPool(b * 10) == row - row % 10)
+            rowBlock = b;
+    }
+    int columnBlock = -1;
+    for (int b = 0; b < m_model.columns.blocks(); ++b) {
+        if (m_model.columns.lineOfPool(b * 10) == column - column % 10)
+            columnBlock = b;
+    }
+    if (rowBlock < 0 || columnBlock < 0 || poolRow < 0 || poolColumn < 0)
+        return nullptr;
+    const int g = rowBlock * 10 + columnBlock;
+    return cellRects.value(g * 100 + (row % 10) * 10 + column % 10);
+}
+
+void CellRouteForm::showRequestSent(int row, int column)
+{
+    QGraphicsRectItem *rect = rectForCell(row, column);
+    if (!rect)
+        return;
+    rect->setBrush(m_checkingBrush);
+    rect->setData(kRoleChecking, QStringLiteral("checking"));
+    rect->setData(kRoleChecked, QVariant());
+}
+
+void CellRouteForm::refreshAll(QString unused)
+{
+    Q_UNUSED(unused)
+    // Names changed: the headers (and the crosspoints that copy them) again.
+    ++m_building;
+    m_model.setSource(currentSource());
+    buildTxHeaders();
+    buildRxHeaders();
+    drawCells();
+    --m_building;
+    updateCompleters();
+    slipUpOrDown();
+    emit signal_refreshData();
+}
+
+void CellRouteForm::slot_addDev(QString devId)
+{
+    Q_UNUSED(devId)
+    rebuildGrid();
+}
+
+void CellRouteForm::slot_delDev(QString devId)
+{
+    m_model.removeDevice(devId);
+    m_identified.remove(devId);
+    rebuildGrid();
+}

@@ -1,0 +1,14 @@
+#include "comboboxdelegate.h"
+
+#include "app/appglobals.h"
+
+ComboBoxDelegate::ComboBoxDelegate(QObject *parent)
+    : QItemDelegate(parent)
+{}
+
+QSize ComboBoxDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QItemDelegate::sizeHint(option, index);
+    size.setHeight(int(newAdjScale * 30));
+    return size;
+}

@@ -1,0 +1,376 @@
+// The routing grid page offscreen: crosspoint pictures and looks, the list buttons, search,
+// header clicks, scrolling of the pooled items and the identify highlight.
+
+#include "app/appglobals.h"
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "dispatchfixture.h"
+#include "ipaddr.h"
+#include "offline/offlinedata.h"
+#include "routing/cellrouteform.h"
+#include "routingfixture.h"
+
+#include <QCompleter>
+#include <QGraphicsRectItem>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace RoutingFixture;
+
+namespace {
+
+// The picture a crosspoint shows, as the page scales it.
+QImage picture(const char *path, int cs)
+{
+    return QPixmap(QString::fromLatin1(path))
+        .scaled(cs, cs, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .toImage();
+}
+
+bool shows(const QGraphicsRectItem *rect, const char *path, int cs)
+{
+    return rect && rect->brush().style() == Qt::TexturePattern &&
+           rect->brush().texture().toImage() == picture(path, cs);
+}
+
+// Registry devices without library records: names and channel lists only.
+void addNamedDevice(const QString &id, const QString &name, int channels)
+{
+    s_dev_detail d;
+    d.devId = id;
+    d.name = name;
+    for (int k = 1; k <= channels; ++k) {
+        d.rxChNameList << QStringLiteral("In%1").arg(k);
+        d.txChNameList << QStringLiteral("Out%1").arg(k);
+    }
+    g_deviceRegistry->insertDevDetail(d);
+}
+
+QString sheet(QPushButton *b)
+{
+    return b ? b->styleSheet() : QString();
+}
+
+} // namespace
+
+class TestCellRouteForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        g_workMode = 0;
+        g_isChinese = false;
+    }
+
+    // Dev1 sends its second transmit channel to Dev2's first receive channel.
+    void cornerPicturesAndCheckedLook()
+    {
+        DispatchFixture fixture;
+        DispatchFixture::addDevice("Dev1", "192.0.2.11");
+        DispatchFixture::addDevice("Dev2", "192.0.2.12");
+        feedRxChannels("192.0.2.12", 8, {{0, 0}});
+        feedRtpChannels("192.0.2.12", 8, {{0, "Dev1", 1}});
+        CellRouteForm page;
+        page.resize(1280, 771);
+        page.show();
+        page.rebuildGrid();
+        const int cs = page.cellSize();
+        // Collapsed: rows Dev1, Dev2; columns the same.
+        QCOMPARE(page.sendListButton()->text(), QStringLiteral("+ SendList 2"));
+        QCOMPARE(page.recvListButton()->text(), QStringLiteral("+ \nRecv\nList\n2"));
+        QVERIFY(shows(page.rectForCell(0, 1), ":/pic/increaseRoute.png", cs));
+        QCOMPARE(page.rectForCell(0, 1)->data(222).toString(), QStringLiteral("increase"));
+        QVERIFY(shows(page.rectForCell(0, 0), ":/pic/increase.png", cs));
+        QVERIFY(shows(page.rectForCell(1, 0), ":/pic/increase.png", cs));
+
+        page.on_pb_sendList_clicked();
+        page.on_pb_recvList_clicked();
+        QCOMPARE(page.sendListButton()->text(), QStringLiteral("- SendList 2"));
+        QCOMPARE(page.recvListButton()->text(), QStringLiteral("- \nRecv\nList\n2"));
+        // Rows: Dev1 0..8, Dev2 9..17; columns the same.
+        QVERIFY(shows(page.rectForCell(0, 9), ":/pic/decreaseRoute.png", cs));
+        QCOMPARE(page.rectForCell(0, 9)->data(111).toString(), QStringLiteral("decrease"));
+        QGraphicsRectItem *routed = page.rectForCell(2, 10);
+        QVERIFY(shows(routed, ":/pic/checked.png", cs));
+        QCOMPARE(routed->data(2).toString(), QStringLiteral("checked"));
+        QCOMPARE(routed->data(0).toString(), QStringLiteral("route"));
+        QVERIFY(shows(page.rectForCell(0, 10), ":/pic/checked.png", cs)); // Dev1's row header
+        QVERIFY(shows(page.rectForCell(2, 9), ":/pic/checked.png", cs));  // Dev2's column header
+        QCOMPARE(page.rectForCell(0, 10)->data(3).toString(), QStringLiteral("gray"));
+        QGraphicsRectItem *free = page.rectForCell(3, 10);
+        QCOMPARE(free->brush().color(), QColor(QStringLiteral("#FF212227")));
+        QCOMPARE(free->data(2).toString(), QString());
+        QCOMPARE(page.rectForCell(0, 11)->brush().color(), QColor(QStringLiteral("#667C89FA")));
+
+        // The route goes: the next redraw shows the crosspoint free.
+        feedRxChannels("192.0.2.12", 8, {});
+        page.drawCells();
+        QCOMPARE(page.rectForCell(2, 10)->data(2).toString(), QString());
+        QVERIFY(shows(page.rectForCell(0, 9), ":/pic/decrease.png", cs));
+    }
+
+    // Hovering marks the crosspoint, its row and column; leaving the cells restores them, except
+    // routed ones. A press is reported for channel crosspoints; a corner opens or closes a pair.
+    void hoverLeaveAndPress()
+    {
+        DispatchFixture fixture;
+        DispatchFixture::addDevice("Dev1", "192.0.2.11");
+        DispatchFixture::addDevice("Dev2", "192.0.2.12");
+        feedRxChannels("192.0.2.12", 8, {{0, 0}});
+        feedRtpChannels("192.0.2.12", 8, {{0, "Dev1", 1}});
+        CellRouteForm page;
+        page.resize(1280, 771);
+        page.show();
+        page.on_pb_sendList_clicked();
+        page.on_pb_recvList_clicked();
+        const int cs = page.cellSize();
+        const auto centre = [cs](int row, int column) {
+            return QPoint(column * cs + cs / 2, row * cs + cs / 2);
+        };
+        const auto colour = [&](int row, int column) {
+            return page.rectForCell(row, column)->brush().color();
+        };
+
+        page.slot_cellSceneMouseMoved(centre(3, 10).x(), centre(3, 10).y());
+        QCOMPARE(colour(3, 10), QColor(QStringLiteral("#C9FFFFFF")));
+        QCOMPARE(colour(3, 12), QColor(QStringLiteral("#FF34343E")));
+        QCOMPARE(colour(5, 10), QColor(QStringLiteral("#FF34343E")));
+        QCOMPARE(colour(4, 11), QColor(QStringLiteral("#FF212227")));
+        QVERIFY(shows(page.rectForCell(2, 10), ":/pic/checked.png", cs));
+        QVERIFY(sheet(page.txButtonForRow(3)).contains(QLatin1String("#FF34343E")));
+        QVERIFY(sheet(page.rxButtonForColumn(10)).contains(QLatin1String("#FF34343E")));
+        QCOMPARE(page.rectForCell(3, 10)->toolTip(), QStringLiteral("name-Dev1:NetOut3 -> name-Dev2:NetIn1"));
+
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(page.cellGraphicsView(), &leave);
+        QCOMPARE(colour(3, 10), QColor(QStringLiteral("#FF212227")));
+        QCOMPARE(colour(3, 12), QColor(QStringLiteral("#FF212227")));
+        QVERIFY(shows(page.rectForCell(2, 10), ":/pic/checked.png", cs));
+        QVERIFY(sheet(page.txButtonForRow(3)).contains(QLatin1String("#212227;")));
+
+        QSignalSpy pressed(&page, &CellRouteForm::signal_crosspointPressed);
+        page.slot_cellSceneMousePressed(centre(3, 10).x(), centre(3, 10).y());
+        QCOMPARE(pressed.size(), 1);
+        QCOMPARE(pressed.first().at(0).toInt(), 3);
+        QCOMPARE(pressed.first().at(1).toInt(), 10);
+        page.slot_cellSceneMousePressed(centre(3, 9).x(), centre(3, 9).y()); // a header crossing
+        QCOMPARE(pressed.size(), 1);
+        QCOMPARE(page.model().rowCount(), 18);
+        // The corner of Dev1's row and Dev2's column: both open, so both close.
+        page.slot_cellSceneMousePressed(centre(0, 9).x(), centre(0, 9).y());
+        QVERIFY(!page.model().expandedTx.contains(QStringLiteral("Dev1")));
+        QVERIFY(!page.model().expandedRx.contains(QStringLiteral("Dev2")));
+        QVERIFY(page.model().expandedTx.contains(QStringLiteral("Dev2")));
+        QCOMPARE(page.sendListButton()->text(), QStringLiteral("+ SendList 2"));
+        QCOMPARE(pressed.size(), 1);
+    }
+
+    void searchExpandsScrollsToAndMarksTheHeader_data()
+    {
+        QTest::addColumn<bool>("tx");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("receive side") << false << "Dev1:In3";
+        QTest::newRow("transmit side") << true << "Dev1:Out3";
+    }
+    void searchExpandsScrollsToAndMarksTheHeader()
+    {
+        QFETCH(bool, tx);
+        QFETCH(QString, entry);
+        g_deviceRegistry->clear();
+        // 150 devices sort before Dev1 and 150 after it.
+        for (int i = 0; i < 150; ++i) {
+            addNamedDevice(QStringLiteral("A-%1").arg(i),
+                           QStringLiteral("A%1").arg(i, 3, 10, QLatin1Char('0')), 4);
+            addNamedDevice(QStringLiteral("Z-%1").arg(i),
+                           QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0')), 4);
+        }
+        addNamedDevice(QStringLiteral("D-1"), QStringLiteral("Dev1"), 8);
+        CellRouteForm page;
+        page.resize(1280, 771);
+        page.show();
+        page.rebuildGrid();
+        QCompleter *completer = tx ? page.txSearchCompleter() : page.rxSearchCompleter();
+        QVERIFY(completer->model()
+                    ->match(completer->model()->index(0, 0), Qt::DisplayRole, entry, 1, Qt::MatchExactly)
+                    .size() == 1);
+        QLineEdit *edit = tx ? page.txSearchEdit() : page.rxSearchEdit();
+        edit->setText(entry);
+        emit completer->activated(entry);
+
+        const RouteGridModel &m = page.model();
+        QVERIFY((tx ? m.expandedTx : m.expandedRx).contains(QStringLiteral("D-1")));
+        // Dev1 is header 150, In3/Out3 header 153; one header stays before it.
+        const int cs = page.cellSize();
+        QScrollBar *bar = tx ? page.cellGraphicsView()->verticalScrollBar()
+                             : page.cellGraphicsView()->horizontalScrollBar();
+        QCOMPARE(bar->value(), cs * 152);
+        QPushButton *hit = tx ? page.txButtonForRow(153) : page.rxButtonForColumn(153);
+        QVERIFY(hit);
+        QCOMPARE(hit->text(), tx ? QStringLiteral("Out3") : QStringLiteral("In3"));
+        QVERIFY(sheet(hit).contains(QLatin1String("rgb(155,139,11)")));
+        // The window followed: the header and crosspoints there are drawn.
+        QCOMPARE(tx ? m.rows.origin() : m.columns.origin(), cs * 140);
+        QVERIFY(tx ? page.rectForCell(153, 0) != nullptr : page.rectForCell(0, 153) != nullptr);
+        // Device events refill the buttons meanwhile; the mark goes with the search text.
+        page.rebuildGrid();
+        const auto marked = [&] {
+            return sheet(tx ? page.txButtonForRow(153) : page.rxButtonForColumn(153))
+                .contains(QLatin1String("rgb(155,139,11)"));
+        };
+        QVERIFY(marked());
+        edit->clear();
+        QVERIFY(!marked());
+        g_deviceRegistry->clear();
+    }
+
+    // Scrolling the crosspoints moves the pooled buttons and rectangles with them.
+    void scrollingRecyclesThePools()
+    {
+        g_deviceRegistry->clear();
+        for (int i = 0; i < 40; ++i)
+            addNamedDevice(QStringLiteral("D-%1").arg(i),
+                           QStringLiteral("D%1").arg(i, 2, 10, QLatin1Char('0')), 16);
+        CellRouteForm page;
+        page.resize(1280, 771);
+        page.show();
+        page.on_pb_sendList_clicked();
+        page.on_pb_recvList_clicked();
+        const int cs = page.cellSize();
+        QCOMPARE(page.model().rowCount(), 40 * 17);
+        page.cellGraphicsView()->verticalScrollBar()->setValue(cs * 300);
+        page.cellGraphicsView()->horizontalScrollBar()->setValue(cs * 150);
+        QCOMPARE(page.pageVerticalBar()->value(), cs * 300);
+        // Row 306 is D18's fifth channel (18 * 17 = 306 is its own header).
+        QPushButton *row = page.txButtonForRow(306);
+        QVERIFY(row);
+        QCOMPARE(row->text(), QStringLiteral(" D18"));
+        QCOMPARE(page.txButtonForRow(310)->text(), QStringLiteral("Out4"));
+        QVERIFY(!page.txButtonForRow(100));
+        QCOMPARE(page.rxButtonForColumn(153)->text(), QStringLiteral(" D09"));
+        QGraphicsRectItem *rect = page.rectForCell(310, 160);
+        QVERIFY(rect);
+        QCOMPARE(rect->sceneBoundingRect().topLeft().toPoint(), QPoint(160 * cs, 310 * cs));
+        QCOMPARE(rect->data(0).toString(), QStringLiteral("route"));
+        // And back to the top.
+        page.cellGraphicsView()->verticalScrollBar()->setValue(0);
+        QCOMPARE(page.model().rows.origin(), 0);
+        QCOMPARE(page.txButtonForRow(0)->text(), QStringLiteral(" D00"));
+        g_deviceRegistry->clear();
+    }
+
+    void headerButtons()
+    {
+        g_deviceRegistry->clear();
+        addNamedDevice(QStringLiteral("D-1"), QStringLiteral("D1"), 4);
+        addStream(QStringLiteral("S"), QStringLiteral("239.3.4.5"), 2);
+        CellRouteForm page;
+        page.resize(1280, 771);
+        page.show();
+        QSignalSpy devWindow(&page, &CellRouteForm::signal_showDevWindow);
+        QSignalSpy streamWindow(&page, &CellRouteForm::signal_showMcastWindow);
+        // Rows: stream S 0, D1 1; column: D1 0.
+        QPushButton *device = page.txButtonForRow(1);
+        QCOMPARE(device->text(), QStringLiteral(" D1"));
+        const QPoint expandEnd(int(adjScale * 10), 5);
+        const QPoint textPart(int(adjScale * 60), 5);
+        QTest::mouseRelease(device, Qt::LeftButton, {}, expandEnd);
+        QVERIFY(page.model().expandedTx.contains(QStringLiteral("D-1")));
+        QCOMPARE(page.model().rowCount(), 2 + 4);
+        QCOMPARE(page.txButtonForRow(2)->text(), QStringLiteral("Out1"));
+        QCOMPARE(page.sendListButton()->text(), QStringLiteral("+ SendList 2")); // the stream is still closed
+        QTest::mouseRelease(page.txButtonForRow(1), Qt::LeftButton, {}, expandEnd);
+        QVERIFY(!page.model().expandedTx.contains(QStringLiteral("D-1")));
+
+        QTest::mouseDClick(page.txButtonForRow(1), Qt::LeftButton, {}, textPart);
+        QCOMPARE(devWindow.size(), 1);
+        QCOMPARE(devWindow.first().first().toString(), QStringLiteral("D-1"));
+        QTest::mouseDClick(page.txButtonForRow(0), Qt::LeftButton, {}, textPart);
+        QCOMPARE(streamWindow.size(), 1);
+        QCOMPARE(streamWindow.first().first().value<uint32_t>(), ipStringToU32("239.3.4.5"));
+        QTest::mouseDClick(page.rxButtonForColumn(0), Qt::LeftButton, {}, textPart);
+        QCOMPARE(devWindow.size(), 2);
+        g_deviceRegistry->clear();
+    }
+
+    // Offline the project is the source: every device has its row and column, in the offline look,
+    // and a stream opens its offline window by its address text.
+    void offlineProjectOnThePage()
+    {
+        g_deviceRegistry->clear();
+        OfflineData *project = OfflineData::instance();
+        auto *a = new Device_t;
+        a->devId = QStringLiteral("A-1");
+        a->devName = QStringLiteral("A");
+        a->txChNameList = QStringList{QStringLiteral("o1"), QStringLiteral("o2")};
+        a->rxChNameList = QStringList{QStringLiteral("i1"), QStringLiteral("i2")};
+        a->ucastRouteList.append(new OfflineUcastRoute{QStringLiteral("A-1"), 1, 0});
+        auto *b = new Device_t;
+        b->devId = QStringLiteral("B-1");
+        b->devName = QStringLiteral("B");
+        project->insertDevice(a, 0);
+        project->insertDevice(b, 1);
+        OfflineMcast stream;
+        stream.mcastName = QStringLiteral("m");
+        stream.ip = QStringLiteral("239.2.2.2");
+        stream.chNum = 2;
+        project->addMcast(stream);
+        g_workMode = 3;
+        {
+            CellRouteForm page;
+            page.resize(1280, 771);
+            page.show();
+            page.resetData();
+            page.rebuildGrid();
+            QSignalSpy offlineWindow(&page, &CellRouteForm::signal_showOfflineMcastWindow);
+            // Rows: m 0, A 1, B 2; columns: A 0, B 1.
+            QCOMPARE(page.model().rowCount(), 3);
+            QCOMPARE(page.model().columnCount(), 2);
+            QCOMPARE(page.sendListButton()->text(), QStringLiteral("+ SendList 3"));
+            QVERIFY(sheet(page.txButtonForRow(2)).contains(QLatin1String("rgb(199,199,199)")));
+            QVERIFY(sheet(page.txButtonForRow(0)).contains(QLatin1String("rgb(79,139,75)")));
+            QVERIFY(shows(page.rectForCell(1, 0), ":/pic/increaseRoute.png", page.cellSize()));
+            QTest::mouseDClick(page.txButtonForRow(0), Qt::LeftButton, {}, QPoint(int(adjScale * 60), 5));
+            QCOMPARE(offlineWindow.size(), 1);
+            QCOMPARE(offlineWindow.first().first().toString(), QStringLiteral("239.2.2.2"));
+            page.on_pb_sendList_clicked();
+            page.on_pb_recvList_clicked();
+            // Rows: m 0..2, A 3..5, B 6; columns: A 0..2, B 3.
+            QCOMPARE(page.rectForCell(5, 1)->data(2).toString(), QStringLiteral("checked"));
+        }
+        g_workMode = 0;
+        OfflineData::destroyInstance();
+    }
+
+    void identifyHighlightStaysUntilItEnds()
+    {
+        g_deviceRegistry->clear();
+        addNamedDevice(QStringLiteral("D-1"), QStringLiteral("D1"), 4);
+        addNamedDevice(QStringLiteral("D-2"), QStringLiteral("D2"), 4);
+        CellRouteForm page;
+        page.resize(1280, 771);
+        page.show();
+        page.blinkDevice(QStringLiteral("D-2"));
+        const auto blue = [](QPushButton *b) { return sheet(b).contains(QLatin1String("rgb(0, 0, 255)")); };
+        QVERIFY(blue(page.txButtonForRow(1)));
+        QVERIFY(blue(page.rxButtonForColumn(1)));
+        QVERIFY(!blue(page.txButtonForRow(0)));
+        // Device events rebuild the grid meanwhile.
+        page.rebuildGrid();
+        QVERIFY(blue(page.txButtonForRow(1)));
+        page.unblinkDevice(QStringLiteral("D-2"));
+        QVERIFY(!blue(page.txButtonForRow(1)));
+        QVERIFY(!blue(page.rxButtonForColumn(1)));
+        QVERIFY(sheet(page.txButtonForRow(1)).contains(QLatin1String("#34343E")));
+        page.blinkDevice(QStringLiteral("nobody"));
+        g_deviceRegistry->clear();
+    }
+};
+
+QTEST_MAIN(TestCellRouteForm)
+#include "tst_cellrouteform.moc"
