@@ -14,6 +14,7 @@
 #include "core/requestdispatcher.h"
 #include "devicewindow/devwin.h"
 #include "ipaddr.h"
+#include "offline/offlinedata.h"
 #include "overview/clockform.h"
 #include "overview/devvolumeform.h"
 #include "overview/devvolumetitleform.h"
@@ -161,6 +162,8 @@ MainWindow::~MainWindow()
     loadingForm = nullptr;
     delete ui;
     ui = nullptr;
+    // Nothing is saved on the way out.
+    OfflineData::destroyInstance();
     if (g_upgradeProcess && g_upgradeProcess->parent() == this)
         g_upgradeProcess = nullptr;
     if (g_mainWindow == this)
