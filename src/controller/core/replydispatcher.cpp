@@ -25,7 +25,6 @@ Q_LOGGING_CATEGORY(lcReply, "tl.reply")
 
 const QLatin1String kOps("ops");
 const QLatin1String kDevId("devId");
-const QLatin1String kResult("result");
 
 QString str(const QJsonObject &o, const char *key)
 {

@@ -45,7 +45,7 @@ private slots:
         QFETCH(bool, answer);
         QWidget caller;
         QPointer<QWidget> seen;
-        whenModal([how, &seen, &caller](QWidget *dialog) {
+        whenModal([how, &seen](QWidget *dialog) {
             seen = dialog;
             QVERIFY(!dialog->parentWidget()); // the caller is not its parent
             auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("ok_bt"));
