@@ -180,6 +180,8 @@ MainWindow::~MainWindow()
     loadingForm = nullptr;
     delete ui;
     ui = nullptr;
+    // Nothing is saved on the way out.
+    OfflineData::destroyInstance();
     if (g_upgradeProcess && g_upgradeProcess->parent() == this)
         g_upgradeProcess = nullptr;
     if (g_mainWindow == this)

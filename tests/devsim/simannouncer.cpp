@@ -86,7 +86,8 @@ void SimAnnouncer::send(const QByteArray &data, const QHostAddress &group, quint
 {
     if (!m_socket)
         return;
-    m_socket->writeDatagram(data, group, port);
+    m_socket->writeDatagram(m_record.value(QLatin1String("trailingNul")).toBool() ? data + '\0' : data, group,
+                            port);
     m_log->write("out", m_devId, m_socket->localPort(), group, port, data);
 }
 

@@ -21,7 +21,7 @@ class SimRoutes;
 // identify request "devReqGuiBlink"; never by default). Without any of them a
 // device sends nothing unasked. Announced values: "port" (9991), "name", "model" ("kvr1616"),
 // "phyChNumRx", "phyChNumTx" (2), "sampleRate" (48000), "myClkId", "gmClkId"; the counts are
-// those of SimRoutes.
+// those of SimRoutes. "trailingNul" (true) ends every datagram, replies included, with a NUL byte.
 class SimAnnouncer : public QObject
 {
     Q_OBJECT

@@ -128,6 +128,7 @@ private slots:
                               device("D2", ips.at(1),
                                      {{"pageSize", 5},
                                       {"badIds", true},
+                                      {"trailingNul", true}, // every datagram ends in a NUL
                                       {"chNumRx", 12},
                                       {"mcastNumTx", 0},
                                       {"announceMs", 300}}),

@@ -11,6 +11,7 @@
 #include "core/mythread.h"
 #include "devicewindow/devwin.h"
 #include "mainwindow.h"
+#include "offline/offlinedata.h"
 #include "shell/mcastwin.h"
 #include "shell/netitemform.h"
 #include "shell/selectnetdialog.h"
@@ -341,9 +342,13 @@ private slots:
     void twoAddressesAtStartShowTheChooser()
     {
         QVERIFY(m_secondAdded);
+        // The offline project goes with the main window.
+        OfflineData::instance();
+        QVERIFY(g_offlineData.load());
         delete m_window;
         m_window = nullptr;
         QVERIFY(!g_myThread->isRunning());
+        QVERIFY(!g_offlineData.load());
 
         m_window = new MainWindow;
         m_window->show();

@@ -6,6 +6,7 @@
 #include "core/logtext.h"
 #include "core/mainrequestbuilders.h"
 #include "core/mythread.h"
+#include "core/pendingsetip.h"
 #include "devicewindow/core/lockwords.h"
 #include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
@@ -343,18 +344,24 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
                 stream->ttl = 0;
         }
     } else if (ops == QLatin1String("setIp")) {
+        // Any sender can name any device: only the answer to a "setIp" of ours is believed.
+        const QString named = str(o, "devId");
+        if (!PendingSetIp::take(named, succeeded(o))) {
+            qCWarning(lcReply) << "setIp reply dropped: no setIp of ours pending for" << named << "(from"
+                               << ipToText(senderIp) << ")";
+            return;
+        }
         // The device comes back with its new address; only a change it accepted drops it.
         if (succeeded(o)) {
-            if (s_lib_dev *named = userCallLib_getDevById(str(o, "devId").toUtf8().constData()))
-                named->ttl = 0;
+            if (s_lib_dev *dev = userCallLib_getDevById(named.toUtf8().constData()))
+                dev->ttl = 0;
         }
         qCDebug(lcReply).noquote() << "mainWindow" << logSafeText(o);
         forward(o);
         return;
     } else if (ops == QLatin1String("setUcastRx") || ops == QLatin1String("setMcastRx")) {
         if (succeeded(o)) {
-            o.insert(kDevId, devId);
-            forward(o);
+            forward(o); // with its own "devId" (the sender's when it had none)
         } else if (str(o, "reason") == QLatin1String("LOCK_UCAST_MCAST")) {
             emit coreEvents()->signal_showTips(QCoreApplication::translate("MyThread", "设备已加锁"));
             emit coreEvents()->signal_refresh_route();

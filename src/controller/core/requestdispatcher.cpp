@@ -5,6 +5,7 @@
 #include "core/devrequests.h"
 #include "core/logtext.h"
 #include "core/mainrequestbuilders.h"
+#include "core/pendingsetip.h"
 #include "ipaddr.h"
 #include "pvo_lib/libhooks.h"
 
@@ -94,6 +95,7 @@ bool RequestDispatcher::build(const QString &str, DeviceDatagram *out)
                             text(o, "dns"));
         ip = ipStringToU32("255.255.255.255");
         port = kSettingsPort;
+        out->setIpFor = text(o, "devId");
         qCDebug(lcRequest).noquote() << "mainWindow send" << logSafeText(datagram);
     } else if (ops == QLatin1String("getAllPhyLevel")) {
         datagram = rebuilt(byDirection(o, "getAllPhyVolumeDbTx", "getAllPhyVolumeDbRx"), o, {"idStart"});
@@ -179,6 +181,10 @@ bool RequestDispatcher::build(const QString &str, DeviceDatagram *out)
 void RequestDispatcher::dispatch(const QString &text)
 {
     DeviceDatagram d;
-    if (build(text, &d))
-        sendUdp(d.data.constData(), d.data.size(), d.ip, d.port);
+    if (!build(text, &d))
+        return;
+    // Before sending: the reply may arrive before sendUdp returns.
+    if (!d.setIpFor.isEmpty())
+        PendingSetIp::expect(d.setIpFor);
+    sendUdp(d.data.constData(), d.data.size(), d.ip, d.port);
 }

@@ -11,6 +11,7 @@ struct DeviceDatagram
     QByteArray data;
     uint32_t ip = 0;
     uint16_t port = 0;
+    QString setIpFor; // the device a "setIp" names; its reply is awaited (empty for other requests)
 };
 
 // The windows' one outgoing door: a page's request (compact JSON naming the device by "devId"

@@ -104,6 +104,34 @@ QJsonArray numberTexts(const QList<float> &list)
 
 const QString kAnyAddress = QStringLiteral("0.0.0.0");
 
+// A channel count of a file: 0 to what a device can have, with a log line when cut.
+int countOf(const QJsonObject &o, const char *key, const QString &devId)
+{
+    const int n = intOf(o, key);
+    const int bounded = qBound(0, n, kMaxChannelCount);
+    if (bounded != n)
+        qCWarning(lcOffline).nospace()
+            << "device " << devId << ": \"" << key << "\" " << n << " taken as " << bounded;
+    return bounded;
+}
+
+// The elements of an array that a device can hold (at most `allowed`); the rest are dropped with
+// a log line.
+QJsonArray boundedArray(const QJsonObject &o, const char *key, int allowed, const QString &devId)
+{
+    const QJsonArray values = arrayOf(o, key);
+    if (values.size() <= allowed)
+        return values;
+    const int kept = qMax(allowed, 0);
+    qCWarning(lcOffline).nospace() << "device " << devId << ": " << values.size() - kept << " of "
+                                   << values.size() << " elements of \"" << key << "\" dropped (it holds "
+                                   << kept << ")";
+    QJsonArray head;
+    for (int i = 0; i < kept; ++i)
+        head.append(values.at(i));
+    return head;
+}
+
 } // namespace
 
 bool OfflineData::modelKeepsDsp(const QString &model)
@@ -496,19 +524,20 @@ void OfflineData::readDevDetail(const QJsonObject &o, Device_t *dev, LoadContext
     dev->ptpDscp = intOf(o, "ptpDscp");
     dev->dscp = intOf(o, "dscp");
     dev->isFixIp = intOf(o, "isFixIp");
-    dev->chNumRx = intOf(o, "chNumRx");
-    dev->chNumTx = intOf(o, "chNumTx");
-    dev->phyChNumRx = intOf(o, "phyChNumRx");
-    dev->phyChNumTx = intOf(o, "phyChNumTx");
+    // The device's lists hold at most what these counts allow.
+    dev->chNumRx = countOf(o, "chNumRx", dev->devId);
+    dev->chNumTx = countOf(o, "chNumTx", dev->devId);
+    dev->phyChNumRx = countOf(o, "phyChNumRx", dev->devId);
+    dev->phyChNumTx = countOf(o, "phyChNumTx", dev->devId);
     dev->ptpPriority = intOf(o, "ptpPriority");
-    dev->usbInNum = intOf(o, "usbInNum");
-    dev->usbOutNum = intOf(o, "usbOutNum");
-    dev->canGpio = intOf(o, "canGpio");
+    dev->usbInNum = countOf(o, "usbInNum", dev->devId);
+    dev->usbOutNum = countOf(o, "usbOutNum", dev->devId);
+    dev->canGpio = countOf(o, "canGpio", dev->devId);
 
     DevListInfo &info = dev->devListInfo;
     readDevListInfo(objectOf(o, "devListInfo"), info);
 
-    for (const QJsonValue &v : arrayOf(o, "gpioInfoList")) {
+    for (const QJsonValue &v : boundedArray(o, "gpioInfoList", dev->canGpio, dev->devId)) {
         const QJsonObject e = v.toObject();
         GpioInfo g;
         g.type = intOf(e, "type");
@@ -545,12 +574,13 @@ void OfflineData::readDevDetail(const QJsonObject &o, Device_t *dev, LoadContext
 
 void OfflineData::readDevListInfo(const QJsonObject &o, DevListInfo &info)
 {
-    info.chNumRx = intOf(o, "chNumRx");
-    info.chNumTx = intOf(o, "chNumTx");
-    info.phyChNumRx = intOf(o, "phyChNumRx");
-    info.phyChNumTx = intOf(o, "phyChNumTx");
-    info.usbInNum = intOf(o, "usbInNum");
-    info.usbOutNum = intOf(o, "usbOutNum");
+    const QString who = QStringLiteral("entry ") + textOf(o, "model");
+    info.chNumRx = countOf(o, "chNumRx", who);
+    info.chNumTx = countOf(o, "chNumTx", who);
+    info.phyChNumRx = countOf(o, "phyChNumRx", who);
+    info.phyChNumTx = countOf(o, "phyChNumTx", who);
+    info.usbInNum = countOf(o, "usbInNum", who);
+    info.usbOutNum = countOf(o, "usbOutNum", who);
     info.model = textOf(o, "model");
     info.oemModel = textOf(o, "oemModel");
     info.iconUrl = textOf(o, "iconUrl");
@@ -564,51 +594,56 @@ void OfflineData::readDevListInfo(const QJsonObject &o, DevListInfo &info)
 
 void OfflineData::readChannelData(const QJsonObject &o, Device_t *dev)
 {
-    const auto readTexts = [&o](const char *key, QStringList &list) {
+    // Each list holds at most one entry per channel of its kind.
+    const auto elements = [&o, dev](const char *key, int allowed) {
+        return boundedArray(o, key, allowed, dev->devId);
+    };
+    const auto readTexts = [&elements](const char *key, int allowed, QStringList &list) {
         list.clear();
-        for (const QJsonValue &v : arrayOf(o, key)) {
+        for (const QJsonValue &v : elements(key, allowed)) {
             if (v.isString())
                 list.append(v.toString());
         }
     };
-    const auto readFloats = [&o](const char *key, QList<float> &list) {
+    const auto readFloats = [&elements](const char *key, int allowed, QList<float> &list) {
         list.clear();
-        for (const QJsonValue &v : arrayOf(o, key)) {
+        for (const QJsonValue &v : elements(key, allowed)) {
             if (v.isString())
                 list.append(float(v.toString().toDouble()));
         }
     };
-    const auto readInts = [&o](const char *key, QList<int> &list) {
+    const auto readInts = [&elements](const char *key, int allowed, QList<int> &list) {
         list.clear();
-        for (const QJsonValue &v : arrayOf(o, key)) {
+        for (const QJsonValue &v : elements(key, allowed)) {
             if (v.isString())
                 list.append(v.toString().toInt(nullptr, 10));
         }
     };
-    readTexts("phyRxChNameList", dev->phyRxChNameList);
-    readTexts("phyTxChNameList", dev->phyTxChNameList);
-    readTexts("rxChNameList", dev->rxChNameList);
+    readTexts("phyRxChNameList", dev->phyChNumRx, dev->phyRxChNameList);
+    readTexts("phyTxChNameList", dev->phyChNumTx, dev->phyTxChNameList);
+    readTexts("rxChNameList", dev->chNumRx, dev->rxChNameList);
     delayMsec(10);
-    readTexts("txChNameList", dev->txChNameList);
+    readTexts("txChNameList", dev->chNumTx, dev->txChNameList);
     delayMsec(10);
-    readFloats("rxPhyGainList", dev->rxPhyGainList);
-    readFloats("txPhyGainList", dev->txPhyGainList);
-    readInts("rxPhyMuteArray", dev->rxPhyMuteArray);
-    readInts("txPhyMuteArray", dev->txPhyMuteArray);
-    readInts("micGainList", dev->micGainList);
-    readInts("powerList", dev->powerList);
+    readFloats("rxPhyGainList", dev->phyChNumRx, dev->rxPhyGainList);
+    readFloats("txPhyGainList", dev->phyChNumTx, dev->txPhyGainList);
+    readInts("rxPhyMuteArray", dev->phyChNumRx, dev->rxPhyMuteArray);
+    readInts("txPhyMuteArray", dev->phyChNumTx, dev->txPhyMuteArray);
+    readInts("micGainList", dev->phyChNumRx, dev->micGainList);
+    readInts("powerList", dev->phyChNumRx, dev->powerList);
 }
 
 void OfflineData::readMcastList(const QJsonObject &devDetail, Device_t *dev)
 {
     dev->clearMcastList();
-    for (const QJsonValue &v : arrayOf(devDetail, "mcastList")) {
+    // Every stream of its own carries at least one of its transmit channels, at most 8.
+    for (const QJsonValue &v : boundedArray(devDetail, "mcastList", dev->chNumTx, dev->devId)) {
         if (!v.isObject())
             continue;
         const QJsonObject e = v.toObject();
         auto *m = new OfflineMcast;
         m->mcastName = textOf(e, "mcastName");
-        for (const QJsonValue &id : arrayOf(e, "srcChIdArrList"))
+        for (const QJsonValue &id : boundedArray(e, "srcChIdArrList", LIB_STREAM_CH, dev->devId))
             m->srcChIdArr.append(textOf(id).toInt(nullptr, 10));
         m->isFixIp = uint32_t(intOf(e, "isFixIp"));
         m->chNum = uint32_t(intOf(e, "chNum"));
@@ -624,7 +659,8 @@ void OfflineData::readMcastList(const QJsonObject &devDetail, Device_t *dev)
 
 void OfflineData::readDevRoute(const QJsonObject &o, Device_t *dev)
 {
-    for (const QJsonValue &v : arrayOf(o, "ucastList")) {
+    // A route ends in one of the device's receive channels.
+    for (const QJsonValue &v : boundedArray(o, "ucastList", dev->chNumRx, dev->devId)) {
         const QJsonObject e = v.toObject();
         auto *r = new OfflineUcastRoute;
         r->srcDevId = textOf(e, "srcDevId");
@@ -632,7 +668,7 @@ void OfflineData::readDevRoute(const QJsonObject &o, Device_t *dev)
         r->dstChId = intOf(e, "dstChId");
         dev->ucastRouteList.append(r);
     }
-    for (const QJsonValue &v : arrayOf(o, "mcastList")) {
+    for (const QJsonValue &v : boundedArray(o, "mcastList", dev->chNumRx, dev->devId)) {
         const QJsonObject e = v.toObject();
         auto *r = new OfflineMcastRoute;
         r->mcastName = textOf(e, "mcastName");
@@ -653,7 +689,7 @@ void OfflineData::readDevRoute(const QJsonObject &o, Device_t *dev)
 void OfflineData::readDsp(const QJsonObject &o, Device_t *dev)
 {
     dev->currentDspId = intOf(o, "currentId");
-    for (const QJsonValue &v : arrayOf(o, "dspArr")) {
+    for (const QJsonValue &v : boundedArray(o, "dspArr", kMaxDspConfigs, dev->devId)) {
         const QJsonObject e = v.toObject();
         const QString text = QString::fromUtf8(QJsonDocument(e).toJson(QJsonDocument::Compact));
         CDeviceDspData *config = newDspConfig(*dev);

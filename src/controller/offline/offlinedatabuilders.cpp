@@ -6,7 +6,9 @@
 #include "core/devmodellists.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/dspglobals.h"
+#include "dsp/model/dsplimits.h"
 #include "offline/offlinejson.h"
+#include "offline/offlinelog.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -22,7 +24,7 @@ const QString kCurConfig = QStringLiteral("curConfig");
 // only exhaust memory.
 int boundedCount(int n)
 {
-    return qBound(0, n, g_maxDspPorts);
+    return qBound(0, n, kMaxChannelCount);
 }
 
 void fillNames(QStringList &list, const char *prefix, int count)
@@ -84,9 +86,16 @@ CDeviceDspData *OfflineData::newDspConfig(const OfflineDevDetail &d)
     config->setNetChOutNum(d.chNumTx);
     config->setUsbChOutNum(d.usbOutNum);
     DspDeviceInfo *info = config->deviceInfo();
-    // Summed wide: the counts may come from a file.
-    info->chNumIn = int(qBound<qint64>(0, qint64(d.usbInNum) + d.phyChNumRx + d.chNumRx, g_maxDspPorts));
-    info->chNumOut = int(qBound<qint64>(0, qint64(d.usbOutNum) + d.phyChNumTx + d.chNumTx, g_maxDspPorts));
+    // Summed wide: the counts may come from a file. Cut to what the model's family holds, so that
+    // no configuration of the project is sized beyond it (a text that needs more is refused).
+    const int channels = DspLimits::channelLimit(d.model);
+    const qint64 in = qint64(d.usbInNum) + d.phyChNumRx + d.chNumRx;
+    const qint64 out = qint64(d.usbOutNum) + d.phyChNumTx + d.chNumTx;
+    if (in > channels || out > channels)
+        qCWarning(lcOffline).nospace() << "device " << d.devId << ": DSP of " << in << " inputs and " << out
+                                       << " outputs cut to " << channels << " each";
+    info->chNumIn = int(qBound<qint64>(0, in, channels));
+    info->chNumOut = int(qBound<qint64>(0, out, channels));
     info->model = d.model;
     return config;
 }
@@ -114,7 +123,7 @@ Device_t *OfflineData::createOfflineDevice(const QString &entryText, const QStri
     DevListInfo &info = dev->devListInfo;
     readDevListInfo(entry, info);
     if (entry.contains(QLatin1String("canGpio")))
-        dev->canGpio = intOf(entry, "canGpio");
+        dev->canGpio = boundedCount(intOf(entry, "canGpio"));
 
     dev->devModel = textOf(entry, "devModel");
     dev->model = info.model;

@@ -14,6 +14,12 @@
 
 class CDeviceDspData;
 
+// What a device can hold, for the counts and lists read from files: channel counts as the
+// library's tables (0 to 4096), and the stored DSP configurations of a device (its 21 program
+// slots, a default configuration per sample rate and the live one).
+constexpr int kMaxChannelCount = LIB_TABLE_SIZE;
+constexpr int kMaxDspConfigs = 32;
+
 // The per-channel lists of a device. The four name lists have one entry per channel; the gain and
 // mute lists one per analog channel. micGainList and powerList are often empty (archives never
 // carry them): read them through micGainAt() and powerAt().

@@ -99,7 +99,8 @@ uint32_t address(const FlatJson &j, const char *key)
     return ipStringToU32(QByteArray(value, length).constData());
 }
 
-// A route-table count beyond the tables would send readers past their end.
+// A channel or route-table count beyond the tables would send readers past their end, and the
+// windows build one name per announced channel.
 int tableCount(const FlatJson &j, const char *key)
 {
     const int n = number(j, key);
@@ -134,7 +135,7 @@ bool parseDevDetail(const FlatJson &j, DevHeader *h)
     h->ip = address(j, "ip");
     h->port = number(j, "port");
     h->chNumRx = tableCount(j, "chNumRx");
-    h->chNumTx = number(j, "chNumTx");
+    h->chNumTx = tableCount(j, "chNumTx");
     h->ucastNumRx = tableCount(j, "ucastNumRx");
     h->ucastNumTx = tableCount(j, "ucastNumTx");
     h->mcastNumRx = tableCount(j, "mcastNumRx");
@@ -147,8 +148,8 @@ bool parseDevDetail(const FlatJson &j, DevHeader *h)
     text(j, "myClkId", h->myClkId, sizeof(h->myClkId));
     text(j, "gmClkId", h->gmClkId, sizeof(h->gmClkId));
     text(j, "model", h->model, sizeof(h->model));
-    h->phyChNumRx = number(j, "phyChNumRx");
-    h->phyChNumTx = number(j, "phyChNumTx");
+    h->phyChNumRx = tableCount(j, "phyChNumRx");
+    h->phyChNumTx = tableCount(j, "phyChNumTx");
     return true;
 }
 
@@ -368,6 +369,11 @@ void LibSlotList::removeAt(int index)
     --count;
 }
 
+int libTextLength(const char *data, int length)
+{
+    return data && length > 0 ? int(strnlen(data, size_t(length))) : 0;
+}
+
 void libPrintFault(const char *label, int line)
 {
     std::printf("file=%s func=%s line=%d \n", __FILE__, label, line);
@@ -528,6 +534,7 @@ s_lib_dev *libFindDevByIpLocked(uint32_t ip)
 int userCallLib_handleUdp_mcast(const char *data, int length, uint32_t senderIp, uint16_t senderPort)
 {
     Q_UNUSED(senderPort);
+    length = libTextLength(data, length);
     FlatJson j;
     bool ok = true;
     if (!j.parse(data, length))

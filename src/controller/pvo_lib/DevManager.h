@@ -143,7 +143,8 @@ struct s_lib_mcast
 // "delDev" and "delMcast" are delivered with it held: do not call the lookups while handling them.
 extern QMutex g_libMutex;
 
-// Datagram entries of the receive thread. data need not be NUL-terminated; length bytes are read.
+// Datagram entries of the receive thread. data need not be NUL-terminated; at most length bytes
+// are read, and a datagram's text ends at its first NUL byte, as for the replies.
 int userCallLib_handleUdp_mcast(const char *data, int length, uint32_t senderIp, uint16_t senderPort);
 bool userCallLib_handleUdp_sap(const char *data, int length, uint32_t senderIp, uint16_t senderPort);
 int userCallLib_handleUdp_gui(const char *data, int length, uint32_t senderIp);

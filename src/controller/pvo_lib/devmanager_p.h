@@ -41,6 +41,8 @@ extern uint16_t g_libDevExcessLogged[LIB_MAX_DEV];
 // Parses a JSON object; on failure prints the library's fault line and gives an empty object.
 QJsonObject libParseObject(const char *data, int length, const char *label, int line, bool *ok = nullptr);
 void libPrintFault(const char *label, int line);
+// The length of a datagram's text: its bytes up to the first NUL, at most length.
+int libTextLength(const char *data, int length);
 
 // Value helpers: every value on the wire is a JSON string.
 // Decimal texts as QString::toInt(base 10) reads them (blanks around, a sign, no overflow).

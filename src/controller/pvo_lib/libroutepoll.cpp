@@ -185,7 +185,7 @@ int userCallLib_handleUdp_gui(const char *data, int length, uint32_t senderIp)
     s_lib_dev *d = userCallLib_getDevByIp(senderIp);
     if (!d)
         return 0;
-    const QJsonObject o = libParseObject(data, length, "gui", __LINE__);
+    const QJsonObject o = libParseObject(data, libTextLength(data, length), "gui", __LINE__);
     const int table = tableOfReply(o.value(QLatin1String("ops")).toString());
     if (table < 0)
         return 0;

@@ -26,10 +26,19 @@ struct SapStream
     char clockId[24];
 };
 
-// Reads the address at p: the text up to the next blank or line end (so that a short address
-// never borrows dots from the lines after it); a "/32" suffix ends the last number.
+const char *skipBlanks(const char *p)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return p;
+}
+
+// Reads the address at p with ipStringToU32: blanks before it are skipped, and it ends at the
+// next blank or line end (so that a short address never borrows dots from the lines after it);
+// a "/32" suffix ends the last number.
 uint32_t addressAt(const char *p)
 {
+    p = skipBlanks(p);
     char token[32];
     size_t n = 0;
     while (n < sizeof(token) - 1 && p[n] && p[n] != ' ' && p[n] != '\t' && p[n] != '\r' && p[n] != '\n') {
@@ -38,6 +47,13 @@ uint32_t addressAt(const char *p)
     }
     token[n] = '\0';
     return ipStringToU32(token);
+}
+
+// The first c in [p, end), or null.
+const char *findIn(const char *p, const char *end, char c)
+{
+    const void *hit = std::memchr(p, c, size_t(end - p));
+    return static_cast<const char *>(hit);
 }
 
 const char *after(const char *text, const char *key)
@@ -58,8 +74,9 @@ bool parseSapSdp(const char *text, SapStream *out)
     libSetText(out->name, sizeof(out->name), name, int(nameEnd - name));
 
     if (const char *filter = after(text, "a=source-filter: incl IN IP4 ")) {
-        out->sdp.dstIp = addressAt(filter);
-        const char *space = std::strchr(filter, ' ');
+        const char *dst = skipBlanks(filter);
+        out->sdp.dstIp = addressAt(dst);
+        const char *space = std::strchr(dst, ' ');
         if (!space)
             return false;
         out->sdp.srcIp = addressAt(space + 1);
@@ -77,15 +94,24 @@ bool parseSapSdp(const char *text, SapStream *out)
         return false;
     out->sdp.dstPort = uint16_t(std::strtol(media, nullptr, 0));
 
+    // "L24/48000/2"; without its channel count ("L24/48000") the stream has one channel. Every
+    // part is looked for on the rtpmap line alone ("RTP/AVP" of another line is no count).
     const char *rtpmap = after(text, "a=rtpmap:");
-    const char *width = rtpmap ? after(rtpmap, " L") : nullptr;
-    const char *rate = width ? std::strchr(width, '/') : nullptr;
-    const char *channels = rate ? std::strchr(rate + 1, '/') : nullptr;
-    if (!channels)
+    if (!rtpmap)
         return false;
+    const char *lineEnd = rtpmap + std::strcspn(rtpmap, "\r\n");
+    const char *width = nullptr;
+    for (const char *p = rtpmap; p + 1 < lineEnd && !width; ++p) {
+        if (p[0] == ' ' && p[1] == 'L')
+            width = p + 2;
+    }
+    const char *rate = width ? findIn(width, lineEnd, '/') : nullptr;
+    if (!rate)
+        return false;
+    const char *channels = findIn(rate + 1, lineEnd, '/');
     const long bytes = std::strtol(width, nullptr, 0) / 8;
     out->sampleRate = int(std::strtol(rate + 1, nullptr, 10));
-    const long chNum = std::strtol(channels + 1, nullptr, 10);
+    const long chNum = channels ? std::strtol(channels + 1, nullptr, 10) : 1;
 
     const char *ptime = after(text, "a=ptime:");
     if (!ptime)

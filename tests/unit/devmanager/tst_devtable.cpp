@@ -112,6 +112,39 @@ private slots:
         QCOMPARE(e.value("_mutexHeld").toBool(), false);
     }
 
+    // Every announced count ends up between 0 and the table size, whatever the device says.
+    void announcedCounts_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("stored");
+        const char *const keys[] = {"chNumRx",    "chNumTx",    "phyChNumRx", "phyChNumTx",
+                                    "ucastNumRx", "ucastNumTx", "mcastNumRx", "mcastNumTx"};
+        for (const char *key : keys) {
+            const QString k = QLatin1String(key);
+            QTest::addRow("%s 2000000000", key) << k << "2000000000" << LIB_TABLE_SIZE;
+            QTest::addRow("%s 4097", key) << k << "4097" << LIB_TABLE_SIZE;
+            QTest::addRow("%s 4096", key) << k << "4096" << 4096;
+            QTest::addRow("%s -1", key) << k << "-1" << 0;
+            QTest::addRow("%s past int", key) << k << "99999999999" << 0;
+        }
+    }
+
+    void announcedCounts()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(int, stored);
+        QCOMPARE(announce("A1", "192.0.2.10", {{key, value}}), 1);
+        const s_lib_dev *d = userCallLib_getDevById("A1");
+        QVERIFY(d);
+        const QMap<QString, int> counts{{"chNumRx", d->chNumRx},       {"chNumTx", d->chNumTx},
+                                        {"phyChNumRx", d->phyChNumRx}, {"phyChNumTx", d->phyChNumTx},
+                                        {"ucastNumRx", d->ucastNumRx}, {"ucastNumTx", d->ucastNumTx},
+                                        {"mcastNumRx", d->mcastNumRx}, {"mcastNumTx", d->mcastNumTx}};
+        QCOMPARE(counts.value(key, -1), stored);
+    }
+
     void fullRecordIsRead()
     {
         QCOMPARE(announce("R1", "192.0.2.11",

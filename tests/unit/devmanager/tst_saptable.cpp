@@ -121,7 +121,28 @@ private slots:
         QTest::newRow("no m=audio") << sap(with({{5, "m=video 5004 RTP/AVP 98"}})) << QString();
         QTest::newRow("no rtpmap") << sap(with({{6, ""}})) << QString();
         QTest::newRow("rtpmap without L") << sap(with({{6, "a=rtpmap:98 AM824/48000/2"}})) << QString();
-        QTest::newRow("rtpmap without channels") << sap(with({{6, "a=rtpmap:98 L24/48000"}})) << QString();
+        // Without its channel count an rtpmap line means one channel; only that line is read.
+        const QString mono = "|192.0.2.10|239.69.1.1|5004|1|3|48000|48|00-1D-C1-FF-FE-12-34-56|1234";
+        QTest::newRow("rtpmap without channels")
+            << sap(with({{6, "a=rtpmap:98 L24/48000"}})) << "Stage A\r" + mono;
+        QTest::newRow("rtpmap without channels, LF")
+            << sap(with({{6, "a=rtpmap:98 L24/48000"}}), "\n") << "Stage A" + mono;
+        QTest::newRow("rtpmap without channels before RTP/AVP")
+            << sap(with({{5, "a=rtpmap:96 L24/48000"}, {6, "m=audio 5004 RTP/AVP 96"}}))
+            << "Stage A\r" + mono;
+        QTest::newRow("rtpmap without rate")
+            << sap(with({{5, "a=rtpmap:96 L24"}, {6, "m=audio 5004 RTP/AVP 96"}})) << QString();
+        QTest::newRow("L only on a later line")
+            << sap(with({{5, "a=rtpmap:96 AM824/48000/2"}, {6, "m=audio 5004 RTP/AVP 96 L24/48000/2"}}))
+            << QString();
+        QTest::newRow("two blanks after IP4")
+            << sap(with({{1, "o=- 1 0 IN IP4  192.0.2.10"}, {3, "c=IN IP4  239.69.1.1/32"}}), "\n")
+            << "Stage A" + base;
+        QTest::newRow("source-filter with two blanks")
+            << sap(with({{1, "o=- 1 0 IN IP4 10.0.0.1"}})
+                       << "a=source-filter: incl IN IP4  239.1.2.3 192.168.1.5",
+                   "\n")
+            << "Stage A|192.168.1.5|239.1.2.3|5004|2|3|48000|48|00-1D-C1-FF-FE-12-34-56|1234";
         QTest::newRow("no origin or connection address")
             << sap(with({{1, "o=- 1 0"}, {3, "c=239.69.1.1"}})) << QString();
         QTest::newRow("source address 0") << sap(with({{1, "o=- 1 0 IN IP4 0.0.0.0"}})) << QString();

@@ -72,6 +72,22 @@ void DispatchFixture::addDevice(const QString &devId, const QString &ip, const Q
         g_deviceRegistry->insertDevDetail(DeviceEventHandler::newRecord(*lib));
 }
 
+void DispatchFixture::announceStream(const QString &name, const QString &group, const QString &source,
+                                     int channels)
+{
+    // SAP header: version 1 with an IPv4 origin, no authentication, message id hash, origin.
+    QByteArray d("\x20\x00\x12\x34\xc0\x00\x02\x0a", 8);
+    d += QByteArray("application/sdp", 16); // with its NUL
+    d += QStringLiteral("v=0\r\no=- 1 0 IN IP4 %1\r\ns=%2\r\nc=IN IP4 %3/32\r\nt=0 0\r\n"
+                        "m=audio 5004 RTP/AVP 98\r\na=rtpmap:98 L24/48000/%4\r\na=ptime:1\r\n"
+                        "a=ts-refclk:ptp=IEEE1588-2008:00-1D-C1-FF-FE-12-34-56:0\r\n"
+                        "a=mediaclk:direct=0\r\n")
+             .arg(source, name, group)
+             .arg(channels)
+             .toUtf8();
+    userCallLib_handleUdp_sap(d.constData(), d.size(), ipOf(source.toLatin1().constData()), 9875);
+}
+
 void DispatchFixture::clearLibrary()
 {
     userCallLib_expireAll();

@@ -27,6 +27,9 @@ public:
     static void announce(const QString &devId, const QString &ip, const QJsonObject &extra = QJsonObject());
     // Announces a device and enters its record in the registry, as the device slot would.
     static void addDevice(const QString &devId, const QString &ip, const QJsonObject &extra = QJsonObject());
+    // Announces a stream by SAP from source, as its sender would.
+    static void announceStream(const QString &name, const QString &group, const QString &source,
+                               int channels = 2);
     // Lets every library record expire now.
     static void clearLibrary();
 

@@ -1,6 +1,7 @@
 // The registry of online devices and the device events that keep it in step with the library.
 
 #include "core/appmode.h"
+#include "core/coreevents.h"
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
 #include "core/startupqueries.h"
@@ -142,6 +143,129 @@ private slots:
         QVERIFY(d.txPhyMuteArray.isEmpty());
         QVERIFY(d.micGainList.isEmpty());
         QCOMPARE(d.ptpPriority, -1);
+    }
+
+    // Huge announced counts stay within the library's tables, so the new record stays small.
+    void hugeCountsStaySmall()
+    {
+        const QString huge = QStringLiteral("2000000000");
+        DispatchFixture::announce(
+            QStringLiteral("D1"), QStringLiteral("192.0.2.10"),
+            QJsonObject{{"chNumRx", huge}, {"chNumTx", huge}, {"phyChNumRx", huge}, {"phyChNumTx", huge}});
+        QVERIFY(DeviceEventHandler::addDevice(QStringLiteral("D1")));
+        const s_dev_detail d = getDevDetail(QStringLiteral("D1"));
+        for (const int size : {d.rxChNameList.size(), d.txChNameList.size(), d.phyRxChNameList.size(),
+                               d.phyTxChNameList.size(), d.rxPhyMuteArray.size(), d.rxPhyGainList.size(),
+                               d.txPhyMuteArray.size(), d.txPhyGainList.size()})
+            QCOMPARE(size, LIB_TABLE_SIZE);
+        QCOMPARE(d.phyTxChNameList.last(), QStringLiteral("AnalogOut4096"));
+    }
+
+    // The stream half of the device events: what a stream record holds, its place, its removal.
+    void streamRecords_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("mono") << 1 << QStringList{"out1"};
+        QTest::newRow("stereo") << 2 << QStringList{"out1", "out2"};
+        QTest::newRow("eight") << 8
+                               << QStringList{"out1", "out2", "out3", "out4", "out5", "out6", "out7", "out8"};
+    }
+
+    void streamRecords()
+    {
+        QFETCH(int, channels);
+        QFETCH(QStringList, labels);
+        QSignalSpy added(coreEvents(), &CoreEvents::signal_send_addMcast);
+        DispatchFixture::announceStream(QStringLiteral("Stage"), QStringLiteral("239.69.1.7"),
+                                        QStringLiteral("192.0.2.10"), channels);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.first().first().toString(), QStringLiteral("239.69.1.7"));
+        QVERIFY(DeviceEventHandler::addStream(added.first().first().toString()));
+        QList<s_mcast_stream> streams;
+        {
+            QReadLocker locker(&g_deviceRegistry->lock);
+            streams = g_deviceRegistry->mcastStreamList;
+        }
+        QCOMPARE(streams.size(), 1);
+        const s_mcast_stream &m = streams.first();
+        QCOMPARE(m.name, QStringLiteral("Stage\r"));
+        QCOMPARE(m.srcIp, ipOf("192.0.2.10"));
+        QCOMPARE(m.dstIp, ipOf("239.69.1.7"));
+        QCOMPARE(m.port, 5004);
+        QCOMPARE(m.chNum, channels);
+        QCOMPARE(m.sampleRate, 48000);
+        QVERIFY(m.sdp.startsWith(QStringLiteral("v=0\r\no=- 1 0 IN IP4 192.0.2.10\r\n")));
+        QCOMPARE(m.chLabels, labels);
+
+        // Gone from the library: "delMcast" names the group and the record leaves the registry.
+        QSignalSpy removed(coreEvents(), &CoreEvents::signal_send_delMcast);
+        DispatchFixture::clearLibrary();
+        QCOMPARE(removed.size(), 1);
+        QVERIFY(DeviceEventHandler::removeStream(removed.first().first().value<uint32_t>()));
+        QReadLocker locker(&g_deviceRegistry->lock);
+        QVERIFY(g_deviceRegistry->mcastStreamList.isEmpty());
+    }
+
+    void streamsKeepNameOrder()
+    {
+        const QStringList names{"m", "B", "a", "m", "Z"};
+        for (int i = 0; i < names.size(); ++i) {
+            const QString group = QStringLiteral("239.69.2.%1").arg(i + 1);
+            DispatchFixture::announceStream(names.at(i), group, QStringLiteral("192.0.2.10"));
+            QVERIFY(DeviceEventHandler::addStream(group));
+        }
+        QVERIFY(!DeviceEventHandler::addStream(QStringLiteral("239.69.2.99"))); // never announced
+        QStringList order;
+        {
+            QReadLocker locker(&g_deviceRegistry->lock);
+            for (const s_mcast_stream &m : g_deviceRegistry->mcastStreamList)
+                order << m.name.trimmed() + QLatin1Char('@') + QString::number(m.dstIp & 0xff);
+        }
+        // Ascending by name; an equal name goes before the one already there.
+        QCOMPARE(order, (QStringList{"B@2", "Z@5", "a@3", "m@4", "m@1"}));
+        QVERIFY(!DeviceEventHandler::removeStream(ipOf("239.69.2.99")));
+    }
+
+    // Each library event becomes one signal; "updateActive" reaches the device windows as
+    // "refreshRoute" without redrawing the routing grid.
+    void libraryEvents_data()
+    {
+        QTest::addColumn<QJsonObject>("event");
+        QTest::addColumn<QStringList>("expected");
+        const QJsonObject sdp{{"dstIp", "239.69.1.1"}};
+        QTest::newRow("addMcast") << QJsonObject{{"ops", "addMcast"}, {"name", "S"}, {"sdp", sdp}}
+                                  << QStringList{"addMcast 239.69.1.1"};
+        QTest::newRow("delMcast") << QJsonObject{{"ops", "delMcast"}, {"name", "S"}, {"sdp", sdp}}
+                                  << QStringList{QStringLiteral("delMcast %1").arg(ipOf("239.69.1.1"))};
+        QTest::newRow("updateRoute") << QJsonObject{{"ops", "updateRoute"}, {"devId", "D1"}}
+                                     << QStringList{"refresh_route"};
+        QTest::newRow("updateActive")
+            << QJsonObject{{"ops", "updateActive"}, {"devId", "D1"}} << QStringList{"back refreshRoute"};
+        QTest::newRow("addDev") << QJsonObject{{"ops", "addDev"}, {"devId", "D1"}}
+                                << QStringList{"addDev D1"};
+        QTest::newRow("other") << QJsonObject{{"ops", "addStream"}} << QStringList();
+    }
+
+    void libraryEvents()
+    {
+        QFETCH(QJsonObject, event);
+        QFETCH(QStringList, expected);
+        QStringList seen;
+        CoreEvents *e = coreEvents();
+        QList<QMetaObject::Connection> links{
+            connect(e, &CoreEvents::signal_send_addMcast, this,
+                    [&](const QString &g) { seen << "addMcast " + g; }),
+            connect(e, &CoreEvents::signal_send_delMcast, this,
+                    [&](uint32_t ip) { seen << QStringLiteral("delMcast %1").arg(ip); }),
+            connect(e, &CoreEvents::signal_refresh_route, this, [&] { seen << "refresh_route"; }),
+            connect(e, &CoreEvents::sendBackDataSignal, this, [&](const QString &m) { seen << "back " + m; }),
+            connect(e, &CoreEvents::signal_send_addDev, this,
+                    [&](const QString &id) { seen << "addDev " + id; })};
+        deliverLibraryEvent(event);
+        for (const QMetaObject::Connection &c : links)
+            disconnect(c);
+        QCOMPARE(seen, expected);
     }
 
     void unitsAndUnknownDevicesAreNotAdded()

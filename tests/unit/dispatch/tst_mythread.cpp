@@ -156,6 +156,56 @@ private slots:
         QVERIFY(refused.load() > 0);
     }
 
+    // The window side of the device multicast socket: clock events go on to the clock page with
+    // the sender's address, identify requests blink the device, the rest is the library's.
+    void handleUdpMcast_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<QString>("message"); // what reaches the pages, empty for nothing
+        QTest::addColumn<QString>("blink");   // the device asked to blink, empty for none
+        QTest::newRow("clock event")
+            << QByteArray(R"({"devId":"D1","event":"masterOffset","state":"3"})")
+            << R"({"devId":"D1","event":"masterOffset","ops":"clockEvent","remoteIp":"192.0.2.10","state":"3"})"
+            << "";
+        QTest::newRow("clock event with its own ops")
+            << QByteArray(R"({"event":"adjustFreq","ops":"x","remoteIp":"1.2.3.4"})")
+            << R"({"event":"adjustFreq","ops":"clockEvent","remoteIp":"192.0.2.10"})"
+            << "";
+        QTest::newRow("blink") << QByteArray(R"({"devId":"D7","ops":"devReqGuiBlink"})") << ""
+                               << "D7";
+        QTest::newRow("event and blink: a clock event only")
+            << QByteArray(R"({"devId":"D7","event":"masterOffset","ops":"devReqGuiBlink"})")
+            << R"({"devId":"D7","event":"masterOffset","ops":"clockEvent","remoteIp":"192.0.2.10"})"
+            << "";
+        QTest::newRow("event after a NUL is not read")
+            << QByteArray("{\"ops\":\"devReqGuiBlink\",\"devId\":\"D7\"}\0{\"event\":\"x\"}", 51) << ""
+            << "D7";
+        QTest::newRow("empty event") << QByteArray(R"({"event":"","ops":"updateRoute"})") << ""
+                                     << "";
+        QTest::newRow("announcement") << QByteArray(R"({"devId":"D1","ops":"iAmTambrel"})") << ""
+                                      << "";
+        QTest::newRow("not JSON") << QByteArray("event=masterOffset") << ""
+                                  << "";
+        QTest::newRow("empty") << QByteArray() << ""
+                               << "";
+    }
+
+    void handleUdpMcast()
+    {
+        QFETCH(QByteArray, datagram);
+        QFETCH(QString, message);
+        QFETCH(QString, blink);
+        QSignalSpy messages(coreEvents(), &CoreEvents::signal_recv_message);
+        QSignalSpy blinks(coreEvents(), &CoreEvents::signal_blinkingDev);
+        MyThread::handleUdpMcast(datagram.constData(), datagram.size(), ipStringToU32("192.0.2.10"), 9996);
+        QCOMPARE(messages.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty())
+            QCOMPARE(messages.first().first().toString(), message);
+        QCOMPARE(blinks.size(), blink.isEmpty() ? 0 : 1);
+        if (!blink.isEmpty())
+            QCOMPARE(blinks.first().first().toString(), blink);
+    }
+
     void tickSignals()
     {
         QSignalSpy refresh(coreEvents(), &CoreEvents::signal_refreshUi);

@@ -3,7 +3,9 @@
 #include "core/coreevents.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
+#include "core/pendingsetip.h"
 #include "core/replydispatcher.h"
+#include "core/requestdispatcher.h"
 #include "dispatchfixture.h"
 #include "pvo_lib/DevManager.h"
 
@@ -135,6 +137,10 @@ private slots:
             one(R"({"cookie":"0","devId":"X","ops":"getAllPhyMuteRx"})"), 0);
         row("setUcastRx succ", R"({"ops":"setUcastRx","result":"succ"})",
             one(R"({"devId":"D1","ops":"setUcastRx","result":"succ"})"), 0);
+        row("setMcastRx succ keeps its devId", R"({"ops":"setMcastRx","devId":"X","result":"succ"})",
+            one(R"({"devId":"X","ops":"setMcastRx","result":"succ"})"), 0);
+        row("setUcastRx succ keeps its devId", R"({"ops":"setUcastRx","devId":"X","result":"succ"})",
+            one(R"({"devId":"X","ops":"setUcastRx","result":"succ"})"), 0);
         row("setMcastRx refused", R"({"ops":"setMcastRx","result":"fail","reason":"x"})", {}, 0);
         row("getLock", R"({"ops":"getLock","val":"0x3"})", {}, 0);
         row("getCustomStr", R"({"ops":"getCustomStr","str":"a;b"})", {}, 0);
@@ -149,6 +155,45 @@ private slots:
         DispatchFixture::reply(reply, kDev);
         QCOMPARE(messages(), forwarded);
         QCOMPARE(m_names->count(), nameSignals);
+    }
+
+    // Where a datagram's text ends is one rule on every path: at its first NUL byte.
+    void textEndsAtTheFirstNul_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("tail"); // the bytes after the JSON text
+        for (const char *path : {"announcement", "table page", "reply"}) {
+            QTest::addRow("%s", path) << path << QByteArray();
+            QTest::addRow("%s, NUL", path) << path << QByteArray(1, '\0');
+            QTest::addRow("%s, NUL and more", path) << path << QByteArray("\0,\"x\":\"y\"}", 11);
+        }
+    }
+
+    void textEndsAtTheFirstNul()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, tail);
+        if (path == QLatin1String("announcement")) {
+            const QByteArray text =
+                R"({"ops":"iAmTambrel","devId":"D9","name":"n","ip":"192.0.2.30","chNumRx":"4"})" + tail;
+            QCOMPARE(userCallLib_handleUdp_mcast(text.constData(), text.size(), ipOf("192.0.2.30"), 9996), 1);
+            const s_lib_dev *d = userCallLib_getDevById("D9");
+            QVERIFY(d);
+            QCOMPARE(d->chNumRx, 4);
+        } else if (path == QLatin1String("table page")) {
+            const QByteArray text =
+                R"({"ops":"getAllRxCh","idStart":"0","idNext":"8","arr":[{"id":"0","rtpChId":"5"}]})" + tail;
+            QCOMPARE(userCallLib_handleUdp_gui(text.constData(), text.size(), ipOf("192.0.2.10")), 1);
+            const s_lib_dev *d = userCallLib_getDevById("D1");
+            QCOMPARE(d->fetchedRxCh, 8);
+            QCOMPARE(d->rxChMap[0], 5);
+        } else {
+            const QByteArray text = R"({"ops":"getDebugInfo","model":"pyx4d","temp":"1"})" + tail;
+            ReplyDispatcher::handleUdpUnicast(text.constData(), text.size(), ipOf("192.0.2.10"), 9998);
+            QCOMPARE(record().model, QStringLiteral("pyx4d"));
+            QCOMPARE(messages(), QStringList{QStringLiteral(
+                                     R"({"devId":"D1","model":"pyx4d","ops":"getDebugInfo","temp":"1"})")});
+        }
     }
 
     void replyFromNoDeviceIsDropped()
@@ -379,26 +424,95 @@ private slots:
         QCOMPARE(names.at(7), QStringLiteral("last"));
     }
 
-    void setIpExpiresOnlyWhenAccepted()
+    // A "setIp" reply names its device itself and may come from any address: it is believed only
+    // while a "setIp" of ours for that device waits for its answer.
+    void setIpReplies_data()
     {
+        QTest::addColumn<QString>("pendingFor"); // empty: no "setIp" of ours
+        QTest::addColumn<int>("waitMs");         // time between our request and the reply
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<bool>("expired");
+        const QString succD2 = QStringLiteral(R"({"devId":"D2","ops":"setIp","result":"succ"})");
+        QTest::newRow("forged from an unknown address")
+            << "" << 0 << succD2 << "192.0.2.99" << false << false;
+        QTest::newRow("forged from a known device") << "" << 0 << succD2 << kDev << false << false;
+        QTest::newRow("forged for another device") << "D1" << 0 << succD2 << "192.0.2.99" << false << false;
+        QTest::newRow("without devId") << "D2" << 0 << R"({"ops":"setIp","result":"succ"})"
+                                       << "192.0.2.99" << false << false;
+        QTest::newRow("after the wait")
+            << "D2" << PendingSetIp::kWindowMs + 50 << succD2 << "192.0.2.99" << false << false;
+        QTest::newRow("genuine, from the new address") << "D2" << 0 << succD2 << "192.0.2.99" << true << true;
+        QTest::newRow("genuine refusal") << "D2" << 0 << R"({"devId":"D2","ops":"setIp","result":"fail"})"
+                                         << "192.0.2.11" << true << false;
+    }
+
+    void setIpReplies()
+    {
+        QFETCH(QString, pendingFor);
+        QFETCH(int, waitMs);
+        QFETCH(QString, reply);
+        QFETCH(QString, from);
+        QFETCH(bool, taken);
+        QFETCH(bool, expired);
+        PendingSetIp::clear();
         DispatchFixture::announce(QStringLiteral("D2"), QStringLiteral("192.0.2.11"));
-        DispatchFixture::reply(QStringLiteral(R"({"ops":"setIp","devId":"D2","result":"fail"})"),
-                               QStringLiteral("192.0.2.99"));
-        QCOMPARE(userCallLib_getDevById("D2")->ttl.load(), LIB_TTL_MS);
-        // From an address no device has yet: the device answers from its new address.
-        DispatchFixture::reply(QStringLiteral(R"({"ops":"setIp","devId":"D2","result":"succ"})"),
-                               QStringLiteral("192.0.2.99"));
+        // The wait runs on a shortened window, so that the test need not sleep for it.
+        if (!pendingFor.isEmpty())
+            PendingSetIp::expect(pendingFor, waitMs > PendingSetIp::kWindowMs ? 20 : PendingSetIp::kWindowMs);
+        if (waitMs > PendingSetIp::kWindowMs)
+            QTest::qWait(40);
+        captured.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+        DispatchFixture::reply(reply, from);
+        qInstallMessageHandler(previous);
+        QCOMPARE(messages(), taken ? QStringList{reply} : QStringList());
+        QCOMPARE(userCallLib_getDevById("D2")->ttl.load(), expired ? 0 : LIB_TTL_MS);
+        QCOMPARE(captured.filter(QStringLiteral("setIp reply dropped")).size(), taken ? 0 : 1);
+        PendingSetIp::clear();
+    }
+
+    // Our request marks the device's reply as awaited; a "succ" ends the wait.
+    void setIpRequestAwaitsItsReply()
+    {
+        PendingSetIp::clear();
+        DispatchFixture::announce(QStringLiteral("D2"), QStringLiteral("192.0.2.11"));
+        RequestDispatcher::dispatch(QStringLiteral(
+            R"({"devId":"D2","dns":"","gateway":"","ip":"192.0.2.50","isFixedIp":"1","ops":"setIp"})"));
+        const QString succ = QStringLiteral(R"({"devId":"D2","ops":"setIp","result":"succ"})");
+        DispatchFixture::reply(succ, QStringLiteral("192.0.2.50"));
         QCOMPARE(userCallLib_getDevById("D2")->ttl.load(), 0);
-        QCOMPARE(messages().last(), QStringLiteral(R"({"devId":"D2","ops":"setIp","result":"succ"})"));
-        QCOMPARE(m_messages->count(), 2);
+        DispatchFixture::reply(succ, QStringLiteral("192.0.2.50"));
+        QCOMPARE(messages(), QStringList{succ});
+    }
+
+    // A group we know leaves at the next tick after "succ"; a refusal leaves it alone.
+    void clrMcastTxExpiresTheStream_data()
+    {
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("dstIp");
+        QTest::addColumn<bool>("dropped");
+        const QString group = QString::number(ipOf("239.69.1.1"));
+        QTest::newRow("succ") << "succ" << group << true;
+        QTest::newRow("fail") << "fail" << group << false;
+        QTest::newRow("another group") << "succ" << QString::number(ipOf("239.69.1.2")) << false;
+        QTest::newRow("dotted group") << "succ"
+                                      << "239.69.1.1" << false;
     }
 
     void clrMcastTxExpiresTheStream()
     {
-        // No stream known: nothing to expire, the reply still reaches the pages.
-        DispatchFixture::reply(QStringLiteral(R"({"ops":"clrMcastTx","dstIp":"4009820417","result":"succ"})"),
-                               kDev);
-        QCOMPARE(m_messages->count(), 1);
+        QFETCH(QString, result);
+        QFETCH(QString, dstIp);
+        QFETCH(bool, dropped);
+        DispatchFixture::announceStream(QStringLiteral("S1"), QStringLiteral("239.69.1.1"), kDev);
+        QVERIFY(userCallLib_getMcastByIp(ipOf("239.69.1.1")));
+        DispatchFixture::reply(
+            QStringLiteral(R"({"dstIp":"%1","ops":"clrMcastTx","result":"%2"})").arg(dstIp, result), kDev);
+        QCOMPARE(m_messages->count(), 1); // the pages see the reply either way
+        userCallLib_tick(20);
+        QCOMPARE(userCallLib_getMcastByIp(ipOf("239.69.1.1")) == nullptr, dropped);
     }
 
     void rebootHoldsTheDeviceOff()

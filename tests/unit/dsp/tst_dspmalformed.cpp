@@ -3,6 +3,7 @@
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/cinputchannel.h"
 #include "dsp/model/dspglobals.h"
+#include "dsp/model/dsplimits.h"
 #include "dsp/model/jsondom.h"
 #include "dsp/model/matrixnodedata.h"
 
@@ -90,6 +91,19 @@ private slots:
         QTest::newRow("matrix row without muteArr") << matrixText(R"({"mode":"1"})");
         QTest::newRow("matrix wider than any device")
             << matrixText(QString(), QStringLiteral(R"({"type":"3"},)").repeated(4095));
+        QTest::newRow("more echo-cancellation nodes than a device has")
+            << matrixText(QString(), QStringLiteral(R"({"type":"2"},)").repeated(65));
+        QTest::newRow("more automixer nodes than a device has")
+            << matrixText(QString(), QStringLiteral(R"({"type":"3"},)").repeated(65));
+        QTest::newRow("output bank beyond the family")
+            << QStringLiteral(
+                   R"({"config":{"nodeArr":[{"type":"0","commArr":[{},{}]},{"type":"0","commArr":[)") +
+                   QStringLiteral("{},").repeated(512) + QStringLiteral("{}]}]}}");
+        QTest::newRow("output banks beyond the family together")
+            << QStringLiteral(
+                   R"({"config":{"nodeArr":[{"type":"0","commArr":[{}]},{"type":"0","commArr":[)") +
+                   QStringLiteral("{},").repeated(299) + QStringLiteral(R"({}]},{"type":"0","commArr":[)") +
+                   QStringLiteral("{},").repeated(299) + QStringLiteral("{}]}]}}");
         QTest::newRow("near-end list longer than the inputs")
             << matrixText(R"({"muteArr":["0","1","0"]})",
                           R"({"type":"2","obj":{"nearArr":["1","0","1"],"farArr":["0","0","0"]}},)");
@@ -232,18 +246,89 @@ private slots:
         QVERIFY(QJsonDocument::fromJson(d.toJson().toUtf8()).isObject());
     }
 
-    // Counts past any device, as a broken device report could give them: cut, not a crash.
+    // Counts past what the model's family holds, as a broken device report or file could give
+    // them: the writer cuts them, the reader refuses them, never a crash.
+    void absurdCounts_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("written");
+        QTest::newRow("no model") << QString() << DspLimits::kChannels;
+        QTest::newRow("interface") << "kvr208" << DspLimits::kChannels;
+        QTest::newRow("large-matrix host") << "q1536c0d" << DspLimits::kLargeMatrixChannels;
+    }
+
     void absurdCounts()
     {
+        QFETCH(QString, model);
+        QFETCH(int, written);
         CDeviceDspData d;
+        d.deviceInfo()->model = model;
         d.deviceInfo()->chNumIn = std::numeric_limits<int>::max();
         d.deviceInfo()->chNumOut = 1;
+        d.setAecChNum(1000);
         const QJsonDocument doc = QJsonDocument::fromJson(d.toJson().toUtf8());
         QVERIFY(doc.isObject());
         const QJsonArray nodes = doc.object().value("config").toObject().value("nodeArr").toArray();
-        QCOMPARE(nodes.first().toObject().value("portNum").toString(), QStringLiteral("4096"));
+        QCOMPARE(nodes.first().toObject().value("portNum").toString(), QString::number(written));
+        QCOMPARE(nodes.size(), 3 + DspLimits::kAecNodes);
         QVERIFY(!d.checkConfigJson(d.toJson()));
         QVERIFY(!d.fromJson(d.toJson(), QString()));
+    }
+
+    // A large-matrix host takes a bank its family holds, another model does not.
+    void familyLimits()
+    {
+        const QString bank = QStringLiteral(R"({"config":{"nodeArr":[{"type":"0","commArr":[)") +
+                             QStringLiteral("{},").repeated(1535) + QStringLiteral("{}]}]}}");
+        CDeviceDspData host;
+        host.deviceInfo()->model = QStringLiteral("q1536c0d");
+        host.deviceInfo()->chNumIn = 1536;
+        host.deviceInfo()->chNumOut = 1536;
+        QVERIFY(host.fromJson(bank, QString()));
+        QCOMPARE(host.getInputChannels().size(), 1536);
+        CDeviceDspData other;
+        other.deviceInfo()->model = QStringLiteral("kvr208");
+        other.deviceInfo()->chNumIn = 1536;
+        other.deviceInfo()->chNumOut = 2;
+        QVERIFY(!other.checkConfigJson(bank));
+        other.deviceInfo()->chNumIn = 2;
+        QVERIFY(!other.fromJson(bank, QString()));
+        QVERIFY(other.getInputChannels().isEmpty());
+    }
+
+    // The blown-up texts of a hostile file: thousands of echo-cancellation nodes on a wide bank,
+    // and a stored program doing the same through its first node. Refused before anything is
+    // sized from them.
+    void blownUpTexts()
+    {
+        const QString aecNodes = QStringLiteral(R"({"type":"2"},)").repeated(30000);
+        CDeviceDspData d;
+        d.deviceInfo()->model = QStringLiteral("kvr208");
+        d.deviceInfo()->chNumIn = 512;
+        d.deviceInfo()->chNumOut = 2;
+        QVERIFY(!d.fromJson(QStringLiteral(R"({"config":{"nodeArr":[)") + aecNodes + QStringLiteral("{}]}}"),
+                            QString()));
+        QCOMPARE(d.aecNodes()->size(), 0);
+
+        const QString program = QStringLiteral(R"({"nodeArr":[{"type":"0","portNum":"%1"},)") + aecNodes +
+                                QStringLiteral(R"({"type":"1"},{"type":"0","portNum":"%2"}]})");
+        CDeviceDspData wide;
+        QVERIFY(!wide.fromProgramJson(program.arg(4096).arg(2)));
+        QCOMPARE(wide.aecNodes()->size(), 0);
+        CDeviceDspData many;
+        QVERIFY(!many.fromProgramJson(program.arg(8).arg(2)));
+        QCOMPARE(many.aecNodes()->size(), 0);
+        // Within the bounds the same shape is read.
+        CDeviceDspData fits;
+        QVERIFY(fits.fromProgramJson(QStringLiteral(
+            R"({"nodeArr":[{"type":"0","portNum":"8"},{"type":"2"},{"type":"1"},{"type":"0","portNum":"2"}]})")));
+        QCOMPARE(fits.aecNodes()->size(), 1);
+        QCOMPARE(fits.getMatrix()->getInNum(), 9);
+        CDeviceDspData square;
+        QVERIFY(!square.fromProgramJson(
+            QStringLiteral(
+                R"({"nodeArr":[{"type":"0","portNum":"512"},{"type":"1"},{"type":"0","portNum":"%1"}]})")
+                .arg(DspLimits::kChannels + 1)));
     }
 
     void copyToKeepsTargetOnFailure()

@@ -3,6 +3,7 @@
 
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/dspglobals.h"
+#include "dsp/model/dsplimits.h"
 #include "offline/offlinedata.h"
 
 #include <QJsonArray>
@@ -55,6 +56,10 @@ QVariant field(OfflineData *project, const QString &name)
         return d->ptpPriority;
     if (name == QLatin1String("devName"))
         return d->devName;
+    if (name == QLatin1String("dspCount"))
+        return d->dspConfigList.size();
+    if (name == QLatin1String("counts"))
+        return QStringLiteral("%1 %2 %3").arg(d->chNumRx).arg(d->chNumTx).arg(d->devListInfo.chNumRx);
     if (name == QLatin1String("listInfoCounts"))
         return d->devListInfo.chNumRx + d->devListInfo.chNumTx;
     const auto joined = [](const QList<int> &list) {
@@ -236,35 +241,40 @@ private slots:
             << dev(R"("devListInfo":["chNumRx","2"])") << "listInfoCounts" << QVariant(0);
         QTest::newRow("rate list mixed") << dev(R"("devListInfo":{"sampleRateList":["48000",96000,"x"]})")
                                          << "sampleRateList" << QVariant("48000,0,0");
-        QTest::newRow("names: non-texts skipped") << dev(R"("channelData":{"rxChNameList":["a",1,null,"c"]})")
-                                                  << "rxChNameList" << QVariant(QStringList{"a", "c"});
+        QTest::newRow("names: non-texts skipped")
+            << dev(R"("chNumRx":"4","channelData":{"rxChNameList":["a",1,null,"c"]})") << "rxChNameList"
+            << QVariant(QStringList{"a", "c"});
         QTest::newRow("channelData text")
             << dev(R"("channelData":"a")") << "rxChNameList" << QVariant(QStringList());
         QTest::newRow("preamp list read")
-            << dev(R"("channelData":{"micGainList":["3","x",4]})") << "micGainList" << QVariant("3,0");
-        QTest::newRow("gpio element number") << dev(R"("gpioInfoList":[7])") << "gpio" << QVariant("/0");
-        QTest::newRow("gpio entry") << dev(R"("gpioInfoList":[{"customCmd":"go","channelId":"3"}])") << "gpio"
-                                    << QVariant("go/3");
+            << dev(R"("phyChNumRx":"3","channelData":{"micGainList":["3","x",4]})") << "micGainList"
+            << QVariant("3,0");
+        QTest::newRow("gpio element number")
+            << dev(R"("canGpio":"1","gpioInfoList":[7])") << "gpio" << QVariant("/0");
+        QTest::newRow("gpio entry")
+            << dev(R"("canGpio":"1","gpioInfoList":[{"customCmd":"go","channelId":"3"}])") << "gpio"
+            << QVariant("go/3");
         QTest::newRow("unicast element number")
-            << dev("", R"("ucastList":[5])") << "ucast" << QVariant("[]0>0");
+            << dev(R"("chNumRx":"1")", R"("ucastList":[5])") << "ucast" << QVariant("[]0>0");
         QTest::newRow("unicast route")
-            << dev("", R"("ucastList":[{"srcDevId":"B-1","srcChId":"3","dstChId":"1"}])") << "ucast"
-            << QVariant("[B-1]3>1");
+            << dev(R"("chNumRx":"2")", R"("ucastList":[{"srcDevId":"B-1","srcChId":"3","dstChId":"1"}])")
+            << "ucast" << QVariant("[B-1]3>1");
         QTest::newRow("multicast route widths")
-            << dev("",
+            << dev(R"("chNumRx":"1")",
                    R"("mcastList":[{"sdpInfo":{"srcIp":"192.0.2.10","dstIp":"239.1.2.3","dstPort":"70000",)"
                    R"("chNum":"260","sampleByteNum":"3","rtpTsOffset":"4294967295"}}])")
             << "sdp" << QVariant("3221225994 4009820675 4464 4 3 4294967295");
         QTest::newRow("multicast route no sdpInfo")
-            << dev("", R"("mcastList":[{}])") << "sdp" << QVariant("0 0 0 0 0 0");
+            << dev(R"("chNumRx":"1")", R"("mcastList":[{}])") << "sdp" << QVariant("0 0 0 0 0 0");
         QTest::newRow("own stream")
-            << dev(R"("mcastList":[{"mcastName":"s","srcChIdArrList":["1","x",2],"sampleRate":"96000",)"
+            << dev(R"("chNumTx":"1","mcastList":[{"mcastName":"s","srcChIdArrList":["1","x",2],"sampleRate":"96000",)"
                    R"("fixIpStr":{"ip":"239.0.0.9","port":"65537"}}])")
             << "ownStream" << QVariant("239.0.0.9 1 96000 [1,0,0] s");
         QTest::newRow("own stream not object")
             << dev(R"("mcastList":[3])") << "ownStream" << QVariant("(0 streams)");
         QTest::newRow("own streams join the project")
-            << dev(R"("mcastList":[{"fixIpStr":{"ip":"239.0.0.9"}},{}])") << "mcastCount" << QVariant(2);
+            << dev(R"("chNumTx":"2","mcastList":[{"fixIpStr":{"ip":"239.0.0.9"}},{}])") << "mcastCount"
+            << QVariant(2);
         QTest::newRow("unit address short form")
             << dev(R"("devId":"Q-1","qServerStr":{"qhbIp":"10.1"})") << "qhbIp" << QVariant(10u * 256 + 1);
         QTest::newRow("unit address missing") << dev(R"("devId":"Q-1")") << "qhbIp" << QVariant(0u);
@@ -279,7 +289,27 @@ private slots:
         QTest::newRow("dsp absurd counts")
             << archiveOf(R"("devDetail":{"chNumRx":"2147483647","usbInNum":"2147483647"},"devRoute":{},)"
                          R"("dsp":{"dspArr":[{}]})")
-            << "dsp" << QVariant("0 :0:4096/0");
+            << "dsp" << QVariant("0 :0:512/0");
+        // A device's lists hold at most what its counts allow; the rest is dropped.
+        QTest::newRow("names beyond the channels")
+            << dev(R"("chNumRx":"2","channelData":{"rxChNameList":["a","b","c"]})") << "rxChNameList"
+            << QVariant(QStringList{"a", "b"});
+        QTest::newRow("names without channels")
+            << dev(R"("channelData":{"rxChNameList":["a"]})") << "rxChNameList" << QVariant(QStringList());
+        QTest::newRow("preamp list beyond the inputs")
+            << dev(R"("phyChNumRx":"1","channelData":{"micGainList":["3","4"]})") << "micGainList"
+            << QVariant("3");
+        QTest::newRow("gpio beyond its count")
+            << dev(R"("canGpio":"1","gpioInfoList":[{},{}])") << "gpio" << QVariant("/0");
+        QTest::newRow("routes beyond the receive channels")
+            << dev(R"("chNumRx":"1")", R"("ucastList":[{"srcChId":"1"},{"srcChId":"2"}])") << "ucast"
+            << QVariant("[]1>0");
+        QTest::newRow("stream channels beyond 8")
+            << dev(R"("chNumTx":"1","mcastList":[{"srcChIdArrList":["0","1","2","3","4","5","6","7","8"]}])")
+            << "ownStream" << QVariant(" 0 0 [0,1,2,3,4,5,6,7] ");
+        QTest::newRow("counts beyond a device")
+            << dev(R"("chNumRx":"99999","chNumTx":"-4","devListInfo":{"chNumRx":"5000"})") << "counts"
+            << QVariant("4096 0 4096");
     }
 
     void tolerantLoading()
@@ -290,6 +320,49 @@ private slots:
         OfflineData *project = OfflineData::instance();
         project->loadDevArray(archive);
         QCOMPARE(::field(project, field), expected);
+    }
+
+    // Small hostile archives that once asked for hundreds of megabytes or minutes: what a device
+    // can hold bounds what they load into and what the next save writes.
+    void blownUpArchives_data()
+    {
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("expected");
+        const QString counts = QStringLiteral(
+            R"("model":"kvr208","chNumRx":"4096","chNumTx":"4096","phyChNumRx":"4096","phyChNumTx":"4096",)"
+            R"("usbInNum":"4096","usbOutNum":"4096")");
+        // Channel counts of 4096 and one empty DSP configuration: the save wrote a 4096 x 4096 matrix.
+        QTest::newRow("channel counts of 4096")
+            << archiveOf(
+                   QStringLiteral(R"("devDetail":{%1},"devRoute":{},"dsp":{"dspArr":[{}]})").arg(counts))
+            << "dsp" << QVariant(QStringLiteral("0 :0:%1/0").arg(DspLimits::kChannels));
+        const QString many = QStringLiteral("{},").repeated(99999) + QStringLiteral("{}");
+        QTest::newRow("100000 own streams")
+            << archiveOf(
+                   QStringLiteral(R"("devDetail":{"chNumTx":"2","mcastList":[%1]},"devRoute":{})").arg(many))
+            << "mcastCount" << QVariant(2);
+        QTest::newRow("100000 routes")
+            << archiveOf(
+                   QStringLiteral(R"("devDetail":{"chNumRx":"3"},"devRoute":{"ucastList":[%1]})").arg(many))
+            << "ucast" << QVariant("(3 routes)");
+        QTest::newRow("100000 DSP configurations")
+            << archiveOf(
+                   QStringLiteral(R"("devDetail":{"model":"kvr208"},"devRoute":{},"dsp":{"dspArr":[%1]})")
+                       .arg(many))
+            << "dspCount" << QVariant(kMaxDspConfigs);
+    }
+
+    void blownUpArchives()
+    {
+        QFETCH(QString, archive);
+        QFETCH(QString, field);
+        QFETCH(QVariant, expected);
+        OfflineData *project = OfflineData::instance();
+        project->loadDevArray(archive);
+        QCOMPARE(::field(project, field), expected);
+        // One device, so the next save stays within a few megabytes.
+        QVERIFY(project->saveToJson().size() < 4 * 1024 * 1024);
     }
 
     void emptyProject()

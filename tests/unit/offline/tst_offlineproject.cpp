@@ -6,6 +6,7 @@
 #include "dsp/model/cfiritem.h"
 #include "dsp/model/cinputchannel.h"
 #include "dsp/model/dspglobals.h"
+#include "dsp/model/dsplimits.h"
 #include "dsp/model/matrixnodedata.h"
 #include "offline/offlinecatalogue.h"
 #include "offline/offlinedata.h"
@@ -277,6 +278,37 @@ private slots:
         if (summary.startsWith(QLatin1Char(':')) && summary.endsWith(QLatin1String("48000")))
             expected << QStringLiteral("curConfig:-1:48000");
         QCOMPARE(configSummary(dev), expected);
+        delete dev;
+    }
+
+    // Catalogue entries with counts past any device: lists as long as a device's tables, DSP
+    // configurations only as wide as the model's family holds.
+    void entriesBeyondAnyDevice_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("dspChannels");
+        QTest::newRow("interface without DSP") << "pyx2" << DspLimits::kChannels;
+        QTest::newRow("interface with DSP") << "kvr208" << DspLimits::kChannels;
+    }
+
+    void entriesBeyondAnyDevice()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, dspChannels);
+        const QString huge = QStringLiteral("2000000000");
+        const QString entry = QStringLiteral(R"({"devModel":"K","model":"%1","chNumRx":"%2","chNumTx":"%2",)"
+                                             R"("phyChNumRx":"%2","phyChNumTx":"%2","canGpio":"%2"})")
+                                  .arg(model, huge);
+        Device_t *dev = OfflineData::instance()->createOfflineDevice(
+            entry, {QStringLiteral(R"({"sampleRate":"48000","nodeArr":[]})")});
+        QCOMPARE(dev->rxChNameList.size(), kMaxChannelCount);
+        QCOMPARE(dev->phyTxChNameList.size(), kMaxChannelCount);
+        QCOMPARE(dev->gpioInfoList.size(), kMaxChannelCount);
+        QVERIFY(!dev->dspConfigList.isEmpty());
+        for (const CDeviceDspData *c : dev->dspConfigList) {
+            QCOMPARE(c->deviceInfo()->chNumIn, dspChannels);
+            QCOMPARE(c->deviceInfo()->chNumOut, dspChannels);
+        }
         delete dev;
     }
 

@@ -226,7 +226,7 @@ bool CDeviceDspData::fromJson(const QString &text, const QString &deviceVersion)
 
 bool CDeviceDspData::checkConfigJson(const QString &text) const
 {
-    return DspConfigJson::check(text, m_deviceInfo.chNumIn, m_deviceInfo.chNumOut);
+    return DspConfigJson::check(text, m_deviceInfo.chNumIn, m_deviceInfo.chNumOut, m_deviceInfo.model);
 }
 
 bool CDeviceDspData::fromProgramJson(const QString &text)

@@ -9,6 +9,7 @@
 #include "dsp/model/coutputchannel.h"
 #include "dsp/model/dspglobals.h"
 #include "dsp/model/dspjsonvalues.h"
+#include "dsp/model/dsplimits.h"
 #include "dsp/model/gaincode.h"
 #include "dsp/model/jsondom.h"
 #include "dsp/model/jsontextwriter.h"
@@ -216,11 +217,12 @@ template<class Node> void readCommon(const JsonRef &node, Node &n)
 QString DspConfigJson::write(const CDeviceDspData &d)
 {
     const bool withGains = matrixGainCondition();
-    // Counts beyond any device are cut to what a reader takes.
-    const int inCount = qBound(0, d.m_deviceInfo.chNumIn, g_maxDspPorts);
-    const int outCount = qBound(0, d.m_deviceInfo.chNumOut, g_maxDspPorts);
-    const int mixCount = qBound(0, d.m_autoMixerChNum, g_maxDspPorts);
-    const int aecCount = qBound(0, d.m_aecChNum, g_maxDspPorts);
+    // Counts beyond the device's family are cut to what a reader takes.
+    const int channels = DspLimits::channelLimit(d.m_deviceInfo.model);
+    const int inCount = qBound(0, d.m_deviceInfo.chNumIn, channels);
+    const int outCount = qBound(0, d.m_deviceInfo.chNumOut, channels);
+    const int mixCount = qBound(0, d.m_autoMixerChNum, DspLimits::kAutomixNodes);
+    const int aecCount = qBound(0, d.m_aecChNum, DspLimits::kAecNodes);
     if (d.m_inputChannels.size() < inCount || d.m_outputChannels.size() < outCount ||
         d.m_automixNodes.size() < mixCount || d.m_aecNodes.size() < aecCount || !d.m_matrix) {
         qCWarning(lcDspModel) << "DSP configuration written with defaults for what it lacks:"
@@ -279,19 +281,37 @@ QString DspConfigJson::write(const CDeviceDspData &d)
     return w.toString();
 }
 
-QString DspConfigJson::structureProblem(const JsonRef &config, int chNumIn, int chNumOut)
+QString DspConfigJson::structureProblem(const JsonRef &config, int chNumIn, int chNumOut,
+                                        const QString &model)
 {
     const int inCount = qMax(0, chNumIn);
     const int outCount = qMax(0, chNumOut);
+    const int channels = DspLimits::channelLimit(model);
+    if (inCount > channels || outCount > channels)
+        return QStringLiteral(
+                   "%1 inputs and %2 outputs: more than the %3 channels a bank of this family holds")
+            .arg(inCount)
+            .arg(outCount)
+            .arg(channels);
     const JsonRef nodeArr = config.value(QLatin1String("nodeArr"));
     int aecCount = 0;
     int mixCount = 0;
+    qint64 outputs = 0; // every bank after the first adds to the outputs
     for (int p = 0; p < nodeArr.size(); ++p) {
         const JsonRef n = nodeArr.at(p);
         const JsonRef obj = n.value(QLatin1String("obj"));
         switch (toInt(n.value(QLatin1String("type")))) {
+        case BankNode: {
+            const int bank = n.value(QLatin1String("commArr")).size();
+            if (p > 0)
+                outputs += bank;
+            if (bank > channels || outputs > channels)
+                return QStringLiteral("node %1: more than %2 channels in a bank").arg(p).arg(channels);
+            break;
+        }
         case AecNode: {
-            ++aecCount;
+            if (++aecCount > DspLimits::kAecNodes)
+                return QStringLiteral("more than %1 echo-cancellation nodes").arg(DspLimits::kAecNodes);
             const int nearCount = obj.value(QLatin1String("nearArr")).size();
             if (nearCount > inCount)
                 return QStringLiteral("node %1: %2 near-end entries for %3 inputs")
@@ -301,11 +321,12 @@ QString DspConfigJson::structureProblem(const JsonRef &config, int chNumIn, int 
             break;
         }
         case AutomixNode:
-            ++mixCount;
+            if (++mixCount > DspLimits::kAutomixNodes)
+                return QStringLiteral("more than %1 automixer nodes").arg(DspLimits::kAutomixNodes);
             break;
         case MatrixNode: {
             const qint64 columns = qint64(inCount) + mixCount + aecCount;
-            if (columns > g_maxDspPorts || outCount > g_maxDspPorts)
+            if (columns * outCount > DspLimits::crosspointLimit(model))
                 return QStringLiteral("matrix of %1 x %2 crosspoints").arg(columns).arg(outCount);
             const JsonRef portArr = obj.value(QLatin1String("portArr"));
             if (portArr.size() > outCount)
@@ -327,13 +348,13 @@ QString DspConfigJson::structureProblem(const JsonRef &config, int chNumIn, int 
     return QString();
 }
 
-bool DspConfigJson::check(const QString &jsonText, int chNumIn, int chNumOut)
+bool DspConfigJson::check(const QString &jsonText, int chNumIn, int chNumOut, const QString &model)
 {
     JsonDom dom;
     if (!dom.parse(jsonText.toUtf8()) || !dom.root().isObject())
         return false;
     const JsonRef config = dom.root().value(QLatin1String("config"));
-    return config.isObject() && structureProblem(config, chNumIn, chNumOut).isEmpty();
+    return config.isObject() && structureProblem(config, chNumIn, chNumOut, model).isEmpty();
 }
 
 bool DspConfigJson::read(const QString &jsonText, const QString &deviceVersion, CDeviceDspData &d)
@@ -355,7 +376,7 @@ bool DspConfigJson::read(const QString &jsonText, const QString &deviceVersion, 
     }
     const int inCount = qMax(0, d.m_deviceInfo.chNumIn);
     const int outCount = qMax(0, d.m_deviceInfo.chNumOut);
-    const QString problem = structureProblem(config, inCount, outCount);
+    const QString problem = structureProblem(config, inCount, outCount, d.m_deviceInfo.model);
     if (!problem.isEmpty()) {
         qCWarning(lcDspModel) << "DSP configuration refused:" << problem;
         return false;

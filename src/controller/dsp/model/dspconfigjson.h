@@ -18,10 +18,11 @@ public:
     // false (logged) the configuration holds nothing of the text; it is left cleared.
     static bool read(const QString &text, const QString &deviceVersion, CDeviceDspData &fresh);
 
-    // True when read() would take the text for a device of these counts.
-    static bool check(const QString &text, int chNumIn, int chNumOut);
+    // True when read() would take the text for a device of these counts and model.
+    static bool check(const QString &text, int chNumIn, int chNumOut, const QString &model);
 
 private:
-    // Empty when the configuration object fits a device of these counts, else why it does not.
-    static QString structureProblem(const JsonRef &config, int chNumIn, int chNumOut);
+    // Empty when the configuration object fits a device of these counts and model (within what
+    // its family holds), else why it does not.
+    static QString structureProblem(const JsonRef &config, int chNumIn, int chNumOut, const QString &model);
 };

@@ -17,14 +17,10 @@ extern std::atomic<bool> g_archiveTransfer;
 extern SharedText g_curDevVersion;
 
 // Devices with a firmware above this version have matrix crosspoint gains.
-constexpr QLatin1String g_matrixGainVersion("3.1.0");
+inline const QLatin1String g_matrixGainVersion("3.1.0");
 
 // Devices up to this firmware expect the automixer mask words without their position bits.
-constexpr QLatin1String g_automixMaskPositionVersion("3.1.2");
-
-// Far above any device's channel count. The readers refuse texts that would size a channel bank or
-// a matrix dimension beyond it, which could only exhaust memory.
-constexpr int g_maxDspPorts = 4096;
+inline const QLatin1String g_automixMaskPositionVersion("3.1.2");
 
 // True when a device of that firmware version has matrix crosspoint gains.
 bool hasMatrixGains(const QString &deviceVersion);

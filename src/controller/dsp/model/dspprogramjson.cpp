@@ -8,6 +8,7 @@
 #include "dsp/model/coutputchannel.h"
 #include "dsp/model/dspglobals.h"
 #include "dsp/model/dspjsonvalues.h"
+#include "dsp/model/dsplimits.h"
 #include "dsp/model/gaincode.h"
 #include "dsp/model/matrixnodedata.h"
 
@@ -94,6 +95,35 @@ template<class Channel> void readBank(const QJsonObject &node, QList<Channel *> 
     }
 }
 
+// Empty when the program fits what the model's family holds (the sizes below are what the reader
+// allocates from), else why it does not.
+QString sizeProblem(const QJsonArray &nodeArr, const QString &model)
+{
+    const int channels = DspLimits::channelLimit(model);
+    int aecNodes = 0;
+    int outputs = 0;
+    for (int p = 0; p < nodeArr.size(); ++p) {
+        const QJsonObject node = nodeArr.at(p).toObject();
+        const QString type = text(node.value(QLatin1String("type")));
+        const int ports = toInt(node.value(QLatin1String("portNum")));
+        const int bank = node.value(QLatin1String("commArr")).toArray().size();
+        if (ports > channels || bank > channels)
+            return QStringLiteral("node %1: more than %2 channels").arg(p).arg(channels);
+        if (type == QLatin1String("0") && p > 0 && (outputs += bank) > channels)
+            return QStringLiteral("more than %1 outputs").arg(channels);
+        if (type == QLatin1String("2") && ++aecNodes > DspLimits::kAecNodes)
+            return QStringLiteral("more than %1 echo-cancellation nodes").arg(DspLimits::kAecNodes);
+    }
+    // The matrix: the first node's ports and the echo-cancellation column by the last node's.
+    const qint64 columns = qint64(qMax(0, toInt(nodeArr.at(0).toObject().value(QLatin1String("portNum"))))) +
+                           (nodeArr.size() > 3);
+    const qint64 rows =
+        qMax(0, toInt(nodeArr.at(nodeArr.size() - 1).toObject().value(QLatin1String("portNum"))));
+    if (columns * rows > DspLimits::crosspointLimit(model))
+        return QStringLiteral("matrix of %1 x %2 crosspoints").arg(columns).arg(rows);
+    return QString();
+}
+
 } // namespace
 
 bool DspProgramJson::read(const QString &configText, CDeviceDspData &d)
@@ -108,12 +138,10 @@ bool DspProgramJson::read(const QString &configText, CDeviceDspData &d)
     }
     const QJsonObject config = doc.object();
     const QJsonArray nodeArr = config.value(QLatin1String("nodeArr")).toArray();
-    for (const QJsonValue &node : nodeArr) {
-        const int ports = toInt(node.toObject().value(QLatin1String("portNum")));
-        if (ports > g_maxDspPorts) {
-            qCWarning(lcDspModel) << "stored program refused: a node has" << ports << "ports";
-            return false;
-        }
+    const QString problem = sizeProblem(nodeArr, d.m_deviceInfo.model);
+    if (!problem.isEmpty()) {
+        qCWarning(lcDspModel).noquote() << "stored program refused:" << problem;
+        return false;
     }
 
     d.m_configVersion = 4;

@@ -11,7 +11,8 @@ class DspProgramJson
 {
 public:
     // Appends what the text describes to a freshly constructed configuration. False, with
-    // nothing changed, when the text is not a JSON object. Matrix entries and mask bits beyond
-    // the configuration's sizes are ignored.
+    // nothing changed, when the text is not a JSON object or needs more than the family of the
+    // configuration's model holds (DspLimits; no model: the smaller families). Matrix entries
+    // and mask bits beyond the configuration's sizes are ignored.
     static bool read(const QString &configText, CDeviceDspData &fresh);
 };
