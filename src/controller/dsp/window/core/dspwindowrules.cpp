@@ -4,6 +4,7 @@
 #include "devicewindow/core/pmodel.h"
 #include "dsp/model/dspdeviceinfo.h"
 #include "dsp/model/dspglobals.h"
+#include "dsp/model/dsplimits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,7 +54,8 @@ QJsonObject channelBank(int count)
 
 int boundedCount(const QJsonObject &o, const char *key)
 {
-    return qBound(0, str(o, key).toInt(), g_maxDspPorts);
+    // No family holds more; the model is not known yet when the counts arrive.
+    return qBound(0, str(o, key).toInt(), DspLimits::kLargeMatrixChannels);
 }
 
 } // namespace
