@@ -50,6 +50,8 @@ FormAddDev::FormAddDev(QWidget *parent)
         l->setAlignment(Qt::AlignCenter);
         l->setFont(font);
         l->setWordWrap(true);
+        // The row draws its line once across its width.
+        l->setStyleSheet(QStringLiteral("border:none;background:transparent;"));
         row->addWidget(l);
         return l;
     };
