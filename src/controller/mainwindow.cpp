@@ -353,6 +353,7 @@ void MainWindow::connectTopMenu()
         netStateForm->refreshOfflineData();
         clockForm->refreshOfflineData();
     });
+    connect(topMenu, &TopMenuForm::signal_closeDevWindows, this, &MainWindow::closeDevWindowNow);
     connect(topMenu, &TopMenuForm::signal_delDev, this, [this](QString devId) {
         routeForm->slot_delDev(devId);
         netTitleForm->resetSort();
@@ -770,6 +771,17 @@ void MainWindow::slot_devWinClosed(QString devId)
         disconnect(this, nullptr, w, nullptr);
         w->hide();
         w->deleteLater();
+    }
+    openDevIds.removeOne(devId);
+}
+
+void MainWindow::closeDevWindowNow(const QString &devId)
+{
+    // Deleted at once, not later: the record it holds is about to go.
+    if (DevWin *w = devWinMap.take(devId)) {
+        disconnect(w, nullptr, this, nullptr);
+        disconnect(this, nullptr, w, nullptr);
+        delete w;
     }
     openDevIds.removeOne(devId);
 }

@@ -129,6 +129,8 @@ public slots:
     void slot_showDevWindow(QString devId);
     void slot_devWinClosed(QString devId);
     void closeAllDevWins();
+    // Closes and deletes a device's window now (its offline record is about to be deleted).
+    void closeDevWindowNow(const QString &devId);
     void slot_showMcastWindow(uint32_t dstIp);
     void slot_showOfflineMcastWindow(QString dstIp);
     void slot_mcastWinClosed(QString devId);

@@ -20,19 +20,28 @@
 #include "dialoganswerer.h"
 #include "mainwindow.h"
 #include "modalcatcher.h"
+#include "offline/adddevform.h"
 #include "offline/autosavefile.h"
+#include "offline/customdevlistwidget.h"
+#include "offline/formadddev.h"
+#include "offline/formcustomcontextmenu.h"
+#include "offline/formcustomlistwidget.h"
 #include "offline/offlinecatalogue.h"
 #include "offline/offlinedata.h"
 #include "offline/offlinetips.h"
 #include "offline/selectparametersform.h"
+#include "shell/appstartup.h"
 #include "shell/topmenuform.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QDirIterator>
+#include <QListWidget>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -169,6 +178,9 @@ private slots:
                              &error),
                  qPrintable(error));
 
+        // Pictures are taken at the screen's own scale (or TL_SCREEN's), as the program sizes itself.
+        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT"))
+            AppStartup::applyScreenScale();
         m_window = new MainWindow;
         m_window->show();
         QTRY_COMPARE_WITH_TIMEOUT(g_boundIp.load(), kBedAddress, 5000);
@@ -428,6 +440,61 @@ private slots:
         emit dialog->signal_hideLoading();
     }
 
+    void deletingADeviceClosesItsWindowAndTheRoutesToIt()
+    {
+        DialogAnswerer answerer;
+        enter(answerer, false);
+        const QString sender = addDevice();
+        const QString receiver = addDevice();
+        OfflineData *project = OfflineData::instance();
+        Device_t *dst = getOfflineDevice(receiver);
+        // The sender transmits a stream; the receiver takes it and a unicast channel of the sender.
+        OfflineMcast stream;
+        stream.mcastName = QStringLiteral("stream");
+        stream.srcChIdArr = {0};
+        stream.chNum = 1;
+        stream.ip = QStringLiteral("239.9.9.9");
+        stream.port = 5004;
+        stream.srcDevId = sender;
+        getOfflineDevice(sender)->mcastList.append(new OfflineMcast(stream));
+        project->addMcast(stream);
+        auto *ucast = new OfflineUcastRoute;
+        ucast->srcDevId = sender;
+        dst->ucastRouteList.append(ucast);
+        auto *mcast = new OfflineMcastRoute;
+        mcast->mcastName = stream.mcastName;
+        mcast->sdp.dstIp = 0xEF090909u; // 239.9.9.9, no sender named
+        dst->mcastRouteList.append(mcast);
+        menu()->reloadOfflineProject();
+
+        m_window->slot_showDevWindow(sender);
+        m_window->slot_showDevWindow(receiver);
+        QPointer<DevWin> senderWindow = m_window->devWindow(sender);
+        QPointer<DevWin> receiverWindow = m_window->devWindow(receiver);
+        QVERIFY(senderWindow && receiverWindow);
+
+        CustomDevListWidget *list = menu()->deviceList();
+        QVERIFY(list->deviceRow(sender));
+        emit list->deviceRow(sender)->customContextMenuRequested(QPoint(1, 1));
+        FormCustomContextMenu *popup = menu()->deviceContextMenu();
+        QVERIFY(popup->isVisible());
+        popup->deleteButton()->click();
+
+        // The window went before the record it holds.
+        QVERIFY(senderWindow.isNull());
+        QVERIFY(receiverWindow);
+        QCOMPARE(m_window->openDeviceIds(), QStringList{receiver});
+        QCOMPARE(projectIds(), QStringList{receiver});
+        QVERIFY(dst->ucastRouteList.isEmpty());
+        QVERIFY(dst->mcastRouteList.isEmpty());
+        QCOMPARE(project->mcastCount(), 0);
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(list->deviceRowIds(), QStringList{receiver});
+        // The pages' timers run on; nothing reaches the deleted record.
+        QTest::qWait(300);
+        QVERIFY(receiverWindow);
+    }
+
     void screenshotOfflineMode()
     {
         const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
@@ -463,6 +530,65 @@ private slots:
             button("pbOffline")->click();
             QVERIFY(grabbed);
             QCOMPARE(g_workMode, 3);
+
+            DialogAnswerer answerer;
+            leave(answerer, DialogAnswerer::DontSave);
+            QCOMPARE(g_workMode, 0);
+        }
+    }
+
+    // The add dialog over a project with a few devices, then the device list with its pop-up.
+    void screenshotOfflineDialogs()
+    {
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (shot.isEmpty())
+            QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
+        const auto grab = [](const QString &file) {
+            QProcess import;
+            import.start(QStringLiteral("/usr/bin/import"),
+                         {QStringLiteral("-window"), QStringLiteral("root"), file});
+            return import.waitForFinished(20000) && import.exitCode() == 0;
+        };
+        for (const bool chinese : {true, false}) {
+            if (chinese)
+                menu()->on_chinese_bt_clicked();
+            else
+                menu()->on_english_bt_clicked();
+            const QString lang = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
+            QFile::remove(configPath());
+            {
+                DialogAnswerer answerer;
+                enter(answerer, false);
+            }
+            AddDevForm *form = menu()->addDeviceForm();
+            QVERIFY(form);
+            // Every model once through its add button, the first model once more.
+            QList<FormAddDev *> rows;
+            for (int p = 0; p < form->pages()->count(); ++p) {
+                auto *page = qobject_cast<QListWidget *>(form->pages()->widget(p));
+                for (int i = 0; page && i < page->count(); ++i) {
+                    if (auto *row = qobject_cast<FormAddDev *>(page->itemWidget(page->item(i))))
+                        rows << row;
+                }
+            }
+            QVERIFY(!rows.isEmpty());
+            rows.first()->addButton()->click();
+            for (FormAddDev *row : rows)
+                row->addButton()->click();
+            QCOMPARE(OfflineData::instance()->deviceCount(), rows.size() + 1);
+            form->showForType(m_window, 0);
+            QTest::qWait(800);
+            QVERIFY(grab(shot + lang + QStringLiteral("-add.png")));
+
+            form->on_close_bt_clicked();
+            CustomDevListWidget *list = menu()->deviceList();
+            FormCustomListWidget *row = list->deviceRow(list->deviceRowIds().value(1));
+            QVERIFY(row);
+            QCursor::setPos(row->mapToGlobal(QPoint(row->width() * 2 / 3, row->height() / 2)));
+            emit row->customContextMenuRequested(QPoint(1, 1));
+            QTest::qWait(800);
+            QVERIFY(grab(shot + lang + QStringLiteral("-list.png")));
+            menu()->deviceContextMenu()->hide();
 
             DialogAnswerer answerer;
             leave(answerer, DialogAnswerer::DontSave);

@@ -17,7 +17,8 @@
 #                   (with the clock page also OUT-priority-chs.png and OUT-priority-en.png, its priority panel)
 #   --offline       offline mode with an empty project and the prompt shown when leaving it, with
 #                   the language switch on: writes OUT-chs.png, OUT-en.png, OUT-chs-leave.png and
-#                   OUT-en-leave.png
+#                   OUT-en-leave.png; then the add-device dialog over a few added devices and the device
+#                   list with its pop-up: OUT-chs-add.png, OUT-en-add.png, OUT-chs-list.png, OUT-en-list.png
 #   --grid          the routing grid with four simulated devices that route to each other, in both
 #                   languages: OUT-{chs,en}-{collapsed,expanded,search}.png
 #   --two-adapters  gives the controller's side a second address, so the adapter chooser opens
@@ -82,8 +83,9 @@ if [ "$offline" = 1 ]; then
     out=${out%.png}
     "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
         env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
-        "$build/testbin/tst_offlinemode_e2e" screenshotOfflineMode
+        "$build/testbin/tst_offlinemode_e2e" screenshotOfflineMode screenshotOfflineDialogs
     echo "screenshots: $out-chs.png $out-en.png $out-chs-leave.png $out-en-leave.png"
+    echo "             $out-chs-add.png $out-en-add.png $out-chs-list.png $out-en-list.png"
     exit 0
 fi
 

@@ -2,12 +2,20 @@
 
 #include "offline/offlinetypes.h"
 
+#include <QList>
 #include <QListWidget>
+#include <QMap>
 #include <QPoint>
 #include <QSize>
+#include <QString>
+#include <QStringList>
 
-// The offline project's device list in the top menu, grouped under device-type titles.
-// Its rows come with the offline project; the top menu already wires its signals.
+class FormCustomListWidget;
+class FormCustomListWidgetTitle;
+
+// The offline project's device list in the top menu: one title row per device type of the
+// catalogue and under it one row per project device of that type. Adding and copying put a device
+// into the list and into the project at positions that keep the project grouped by type and model.
 class CustomDevListWidget : public QListWidget
 {
     Q_OBJECT
@@ -15,25 +23,67 @@ class CustomDevListWidget : public QListWidget
 public:
     explicit CustomDevListWidget(QWidget *parent = nullptr);
 
-    // Adds the device's row under its type title; insert also puts it into the project.
-    void addDevItem(int type, Device_t *device, bool insert);
-    void refreshDevName(const QString &devId);
-    // Type title rows from "offlineConfig/typeList.dt".
+    // Rebuilds the list from the catalogue's type list and the project's devices.
     void loadTypeList();
+    // Adds the device's row under its type title; insertIntoProject also puts it into the project.
+    void addDevItem(int type, Device_t *dev, bool insertIntoProject);
+    // Shows the device's current name in its row.
+    void refreshDevName(Device_t *dev);
+    // Type names again, in the current language.
     void refreshTitles();
+    // The catalogue folder (another one only for tests).
+    void setCatalogueRoot(const QString &root) { m_catalogueRoot = root; }
+
+    // For tests and the top menu.
+    FormCustomListWidgetTitle *titleRow(int type) const;
+    // The device ids of the device rows, top to bottom.
+    QStringList deviceRowIds() const;
+    FormCustomListWidget *deviceRow(const QString &devId) const;
+    QString currentDeviceId() const { return m_curDevId; }
 
 public slots:
-    void slot_copy_widget();
+    void slot_showChild(bool isShow, int type);
+    void slot_showAddDetail(int type);
+    void slot_customContextMenuRequested();
+    // Delete and copy act on the device whose pop-up was asked for last. While a save or a
+    // project job reads the project they wait for it.
     void slot_del_widget();
+    void slot_copy_widget();
 
 signals:
     void signal_showAddDetail(int type);
+    // One device more (fewer) of this model.
     void signal_copyDev(QString model);
     void signal_removeDev(QString model);
+    // A copy was added; a device was deleted.
     void signal_addDev(QString devId);
     void signal_delDev(QString devId);
-    void signal_showLoading(int ms, QString text);
+    // A device is about to be deleted: its windows must close now, they hold its record.
+    void signal_closeDevWindows(QString devId);
+    void signal_showLoading(int ms = -1, QString text = QString());
     void signal_hideLoading();
     void move_signal(QPoint point, QSize size);
     void hide_signal();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    int projectIndexFor(Device_t *dev);
+    int rowIndexFor(const QString &devModel, const QString &devId, int type);
+    void loadDevices();
+    void clearRows();
+    void refreshCounts();
+    FormCustomListWidget *newDeviceRow(const QString &objectName);
+    void dropRow(QListWidgetItem *item);
+    QListWidgetItem *itemOfDevice(const QString &devId, int *type) const;
+    void deleteDevice(const QString &devId);
+    void copyDevice(const QString &devId);
+
+    QMap<int, QList<QListWidgetItem *>> m_typeRows;
+    QMap<int, QListWidgetItem *> m_titleItems;
+    int m_curType = 0;
+    QString m_curModel;
+    QString m_curDevId;
+    QString m_catalogueRoot;
 };

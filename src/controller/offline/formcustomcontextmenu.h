@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QPushButton;
+
 // The small delete / copy pop-up of the offline device list.
 class FormCustomContextMenu : public QWidget
 {
@@ -10,7 +12,23 @@ class FormCustomContextMenu : public QWidget
 public:
     explicit FormCustomContextMenu(QWidget *parent = nullptr);
 
+    QPushButton *deleteButton() const { return m_del; }
+    QPushButton *copyButton() const { return m_copy; }
+
 signals:
     void signal_del_bt_clicked();
     void signal_copy_bt_clicked();
+
+public slots:
+    void on_del_bt_clicked();
+    void on_copy_dt_clicked();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslate();
+
+    QPushButton *m_del = nullptr;
+    QPushButton *m_copy = nullptr;
 };

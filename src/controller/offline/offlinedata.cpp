@@ -1,9 +1,11 @@
 #include "offline/offlinedata.h"
 
 #include "app/delaymsec.h"
+#include "ipaddr.h"
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <QSet>
 
 std::atomic<OfflineData *> g_offlineData{nullptr};
 QMutex g_devListMutex;
@@ -92,6 +94,56 @@ void OfflineData::removeDevice(Device_t *device)
     if (index < 0)
         return;
     delete m_devices.takeAt(index);
+}
+
+bool OfflineData::removeDeviceWithRoutes(Device_t *device)
+{
+    QMutexLocker lock(&g_devListMutex);
+    const int index = device ? m_devices.indexOf(device) : -1;
+    if (index < 0)
+        return false;
+    const QString id = device->devId;
+    QSet<uint32_t> addresses;
+    for (const OfflineMcast *own : qAsConst(device->mcastList)) {
+        if (!own)
+            continue;
+        // An empty address reads as 0, which no route's group address should match.
+        if (const uint32_t address = ipStringToU32(own->ip.toUtf8().constData()))
+            addresses.insert(address);
+        for (int i = 0; i < m_mcasts.size();) {
+            if (m_mcasts.at(i)->sameStream(*own))
+                delete m_mcasts.takeAt(i);
+            else
+                ++i;
+        }
+    }
+    for (int i = 0; i < m_mcasts.size();) {
+        if (m_mcasts.at(i)->srcDevId == id)
+            delete m_mcasts.takeAt(i);
+        else
+            ++i;
+    }
+    device->clearMcastList();
+
+    for (Device_t *other : qAsConst(m_devices)) {
+        if (other == device)
+            continue;
+        for (int i = 0; i < other->ucastRouteList.size();) {
+            if (other->ucastRouteList.at(i)->srcDevId == id)
+                delete other->ucastRouteList.takeAt(i);
+            else
+                ++i;
+        }
+        for (int i = 0; i < other->mcastRouteList.size();) {
+            const OfflineMcastRoute *r = other->mcastRouteList.at(i);
+            if (r->srcDevId == id || addresses.contains(r->sdp.dstIp))
+                delete other->mcastRouteList.takeAt(i);
+            else
+                ++i;
+        }
+    }
+    delete m_devices.takeAt(index);
+    return true;
 }
 
 void OfflineData::removeMcast(const OfflineMcast &mcast)

@@ -101,6 +101,10 @@ public:
     void addMcast(const OfflineMcast &mcast);
     // Deletes the device when it is listed; otherwise changes nothing.
     void removeDevice(Device_t *device);
+    // Deletes a listed device with everything that points at it: its streams leave the project's
+    // list, and the other devices lose their unicast routes from it and their multicast routes
+    // from it or to one of its stream addresses. False (nothing changes) when it is not listed.
+    bool removeDeviceWithRoutes(Device_t *device);
     // Deletes every listed stream that OfflineMcast::sameStream() finds equal.
     void removeMcast(const OfflineMcast &mcast);
     // Deletes every device and stream; the selection and the counters stay.

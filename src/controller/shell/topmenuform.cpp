@@ -8,10 +8,12 @@
 #include "dsp/model/dspglobals.h"
 #include "offline/adddevform.h"
 #include "offline/autosavefile.h"
+#include "offline/customdevlistwidget.h"
 #include "offline/formcustomcontextmenu.h"
 #include "offline/loadofflinedevform.h"
 #include "offline/offlinedata.h"
 #include "offline/offlinetips.h"
+#include "offline/projectbusy.h"
 #include "offline/selectparametersform.h"
 #include "shell/rebootdialog.h"
 #include "shell/shellresources.h"
@@ -126,6 +128,11 @@ AddDevForm *TopMenuForm::addDeviceForm() const
     return addDevForm;
 }
 
+CustomDevListWidget *TopMenuForm::deviceList() const
+{
+    return ui->listWidget;
+}
+
 SelectParametersForm *TopMenuForm::parametersForm() const
 {
     return selectParamsForm;
@@ -215,6 +222,7 @@ void TopMenuForm::initButtons()
     CustomDevListWidget *list = ui->listWidget;
     connect(list, &CustomDevListWidget::signal_addDev, this, &TopMenuForm::signal_addDev);
     connect(list, &CustomDevListWidget::signal_delDev, this, &TopMenuForm::signal_delDev);
+    connect(list, &CustomDevListWidget::signal_closeDevWindows, this, &TopMenuForm::signal_closeDevWindows);
     connect(list, &CustomDevListWidget::signal_showLoading, this,
             [this](int ms, QString text) { emit showLoading(ms, text); });
     connect(list, &CustomDevListWidget::signal_hideLoading, this, &TopMenuForm::signal_hideLoading);
@@ -491,7 +499,10 @@ void TopMenuForm::isShowLoading()
         return;
     }
     LoadOfflineDevForm *worker = loadOfflineForm;
-    m_loadJob = QtConcurrent::run(QThreadPool::globalInstance(), [worker] { worker->loadOfflineDev(); });
+    m_loadJob = QtConcurrent::run(QThreadPool::globalInstance(), [worker] {
+        ProjectBusy::Scope busy;
+        worker->loadOfflineDev();
+    });
 }
 
 SelectParametersForm *TopMenuForm::parametersDialog()
@@ -579,7 +590,10 @@ void TopMenuForm::on_import_bt_clicked()
 void TopMenuForm::on_action_save_clicked()
 {
     isSaving = true;
-    saveProject();
+    {
+        ProjectBusy::Scope busy;
+        saveProject();
+    }
     isSaving = false;
     if (m_leaveAfterSave) {
         m_leaveAfterSave = false;
@@ -653,13 +667,13 @@ void TopMenuForm::on_pbEnterOffline_clicked()
 
 void TopMenuForm::refreshDevName(const QString &devId)
 {
-    ui->listWidget->refreshDevName(devId);
+    if (g_offlineData.load())
+        ui->listWidget->refreshDevName(getOfflineDevice(devId));
 }
 
 void TopMenuForm::refreshDevName(Device_t *dev)
 {
-    // Offline device records come with the offline project.
-    Q_UNUSED(dev)
+    ui->listWidget->refreshDevName(dev);
 }
 
 void TopMenuForm::reloadOfflineProject()
@@ -691,13 +705,18 @@ void TopMenuForm::resetAddDevForm()
 void TopMenuForm::addOfflineDevice(int type, const QString &jsonString, const QList<QString> &dspStringList)
 {
     QPointer<AddDevForm> form = addDevForm;
-    form->showLoading(-1, g_isChinese ? QStringLiteral("添加中...") : QStringLiteral("Adding..."));
-    Device_t *device = OfflineData::instance()->createOfflineDevice(jsonString, dspStringList);
-    const QString devId = device->devId;
-    ui->listWidget->addDevItem(type, device, true);
-    emit signal_addDev(devId);
-    if (form)
-        form->hideLoading();
+    // Waits while a save or a project job reads the project; dropped when the project has gone.
+    ProjectBusy::whenFree(this, [this, form, type, jsonString, dspStringList] {
+        if (!form || g_workMode != 3)
+            return;
+        form->showLoading(-1, g_isChinese ? QStringLiteral("添加中...") : QStringLiteral("Adding..."));
+        Device_t *device = OfflineData::instance()->createOfflineDevice(jsonString, dspStringList);
+        const QString devId = device->devId;
+        ui->listWidget->addDevItem(type, device, true);
+        emit signal_addDev(devId);
+        if (form)
+            form->hideLoading();
+    });
 }
 
 void TopMenuForm::updateAutoSaveTimer()

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class AddDevForm;
+class CustomDevListWidget;
 class FormCustomContextMenu;
 class LoadOfflineDevForm;
 class QMenu;
@@ -51,6 +52,7 @@ public:
     void isShowLoading();
     // Whether the project-load worker runs.
     bool isProjectLoadRunning() const { return m_loadJob.isRunning(); }
+    // Passes the offline device of that id (if any) to the device list.
     void refreshDevName(const QString &devId);
     void reloadOfflineProject();
     void resetAddDevForm();
@@ -75,6 +77,7 @@ public:
     SelectParametersForm *parametersForm() const;
     LoadOfflineDevForm *loadProjectForm() const;
     FormCustomContextMenu *deviceContextMenu() const { return contextMenu; }
+    CustomDevListWidget *deviceList() const;
 
 public slots:
     // A device window renamed an offline device.
@@ -99,6 +102,8 @@ signals:
     void signal_refreshData();
     void signal_addDev(QString devId);
     void signal_delDev(QString devId);
+    // An offline device is about to be deleted: its windows must close at once.
+    void signal_closeDevWindows(QString devId);
     void signal_showLoading(int seconds = -1, QString text = QString());
     void signal_hideLoading();
     void signal_upDateProgressBar(int value);

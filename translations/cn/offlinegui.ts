@@ -1,0 +1,64 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>AddDevForm</name>
+    <message>
+        <source>添加离线设备</source>
+        <translation>添加离线设备</translation>
+    </message>
+    <message>
+        <source>设备类型</source>
+        <translation>设备类型</translation>
+    </message>
+    <message>
+        <source>图标</source>
+        <translation>图标</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>型号</translation>
+    </message>
+    <message>
+        <source>品牌</source>
+        <translation>品牌</translation>
+    </message>
+    <message>
+        <source>描述</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>数量</source>
+        <translation>数量</translation>
+    </message>
+</context>
+<context>
+    <name>FormAddDev</name>
+    <message>
+        <source>详情</source>
+        <translation>详情</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>添加</translation>
+    </message>
+</context>
+<context>
+    <name>FormCustomContextMenu</name>
+    <message>
+        <source>删除设备</source>
+        <translation>删除设备</translation>
+    </message>
+    <message>
+        <source>创建副本</source>
+        <translation>创建副本</translation>
+    </message>
+</context>
+<context>
+    <name>TitleWidgetForm</name>
+    <message>
+        <source>全选</source>
+        <translation>全选</translation>
+    </message>
+</context>
+</TS>
