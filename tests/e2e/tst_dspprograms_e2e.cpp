@@ -202,7 +202,7 @@ private slots:
         DialogAnswerer answers;
 
         page->checkIndex(3);
-        input.texts = {QStringLiteral("hall")};
+        input.texts = QStringList{QStringLiteral("hall")};
         click(page, "pb_save");
         QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kSource, "saveToFile").isEmpty(); }, 3000));
         const QJsonObject save = logged("in", kSource, "saveToFile").first();
@@ -224,7 +224,7 @@ private slots:
         QTRY_COMPARE(page->currentLabel()->text(), QStringLiteral("3 hall"));
 
         // A rename stores the new name and deletes the old one itself, quietly.
-        input.texts = {QStringLiteral("stage")};
+        input.texts = QStringList{QStringLiteral("stage")};
         click(page, "pb_save");
         QCOMPARE(input.presets.last(), QStringLiteral("hall"));
         QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kSource, "deleteFile").isEmpty(); }, 3000));

@@ -78,8 +78,8 @@ private slots:
         DialogAnswerer answers;
         const auto toast = [&] { return manager.snackbar()->button()->text(); };
 
-        input.texts = {QStringLiteral("with space"), QString(41, QLatin1Char('a')),
-                       QStringLiteral("mic_eq-1")};
+        input.texts = QStringList{QStringLiteral("with space"), QString(41, QLatin1Char('a')),
+                                  QStringLiteral("mic_eq-1")};
         manager.findChild<QPushButton *>(QStringLiteral("pb_add"))->click();
         QCOMPARE(input.presets.size(), 3);
         QCOMPARE(inputs, QStringList({QStringLiteral("mic"), QStringLiteral("mic_eq-1")}));
@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(manager.rowName(2), QStringLiteral("mic_eq-1"));
 
         // A refused name, then cancel: nothing changes.
-        input.texts = {QStringLiteral("a b")};
+        input.texts = QStringList{QStringLiteral("a b")};
         manager.findChild<QPushButton *>(QStringLiteral("pb_add"))->click();
         QCOMPARE(toast(), QStringLiteral("只能包含数字、字符或下划线"));
         QCOMPARE(inputs.size(), 2);
@@ -103,7 +103,7 @@ private slots:
         }
 
         manager.listWidget()->setCurrentRow(1);
-        input.texts = {QStringLiteral("vocal")};
+        input.texts = QStringList{QStringLiteral("vocal")};
         manager.findChild<QPushButton *>(QStringLiteral("pb_edit"))->click();
         QCOMPARE(input.presets.last(), QStringLiteral("mic"));
         QCOMPARE(inputs.first(), QStringLiteral("vocal"));

@@ -110,7 +110,7 @@ private slots:
 
         // A refused name reopens the box with the typed text; the second one is stored.
         m_page->checkIndex(3);
-        input.texts = {QStringLiteral("my hall"), QStringLiteral("hall")};
+        input.texts = QStringList{QStringLiteral("my hall"), QStringLiteral("hall")};
         click("pb_save");
         QCOMPARE(input.presets, QStringList({QString(), QStringLiteral("my hall")}));
         QCOMPARE(toast(), QStringLiteral("保存成功"));
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(m_page->currentLabel()->text(), QStringLiteral("3 hall"));
 
         // A rename replaces the program of the slot.
-        input.texts = {QStringLiteral("stage")};
+        input.texts = QStringList{QStringLiteral("stage")};
         click("pb_save");
         QCOMPARE(input.presets.last(), QStringLiteral("hall"));
         QVERIFY(!program(QStringLiteral("03_hall")));
