@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 QString DspProgramForm::s_lastName;
@@ -159,6 +160,7 @@ void DspProgramForm::initUi()
     m_label->setGeometry(px(1150), px(120), px(90), px(25));
     m_labCurConfig->setGeometry(px(1240), px(120), px(200), px(25));
     m_buttons->setGeometry(px(1143), px(156), px(150), 8 * height + 7 * px(8));
+    fitTexts();
 
     m_lastPath = SettingsKeys::readLastCfgDirPath();
     qCDebug(lcDspPrograms) << "lastDirPath " << m_lastPath;
@@ -178,7 +180,48 @@ void DspProgramForm::retranslate()
     pb_import_all->setText(tr("全部从PC导入"));
     pb_resetfactory->setText(tr("恢复出厂配置"));
     m_label->setText(tr("上次加载："));
+    fitTexts();
+}
+
+void DspProgramForm::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    placeWidgets();
+}
+
+void DspProgramForm::placeWidgets()
+{
+    // The places of a 1920-pixel page, moved in and made shorter when the page is smaller.
+    if (!m_headerRow)
+        return;
+    m_background->setGeometry(0, px(44), width(), qMax(0, height() - px(44)));
+    const int top = qMin(px(100), height() / 10);
+    const int rowH = qMin(px(25), qMax(18, (height() - top - px(10)) / (ProgramSlotTable::kRowCount + 1)));
+    const int rowW = px(200);
+    const int gap = px(93);
+    const int left = qMax(0, qMin(px(850), (width() - rowW - gap - m_buttons->width()) / 2));
+    m_headerRow->setGeometry(left, top, rowW, rowH);
+    for (int n = 0; n < m_rows.size(); ++n)
+        m_rows.at(n)->setGeometry(left, top + rowH * (n + 1), rowW, rowH);
+    const int column = left + rowW + gap;
+    m_label->move(column + px(7), top + px(20));
+    m_labCurConfig->move(qMax(column + px(97), m_label->x() + m_label->width() + px(6)), top + px(20));
+    m_buttons->move(column, top + px(56));
+    for (QWidget *lock : {static_cast<QWidget *>(m_translucent), static_cast<QWidget *>(m_transparent)}) {
+        if (lock)
+            lock->resize(size());
+    }
+}
+
+void DspProgramForm::fitTexts()
+{
+    // English texts are longer than the Chinese ones the places were drawn for.
     m_label->adjustSize();
+    int widest = px(150);
+    for (QPushButton *b : m_buttons->findChildren<QPushButton *>())
+        widest = qMax(widest, b->fontMetrics().horizontalAdvance(b->text()) + px(28));
+    m_buttons->resize(widest, m_buttons->height());
+    placeWidgets();
 }
 
 bool DspProgramForm::event(QEvent *e)

@@ -72,6 +72,7 @@ signals:
 
 protected:
     bool event(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     using ReplyHandler = void (DspProgramForm::*)(const QJsonObject &, const QString &);
@@ -79,6 +80,8 @@ private:
     void buildForm();
     void initUi();
     void retranslate();
+    void fitTexts();
+    void placeWidgets();
     void showRows();
     void toast(const QString &text, bool succ);
     bool isOffline() const;

@@ -101,6 +101,12 @@ void ProgramItemForm::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
 }
 
+void ProgramItemForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_background->resize(size());
+}
+
 void ProgramItemForm::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
