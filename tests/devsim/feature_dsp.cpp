@@ -16,9 +16,12 @@
 //   "dspTcpJoin" (bool): the "getConfig" reply goes out in one write together with a framed
 //       "getCpuUsage" report
 //   "fail" / "silent" (see SimFeature) apply to these requests too.
+// Other features of the device reach the live configuration and add link requests through
+// feature_dsphooks.h.
 // Log directions besides "in"/"out": "tcp-open" when a connection is accepted, "tcp-in" and
 // "tcp-out" for each frame (text = payload).
 
+#include "feature_dsphooks.h"
 #include "requestlog.h"
 #include "simfeature.h"
 
@@ -130,10 +133,16 @@ public:
         m_pieces = qMax(1, number(r, "dspTcpPieces", 1));
         m_pauseMs = qMax(0, number(r, "dspTcpPauseMs", 0));
         m_join = r.value(QLatin1String("dspTcpJoin")).toBool();
+        SimDspHooks &hooks = simDspHooks()[info.devId];
+        hooks.liveConfig = [this] { return m_config; };
+        hooks.setLiveConfig = [this](const QJsonObject &config) { m_config = config; };
     }
 
     ~DspFeature() override
     {
+        SimDspHooks &hooks = simDspHooks()[info().devId];
+        hooks.liveConfig = nullptr;
+        hooks.setLiveConfig = nullptr;
         // The sockets (and their connections) go with the server, before this feature.
         if (m_server) {
             for (DspConnection *c : m_connections)
@@ -203,6 +212,8 @@ public:
             if (!refused && request.value(QLatin1String("config")).isObject())
                 m_config = request.value(QLatin1String("config")).toObject();
             out = logged(s, finish(answer));
+        } else if (const QByteArray extra = extraRequest(request); !extra.isEmpty()) {
+            out = logged(s, extra);
         } else if (!ops.isEmpty()) {
             out = logged(s, finish(withDevId(result(request, false, QStringLiteral("unsupported")))));
         }
@@ -213,6 +224,12 @@ public:
     void drop(DspConnection *c) { m_connections.removeAll(c); }
 
 private:
+    QByteArray extraRequest(const QJsonObject &request) const
+    {
+        const SimDspHooks &hooks = simDspHooks()[info().devId];
+        return hooks.tcpRequest ? hooks.tcpRequest(request) : QByteArray();
+    }
+
     QJsonObject withTag(QJsonObject o, const char *key, const QJsonValue &value) const
     {
         o.insert(QLatin1String(key), value);

@@ -1,27 +1,302 @@
 #include "dspprogramform.h"
 
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "devicewindow/translucentlock.h"
+#include "devicewindow/transparentlock.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/programs/core/offlineprograms.h"
+#include "dsp/programs/core/programmessages.h"
+#include "dsp/programs/core/programnames.h"
+#include "dsp/programs/core/programslog.h"
+#include "offline/offlinedevice.h"
+#include "programitemform.h"
+#include "shell/messagedialogs.h"
+#include "shell/mysnackbar.h"
+
+#include <QEvent>
+#include <QInputDialog>
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+QString DspProgramForm::s_lastName;
+
+namespace {
+
+int px(double v)
+{
+    return int(v * newAdjScale);
+}
+
+QString text(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toString();
+}
+
+bool isSucc(const QJsonObject &reply)
+{
+    return text(reply, "result") == QLatin1String("succ");
+}
+
+} // namespace
 
 DspProgramForm::DspProgramForm(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("DspProgramForm"));
+    m_clock.start();
+    buildForm();
+    initUi();
+    m_replyHandlers = {
+        {QStringLiteral("getConfigNameArr"), &DspProgramForm::onNameList},
+        {QStringLiteral("getDefaultFile"), &DspProgramForm::onDefaultFile},
+        {QStringLiteral("saveToFile"), &DspProgramForm::onSaveToFile},
+        {QStringLiteral("loadFromFile"), &DspProgramForm::onLoad},
+        {QStringLiteral("loadFromFactory"), &DspProgramForm::onLoad},
+        {QStringLiteral("deleteFile"), &DspProgramForm::onDeleteFile},
+        {QStringLiteral("getConfigByName"), &DspProgramForm::onConfigByName},
+        {QStringLiteral("saveConfigToFile"), &DspProgramForm::onSaveConfigToFile},
+        {QStringLiteral("setFactoryConfig"), &DspProgramForm::onSetFactoryConfig},
+    };
 }
 
-void DspProgramForm::initLocks() {}
+DspProgramForm::~DspProgramForm()
+{
+    qCDebug(lcDspPrograms) << "~DspProgramForm";
+}
 
-void DspProgramForm::refreshLock() {}
+void DspProgramForm::buildForm()
+{
+    resize(px(1920), px(900));
+    setStyleSheet(QStringLiteral("background-color: rgb(33,34,39);"));
+    m_background = new QLabel(this);
+    m_background->setObjectName(QStringLiteral("background_lab"));
+    m_background->setGeometry(0, px(44), px(1920), px(856));
+    m_background->setStyleSheet(QStringLiteral("background-color: rgb(33,34,39);"));
+
+    m_buttons = new QWidget(this);
+    m_buttons->setObjectName(QStringLiteral("verticalWidget"));
+    auto *layout = new QVBoxLayout(m_buttons);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->setSpacing(px(8));
+    layout->setContentsMargins(0, 0, 0, 0);
+    QFont buttonFont(QStringLiteral("微软雅黑"));
+    buttonFont.setPointSizeF(11 * newAdjFontScale);
+    const auto button = [&](QPushButton **b, const char *name) {
+        *b = new QPushButton(m_buttons);
+        (*b)->setObjectName(QLatin1String(name));
+        (*b)->setFont(buttonFont);
+        (*b)->setCursor(Qt::PointingHandCursor);
+        layout->addWidget(*b);
+    };
+    button(&pb_save, "pb_save");
+    button(&pb_load, "pb_load");
+    button(&pb_delete, "pb_delete");
+    button(&pb_export, "pb_export");
+    button(&pb_import, "pb_import");
+    button(&pb_convert, "pb_convert");
+    button(&pb_export_all, "pb_export_all");
+    button(&pb_import_all, "pb_import_all");
+    pb_resetfactory = new QPushButton(this);
+    pb_resetfactory->setObjectName(QStringLiteral("pb_resetfactory"));
+
+    QFont labelFont(QStringLiteral("微软雅黑"));
+    labelFont.setPointSizeF(12 * newAdjFontScale);
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("label"));
+    m_label->setFont(labelFont);
+    m_label->setStyleSheet(QStringLiteral("color: white;"));
+    m_labCurConfig = new QLabel(this);
+    m_labCurConfig->setObjectName(QStringLiteral("lab_curconfig"));
+    m_labCurConfig->setFont(labelFont);
+    m_labCurConfig->setStyleSheet(QStringLiteral("color: white;"));
+
+    connect(pb_save, &QPushButton::clicked, this, &DspProgramForm::on_pb_save_clicked);
+    connect(pb_load, &QPushButton::clicked, this, &DspProgramForm::on_pb_load_clicked);
+    connect(pb_delete, &QPushButton::clicked, this, &DspProgramForm::on_pb_delete_clicked);
+    connect(pb_export, &QPushButton::clicked, this, &DspProgramForm::on_pb_export_clicked);
+    connect(pb_import, &QPushButton::clicked, this, &DspProgramForm::on_pb_import_clicked);
+    connect(pb_convert, &QPushButton::clicked, this, &DspProgramForm::on_pb_convert_clicked);
+    connect(pb_export_all, &QPushButton::clicked, this, &DspProgramForm::on_pb_export_all_clicked);
+    connect(pb_import_all, &QPushButton::clicked, this, &DspProgramForm::on_pb_import_all_clicked);
+    connect(pb_resetfactory, &QPushButton::clicked, this, &DspProgramForm::on_pb_resetfactory_clicked);
+    retranslate();
+}
+
+void DspProgramForm::initUi()
+{
+    m_snackbar = new MySnackbar(this);
+    const int height = int(40 * newAdjScale);
+    for (QPushButton *b : m_buttons->findChildren<QPushButton *>())
+        b->setFixedHeight(height);
+    m_buttons->setStyleSheet(
+        QStringLiteral(
+            "QPushButton{background-color: rgba(27,28,33, 1);color: white;border: 1px solid #444444;"
+            "border-radius: %1px;}QPushButton:hover{background-color: rgba(94, 57, 254, 1);}")
+            .arg(20 * newAdjScale));
+    pb_convert->hide();
+    pb_resetfactory->hide();
+
+    m_headerRow = new ProgramItemForm(this);
+    m_headerRow->setItem(-1, QString(), false);
+    m_headerRow->move(px(850), px(100));
+    m_headerRow->setSelected(false);
+    for (int n = 0; n < ProgramSlotTable::kRowCount; ++n) {
+        auto *row = new ProgramItemForm(this);
+        row->setObjectName(QString::number(n));
+        row->move(px(850), px(125 + 25 * n));
+        connect(row, &ProgramItemForm::clicked, this, &DspProgramForm::checkIndex);
+        row->setItem(n, QString(), false);
+        m_rows.append(row);
+    }
+    checkIndex(0);
+
+    m_label->setGeometry(px(1150), px(120), px(90), px(25));
+    m_labCurConfig->setGeometry(px(1240), px(120), px(200), px(25));
+    m_buttons->setGeometry(px(1143), px(156), px(150), 8 * height + 7 * px(8));
+    fitTexts();
+
+    m_lastPath = SettingsKeys::readLastCfgDirPath();
+    qCDebug(lcDspPrograms) << "lastDirPath " << m_lastPath;
+    if (m_lastPath.isEmpty())
+        m_lastPath = QStringLiteral(".");
+}
+
+void DspProgramForm::retranslate()
+{
+    pb_save->setText(tr("保存程式"));
+    pb_load->setText(tr("加载程式"));
+    pb_delete->setText(tr("删除程式"));
+    pb_export->setText(tr("导出到PC"));
+    pb_import->setText(tr("从PC导入"));
+    pb_convert->setText(tr("转换导出到PC"));
+    pb_export_all->setText(tr("全部导出到PC"));
+    pb_import_all->setText(tr("全部从PC导入"));
+    pb_resetfactory->setText(tr("恢复出厂配置"));
+    m_label->setText(tr("上次加载："));
+    fitTexts();
+}
+
+void DspProgramForm::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    placeWidgets();
+}
+
+void DspProgramForm::placeWidgets()
+{
+    // The places of a 1920-pixel page, moved in and made shorter when the page is smaller.
+    if (!m_headerRow)
+        return;
+    m_background->setGeometry(0, px(44), width(), qMax(0, height() - px(44)));
+    const int top = qMin(px(100), height() / 10);
+    const int rowH = qMin(px(25), qMax(18, (height() - top - px(10)) / (ProgramSlotTable::kRowCount + 1)));
+    const int rowW = px(200);
+    const int gap = px(93);
+    const int left = qMax(0, qMin(px(850), (width() - rowW - gap - m_buttons->width()) / 2));
+    m_headerRow->setGeometry(left, top, rowW, rowH);
+    for (int n = 0; n < m_rows.size(); ++n)
+        m_rows.at(n)->setGeometry(left, top + rowH * (n + 1), rowW, rowH);
+    const int column = left + rowW + gap;
+    m_label->move(column + px(7), top + px(20));
+    m_labCurConfig->move(qMax(column + px(97), m_label->x() + m_label->width() + px(6)), top + px(20));
+    m_buttons->move(column, top + px(56));
+    for (QWidget *lock : {static_cast<QWidget *>(m_translucent), static_cast<QWidget *>(m_transparent)}) {
+        if (lock)
+            lock->resize(size());
+    }
+}
+
+void DspProgramForm::fitTexts()
+{
+    // English texts are longer than the Chinese ones the places were drawn for.
+    m_label->adjustSize();
+    int widest = px(150);
+    for (QPushButton *b : m_buttons->findChildren<QPushButton *>())
+        widest = qMax(widest, b->fontMetrics().horizontalAdvance(b->text()) + px(28));
+    m_buttons->resize(widest, m_buttons->height());
+    placeWidgets();
+}
+
+bool DspProgramForm::event(QEvent *e)
+{
+    if (e->type() == QEvent::LanguageChange) {
+        retranslate();
+        // The label of program 0 is the only translated one.
+        if (labelShowsProgram(m_labCurConfig->text(), 0))
+            m_labCurConfig->setText(systemDefaultText());
+    }
+    return QWidget::event(e);
+}
+
+QString DspProgramForm::systemDefaultText() const
+{
+    return tr("0 系统默认");
+}
+
+bool DspProgramForm::isOffline() const
+{
+    return g_workMode == 3;
+}
+
+void DspProgramForm::toast(const QString &message, bool succ)
+{
+    m_snackbar->showMessage(message, succ, 10);
+}
+
+void DspProgramForm::saveLastPath(const QString &path)
+{
+    m_lastPath = path;
+    SettingsKeys::writeLastCfgDirPath(path);
+}
+
+void DspProgramForm::initLocks()
+{
+    if (m_translucent)
+        return;
+    m_translucent = new TranslucentLock(this);
+    m_transparent = new TransparentLock(this);
+    m_translucent->setAttribute(Qt::WA_TranslucentBackground);
+    m_transparent->setAttribute(Qt::WA_TranslucentBackground);
+    m_translucent->resize(size());
+    m_transparent->resize(size());
+    m_translucent->updateLockFont();
+    m_transparent->updateLockFont();
+    m_translucent->hide();
+    m_transparent->hide();
+}
+
+void DspProgramForm::refreshLock()
+{
+    if (!m_translucent || !m_transparent)
+        return;
+    const s_dev_detail record = getDevDetail(m_devId, "DspProgramForm::refreshLock", __LINE__);
+    if (record.devId.isEmpty())
+        return;
+    const ProgramLockOverlay overlay = programLockOverlay(record.dspLock);
+    m_translucent->resize(size());
+    m_transparent->resize(size());
+    m_translucent->setVisible(overlay == ProgramLockOverlay::Translucent);
+    m_transparent->setVisible(overlay == ProgramLockOverlay::Transparent);
+    if (overlay == ProgramLockOverlay::Translucent)
+        m_translucent->raise();
+    if (overlay == ProgramLockOverlay::Transparent)
+        m_transparent->raise();
+}
 
 void DspProgramForm::setDevice(QString devId, CDeviceDspData *data)
 {
     m_devId = devId;
+    if (!data)
+        return;
     m_dspData = data;
-    if (data) {
-        const QJsonObject request{{QStringLiteral("ops"), QStringLiteral("getConfigNameArr")},
-                                  {QStringLiteral("uiTag"), QStringLiteral("dspUiTag")}};
-        emit signal_sendMsg(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
-    }
+    emit signal_sendMsg(makeGetConfigNameArrMsg());
 }
 
 void DspProgramForm::setOfflineDev(Device_t *dev)
@@ -31,18 +306,291 @@ void DspProgramForm::setOfflineDev(Device_t *dev)
 
 void DspProgramForm::setOfflineData(Device_t *dev, CDeviceDspData *curConfig)
 {
+    if (!dev || !curConfig)
+        return;
     m_offlineDev = dev;
     m_dspData = curConfig;
+    refreshList();
+    const QString label = m_table.offlineLabel(dev->currentDspId, systemDefaultText());
+    if (!label.isNull())
+        m_labCurConfig->setText(label);
 }
 
-void DspProgramForm::refreshList() {}
+void DspProgramForm::refreshList()
+{
+    if (!m_offlineDev)
+        return;
+    m_table.assign(OfflinePrograms::storedNames(m_offlineDev));
+    showRows();
+}
+
+void DspProgramForm::showRows()
+{
+    for (int n = 1; n < m_rows.size(); ++n)
+        m_rows.at(n)->setItem(n, m_table.rowName(n), m_table.isOldVersion(n));
+    for (const QString &hidden : m_table.hiddenNames())
+        qCDebug(lcDspPrograms) << "DspProgramForm: no row left for" << hidden;
+    pb_convert->setVisible(m_table.isOldVersion(m_curIndex));
+}
+
+void DspProgramForm::checkIndex(int index)
+{
+    if (!ProgramSlotTable::isRow(index))
+        return;
+    m_curIndex = index;
+    for (int n = 0; n < m_rows.size(); ++n)
+        m_rows.at(n)->setSelected(n == index);
+    pb_convert->setVisible(m_table.isOldVersion(index));
+}
+
+// --- save, load, delete ---
+
+QString DspProgramForm::nameProblemText(const QString &name) const
+{
+    switch (checkProgramName(name)) {
+    case ProgramNameProblem::Empty:
+        return tr("程式名不能为空");
+    case ProgramNameProblem::TooLong:
+        return tr("程式名不能超过40个字符");
+    case ProgramNameProblem::BadCharacters:
+        return tr("只能包含数字、字符或下划线");
+    case ProgramNameProblem::None:
+        break;
+    }
+    return QString();
+}
+
+bool DspProgramForm::askProgramName(const QString &preset, QString *name)
+{
+    QInputDialog dialog(nullptr);
+    dialog.setObjectName(QStringLiteral("programNameDialog"));
+    dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    dialog.setWindowTitle(tr("请输入程式名"));
+    dialog.setLabelText(tr("只能包含数字、字符或下划线"));
+    dialog.setTextEchoMode(QLineEdit::Normal);
+    dialog.setTextValue(preset);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    s_lastName.clear();
+    if (ok)
+        *name = dialog.textValue();
+    return ok;
+}
+
+void DspProgramForm::on_pb_save_clicked()
+{
+    if (m_curIndex == 0) {
+        toast(tr("系统默认程式不能修改"), false);
+        return;
+    }
+    if (m_curIndex < kFirstProgramSlot || m_curIndex > kLastProgramSlot) {
+        toast(tr("请选择要保存的程式序号"), false);
+        return;
+    }
+    for (;;) {
+        const QString oldName = m_table.rowName(m_curIndex);
+        qCDebug(lcDspPrograms) << "lastName" << s_lastName << "oldName" << oldName;
+        QString typed;
+        if (!askProgramName(s_lastName.isEmpty() ? oldName : s_lastName, &typed))
+            return;
+        const QString problem = nameProblemText(typed);
+        if (problem.isEmpty()) {
+            if (isOffline()) {
+                saveOffline(typed);
+            } else {
+                const SlotSaveNames names = slotSaveNames(m_table, m_curIndex, typed);
+                emit signal_sendMsg(makeSaveToFileMsg(names.oldName, names.name));
+            }
+            return;
+        }
+        toast(problem, false);
+        s_lastName = typed;
+    }
+}
+
+void DspProgramForm::saveOffline(const QString &userName)
+{
+    const bool over = !m_table.isEmptyRow(m_curIndex);
+    switch (OfflinePrograms::save(m_offlineDev, m_table, m_curIndex, userName)) {
+    case OfflinePrograms::Result::Done:
+        if (over)
+            m_labCurConfig->setText(QString::number(m_curIndex) + QLatin1Char(' ') + userName);
+        refreshList();
+        toast(tr("保存成功"), true);
+        break;
+    case OfflinePrograms::Result::Failed:
+        toast(tr("保存失败"), false);
+        break;
+    case OfflinePrograms::Result::Unchanged:
+    case OfflinePrograms::Result::NoCurrent:
+        break;
+    }
+}
+
+void DspProgramForm::on_pb_load_clicked()
+{
+    if (!ProgramSlotTable::isRow(m_curIndex)) {
+        toast(tr("请选择要加载的程式序号"), false);
+        return;
+    }
+    if (m_curIndex == 0) {
+        if (!showConfirmDialog(this, tr("加载系统默认程式")))
+            return;
+        if (isOffline())
+            loadOffline();
+        else
+            emit signal_sendMsg(makeLoadFromFactoryMsg());
+        return;
+    }
+    if (m_table.isEmptyRow(m_curIndex)) {
+        toast(tr("请选择存在的程式序号"), false);
+        return;
+    }
+    if (m_table.isOldVersion(m_curIndex)) {
+        showInformation(this, tr("该配置为旧版本，不能加载，可以转换为新版本后再导入"));
+        return;
+    }
+    if (!showConfirmDialog(this, tr("加载程式") + QString::number(m_curIndex) + QLatin1Char(' ') +
+                                     m_table.rowName(m_curIndex)))
+        return;
+    if (isOffline())
+        loadOffline();
+    else
+        emit signal_sendMsg(makeLoadFromFileMsg(m_table.storedName(m_curIndex)));
+}
+
+void DspProgramForm::loadOffline()
+{
+    switch (OfflinePrograms::load(m_offlineDev, m_table, m_curIndex)) {
+    case OfflinePrograms::Result::Done: {
+        CDeviceDspData *cur = OfflinePrograms::current(m_offlineDev);
+        emit signal_import(cur);
+        m_labCurConfig->setText(m_curIndex == 0 ? systemDefaultText()
+                                                : QString::number(m_curIndex) + QLatin1Char(' ') +
+                                                      m_table.rowName(m_curIndex));
+        toast(tr("加载成功"), true);
+        break;
+    }
+    case OfflinePrograms::Result::Failed:
+        toast(tr("加载失败"), false);
+        break;
+    case OfflinePrograms::Result::Unchanged:
+    case OfflinePrograms::Result::NoCurrent:
+        break;
+    }
+}
+
+void DspProgramForm::on_pb_delete_clicked()
+{
+    if (!ProgramSlotTable::isRow(m_curIndex)) {
+        toast(tr("请选择要删除的程式序号"), false);
+        return;
+    }
+    if (m_curIndex == 0) {
+        toast(tr("系统默认程式不能删除"), false);
+        return;
+    }
+    if (labelShowsProgram(m_labCurConfig->text(), m_curIndex)) {
+        toast(tr("不能删除当前使用的程式"), false);
+        return;
+    }
+    if (m_table.isEmptyRow(m_curIndex)) {
+        toast(tr("请选择存在的程式序号"), false);
+        return;
+    }
+    if (!showConfirmDialog(this, tr("删除程式") + QString::number(m_curIndex) + QLatin1Char(' ') +
+                                     m_table.rowName(m_curIndex)))
+        return;
+    if (!isOffline()) {
+        emit signal_sendMsg(makeDeleteFileMsg(m_table.storedName(m_curIndex), true));
+        return;
+    }
+    if (OfflinePrograms::remove(m_offlineDev, m_curIndex) == OfflinePrograms::Result::Done) {
+        refreshList();
+        toast(tr("删除成功"), true);
+    }
+}
+
+// --- replies ---
 
 void DspProgramForm::handleMessage(QString msg)
 {
-    Q_UNUSED(msg)
+    const QJsonObject reply = QJsonDocument::fromJson(msg.toUtf8()).object();
+    const ReplyHandler handler = m_replyHandlers.value(text(reply, "ops"));
+    if (handler)
+        (this->*handler)(reply, msg);
+}
+
+void DspProgramForm::onNameList(const QJsonObject &reply, const QString &)
+{
+    QStringList names;
+    for (const QJsonValue &v : reply.value(QLatin1String("nameArr")).toArray()) {
+        if (v.isString())
+            names.append(v.toString());
+    }
+    m_table.assign(names);
+    showRows();
+    emit signal_sendMsg(makeGetDefaultFileMsg());
+}
+
+void DspProgramForm::onDefaultFile(const QJsonObject &reply, const QString &)
+{
+    if (!isSucc(reply)) {
+        toast(tr("获取当前程式名失败"), false);
+        return;
+    }
+    m_labCurConfig->setText(m_table.defaultFileLabel(text(reply, "name"), systemDefaultText()));
+}
+
+void DspProgramForm::onSaveToFile(const QJsonObject &reply, const QString &)
+{
+    if (!isSucc(reply)) {
+        toast(tr("保存失败"), false);
+        return;
+    }
+    toast(tr("保存成功"), true);
+    const QString oldName = text(reply, "oldName");
+    if (text(reply, "name") == oldName || oldName.isEmpty())
+        emit signal_sendMsg(makeGetConfigNameArrMsg());
+    else
+        emit signal_sendMsg(makeDeleteFileMsg(oldName, false));
+}
+
+void DspProgramForm::onLoad(const QJsonObject &reply, const QString &)
+{
+    if (isSucc(reply)) {
+        toast(tr("加载成功"), true);
+        emit signal_sendMsg(makeGetDefaultFileMsg());
+        emit signal_sendTcpMsg(makeGetConfigMsg());
+        return;
+    }
+    if (text(reply, "ops") == QLatin1String("loadFromFactory")) {
+        toast(tr("加载失败"), false);
+        return;
+    }
+    const s_dev_detail record = getDevDetail(m_devId, "DspProgramForm::onLoad", __LINE__);
+    if (record.devId.isEmpty())
+        return;
+    toast(record.sampleRate > 48000 ? tr("请检查配置采样率是否匹配") : tr("加载失败"), false);
+}
+
+void DspProgramForm::onDeleteFile(const QJsonObject &reply, const QString &)
+{
+    if (!isSucc(reply)) {
+        toast(tr("删除失败"), false);
+        return;
+    }
+    if (text(reply, "isUser") == QLatin1String("1"))
+        toast(tr("删除成功"), true);
+    emit signal_sendMsg(makeGetConfigNameArrMsg());
 }
 
 void DspProgramForm::slot_sendFailed(QString ops)
 {
-    Q_UNUSED(ops)
+    // The link did not take the request: nothing will answer it.
+    if (ops == QLatin1String("getConfigByName")) {
+        m_singleExportPending = false;
+        m_exportAll = ProgramExportAll();
+    } else if (ops == QLatin1String("saveConfigToFile")) {
+        m_importAll = ProgramImportAll();
+    }
 }

@@ -1,18 +1,34 @@
 #pragma once
 
+#include "dsp/programs/core/programslottable.h"
+#include "dsp/programs/core/programtransfers.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
 #include <QWidget>
 
 class CDeviceDspData;
+class MySnackbar;
+class ProgramItemForm;
+class QLabel;
+class QPushButton;
+class TranslucentLock;
+class TransparentLock;
 struct Device_t;
 
-// Page 3 of the DSP window: the programs kept on the device. For now it holds what it is given
-// and asks for the program list as the window expects.
+// Page 3 of the DSP window: the 21 program slots kept on the device (0 the system default, 1 to
+// 20 the user's), the program loaded last, save, load, delete, and program files on the PC.
+// Online it speaks the program messages through its two request signals; offline it changes the
+// offline record's stored configurations and sends nothing.
 class DspProgramForm : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit DspProgramForm(QWidget *parent = nullptr);
+    ~DspProgramForm() override;
 
     void initLocks();
     void refreshLock();
@@ -20,22 +36,105 @@ public:
     void setDevice(QString devId, CDeviceDspData *data);
     void setOfflineDev(Device_t *dev);
     void setOfflineData(Device_t *dev, CDeviceDspData *curConfig);
+    // Rebuilds the rows from the offline record.
     void refreshList();
 
     CDeviceDspData *dspData() const { return m_dspData; }
+    int curIndex() const { return m_curIndex; }
+    const ProgramSlotTable &table() const { return m_table; }
+    ProgramItemForm *row(int n) const { return m_rows.value(n, nullptr); }
+    QLabel *currentLabel() const { return m_labCurConfig; }
+    MySnackbar *snackbar() const { return m_snackbar; }
+    TranslucentLock *translucentLock() const { return m_translucent; }
+    TransparentLock *transparentLock() const { return m_transparent; }
+    QString lastPath() const { return m_lastPath; }
 
 public slots:
     void handleMessage(QString msg);
     // A request of this page was not sent (link down): end any wait for its reply.
     void slot_sendFailed(QString ops);
+    void checkIndex(int index);
+
+    void on_pb_save_clicked();
+    void on_pb_load_clicked();
+    void on_pb_delete_clicked();
+    void on_pb_export_clicked();
+    void on_pb_convert_clicked();
+    void on_pb_import_clicked();
+    void on_pb_export_all_clicked();
+    void on_pb_import_all_clicked();
+    void on_pb_resetfactory_clicked() {}
 
 signals:
     void signal_sendMsg(QString msg);
     void signal_sendTcpMsg(QString msg);
     void signal_import(CDeviceDspData *dspData);
 
+protected:
+    bool event(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
+    using ReplyHandler = void (DspProgramForm::*)(const QJsonObject &, const QString &);
+
+    void buildForm();
+    void initUi();
+    void retranslate();
+    void fitTexts();
+    void placeWidgets();
+    void showRows();
+    void toast(const QString &text, bool succ);
+    bool isOffline() const;
+    QString systemDefaultText() const;
+    void saveLastPath(const QString &path);
+    // Asks for the name of a save; false when the user cancelled.
+    bool askProgramName(const QString &preset, QString *name);
+    QString nameProblemText(const QString &name) const;
+    void saveOffline(const QString &userName);
+    void loadOffline();
+    void writeExport(const QJsonObject &program);
+    void sendImportHead();
+
+    void onNameList(const QJsonObject &reply, const QString &text);
+    void onDefaultFile(const QJsonObject &reply, const QString &text);
+    void onSaveToFile(const QJsonObject &reply, const QString &text);
+    void onLoad(const QJsonObject &reply, const QString &text);
+    void onDeleteFile(const QJsonObject &reply, const QString &text);
+    void onConfigByName(const QJsonObject &reply, const QString &text);
+    void onSaveConfigToFile(const QJsonObject &reply, const QString &text);
+    void onSetFactoryConfig(const QJsonObject &reply, const QString &text);
+
+    int m_curIndex = 0;
+    QString m_devId;
     CDeviceDspData *m_dspData = nullptr;
     Device_t *m_offlineDev = nullptr;
-    QString m_devId;
+    ProgramSlotTable m_table;
+    ProgramItemForm *m_headerRow = nullptr;
+    QList<ProgramItemForm *> m_rows;
+    TranslucentLock *m_translucent = nullptr;
+    TransparentLock *m_transparent = nullptr;
+    MySnackbar *m_snackbar = nullptr;
+    QString m_lastPath;
+    ProgramExportAll m_exportAll;
+    ProgramImportAll m_importAll;
+    bool m_singleExportPending = false;
+    QElapsedTimer m_clock;
+    QHash<QString, ReplyHandler> m_replyHandlers;
+
+    QLabel *m_background = nullptr;
+    QWidget *m_buttons = nullptr;
+    QPushButton *pb_save = nullptr;
+    QPushButton *pb_load = nullptr;
+    QPushButton *pb_delete = nullptr;
+    QPushButton *pb_export = nullptr;
+    QPushButton *pb_import = nullptr;
+    QPushButton *pb_convert = nullptr;
+    QPushButton *pb_export_all = nullptr;
+    QPushButton *pb_import_all = nullptr;
+    QPushButton *pb_resetfactory = nullptr;
+    QLabel *m_label = nullptr;
+    QLabel *m_labCurConfig = nullptr;
+
+    // A refused name, shown again when the name box reopens.
+    static QString s_lastName;
 };

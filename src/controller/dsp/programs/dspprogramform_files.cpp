@@ -1,0 +1,333 @@
+// The program page's files on the PC: export and import of one program (".dt") or of all slot
+// programs (".dtl"), and conversion of old-version programs.
+
+#include "dspprogramform.h"
+
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/programs/core/offlineprograms.h"
+#include "dsp/programs/core/programfiles.h"
+#include "dsp/programs/core/programmessages.h"
+#include "dsp/programs/core/programnames.h"
+#include "dsp/programs/core/programslog.h"
+#include "shell/messagedialogs.h"
+#include "shell/mysnackbar.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QJsonDocument>
+
+namespace {
+
+QString text(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toString();
+}
+
+// Events are handled meanwhile, as the device needs a moment between a deletion and a store.
+void delayMsec(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, ms);
+}
+
+} // namespace
+
+void DspProgramForm::writeExport(const QJsonObject &program)
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("保存文件"), m_lastPath, tr("*.dt;;*.*"));
+    if (path.isEmpty())
+        return;
+    saveLastPath(path);
+    QString error;
+    if (!writeProgramFile(path, program, &error)) {
+        qCWarning(lcDspPrograms) << "DspProgramForm: export not written:" << error;
+        toast(tr("导出失败"), false);
+        return;
+    }
+    toast(tr("导出成功"), true);
+}
+
+void DspProgramForm::on_pb_export_clicked()
+{
+    if (!ProgramSlotTable::isRow(m_curIndex)) {
+        toast(tr("请选择要导出的程式序号"), false);
+        return;
+    }
+    if (m_curIndex == 0) {
+        toast(tr("系统默认程式不能导出"), false);
+        return;
+    }
+    if (m_table.isEmptyRow(m_curIndex)) {
+        toast(tr("请选择存在的程式序号"), false);
+        return;
+    }
+    if (!isOffline()) {
+        m_singleExportPending = true;
+        emit signal_sendTcpMsg(makeGetConfigByNameConvertMsg(m_table.storedName(m_curIndex), false));
+        return;
+    }
+    const OfflinePrograms::Export result = OfflinePrograms::exportProgram(m_offlineDev, m_table, m_curIndex);
+    switch (result.outcome) {
+    case OfflinePrograms::Export::Ok:
+        writeExport(result.program);
+        break;
+    case OfflinePrograms::Export::NotFound:
+        toast(tr("导出失败"), false);
+        break;
+    case OfflinePrograms::Export::WrongVersion:
+        showInformation(this, tr("Wrong Version!"));
+        break;
+    case OfflinePrograms::Export::ConvertFailed:
+        showInformation(this, tr("Convert Failed!"));
+        break;
+    }
+}
+
+void DspProgramForm::on_pb_convert_clicked()
+{
+    if (!ProgramSlotTable::isRow(m_curIndex)) {
+        toast(tr("请选择要转换的程式序号"), false);
+        return;
+    }
+    if (!m_table.isOldVersion(m_curIndex)) {
+        toast(tr("该配置不需要转换"), false);
+        return;
+    }
+    if (isOffline()) {
+        // Offline the stored program is converted by the export itself.
+        on_pb_export_clicked();
+        return;
+    }
+    m_singleExportPending = true;
+    emit signal_sendTcpMsg(makeGetConfigByNameConvertMsg(m_table.rowName(m_curIndex), true));
+}
+
+void DspProgramForm::on_pb_import_clicked()
+{
+    if (!ProgramSlotTable::isRow(m_curIndex)) {
+        toast(tr("请选择要导入的程式序号"), false);
+        return;
+    }
+    if (m_curIndex == 0 && isOffline()) {
+        // Offline there is no device default to replace.
+        showInformation(this, tr("离线模式下不能导入系统默认程式"));
+        return;
+    }
+    if ((m_curIndex == 0 || !m_table.isEmptyRow(m_curIndex)) &&
+        !showConfirmDialog(this, tr("导入程式会替换选中的程式，是否继续导入?")))
+        return;
+    const QString path = QFileDialog::getOpenFileName(this, tr("选择配置文件"), m_lastPath, tr("*.dt;;*.*"));
+    if (path.isEmpty())
+        return;
+    saveLastPath(path);
+    const ProgramFile file = readProgramFile(path);
+    switch (file.outcome) {
+    case ProgramFile::CannotOpen:
+        showInformation(this, tr("打开文件出错"));
+        return;
+    case ProgramFile::NotJson:
+        showInformation(this, tr("文件解析出错"));
+        return;
+    case ProgramFile::NotProgram:
+        showInformation(this, tr("不是合法的配置文件"));
+        return;
+    case ProgramFile::Ok:
+        break;
+    }
+    if (!file.acceptedInto(m_curIndex)) {
+        showInformation(this, tr("程式名不合法，未导入：") + file.name);
+        return;
+    }
+    QJsonObject config = file.config;
+    if (file.format == ProgramFormat::Old) {
+        if (!showConfirmDialog(this, tr("配置文件版本低，是否转换后导入?")))
+            return;
+        QJsonObject converted;
+        if (!convertOldProgram(config, &converted)) {
+            showInformation(this, tr("转换出错"));
+            return;
+        }
+        config = converted;
+    }
+    if (m_curIndex == 0) {
+        const s_dev_detail record = getDevDetail(m_devId, "DspProgramForm::on_pb_import_clicked", __LINE__);
+        if (record.devId.isEmpty())
+            return;
+        emit signal_sendTcpMsg(makeSetFactoryConfigMsg(config, record.sampleRate));
+        return;
+    }
+    if (!isOffline()) {
+        emit signal_sendTcpMsg(makeSaveConfigToFileMsg(programSlotName(m_curIndex, file.name), config));
+        return;
+    }
+    switch (OfflinePrograms::importProgram(m_offlineDev, m_dspData, m_table, m_curIndex, file.name, config)) {
+    case OfflinePrograms::ImportResult::Done:
+        refreshList();
+        toast(tr("导入成功"), true);
+        break;
+    case OfflinePrograms::ImportResult::ChannelMismatch:
+        toast(tr("导入失败,通道不匹配"), false);
+        break;
+    case OfflinePrograms::ImportResult::Failed:
+    case OfflinePrograms::ImportResult::NoDefaultImport:
+        toast(tr("导入失败"), false);
+        break;
+    }
+}
+
+void DspProgramForm::on_pb_export_all_clicked()
+{
+    if (isOffline()) {
+        toast(tr("离线模式下不能全部导出"), false);
+        return;
+    }
+    switch (m_exportAll.start(m_table.slotNames(), m_clock.elapsed())) {
+    case ProgramExportAll::Start::NothingToExport:
+        toast(tr("没有可以导出的程式"), false);
+        return;
+    case ProgramExportAll::Start::Busy:
+        toast(tr("正在导出，请稍候"), false);
+        return;
+    case ProgramExportAll::Start::Started:
+        break;
+    }
+    emit signal_sendTcpMsg(m_exportAll.request());
+}
+
+void DspProgramForm::on_pb_import_all_clicked()
+{
+    if (isOffline()) {
+        toast(tr("离线模式下不能全部导入"), false);
+        return;
+    }
+    if (m_importAll.isRunning(m_clock.elapsed())) {
+        toast(tr("正在导入，请稍候"), false);
+        return;
+    }
+    if (!showConfirmDialog(this, tr("导入程式会替换已有的程式，是否继续导入?")))
+        return;
+    const QString path = QFileDialog::getOpenFileName(this, tr("选择配置文件"), m_lastPath, tr("*.dtl;;*.*"));
+    if (path.isEmpty())
+        return;
+    saveLastPath(path);
+    const ProgramListFile file = readProgramListFile(path);
+    switch (file.outcome) {
+    case ProgramListFile::CannotOpen:
+        showInformation(this, tr("打开文件出错"));
+        return;
+    case ProgramListFile::NotJson:
+        showInformation(this, tr("文件解析出错"));
+        return;
+    case ProgramListFile::NoPrograms:
+        toast(tr("没有程式数据"), false);
+        return;
+    case ProgramListFile::RefusedNames:
+        showInformation(this, tr("程式名不合法，未导入：") + file.refusedNames.join(QStringLiteral(", ")));
+        return;
+    case ProgramListFile::Ok:
+        break;
+    }
+    if (m_importAll.start(file.entries, m_clock.elapsed()))
+        sendImportHead();
+}
+
+void DspProgramForm::sendImportHead()
+{
+    const ProgramImportAll::Requests r = m_importAll.headRequests(m_table.slotNames());
+    if (!r.deleteFirst.isEmpty()) {
+        emit signal_sendMsg(r.deleteFirst);
+        delayMsec(10);
+    }
+    if (!r.save.isEmpty())
+        emit signal_sendTcpMsg(r.save);
+}
+
+void DspProgramForm::onConfigByName(const QJsonObject &reply, const QString &replyText)
+{
+    if (text(reply, "subTag") == kExportAllTag) {
+        switch (m_exportAll.takeReply(reply, replyText, m_clock.elapsed())) {
+        case ProgramExportAll::Step::Ignored:
+            return;
+        case ProgramExportAll::Step::Next:
+            emit signal_sendTcpMsg(m_exportAll.request());
+            return;
+        case ProgramExportAll::Step::Failed:
+            toast(tr("获取配置失败"), false);
+            return;
+        case ProgramExportAll::Step::Done:
+            break;
+        }
+        const QString path = QFileDialog::getSaveFileName(this, tr("保存文件"), m_lastPath, tr("*.dtl;;*.*"));
+        if (path.isEmpty())
+            return;
+        saveLastPath(path);
+        QString error;
+        if (!writeProgramListFile(path, m_exportAll.replies(), &error)) {
+            qCWarning(lcDspPrograms) << "DspProgramForm: export not written:" << error;
+            toast(tr("导出失败"), false);
+            return;
+        }
+        toast(tr("导出成功"), true);
+        return;
+    }
+    if (!m_singleExportPending)
+        return;
+    m_singleExportPending = false;
+    const SingleExport result = singleExportFromReply(reply, m_table, m_curIndex);
+    switch (result.outcome) {
+    case SingleExport::Ok:
+        writeExport(result.program);
+        break;
+    case SingleExport::Failed:
+        toast(tr("获取配置失败"), false);
+        break;
+    case SingleExport::WrongVersion:
+        showInformation(this, tr("Wrong Version!"));
+        break;
+    case SingleExport::ConvertFailed:
+        showInformation(this, tr("Convert Failed!"));
+        break;
+    }
+}
+
+void DspProgramForm::onSaveConfigToFile(const QJsonObject &reply, const QString &)
+{
+    if (text(reply, "subTag") == kImportAllTag) {
+        switch (m_importAll.takeReply(reply, m_clock.elapsed())) {
+        case ProgramImportAll::Step::Ignored:
+            return;
+        case ProgramImportAll::Step::Next:
+            sendImportHead();
+            return;
+        case ProgramImportAll::Step::Done:
+            toast(tr("导入成功"), true);
+            emit signal_sendMsg(makeGetConfigNameArrMsg());
+            return;
+        case ProgramImportAll::Step::Failed:
+            toast(tr("导入失败"), false);
+            return;
+        }
+        return;
+    }
+    if (text(reply, "result") != QLatin1String("succ")) {
+        toast(tr("导入失败"), false);
+        return;
+    }
+    toast(tr("导入成功"), true);
+    emit signal_sendMsg(afterSlotImportRequest(m_table, text(reply, "name")));
+}
+
+void DspProgramForm::onSetFactoryConfig(const QJsonObject &reply, const QString &)
+{
+    if (text(reply, "result") != QLatin1String("succ")) {
+        toast(tr("导入失败"), false);
+        return;
+    }
+    toast(tr("导入成功"), true);
+    emit signal_sendMsg(makeGetConfigNameArrMsg());
+}

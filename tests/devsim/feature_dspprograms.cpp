@@ -1,0 +1,201 @@
+// The stored DSP programs of a simulated device. UDP port 8999: "getConfigNameArr",
+// "getDefaultFile", "saveToFile" (stores the live configuration), "loadFromFile",
+// "loadFromFactory" and "deleteFile". On the DSP link (through feature_dsphooks.h):
+// "getConfigByName" (echoing "convert" and "subTag"), "saveConfigToFile" and "setFactoryConfig".
+//
+// Record keys:
+//   "dspPrograms" (array of {"name": stored name, "config": object}, []): the stored programs, in
+//       the order "nameArr" lists them; their configurations are kept as given (any version)
+//   "dspDefaultFile" (text, ""): the program loaded last ("" = the system default)
+//   "dspFactoryConfig" (object): the system default configuration; default: the live one when
+//       first loaded
+//   "fail" / "silent" (see SimFeature) apply to these requests too; a program that is not stored
+//       is refused with "reason" "notFound".
+
+#include "feature_dsphooks.h"
+#include "simfeature.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+constexpr quint16 kDspPort = 8999;
+
+class DspProgramsFeature : public SimFeature
+{
+public:
+    explicit DspProgramsFeature(const SimDeviceInfo &info)
+        : SimFeature(info)
+    {
+        const QJsonObject &r = info.record;
+        for (const QJsonValue &v : r.value(QLatin1String("dspPrograms")).toArray()) {
+            const QJsonObject p = v.toObject();
+            const QString name = text(p, "name");
+            if (!name.isEmpty())
+                m_programs.append({name, p.value(QLatin1String("config")).toObject()});
+        }
+        m_defaultFile = text(r, "dspDefaultFile");
+        if (r.value(QLatin1String("dspFactoryConfig")).isObject()) {
+            m_factory = r.value(QLatin1String("dspFactoryConfig")).toObject();
+            m_haveFactory = true;
+        }
+        simDspHooks()[info.devId].tcpRequest = [this](const QJsonObject &request) { return onLink(request); };
+    }
+
+    ~DspProgramsFeature() override { simDspHooks()[info().devId].tcpRequest = nullptr; }
+
+    bool handle(quint16 port, const QByteArray &data, const QJsonObject &request, const Reply &reply) override
+    {
+        Q_UNUSED(data)
+        if (port != kDspPort || text(request, "uiTag") != QLatin1String("dspUiTag"))
+            return false;
+        const QString ops = text(request, "ops");
+        const QString name = text(request, "name");
+        QJsonObject answer;
+        if (ops == QLatin1String("getConfigNameArr")) {
+            answer = result(request, true);
+            QJsonArray names;
+            for (const Program &p : m_programs)
+                names.append(p.name);
+            answer.insert(QStringLiteral("nameArr"), names);
+        } else if (ops == QLatin1String("getDefaultFile")) {
+            answer = result(request, true);
+            answer.insert(QStringLiteral("name"), m_defaultFile);
+        } else if (ops == QLatin1String("saveToFile")) {
+            answer = result(request, !name.isEmpty());
+            if (!refused(answer))
+                store(name, live());
+            answer.insert(QStringLiteral("name"), name);
+            answer.insert(QStringLiteral("oldName"), text(request, "oldName"));
+        } else if (ops == QLatin1String("loadFromFile")) {
+            const int i = find(name);
+            answer = result(request, i >= 0, i >= 0 ? QString() : QStringLiteral("notFound"));
+            if (!refused(answer)) {
+                setLive(m_programs.at(i).config);
+                m_defaultFile = name;
+            }
+        } else if (ops == QLatin1String("loadFromFactory")) {
+            answer = result(request, true);
+            if (!refused(answer)) {
+                setLive(factory());
+                m_defaultFile.clear();
+            }
+        } else if (ops == QLatin1String("deleteFile")) {
+            const int i = find(name);
+            answer = result(request, i >= 0, i >= 0 ? QString() : QStringLiteral("notFound"));
+            if (!refused(answer))
+                m_programs.removeAt(i);
+            answer.insert(QStringLiteral("isUser"), text(request, "isUser"));
+            answer.insert(QStringLiteral("name"), name);
+        } else {
+            return false;
+        }
+        answer.insert(QStringLiteral("uiTag"), QStringLiteral("dspUiTag"));
+        if (!isSilent(request))
+            reply(kDspPort, finish(answer));
+        return true;
+    }
+
+private:
+    struct Program
+    {
+        QString name;
+        QJsonObject config;
+    };
+
+    // Whether finish() turns the answer into a failure (the record's "fail" list).
+    bool refused(const QJsonObject &answer) const
+    {
+        return text(answer, "result") != QLatin1String("succ") ||
+               QJsonDocument::fromJson(finish(answer)).object().value(QLatin1String("result")).toString() !=
+                   QLatin1String("succ");
+    }
+
+    QByteArray onLink(const QJsonObject &request)
+    {
+        const QString ops = text(request, "ops");
+        const QString name = text(request, "name");
+        QJsonObject answer;
+        if (ops == QLatin1String("getConfigByName")) {
+            const int i = find(name);
+            answer = result(request, i >= 0, i >= 0 ? QString() : QStringLiteral("notFound"));
+            if (i >= 0)
+                answer.insert(QStringLiteral("config"), m_programs.at(i).config);
+            answer.insert(QStringLiteral("name"), name);
+            for (const char *key : {"convert", "subTag"}) {
+                if (request.contains(QLatin1String(key)))
+                    answer.insert(QLatin1String(key), request.value(QLatin1String(key)));
+            }
+        } else if (ops == QLatin1String("saveConfigToFile")) {
+            const bool ok = !name.isEmpty() && request.value(QLatin1String("config")).isObject();
+            answer = result(request, ok);
+            if (!refused(answer))
+                store(name, request.value(QLatin1String("config")).toObject());
+            answer.insert(QStringLiteral("name"), name);
+            if (request.contains(QLatin1String("subTag")))
+                answer.insert(QStringLiteral("subTag"), request.value(QLatin1String("subTag")));
+        } else if (ops == QLatin1String("setFactoryConfig")) {
+            const bool ok = request.value(QLatin1String("config")).isObject();
+            answer = result(request, ok);
+            if (!refused(answer)) {
+                m_factory = request.value(QLatin1String("config")).toObject();
+                m_haveFactory = true;
+            }
+        } else {
+            return QByteArray();
+        }
+        answer.insert(QStringLiteral("devId"), info().devId);
+        answer.insert(QStringLiteral("uiTag"), QStringLiteral("dspUiTag"));
+        return finish(answer);
+    }
+
+    int find(const QString &name) const
+    {
+        for (int i = 0; i < m_programs.size(); ++i) {
+            if (m_programs.at(i).name == name)
+                return i;
+        }
+        return -1;
+    }
+
+    void store(const QString &name, const QJsonObject &config)
+    {
+        const int i = find(name);
+        if (i >= 0)
+            m_programs[i].config = config;
+        else
+            m_programs.append({name, config});
+    }
+
+    QJsonObject live() const
+    {
+        const SimDspHooks &hooks = simDspHooks()[info().devId];
+        return hooks.liveConfig ? hooks.liveConfig() : QJsonObject();
+    }
+
+    void setLive(const QJsonObject &config)
+    {
+        const SimDspHooks &hooks = simDspHooks()[info().devId];
+        if (hooks.setLiveConfig)
+            hooks.setLiveConfig(config);
+    }
+
+    QJsonObject factory()
+    {
+        if (!m_haveFactory) {
+            m_factory = live();
+            m_haveFactory = true;
+        }
+        return m_factory;
+    }
+
+    QList<Program> m_programs;
+    QString m_defaultFile;
+    QJsonObject m_factory;
+    bool m_haveFactory = false;
+};
+
+} // namespace
+
+SIM_REGISTER_FEATURE(DspProgramsFeature);

@@ -1,0 +1,378 @@
+// The DSP program page against the stored programs of simulated devices in the network test bed:
+// save, load and rename; export of all programs from one device and import into an empty one;
+// single export (cancelled and written), conversion of an old-version program, and an import as
+// the device's default configuration.
+//
+// Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
+// screenshotProgramPage (Chinese and English), which otherwise skips.
+
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
+#include "bedfixture.h"
+#include "core/deviceregistry.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/devicewindowform.h"
+#include "devicewindow/devwin.h"
+#include "dialoganswerer.h"
+#include "dsp/programs/dspprogramform.h"
+#include "dsp/programs/programitemform.h"
+#include "dsp/window/devdspdialog.h"
+#include "inputanswerer.h"
+#include "mainwindow.h"
+#include "modalcatcher.h"
+#include "shell/managerbt.h"
+#include "shell/mysnackbar.h"
+#include "shell/topmenuform.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kSource = QStringLiteral("PRG-0101");
+const QString kEmpty = QStringLiteral("PRG-0202");
+
+QJsonObject parse(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QString field(const QJsonObject &logEntry, const char *key)
+{
+    return parse(logEntry.value(QLatin1String("text")).toString()).value(QLatin1String(key)).toString();
+}
+
+QJsonObject readObject(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+}
+
+QJsonObject fixture(const QString &name)
+{
+    QFile f(QStringLiteral(TL_TEST_DATA_DIR "/dsp/") + name);
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+}
+
+QJsonObject device(const QString &id, const QString &ip)
+{
+    return QJsonObject{{"devId", id},
+                       {"ip", ip},
+                       {"name", id + QStringLiteral(" box")},
+                       {"model", "kvr208"},
+                       {"firmware", "3.1.10"},
+                       {"announce", true},
+                       {"announceMs", 1000},
+                       {"chNumRx", "8"},
+                       {"chNumTx", "8"},
+                       {"phyChNumRx", "2"},
+                       {"phyChNumTx", "2"}};
+}
+
+QJsonObject currentConfig(const QString &custom)
+{
+    return QJsonObject{{"customStr", custom}, {"sampleRate", "48000"}, {"version", "4"}};
+}
+
+bool ready(const QString &devId)
+{
+    const s_dev_detail d = getDevDetail(devId);
+    return d.version == QLatin1String("3.1.10") && d.rxChNameList.size() == 8 && d.txChNameList.size() == 8;
+}
+
+QString tx(const char *source)
+{
+    return QCoreApplication::translate("DspProgramForm", source);
+}
+
+} // namespace
+
+class TestDspProgramsE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    MainWindow *m_window = nullptr;
+    QTemporaryDir m_dir;
+    QJsonObject m_seeded; // stored name -> configuration of the source device
+
+    QList<QJsonObject> logged(const QString &dir, const QString &devId, const QString &ops) const
+    {
+        QList<QJsonObject> result;
+        for (const QJsonObject &e : m_sim.entries(dir, devId)) {
+            if (field(e, "ops") == ops)
+                result << e;
+        }
+        return result;
+    }
+
+    DspProgramForm *openPage(const QString &devId)
+    {
+        // A fresh window each time: its page asks for the list anew.
+        for (const QString &other : {kSource, kEmpty}) {
+            QPointer<DevWin> open = m_window->devWindow(other);
+            if (open)
+                open->close();
+            if (!DevsimRun::waitFor([&] { return open.isNull(); }, 3000))
+                return nullptr;
+        }
+        const int labels = logged("out", devId, "getDefaultFile").size();
+        m_window->slot_showDevWindow(devId);
+        QPointer<DevWin> win = m_window->devWindow(devId);
+        if (!win)
+            return nullptr;
+        DeviceWindow *dw = win->deviceWindow();
+        dw->form().dsp_bt->click();
+        DevDspDialog *w = dw->dspWindow();
+        if (!w)
+            return nullptr;
+        w->form().pb_program->click();
+        DspProgramForm *page = w->form().pg_program;
+        // The list arrives after the configuration, the label after the list.
+        if (!DevsimRun::waitFor([&] { return logged("out", devId, "getDefaultFile").size() > labels; },
+                                10000))
+            return nullptr;
+        QTest::qWait(200);
+        return page;
+    }
+
+    static QString toast(DspProgramForm *page) { return page->snackbar()->button()->text(); }
+    static void click(DspProgramForm *page, const char *name)
+    {
+        page->findChild<QPushButton *>(QLatin1String(name))->click();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        QVERIFY(m_dir.isValid());
+        QDir::setCurrent(m_dir.path());
+        const QStringList ips = DevsimRun::deviceAddresses();
+        QVERIFY(ips.size() >= 2);
+        const QJsonObject legacy = fixture(QStringLiteral("program_v3.json"));
+        QCOMPARE(legacy.value(QLatin1String("version")).toString(), QStringLiteral("3"));
+        m_seeded = {
+            {"01_speech", currentConfig("speech")}, {"07_band", currentConfig("band")}, {"legacy", legacy}};
+        QJsonArray programs;
+        for (const QString &name :
+             {QStringLiteral("01_speech"), QStringLiteral("legacy"), QStringLiteral("07_band")})
+            programs.append(QJsonObject{{"name", name}, {"config", m_seeded.value(name)}});
+        QJsonObject source = device(kSource, ips.at(0));
+        source.insert(QStringLiteral("dspPrograms"), programs);
+        QString error;
+        QVERIFY2(m_sim.start({source, device(kEmpty, ips.at(1))}, &error), qPrintable(error));
+        SettingsKeys::writeLanguage(false);
+        m_window = new MainWindow;
+        m_window->show();
+        QVERIFY(DevsimRun::waitFor([] { return ready(kSource) && ready(kEmpty); }, 20000));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_window;
+        m_window = nullptr;
+        m_sim.stop();
+    }
+
+    void rowsFromTheDevice()
+    {
+        DspProgramForm *page = openPage(kSource);
+        QVERIFY(page);
+        QTRY_COMPARE(page->row(1)->getName(), QStringLiteral("speech"));
+        QCOMPARE(page->row(7)->getName(), QStringLiteral("band"));
+        QCOMPARE(page->row(2)->getName(), QStringLiteral("legacy"));
+        QVERIFY(page->row(2)->isOldVersion());
+        QCOMPARE(page->currentLabel()->text(), tx("0 系统默认"));
+    }
+
+    void saveLoadRename()
+    {
+        DspProgramForm *page = openPage(kSource);
+        QVERIFY(page);
+        InputAnswerer input;
+        DialogAnswerer answers;
+
+        page->checkIndex(3);
+        input.texts = QStringList{QStringLiteral("hall")};
+        click(page, "pb_save");
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kSource, "saveToFile").isEmpty(); }, 3000));
+        const QJsonObject save = logged("in", kSource, "saveToFile").first();
+        QCOMPARE(field(save, "name"), QStringLiteral("03_hall"));
+        QCOMPARE(field(save, "oldName"), QStringLiteral("03_hall"));
+        QTRY_COMPARE(page->row(3)->getName(), QStringLiteral("hall"));
+        QCOMPARE(toast(page), tx("保存成功"));
+
+        // Load: after its "succ" the label and the whole configuration are asked for again.
+        const int configsBefore = logged("tcp-in", kSource, "getConfig").size();
+        const int labelsBefore = logged("in", kSource, "getDefaultFile").size();
+        click(page, "pb_load");
+        QCOMPARE(answers.questions.size(), 1);
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kSource, "loadFromFile").isEmpty(); }, 3000));
+        QCOMPARE(field(logged("in", kSource, "loadFromFile").first(), "name"), QStringLiteral("03_hall"));
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return logged("tcp-in", kSource, "getConfig").size() > configsBefore; }, 3000));
+        QVERIFY(logged("in", kSource, "getDefaultFile").size() > labelsBefore);
+        QTRY_COMPARE(page->currentLabel()->text(), QStringLiteral("3 hall"));
+
+        // A rename stores the new name and deletes the old one itself, quietly.
+        input.texts = QStringList{QStringLiteral("stage")};
+        click(page, "pb_save");
+        QCOMPARE(input.presets.last(), QStringLiteral("hall"));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kSource, "deleteFile").isEmpty(); }, 3000));
+        const QJsonObject rename = logged("in", kSource, "saveToFile").last();
+        QCOMPARE(field(rename, "name"), QStringLiteral("03_stage"));
+        QCOMPARE(field(rename, "oldName"), QStringLiteral("03_hall"));
+        const QJsonObject deletion = logged("in", kSource, "deleteFile").first();
+        QCOMPARE(field(deletion, "name"), QStringLiteral("03_hall"));
+        QCOMPARE(field(deletion, "isUser"), QStringLiteral("0"));
+        QTRY_COMPARE(page->row(3)->getName(), QStringLiteral("stage"));
+        QCOMPARE(toast(page), tx("保存成功"));
+    }
+
+    // Export of all slot programs; a second press while it runs starts nothing.
+    void exportAllThenImportAllIntoAnEmptyDevice()
+    {
+        DspProgramForm *page = openPage(kSource);
+        QVERIFY(page);
+        ModalCatcher modal;
+        const QString file = m_dir.filePath(QStringLiteral("all.dtl"));
+        modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, file); };
+        const QStringList exported = page->table().slotNames();
+        QCOMPARE(exported.size(), 3);
+        click(page, "pb_export_all");
+        click(page, "pb_export_all");
+        QCOMPARE(toast(page), tx("正在导出，请稍候"));
+        QTRY_COMPARE(toast(page), tx("导出成功"));
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(logged("tcp-in", kSource, "getConfigByName").size(), 3);
+        QJsonObject sourceConfigs;
+        for (const QJsonObject &e : logged("tcp-out", kSource, "getConfigByName")) {
+            const QJsonObject reply = parse(e.value(QLatin1String("text")).toString());
+            sourceConfigs.insert(reply.value(QLatin1String("name")).toString(),
+                                 reply.value(QLatin1String("config")));
+        }
+
+        page = openPage(kEmpty);
+        QVERIFY(page);
+        QVERIFY(page->table().slotNames().isEmpty());
+        DialogAnswerer answers;
+        modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, file); };
+        click(page, "pb_import_all");
+        QCOMPARE(answers.questions.size(), 1);
+        QTRY_COMPARE(toast(page), tx("导入成功"));
+        QTRY_COMPARE(page->table().slotNames().size(), exported.size());
+        QStringList a = exported;
+        QStringList b = page->table().slotNames();
+        a.sort();
+        b.sort();
+        QCOMPARE(b, a);
+        const QList<QJsonObject> saves = logged("tcp-in", kEmpty, "saveConfigToFile");
+        QCOMPARE(saves.size(), exported.size());
+        for (const QJsonObject &e : saves) {
+            const QJsonObject request = parse(e.value(QLatin1String("text")).toString());
+            QCOMPARE(request.value(QLatin1String("subTag")).toString(), QStringLiteral("importAll"));
+            QCOMPARE(request.value(QLatin1String("config")),
+                     sourceConfigs.value(request.value(QLatin1String("name")).toString()));
+        }
+    }
+
+    void singleExportAndConversion()
+    {
+        DspProgramForm *page = openPage(kSource);
+        QVERIFY(page);
+        ModalCatcher modal;
+        DialogAnswerer answers;
+
+        // The save dialog opens with the reply; cancelling it writes nothing.
+        const QString band = m_dir.filePath(QStringLiteral("band.dt"));
+        page->checkIndex(7);
+        const int before = logged("tcp-out", kSource, "getConfigByName").size();
+        click(page, "pb_export");
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return logged("tcp-out", kSource, "getConfigByName").size() > before; }, 3000));
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(band));
+        modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, band); };
+        click(page, "pb_export");
+        QTRY_VERIFY(QFile::exists(band));
+        QTRY_COMPARE(toast(page), tx("导出成功"));
+        const QJsonObject bandFile = readObject(band);
+        QCOMPARE(bandFile.value(QLatin1String("name")).toString(), QStringLiteral("band"));
+        QCOMPARE(bandFile.value(QLatin1String("config")).toObject(), currentConfig("band"));
+
+        // The old-version program is fetched unchanged and converted here.
+        int legacyRow = -1;
+        for (int n = 1; n <= 20 && legacyRow < 0; ++n) {
+            if (page->table().isOldVersion(n))
+                legacyRow = n;
+        }
+        QVERIFY(legacyRow > 0);
+        page->checkIndex(legacyRow);
+        QVERIFY(page->findChild<QPushButton *>(QStringLiteral("pb_convert"))->isVisible());
+        const QString legacy = m_dir.filePath(QStringLiteral("legacy.dt"));
+        modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, legacy); };
+        click(page, "pb_convert");
+        QTRY_VERIFY(QFile::exists(legacy));
+        const QJsonObject request = parse(
+            logged("tcp-in", kSource, "getConfigByName").last().value(QLatin1String("text")).toString());
+        QCOMPARE(request.value(QLatin1String("convert")).toString(), QStringLiteral("1"));
+        const QJsonObject converted = readObject(legacy);
+        QCOMPARE(converted.value(QLatin1String("name")).toString(), QStringLiteral("legacy"));
+        QCOMPARE(
+            converted.value(QLatin1String("config")).toObject().value(QLatin1String("version")).toString(),
+            QStringLiteral("4"));
+        QVERIFY(answers.messages.isEmpty());
+
+        // Program 0 takes a file as the device's default configuration, at its sample rate.
+        page->checkIndex(0);
+        modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, band); };
+        click(page, "pb_import");
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-in", kSource, "setFactoryConfig").isEmpty(); },
+                                   3000));
+        const QString factory =
+            logged("tcp-in", kSource, "setFactoryConfig").first().value(QLatin1String("text")).toString();
+        QVERIFY2(factory.contains(QLatin1String("\"sampleRate\":\"48000\"")), qPrintable(factory));
+        QVERIFY2(factory.endsWith(QLatin1String(",\"config\":") +
+                                  QJsonDocument(currentConfig("band")).toJson(QJsonDocument::Compact) +
+                                  QLatin1Char('}')),
+                 qPrintable(factory));
+        QTRY_COMPARE(toast(page), tx("导入成功"));
+    }
+
+    void screenshotProgramPage()
+    {
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (shot.isEmpty())
+            QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
+        CanSwitchLanguage = true;
+        const auto grab = [](const QString &file) {
+            QProcess import;
+            import.start(QStringLiteral("/usr/bin/import"),
+                         {QStringLiteral("-window"), QStringLiteral("root"), file});
+            return import.waitForFinished(20000) && import.exitCode() == 0;
+        };
+        for (const bool chinese : {true, false}) {
+            if (chinese)
+                m_window->topMenuForm()->on_chinese_bt_clicked();
+            else
+                m_window->topMenuForm()->on_english_bt_clicked();
+            DspProgramForm *page = openPage(kSource);
+            QVERIFY(page);
+            page->checkIndex(2);
+            QTest::qWait(500);
+            QVERIFY(grab(shot + (chinese ? QStringLiteral("-chs.png") : QStringLiteral("-en.png"))));
+        }
+    }
+};
+
+QTEST_MAIN(TestDspProgramsE2e)
+#include "tst_dspprograms_e2e.moc"
