@@ -2,6 +2,7 @@
 
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/dspglobals.h"
+#include "dsp/model/dsplimits.h"
 #include "dsp/programs/core/programfiles.h"
 #include "dsp/programs/core/programnames.h"
 #include "dsp/programs/core/programslog.h"
@@ -30,10 +31,10 @@ CDeviceDspData *newConfigFor(const Device_t &dev)
     config->setNetChOutNum(dev.chNumTx);
     config->setUsbChOutNum(dev.usbOutNum);
     DspDeviceInfo *info = config->deviceInfo();
-    info->chNumIn =
-        int(qBound<qint64>(0, qint64(dev.usbInNum) + dev.phyChNumRx + dev.chNumRx, g_maxDspPorts));
-    info->chNumOut =
-        int(qBound<qint64>(0, qint64(dev.usbOutNum) + dev.phyChNumTx + dev.chNumTx, g_maxDspPorts));
+    info->chNumIn = int(qBound<qint64>(0, qint64(dev.usbInNum) + dev.phyChNumRx + dev.chNumRx,
+                                       DspLimits::kLargeMatrixChannels));
+    info->chNumOut = int(qBound<qint64>(0, qint64(dev.usbOutNum) + dev.phyChNumTx + dev.chNumTx,
+                                        DspLimits::kLargeMatrixChannels));
     info->model = dev.model;
     return config;
 }

@@ -4,6 +4,7 @@
 #include "devicewindow/core/pmodel.h"
 #include "dsp/model/dspdeviceinfo.h"
 #include "dsp/model/dspglobals.h"
+#include "dsp/model/dsplimits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,7 +54,7 @@ QJsonObject channelBank(int count)
 
 int boundedCount(const QJsonObject &o, const char *key)
 {
-    return qBound(0, str(o, key).toInt(), g_maxDspPorts);
+    return qBound(0, str(o, key).toInt(), DspLimits::kLargeMatrixChannels);
 }
 
 } // namespace
