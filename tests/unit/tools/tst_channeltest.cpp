@@ -88,6 +88,34 @@ private slots:
         QTEST(delays, "delays");
     }
 
+    void rebootReplies_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("testDevId");
+        QTest::addColumn<int>("verdict");
+        const int notOurs = int(RebootReply::NotOurs);
+        QTest::newRow("ours, succ") << "{\"devId\":\"D1\",\"ops\":\"reboot\",\"result\":\"succ\"}"
+                                    << "D1" << int(RebootReply::Succeeded);
+        QTest::newRow("ours, fail") << "{\"devId\":\"D1\",\"ops\":\"reboot\",\"result\":\"fail\"}"
+                                    << "D1" << int(RebootReply::Failed);
+        QTest::newRow("ours, no result") << "{\"devId\":\"D1\",\"ops\":\"reboot\"}"
+                                         << "D1" << int(RebootReply::Failed);
+        QTest::newRow("another device") << "{\"devId\":\"D2\",\"ops\":\"reboot\",\"result\":\"succ\"}"
+                                        << "D1" << notOurs;
+        QTest::newRow("no device under test") << "{\"devId\":\"\",\"ops\":\"reboot\",\"result\":\"succ\"}"
+                                              << "" << notOurs;
+        QTest::newRow("other ops") << "{\"devId\":\"D1\",\"ops\":\"getIp\",\"result\":\"succ\"}"
+                                   << "D1" << notOurs;
+        QTest::newRow("not JSON") << "reboot D1 succ"
+                                  << "D1" << notOurs;
+    }
+    void rebootReplies()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, testDevId);
+        QTEST(int(rebootReply(message, testDevId)), "verdict");
+    }
+
     void sweep()
     {
         Sweep none;

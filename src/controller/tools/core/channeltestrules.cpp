@@ -112,6 +112,16 @@ int delayBeforeChannel(int ch, int n)
     return 0;
 }
 
+RebootReply rebootReply(const QString &message, const QString &testDevId)
+{
+    const QJsonObject o = QJsonDocument::fromJson(message.toUtf8()).object();
+    if (testDevId.isEmpty() || o.value(QStringLiteral("ops")).toString() != QLatin1String("reboot") ||
+        o.value(QStringLiteral("devId")).toString() != testDevId)
+        return RebootReply::NotOurs;
+    return o.value(QStringLiteral("result")).toString() == QLatin1String("succ") ? RebootReply::Succeeded
+                                                                                 : RebootReply::Failed;
+}
+
 void Sweep::add(int delay, const QList<double> &analogOutLevels)
 {
     if (analogOutLevels.isEmpty())
