@@ -1,0 +1,43 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>Provisioning</name>
+    <message>
+        <source>设备信息未刷新，请重新点击</source>
+        <translation>设备信息未刷新，请重新点击</translation>
+    </message>
+    <message>
+        <source>I2S配置文件不存在，请拷贝配置文件到对应目录</source>
+        <translation>I2S配置文件不存在，请拷贝配置文件到对应目录</translation>
+    </message>
+    <message>
+        <source>DSP配置文件不存在，请拷贝配置文件到对应目录</source>
+        <translation>DSP配置文件不存在，请拷贝配置文件到对应目录</translation>
+    </message>
+    <message>
+        <source>设备ID后缀不能为空</source>
+        <translation>设备ID后缀不能为空</translation>
+    </message>
+    <message>
+        <source>开启控制失败</source>
+        <translation>开启控制失败</translation>
+    </message>
+    <message>
+        <source>修改类型失败</source>
+        <translation>修改类型失败</translation>
+    </message>
+    <message>
+        <source>修改名称失败</source>
+        <translation>修改名称失败</translation>
+    </message>
+    <message>
+        <source>修改I2S配置失败</source>
+        <translation>修改I2S配置失败</translation>
+    </message>
+    <message>
+        <source>修改DSP配置失败</source>
+        <translation>修改DSP配置失败</translation>
+    </message>
+</context>
+</TS>
