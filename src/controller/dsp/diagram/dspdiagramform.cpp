@@ -385,12 +385,15 @@ void DspDiagramForm::retranslateForm()
     pb_mic->setText(tr("话筒配置"));
     jump_lab->setText(tr("跳转到："));
     jump_lab->adjustSize();
-    for (const auto &p :
-         {qMakePair("show_all_dsp_bt", "展开全部DSP"), qMakePair("close_all_dsp_bt", "收起全部DSP"),
-          qMakePair("load_bt", "加载通道程式"), qMakePair("manage_bt", "管理通道程式"),
-          qMakePair("add_group_bt", "加入组"), qMakePair("remove_group_bt", "移除组")}) {
-        if (auto *b = channel_menu->findChild<QPushButton *>(QLatin1String(p.first)))
-            b->setText(tr(p.second));
+    static const char *const texts[][2] = {{"show_all_dsp_bt", QT_TR_NOOP("展开全部DSP")},
+                                           {"close_all_dsp_bt", QT_TR_NOOP("收起全部DSP")},
+                                           {"load_bt", QT_TR_NOOP("加载通道程式")},
+                                           {"manage_bt", QT_TR_NOOP("管理通道程式")},
+                                           {"add_group_bt", QT_TR_NOOP("加入组")},
+                                           {"remove_group_bt", QT_TR_NOOP("移除组")}};
+    for (const auto &p : texts) {
+        if (auto *b = channel_menu->findChild<QPushButton *>(QLatin1String(p[0])))
+            b->setText(tr(p[1]));
     }
     pb_mic->resize(pb_mic->sizeHint().width(), pb_mic->height());
 }
@@ -553,7 +556,7 @@ void DspDiagramForm::initUi()
     }
     initInputRows();
     initOutputRows();
-    inProgramNames = {tr("程式1"), tr("程式2"), tr("程式3")};
+    inProgramNames = QStringList{tr("程式1"), tr("程式2"), tr("程式3")};
     for (const QList<QWidget *> &fix : inputFixWidgets + outputFixWidgets) {
         fix.at(0)->setStyleSheet(yellowStyle);
         fix.at(1)->setStyleSheet(yellowStyle);

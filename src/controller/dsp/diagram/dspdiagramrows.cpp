@@ -79,7 +79,7 @@ void DspDiagramForm::initInputRows()
         inputForms.append(form);
         inputAddBts.append({form->addButton});
         inputLines.append({form->label});
-        inputBlockBts.append({});
+        inputBlockBts.append(QList<QPushButton *>());
         form->addButton->hide();
     }
     m_inLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
@@ -101,7 +101,7 @@ void DspDiagramForm::initOutputRows()
         outputForms.append(form);
         outputAddBts.append({form->addButton});
         outputLines.append({form->label});
-        outputBlockBts.append({});
+        outputBlockBts.append(QList<QPushButton *>());
         form->addButton->hide();
     }
     m_outLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
