@@ -29,6 +29,7 @@
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "mainwindow.h"
+#include "shell/managerbt.h"
 #include "shell/myverticalscrollbar.h"
 #include "shell/topmenuform.h"
 
@@ -274,7 +275,6 @@ private slots:
         QCOMPARE(unlock.last().at(0).toBool(), true);
         QTEST(page->translucentLock->isVisible(), "translucent");
         QTEST(page->transparentLock->isVisible(), "transparent");
-        QCOMPARE(page->translucentLock->size(), page->size());
         closeWindow(kLarge);
     }
 

@@ -480,7 +480,7 @@ void DspDiagramForm::refreshUI(CDeviceDspData *dspData)
         addAec_bt->hide();
     if (!dspData->hasAutomix())
         addAuto_bt->hide();
-    refreshUI();
+    rebuildUi();
     usedLinkGroupIds.clear();
     const auto collect = [this](CBaseChannel *ch) {
         for (CBaseItem *item : ch->getItems())
@@ -498,7 +498,7 @@ void DspDiagramForm::refreshUI(CDeviceDspData *dspData)
     updateDiyButton(true);
 }
 
-void DspDiagramForm::refreshUI()
+void DspDiagramForm::rebuildUi()
 {
     if (!m_dspData)
         return;
@@ -755,7 +755,7 @@ void DspDiagramForm::handleMessage(QString msg)
         refreshFixButtons(out.fixSide, out.fixIndex, out.fixAec, out.fixAutoMixer);
         break;
     case DiagramReplyOutcome::Rebuild:
-        refreshUI();
+        rebuildUi();
         break;
     }
     if (out.clearLinkGroups)

@@ -49,8 +49,8 @@ public:
     void refreshChannels();
     void syncIdStart();
     void hidePopups();
-    // Rebuild from the configuration held.
-    void refreshUI();
+    // Rebuild from the configuration held (a new one comes through refreshUI(data)).
+    void rebuildUi();
     void initUi();
     // The DSP window's load record (owned by the window).
     void setCpuUsage(DspCpuUsage *usage) { m_cpuUsage = usage; }
