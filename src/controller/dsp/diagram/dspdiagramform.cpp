@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -81,6 +82,7 @@ QWidget *panel(QWidget *page, const char *name, const QList<QPair<QString, QStri
 DspDiagramForm::DspDiagramForm(QWidget *parent)
     : QWidget(parent)
 {
+    initDiagramResources();
     setObjectName(QStringLiteral("DspDiagramForm"));
     setMouseTracking(true);
     lampOnStyle = QStringLiteral("image: url(:/pic/green.png);background-color:transparent;border:none;");
@@ -385,12 +387,10 @@ void DspDiagramForm::retranslateForm()
     pb_mic->setText(tr("话筒配置"));
     jump_lab->setText(tr("跳转到："));
     jump_lab->adjustSize();
-    static const char *const texts[][2] = {{"show_all_dsp_bt", QT_TR_NOOP("展开全部DSP")},
-                                           {"close_all_dsp_bt", QT_TR_NOOP("收起全部DSP")},
-                                           {"load_bt", QT_TR_NOOP("加载通道程式")},
-                                           {"manage_bt", QT_TR_NOOP("管理通道程式")},
-                                           {"add_group_bt", QT_TR_NOOP("加入组")},
-                                           {"remove_group_bt", QT_TR_NOOP("移除组")}};
+    static const char *const texts[][2] = {
+        {"show_all_dsp_bt", QT_TR_NOOP("展开全部DSP")}, {"close_all_dsp_bt", QT_TR_NOOP("收起全部DSP")},
+        {"load_bt", QT_TR_NOOP("加载通道程式")},        {"manage_bt", QT_TR_NOOP("管理通道程式")},
+        {"add_group_bt", QT_TR_NOOP("加入组")},         {"remove_group_bt", QT_TR_NOOP("移除组")}};
     for (const auto &p : texts) {
         if (auto *b = channel_menu->findChild<QPushButton *>(QLatin1String(p[0])))
             b->setText(tr(p[1]));
@@ -666,6 +666,18 @@ bool DspDiagramForm::eventFilter(QObject *watched, QEvent *e)
         (watched == scrollArea || watched == label || watched == btwidget))
         hidePopups();
     return QWidget::eventFilter(watched, e);
+}
+
+// The form is drawn for a 1920 x 860 page; on a smaller page the scroll area and the bars follow
+// its edges so that paging stays in reach.
+void DspDiagramForm::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    const int w = qMin(width(), 1920);
+    const int h = qMin(height(), 860);
+    scrollArea->setGeometry(0, 52, w - 30, h - 90);
+    verticalScrollBar->setGeometry(w - 24, 50, 12, h - 99);
+    horScrollBar->setGeometry(29, h - 35, w - 60, 12);
 }
 
 void DspDiagramForm::mouseMoveEvent(QMouseEvent *e)

@@ -13,6 +13,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+// Q_INIT_RESOURCE must be used outside any namespace.
+static void registerDiagramResources()
+{
+    Q_INIT_RESOURCE(diagram);
+}
+
+void initDiagramResources()
+{
+    static const bool once = (registerDiagramResources(), true);
+    Q_UNUSED(once)
+}
+
 namespace {
 
 int px(double v)
@@ -58,6 +70,7 @@ DiagramStripBase::DiagramStripBase(bool isInput, QWidget *parent)
     : QWidget(parent)
     , m_isInput(isInput)
 {
+    initDiagramResources();
     setObjectName(isInput ? QStringLiteral("FormDspDiagramInput") : QStringLiteral("FormDspDiagramOutput"));
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -9,6 +9,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// The diagram's pictures (lamps, "+", link) from the library's resources.
+void initDiagramResources();
+
 // What the input and output strips share: the named widgets the page fills, the name check and
 // the link question.
 class DiagramStripBase : public QWidget
