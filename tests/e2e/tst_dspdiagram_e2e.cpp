@@ -226,6 +226,16 @@ private slots:
         // Outputs past the 10 there are hidden.
         QVERIFY(page->outputForms.at(0)->isHidden());
 
+        // A new configuration keeps the window and starts the microphone read on the serial bridge;
+        // firmware 3.1.10 is newer than 3.1.4, so the ducker can be added.
+        QSignalSpy toPort(page, QOverload<QString, int>::of(&DspDiagramForm::signal_sendMsg));
+        page->refreshUI(page->dspData());
+        QCOMPARE(toPort.size(), 1);
+        QCOMPARE(toPort.first(), (QList<QVariant>{QStringLiteral("IEr1\r\n"), 7999}));
+        QCOMPARE(page->idStart(), 29);
+        QCOMPARE(row0->num_label->text(), QStringLiteral("30"));
+        QVERIFY(!page->ducker_bt->isHidden());
+
         // Out of range: a toast, nothing moves.
         spy.clear();
         page->jump_le->setText(QStringLiteral("41"));

@@ -16,6 +16,7 @@
 #include "dsp/model/cinputchannel.h"
 #include "dsp/model/coutputchannel.h"
 #include "dsp/window/core/dspcpuusage.h"
+#include "dsp/window/core/dspwindowrules.h"
 #include "offline/offlinedevice.h"
 #include "shell/myhorizontalscrollbar.h"
 #include "shell/mysnackbar.h"
@@ -493,7 +494,9 @@ void DspDiagramForm::refreshUI(CDeviceDspData *dspData)
         collect(ch);
     diy_cpu->hide();
     diy_rb_forceadd->hide();
-    if (online())
+    // A locally configured model has no diagram page and no microphone behind a serial bridge.
+    bool known = false;
+    if (online() && !DspModels::usesLocalConfig(modelText(&known)))
         emit signal_sendMsg(DiagramRequests::micFirstRead(), 7999);
     updateDiyButton(true);
 }
