@@ -1,21 +1,46 @@
 #pragma once
 
+#include <QList>
+#include <QStringList>
 #include <QWidget>
 
+class AecNodeData;
+class AutomixNodeData;
+class CBaseChannel;
 class CDeviceDspData;
+class CInputChannel;
+class COutputChannel;
+class DiagramStripBase;
 class DspCpuUsage;
+class FormAutoMixer;
+class FormDspDiagramInput;
+class FormDspDiagramOutput;
+class MicControlDialog;
+class MyHorizontalScrollBar;
+class MySnackbar;
+class MyVerticalScrollBar;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QVBoxLayout;
+class QWheelEvent;
+class TranslucentLock;
+class TransparentLock;
 struct Device_t;
 
-// Page 0 of the DSP window: the signal-flow diagram. For now it holds the configuration it is
-// given and the bindings the window makes; its strips come with the diagram work.
+// Page 0 of the DSP window: the signal-flow diagram. Input rows on the left, output rows on the
+// right, at most 14 of each at a time; the configuration is the DSP window's, shared by pointer.
 class DspDiagramForm : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit DspDiagramForm(QWidget *parent = nullptr);
+    ~DspDiagramForm() override;
 
-    void handleMessage(QString msg);
     void handleSignal(int index, int inOrOut, bool haveSignal);
     void initLock();
     void refreshLock();
@@ -23,36 +48,181 @@ public:
     void setOfflineData(Device_t *dev);
     void refreshChannels();
     void syncIdStart();
+    void hidePopups();
+    // Rebuild from the configuration held (a new one comes through refreshUI(data)).
+    void rebuildUi();
+    void initUi();
     // The DSP window's load record (owned by the window).
     void setCpuUsage(DspCpuUsage *usage) { m_cpuUsage = usage; }
     // Whether the user has an open custom working copy, which a reload of the device's
     // configuration must not throw away.
-    bool hasWorkingCopy() const { return false; }
+    bool hasWorkingCopy() const { return diyData != nullptr; }
 
     CDeviceDspData *dspData() const { return m_dspData; }
     QString devId() const { return m_devId; }
+    int idStart() const { return m_idStart; }
+
+    // Widgets that the DSP window and tests reach.
+    QScrollArea *scrollArea = nullptr;
+    QWidget *input_widget = nullptr;
+    QWidget *output_widget = nullptr;
+    QPushButton *matrix_bt = nullptr;
+    MyVerticalScrollBar *verticalScrollBar = nullptr;
+    MyHorizontalScrollBar *horScrollBar = nullptr;
+    QLineEdit *jump_le = nullptr;
+    QLabel *jump_lab = nullptr;
+    QWidget *btwidget = nullptr;
+    QPushButton *diy_bt = nullptr;
+    QPushButton *ducker_bt = nullptr;
+    QPushButton *pb_mic = nullptr;
+    QPushButton *addAec_bt = nullptr;
+    QPushButton *addAuto_bt = nullptr;
+    QPushButton *revoke_bt = nullptr;
+    QPushButton *minWidth_bt = nullptr;
+    QLabel *label = nullptr;
+    TranslucentLock *translucentLock = nullptr;
+    TransparentLock *transparentLock = nullptr;
+    QList<FormDspDiagramInput *> inputForms;
+    QList<FormDspDiagramOutput *> outputForms;
+    QList<QList<QPushButton *>> inputBlockBts;
+    QList<QList<QPushButton *>> outputBlockBts;
 
 public slots:
     void refreshUI(CDeviceDspData *dspData);
+    void handleMessage(QString msg);
+    void handleGetVolumeTimeout();
+    void slot_sendUdpToUartMsg(QString msg);
     void slot_customControl(QString text);
+    void slot_showTips(QString msg, bool isSucc);
     // A request of this page was not sent (link down): end any wait for its reply.
     void slot_sendFailed(QString ops);
+    void on_jump_le_returnPressed();
+    void on_manage_bt_clicked();
+    void on_load_bt_clicked();
 
 signals:
-    void refreshDataSignal();
-    void showMatrix_signal();
     void signal_changeIdStart(int idStart, int inOrOut);
+    void showMatrix_signal();
     void signal_sendMsg(QString msg);
     void signal_sendMsg(QString msg, int port);
-    void signal_sendTcpMsg(QString msg);
-    void signal_refreshGroupList();
-    void signal_refreshOfflineData(CDeviceDspData *dspData);
+    void signal_recvMsg(QString msg);
     void signal_getVolumeTimeout();
+    void signal_sendTcpMsg(QString msg);
+    void signal_closeall();
+    void signal_close(QString chIndex_blockIndex_isInCh);
+    void signal_updateUI(bool isInput, int chIndex, int blockIndex);
+    void send_minWidth_signal(int width);
+    void refreshDataSignal();
+    void signal_refreshOfflineData(CDeviceDspData *dspData);
+    void signal_refreshGroupList();
+    void signal_unLock(bool isLock);
+    // The channel programs of inputs (true) or outputs: the picker and manager live with the
+    // program pages.
+    void signal_openChannelPrograms(bool isInput);
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
+    void buildForm();
+    void setupConnections();
+    void setupStyles();
+    void retranslateForm();
+    bool wheelPaging(QWheelEvent *e);
+    void updatePaging();
+    void onVerticalValue(int value);
+    void updateDiyButton(bool onlineFinal);
+    QString modelText(bool *known) const;
+    bool readNames(bool isInput, QStringList *analog, QStringList *network, QString *model,
+                   int *sampleRate) const;
+    bool online() const;
+
+    // Rows (dspdiagramrows.cpp).
+    void initInputRows();
+    void initOutputRows();
+    void refreshInput();
+    void refreshOutput();
+    void drawNodeRow(FormDspDiagramInput *form, int r, int ch, bool isAec);
+    void fitChain(bool isInput, int r, int n);
+    void addBlockButton(QPushButton *button, int row, bool isInput);
+    void hideBlockChain(bool isInput, int row, int count);
+    void showBlockChain(bool isInput, int row, int count);
+    void setBlockButtonNames(int inOrOut, int row);
+    void setAddButtonNames(int inOrOut, int row);
+    void refreshFixButtons(int inOrOut, int index, bool isAec, bool isAutoMixer);
+    bool refreshBlockData(bool isInput, int row, int chIndex);
+    void setBlockButtonStyle(QPushButton *button, int type, int bands, int maxTaps, float delaySeconds,
+                             bool bypass, bool isHpf = true);
+    int chainWidth(const CBaseChannel *channel, bool *ok);
+    int getMinInputWidth();
+    int getMinOutputWidth();
+    int getMaxChWidth(bool isInput);
+    void applyColumnWidths();
+    QString groupText(int group) const;
+
+    MySnackbar *snackbar = nullptr;
+    int showInNum = 14;
+    int showOutNum = 14;
+    int i2sInNum = 200;
+    int i2sOutNum = 200;
+    int aecChNum = 1;
+    int autoMixerChNum = 1;
+    int netInNum = 200;
+    int netOutNum = 200;
+    QList<QList<QPushButton *>> inputAddBts;
+    QList<QList<QPushButton *>> outputAddBts;
+    QList<QList<QLabel *>> inputLines;
+    QList<QList<QLabel *>> outputLines;
+    QList<CInputChannel *> inputs;
+    QList<COutputChannel *> outputs;
+    QList<AecNodeData *> *aecNodes = nullptr;
+    QList<AutomixNodeData *> *automixNodes = nullptr;
+    QList<QList<QWidget *>> inputFixWidgets;
+    QList<QList<QWidget *>> outputFixWidgets;
     CDeviceDspData *m_dspData = nullptr;
-    DspCpuUsage *m_cpuUsage = nullptr;
-    Device_t *m_offlineDev = nullptr;
-    QString m_devId;
+    CDeviceDspData *diyData = nullptr;
+    bool isDiyMode = false;
     int m_idStart = 0;
+    int savedIdStart = 0;
+    QString lampOnStyle;
+    QString lampOffStyle;
+    QString nameErrorText;
+    QString menuStyle;
+    QString blueStyle;
+    QString redStyle;
+    QString yellowStyle;
+    QString darkStyle;
+    QList<int> usedLinkGroupIds;
+    MicControlDialog *micDialog = nullptr;
+    QStringList inProgramNames;
+    QStringList outProgramNames;
+    bool isUiInited = false;
+    FormAutoMixer *formAutoMixer = nullptr;
+    Device_t *offlineData = nullptr;
+    bool isForceAdd = false;
+    QString m_devId;
+    DspCpuUsage *m_cpuUsage = nullptr;
+
+    QVBoxLayout *m_inLayout = nullptr;
+    QVBoxLayout *m_outLayout = nullptr;
+    QWidget *totalWidget = nullptr;
+    QList<QWidget *> m_popups;
+    QPushButton *error_bt = nullptr;
+    QPushButton *edit_bt = nullptr;
+    QPushButton *load_bt = nullptr;
+    QPushButton *manage_bt = nullptr;
+    QPushButton *save_bt = nullptr;
+    QPushButton *diy_cpu = nullptr;
+    QRadioButton *diy_rb_forceadd = nullptr;
+    QPushButton *autoMixer_config_bt = nullptr;
+    QPushButton *aec_config_bt = nullptr;
+    QPushButton *pushButton = nullptr;
+    QPushButton *pushButton_2 = nullptr;
+    QDoubleSpinBox *gain_spinBox = nullptr;
+    QWidget *channel_menu = nullptr;
+    QWidget *block_menu = nullptr;
+    QWidget *addWidget = nullptr;
 };

@@ -1,0 +1,604 @@
+// The diagram's rows: strips made once, then redrawn for the shown window of channels.
+#include "dsp/diagram/core/diagramlayout.h"
+#include "dsp/diagram/dspdiagramform.h"
+#include "dsp/diagram/formdspdiagramstrip.h"
+
+#include "app/appglobals.h"
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "core/devmodellists.h"
+#include "dsp/model/aecnodedata.h"
+#include "dsp/model/automixnodedata.h"
+#include "dsp/model/cbaseitem.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/model/cinputchannel.h"
+#include "dsp/model/coutputchannel.h"
+#include "offline/offlinedevice.h"
+#include "shell/myverticalscrollbar.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpacerItem>
+
+namespace {
+
+int px(double v)
+{
+    return int(v * newAdjScale);
+}
+
+const char kGreyNode[] = "QPushButton{background-color:rgb(71,71,81);color:rgb(130,130,130);border:1px solid "
+                         "#555555;padding-left:%1px;padding-right:%1px;}";
+
+} // namespace
+
+bool DspDiagramForm::readNames(bool isInput, QStringList *analog, QStringList *network, QString *model,
+                               int *sampleRate) const
+{
+    if (!online()) {
+        if (!offlineData)
+            return false;
+        *analog = isInput ? offlineData->phyRxChNameList : offlineData->phyTxChNameList;
+        *network = isInput ? offlineData->rxChNameList : offlineData->txChNameList;
+        *model = offlineData->model;
+        *sampleRate = offlineData->sampleRate;
+        return true;
+    }
+    const s_dev_detail record = getDevDetail(m_devId, "DspDiagramForm::readNames", __LINE__);
+    if (record.devId.isEmpty())
+        return false;
+    *analog = isInput ? record.phyRxChNameList : record.phyTxChNameList;
+    *network = isInput ? record.rxChNameList : record.txChNameList;
+    *model = record.model;
+    *sampleRate = record.sampleRate;
+    return true;
+}
+
+void DspDiagramForm::initInputRows()
+{
+    for (int r = 0; r < showInNum; ++r) {
+        auto *form = new FormDspDiagramInput(input_widget);
+        form->setFixedHeight(px(55));
+        m_inLayout->addWidget(form);
+        form->setObjectName(QStringLiteral("inputWidget:%1").arg(r));
+        form->num_label->setObjectName(QStringLiteral("num:In:%1").arg(r));
+        form->name_le->setObjectName(QStringLiteral("name_le:In:%1").arg(r));
+        form->signal_bt->setObjectName(QStringLiteral("input:signal:%1").arg(r));
+        form->link_bt->setObjectName(QStringLiteral("linkIn:%1").arg(r));
+        inputFixWidgets.append({form->mute_bt, form->reverse_bt, form->gain_bt});
+        connect(form, &DiagramStripBase::signals_errorText, this, [this](QString text) {
+            nameErrorText = text;
+            edit_bt->setVisible(text.isEmpty());
+            error_bt->setVisible(!text.isEmpty());
+            if (!text.isEmpty())
+                error_bt->move(edit_bt->pos());
+        });
+        form->name_le->installEventFilter(this);
+        inputForms.append(form);
+        inputAddBts.append({form->addButton});
+        inputLines.append({form->label});
+        inputBlockBts.append(QList<QPushButton *>());
+        form->addButton->hide();
+    }
+    m_inLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+}
+
+void DspDiagramForm::initOutputRows()
+{
+    for (int r = 0; r < showOutNum; ++r) {
+        auto *form = new FormDspDiagramOutput(output_widget);
+        form->setFixedHeight(px(55));
+        m_outLayout->addWidget(form);
+        form->setObjectName(QStringLiteral("outputWidget:%1").arg(r));
+        form->num_label->setObjectName(QStringLiteral("num:Out:%1").arg(r));
+        form->name_le->setObjectName(QStringLiteral("name_le:Out:%1").arg(r));
+        form->signal_bt->setObjectName(QStringLiteral("output:signal:%1").arg(r));
+        form->link_bt->setObjectName(QStringLiteral("linkOut:%1").arg(r));
+        outputFixWidgets.append({form->mute_bt, form->reverse_bt, form->gain_bt});
+        form->name_le->installEventFilter(this);
+        outputForms.append(form);
+        outputAddBts.append({form->addButton});
+        outputLines.append({form->label});
+        outputBlockBts.append(QList<QPushButton *>());
+        form->addButton->hide();
+    }
+    m_outLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+}
+
+void DspDiagramForm::refreshInput()
+{
+    if (!m_dspData)
+        return;
+    QStringList analog;
+    QStringList network;
+    QString model;
+    int sampleRate = 0;
+    if (!readNames(true, &analog, &network, &model, &sampleRate))
+        return;
+    int first = verticalScrollBar->value();
+    if (verticalScrollBar->isHidden()) {
+        first = 0;
+        m_idStart = 0;
+        verticalScrollBar->setMaximum(0);
+    }
+    const bool lampsByChannel = online() && !DevModelLists::contains(11, model);
+    const DiagramIndex ix = DiagramIndex::of(m_dspData);
+    for (int r = 0; r < inputForms.size(); ++r) {
+        FormDspDiagramInput *form = inputForms.at(r);
+        const int ch = first + r;
+        if (lampsByChannel)
+            form->signal_bt->setObjectName(QStringLiteral("input:signal:%1").arg(ch));
+        int local = -1;
+        const DiagramIndex::Kind kind = ix.inputKind(ch, &local);
+        if (kind == DiagramIndex::None || ch >= inputs.size() + autoMixerChNum + aecChNum) {
+            form->hide();
+            continue;
+        }
+        if (kind != DiagramIndex::Channel) {
+            drawNodeRow(form, r, ch, kind == DiagramIndex::Aec);
+            continue;
+        }
+        CInputChannel *channel = inputs.at(ch);
+        form->show();
+        form->showNodeButtons(false, QString(), false);
+        const bool link = !isDiyMode && ch != inputs.size() - 1 && ch - m_idStart != showInNum - 1;
+        form->link_bt->setVisible(link);
+        if (link)
+            form->setLinked(CBaseChannel::sameStructure(channel, inputs.at(ch + 1)));
+        form->num_label->setObjectName(QStringLiteral("input:%1").arg(ch));
+        refreshFixButtons(0, ch, false, false);
+        form->group_label->setText(groupText(channel->getGroupId()));
+        form->num_label->setText(QString::number(ch + 1));
+        const StripName name = DiagramNames::channelName(true, ch, i2sInNum, netInNum, analog, network);
+        form->name_le->blockSignals(true);
+        form->name_le->setText(name.text);
+        form->name_le->setReadOnly(!name.editable);
+        form->name_le->setObjectName(name.objectName);
+        form->name_le->blockSignals(false);
+        fitChain(true, r, channel->itemCount());
+        refreshBlockData(true, r, ch);
+        setBlockButtonNames(0, r);
+        setAddButtonNames(0, r);
+    }
+}
+
+void DspDiagramForm::drawNodeRow(FormDspDiagramInput *form, int r, int ch, bool isAec)
+{
+    const int c = inputs.size();
+    form->show();
+    form->link_bt->hide();
+    form->num_label->setText(QString::number(ch + 1));
+    form->name_le->setReadOnly(true);
+    if (isAec) {
+        const int e = ch - c - autoMixerChNum;
+        AecNodeData *node = aecNodes->at(e);
+        form->showNodeButtons(true, tr("AEC"), true);
+        const QString grey = QString::fromLatin1(kGreyNode).arg(QString::number(5 * newAdjScale, 'g', 6));
+        if (!node->hasAec())
+            form->ctrl_bt->setStyleSheet(grey);
+        if (!node->hasAgc())
+            form->agc_bt->setStyleSheet(grey);
+        if (!node->hasAns())
+            form->ans_bt->setStyleSheet(grey);
+        form->ctrl_bt->setObjectName(QStringLiteral("AEC:%1").arg(e));
+        form->agc_bt->setObjectName(QStringLiteral("AEC:%1").arg(e + 1));
+        form->ans_bt->setObjectName(QStringLiteral("AEC:%1").arg(e + 2));
+        form->num_label->setObjectName(QStringLiteral("AEC:%1:%2").arg(e).arg(r));
+        refreshFixButtons(0, ch, true, false);
+        form->group_label->setText(groupText(node->getGroupId()));
+        form->name_le->setText(tr("AEC") + QString::number(e + 1));
+        form->name_le->setObjectName(QStringLiteral("AEC:Name:%1:%2").arg(e).arg(r));
+    } else {
+        const int k = ch - c;
+        AutomixNodeData *node = automixNodes->at(k);
+        form->showNodeButtons(true, tr("AutoMixer"), false);
+        form->ctrl_bt->setObjectName(QStringLiteral("AutoMixer:%1").arg(k));
+        form->num_label->setObjectName(QStringLiteral("AutoMixer:%1:%2").arg(k).arg(r));
+        form->name_le->setObjectName(QStringLiteral("AutoMixer:%1:%2").arg(k).arg(r));
+        refreshFixButtons(0, ch, false, true);
+        form->group_label->setText(groupText(node->getGroupId()));
+        form->name_le->setText(tr("AutoMixer") + QString::number(k + 1));
+    }
+    // No chain on a node row: one line to the strip's buttons.
+    const QList<QPushButton *> &blocks = inputBlockBts.at(r);
+    for (int p = 0; p < blocks.size(); ++p) {
+        blocks.at(p)->hide();
+        inputAddBts.at(r).at(p)->hide();
+        inputLines.at(r).at(p)->hide();
+    }
+    inputLines.at(r).last()->show();
+    inputAddBts.at(r).last()->hide();
+}
+
+void DspDiagramForm::refreshOutput()
+{
+    if (!m_dspData)
+        return;
+    QStringList analog;
+    QStringList network;
+    QString model;
+    int sampleRate = 0;
+    if (!readNames(false, &analog, &network, &model, &sampleRate))
+        return;
+    int first = verticalScrollBar->value();
+    if (verticalScrollBar->isHidden()) {
+        first = 0;
+        m_idStart = 0;
+    }
+    const bool lampsByChannel = online() && !DevModelLists::contains(11, model);
+    for (int r = 0; r < outputForms.size(); ++r) {
+        FormDspDiagramOutput *form = outputForms.at(r);
+        const int ch = first + r;
+        if (lampsByChannel)
+            form->signal_bt->setObjectName(QStringLiteral("output:signal:%1").arg(ch));
+        if (ch < 0 || ch >= outputs.size()) {
+            form->hide();
+            continue;
+        }
+        COutputChannel *channel = outputs.at(ch);
+        form->show();
+        const bool link = !isDiyMode && ch != outputs.size() - 1 && ch - m_idStart != showOutNum - 1;
+        form->link_bt->setVisible(link);
+        if (link)
+            form->setLinked(CBaseChannel::sameStructure(channel, outputs.at(ch + 1)));
+        form->num_label->setObjectName(QStringLiteral("output:%1").arg(ch));
+        refreshFixButtons(1, ch, false, false);
+        form->group_label->setText(groupText(channel->getGroupId()));
+        form->num_label->setText(QString::number(ch + 1));
+        const StripName name = DiagramNames::channelName(false, ch, i2sOutNum, netOutNum, analog, network);
+        form->name_le->blockSignals(true);
+        form->name_le->setText(name.text);
+        form->name_le->setReadOnly(!name.editable);
+        form->name_le->setObjectName(name.objectName);
+        form->name_le->blockSignals(false);
+        fitChain(false, r, channel->itemCount());
+        refreshBlockData(false, r, ch);
+        setBlockButtonNames(1, r);
+        setAddButtonNames(1, r);
+    }
+}
+
+void DspDiagramForm::fitChain(bool isInput, int r, int n)
+{
+    QList<QList<QPushButton *>> &blocks = isInput ? inputBlockBts : outputBlockBts;
+    const int b = blocks.at(r).size();
+    for (int i = b; i < n; ++i) {
+        auto *button = new QPushButton(this);
+        addBlockButton(button, r, isInput);
+        blocks[r].insert(0, button);
+    }
+    if (n < b)
+        hideBlockChain(isInput, r, b);
+}
+
+// A redraw only shows blocks that exist, so it never refuses a button for load: the load check
+// belongs to adding a block. Every button lands in its row.
+void DspDiagramForm::addBlockButton(QPushButton *button, int row, bool isInput)
+{
+    DiagramStripBase *strip = isInput ? static_cast<DiagramStripBase *>(inputForms.at(row))
+                                      : static_cast<DiagramStripBase *>(outputForms.at(row));
+    QWidget *column = isInput ? input_widget : output_widget;
+    button->setParent(strip);
+    button->setFixedHeight(px(35));
+    button->setCursor(Qt::PointingHandCursor);
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPointSize(qMax(1, int(11 * newAdjFontScale)));
+    button->setFont(font);
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *add = new QPushButton(column);
+    add->setCursor(Qt::PointingHandCursor);
+    add->setFixedSize(px(15), px(15));
+    add->setStyleSheet(QStringLiteral("image: url(:/pic/add.png);background-color:transparent;"));
+    (isInput ? inputAddBts : outputAddBts)[row].insert(0, add);
+    auto *line = new QLabel(column);
+    line->setFixedSize(px(15), 1);
+    line->setStyleSheet(QStringLiteral("border-top: 1px solid #555555;background-color:transparent;"));
+    (isInput ? inputLines : outputLines)[row].insert(0, line);
+    const int at = isInput ? 3 : 4;
+    QBoxLayout *layout = strip->rowLayout();
+    layout->insertWidget(at, add);
+    layout->insertWidget(at + 1, line);
+    layout->insertWidget(at + 2, button);
+    if (isDiyMode)
+        line->hide();
+    else
+        add->hide();
+}
+
+void DspDiagramForm::hideBlockChain(bool isInput, int row, int count)
+{
+    const QList<QPushButton *> &blocks = (isInput ? inputBlockBts : outputBlockBts).at(row);
+    const QList<QPushButton *> &adds = (isInput ? inputAddBts : outputAddBts).at(row);
+    const QList<QLabel *> &lines = (isInput ? inputLines : outputLines).at(row);
+    for (int p = 0; p <= count; ++p) {
+        if (p < lines.size())
+            lines.at(p)->hide();
+        if (p < adds.size())
+            adds.at(p)->hide();
+        if (p < count && p < blocks.size())
+            blocks.at(p)->hide();
+    }
+}
+
+void DspDiagramForm::showBlockChain(bool isInput, int row, int count)
+{
+    const QList<QPushButton *> &blocks = (isInput ? inputBlockBts : outputBlockBts).at(row);
+    const QList<QPushButton *> &adds = (isInput ? inputAddBts : outputAddBts).at(row);
+    const QList<QLabel *> &lines = (isInput ? inputLines : outputLines).at(row);
+    for (int p = 0; p <= count && p < adds.size(); ++p) {
+        lines.at(p)->setVisible(!isDiyMode);
+        adds.at(p)->setVisible(isDiyMode);
+    }
+    for (int i = 0; i < count && i < blocks.size(); ++i)
+        blocks.at(i)->show();
+}
+
+void DspDiagramForm::setBlockButtonNames(int inOrOut, int row)
+{
+    const bool isInput = inOrOut == 0;
+    const int ch = m_idStart + row;
+    const CBaseChannel *channel =
+        isInput ? (ch < inputs.size() ? static_cast<CBaseChannel *>(inputs.at(ch)) : nullptr)
+                : (ch < outputs.size() ? static_cast<CBaseChannel *>(outputs.at(ch)) : nullptr);
+    if (!channel)
+        return;
+    const int n = channel->itemCount();
+    const QList<QPushButton *> &blocks = (isInput ? inputBlockBts : outputBlockBts).at(row);
+    for (int j = 0; j < n && j < blocks.size(); ++j) {
+        const QString kind = blocks.at(j)->objectName().section(QLatin1Char(':'), 0, 0);
+        blocks.at(j)->setObjectName(isInput
+                                        ? QStringLiteral("%1:In:%2:%3").arg(kind).arg(ch).arg(j)
+                                        : QStringLiteral("%1:Out:%2:%3").arg(kind).arg(ch).arg(n - 1 - j));
+    }
+}
+
+void DspDiagramForm::setAddButtonNames(int inOrOut, int row)
+{
+    const bool isInput = inOrOut == 0;
+    const int ch = m_idStart + row;
+    const CBaseChannel *channel =
+        isInput ? (ch < inputs.size() ? static_cast<CBaseChannel *>(inputs.at(ch)) : nullptr)
+                : (ch < outputs.size() ? static_cast<CBaseChannel *>(outputs.at(ch)) : nullptr);
+    if (!channel)
+        return;
+    const QList<QPushButton *> &adds = (isInput ? inputAddBts : outputAddBts).at(row);
+    for (int p = 0; p <= channel->itemCount() && p < adds.size(); ++p)
+        adds.at(p)->setObjectName(
+            QStringLiteral("addButton:%1:%2:%3").arg(isInput ? "In" : "Out").arg(ch).arg(p));
+}
+
+void DspDiagramForm::refreshFixButtons(int inOrOut, int index, bool isAec, bool isAutoMixer)
+{
+    const QList<QList<QWidget *>> &fix = inOrOut == 0 ? inputFixWidgets : outputFixWidgets;
+    const int row = index - m_idStart;
+    if (row < 0 || row >= fix.size())
+        return;
+    QString side = QStringLiteral("In");
+    if (inOrOut != 0)
+        side = QStringLiteral("Out");
+    else if (isAutoMixer)
+        side = QStringLiteral("AutoMixer");
+    else if (isAec)
+        side = QStringLiteral("AEC");
+    fix.at(row).at(0)->setObjectName(QStringLiteral("muteBt:%1:%2").arg(side).arg(index));
+    fix.at(row).at(1)->setObjectName(QStringLiteral("inverseBt:%1:%2").arg(side).arg(index));
+    fix.at(row).at(2)->setObjectName(QStringLiteral("gainBt:%1:%2").arg(side).arg(index));
+    bool mute = false;
+    bool inverse = false;
+    const DiagramIndex ix = DiagramIndex::of(m_dspData);
+    int local = -1;
+    if (inOrOut != 0) {
+        if (!ix.validOutput(index))
+            return;
+        mute = outputs.value(index) ? outputs.at(index)->isMute() : false;
+        inverse = outputs.value(index) ? outputs.at(index)->isInverse() : false;
+    } else {
+        switch (ix.inputKind(index, &local)) {
+        case DiagramIndex::Channel:
+            mute = inputs.at(local)->isMute();
+            inverse = inputs.at(local)->isInverse();
+            break;
+        case DiagramIndex::AutoMixer:
+            mute = automixNodes->at(local)->isMute();
+            inverse = automixNodes->at(local)->isInverse();
+            break;
+        case DiagramIndex::Aec:
+            mute = aecNodes->at(local)->isMute();
+            inverse = aecNodes->at(local)->isInverse();
+            break;
+        case DiagramIndex::None:
+            return;
+        }
+    }
+    fix.at(row).at(0)->setStyleSheet(mute ? redStyle : darkStyle);
+    fix.at(row).at(1)->setStyleSheet(inverse ? blueStyle : darkStyle);
+}
+
+void DspDiagramForm::setBlockButtonStyle(QPushButton *button, int type, int bands, int maxTaps,
+                                         float delaySeconds, bool bypass, bool isHpf)
+{
+    QString label;
+    QString kind;
+    switch (type) {
+    case CBaseItem::NoiseGate:
+        label = tr("NOISEGATE");
+        kind = QStringLiteral("NOISEGATE");
+        break;
+    case CBaseItem::Eq:
+        label = tr("EQ(") + QString::number(bands) + tr("band)");
+        kind = QStringLiteral("EQ");
+        break;
+    case CBaseItem::Hlpf:
+        label = isHpf ? tr("HPF") : tr("LPF");
+        kind = isHpf ? QStringLiteral("HPF") : QStringLiteral("LPF");
+        break;
+    case CBaseItem::Delay:
+        label = tr("DELAY(") + QString::number(double(delaySeconds), 'g', 6) + tr("s)");
+        kind = QStringLiteral("DELAY");
+        break;
+    case CBaseItem::Fbe:
+        label = tr("FBE");
+        kind = QStringLiteral("FBE");
+        break;
+    case CBaseItem::Compress:
+        label = tr("COMPRESS");
+        kind = QStringLiteral("COMPRESS");
+        break;
+    case CBaseItem::Limit:
+        label = tr("LIMIT");
+        kind = QStringLiteral("LIMIT");
+        break;
+    case CBaseItem::Fir:
+        label = tr("FIR(") + QString::number(maxTaps) + tr("maxTaps)");
+        kind = QStringLiteral("FIR");
+        break;
+    case CBaseItem::SignalGen:
+        label = tr("SIGNALGEN");
+        kind = QStringLiteral("SIGNALGEN");
+        break;
+    case CBaseItem::Expand:
+        label = tr("EXPAND");
+        kind = QStringLiteral("EXPAND");
+        break;
+    case CBaseItem::ChAec:
+        label = tr("CHAEC");
+        kind = QStringLiteral("CHAEC");
+        break;
+    case CBaseItem::Ducker:
+        label = tr("DUCKER");
+        kind = QStringLiteral("DUCKER");
+        break;
+    default:
+        break;
+    }
+    if (!kind.isEmpty()) {
+        button->setText(label);
+        button->setObjectName(kind + QLatin1Char(':'));
+        button->setStyleSheet(DiagramNames::blockStyle(kind, bypass, newAdjScale));
+    }
+    button->resize(button->sizeHint());
+}
+
+bool DspDiagramForm::refreshBlockData(bool isInput, int row, int chIndex)
+{
+    const CBaseChannel *channel = isInput ? static_cast<CBaseChannel *>(inputs.value(chIndex))
+                                          : static_cast<CBaseChannel *>(outputs.value(chIndex));
+    if (!channel)
+        return false;
+    QStringList a;
+    QStringList b;
+    QString model;
+    int sampleRate = 0;
+    const bool known = readNames(isInput, &a, &b, &model, &sampleRate);
+    const QList<CBaseItem *> items = channel->getItems();
+    const QList<QPushButton *> &blocks = (isInput ? inputBlockBts : outputBlockBts).at(row);
+    const int n = items.size();
+    for (int i = 0; i < n; ++i) {
+        const int at = DiagramNames::buttonForBlock(isInput, n, i);
+        if (at < 0 || at >= blocks.size())
+            continue;
+        CBaseItem *item = items.at(i);
+        float seconds = 0.0f;
+        if (item->getType() == CBaseItem::Delay) {
+            if (!known)
+                return false;
+            seconds = sampleRate > 0 ? float(item->paramInt2()) / float(sampleRate) : 0.0f;
+        }
+        setBlockButtonStyle(blocks.at(at), item->getType(), item->paramInt1(), item->paramInt5(), seconds,
+                            item->isBypass(), item->paramByte1());
+    }
+    showBlockChain(isInput, row, n);
+    return true;
+}
+
+int DspDiagramForm::chainWidth(const CBaseChannel *channel, bool *ok)
+{
+    QStringList a;
+    QStringList b;
+    QString model;
+    int sampleRate = 0;
+    const bool known = readNames(channel->isInput(), &a, &b, &model, &sampleRate);
+    int total = 0;
+    for (CBaseItem *item : channel->getItems()) {
+        float seconds = 0.0f;
+        if (item->getType() == CBaseItem::Delay) {
+            if (!known) {
+                *ok = false;
+                return 0;
+            }
+            seconds = sampleRate > 0 ? float(item->paramInt2()) / float(sampleRate) : 0.0f;
+        }
+        setBlockButtonStyle(minWidth_bt, item->getType(), item->paramInt1(), item->paramInt5(), seconds,
+                            false, item->paramByte1());
+        minWidth_bt->adjustSize();
+        total = int(total + minWidth_bt->width() + 15 * newAdjScale);
+    }
+    *ok = true;
+    return total;
+}
+
+int DspDiagramForm::getMinInputWidth()
+{
+    const DiagramIndex ix = DiagramIndex::of(m_dspData);
+    if (ix.inputRows() == 0 || inputForms.isEmpty())
+        return 0;
+    FormDspDiagramInput *strip = inputForms.first();
+    const int base = strip->minStripWidth();
+    int widest = 0;
+    for (int j = 0; j < ix.inputRows(); ++j) {
+        int total = base;
+        int local = -1;
+        switch (ix.inputKind(j, &local)) {
+        case DiagramIndex::Channel: {
+            bool ok = true;
+            total += chainWidth(inputs.value(local), &ok);
+            if (!ok)
+                return 0;
+            break;
+        }
+        case DiagramIndex::AutoMixer:
+            strip->showNodeButtons(false, tr("AutoMixer"), false);
+            total += strip->ctrlWidgetWidth();
+            break;
+        case DiagramIndex::Aec:
+            strip->showNodeButtons(false, tr("AEC"), true);
+            total += strip->ctrlWidgetWidth();
+            break;
+        case DiagramIndex::None:
+            break;
+        }
+        widest = qMax(widest, total);
+    }
+    return widest;
+}
+
+int DspDiagramForm::getMinOutputWidth()
+{
+    if (outputs.isEmpty() || outputForms.isEmpty())
+        return 0;
+    const int base = outputForms.first()->minStripWidth();
+    int widest = 0;
+    for (COutputChannel *ch : outputs) {
+        bool ok = true;
+        const int w = chainWidth(ch, &ok);
+        if (!ok)
+            return 0;
+        widest = qMax(widest, base + w);
+    }
+    return widest;
+}
+
+int DspDiagramForm::getMaxChWidth(bool isInput)
+{
+    const CBaseChannel *first = isInput ? static_cast<CBaseChannel *>(inputs.value(0))
+                                        : static_cast<CBaseChannel *>(outputs.value(0));
+    DiagramStripBase *strip = isInput ? static_cast<DiagramStripBase *>(inputForms.value(0))
+                                      : static_cast<DiagramStripBase *>(outputForms.value(0));
+    if (!first || !strip)
+        return 0;
+    bool ok = true;
+    const int w = chainWidth(first, &ok);
+    return ok ? strip->minStripWidth() + w : 0;
+}

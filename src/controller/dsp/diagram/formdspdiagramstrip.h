@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QWidget>
+
+class QBoxLayout;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The diagram's pictures (lamps, "+", link) from the library's resources.
+void initDiagramResources();
+
+// What the input and output strips share: the named widgets the page fills, the name check and
+// the link question.
+class DiagramStripBase : public QWidget
+{
+    Q_OBJECT
+
+public:
+    QWidget *signalWidget = nullptr;
+    QLabel *group_label = nullptr;
+    QPushButton *signal_bt = nullptr;
+    QLabel *num_label = nullptr;
+    QLineEdit *name_le = nullptr;
+    QLabel *label = nullptr;
+    QPushButton *addButton = nullptr;
+    QWidget *fix_widget = nullptr;
+    QPushButton *mute_bt = nullptr;
+    QPushButton *reverse_bt = nullptr;
+    QPushButton *gain_bt = nullptr;
+    QFrame *Line_4 = nullptr;
+    QWidget *widget = nullptr; // lower bar
+    QPushButton *link_bt = nullptr;
+
+    void setLinked(bool linked);
+    bool linked() const { return isLinked; }
+    // The upper row, into which the page puts block buttons.
+    QBoxLayout *rowLayout() const;
+    int minStripWidth();
+    int signalWidgetWidth() const;
+    int bottomBarHeight() const;
+    // Message of the name rule for a typed name (empty when it is valid).
+    static QString nameError(const QString &name);
+
+signals:
+    void signals_hasFocus(bool hasFocus, QString name, QString text);
+    void signals_errorText(QString text);
+    void signals_link(int beginIndex, int endIndex, int inOrOut, bool isLink);
+
+public slots:
+    void on_name_le_textEdited(QString name);
+    void on_link_bt_clicked();
+
+protected:
+    DiagramStripBase(bool isInput, QWidget *parent);
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void buildCommon();
+    void finishStyle();
+    void retranslate();
+    bool kindEditable() const;
+
+    const bool m_isInput;
+    bool isLinked = false;
+    QHBoxLayout *m_row = nullptr;
+    QFrame *Line_3 = nullptr;
+    QFrame *Line = nullptr;
+};
+
+class FormDspDiagramInput : public DiagramStripBase
+{
+    Q_OBJECT
+
+public:
+    explicit FormDspDiagramInput(QWidget *parent = nullptr);
+
+    QWidget *ctrl_widget = nullptr;
+    QPushButton *ctrl_bt = nullptr;
+    QPushButton *agc_bt = nullptr;
+    QPushButton *ans_bt = nullptr;
+    QLabel *label_2 = nullptr;
+    QLabel *label_3 = nullptr;
+    QLabel *label_4 = nullptr;
+
+    void showNodeButtons(bool visible, const QString &text, bool withAgcAns);
+    int ctrlWidgetWidth();
+};
+
+class FormDspDiagramOutput : public DiagramStripBase
+{
+    Q_OBJECT
+
+public:
+    explicit FormDspDiagramOutput(QWidget *parent = nullptr);
+};

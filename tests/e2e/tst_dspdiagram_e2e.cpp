@@ -1,0 +1,325 @@
+// The diagram page against simulated devices in the network test bed: a 40-input configuration
+// with two automixers and an echo-cancellation node, more inputs than the device has names for
+// (USB rows), the reversed output chain, paging by the jump box and the wheel, and the DSP lock
+// of the device's record shown as overlays.
+//
+// Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
+// screenshotDiagram (small and large configuration, Chinese and English), which otherwise skips.
+
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
+#include "bedfixture.h"
+#include "core/deviceregistry.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/devicewindowform.h"
+#include "devicewindow/devwin.h"
+#include "devicewindow/translucentlock.h"
+#include "devicewindow/transparentlock.h"
+#include "dsp/diagram/dspdiagramform.h"
+#include "dsp/diagram/formdspdiagramstrip.h"
+#include "dsp/model/aecnodedata.h"
+#include "dsp/model/automixnodedata.h"
+#include "dsp/model/cdelayitem.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/model/ceqblockitem.h"
+#include "dsp/model/cfbeitem.h"
+#include "dsp/model/chlpfitem.h"
+#include "dsp/model/cinputchannel.h"
+#include "dsp/model/coutputchannel.h"
+#include "dsp/window/devdspdialog.h"
+#include "dsp/window/devdspdialogform.h"
+#include "mainwindow.h"
+#include "shell/managerbt.h"
+#include "shell/myverticalscrollbar.h"
+#include "shell/topmenuform.h"
+
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString kLarge = QStringLiteral("DIA-0101");
+const QString kSmall = QStringLiteral("DIA-0202");
+
+// A stored configuration: inputs and outputs, automixer and echo-cancellation nodes, and a chain
+// on input 0 (EQ, delay) and output 0 (high-pass, FBE, delay).
+QJsonObject configOf(int inputs, int outputs, int automixers, int aecs)
+{
+    CDeviceDspData d;
+    d.deviceInfo()->chNumIn = inputs;
+    d.deviceInfo()->chNumOut = outputs;
+    d.buildDefaultChannels();
+    d.getInputChannels().at(0)->insertItem(new CEqBlockItem(10), 0);
+    d.getInputChannels().at(0)->insertItem(new CDelayItem, 1);
+    d.getInputChannels().at(0)->setGroupId(2);
+    auto *hpf = new CHlpfItem;
+    hpf->setParamByte1(true);
+    d.getOutputChannels().at(0)->insertItem(hpf, 0);
+    d.getOutputChannels().at(0)->insertItem(new CFbeItem, 1);
+    d.getOutputChannels().at(0)->insertItem(new CDelayItem, 2);
+    for (int i = 0; i < automixers; ++i)
+        d.automixNodes()->append(new AutomixNodeData);
+    d.setAutoMixerChNum(automixers);
+    for (int i = 0; i < aecs; ++i)
+        d.aecNodes()->append(new AecNodeData);
+    d.setAecChNum(aecs);
+    return QJsonDocument::fromJson(d.toJson().toUtf8()).object().value(QLatin1String("config")).toObject();
+}
+
+QJsonObject device(const QString &id, const QString &ip, int usbIn, const QJsonObject &config)
+{
+    return QJsonObject{{"devId", id},          {"ip", ip},          {"name", id},         {"model", "kvr208"},
+                       {"firmware", "3.1.10"}, {"announce", true},  {"announceMs", 1000}, {"chNumRx", "8"},
+                       {"chNumTx", "8"},       {"phyChNumRx", "2"}, {"phyChNumTx", "2"},  {"dspUsbIn", usbIn},
+                       {"dspConfig", config}};
+}
+
+bool ready(const QString &devId)
+{
+    const s_dev_detail d = getDevDetail(devId);
+    return d.version == QLatin1String("3.1.10") && d.rxChNameList.size() == 8 && d.txChNameList.size() == 8 &&
+           d.phyRxChNameList.size() == 2 && d.phyTxChNameList.size() == 2;
+}
+
+} // namespace
+
+class TestDspDiagramE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    QJsonArray m_devices;
+    MainWindow *m_window = nullptr;
+
+    DevDspDialog *openDsp(const QString &devId, QPointer<DevWin> *win)
+    {
+        m_window->slot_showDevWindow(devId);
+        *win = m_window->devWindow(devId);
+        if (!*win)
+            return nullptr;
+        DeviceWindow *dw = (*win)->deviceWindow();
+        if (!dw->form().dsp_bt->isVisible())
+            return nullptr;
+        dw->form().dsp_bt->click();
+        return dw->dspWindow();
+    }
+
+    void closeWindow(const QString &devId)
+    {
+        if (DevWin *w = m_window->devWindow(devId))
+            w->close();
+        QTRY_VERIFY(!m_window->devWindow(devId));
+    }
+
+    // The diagram of a device once its configuration of inputCount inputs is drawn.
+    DspDiagramForm *diagramOf(const QString &devId, int inputCount, QPointer<DevWin> *win)
+    {
+        DevDspDialog *w = openDsp(devId, win);
+        if (!w)
+            return nullptr;
+        DspDiagramForm *page = w->form().pg_diagram;
+        if (!DevsimRun::waitFor(
+                [&] {
+                    return page->dspData() && page->dspData()->getInputChannels().size() == inputCount &&
+                           !page->inputForms.isEmpty();
+                },
+                8000))
+            return nullptr;
+        return page;
+    }
+
+    void restartWithLock(const QString &lockWord)
+    {
+        m_sim.stop();
+        QJsonObject d = m_devices.at(0).toObject();
+        d.insert(QStringLiteral("dspLock"), lockWord);
+        QJsonArray devices = m_devices;
+        devices[0] = d;
+        QString error;
+        QVERIFY2(m_sim.start(devices, &error), qPrintable(error));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        const QStringList ips = DevsimRun::deviceAddresses();
+        QVERIFY(ips.size() >= 2);
+        // 2 analog + 8 network names; 30 USB inputs make 40.
+        m_devices = {device(kLarge, ips.at(0), 30, configOf(40, 10, 2, 1)),
+                     device(kSmall, ips.at(1), 0, configOf(10, 10, 0, 0))};
+        QString error;
+        QVERIFY2(m_sim.start(m_devices, &error), qPrintable(error));
+        SettingsKeys::writeLanguage(false);
+        m_window = new MainWindow;
+        m_window->show();
+        QVERIFY(DevsimRun::waitFor([] { return ready(kLarge) && ready(kSmall); }, 20000));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_window;
+        m_window = nullptr;
+        m_sim.stop();
+    }
+
+    void rowsOfALargeConfiguration()
+    {
+        QPointer<DevWin> win;
+        DspDiagramForm *page = diagramOf(kLarge, 40, &win);
+        QVERIFY(page);
+        QCOMPARE(page->inputForms.size(), 14);
+        QVERIFY(page->verticalScrollBar->isVisible());
+        QCOMPARE(page->verticalScrollBar->maximum(), 40 + 2 + 1 - 14);
+        QCOMPARE(page->jump_le->placeholderText(), QStringLiteral("1-40"));
+
+        // Row 0: analog input with EQ then delay, group 3 label, lamp by channel.
+        FormDspDiagramInput *row0 = page->inputForms.at(0);
+        QCOMPARE(row0->num_label->objectName(), QStringLiteral("input:0"));
+        QCOMPARE(row0->name_le->objectName(), QStringLiteral("input:0:name"));
+        QCOMPARE(row0->name_le->text(), getDevDetail(kLarge).phyRxChNameList.at(0));
+        QCOMPARE(row0->group_label->text(), QStringLiteral("G3"));
+        QCOMPARE(page->inputBlockBts.at(0).size(), 2);
+        QCOMPARE(page->inputBlockBts.at(0).at(0)->objectName(), QStringLiteral("EQ:In:0:0"));
+        QCOMPARE(page->inputBlockBts.at(0).at(0)->text(), QStringLiteral("EQ(10band)"));
+        QCOMPARE(page->inputBlockBts.at(0).at(1)->objectName(), QStringLiteral("DELAY:In:0:1"));
+        // Every block button sits in its row, none loose on the page.
+        for (const QList<QPushButton *> &row : page->inputBlockBts + page->outputBlockBts)
+            for (QPushButton *b : row)
+                QVERIFY(qobject_cast<DiagramStripBase *>(b->parentWidget()->parentWidget()));
+        // Output 0: the chain runs right to left, the button next to the strip shows the last block.
+        QCOMPARE(page->outputBlockBts.at(0).at(0)->objectName(), QStringLiteral("DELAY:Out:0:2"));
+        QCOMPARE(page->outputBlockBts.at(0).at(1)->objectName(), QStringLiteral("FBE:Out:0:1"));
+        QCOMPARE(page->outputBlockBts.at(0).at(2)->objectName(), QStringLiteral("HPF:Out:0:0"));
+        QVERIFY(page->findChild<QPushButton *>(QStringLiteral("input:signal:3")));
+
+        // Jump to 30: both columns move, announced inputs first.
+        QSignalSpy spy(page, &DspDiagramForm::signal_changeIdStart);
+        page->jump_le->setText(QStringLiteral("30"));
+        QTest::keyClick(page->jump_le, Qt::Key_Return);
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(spy.at(0), (QList<QVariant>{29, 0}));
+        QCOMPARE(spy.at(1), (QList<QVariant>{29, 1}));
+        QVERIFY(page->jump_le->text().isEmpty());
+        // Row 0 now shows input 30, a USB input (10 inputs have names): "USB-In-20".
+        QCOMPARE(row0->name_le->text(), QStringLiteral("USB-In-20"));
+        QCOMPARE(row0->name_le->objectName(), QStringLiteral("USB:19"));
+        QVERIFY(row0->name_le->isReadOnly());
+        QCOMPARE(row0->num_label->text(), QStringLiteral("30"));
+        // The last rows are the automixers and the AEC node.
+        FormDspDiagramInput *mix = page->inputForms.at(40 - 29);
+        QCOMPARE(mix->name_le->objectName(), QStringLiteral("AutoMixer:0:11"));
+        QCOMPARE(mix->ctrl_bt->objectName(), QStringLiteral("AutoMixer:0"));
+        QCOMPARE(page->inputForms.at(12)->ctrl_bt->objectName(), QStringLiteral("AutoMixer:1"));
+        FormDspDiagramInput *aec = page->inputForms.at(13);
+        QCOMPARE(aec->name_le->objectName(), QStringLiteral("AEC:Name:0:13"));
+        QCOMPARE(aec->agc_bt->objectName(), QStringLiteral("AEC:1"));
+        QCOMPARE(aec->ans_bt->objectName(), QStringLiteral("AEC:2"));
+        QCOMPARE(page->findChild<QWidget *>(QStringLiteral("muteBt:AEC:42")), aec->mute_bt);
+        // Outputs past the 10 there are hidden.
+        QVERIFY(page->outputForms.at(0)->isHidden());
+
+        // A new configuration keeps the window and starts the microphone read on the serial bridge;
+        // firmware 3.1.10 is newer than 3.1.4, so the ducker can be added.
+        QSignalSpy toPort(page, QOverload<QString, int>::of(&DspDiagramForm::signal_sendMsg));
+        page->refreshUI(page->dspData());
+        QCOMPARE(toPort.size(), 1);
+        QCOMPARE(toPort.first(), (QList<QVariant>{QStringLiteral("IEr1\r\n"), 7999}));
+        QCOMPARE(page->idStart(), 29);
+        QCOMPARE(row0->num_label->text(), QStringLiteral("30"));
+        QVERIFY(!page->ducker_bt->isHidden());
+
+        // Out of range: a toast, nothing moves.
+        spy.clear();
+        page->jump_le->setText(QStringLiteral("41"));
+        QTest::keyClick(page->jump_le, Qt::Key_Return);
+        QCOMPARE(spy.size(), 0);
+        QCOMPARE(page->idStart(), 29);
+
+        // One channel per wheel notch; at the end the wheel is not taken.
+        page->verticalScrollBar->setValue(page->verticalScrollBar->maximum());
+        QWheelEvent down(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(page->label, &down);
+        QCOMPARE(page->idStart(), page->verticalScrollBar->maximum());
+        QWheelEvent up(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(page->label, &up);
+        QCOMPARE(page->idStart(), page->verticalScrollBar->maximum() - 1);
+        closeWindow(kLarge);
+    }
+
+    void lockOverlays_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("translucent");
+        QTest::addColumn<bool>("transparent");
+        QTest::newRow("read-only") << "0x3" << 1 << true << false;
+        QTest::newRow("editors only") << "0x1" << 2 << false << false;
+        QTest::newRow("hidden") << "0x10001" << 3 << false << true;
+    }
+
+    void lockOverlays()
+    {
+        QFETCH(QString, word);
+        QFETCH(int, stored);
+        restartWithLock(word);
+        QPointer<DevWin> win;
+        DspDiagramForm *page = diagramOf(kLarge, 40, &win);
+        QVERIFY(page);
+        QSignalSpy unlock(page, &DspDiagramForm::signal_unLock);
+        // The window asks the device for its DSP lock; the reply reaches the page.
+        const QString request =
+            QStringLiteral("{\"devId\":\"%1\",\"ops\":\"getLock\",\"uiTag\":\"dspUiTag\"}").arg(kLarge);
+        win->deviceWindow()->dspWindow()->sendUdpRequest(request);
+        QVERIFY(DevsimRun::waitFor([&] { return !unlock.isEmpty(); }, 4000));
+        QCOMPARE(getDevDetail(kLarge).dspLock, stored);
+        QCOMPARE(unlock.last().at(0).toBool(), true);
+        QTEST(page->translucentLock->isVisible(), "translucent");
+        QTEST(page->transparentLock->isVisible(), "transparent");
+        closeWindow(kLarge);
+    }
+
+    void screenshotDiagram()
+    {
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (shot.isEmpty())
+            QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
+        restartWithLock(QStringLiteral("0x0"));
+        updateDevDetail(kLarge, [](s_dev_detail &d) { d.dspLock = 0; });
+        CanSwitchLanguage = true;
+        const auto grab = [](const QString &file) {
+            QProcess import;
+            import.start(QStringLiteral("/usr/bin/import"),
+                         {QStringLiteral("-window"), QStringLiteral("root"), file});
+            return import.waitForFinished(20000) && import.exitCode() == 0;
+        };
+        for (const bool chinese : {true, false}) {
+            if (chinese)
+                m_window->topMenuForm()->on_chinese_bt_clicked();
+            else
+                m_window->topMenuForm()->on_english_bt_clicked();
+            for (const QString &id : {kSmall, kLarge}) {
+                QPointer<DevWin> win;
+                DspDiagramForm *page = diagramOf(id, id == kSmall ? 10 : 40, &win);
+                QVERIFY(page);
+                QTest::qWait(800);
+                const QString size = id == kSmall ? QStringLiteral("-small") : QStringLiteral("-large");
+                QVERIFY(
+                    grab(shot + size + (chinese ? QStringLiteral("-chs.png") : QStringLiteral("-en.png"))));
+                closeWindow(id);
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestDspDiagramE2e)
+#include "tst_dspdiagram_e2e.moc"
