@@ -409,8 +409,9 @@ private slots:
         QByteArray sap("\x20\x00\x12\x34\xc0\x00\x02\x0b", 8);
         sap += QByteArray("application/sdp", 16);
         sap += "v=0\r\no=- 1 0 IN IP4 192.0.2.11\r\ns=Stage\r\nc=IN IP4 239.1.1.1/32\r\nt=0 0\r\n"
-               "m=audio 5004 RTP/AVP 98\r\na=rtpmap:98 L24/48000/2\r\na=ptime:1\r\n";
-        QVERIFY(userCallLib_handleUdp_sap(sap.constData(), sap.size(), ipOf("192.0.2.11"), 9875));
+               "m=audio 5004 RTP/AVP 98\r\na=rtpmap:98 L24/48000/2\r\na=ptime:1\r\n"
+               "a=ts-refclk:ptp=IEEE1588-2008:00-1D-C1-FF-FE-12-34-56:0\r\na=mediaclk:direct=0\r\n";
+        userCallLib_handleUdp_sap(sap.constData(), sap.size(), ipOf("192.0.2.11"), 9875);
         const s_lib_mcast *stream = userCallLib_getMcastByIp(ipOf("239.1.1.1"));
         QVERIFY(stream);
         const QString succ =
