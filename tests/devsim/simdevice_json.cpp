@@ -1,5 +1,5 @@
-// The JSON side of a simulated device: its control port (route table pages) and what it
-// announces unasked (SimAnnouncer).
+// The JSON side of a simulated device: its control port (route table pages and route requests)
+// and what it announces unasked (SimAnnouncer).
 
 #include "requestlog.h"
 #include "simannouncer.h"
@@ -12,6 +12,8 @@
 SimDevice::~SimDevice()
 {
     m_features.clear(); // before the sockets and state they may use
+    if (m_routes)
+        m_routes->setChangedHandler({});
     delete m_announcer; // it reads the routes
     delete m_routes;
 }
@@ -24,6 +26,9 @@ bool SimDevice::startJson(QString *error)
         return false;
     m_routes = new SimRoutes(m_record, m_devId, m_ip);
     m_announcer = new SimAnnouncer(m_record, m_devId, m_ip, m_routes, m_log, this);
+    m_routes->setChangedHandler([this] {
+        m_announcer->sendEvent({{QStringLiteral("ops"), QStringLiteral("updateRoute")}});
+    });
     if (!m_announcer->start(error))
         return false;
     SimDeviceInfo info;
@@ -43,6 +48,12 @@ bool SimDevice::startJson(QString *error)
 void SimDevice::handleControlJson(const QByteArray &text, const QHostAddress &from, quint16 fromPort)
 {
     const QJsonObject request = QJsonDocument::fromJson(text).object();
+    QByteArray changeReply;
+    if (m_routes->change(request, &changeReply)) {
+        if (!changeReply.isEmpty())
+            reply(m_controlPort, from, fromPort, changeReply);
+        return;
+    }
     const QByteArray answer = m_routes->answer(request);
     if (!answer.isEmpty())
         reply(m_controlPort, from, fromPort, answer);

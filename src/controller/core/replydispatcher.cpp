@@ -340,7 +340,9 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         if (succeeded(o)) {
             bool ok = false;
             const uint32_t group = str(o, "dstIp").toUInt(&ok);
-            if (s_lib_mcast *stream = ok ? userCallLib_getMcastByIp(group) : nullptr)
+            // One record per group: another device's stream of the same group stays.
+            s_lib_mcast *stream = ok ? userCallLib_getMcastByIp(group) : nullptr;
+            if (stream && stream->sdp.srcIp == dev->ip)
                 stream->ttl = 0;
         }
     } else if (ops == QLatin1String("setIp")) {

@@ -533,6 +533,9 @@ void CellRouteForm::slot_cellSceneMousePressed(int x, int y)
         return;
     const int row = y / m_cs;
     const int column = x / m_cs;
+    // Only crosspoints of the current grid: the window may still hold a larger one's.
+    if (row >= m_model.rowCount() || column >= m_model.columnCount())
+        return;
     const RouteHeader *rowHeader = m_model.txHeader(row);
     const RouteHeader *columnHeader = m_model.rxHeader(column);
     if (!rowHeader || !columnHeader || !m_model.cellAt(row, column))
@@ -554,6 +557,7 @@ void CellRouteForm::slot_cellSceneMousePressed(int x, int y)
         rebuildGrid();
     } else if (rowHeader->channel != 0 && columnHeader->channel != 0) {
         emit signal_crosspointPressed(row, column);
+        changeRoute(row, column);
     }
 }
 

@@ -91,8 +91,8 @@ signals:
     void signal_showOfflineMcastWindow(QString dstIp);
     void signal_refreshData();
     void signal_refreshBandWidth();
-    // A press on a crosspoint of two channels: the row and column of the grid. The route change
-    // itself is decided by whoever listens.
+    // A press on a crosspoint of two channels: the row and column of the grid, before the route
+    // change is checked.
     void signal_crosspointPressed(int row, int column);
 
 protected:
@@ -142,6 +142,9 @@ private:
     Look deviceLook(QPushButton *button) const;
     void markDevice(const QString &devId, Look look);
     QPushButton *poolButton(QObject *watched, bool *tx, int *index) const;
+    // The route change of a press on two channels: checked and sent online, edited offline.
+    void changeRoute(int row, int column);
+    void changeOfflineRoute(const RouteHeader &row, const RouteHeader &column, int state);
 
     RouteGridModel m_model;
     int m_cs = 16;

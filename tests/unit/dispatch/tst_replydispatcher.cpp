@@ -515,6 +515,34 @@ private slots:
         QCOMPARE(userCallLib_getMcastByIp(ipOf("239.69.1.1")) == nullptr, dropped);
     }
 
+    // One library record per group: only the device that sends the stream ends it.
+    void clrMcastTxExpiresOnlyTheReplyingDevicesStream()
+    {
+        DispatchFixture::addDevice(QStringLiteral("D2"), QStringLiteral("192.0.2.11"));
+        // SAP header (version 1, IPv4, announcement, origin 192.0.2.11), then the description.
+        QByteArray sap("\x20\x00\x12\x34\xc0\x00\x02\x0b", 8);
+        sap += QByteArray("application/sdp", 16);
+        sap += "v=0\r\no=- 1 0 IN IP4 192.0.2.11\r\ns=Stage\r\nc=IN IP4 239.1.1.1/32\r\nt=0 0\r\n"
+               "m=audio 5004 RTP/AVP 98\r\na=rtpmap:98 L24/48000/2\r\na=ptime:1\r\n"
+               "a=ts-refclk:ptp=IEEE1588-2008:00-1D-C1-FF-FE-12-34-56:0\r\na=mediaclk:direct=0\r\n";
+        userCallLib_handleUdp_sap(sap.constData(), sap.size(), ipOf("192.0.2.11"), 9875);
+        const s_lib_mcast *stream = userCallLib_getMcastByIp(ipOf("239.1.1.1"));
+        QVERIFY(stream);
+        const QString succ =
+            QStringLiteral(R"({"ops":"clrMcastTx","dstIp":"%1","result":"succ"})").arg(ipOf("239.1.1.1"));
+        DispatchFixture::reply(succ, kDev);
+        QCOMPARE(stream->ttl.load(), LIB_TTL_MS);
+        DispatchFixture::reply(QString(succ).replace(QLatin1String("succ"), QLatin1String("fail")),
+                               QStringLiteral("192.0.2.11"));
+        QCOMPARE(stream->ttl.load(), LIB_TTL_MS);
+        DispatchFixture::reply(succ, QStringLiteral("192.0.2.11"));
+        QCOMPARE(stream->ttl.load(), 0);
+        // Every reply still reaches the pages, with its sender's id.
+        QCOMPARE(m_messages->count(), 3);
+        QVERIFY(messages().first().contains(QLatin1String(R"("devId":"D1")")));
+        QVERIFY(messages().last().contains(QLatin1String(R"("devId":"D2")")));
+    }
+
     void rebootHoldsTheDeviceOff()
     {
         DispatchFixture::reply(QStringLiteral(R"({"ops":"reboot","result":"fail"})"), kDev);

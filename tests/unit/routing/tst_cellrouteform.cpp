@@ -4,6 +4,7 @@
 #include "app/appglobals.h"
 #include "core/appmode.h"
 #include "core/deviceregistry.h"
+#include "dialoganswerer.h"
 #include "dispatchfixture.h"
 #include "ipaddr.h"
 #include "offline/offlinedata.h"
@@ -155,12 +156,41 @@ private slots:
         QVERIFY(sheet(page.txButtonForRow(3)).contains(QLatin1String("#212227;")));
 
         QSignalSpy pressed(&page, &CellRouteForm::signal_crosspointPressed);
+        QSignalSpy sent(&page, &CellRouteForm::signal_sendUdp);
+        DialogAnswerer answerer;
+        answerer.answers = {true, false};
+        // Dev1 announces no unicast slot and Dev2's channel is fed already: cancelled at the
+        // second question, nothing is sent.
         page.slot_cellSceneMousePressed(centre(3, 10).x(), centre(3, 10).y());
-        QCOMPARE(pressed.size(), 1);
+        const QStringList questions{
+            QStringLiteral("The device streams have reached the limit, it maybe failed to create stream. "
+                           "Create route?"),
+            QStringLiteral(
+                "Current receiving channel already has a route:name-Dev1:NetOut2,Whether to replace?")};
+        QCOMPARE(answerer.questions, questions);
+        QCOMPARE(sent.size(), 0);
+        QCOMPARE(page.rectForCell(3, 10)->data(1).toString(), QString());
+        // Confirmed: the request goes to the receiving device and the crosspoint shows it.
+        answerer.clear();
+        page.slot_cellSceneMousePressed(centre(3, 10).x(), centre(3, 10).y());
+        QCOMPARE(answerer.questions, questions);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().at(0).toString(),
+                 QStringLiteral(R"({"dstChId":"0","ops":"setUcastRx","srcChId":"2","srcDevId":"Dev1"})"));
+        QCOMPARE(sent.first().at(1).toString(), QStringLiteral("Dev2"));
+        QCOMPARE(page.rectForCell(3, 10)->data(1).toString(), QStringLiteral("checking"));
+        QVERIFY(shows(page.rectForCell(3, 10), ":/pic/checking1.png", cs));
+        // The routed crosspoint clears its route without a question of replacing it.
+        answerer.clear();
+        page.slot_cellSceneMousePressed(centre(2, 10).x(), centre(2, 10).y());
+        QCOMPARE(answerer.questions, QStringList{questions.first()});
+        QCOMPARE(sent.last().at(0).toString(), QStringLiteral(R"({"dstChId":"0","ops":"clrRxCh"})"));
+        QCOMPARE(pressed.size(), 3);
         QCOMPARE(pressed.first().at(0).toInt(), 3);
         QCOMPARE(pressed.first().at(1).toInt(), 10);
+        page.drawCells();
         page.slot_cellSceneMousePressed(centre(3, 9).x(), centre(3, 9).y()); // a header crossing
-        QCOMPARE(pressed.size(), 1);
+        QCOMPARE(pressed.size(), 3);
         QCOMPARE(page.model().rowCount(), 18);
         // The corner of Dev1's row and Dev2's column: both open, so both close.
         page.slot_cellSceneMousePressed(centre(0, 9).x(), centre(0, 9).y());
@@ -168,7 +198,7 @@ private slots:
         QVERIFY(!page.model().expandedRx.contains(QStringLiteral("Dev2")));
         QVERIFY(page.model().expandedTx.contains(QStringLiteral("Dev2")));
         QCOMPARE(page.sendListButton()->text(), QStringLiteral("+ SendList 2"));
-        QCOMPARE(pressed.size(), 1);
+        QCOMPARE(pressed.size(), 3);
     }
 
     void searchExpandsScrollsToAndMarksTheHeader_data()

@@ -1,0 +1,188 @@
+// Route changes from the routing grid against simulated devices in the network test bed: a press
+// on a free crosspoint sends "setUcastRx" to the receiver, the device's new route comes back on
+// the grid once its tables are polled, a second press clears it, and a locked receiver refuses.
+
+#include "app/settingskeys.h"
+#include "bedfixture.h"
+#include "core/deviceregistry.h"
+#include "dialoganswerer.h"
+#include "mainwindow.h"
+#include "pvo_lib/DevManager.h"
+#include "routing/cellrouteform.h"
+
+#include <QGraphicsRectItem>
+#include <QGraphicsView>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString kSource = QStringLiteral("SRC-0101");
+const QString kReceiver = QStringLiteral("RCV-0202");
+const QString kLocked = QStringLiteral("LCK-0303");
+
+bool polled(const QString &devId)
+{
+    const s_lib_dev *d = userCallLib_getDevById(devId.toUtf8().constData());
+    return d && isRouteComplete(d) && !getDevDetail(devId).devId.isEmpty();
+}
+
+} // namespace
+
+class TestRouteChangesE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    MainWindow *m_window = nullptr;
+    CellRouteForm *m_grid = nullptr;
+    DialogAnswerer *m_answerer = nullptr;
+
+    int headerIndex(const QString &devId, int channel, bool tx) const
+    {
+        const RouteGridModel &m = m_grid->model();
+        const int n = tx ? m.rowCount() : m.columnCount();
+        for (int i = 0; i < n; ++i) {
+            const RouteHeader &h = tx ? m.txHeaders().at(i) : m.rxHeaders().at(i);
+            if (h.channel == channel && h.key == devId)
+                return i;
+        }
+        return -1;
+    }
+
+    // The crosspoint of a transmit channel and a receive channel, as it is drawn now.
+    const QGraphicsRectItem *cell(int txChannel, const QString &rxDevId, int rxChannel) const
+    {
+        return m_grid->rectForCell(headerIndex(kSource, txChannel, true),
+                                   headerIndex(rxDevId, rxChannel, false));
+    }
+
+    // A click on the crosspoint, where the user sees it.
+    void press(int txChannel, const QString &rxDevId, int rxChannel)
+    {
+        const int cs = m_grid->cellSize();
+        const QPointF scenePos((headerIndex(rxDevId, rxChannel, false) + 0.5) * cs,
+                               (headerIndex(kSource, txChannel, true) + 0.5) * cs);
+        QGraphicsView *view = m_grid->cellGraphicsView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(scenePos));
+    }
+
+    // Route requests the device received so far, as their texts.
+    QStringList routeRequests(const QString &devId) const
+    {
+        QStringList out;
+        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), devId)) {
+            const QString text = e.value(QLatin1String("text")).toString();
+            if (text.contains(QLatin1String("Rx")) && !text.contains(QLatin1String("getAll")))
+                out << QStringLiteral("%1 %2").arg(e.value(QLatin1String("port")).toInt()).arg(text);
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        const QStringList ips = DevsimRun::deviceAddresses();
+        QVERIFY(ips.size() >= 3);
+        const auto device = [](const QString &id, const QString &ip, const QString &name) {
+            return QJsonObject{{"devId", id},         {"ip", ip},         {"name", name},
+                               {"model", "kvr232"},   {"announce", true}, {"announceMs", 1000},
+                               {"emptyRoutes", true}, {"mcastNumTx", 0},  {"sapMs", 0}};
+        };
+        QJsonObject locked = device(kLocked, ips.at(2), QStringLiteral("Locked"));
+        locked.insert(QStringLiteral("fail"), QJsonArray{"setUcastRx"});
+        locked.insert(QStringLiteral("failReason"), QStringLiteral("LOCK_UCAST_MCAST"));
+        QString error;
+        QVERIFY2(m_sim.start({device(kSource, ips.at(0), QStringLiteral("Source")),
+                              device(kReceiver, ips.at(1), QStringLiteral("Receiver")), locked},
+                             &error),
+                 qPrintable(error));
+        SettingsKeys::writeLanguage(false);
+        m_window = new MainWindow;
+        m_window->show();
+        m_grid = qobject_cast<CellRouteForm *>(m_window->pageWidget(0));
+        QVERIFY(m_grid);
+        m_answerer = new DialogAnswerer;
+        QVERIFY(DevsimRun::waitFor([] { return polled(kSource) && polled(kReceiver) && polled(kLocked); },
+                                   15000));
+        // Both sides expanded, every crosspoint of the three devices on screen.
+        if (m_grid->sendListButton()->text().startsWith(QLatin1Char('+')))
+            m_grid->on_pb_sendList_clicked();
+        if (m_grid->recvListButton()->text().startsWith(QLatin1Char('+')))
+            m_grid->on_pb_recvList_clicked();
+        QVERIFY(cell(8, kLocked, 8));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_answerer;
+        delete m_window;
+        m_window = nullptr;
+        m_sim.stop();
+    }
+
+    void pressMakesThenClearsARoute()
+    {
+        QVERIFY(cell(3, kReceiver, 2));
+        QCOMPARE(cell(3, kReceiver, 2)->data(2).toString(), QString());
+        press(3, kReceiver, 2);
+        QCOMPARE(cell(3, kReceiver, 2)->data(1).toString(), QStringLiteral("checking"));
+        const QString set =
+            QStringLiteral(R"(9991 {"dstChId":"1","ops":"setUcastRx","srcChId":"2","srcDevId":"%1"})")
+                .arg(kSource);
+        QVERIFY(DevsimRun::waitFor([&] { return !routeRequests(kReceiver).isEmpty(); }, 5000));
+        QCOMPARE(routeRequests(kReceiver), QStringList{set});
+        // The device announces its new route; the grid shows it once the tables are polled again.
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                const QGraphicsRectItem *r = cell(3, kReceiver, 2);
+                return r && r->data(2).toString() == QLatin1String("checked");
+            },
+            10000));
+        QVERIFY(m_answerer->questions.isEmpty() && m_answerer->messages.isEmpty());
+        // The source's unicast transmit slot now sends to the receiver.
+        const s_lib_dev *source = userCallLib_getDevById(kSource.toUtf8().constData());
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return libTxStreamAt(source, false, 0)->sdp.dstIp == getDevDetail(kReceiver).ip; }, 5000));
+
+        press(3, kReceiver, 2);
+        const QString clear = QStringLiteral(R"(9991 {"dstChId":"1","ops":"clrRxCh"})");
+        QVERIFY(DevsimRun::waitFor([&] { return routeRequests(kReceiver).size() == 2; }, 5000));
+        QCOMPARE(routeRequests(kReceiver).last(), clear);
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                const QGraphicsRectItem *r = cell(3, kReceiver, 2);
+                return r && r->data(2).toString().isEmpty() && r->data(1).toString().isEmpty();
+            },
+            10000));
+        QCOMPARE(routeRequests(kReceiver).size(), 2);
+    }
+
+    void lockedReceiverRefuses()
+    {
+        m_answerer->clear();
+        press(1, kLocked, 1);
+        QVERIFY(DevsimRun::waitFor([&] { return !m_answerer->messages.isEmpty(); }, 5000));
+        // The lock message through the program's translator ("Device locked" in English).
+        QCOMPARE(m_answerer->messages, QStringList{QCoreApplication::translate("MyThread", "设备已加锁")});
+        QVERIFY(m_answerer->messages.first() != QLatin1String("setRx fail"));
+        QCOMPARE(routeRequests(kLocked).size(), 1);
+        // Redrawn after the refusal: the crosspoint is free again, and stays so.
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                const QGraphicsRectItem *r = cell(1, kLocked, 1);
+                return r && r->data(1).toString().isEmpty();
+            },
+            5000));
+        QTest::qWait(1500);
+        QCOMPARE(cell(1, kLocked, 1)->data(2).toString(), QString());
+        const s_lib_dev *locked = userCallLib_getDevById(kLocked.toUtf8().constData());
+        QCOMPARE(libRxChMapAt(locked, 0), -1);
+    }
+};
+
+QTEST_MAIN(TestRouteChangesE2e)
+#include "tst_routechanges_e2e.moc"
