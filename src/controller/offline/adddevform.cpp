@@ -2,7 +2,7 @@
 
 #include "app/appglobals.h"
 #include "app/delaymsec.h"
-#include "offline/comboboxdelegate.h"
+#include "shell/comboboxdelegate.h"
 #include "offline/formadddev.h"
 #include "offline/mylineedit.h"
 #include "offline/offlinecatalogue.h"

@@ -1,7 +1,6 @@
 # The offline project's windows, included from the widgets library's block.
 target_sources(tl_widgets PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/adddevform.cpp ${CMAKE_CURRENT_LIST_DIR}/adddevform.h
-    ${CMAKE_CURRENT_LIST_DIR}/comboboxdelegate.cpp ${CMAKE_CURRENT_LIST_DIR}/comboboxdelegate.h
     ${CMAKE_CURRENT_LIST_DIR}/contentwidgetform.cpp ${CMAKE_CURRENT_LIST_DIR}/contentwidgetform.h
     ${CMAKE_CURRENT_LIST_DIR}/formadddev.cpp ${CMAKE_CURRENT_LIST_DIR}/formadddev.h
     ${CMAKE_CURRENT_LIST_DIR}/formcustomlistwidget.cpp ${CMAKE_CURRENT_LIST_DIR}/formcustomlistwidget.h
