@@ -230,11 +230,12 @@ void NewDelayCounter::refreshChannels(const QString &devId)
     if (g_workMode == 3)
         addNoStreamEntry();
     QStringList entries;
+    // The lookup takes the library mutex itself; the record stays in its slot.
+    const s_lib_dev *dev = devId.isEmpty() ? nullptr : userCallLib_getDevById(devId.toUtf8().constData());
+    if (!dev)
+        return;
     {
         QMutexLocker locker(&g_libMutex);
-        const s_lib_dev *dev = devId.isEmpty() ? nullptr : userCallLib_getDevById(devId.toUtf8().constData());
-        if (!dev)
-            return;
         m_devId = devId;
         m_ucastNumRx = dev->ucastNumRx;
         m_mcastNumRx = dev->mcastNumRx;

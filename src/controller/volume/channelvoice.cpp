@@ -316,11 +316,12 @@ void channelVoice::copyData(const QString &devId)
         return;
     }
 
+    // The lookup takes the library mutex itself; the record stays in its slot.
+    const s_lib_dev *lib = userCallLib_getDevById(devId.toUtf8().constData());
+    if (!lib)
+        return;
     {
         QMutexLocker locker(&g_libMutex);
-        const s_lib_dev *lib = userCallLib_getDevById(devId.toUtf8().constData());
-        if (!lib)
-            return;
         m_announceDevId = QString::fromUtf8(lib->devId, int(strnlen(lib->devId, sizeof lib->devId)));
         m_ip = lib->ip;
         m_port = lib->port;
@@ -600,11 +601,11 @@ void channelVoice::refreshTick()
 {
     int phyIn = 0;
     int phyOut = 0;
+    const s_lib_dev *lib = userCallLib_getDevById(m_devId.toUtf8().constData());
+    if (!lib)
+        return;
     {
         QMutexLocker locker(&g_libMutex);
-        const s_lib_dev *lib = userCallLib_getDevById(m_devId.toUtf8().constData());
-        if (!lib)
-            return;
         phyIn = lib->phyChNumRx;
         phyOut = lib->phyChNumTx;
     }
