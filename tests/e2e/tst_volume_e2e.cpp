@@ -176,8 +176,8 @@ private slots:
         // And of an analog input, straight to the control port.
         voice->recvEditName(QStringLiteral("Pulpit"), QStringLiteral("ChannelName:In:15"));
         QVERIFY(DevsimRun::waitFor(
-            [&] { return getDevDetail(kMixer).phyRxChNameList.value(15) == QLatin1String("Pulpit"); }, 3000));
-        QCOMPARE(voice->inputItems().at(15)->name, QStringLiteral("Pulpit"));
+            [&] { return voice->inputItems().at(15)->name == QLatin1String("Pulpit"); }, 3000));
+        QCOMPARE(getDevDetail(kMixer).phyRxChNameList.value(15), QStringLiteral("Pulpit"));
     }
 
     void delayStatisticsAndClockLog()
