@@ -143,14 +143,16 @@ void NewDelayCounter::buildForm()
     auto *chartGrid = new QGridLayout(chart);
     chartGrid->setContentsMargins(px(10), px(10), px(10), px(10));
     chartGrid->setHorizontalSpacing(px(18));
+    // Labels evenly spread from the top of the bars to their foot: one step a sixth of a bar.
     auto *axis = new QVBoxLayout;
+    axis->setSpacing(0);
     for (int k = 6; k >= 0; --k) {
         m_axis[k] = new QLabel(chart);
         m_axis[k]->setObjectName(QStringLiteral("lab_%1").arg(k));
-        m_axis[k]->setAlignment(Qt::AlignRight | (k == 6   ? Qt::AlignTop
-                                                  : k == 0 ? Qt::AlignBottom
-                                                           : Qt::AlignVCenter));
-        axis->addWidget(m_axis[k], 1);
+        m_axis[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        axis->addWidget(m_axis[k]);
+        if (k > 0)
+            axis->addStretch(1);
     }
     chartGrid->addLayout(axis, 0, 0);
     for (int k = 0; k < 7; ++k) {
