@@ -3,7 +3,7 @@
 # devices announcing themselves, the controller under Xvfb (1920 x 1080), one picture of the screen.
 #
 # usage: tests/tools/screenshot.sh [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png
-#        tests/tools/screenshot.sh --devwin [--screen WxH] [--build DIR] OUT
+#        tests/tools/screenshot.sh --devwin [--devpage settings|volume|delay|clock|all] [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --page clock|net|level|all [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --offline [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --dsp [--screen WxH] [--build DIR] OUT
@@ -12,6 +12,9 @@
 #                   language; without it the shipped "appConfig.txt" applies (language switch off: English)
 #   --devwin        a device window's settings page instead, for a simulated device, with the language
 #                   switch on: writes OUT-chs.png and OUT-en.png
+#   --devpage       with --devwin, the device window page to show (default settings); volume, delay and
+#                   clock show a simulated device whose meters move: OUT-volume.png (and OUT-volume-out.png,
+#                   the output tab), OUT-delay.png, OUT-clock.png; all writes every one of them
 #   --page          a page of the main window instead (clock, network or level overview, or all three)
 #                   with simulated devices, in both languages: writes OUT-<page>-chs.png and OUT-<page>-en.png
 #                   (with the clock page also OUT-priority-chs.png and OUT-priority-en.png, its priority panel)
@@ -32,13 +35,14 @@ cd "$(dirname "$0")/../.."
 top=$(pwd)
 
 tl_screen=${TL_SCREEN:-}
-lang="" wait=4 build="$top/build" second=0 screen=${tl_screen%@*} devwin=0 page="" offline=0 dsp=0 grid=0
+lang="" wait=4 build="$top/build" second=0 screen=${tl_screen%@*} devwin=0 page="" offline=0 dsp=0 grid=0 devpage=settings
 [ -n "$screen" ] || screen=1920x1080
 dpi=""
 [[ "$tl_screen" == *@* ]] && dpi="@${tl_screen#*@}"
 while [ $# -gt 1 ]; do
     case "$1" in
     --devwin) devwin=1; shift ;;
+    --devpage) devpage=$2; shift 2 ;;
     --page) page=$2; shift 2 ;;
     --offline) offline=1; shift ;;
     --dsp) dsp=1; shift ;;
@@ -51,7 +55,7 @@ while [ $# -gt 1 ]; do
     *) break ;;
     esac
 done
-[ $# -eq 1 ] || { echo "usage: $0 [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png | --devwin OUT | --page PAGE OUT | --offline OUT | --dsp OUT" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: $0 [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png | --devwin [--devpage PAGE] OUT | --page PAGE OUT | --offline OUT | --dsp OUT | --grid OUT" >&2; exit 2; }
 out=$(realpath -m "$1")
 
 if [ "$dsp" = 1 ]; then
@@ -63,6 +67,15 @@ if [ "$dsp" = 1 ]; then
         env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out-diagram" TL_SCREEN="$screen$dpi" \
         "$build/testbin/tst_dspdiagram_e2e" screenshotDiagram
     echo "screenshots: $out-chs.png $out-en.png $out-diagram-{small,large}-{chs,en}.png"
+    exit 0
+fi
+
+if [ "$devwin" = 1 ] && [ "$devpage" != settings ]; then
+    out=${out%.png}
+    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
+        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SHOT_PAGE="$devpage" TL_SCREEN="$screen$dpi" \
+        "$build/testbin/tst_volume_e2e" screenshotPages
+    echo "screenshots: $out-<page>.png"
     exit 0
 fi
 

@@ -2,27 +2,39 @@
 
 #include <QWidget>
 
-// The device window's clock-event log. The log comes with the overview pages; the device window
-// already creates and feeds it.
+class QTextEdit;
+class TranslucentLock;
+class TransparentLock;
+
+// The device window's clock-event log: the clock events its device multicasts, one line each,
+// at most 100000 characters (the oldest dropped first).
 class Clock : public QWidget
 {
     Q_OBJECT
 
 public:
+    static constexpr int MaxLogLength = 100000;
+
     explicit Clock(QWidget *parent = nullptr);
 
     void setDevId(const QString &devId);
-    // The device address (dotted) whose clock events are logged.
+    // The device address (dotted) whose clock events are logged; a new address empties the log.
     void setDevIp(const QString &ip);
     void refreshLock();
 
     QString devId() const { return m_devId; }
     QString devIp() const { return m_devIp; }
+    QTextEdit *view() const { return m_text; }
+    TranslucentLock *translucentOverlay() const { return m_translucentLock; }
+    TransparentLock *transparentOverlay() const { return m_transparentLock; }
 
 public slots:
     void handleMessage(QString str);
 
 private:
-    QString m_devId;
+    QTextEdit *m_text = nullptr;
     QString m_devIp;
+    TranslucentLock *m_translucentLock = nullptr;
+    TransparentLock *m_transparentLock = nullptr;
+    QString m_devId;
 };

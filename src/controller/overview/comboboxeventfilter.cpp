@@ -3,36 +3,37 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
-#include <QPointer>
 
-namespace {
-
-QPointer<QComboBox> &focusedCombo()
-{
-    static QPointer<QComboBox> combo;
-    return combo;
-}
-
-} // namespace
+// Only compared with other pointers, never used to reach a combo box, so a destroyed one left
+// here does no harm.
+QComboBox *g_focusedComboBox = nullptr;
 
 bool comboBoxEventFilter(QObject *watched, QEvent *event)
 {
-    QPointer<QComboBox> &focused = focusedCombo();
-    if (watched && watched->metaObject() == &QComboBox::staticMetaObject) {
-        auto *combo = static_cast<QComboBox *>(watched);
+    if (!watched || !event)
+        return false;
+    const QLatin1String className(watched->metaObject()->className());
+    if (className == QLatin1String("QComboBox")) {
+        auto *combo = qobject_cast<QComboBox *>(watched);
+        if (!combo)
+            return false;
         if (event->type() == QEvent::FocusIn)
-            focused = combo;
-        else if (event->type() == QEvent::FocusOut && focused == combo)
-            focused = nullptr;
+            g_focusedComboBox = combo;
+        else if (event->type() == QEvent::FocusOut)
+            g_focusedComboBox = nullptr;
         return false;
     }
-    if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
-        if (focused && edit->parent() == focused && focused->isEnabled() &&
-            event->type() == QEvent::MouseButtonRelease) {
-            focused->showPopup();
-            return true;
-        }
-        return false;
+    if (className == QLatin1String("QLineEdit")) {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        auto *combo = qobject_cast<QComboBox *>(watched->parent());
+        if (combo && combo == g_focusedComboBox && combo->isEnabled())
+            combo->showPopup();
+        // Consumed whether or not a list opened.
+        return true;
     }
-    return event->type() == QEvent::Wheel && focused && focused->underMouse();
+    if (event->type() != QEvent::Wheel)
+        return false;
+    auto *combo = qobject_cast<QComboBox *>(watched);
+    return combo && combo == g_focusedComboBox;
 }

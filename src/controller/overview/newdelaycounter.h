@@ -1,9 +1,21 @@
 #pragma once
 
+#include "overview/core/delaystats.h"
+#include "overview/datathread.h"
+
 #include <QWidget>
 
-// The device window's delay statistics page with its 1000 ms poller. The statistics come with the
-// overview pages; the device window already creates it, feeds it and starts and stops its poller.
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class TranslucentLock;
+class TransparentLock;
+
+// The device window's delay statistics page: for the chosen active receive stream of its device,
+// the device's packet delay counts as a table and a histogram of seven buckets on a logarithmic
+// scale, polled once a second by DataThread while the page is shown.
 class NewDelayCounter : public QWidget
 {
     Q_OBJECT
@@ -12,22 +24,64 @@ public:
     explicit NewDelayCounter(QWidget *parent = nullptr);
     ~NewDelayCounter() override;
 
-    // The device's active streams as the page's stream choice.
+    // The device's active streams as the page's stream choice; the first is selected.
     void refreshChannels(const QString &devId);
     void refreshLock();
     void startPolling();
     // Harmless when the poller does not run.
     void stopPolling();
 
-    bool isPolling() const { return m_polling; }
+    bool isPolling() const { return m_dataThread.runFlag(); }
+    const DataThread &poller() const { return m_dataThread; }
+    const DelayHistogram &histogram() const { return m_histogram; }
+    QComboBox *streamList() const { return m_comboBox; }
+    QPushButton *clearButton() const { return m_clearButton; }
+    // Value field k in the order avg, max, total, <0.125, <0.25, <0.5, <1, <2, <4, >4 ms.
+    QLineEdit *valueField(int k) const { return m_values[k]; }
+    QProgressBar *bar(int k) const { return m_bars[k]; }
+    QLabel *axisLabel(int k) const { return m_axis[k]; }
+    TranslucentLock *translucentOverlay() const { return m_translucentLock; }
+    TransparentLock *transparentOverlay() const { return m_transparentLock; }
 
 public slots:
     void handleMessage(QString str);
+    void on_comboBox_activated(const QString &text);
+    void on_refresh_bt_clicked();
+    void recvRequest(QString str);
 
 signals:
     void sendChangeData(QString);
+    void sendDevInfo(QString, QString, bool);
+    void sendThreadFlag();
+    void setFlag(bool);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildForm();
+    void retranslate();
+    void writeAxis();
+    void showDelayStat(const DelayStats &stats);
+    void addNoStreamEntry();
+    QString noStreamText() const;
+
+    DataThread m_dataThread;
     QString m_devId;
-    bool m_polling = false;
+    int m_ucastNumRx = 0;
+    int m_mcastNumRx = 0;
+    QString m_ucastSdpId;
+    QString m_mcastSdpId;
+    DelayHistogram m_histogram;
+    TranslucentLock *m_translucentLock = nullptr;
+    TransparentLock *m_transparentLock = nullptr;
+
+    QComboBox *m_comboBox = nullptr;
+    QPushButton *m_clearButton = nullptr;
+    QLineEdit *m_captions[10] = {};
+    QLineEdit *m_values[10] = {};
+    QProgressBar *m_bars[7] = {};
+    QLabel *m_axis[7] = {};
+    QLabel *m_barCaptions[7] = {};
 };

@@ -1,14 +1,66 @@
 #pragma once
 
+#include "core/devdetail.h"
+#include "volume/core/pagedfetch.h"
+#include "volume/showdatathread.h"
+
+#include <QHash>
 #include <QWidget>
 
-// The device window's channel volume page with its level poller. Its strips come with the channel
-// volume work; the device window already creates it, feeds it and starts and stops its poller.
+#include <functional>
+
+class FormChannelVoice;
+class MySnackbar;
+class QJsonObject;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QScrollBar;
+class QStackedWidget;
+class QTimer;
+class TranslucentLock;
+class TransparentLock;
+struct Device_t;
+
+// One channel row of the channel volume page.
+struct DataItem
+{
+    QString key; // "In:", "out:", "netIn:" or "netOut:" + number within the kind
+    QString fixedName;
+    QString name;
+    QString nameKey;
+    QString dbText;
+    QString dbKey;
+    double faderValue = 0; // dB x 10
+    QString faderKey;
+    QString meterKey;
+    int meterLevel = -60;
+    double levelValue = 0;
+    QString muteKey;
+    QString zeroKey;
+    bool muted = false;
+    bool muteKnown = false;
+    bool powerKnown = false;
+    QString gainIndex;
+    QString gainKey;
+    bool powerOn = false;
+    QString powerKey;
+    int kind = 1; // VolumeRules::RowKind
+};
+
+// The device window's channel volume page: every analog and network channel of a device as a
+// strip with name and meter, analog ones with fader, mute and (some models) preamp gain and
+// phantom power. At most 11 strips a tab show a window of the rows. Online it fetches gains and
+// mutes page by page, polls levels through ShowDataThread and sends changes; offline it edits the
+// offline device and sends nothing.
 class channelVoice : public QWidget
 {
     Q_OBJECT
 
 public:
+    static constexpr int StripsPerTab = 11;
+
     explicit channelVoice(QWidget *parent = nullptr);
     ~channelVoice() override;
 
@@ -22,17 +74,156 @@ public:
     void updateData();
 
     bool isPolling() const { return m_polling; }
+    const ShowDataThread &poller() const { return m_poller; }
+    const QList<DataItem *> &inputItems() const { return m_inputItems; }
+    const QList<DataItem *> &outputItems() const { return m_outputItems; }
+    const s_dev_detail &devRecord() const { return m_devRecord; }
+    QListWidget *inputList() const { return m_listIn; }
+    QListWidget *outputList() const { return m_listOut; }
+    QScrollBar *inputScrollBar() const;
+    QScrollBar *outputScrollBar() const;
+    FormChannelVoice *strip(bool output, int i) const;
+    QLineEdit *jumpEdit(bool output, bool network) const;
+    QPushButton *inputTab() const { return m_inputBt; }
+    QPushButton *outputTab() const { return m_outputBt; }
+    MySnackbar *toastBar() const { return m_snackbar; }
+    TranslucentLock *translucentOverlay() const { return m_translucentLock; }
+    TransparentLock *transparentOverlay() const { return m_transparentLock; }
+    // Draws both tabs.
+    void refreshLists();
 
 public slots:
     void handleMessage(QString str);
+    void recvRequest(QString str);
+    void refreshData(QListWidget *listWidget, QList<DataItem *> dataList, QScrollBar *scrollBar);
+    void slot_mute_bt_clicked();
+    void slot_bt0_clicked();
+    void slot_valueChange(int value);
+    void slot_gainIndexChanged(int index);
+    void slot_powerClicked();
+    void on_input_bt_clicked();
+    void on_output_bt_clicked();
+    void recvEditName(QString name, QString key);
+    void recvEditDbValue(int inOrOut, int index, double value);
+    void getVolumeTimeOut();
+    void on_jump_in_le_returnPressed();
+    void on_jump_out_le_returnPressed();
+    void on_jump_in_le_2_returnPressed();
+    void on_jump_out_le_2_returnPressed();
 
 signals:
     void sendChangeData(QString);
+    void sendDevInfo(QString);
+    void setFlag(bool);
+    void sendChNums(int phyChInNum, int phyChOutNum, int netChInNum, int netChOutNum);
+    void sendNetBeginNum(int, QString);
     void refreshDataSignal();
     void signal_showLoading(int seconds, QString text);
     void signal_hideLoading();
 
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    using Handler = void (channelVoice::*)(const QJsonObject &);
+
+    void buildForm();
+    void retranslate();
+    void buildChannelStrips(int netIn, int netOut, int phyIn, int phyOut);
+    void buildChannelItems(int netIn, int netOut, int phyIn, int phyOut);
+    void placeScrollBars(int phyIn, int phyOut, int inRows, int outRows, bool gainModel, bool gainLayoutOut);
+    void refreshTick();
+    void sendModelRequest(bool opening);
+    void applyLock();
+    FormChannelVoice *newStrip(QListWidget *list, bool inputs, bool analog);
+
+    // Drawing (channelvoice_controls.cpp).
+    void drawStrip(FormChannelVoice *strip, const DataItem &row);
+    void refreshTab(bool output);
+    // Controls.
+    DataItem *rowOfControl(QObject *sender, bool byKind, QString *inOrOut, int *index);
+    void sendSetPhyGain(int index, double dB, const QString &inOrOut);
+    void sendPhyRequest(const QString &ops, const QString &idStart, const QString &inOrOut);
+    void sendPreamp(const QString &ops, const QString &id, const QString &val);
+    void stopRefreshTimer();
+    void restartRefreshTimer();
+    void showTip(const QString &text, bool success);
+
+    // Replies (channelvoice_replies.cpp).
+    static const QHash<QString, Handler> &replyHandlers();
+    void onBatchLevel(const QJsonObject &o);
+    void onPhyLevel(const QJsonObject &o);
+    void onNetLevel(const QJsonObject &o);
+    void onPhyGain(const QJsonObject &o);
+    void onPhyMute(const QJsonObject &o);
+    void onSetPhyMute(const QJsonObject &o);
+    void onSetPower(const QJsonObject &o);
+    void onSetGain(const QJsonObject &o);
+    void onGetInfo(const QJsonObject &o);
+    void onPowerGainInfo(const QJsonObject &o);
+    void onSetChName(const QJsonObject &o);
+    void onSetPhyChNameRx(const QJsonObject &o);
+    void onSetPhyChNameTx(const QJsonObject &o);
+    void applyLevels(const QJsonObject &o, bool output, int first, int limit, bool analogInput);
+    void fetchFailed(const QString &prompt);
+    PagedFetch &fetchOf(bool gain, bool output) { return m_fetch[(gain ? 0 : 2) + (output ? 1 : 0)]; }
+    void continueFetch(bool gain, bool output, int idNext);
+    void beginFetch(bool gain, bool output, bool force);
+
+    int phyCount(bool output) const;
+    int netCount(bool output) const;
+    QList<DataItem *> &items(bool output) { return output ? m_outputItems : m_inputItems; }
+    bool offline() const;
+    uint32_t companionIp() const;
+
+    ShowDataThread m_poller;
+    // From the device's announcement when the page was filled.
+    QString m_announceDevId;
+    uint32_t m_ip = 0;
+    int m_port = 0;
+    int m_chNumRx = 0;
+    int m_chNumTx = 0;
+    int m_phyChNumRx = 0;
+    int m_phyChNumTx = 0;
+    s_dev_detail m_devRecord;
+    QString m_styleBlue;
+    QString m_styleRed;
+    QString m_styleYellow;
+    QString m_styleGrey;
+    QString m_meterStyleNormal;
+    QString m_meterStyleOver;
     QString m_devId;
+    QString m_pageModel;
+    QList<DataItem *> m_inputItems;
+    QList<DataItem *> m_outputItems;
+    QString m_oldName;
+    MySnackbar *m_snackbar = nullptr;
+    QString m_selectedTabStyle;
+    TranslucentLock *m_translucentLock = nullptr;
+    TransparentLock *m_transparentLock = nullptr;
+    QTimer *m_refreshTimer = nullptr;
+    Device_t *m_offlineDevice = nullptr;
+    PagedFetch m_fetch[4];
+    bool m_promptOpen = false;
     bool m_polling = false;
+
+    QStackedWidget *m_stack = nullptr;
+    QListWidget *m_listIn = nullptr;
+    QListWidget *m_listOut = nullptr;
+    QWidget *m_switch = nullptr;
+    QPushButton *m_inputBt = nullptr;
+    QPushButton *m_outputBt = nullptr;
+    QScrollBar *m_scrollIn = nullptr;
+    QScrollBar *m_scrollOut = nullptr;
+    QWidget *m_widgetIn = nullptr;
+    QWidget *m_widgetOut = nullptr;
+    QLabel *m_jumpInLab = nullptr;
+    QLabel *m_jumpInLab2 = nullptr;
+    QLabel *m_jumpOutLab = nullptr;
+    QLabel *m_jumpOutLab2 = nullptr;
+    QLineEdit *m_jumpIn = nullptr;
+    QLineEdit *m_jumpIn2 = nullptr;
+    QLineEdit *m_jumpOut = nullptr;
+    QLineEdit *m_jumpOut2 = nullptr;
 };

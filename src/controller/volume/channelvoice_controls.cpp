@@ -1,0 +1,392 @@
+// The channel volume page: drawing rows into strips, and the strips' controls.
+
+#include "app/appglobals.h"
+#include "channelvoice.h"
+#include "core/appmode.h"
+#include "devicewindow/core/pmodel.h"
+#include "offline/offlinedevice.h"
+#include "pvo_lib/libhooks.h"
+#include "shell/myslider.h"
+#include "shell/mysnackbar.h"
+#include "volume/core/volumerules.h"
+#include "volume/formchannelvoice.h"
+
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcVolumeCtl, "tl.volume")
+
+QString compact(const QJsonObject &o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+// Offline preamp and phantom lists are often empty: they grow to hold the edited channel.
+void setEntry(QList<int> &list, int index, int value)
+{
+    while (list.size() <= index)
+        list << 0;
+    list[index] = value;
+}
+
+} // namespace
+
+void channelVoice::refreshLists()
+{
+    refreshData(m_listIn, m_inputItems, m_scrollIn);
+    refreshData(m_listOut, m_outputItems, m_scrollOut);
+}
+
+void channelVoice::refreshTab(bool output)
+{
+    if (output)
+        refreshData(m_listOut, m_outputItems, m_scrollOut);
+    else
+        refreshData(m_listIn, m_inputItems, m_scrollIn);
+}
+
+void channelVoice::refreshData(QListWidget *listWidget, QList<DataItem *> dataList, QScrollBar *scrollBar)
+{
+    const int offset = qMax(0, scrollBar->value());
+    for (int i = 0; i < listWidget->count(); ++i) {
+        auto *strip = qobject_cast<FormChannelVoice *>(listWidget->itemWidget(listWidget->item(i)));
+        if (!strip)
+            continue;
+        const int index = offset + i;
+        if (index >= dataList.size()) {
+            strip->hide();
+            continue;
+        }
+        strip->show();
+        drawStrip(strip, *dataList.at(index));
+    }
+    auto *first = listWidget->count() > 0
+                      ? qobject_cast<FormChannelVoice *>(listWidget->itemWidget(listWidget->item(0)))
+                      : nullptr;
+    if (!first || !first->objectName().contains(QLatin1Char(':')))
+        return;
+    const QStringList parts = first->objectName().split(QLatin1Char(':'));
+    const QString kind = parts.at(0);
+    const int index = parts.value(1).toInt();
+    if (kind == QLatin1String("In")) {
+        emit sendNetBeginNum(index, QStringLiteral("In"));
+        emit sendNetBeginNum(0, QStringLiteral("netIn"));
+    } else if (kind == QLatin1String("out")) {
+        emit sendNetBeginNum(index, QStringLiteral("out"));
+        emit sendNetBeginNum(0, QStringLiteral("netOut"));
+    } else if (kind == QLatin1String("netIn") || kind == QLatin1String("netOut")) {
+        emit sendNetBeginNum(index, kind);
+    }
+}
+
+void channelVoice::drawStrip(FormChannelVoice *strip, const DataItem &row)
+{
+    strip->setObjectName(row.key);
+    QLineEdit *name = strip->nameEdit();
+    if (!name->hasFocus()) {
+        const QSignalBlocker blocker(name);
+        name->setText(row.name);
+        name->setToolTip(row.name);
+        name->setObjectName(row.nameKey);
+    }
+    strip->fixedNameLabel()->setText(row.fixedName);
+    strip->fixedNameLabel()->setToolTip(row.fixedName);
+
+    const bool off = offline() && m_offlineDevice;
+    const QString announced = off ? m_offlineDevice->oemModel : m_devRecord.devModel;
+    const QString model = off ? m_offlineDevice->model : m_devRecord.model;
+    const bool hideGain = !off && m_devRecord.customStrList.contains(QStringLiteral("hideOutGain"));
+    if (row.kind == VolumeRules::PreampRow) {
+        hideGain ? strip->hideControls() : strip->showInputControls();
+        if (VolumeRules::preampOnly(announced, model))
+            strip->showPreampControlsOnly();
+    } else if (row.kind == VolumeRules::FaderRow) {
+        hideGain ? strip->hideControls() : strip->showOutputControls();
+        if (VolumeRules::preampOnly(announced, model))
+            strip->hideControls();
+    } else {
+        strip->hideControls();
+    }
+
+    MySlider *meter = strip->meter();
+    meter->setObjectName(row.meterKey);
+    meter->setStyleSheet(row.meterLevel < -1 ? m_meterStyleNormal : m_meterStyleOver);
+    meter->setValue(row.meterLevel);
+    strip->levelLabel()->setText(QString::number(row.levelValue, 'f', 1));
+    if (row.kind == VolumeRules::NetRow)
+        return;
+
+    if (!strip->dbEdit()->hasFocus()) {
+        const QSignalBlocker blocker(strip->dbEdit());
+        strip->dbEdit()->setText(row.dbText);
+    }
+    QPushButton *mute = strip->muteButton();
+    mute->setObjectName(row.muteKey);
+    mute->setStyleSheet(!row.muteKnown ? m_styleYellow : row.muted ? m_styleRed : m_styleGrey);
+    strip->zeroButton()->setObjectName(row.zeroKey);
+    {
+        const QSignalBlocker blocker(strip->fader());
+        strip->fader()->setObjectName(row.faderKey);
+        strip->fader()->setValue(int(row.faderValue));
+    }
+    if (row.kind != VolumeRules::PreampRow)
+        return;
+    {
+        QComboBox *gain = strip->gainList();
+        const QSignalBlocker blocker(gain);
+        gain->setObjectName(row.gainKey);
+        gain->setCurrentIndex(row.gainIndex.toInt());
+    }
+    QPushButton *power = strip->powerButton();
+    power->setObjectName(row.powerKey);
+    if (!row.powerKnown) {
+        power->setStyleSheet(m_styleYellow);
+    } else if (row.powerOn) {
+        power->setStyleSheet(m_styleBlue);
+        power->setText(g_isChinese ? QStringLiteral("开启") : QStringLiteral("ON"));
+    } else {
+        power->setStyleSheet(m_styleGrey);
+        power->setText(g_isChinese ? QStringLiteral("关闭") : QStringLiteral("OFF"));
+    }
+}
+
+void channelVoice::stopRefreshTimer()
+{
+    if (m_refreshTimer)
+        m_refreshTimer->stop();
+}
+
+void channelVoice::restartRefreshTimer()
+{
+    if (m_refreshTimer)
+        m_refreshTimer->start(5000);
+}
+
+DataItem *channelVoice::rowOfControl(QObject *sender, bool byKind, QString *inOrOut, int *index)
+{
+    if (!sender || !sender->objectName().contains(QLatin1Char(':')))
+        return nullptr;
+    const QStringList parts = sender->objectName().split(QLatin1Char(':'));
+    bool ok = false;
+    if (!byKind) {
+        *index = parts.value(1).toInt(&ok);
+        *inOrOut = QStringLiteral("0");
+        if (!ok || *index < 0 || *index >= m_inputItems.size() || *index >= m_phyChNumRx)
+            return nullptr;
+        return m_inputItems.at(*index);
+    }
+    *index = parts.value(2).toInt(&ok);
+    const QString kind = parts.value(1);
+    bool output = false;
+    if (kind.contains(QLatin1String("In")))
+        output = false;
+    else if (kind.contains(QLatin1String("out")))
+        output = true;
+    else
+        return nullptr;
+    *inOrOut = output ? QStringLiteral("1") : QStringLiteral("0");
+    const QList<DataItem *> &rows = items(output);
+    if (!ok || *index < 0 || *index >= rows.size() || *index >= phyCount(output))
+        return nullptr;
+    return rows.at(*index);
+}
+
+void channelVoice::slot_mute_bt_clicked()
+{
+    stopRefreshTimer();
+    auto *button = qobject_cast<QPushButton *>(sender());
+    if (!button || !button->objectName().contains(QLatin1Char(':')))
+        return;
+    QString inOrOut;
+    int index = 0;
+    if (DataItem *row = rowOfControl(button, true, &inOrOut, &index)) {
+        if (offline()) {
+            row->muted = !row->muted;
+            if (m_offlineDevice)
+                setEntry(inOrOut == QLatin1String("1") ? m_offlineDevice->txPhyMuteArray
+                                                       : m_offlineDevice->rxPhyMuteArray,
+                         index, row->muted ? 1 : 0);
+            button->setStyleSheet(row->muted ? m_styleRed : m_styleGrey);
+        } else {
+            button->setStyleSheet(m_styleYellow);
+            row->muteKnown = false;
+            emit sendChangeData(
+                compact({{QStringLiteral("devId"), m_devId},
+                         {QStringLiteral("id"), QString::number(index)},
+                         {QStringLiteral("inOrOut"), inOrOut},
+                         {QStringLiteral("ops"), QStringLiteral("setPhyMute")},
+                         {QStringLiteral("val"), row->muted ? QStringLiteral("0") : QStringLiteral("1")}}));
+        }
+    }
+    restartRefreshTimer();
+}
+
+void channelVoice::slot_bt0_clicked()
+{
+    stopRefreshTimer();
+    auto *button = qobject_cast<QPushButton *>(sender());
+    if (!button || !button->objectName().contains(QLatin1Char(':')))
+        return;
+    QString inOrOut;
+    int index = 0;
+    if (DataItem *row = rowOfControl(button, true, &inOrOut, &index)) {
+        const bool output = inOrOut == QLatin1String("1");
+        row->dbText = QStringLiteral("0");
+        row->faderValue = 0;
+        if (offline()) {
+            if (m_offlineDevice) {
+                QList<float> &gains =
+                    output ? m_offlineDevice->txPhyGainList : m_offlineDevice->rxPhyGainList;
+                while (gains.size() <= index)
+                    gains << 0.0f;
+                gains[index] = 0.0f;
+            }
+            refreshTab(output);
+        } else {
+            sendSetPhyGain(index, 0, inOrOut);
+        }
+    }
+    restartRefreshTimer();
+}
+
+void channelVoice::slot_valueChange(int value)
+{
+    stopRefreshTimer();
+    auto *slider = qobject_cast<QSlider *>(sender());
+    if (!slider || !slider->objectName().contains(QLatin1Char(':')))
+        return;
+    QString inOrOut;
+    int index = 0;
+    if (DataItem *row = rowOfControl(slider, true, &inOrOut, &index)) {
+        const bool output = inOrOut == QLatin1String("1");
+        const double db = value / 10.0;
+        row->faderValue = value;
+        row->dbText = VolumeRules::dbText(db);
+        if (offline()) {
+            if (m_offlineDevice) {
+                QList<float> &gains =
+                    output ? m_offlineDevice->txPhyGainList : m_offlineDevice->rxPhyGainList;
+                while (gains.size() <= index)
+                    gains << 0.0f;
+                gains[index] = float(db);
+            }
+            refreshTab(output);
+        } else {
+            sendSetPhyGain(index, db, inOrOut);
+        }
+    }
+    restartRefreshTimer();
+}
+
+void channelVoice::slot_gainIndexChanged(int index)
+{
+    stopRefreshTimer();
+    QObject *from = sender();
+    if (!from || !from->objectName().contains(QLatin1Char(':')))
+        return;
+    QString inOrOut;
+    int channel = 0;
+    if (DataItem *row = rowOfControl(from, false, &inOrOut, &channel)) {
+        row->gainIndex = QString::number(index);
+        if (offline()) {
+            if (m_offlineDevice)
+                setEntry(m_offlineDevice->micGainList, channel, index);
+        } else {
+            sendPreamp(QStringLiteral("setGain"), QString::number(channel), QString::number(index));
+        }
+    }
+    restartRefreshTimer();
+}
+
+void channelVoice::slot_powerClicked()
+{
+    stopRefreshTimer();
+    QObject *from = sender();
+    if (!from || !from->objectName().contains(QLatin1Char(':')))
+        return;
+    QString inOrOut;
+    int channel = 0;
+    DataItem *row = rowOfControl(from, false, &inOrOut, &channel);
+    if (!row) {
+        restartRefreshTimer();
+        return;
+    }
+    if (offline()) {
+        row->powerOn = !row->powerOn;
+        if (m_offlineDevice)
+            setEntry(m_offlineDevice->powerList, channel, row->powerOn ? 1 : 0);
+        refreshTab(false);
+        restartRefreshTimer();
+        return;
+    }
+    emit signal_showLoading(5, g_isChinese ? QStringLiteral("设置中...") : QStringLiteral("Setting..."));
+    // A click while the last one is unanswered only shows the overlay.
+    if (!row->powerKnown)
+        return;
+    if (auto *button = qobject_cast<QPushButton *>(from))
+        button->setStyleSheet(m_styleYellow);
+    row->powerKnown = false;
+    sendPreamp(QStringLiteral("setPower"), QString::number(channel),
+               row->powerOn ? QStringLiteral("0") : QStringLiteral("1"));
+    restartRefreshTimer();
+}
+
+void channelVoice::sendPreamp(const QString &ops, const QString &id, const QString &val)
+{
+    const QString text = compact({{QStringLiteral("devId"), m_devId},
+                                  {QStringLiteral("id"), id},
+                                  {QStringLiteral("ops"), ops},
+                                  {QStringLiteral("val"), val}});
+    const QByteArray bytes = text.toUtf8();
+    if (m_devRecord.oemCode == QLatin1String("R000052")) {
+        sendUdp(bytes.constData(), bytes.size(), m_ip, 12001);
+    } else if (isPModel(m_devRecord.devModel)) {
+        const uint32_t ip = companionIp();
+        if (ip != 0)
+            sendUdp(bytes.constData(), bytes.size(), ip, 12002);
+        else
+            qCDebug(lcVolumeCtl) << "no second address known for" << m_devId << "- nothing sent";
+    } else {
+        if (ops == QLatin1String("setGain"))
+            qCDebug(lcVolumeCtl).noquote() << "setGain" << text;
+        emit sendChangeData(text);
+    }
+}
+
+void channelVoice::sendPhyRequest(const QString &ops, const QString &idStart, const QString &inOrOut)
+{
+    emit sendChangeData(compact({{QStringLiteral("devId"), m_devId},
+                                 {QStringLiteral("idStart"), idStart},
+                                 {QStringLiteral("inOrOut"), inOrOut},
+                                 {QStringLiteral("ops"), ops}}));
+}
+
+void channelVoice::sendSetPhyGain(int index, double dB, const QString &inOrOut)
+{
+    emit sendChangeData(compact({{QStringLiteral("devId"), m_devId},
+                                 {QStringLiteral("id"), QString::number(index)},
+                                 {QStringLiteral("inOrOut"), inOrOut},
+                                 {QStringLiteral("ops"), QStringLiteral("setPhyGain")},
+                                 {QStringLiteral("val"), QString::number(dB, 'g', 6)}}));
+}
+
+void channelVoice::showTip(const QString &text, bool success)
+{
+    m_snackbar->setButtonStyle(
+        QStringLiteral("QPushButton{background-color:%1;color:white;border-radius:%2px;font-family:Microsoft "
+                       "YaHei;font:bold %3px;}")
+            .arg(success ? QStringLiteral("rgb(85,188,179)") : QStringLiteral("rgb(255,0,0)"))
+            .arg(8 * newAdjScale)
+            .arg(18 * newAdjScale));
+    m_snackbar->showMessage(text, 0);
+}

@@ -1,0 +1,437 @@
+// The channel volume page: the device's replies, by "ops".
+
+#include "channelvoice.h"
+#include "core/deviceregistry.h"
+#include "devicewindow/core/pmodel.h"
+#include "devicewindow/core/reasontomessage.h"
+#include "devicewindow/pagejournal.h"
+#include "shell/messagedialogs.h"
+#include "volume/core/volumerules.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QScrollBar>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcVolumeReply, "tl.volume")
+
+QString str(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toString();
+}
+
+// A missing or non-number text counts as 0.
+int num(const QJsonObject &o, const char *key)
+{
+    return str(o, key).toInt();
+}
+
+bool succ(const QJsonObject &o)
+{
+    return str(o, "result") == QLatin1String("succ");
+}
+
+// An "arr" element as text, whether the device sent a string or a number.
+QString element(const QJsonValue &v)
+{
+    return v.isDouble() ? QString::number(v.toDouble(), 'g', 10) : v.toString();
+}
+
+template<typename T> bool setAt(QList<T> &list, int index, T value)
+{
+    if (index < 0 || index >= list.size())
+        return false;
+    list[index] = value;
+    return true;
+}
+
+} // namespace
+
+const QHash<QString, channelVoice::Handler> &channelVoice::replyHandlers()
+{
+    static const QHash<QString, Handler> handlers = {
+        {QStringLiteral("getVolumeDbBatchIn"), &channelVoice::onBatchLevel},
+        {QStringLiteral("getVolumeDbBatchOut"), &channelVoice::onBatchLevel},
+        {QStringLiteral("getAllPhyLevel"), &channelVoice::onPhyLevel},
+        {QStringLiteral("getAllNetLevel"), &channelVoice::onNetLevel},
+        {QStringLiteral("getAllPhyGain"), &channelVoice::onPhyGain},
+        {QStringLiteral("getAllPhyMute"), &channelVoice::onPhyMute},
+        {QStringLiteral("setPhyMute"), &channelVoice::onSetPhyMute},
+        {QStringLiteral("setPower"), &channelVoice::onSetPower},
+        {QStringLiteral("setGain"), &channelVoice::onSetGain},
+        {QStringLiteral("getInfo"), &channelVoice::onGetInfo},
+        {QStringLiteral("getPowerGainInfo"), &channelVoice::onPowerGainInfo},
+        {QStringLiteral("setChName"), &channelVoice::onSetChName},
+        {QStringLiteral("setPhyChNameRx"), &channelVoice::onSetPhyChNameRx},
+        {QStringLiteral("setPhyChNameTx"), &channelVoice::onSetPhyChNameTx},
+    };
+    return handlers;
+}
+
+void channelVoice::handleMessage(QString str)
+{
+    notePageMessage("channelVoice", str);
+    const QJsonObject o = QJsonDocument::fromJson(str.toUtf8()).object();
+    const Handler handler = replyHandlers().value(o.value(QLatin1String("ops")).toString());
+    if (handler && !m_devId.isEmpty())
+        (this->*handler)(o);
+}
+
+void channelVoice::applyLevels(const QJsonObject &o, bool output, int first, int limit, bool analogInput)
+{
+    const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
+    QListWidget *list = output ? m_listOut : m_listIn;
+    const QList<DataItem *> &rows = items(output);
+    for (int k = 0; k < list->count() && k < arr.size(); ++k) {
+        const int p = first + k;
+        if (p < 0 || p >= limit || p >= rows.size())
+            continue;
+        const VolumeRules::Level l =
+            VolumeRules::levelOf(element(arr.at(k)), m_devRecord.version, analogInput);
+        rows[p]->meterLevel = l.meter;
+        rows[p]->levelValue = l.value;
+    }
+}
+
+void channelVoice::onBatchLevel(const QJsonObject &o)
+{
+    if (!isPModel(m_devRecord.devModel))
+        return;
+    const bool output = str(o, "ops") == QLatin1String("getVolumeDbBatchOut");
+    applyLevels(o, output, num(o, "idStart"), phyCount(output), !output);
+    refreshTab(output);
+}
+
+void channelVoice::onPhyLevel(const QJsonObject &o)
+{
+    const QString result = str(o, "result");
+    if (result == QLatin1String("fail")) {
+        fetchFailed(tr("获取物理通道电平失败，是否重新获取？"));
+        return;
+    }
+    const QString inOrOut = str(o, "inOrOut");
+    if (result != QLatin1String("succ") || (inOrOut != QLatin1String("0") && inOrOut != QLatin1String("1")))
+        return;
+    const bool output = inOrOut == QLatin1String("1");
+    applyLevels(o, output, num(o, "idStart"), phyCount(output), !output);
+    refreshTab(output);
+}
+
+void channelVoice::onNetLevel(const QJsonObject &o)
+{
+    const QString result = str(o, "result");
+    if (result == QLatin1String("fail")) {
+        fetchFailed(tr("获取网络通道电平失败，是否重新获取？"));
+        return;
+    }
+    const QString inOrOut = str(o, "inOrOut");
+    if (result != QLatin1String("succ") || (inOrOut != QLatin1String("0") && inOrOut != QLatin1String("1")))
+        return;
+    const bool output = inOrOut == QLatin1String("1");
+    const int phy = phyCount(output);
+    applyLevels(o, output, phy + num(o, "idStart"), phy + netCount(output), false);
+    refreshTab(output);
+}
+
+void channelVoice::continueFetch(bool gain, bool output, int idNext)
+{
+    const int count = phyCount(output);
+    const PagedFetch::Step step =
+        fetchOf(gain, output).advance(idNext, count, QDateTime::currentMSecsSinceEpoch());
+    const bool done = step == PagedFetch::Done || (step == PagedFetch::Ignored && idNext == count);
+    if (done) {
+        const QList<float> gains = output ? m_devRecord.txPhyGainList : m_devRecord.rxPhyGainList;
+        const QList<int> mutes = output ? m_devRecord.txPhyMuteArray : m_devRecord.rxPhyMuteArray;
+        updateDevDetail(m_devId, [&](s_dev_detail &d) {
+            if (gain)
+                (output ? d.txPhyGainList : d.rxPhyGainList) = gains;
+            else
+                (output ? d.txPhyMuteArray : d.rxPhyMuteArray) = mutes;
+        });
+    } else if (step == PagedFetch::Next) {
+        sendPhyRequest(gain ? QStringLiteral("getAllPhyGain") : QStringLiteral("getAllPhyMute"),
+                       QString::number(idNext), output ? QStringLiteral("1") : QStringLiteral("0"));
+    } else if (step == PagedFetch::Stalled) {
+        qCWarning(lcVolumeReply) << (gain ? "gain" : "mute") << "pages of" << m_devId << "stop at idNext"
+                                 << idNext << "of" << count;
+    }
+}
+
+void channelVoice::onPhyGain(const QJsonObject &o)
+{
+    const QString result = str(o, "result");
+    const QString inOrOut = str(o, "inOrOut");
+    if (result == QLatin1String("fail")) {
+        fetchFailed(tr("获取物理通道增益失败，是否重新获取？"));
+    } else if (result == QLatin1String("succ") &&
+               (inOrOut == QLatin1String("0") || inOrOut == QLatin1String("1"))) {
+        const bool output = inOrOut == QLatin1String("1");
+        const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
+        const int idNext = num(o, "idNext");
+        const int first = idNext - arr.size();
+        QList<DataItem *> &rows = items(output);
+        QList<float> &gains = output ? m_devRecord.txPhyGainList : m_devRecord.rxPhyGainList;
+        for (int k = 0; k < arr.size(); ++k) {
+            const int p = first + k;
+            if (p < 0 || p >= rows.size() || p >= phyCount(output))
+                continue;
+            const float g = VolumeRules::gainOf(element(arr.at(k)));
+            rows[p]->faderValue = double(g) * 10;
+            rows[p]->dbText = VolumeRules::dbText(double(g));
+            setAt(gains, p, g);
+        }
+        continueFetch(true, output, idNext);
+    }
+    refreshLists();
+}
+
+void channelVoice::onPhyMute(const QJsonObject &o)
+{
+    const QString result = str(o, "result");
+    if (result == QLatin1String("fail")) {
+        fetchFailed(tr("获取静音失败，是否重新获取？"));
+        return;
+    }
+    const QString inOrOut = str(o, "inOrOut");
+    if (result != QLatin1String("succ") || (inOrOut != QLatin1String("0") && inOrOut != QLatin1String("1")))
+        return;
+    const bool output = inOrOut == QLatin1String("1");
+    const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
+    const int idNext = num(o, "idNext");
+    const int first = idNext - arr.size();
+    QList<DataItem *> &rows = items(output);
+    QList<int> &mutes = output ? m_devRecord.txPhyMuteArray : m_devRecord.rxPhyMuteArray;
+    for (int k = 0; k < arr.size(); ++k) {
+        const int p = first + k;
+        if (p < 0 || p >= rows.size() || p >= phyCount(output))
+            continue;
+        const int v = element(arr.at(k)).toInt();
+        rows[p]->muted = v != 0;
+        rows[p]->muteKnown = true;
+        setAt(mutes, p, v);
+    }
+    continueFetch(false, output, idNext);
+}
+
+void channelVoice::onSetPhyMute(const QJsonObject &o)
+{
+    const QString result = str(o, "result");
+    if (result == QLatin1String("fail")) {
+        showTip(reasonToMessage(str(o, "reason")), false);
+        return;
+    }
+    if (result != QLatin1String("succ"))
+        return;
+    const int id = num(o, "id");
+    const int val = num(o, "val");
+    const bool output = str(o, "inOrOut") == QLatin1String("1");
+    const bool input = str(o, "inOrOut") == QLatin1String("0");
+    updateDevDetail(m_devId, [&](s_dev_detail &d) {
+        if (input)
+            setAt(d.rxPhyMuteArray, id, val);
+        else if (output)
+            setAt(d.txPhyMuteArray, id, val);
+    });
+    if (!input && !output)
+        return;
+    QList<DataItem *> &rows = items(output);
+    if (id >= 0 && id < rows.size() && id < phyCount(output)) {
+        rows[id]->muted = val != 0;
+        rows[id]->muteKnown = true;
+    }
+    setAt(output ? m_devRecord.txPhyMuteArray : m_devRecord.rxPhyMuteArray, id, val);
+}
+
+void channelVoice::onSetPower(const QJsonObject &o)
+{
+    emit signal_hideLoading();
+    if (!succ(o)) {
+        showTip(reasonToMessage(str(o, "reason")), false);
+        return;
+    }
+    const int id = num(o, "id");
+    const int val = num(o, "val");
+    if (id < 0 || id >= m_inputItems.size() || id >= m_phyChNumRx)
+        return;
+    m_inputItems[id]->powerOn = val != 0;
+    m_inputItems[id]->powerKnown = true;
+    setAt(m_devRecord.powerList, id, val);
+    updateDevDetail(m_devId, [&](s_dev_detail &d) { setAt(d.powerList, id, val); });
+    showTip(tr("设置成功"), true);
+}
+
+void channelVoice::onSetGain(const QJsonObject &o)
+{
+    if (!succ(o)) {
+        showTip(reasonToMessage(str(o, "reason")), false);
+        return;
+    }
+    const QString id = str(o, "id");
+    auto *combo = findChild<QComboBox *>(QStringLiteral("gainIn:") + id);
+    if (!combo)
+        return;
+    const int val = num(o, "val");
+    {
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentText(VolumeRules::preampStepText(val));
+    }
+    showTip(tr("设置成功"), true);
+    const int index = id.toInt();
+    setAt(m_devRecord.micGainList, index, val);
+    updateDevDetail(m_devId, [&](s_dev_detail &d) { setAt(d.micGainList, index, val); });
+}
+
+void channelVoice::onGetInfo(const QJsonObject &o)
+{
+    if (!succ(o))
+        return;
+    const QJsonArray gains = o.value(QLatin1String("gainArr")).toArray();
+    const QJsonArray powers = o.value(QLatin1String("powerArr")).toArray();
+    const int rows = qMin(m_inputItems.size(), m_phyChNumRx);
+    for (int i = 0; i < gains.size() && i < rows; ++i) {
+        const int v = element(gains.at(i)).toInt();
+        m_inputItems[i]->gainIndex = QString::number(v);
+        setAt(m_devRecord.micGainList, i, v);
+    }
+    for (int i = 0; i < powers.size() && i < rows; ++i) {
+        const int v = element(powers.at(i)).toInt();
+        m_inputItems[i]->powerOn = v != 0;
+        m_inputItems[i]->powerKnown = true;
+        setAt(m_devRecord.powerList, i, v);
+    }
+    const QList<int> micGains = m_devRecord.micGainList;
+    const QList<int> power = m_devRecord.powerList;
+    updateDevDetail(m_devId, [&](s_dev_detail &d) {
+        d.micGainList = micGains;
+        d.powerList = power;
+    });
+}
+
+void channelVoice::onPowerGainInfo(const QJsonObject &o)
+{
+    if (!succ(o))
+        return;
+    const QJsonArray arr = o.value(QLatin1String("powerGainArr")).toArray();
+    const int rows = qMin(m_inputItems.size(), m_phyChNumRx);
+    for (int i = 0; i < arr.size() && i < rows; ++i) {
+        const QJsonObject e = arr.at(i).toObject();
+        const int gain = num(e, "gainLev");
+        const int power = num(e, "powerOn");
+        m_inputItems[i]->gainIndex = QString::number(gain);
+        m_inputItems[i]->powerOn = power == 1;
+        m_inputItems[i]->powerKnown = true;
+        setAt(m_devRecord.powerList, i, power);
+        setAt(m_devRecord.micGainList, i, gain);
+    }
+    const QList<int> micGains = m_devRecord.micGainList;
+    const QList<int> power = m_devRecord.powerList;
+    updateDevDetail(m_devId, [&](s_dev_detail &d) {
+        d.micGainList = micGains;
+        d.powerList = power;
+    });
+}
+
+void channelVoice::onSetChName(const QJsonObject &o)
+{
+    const QString result = str(o, "result");
+    const bool output = str(o, "inOrOut") == QLatin1String("1");
+    const bool input = str(o, "inOrOut") == QLatin1String("0");
+    const int ch = num(o, "ch");
+    const int position = phyCount(output) + ch;
+    QList<DataItem *> &rows = items(output);
+    const bool inRows = (input || output) && ch >= 0 && position < rows.size();
+    if (result == QLatin1String("succ")) {
+        showTip(tr("设置成功"), true);
+        const QString name = str(o, "name");
+        updateDevDetail(m_devId, [&](s_dev_detail &d) {
+            if (input)
+                setListEntry(d.rxChNameList, ch, name);
+            else if (output)
+                setListEntry(d.txChNameList, ch, name);
+        });
+        if (inRows) {
+            rows[position]->name = name;
+            setListEntry(output ? m_devRecord.txChNameList : m_devRecord.rxChNameList, ch, name);
+        }
+        emit refreshDataSignal();
+    } else if (result == QLatin1String("fail")) {
+        if (inRows)
+            rows[position]->name = m_oldName;
+        showTip(reasonToMessage(str(o, "reason")), false);
+    }
+    refreshTab(output);
+}
+
+void channelVoice::onSetPhyChNameRx(const QJsonObject &o)
+{
+    const QString inOrOut = str(o, "inOrOut");
+    if (!inOrOut.isEmpty() && inOrOut != QLatin1String("0"))
+        return;
+    const int ch = num(o, "ch");
+    const bool inRows = ch >= 0 && ch < m_inputItems.size() && ch < m_phyChNumRx;
+    if (succ(o)) {
+        const QString name = str(o, "name");
+        if (inRows) {
+            m_inputItems[ch]->name = name;
+            setListEntry(m_devRecord.phyRxChNameList, ch, name);
+            showTip(tr("设置成功"), true);
+        }
+        updateDevDetail(m_devId, [&](s_dev_detail &d) { setListEntry(d.phyRxChNameList, ch, name); });
+        emit refreshDataSignal();
+    } else if (inRows) {
+        m_inputItems[ch]->name = m_oldName;
+        showTip(reasonToMessage(str(o, "reason")), false);
+    }
+    refreshTab(false);
+}
+
+void channelVoice::onSetPhyChNameTx(const QJsonObject &o)
+{
+    const QString inOrOut = str(o, "inOrOut");
+    const int ch = num(o, "ch");
+    const bool inRows = ch >= 0 && ch < m_outputItems.size() && ch < m_phyChNumTx;
+    if (succ(o)) {
+        showTip(tr("设置成功"), true);
+        if (inOrOut != QLatin1String("1"))
+            return;
+        const QString name = str(o, "name");
+        if (inRows) {
+            m_outputItems[ch]->name = name;
+            setListEntry(m_devRecord.phyTxChNameList, ch, name);
+        }
+        updateDevDetail(m_devId, [&](s_dev_detail &d) { setListEntry(d.phyTxChNameList, ch, name); });
+        emit refreshDataSignal();
+    } else if (inOrOut == QLatin1String("1") && inRows) {
+        m_outputItems[ch]->name = m_oldName;
+        showTip(reasonToMessage(str(o, "reason")), false);
+    }
+    refreshTab(true);
+}
+
+void channelVoice::fetchFailed(const QString &prompt)
+{
+    emit setFlag(false);
+    // One prompt at a time: further failures while it is open only stop polling.
+    if (m_promptOpen)
+        return;
+    m_promptOpen = true;
+    const bool again = showConfirmDialog(this, prompt);
+    m_promptOpen = false;
+    if (again)
+        startLevelPolling();
+}
+
+void channelVoice::getVolumeTimeOut()
+{
+    QJsonObject o{{QStringLiteral("devId"), m_devId},
+                  {QStringLiteral("idStart"), 0},
+                  {QStringLiteral("inOrOut"), QStringLiteral("0")},
+                  {QStringLiteral("ops"), QStringLiteral("getAllNetLevel")}};
+    emit sendChangeData(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+}

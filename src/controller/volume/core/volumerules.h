@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPair>
+#include <QString>
+
+// The channel volume page's rules on levels, gains, row kinds and jumps.
+namespace VolumeRules {
+
+// What a meter shows for one level text of a reply.
+struct Level
+{
+    int meter = -60;  // dBFS, whole, limited to the meter's range
+    double value = 0; // the reported level ("-inf" as -120)
+};
+
+// Firmware below 3.0.6 reports levels 3 dB low. analogInput widens the range to -90.
+Level levelOf(const QString &text, const QString &version, bool analogInput);
+bool levelNeedsOffset(const QString &version);
+
+// A gain text of a reply in dB: "-inf" is -60, the rest limited to -60 .. 12.
+float gainOf(const QString &text);
+double clampDb(double db);
+// Up to 6 significant digits, as the page writes gains.
+QString dbText(double db);
+
+// Row kinds: 0 analog input with preamp gain and phantom power, 1 analog channel with fader
+// and mute, 2 network channel.
+enum RowKind { PreampRow = 0, FaderRow = 1, NetRow = 2 };
+
+// Analog input and output counts of the models with fixed preamp channels; 0, 0 for the rest.
+QPair<int, int> modelChannelCounts(const QString &model);
+// Kind of analog input i: pageModel and model are the model texts (the same online),
+// announcedModel the announced one.
+int analogInputKind(const QString &pageModel, const QString &announcedModel, const QString &model, int i);
+// The models whose page fetches preamp gains and phantom power (their strips lay out as gain rows).
+bool isGainModel(const QString &pageModel, const QString &announcedModel, const QString &model,
+                 const QString &oemCode);
+// Preamp and phantom power only (the fader is served elsewhere).
+bool preampOnly(const QString &announcedModel, const QString &model);
+bool isPowerGainOem(const QString &pageModel, const QString &oemCode);
+
+// The preamp step shown for a "setGain" value; empty for an unknown one.
+QString preampStepText(int val);
+
+// Scroll value for a jump edit's text n (1-based) within count channels that follow offset
+// channels of the tab; -1 when the text is not a number in 1 .. count.
+int jumpTarget(const QString &text, int count, int offset);
+
+} // namespace VolumeRules

@@ -1,0 +1,270 @@
+// The device window's channel volume, delay statistics and clock event pages against simulated
+// devices in the network test bed.
+//
+// Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs screenshotPages
+// (the volume and delay pages with moving meters; TL_SCREEN applies the program's scaling for that
+// screen), which otherwise skips.
+
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
+#include "bedfixture.h"
+#include "core/deviceregistry.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/devwin.h"
+#include "ipaddr.h"
+#include "mainwindow.h"
+#include "overview/clock.h"
+#include "overview/newdelaycounter.h"
+#include "platform/fontsubstitutes.h"
+#include "shell/appstartup.h"
+#include "volume/channelvoice.h"
+#include "volume/formchannelvoice.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+const QString kMixer = QStringLiteral("MIX-0101");      // 20 analog and 8 network inputs
+const QString kStage = QStringLiteral("kvr0808p-0202"); // analog levels from a second unit
+const QString kUnit = QStringLiteral("UNIT-0202");
+
+QJsonObject parse(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+bool grab(const QString &file)
+{
+    QProcess import;
+    import.start(QStringLiteral("/usr/bin/import"),
+                 {QStringLiteral("-window"), QStringLiteral("root"), file});
+    return import.waitForFinished(20000) && import.exitCode() == 0;
+}
+
+} // namespace
+
+class TestVolumeE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    MainWindow *m_window = nullptr;
+    QStringList m_ips;
+
+    QList<QJsonObject> logged(const QString &dir, const QString &devId, const QString &ops) const
+    {
+        QList<QJsonObject> result;
+        for (const QJsonObject &e : m_sim.entries(dir, devId)) {
+            const QJsonObject o = parse(e.value(QLatin1String("text")).toString());
+            if (o.value(QLatin1String("ops")).toString() == ops) {
+                QJsonObject entry = o;
+                entry.insert(QStringLiteral("_port"), e.value(QLatin1String("port")));
+                result << entry;
+            }
+        }
+        return result;
+    }
+
+    DeviceWindow *open(const QString &devId)
+    {
+        m_window->slot_showDevWindow(devId);
+        DevWin *w = m_window->devWindow(devId);
+        return w ? w->deviceWindow() : nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        if (!qEnvironmentVariableIsEmpty("TL_SCREEN"))
+            AppStartup::applyScreenScale();
+        installFontSubstitutes();
+        m_ips = DevsimRun::deviceAddresses();
+        QVERIFY(m_ips.size() >= 3);
+        const QJsonObject mixer{{"devId", kMixer}, {"ip", m_ips.at(0)},    {"name", "Mixer"},
+                                {"model", "pyx4"}, {"firmware", "3.1.10"}, {"phyChNumRx", 20},
+                                {"phyChNumTx", 4}, {"chNumRx", 8},         {"chNumTx", 8},
+                                {"ucastNumRx", 2}, {"gainPage", 10},       {"levelsMove", true},
+                                {"ptpMs", 500},    {"announce", true},     {"announceMs", 1000}};
+        const QJsonObject stage{{"devId", kStage},     {"ip", m_ips.at(1)},    {"name", "Stage"},
+                                {"model", "kvr0808p"}, {"firmware", "3.1.10"}, {"phyChNumRx", 8},
+                                {"phyChNumTx", 8},     {"chNumRx", 8},         {"chNumTx", 8},
+                                {"ptpMs", 500},        {"announce", true},     {"announceMs", 1000}};
+        const QJsonObject unit{{"devId", kUnit},  {"ip", m_ips.at(2)}, {"hostname", "e" + kStage},
+                               {"phyChNumRx", 8}, {"phyChNumTx", 8},   {"levelsMove", true}};
+        QString error;
+        QVERIFY2(m_sim.start({mixer, stage, unit}, &error), qPrintable(error));
+        SettingsKeys::writeLanguage(false);
+        CanShowVolume = true;
+        m_window = new MainWindow;
+        m_window->show();
+        QVERIFY(DevsimRun::waitFor(
+            [] {
+                for (const QString &id : {kMixer, kStage}) {
+                    if (getDevDetail(id).version != QLatin1String("3.1.10"))
+                        return false;
+                }
+                return true;
+            },
+            15000));
+        QWriteLocker locker(&g_deviceRegistry->lock);
+        g_deviceRegistry->companionIpMap.insert(kStage, ipStringToU32(m_ips.at(2).toLatin1().constData()));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_window;
+        m_window = nullptr;
+        m_sim.stop();
+    }
+
+    void gainsMutesNamesAndPolls()
+    {
+        DeviceWindow *dw = open(kMixer);
+        QVERIFY(dw);
+        dw->pageButtons()->button(4)->click();
+        channelVoice *voice = dw->voicePage();
+        // Gains in two pages of ten: the second starts where the first said.
+        QVERIFY(
+            DevsimRun::waitFor([&] { return logged("in", kMixer, "getAllPhyGainDbRx").size() >= 2; }, 5000));
+        const QList<QJsonObject> pages = logged("in", kMixer, "getAllPhyGainDbRx");
+        QCOMPARE(pages.at(0).value(QLatin1String("idStart")).toString(), QStringLiteral("0"));
+        QCOMPARE(pages.at(1).value(QLatin1String("idStart")).toString(), QStringLiteral("10"));
+        QVERIFY(DevsimRun::waitFor([&] { return getDevDetail(kMixer).rxPhyGainList.size() == 20; }, 3000));
+
+        // Scrolled to analog input 16: the polls start there and at network input 0.
+        voice->inputScrollBar()->setValue(15);
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                const QList<QJsonObject> polls = logged("in", kMixer, "getAllPhyVolumeDbRx");
+                return !polls.isEmpty() &&
+                       polls.last().value(QLatin1String("idStart")).toString() == QLatin1String("15");
+            },
+            3000));
+        QCOMPARE(logged("in", kMixer, "getAllVolumeDbRx").last().value(QLatin1String("idStart")).toString(),
+                 QStringLiteral("0"));
+        QVERIFY(DevsimRun::waitFor([&] { return voice->inputItems().at(15)->levelValue != 0; }, 3000));
+        QCOMPARE(voice->strip(false, 0)->objectName(), QStringLiteral("In:15"));
+
+        // A mute round trip: yellow while under way, red once the device said so.
+        FormChannelVoice *s = voice->strip(false, 1);
+        s->muteButton()->click();
+        QVERIFY(DevsimRun::waitFor([&] { return voice->inputItems().at(16)->muted; }, 3000));
+        const QJsonObject mute = logged("in", kMixer, "setPhyMuteRx").last();
+        QCOMPARE(mute.value(QLatin1String("id")).toString(), QStringLiteral("16"));
+        QCOMPARE(mute.value(QLatin1String("val")).toString(), QStringLiteral("1"));
+        QCOMPARE(getDevDetail(kMixer).rxPhyMuteArray.value(16), 1);
+
+        // A rename of a network input round-trips through the main window.
+        FormChannelVoice *net = voice->strip(false, 5);
+        voice->recvEditName(QStringLiteral("Lectern"), net->nameEdit()->objectName());
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return voice->inputItems().at(20)->name == QLatin1String("Lectern"); }, 3000));
+        QCOMPARE(getDevDetail(kMixer).rxChNameList.value(0), QStringLiteral("Lectern"));
+        // And of an analog input, straight to the control port.
+        voice->recvEditName(QStringLiteral("Pulpit"), QStringLiteral("ChannelName:In:15"));
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return voice->inputItems().at(15)->name == QLatin1String("Pulpit"); }, 3000));
+        QCOMPARE(getDevDetail(kMixer).phyRxChNameList.value(15), QStringLiteral("Pulpit"));
+    }
+
+    void delayStatisticsAndClockLog()
+    {
+        DeviceWindow *dw = open(kMixer);
+        QVERIFY(dw);
+        NewDelayCounter *delay = dw->delayPage();
+        // The receive stream tables arrive with the polls; a refresh lists the active one.
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                delay->refreshChannels(kMixer);
+                return delay->streamList()->itemText(0).startsWith(QLatin1String("ucast:0 "));
+            },
+            8000));
+        dw->pageButtons()->button(5)->click();
+        QVERIFY(DevsimRun::waitFor([&] { return delay->bar(0)->value() > 0; }, 4000));
+        QVERIFY(!logged("in", kMixer, "getUcastStats").isEmpty());
+        QCOMPARE(logged("in", kMixer, "getUcastStats").last().value(QLatin1String("sdpId")).toString(),
+                 QStringLiteral("0"));
+        QVERIFY(delay->valueField(2)->text().toLongLong() > 0);
+
+        // Clock events of both devices arrive; the log keeps its own device's only.
+        Clock *clock = dw->clockPage();
+        QVERIFY(DevsimRun::waitFor([&] { return !clock->view()->toPlainText().isEmpty(); }, 4000));
+        const QStringList lines = clock->view()->toPlainText().split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            QVERIFY2(!line.contains(kStage), qPrintable(line));
+            QVERIFY(!line.contains(QLatin1String("remoteIp")));
+        }
+        dw->pageButtons()->button(1)->click();
+        QVERIFY(!delay->isPolling());
+    }
+
+    void secondUnitAnswersTheLevels()
+    {
+        DeviceWindow *dw = open(kStage);
+        QVERIFY(dw);
+        dw->pageButtons()->button(4)->click();
+        QVERIFY(
+            DevsimRun::waitFor([&] { return !logged("in", kUnit, "getVolumeDbBatchIn").isEmpty(); }, 4000));
+        const QJsonObject batch = logged("in", kUnit, "getVolumeDbBatchIn").last();
+        QCOMPARE(batch.value(QLatin1String("_port")).toInt(), 8999);
+        QCOMPARE(batch.value(QLatin1String("devId")).toString(), kStage);
+        QVERIFY(logged("in", kStage, "getAllPhyVolumeDbRx").isEmpty());
+        QVERIFY(!logged("in", kUnit, "getInfo").isEmpty());
+        // The unit's answers are its device's.
+        QVERIFY(
+            DevsimRun::waitFor([&] { return dw->voicePage()->inputItems().at(0)->levelValue != 0; }, 4000));
+        dw->pageButtons()->button(0)->click();
+    }
+
+    void screenshotPages()
+    {
+        const QString stem = qEnvironmentVariable("TL_SCREENSHOT");
+        if (stem.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("set TL_SCREENSHOT and run under Xvfb with QT_QPA_PLATFORM=xcb");
+        const QString only = qEnvironmentVariable("TL_SHOT_PAGE", QStringLiteral("all"));
+        const auto wanted = [&only](const char *page) {
+            return only == QLatin1String("all") || only == QLatin1String(page);
+        };
+        DeviceWindow *dw = open(kMixer);
+        QVERIFY(dw);
+        QWidget *top = m_window->devWindow(kMixer);
+        top->raise();
+        top->activateWindow();
+        if (wanted("volume")) {
+            dw->pageButtons()->button(4)->click();
+            QTest::qWait(2500);
+            QVERIFY(grab(stem + QStringLiteral("-volume.png")));
+            dw->voicePage()->outputTab()->click();
+            QTest::qWait(1500);
+            QVERIFY(grab(stem + QStringLiteral("-volume-out.png")));
+            dw->voicePage()->inputTab()->click();
+        }
+        if (wanted("delay")) {
+            dw->delayPage()->refreshChannels(kMixer);
+            dw->pageButtons()->button(5)->click();
+            QTest::qWait(3500);
+            QVERIFY(grab(stem + QStringLiteral("-delay.png")));
+        }
+        if (wanted("clock")) {
+            dw->pageButtons()->button(6)->click();
+            QTest::qWait(2500);
+            QVERIFY(grab(stem + QStringLiteral("-clock.png")));
+        }
+    }
+};
+
+QTEST_MAIN(TestVolumeE2e)
+#include "tst_volume_e2e.moc"

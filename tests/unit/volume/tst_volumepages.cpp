@@ -1,0 +1,410 @@
+// The channel volume page, its poller, the delay statistics page, the clock log and the shared
+// combo box filter, with a recording sendUdp in place of the receive thread.
+
+#include "app/appglobals.h"
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "dispatchfixture.h"
+#include "offline/offlinedata.h"
+#include "offline/offlinedevice.h"
+#include "overview/clock.h"
+#include "overview/comboboxeventfilter.h"
+#include "overview/newdelaycounter.h"
+#include "shell/myslider.h"
+#include "volume/channelvoice.h"
+#include "volume/formchannelvoice.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QWheelEvent>
+#include <QtTest>
+
+namespace {
+
+const QString kId = QStringLiteral("VOL-0101");
+
+QJsonObject parse(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QList<QJsonObject> requestsOf(const QSignalSpy &spy, const QString &ops)
+{
+    QList<QJsonObject> result;
+    for (const QList<QVariant> &args : spy) {
+        const QJsonObject o = parse(args.first().toString());
+        if (o.value(QLatin1String("ops")).toString() == ops)
+            result << o;
+    }
+    return result;
+}
+
+QString page(const char *ops, const char *inOrOut, int idNext, const QJsonArray &arr)
+{
+    const QJsonObject o{{"ops", ops},
+                        {"inOrOut", inOrOut},
+                        {"result", "succ"},
+                        {"idNext", QString::number(idNext)},
+                        {"arr", arr}};
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+QJsonArray values(int n, const QString &v)
+{
+    QJsonArray a;
+    for (int i = 0; i < n; ++i)
+        a.append(v);
+    return a;
+}
+
+void addDevice(const QString &model, const QString &announced = QString())
+{
+    DispatchFixture::addDevice(kId, QStringLiteral("192.0.2.10"),
+                               {{"phyChNumRx", "20"},
+                                {"phyChNumTx", "2"},
+                                {"chNumRx", "8"},
+                                {"chNumTx", "2"},
+                                {"model", announced.isEmpty() ? model : announced}});
+    updateDevDetail(kId, [&](s_dev_detail &d) {
+        d.model = model;
+        d.version = QStringLiteral("3.1.0");
+    });
+}
+
+} // namespace
+
+class TestVolumePages : public QObject
+{
+    Q_OBJECT
+
+private:
+    DispatchFixture *m_fixture = nullptr;
+
+private slots:
+    void init()
+    {
+        g_workMode = 0;
+        g_isChinese = false;
+        m_fixture = new DispatchFixture;
+    }
+
+    void cleanup()
+    {
+        delete m_fixture;
+        m_fixture = nullptr;
+        g_workMode = 0;
+        OfflineData::destroyInstance();
+        QWriteLocker locker(&g_deviceRegistry->lock);
+        g_deviceRegistry->companionIpMap.clear();
+    }
+
+    void gainsArriveInPagesAndAStalledChainStops()
+    {
+        addDevice(QStringLiteral("pyx2"));
+        channelVoice voice;
+        QSignalSpy spy(&voice, &channelVoice::sendChangeData);
+        voice.copyData(kId);
+        voice.stopLevelPolling();
+        QCOMPARE(requestsOf(spy, QStringLiteral("getAllPhyGain")).size(), 2); // inputs and outputs
+        spy.clear();
+
+        QJsonArray first = values(8, QStringLiteral("-3"));
+        first[0] = QStringLiteral("-inf");
+        first[1] = QStringLiteral("15");
+        voice.handleMessage(page("getAllPhyGain", "0", 8, first));
+        QList<QJsonObject> next = requestsOf(spy, QStringLiteral("getAllPhyGain"));
+        QCOMPARE(next.size(), 1);
+        QCOMPARE(next.first().value(QLatin1String("idStart")).toString(), QStringLiteral("8"));
+        QCOMPARE(voice.inputItems().at(0)->faderValue, -600.0);
+        QCOMPARE(voice.inputItems().at(1)->dbText, QStringLiteral("12"));
+
+        // The same page again does not advance: the chain ends, nothing more is asked.
+        spy.clear();
+        voice.handleMessage(page("getAllPhyGain", "0", 8, values(8, QStringLiteral("-3"))));
+        QVERIFY(requestsOf(spy, QStringLiteral("getAllPhyGain")).isEmpty());
+        QCOMPARE(getDevDetail(kId).rxPhyGainList.value(2), 0.0f);
+
+        // Past the count: dropped the same way; rows beyond the analog inputs are never written.
+        voice.handleMessage(page("getAllPhyGain", "0", 40, values(40, QStringLiteral("-5"))));
+        QVERIFY(requestsOf(spy, QStringLiteral("getAllPhyGain")).isEmpty());
+        QCOMPARE(voice.inputItems().at(20)->dbText, QString()); // network input 0
+
+        // The last page completes the list in the cached record.
+        voice.handleMessage(page("getAllPhyGain", "0", 20, values(4, QStringLiteral("-7"))));
+        QCOMPARE(getDevDetail(kId).rxPhyGainList.value(19), -7.0f);
+
+        // A mute page asks for exactly one next page.
+        spy.clear();
+        voice.handleMessage(page("getAllPhyMute", "0", 8, values(8, QStringLiteral("1"))));
+        QCOMPARE(requestsOf(spy, QStringLiteral("getAllPhyMute")).size(), 1);
+        QVERIFY(voice.inputItems().at(7)->muted);
+    }
+
+    void scrollingMovesStripsAndPolls()
+    {
+        addDevice(QStringLiteral("pyx2"));
+        channelVoice voice;
+        voice.copyData(kId);
+        voice.stopLevelPolling();
+        QVERIFY(voice.inputScrollBar()->maximum() == 17);
+        voice.inputScrollBar()->setValue(15);
+        voice.refreshLists();
+        QCOMPARE(voice.strip(false, 0)->objectName(), QStringLiteral("In:15"));
+        QCOMPARE(voice.strip(false, 5)->objectName(), QStringLiteral("netIn:0"));
+
+        auto *poller = const_cast<ShowDataThread *>(&voice.poller());
+        QSignalSpy polls(poller, &ShowDataThread::sendRequest);
+        poller->cycle([](const QByteArray &, uint32_t, uint16_t) { return 0; });
+        QCOMPARE(polls.size(), 4); // analog in, analog out, network in, network out
+        const QJsonObject in = parse(polls.at(0).first().toString());
+        QCOMPARE(in.value(QLatin1String("ops")).toString(), QStringLiteral("getAllPhyLevel"));
+        QCOMPARE(in.value(QLatin1String("idStart")).toString(), QStringLiteral("15"));
+        const QJsonObject net = parse(polls.at(2).first().toString());
+        QCOMPARE(net.value(QLatin1String("ops")).toString(), QStringLiteral("getAllNetLevel"));
+        QCOMPARE(net.value(QLatin1String("idStart")).toString(), QStringLiteral("0"));
+
+        // Levels land on the rows the strips show; analog inputs go down to -90.
+        voice.handleMessage(QStringLiteral("{\"ops\":\"getAllPhyLevel\",\"inOrOut\":\"0\",\"result\":"
+                                           "\"succ\",\"idStart\":\"15\",\"arr\":[\"-inf\",\"-1\"]}"));
+        QCOMPARE(voice.inputItems().at(15)->meterLevel, -90);
+        QCOMPARE(voice.inputItems().at(16)->meterLevel, -1);
+        QCOMPARE(voice.strip(false, 1)->meter()->value(), -1);
+
+        // Jumps: network input 3 is row 22; a number outside the range changes nothing.
+        voice.jumpEdit(false, true)->setText(QStringLiteral("3"));
+        emit voice.jumpEdit(false, true)->returnPressed();
+        QCOMPARE(voice.inputScrollBar()->value(), 17); // clamped: the last 11 strips
+        voice.jumpEdit(false, true)->setText(QStringLiteral("9"));
+        emit voice.jumpEdit(false, true)->returnPressed();
+        QCOMPARE(voice.jumpEdit(false, true)->text(), QStringLiteral("9"));
+    }
+
+    void companionModelsAskTheSecondAddress()
+    {
+        addDevice(QStringLiteral("kvr0808"), QStringLiteral("kvr0808p"));
+        channelVoice voice;
+        voice.copyData(kId);
+        voice.stopLevelPolling();
+        auto *poller = const_cast<ShowDataThread *>(&voice.poller());
+        QList<SentDatagram> direct;
+        const auto record = [&](const QByteArray &text, uint32_t ip, uint16_t port) {
+            direct << SentDatagram{QString::fromUtf8(text), ip, port};
+            return text.size();
+        };
+        // Without a known second address nothing goes out (never to 0.0.0.0).
+        poller->cycle(record);
+        QVERIFY(direct.isEmpty());
+        {
+            QWriteLocker locker(&g_deviceRegistry->lock);
+            g_deviceRegistry->companionIpMap.insert(kId, ipOf("192.0.2.20"));
+        }
+        poller->cycle(record);
+        QCOMPARE(direct.size(), 2);
+        QCOMPARE(direct.at(0).ip, ipOf("192.0.2.20"));
+        QCOMPARE(direct.at(0).port, quint16(8999));
+        QCOMPARE(parse(direct.at(0).text).value(QLatin1String("ops")).toString(),
+                 QStringLiteral("getVolumeDbBatchIn"));
+
+        // The preamp gain goes to port 12002 of the second address.
+        m_fixture->clearSent();
+        voice.strip(false, 0)->gainList()->setCurrentIndex(2);
+        const QList<SentDatagram> sent = m_fixture->sent();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().ip, ipOf("192.0.2.20"));
+        QCOMPARE(sent.first().port, quint16(12002));
+        voice.handleMessage(
+            QStringLiteral("{\"ops\":\"setGain\",\"result\":\"succ\",\"id\":\"0\",\"val\":\"2\"}"));
+        QCOMPARE(voice.strip(false, 0)->gainList()->currentText(), QStringLiteral("20"));
+    }
+
+    void offlineEditsFillEmptyLists()
+    {
+        g_workMode = 3;
+        auto *dev = new Device_t;
+        dev->devId = QStringLiteral("KVR208-1");
+        dev->model = QStringLiteral("kvr208");
+        dev->oemModel = QStringLiteral("kvr208");
+        dev->phyChNumRx = 4;
+        dev->phyChNumTx = 4;
+        dev->chNumRx = 2;
+        dev->chNumTx = 2;
+        for (int i = 1; i <= 4; ++i) {
+            dev->phyRxChNameList << QStringLiteral("In %1").arg(i);
+            dev->phyTxChNameList << QStringLiteral("Out %1").arg(i);
+        }
+        dev->rxChNameList = QStringList{QStringLiteral("N1"), QStringLiteral("N2")};
+        dev->txChNameList = QStringList{QStringLiteral("M1"), QStringLiteral("M2")};
+        OfflineData::instance()->insertDevice(dev, 0);
+        channelVoice voice;
+        QSignalSpy spy(&voice, &channelVoice::sendChangeData);
+        voice.copyData(dev->devId);
+        FormChannelVoice *s = voice.strip(false, 2);
+        s->muteButton()->click();
+        QCOMPARE(dev->rxPhyMuteArray.value(2), 1);
+        QVERIFY(s->muteButton()->styleSheet().contains(QLatin1String("211, 20, 27")));
+        // Archives never carry preamp and phantom lists: editing one grows it in memory.
+        s->powerButton()->click();
+        QCOMPARE(dev->powerList.size(), 3);
+        QCOMPARE(dev->powerList.value(2), 1);
+        s->gainList()->setCurrentIndex(3);
+        QCOMPARE(dev->micGainList.value(2), 3);
+        voice.recvEditDbValue(1, 1, 20);
+        QCOMPARE(dev->txPhyGainList.value(1), 12.0f);
+        voice.recvEditName(QStringLiteral("  Stage left "), QStringLiteral("ChannelName:netIn:1"));
+        QCOMPARE(dev->rxChNameList.value(1), QStringLiteral("Stage left"));
+        voice.recvEditName(QStringLiteral("bad.name"), QStringLiteral("ChannelName:In:0"));
+        QCOMPARE(dev->phyRxChNameList.value(0), QStringLiteral("In 1"));
+        QCOMPARE(spy.size(), 0);
+    }
+
+    void delayPageShowsTheHistogram()
+    {
+        addDevice(QStringLiteral("pyx2"));
+        NewDelayCounter delay;
+        delay.refreshChannels(kId);
+        QCOMPARE(delay.axisLabel(6)->text(), QStringLiteral("4096"));
+        delay.handleMessage(
+            QStringLiteral("{\"ops\":\"getDelayStatUcast\",\"result\":\"succ\",\"in125\":\"5000\","
+                           "\"out4ms\":\"5\",\"notContinue\":\"0\",\"exceedDelay\":\"2\"}"));
+        QCOMPARE(delay.bar(0)->value(), 68);
+        QCOMPARE(delay.axisLabel(6)->text(), QStringLiteral("262144"));
+        QCOMPARE(delay.valueField(9)->text(), QStringLiteral("7"));
+        delay.handleMessage(QStringLiteral("{\"ops\":\"clrDelayStatMcast\",\"result\":\"succ\"}"));
+        for (int k = 0; k < 10; ++k)
+            QCOMPARE(delay.valueField(k)->text(), QStringLiteral("0"));
+        QCOMPARE(delay.bar(0)->value(), 0);
+
+        delay.on_comboBox_activated(QStringLiteral("mcast:12 10.0.0.5->239.1.1.2"));
+        QCOMPARE(delay.poller().nextRequest(),
+                 QStringLiteral("{\"devId\":\"VOL-0101\",\"ops\":\"getDelayStatMcast\",\"sdpId\":\"12\"}"));
+        delay.on_comboBox_activated(QStringLiteral("ucast:3 192.168.1.20->192.168.1.31"));
+        QVERIFY(delay.poller().mcastSdpId().isEmpty());
+        QCOMPARE(delay.poller().ucastSdpId(), QStringLiteral("3"));
+        QSignalSpy spy(&delay, &NewDelayCounter::sendChangeData);
+        delay.clearButton()->click();
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(parse(spy.first().first().toString()).value(QLatin1String("ops")).toString(),
+                 QStringLiteral("clrDelayStatUcast"));
+        QCOMPARE(delay.axisLabel(6)->text(), QStringLiteral("64"));
+        delay.stopPolling();
+        QVERIFY(!delay.isPolling());
+    }
+
+    void clockLogKeepsItsOwnDevicesEvents()
+    {
+        Clock clock;
+        clock.setDevIp(QStringLiteral("192.0.2.10"));
+        const QString own = QStringLiteral("{\"devId\":\"D1\",\"event\":\"masterOffset\",\"ops\":"
+                                           "\"clockEvent\",\"remoteIp\":\"192.0.2.10\"}");
+        clock.handleMessage(own);
+        clock.handleMessage(QStringLiteral("{\"devId\":\"D2\",\"event\":\"masterOffset\",\"ops\":"
+                                           "\"clockEvent\",\"remoteIp\":\"192.0.2.11\"}"));
+        QCOMPARE(clock.view()->toPlainText(),
+                 QStringLiteral("{\"devId\":\"D1\",\"event\":\"masterOffset\"}"));
+        clock.setDevIp(QStringLiteral("192.0.2.10"));
+        QVERIFY(!clock.view()->toPlainText().isEmpty());
+        // Past the cap the oldest characters go and the cursor stands at the end.
+        clock.view()->setPlainText(QString(Clock::MaxLogLength - 10, QLatin1Char('x')));
+        clock.handleMessage(own);
+        QCOMPARE(clock.view()->toPlainText().size(), Clock::MaxLogLength);
+        QCOMPARE(clock.view()->textCursor().position(), Clock::MaxLogLength);
+        QVERIFY(clock.view()->toPlainText().endsWith(QLatin1String("\"masterOffset\"}")));
+        clock.setDevIp(QStringLiteral("192.0.2.12"));
+        QVERIFY(clock.view()->toPlainText().isEmpty());
+    }
+
+    void comboFilter_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<bool>("consumed");
+        QTest::addColumn<bool>("popup");
+        // Steps: f = focus-in of A, o = focus-out of A, g = focus-in of B, p = focus-out of B,
+        // d = A disabled; then the last letter is the event looked at: R release on A's line
+        // edit, P press on it, W wheel on A, E wheel on A's line edit, B release on B's line edit.
+        QTest::newRow("release on the remembered combo opens it") << "fR" << true << true;
+        QTest::newRow("release on another combo is consumed, opens nothing") << "gB" << true << true;
+        QTest::newRow("release when not remembered") << "R" << true << false;
+        QTest::newRow("release on a disabled combo") << "fdR" << true << false;
+        QTest::newRow("press is not consumed") << "fP" << false << false;
+        QTest::newRow("focus moves: the second is remembered") << "fogR" << true << false;
+        QTest::newRow("second's focus-out clears") << "fpR" << true << false;
+        QTest::newRow("wheel on a plain combo passes") << "fW" << false << false;
+        QTest::newRow("wheel on its line edit passes") << "fE" << false << false;
+    }
+
+    void comboFilter()
+    {
+        QFETCH(QString, steps);
+        QWidget host;
+        QComboBox a(&host);
+        QComboBox b(&host);
+        for (QComboBox *c : {&a, &b}) {
+            c->addItems({QStringLiteral("1"), QStringLiteral("2")});
+            c->setLineEdit(new QLineEdit(c));
+        }
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QFocusEvent in(QEvent::FocusIn);
+        QFocusEvent out(QEvent::FocusOut);
+        g_focusedComboBox = nullptr;
+        bool consumed = false;
+        QComboBox *looked = &a;
+        for (const QChar c : steps) {
+            const QPointF at(2, 2);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QWheelEvent wheel(at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            switch (c.toLatin1()) {
+            case 'f':
+                comboBoxEventFilter(&a, &in);
+                break;
+            case 'o':
+                comboBoxEventFilter(&a, &out);
+                break;
+            case 'g':
+                comboBoxEventFilter(&b, &in);
+                break;
+            case 'p':
+                comboBoxEventFilter(&b, &out);
+                break;
+            case 'd':
+                a.setEnabled(false);
+                break;
+            case 'R':
+                consumed = comboBoxEventFilter(a.lineEdit(), &release);
+                break;
+            case 'P':
+                consumed = comboBoxEventFilter(a.lineEdit(), &press);
+                break;
+            case 'W':
+                consumed = comboBoxEventFilter(&a, &wheel);
+                break;
+            case 'E':
+                consumed = comboBoxEventFilter(a.lineEdit(), &wheel);
+                break;
+            case 'B':
+                looked = &b;
+                consumed = comboBoxEventFilter(b.lineEdit(), &release);
+                break;
+            default:
+                QFAIL("unknown step");
+            }
+        }
+        QTEST(consumed, "consumed");
+        QTEST(looked->view()->isVisible(), "popup");
+        looked->hidePopup();
+    }
+};
+
+QTEST_MAIN(TestVolumePages)
+#include "tst_volumepages.moc"
