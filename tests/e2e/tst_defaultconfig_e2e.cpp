@@ -89,6 +89,7 @@ private slots:
     {
         if (!DevsimRun::inBed())
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        g_isChinese = true;
         m_ips = DevsimRun::deviceAddresses();
         QVERIFY(m_ips.size() >= 3);
         QJsonObject pieces{{"devId", kPieces}, {"ip", m_ips.at(0)}};

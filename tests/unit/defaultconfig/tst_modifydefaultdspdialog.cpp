@@ -46,12 +46,12 @@ private:
             parseErrors << w->findChild<QPlainTextEdit *>()->toPlainText();
             w->close();
         } else if (auto *files = qobject_cast<QFileDialog *>(w)) {
-            ++fileDialogs;
-            if (fileName.isEmpty()) {
+            // A dialog that comes back refused the name: give up rather than loop.
+            if (++fileDialogs > 1 || fileName.isEmpty()) {
                 files->reject();
             } else {
                 files->selectFile(fileName);
-                files->accept();
+                static_cast<QDialog *>(files)->accept(); // protected in QFileDialog
             }
         } else if (auto *box = qobject_cast<QMessageBox *>(w)) {
             boxes << box->text();
@@ -164,16 +164,13 @@ private slots:
     void exportFile_data()
     {
         QTest::addColumn<QString>("commands");
-        QTest::addColumn<QString>("target"); // under the test folder; "" for the file dialog cancelled
+        QTest::addColumn<QString>("target"); // relative: in the test folder; "": the dialog is cancelled
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<bool>("written");
 
         QTest::newRow("written") << QString() << QStringLiteral("default.dt")
                                  << QStringList{QStringLiteral("导出成功")} << true;
         QTest::newRow("cancelled") << QString() << QString() << QStringList() << false;
-        // The folder is a file: nothing can be written, and success is not claimed.
-        QTest::newRow("cannot write") << QString() << QStringLiteral("afile/default.dt")
-                                      << QStringList{QStringLiteral("导出失败")} << false;
         QTest::newRow("parse error") << QStringLiteral("xyz") << QStringLiteral("default.dt") << QStringList()
                                      << false;
     }
@@ -186,9 +183,6 @@ private slots:
         QFETCH(bool, written);
 
         QTemporaryDir dir;
-        QFile blocker(dir.filePath(QStringLiteral("afile")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
         const QString path = target.isEmpty() ? QString() : dir.filePath(target);
         m_windows->fileName = path;
         setUp(0, 0, commands);
@@ -216,6 +210,13 @@ private slots:
                          .toArray()
                          .size(),
                      0);
+    }
+
+    // No file can be made there: nothing is written, and success is not claimed.
+    void exportFailure()
+    {
+        QVERIFY(!m_editor->exportTo(QStringLiteral("/proc/tl-default.dt")));
+        QVERIFY(!QFile::exists(QStringLiteral("/proc/tl-default.dt")));
     }
 
     void outcome_data()

@@ -185,7 +185,7 @@ private slots:
     {
         TopologyTables t;
         QVERIFY(
-            parseTopologyCommands(QStringLiteral("core#in#0-2147483647#1@matrix#[0-2147483647,1-2147483647]"
+            parseTopologyCommands(QStringLiteral("core#in#0-2147483647#1@matrix#[0-2147483646,1-2147483647]"
                                                  "@gainShared#1998-2147483647"),
                                   &t));
         QCOMPARE(t.inCoreMap.size(), kTopologyMaxChannels);

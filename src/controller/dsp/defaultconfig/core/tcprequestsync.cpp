@@ -53,13 +53,15 @@ QString sendTcpRequestSync(const QString &msg, quint32 address, quint16 port)
             }
             QStringList frames;
             qint32 badLength = 0;
-            if (reader.feed(socket.readAll(), &frames, &badLength) == DspFrameReader::Status::BadLength) {
-                qCDebug(lcDefaultConfig) << "reply announces" << badLength << "bytes";
-                result = badLengthText();
-                break;
-            }
+            const auto status = reader.feed(socket.readAll(), &frames, &badLength);
+            // Whatever follows the first whole reply in the stream is not looked at.
             if (!frames.isEmpty()) {
                 result = frames.first();
+                break;
+            }
+            if (status == DspFrameReader::Status::BadLength) {
+                qCDebug(lcDefaultConfig) << "reply announces" << badLength << "bytes";
+                result = badLengthText();
                 break;
             }
         }
