@@ -86,10 +86,11 @@ ModifyDefaultDspDialog::ModifyDefaultDspDialog(QWidget *parent)
     buildForm();
     retranslate();
     preview->hide();
-    rb_cmd->setFont(pixelFont());
-    rb_preview->setFont(pixelFont());
     QMetaObject::connectSlotsByName(this);
     scaleWidgetTree(this, float(newAdjScale), float(newAdjFontScale));
+    // Already scaled; set after the tree so it is not scaled twice.
+    rb_cmd->setFont(pixelFont());
+    rb_preview->setFont(pixelFont());
 }
 
 void ModifyDefaultDspDialog::buildForm()
@@ -130,6 +131,8 @@ void ModifyDefaultDspDialog::buildForm()
     m_groupBox->setStyleSheet(QStringLiteral("border:none;"));
     m_groupBox->setFont(pointFont());
     auto *views = new QHBoxLayout(m_groupBox);
+    // Without a frame the title would lie over the buttons.
+    views->setContentsMargins(0, m_groupBox->fontMetrics().height() + 4, 0, 0);
     rb_cmd = new QRadioButton(m_groupBox);
     rb_cmd->setObjectName(QStringLiteral("rb_cmd"));
     rb_cmd->setStyleSheet(QStringLiteral("border:none;"));
