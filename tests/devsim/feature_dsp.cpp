@@ -1,7 +1,8 @@
 // The DSP service of a simulated device: UDP requests on port 8999 (version, custom text, levels,
 // load) and a TCP server on port 8999 of the device's address that speaks the framed link
 // (4-byte little-endian length, then compact UTF-8 JSON): "getConfig" from a stored configuration,
-// "setConfig" storing it. The DSP "getLock"/"setLock" stay with the built-in queries.
+// "setConfig" storing it, "setFactoryConfig" answered "succ". The DSP "getLock"/"setLock" stay with
+// the built-in queries.
 //
 // Record keys:
 //   "dspVersion" (text, "1.0.3"), "dspVer" (text, "2.0"), "dspMemory" (text, "1024"),
@@ -13,6 +14,8 @@
 //   "dspLevel" (text, "-inf"): every level of the level replies
 //   "dspTcpPieces" (number, 1): each TCP write is cut into that many pieces ...
 //   "dspTcpPauseMs" (number, 0): ... with this pause between pieces
+//   "dspTcpFirstPiece" (number, 0): when above 0, each TCP write starts with a piece of that many
+//       bytes (before the pieces above), so a reader sees a header split over chunks
 //   "dspTcpJoin" (bool): the "getConfig" reply goes out in one write together with a framed
 //       "getCpuUsage" report
 //   "fail" / "silent" (see SimFeature) apply to these requests too.
@@ -100,7 +103,7 @@ public:
         , m_socket(socket)
     {}
     void read();
-    void write(const QByteArray &bytes, int pieces, int pauseMs);
+    void write(const QByteArray &bytes, int pieces, int pauseMs, int firstPiece);
     QTcpSocket *socket() const { return m_socket; }
 
 private:
@@ -136,6 +139,7 @@ public:
         SimDspHooks &hooks = simDspHooks()[info.devId];
         hooks.liveConfig = [this] { return m_config; };
         hooks.setLiveConfig = [this](const QJsonObject &config) { m_config = config; };
+        m_firstPiece = qMax(0, number(r, "dspTcpFirstPiece", 0));
     }
 
     ~DspFeature() override
@@ -214,11 +218,13 @@ public:
             out = logged(s, finish(answer));
         } else if (const QByteArray extra = extraRequest(request); !extra.isEmpty()) {
             out = logged(s, extra);
+        } else if (ops == QLatin1String("setFactoryConfig")) {
+            out = logged(s, finish(withDevId(result(request, true))));
         } else if (!ops.isEmpty()) {
             out = logged(s, finish(withDevId(result(request, false, QStringLiteral("unsupported")))));
         }
         if (!out.isEmpty())
-            c->write(out, m_pieces, m_pauseMs);
+            c->write(out, m_pieces, m_pauseMs, m_firstPiece);
     }
 
     void drop(DspConnection *c) { m_connections.removeAll(c); }
@@ -325,6 +331,7 @@ private:
     int m_usbOut = 0;
     int m_pieces = 1;
     int m_pauseMs = 0;
+    int m_firstPiece = 0;
     bool m_join = false;
 };
 
@@ -351,10 +358,15 @@ void DspConnection::read()
     }
 }
 
-void DspConnection::write(const QByteArray &bytes, int pieces, int pauseMs)
+void DspConnection::write(const QByteArray &bytes, int pieces, int pauseMs, int firstPiece)
 {
-    const int size = (bytes.size() + pieces - 1) / pieces;
-    for (int at = 0; at < bytes.size(); at += size)
+    int at = 0;
+    if (firstPiece > 0 && firstPiece < bytes.size()) {
+        m_pending.push_back(bytes.left(firstPiece));
+        at = firstPiece;
+    }
+    const int size = qMax(1, (bytes.size() - at + pieces - 1) / pieces);
+    for (; at < bytes.size(); at += size)
         m_pending.push_back(bytes.mid(at, size));
     m_pauseMs = pauseMs;
     if (!m_writing)

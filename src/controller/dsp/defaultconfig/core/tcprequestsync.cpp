@@ -1,0 +1,80 @@
+#include "tcprequestsync.h"
+
+#include "app/appglobals.h"
+#include "dsp/window/core/dspframe.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QStringList>
+#include <QTcpSocket>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDefaultConfig, "tl.dsp.defaultconfig")
+
+constexpr int kConnectMs = 1000;
+constexpr int kDataMs = 1000;
+constexpr int kDisconnectMs = 500;
+
+QString timeoutText()
+{
+    return g_isChinese ? QStringLiteral("等待数据超时 ") : QStringLiteral("Timeout waiting for data");
+}
+
+QString badLengthText()
+{
+    return g_isChinese ? QStringLiteral("tcp 读取数据，解析长度错误 ")
+                       : QStringLiteral("tcp read data, parse length error");
+}
+
+} // namespace
+
+QString sendTcpRequestSync(const QString &msg, quint32 address, quint16 port)
+{
+    QTcpSocket socket;
+    qCDebug(lcDefaultConfig) << "msg" << msg;
+    const QString host = QString::asprintf("%u.%u.%u.%u", (address >> 24) & 0xff, (address >> 16) & 0xff,
+                                           (address >> 8) & 0xff, address & 0xff);
+    socket.connectToHost(host, port);
+    QString result;
+    if (!socket.waitForConnected(kConnectMs)) {
+        result =
+            QCoreApplication::translate("ModifyDefaultDspDialog", "连接失败，请关闭设备详情窗口重新打开");
+        qCDebug(lcDefaultConfig) << "connection to" << host << "failed:" << socket.errorString();
+    } else {
+        socket.write(encodeDspFrame(msg));
+        // The link's own reader: a header split over chunks is joined, the payload is cut at its
+        // declared length and decoded once, and a length over the cap is refused.
+        DspFrameReader reader;
+        while (socket.state() == QAbstractSocket::ConnectedState) {
+            if (!socket.waitForReadyRead(kDataMs)) {
+                result = timeoutText();
+                break;
+            }
+            QStringList frames;
+            qint32 badLength = 0;
+            const auto status = reader.feed(socket.readAll(), &frames, &badLength);
+            // Whatever follows the first whole reply in the stream is not looked at.
+            if (!frames.isEmpty()) {
+                result = frames.first();
+                break;
+            }
+            if (status == DspFrameReader::Status::BadLength) {
+                qCDebug(lcDefaultConfig) << "reply announces" << badLength << "bytes";
+                result = badLengthText();
+                break;
+            }
+        }
+        // The device left before a whole reply: as good as no answer.
+        if (result.isEmpty())
+            result = timeoutText();
+    }
+    if (socket.state() == QAbstractSocket::ConnectedState) {
+        socket.disconnectFromHost();
+        if (socket.state() != QAbstractSocket::UnconnectedState)
+            socket.waitForDisconnected(kDisconnectMs);
+    } else {
+        socket.abort();
+    }
+    return result;
+}

@@ -1,0 +1,103 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>ModifyDefaultDspDialog</name>
+    <message>
+        <source>连接失败，请关闭设备详情窗口重新打开</source>
+        <translation>连接失败，请关闭设备详情窗口重新打开</translation>
+    </message>
+    <message>
+        <source>本设备通道数：</source>
+        <translation>本设备通道数：</translation>
+    </message>
+    <message>
+        <source>输入通道数：</source>
+        <translation>输入通道数：</translation>
+    </message>
+    <message>
+        <source>输出通道数：</source>
+        <translation>输出通道数：</translation>
+    </message>
+    <message>
+        <source>采样率：</source>
+        <translation>采样率：</translation>
+    </message>
+    <message>
+        <source>高级配置（可选）</source>
+        <translation>高级配置（可选）</translation>
+    </message>
+    <message>
+        <source>命令</source>
+        <translation>命令</translation>
+    </message>
+    <message>
+        <source>预览</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <source>设置为默认</source>
+        <translation>设置为默认</translation>
+    </message>
+    <message>
+        <source>导出到文件</source>
+        <translation>导出到文件</translation>
+    </message>
+    <message>
+        <source>本设备通道信息: 模拟输入</source>
+        <translation>本设备通道信息: 模拟输入</translation>
+    </message>
+    <message>
+        <source>通道，网络输入</source>
+        <translation>通道，网络输入</translation>
+    </message>
+    <message>
+        <source>通道，模拟输出</source>
+        <translation>通道，模拟输出</translation>
+    </message>
+    <message>
+        <source>通道，网络输出</source>
+        <translation>通道，网络输出</translation>
+    </message>
+    <message>
+        <source>, 采样率:</source>
+        <translation>, 采样率:</translation>
+    </message>
+    <message>
+        <source>命令解析异常</source>
+        <translation>命令解析异常</translation>
+    </message>
+    <message>
+        <source>设置失败</source>
+        <translation>设置失败</translation>
+    </message>
+    <message>
+        <source>设置成功,重启后生效,是否立刻重启？</source>
+        <translation>设置成功,重启后生效,是否立刻重启？</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <source>*.dt</source>
+        <translation>*.dt</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>导出成功</source>
+        <translation>导出成功</translation>
+    </message>
+    <message>
+        <source>导出失败</source>
+        <translation>导出失败</translation>
+    </message>
+</context>
+</TS>
