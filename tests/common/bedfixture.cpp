@@ -99,3 +99,11 @@ bool DevsimRun::waitFor(const std::function<bool()> &pred, int timeoutMs)
     }
     return true;
 }
+
+bool grabScreen(const QString &file)
+{
+    QProcess import;
+    import.start(QStringLiteral("/usr/bin/import"),
+                 {QStringLiteral("-window"), QStringLiteral("root"), file});
+    return import.waitForFinished(20000) && import.exitCode() == 0;
+}

@@ -35,3 +35,6 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
 };
+
+// Saves the whole screen with ImageMagick's import (the screenshot cases run under Xvfb).
+bool grabScreen(const QString &file);

@@ -219,12 +219,7 @@ private slots:
             QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
         installFontSubstitutes();
         AppStartup::applyScreenScale();
-        const auto grab = [](const QString &file) {
-            QProcess import;
-            import.start(QStringLiteral("/usr/bin/import"),
-                         {QStringLiteral("-window"), QStringLiteral("root"), file});
-            return import.waitForFinished(20000) && import.exitCode() == 0;
-        };
+        const auto grab = grabScreen;
         for (const bool chinese : {true, false}) {
             QTranslator translator;
             const QString qm = QCoreApplication::applicationDirPath() +

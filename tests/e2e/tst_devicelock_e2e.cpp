@@ -77,13 +77,7 @@ void during(const std::function<void()> &run, const std::function<void()> &step)
     QVERIFY(stepped);
 }
 
-bool grab(const QString &file)
-{
-    QProcess import;
-    import.start(QStringLiteral("/usr/bin/import"),
-                 {QStringLiteral("-window"), QStringLiteral("root"), file});
-    return import.waitForFinished(20000) && import.exitCode() == 0;
-}
+const auto grab = grabScreen;
 
 } // namespace
 

@@ -304,12 +304,7 @@ private slots:
         if (shot.isEmpty())
             QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
         CanSwitchLanguage = true;
-        const auto grab = [](const QString &file) {
-            QProcess import;
-            import.start(QStringLiteral("/usr/bin/import"),
-                         {QStringLiteral("-window"), QStringLiteral("root"), file});
-            return import.waitForFinished(20000) && import.exitCode() == 0;
-        };
+        const auto grab = grabScreen;
         for (const bool chinese : {true, false}) {
             if (chinese)
                 m_window->topMenuForm()->on_chinese_bt_clicked();

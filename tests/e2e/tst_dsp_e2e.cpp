@@ -189,10 +189,11 @@ private slots:
             QJsonDocument(QJsonObject{{"config", config}, {"ops", "setConfig"}, {"uiTag", "dspUiTag"}})
                 .toJson(QJsonDocument::Compact)));
         QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-out", kPieces, "setConfig").isEmpty(); }, 3000));
-        QCOMPARE(parse(logged("tcp-out", kPieces, "setConfig").first().value(QLatin1String("text")).toString())
-                     .value(QLatin1String("result"))
-                     .toString(),
-                 QStringLiteral("succ"));
+        QCOMPARE(
+            parse(logged("tcp-out", kPieces, "setConfig").first().value(QLatin1String("text")).toString())
+                .value(QLatin1String("result"))
+                .toString(),
+            QStringLiteral("succ"));
         w->sendTcpRequest(DspRequests::getConfig());
         QVERIFY(DevsimRun::waitFor([&] { return w->dspData()->getSampleRate() == 96000; }, 4000));
         QCOMPARE(w->dspData(), shown);
@@ -260,12 +261,7 @@ private slots:
         if (shot.isEmpty())
             QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
         CanSwitchLanguage = true;
-        const auto grab = [](const QString &file) {
-            QProcess import;
-            import.start(QStringLiteral("/usr/bin/import"),
-                         {QStringLiteral("-window"), QStringLiteral("root"), file});
-            return import.waitForFinished(20000) && import.exitCode() == 0;
-        };
+        const auto grab = grabScreen;
         for (const bool chinese : {true, false}) {
             if (chinese)
                 m_window->topMenuForm()->on_chinese_bt_clicked();

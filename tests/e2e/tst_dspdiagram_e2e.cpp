@@ -296,12 +296,7 @@ private slots:
         restartWithLock(QStringLiteral("0x0"));
         updateDevDetail(kLarge, [](s_dev_detail &d) { d.dspLock = 0; });
         CanSwitchLanguage = true;
-        const auto grab = [](const QString &file) {
-            QProcess import;
-            import.start(QStringLiteral("/usr/bin/import"),
-                         {QStringLiteral("-window"), QStringLiteral("root"), file});
-            return import.waitForFinished(20000) && import.exitCode() == 0;
-        };
+        const auto grab = grabScreen;
         for (const bool chinese : {true, false}) {
             if (chinese)
                 m_window->topMenuForm()->on_chinese_bt_clicked();

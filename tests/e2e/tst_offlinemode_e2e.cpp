@@ -500,12 +500,7 @@ private slots:
         const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
         if (shot.isEmpty())
             QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
-        const auto grab = [](const QString &file) {
-            QProcess import;
-            import.start(QStringLiteral("/usr/bin/import"),
-                         {QStringLiteral("-window"), QStringLiteral("root"), file});
-            return import.waitForFinished(20000) && import.exitCode() == 0;
-        };
+        const auto grab = grabScreen;
         for (const bool chinese : {true, false}) {
             if (chinese)
                 menu()->on_chinese_bt_clicked();
@@ -543,12 +538,7 @@ private slots:
         const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
         if (shot.isEmpty())
             QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
-        const auto grab = [](const QString &file) {
-            QProcess import;
-            import.start(QStringLiteral("/usr/bin/import"),
-                         {QStringLiteral("-window"), QStringLiteral("root"), file});
-            return import.waitForFinished(20000) && import.exitCode() == 0;
-        };
+        const auto grab = grabScreen;
         for (const bool chinese : {true, false}) {
             if (chinese)
                 menu()->on_chinese_bt_clicked();

@@ -294,12 +294,7 @@ private slots:
         if (shot.isEmpty())
             QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
         CanSwitchLanguage = true;
-        const auto grab = [](const QString &file) {
-            QProcess import;
-            import.start(QStringLiteral("/usr/bin/import"),
-                         {QStringLiteral("-window"), QStringLiteral("root"), file});
-            return import.waitForFinished(20000) && import.exitCode() == 0;
-        };
+        const auto grab = grabScreen;
         const QString which = qEnvironmentVariable("TL_SHOT_PAGE", QStringLiteral("all"));
         // The menu's own buttons, so that the menu shows the page as chosen.
         const QList<QPair<QString, QString>> pages{{QStringLiteral("clock"), QStringLiteral("pbClock")},

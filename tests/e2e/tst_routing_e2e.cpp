@@ -188,12 +188,7 @@ private slots:
                 return g_deviceRegistry->mcastStreamList.size() >= 8;
             },
             15000));
-        const auto grab = [](const QString &file) {
-            QProcess import;
-            import.start(QStringLiteral("/usr/bin/import"),
-                         {QStringLiteral("-window"), QStringLiteral("root"), file});
-            return import.waitForFinished(20000) && import.exitCode() == 0;
-        };
+        const auto grab = grabScreen;
         for (const bool chinese : {true, false}) {
             if (chinese)
                 m_window->topMenuForm()->on_chinese_bt_clicked();

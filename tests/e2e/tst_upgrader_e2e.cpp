@@ -540,10 +540,7 @@ private slots:
         newWindow();
         const auto grab = [](const QString &file) {
             QTest::qWait(500);
-            QProcess import;
-            import.start(QStringLiteral("/usr/bin/import"),
-                         {QStringLiteral("-window"), QStringLiteral("root"), file});
-            return import.waitForFinished(20000) && import.exitCode() == 0;
+            return grabScreen(file);
         };
         // Before the run: one row checked, one not; then during it.
         QVERIFY(prepare({QStringLiteral("stage-left")}));

@@ -43,13 +43,7 @@ QJsonObject parse(const QString &text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-bool grab(const QString &file)
-{
-    QProcess import;
-    import.start(QStringLiteral("/usr/bin/import"),
-                 {QStringLiteral("-window"), QStringLiteral("root"), file});
-    return import.waitForFinished(20000) && import.exitCode() == 0;
-}
+const auto grab = grabScreen;
 
 } // namespace
 
