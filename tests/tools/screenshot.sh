@@ -57,6 +57,7 @@ while [ $# -gt 1 ]; do
 done
 [ $# -eq 1 ] || { echo "usage: $0 [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png | --devwin [--devpage PAGE] OUT | --page PAGE OUT | --offline OUT | --dsp OUT | --grid OUT" >&2; exit 2; }
 out=$(realpath -m "$1")
+mkdir -p "$(dirname "$out")"
 
 if [ "$dsp" = 1 ]; then
     out=${out%.png}
