@@ -2,6 +2,7 @@
 
 #include "app/appglobals.h"
 #include "core/deviceregistry.h"
+#include "devicewindow/lockoverlays.h"
 #include "devicewindow/pagejournal.h"
 #include "devicewindow/translucentlock.h"
 #include "devicewindow/transparentlock.h"
@@ -65,24 +66,7 @@ void Clock::refreshLock()
     const s_dev_detail record = getDevDetail(m_devId, "Clock::refreshLock", __LINE__);
     if (record.devId.isEmpty())
         return;
-    switch (record.devLock) {
-    case 0:
-        m_translucentLock->hide();
-        m_transparentLock->hide();
-        break;
-    case 1:
-        m_translucentLock->show();
-        m_translucentLock->raise();
-        m_transparentLock->hide();
-        break;
-    case 2:
-        m_translucentLock->hide();
-        m_transparentLock->show();
-        m_transparentLock->raise();
-        break;
-    default:
-        break;
-    }
+    applyLockOverlays(record.devLock, m_translucentLock, m_transparentLock);
 }
 
 void Clock::handleMessage(QString str)

@@ -3,6 +3,7 @@
 #include "app/appglobals.h"
 #include "core/appmode.h"
 #include "core/deviceregistry.h"
+#include "devicewindow/lockoverlays.h"
 #include "devicewindow/pagejournal.h"
 #include "devicewindow/translucentlock.h"
 #include "devicewindow/transparentlock.h"
@@ -356,24 +357,9 @@ void NewDelayCounter::refreshLock()
     const s_dev_detail record = getDevDetail(m_devId, "NewDelayCounter::refreshLock", __LINE__);
     if (record.devId.isEmpty())
         return;
-    switch (record.devLock) {
-    case 0:
-        m_translucentLock->hide();
-        m_transparentLock->hide();
-        break;
-    case 1:
-        m_translucentLock->show();
-        m_transparentLock->hide();
+    applyLockOverlays(record.devLock, m_translucentLock, m_transparentLock);
+    if (record.devLock == 1)
         m_comboBox->raise();
-        break;
-    case 2:
-        m_translucentLock->hide();
-        m_transparentLock->show();
-        m_transparentLock->raise();
-        break;
-    default:
-        break;
-    }
 }
 
 bool NewDelayCounter::event(QEvent *event)

@@ -10,6 +10,7 @@
 #include "core/devmodellists.h"
 #include "devicewindow/core/devnamerule.h"
 #include "devicewindow/core/pmodel.h"
+#include "devicewindow/lockoverlays.h"
 #include "devicewindow/pagejournal.h"
 #include "devicewindow/translucentlock.h"
 #include "devicewindow/transparentlock.h"
@@ -842,26 +843,11 @@ void channelVoice::applyLock()
 {
     if (!m_translucentLock || !m_transparentLock)
         return;
-    switch (m_devRecord.devLock) {
-    case 0:
-        m_translucentLock->hide();
-        m_transparentLock->hide();
-        break;
-    case 1:
-        m_translucentLock->show();
-        m_translucentLock->raise();
-        m_transparentLock->hide();
+    applyLockOverlays(m_devRecord.devLock, m_translucentLock, m_transparentLock);
+    if (m_devRecord.devLock == 1) {
         for (QWidget *w : {m_switch, static_cast<QWidget *>(m_scrollIn), static_cast<QWidget *>(m_scrollOut),
                            m_widgetIn, m_widgetOut})
             w->raise();
-        break;
-    case 2:
-        m_translucentLock->hide();
-        m_transparentLock->show();
-        m_transparentLock->raise();
-        break;
-    default:
-        break;
     }
 }
 
