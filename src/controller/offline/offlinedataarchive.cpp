@@ -1,6 +1,7 @@
 // The archive text of an offline project: writers, validator and readers. Every scalar of the
 // archive is a JSON string; the DSP part is the DSP configuration JSON as it stands.
 
+#include "offline/gpioinfojson.h"
 #include "offline/offlinedata.h"
 
 #include "app/delaymsec.h"
@@ -278,21 +279,8 @@ QJsonObject OfflineData::devDetailToJson(const Device_t &dev) const
     o.insert(QStringLiteral("devListInfo"), listInfo);
 
     QJsonArray gpios;
-    for (const GpioInfo &g : dev.gpioInfoList) {
-        QJsonObject e;
-        e.insert(QStringLiteral("type"), decimal(g.type));
-        e.insert(QStringLiteral("enable"), decimal(g.enable));
-        e.insert(QStringLiteral("channelId"), decimal(g.channelId));
-        e.insert(QStringLiteral("direction"), decimal(g.direction));
-        e.insert(QStringLiteral("inputChId"), decimal(g.inputChId));
-        e.insert(QStringLiteral("programId"), decimal(g.programId));
-        e.insert(QStringLiteral("outputChId"), decimal(g.outputChId));
-        e.insert(QStringLiteral("triggerType"), decimal(g.triggerType));
-        e.insert(QStringLiteral("gainStepIndex"), decimal(g.gainStepIndex));
-        e.insert(QStringLiteral("channelDirection"), decimal(g.channelDirection));
-        e.insert(QStringLiteral("customCmd"), g.customCmd);
-        gpios.append(e);
-    }
+    for (const GpioInfo &g : dev.gpioInfoList)
+        gpios.append(gpioInfoToJson(g));
     o.insert(QStringLiteral("gpioInfoList"), gpios);
     o.insert(QStringLiteral("channelData"), channelDataToJson(dev));
     o.insert(QStringLiteral("mcastList"), mcastToJson(dev.mcastList));

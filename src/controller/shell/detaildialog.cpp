@@ -45,14 +45,14 @@ void DetailDialog::clearText()
     m_hasFailure = false;
 }
 
-int DetailDialog::showCentered()
+void DetailDialog::showCentered()
 {
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QSize s = screen->size();
         move((s.width() - width()) / 2, (s.height() - height()) / 2);
     }
+    show();
     raise();
-    return exec();
 }
 
 void DetailDialog::closeEvent(QCloseEvent *event)

@@ -14,8 +14,9 @@ public:
 
     void appendLine(const QString &text, bool ok);
     void clearText();
-    // Centres the dialog on the primary screen and runs it modally.
-    int showCentered();
+    // Centres the dialog on the primary screen and shows it. No nested event loop: the jobs
+    // that fill it keep running and append their lines while it is open.
+    void showCentered();
 
     bool hasFailure() const { return m_hasFailure; }
     QTextEdit *textEdit() const { return m_text; }
