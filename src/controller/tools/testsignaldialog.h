@@ -1,26 +1,148 @@
 #pragma once
 
 #include <QDialog>
+#include <QGroupBox>
+#include <QList>
+#include <QProcess>
+#include <QSet>
+#include <QString>
+#include <QStringList>
 
-// The factory test and provisioning dialog, opened by an access code from the main window.
-// Its pages come with the maintenance tools; the main window already creates and wires it.
+#include <cstdint>
+
+class MySnackbar;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTextEdit;
+
+// The production-line dialog, opened by an access code from the main window: the signal test page
+// (calibration, channel test, finishing reboot, result log) and the provisioning page. The rules
+// live in tools/core; this class holds the form, the device lists and the waits.
 class TestSignalDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit TestSignalDialog(QWidget *parent = nullptr);
+    ~TestSignalDialog() override;
 
     // true hides the device-type tab; false leaves it as it is (a hidden tab stays hidden).
     void setModifyTypeHidden(bool hidden);
     bool isModifyTypeHidden() const { return m_modifyTypeHidden; }
 
+    // Folder of the result logs; the program folder unless a test points it elsewhere.
+    void setLogFolder(const QString &folder) { m_logFolder = folder; }
+    // Level and route waits are multiplied by this (tests shorten them; 1 in the program).
+    void setWaitScale(double scale) { m_waitScale = scale; }
+
+    // One blocking exchange with a bench device: the reply or an "ERR:" text.
+    QString sendUdpAndWait(const QString &request, uint32_t ip, quint16 port);
+    uint32_t ipOfDevice(const QString &id) const;
+    static QString ipU32ToText(uint32_t ip);
+    static QString localIpv4Address();
+
+    const QStringList &devIds() const { return mDevIdList; }
+    QString srcDevId() const { return mSrcDevId; }
+    QString testDevId() const { return mTestDevId; }
+    int passedCount() const { return int(mPassedDevIds.size()); }
+    int testState() const { return mTestState; }
+
 public slots:
     void handleMessage(QString msg);
+
+    void on_cb_srcChId_currentIndexChanged(int index);
+    void on_cb_srcDevId_currentIndexChanged(int index);
+    void on_cb_testDevId_currentIndexChanged(int index);
+    void on_cb_testType_currentIndexChanged(int index);
+    void on_cb_testStep_currentIndexChanged(int index);
+    void on_ds_reduceValidVal_valueChanged(double value);
+    void on_ds_hasSignalValidVal_valueChanged(double value);
+    void on_pb_checkSignal_clicked();
+    void on_pb_lock_clicked();
+    void on_pb_refreshDev_clicked();
+    void on_pb_startTest_clicked();
+    void on_pb_restart_clicked();
+    void on_pb_tab_test_clicked();
+    void on_pb_tab_modifytype_clicked();
+    void on_rb_modifyi2s_toggled();
+    void on_rb_modifydsp_toggled();
+    void on_rb_fixdeviceid_toggled();
+    void on_pb_tab_mt_refresh_clicked();
+    void on_pb_tab_mt_refresh_cfg_clicked();
+    void on_pb_tab_mt_refresh_dsp_clicked();
+    void on_pb_tab_mt_lock_clicked();
+    void on_pb_tab_mt_modify_clicked();
+    void on_pb_tab_mt_restart_clicked();
+    void on_cb_tab_mt_devices_currentIndexChanged(int index);
+    void on_cb_tab_mt_type_currentIndexChanged(int index);
 
 signals:
     void sendChangedata(QString);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    struct Form; // the widgets, built in code (testsignaldialog_form.cpp)
+
+    void buildForm();
+    void connectSlots();
+    void retranslateForm();
+    void readSettings();
+    void writeSetting(const char *key, const QString &value);
+
+    void toastIfError(const QString &reply);
+    void showResultError(const QString &text);
+    void appendRecord(const QString &text, const char *colour);
+    void toast(const QString &text, bool ok);
+    void writeResultLog(const QString &entry);
+    void updateCheckCount();
+    void waitMs(int ms);
+
+    // Calibration and channel test (testsignaldialog_test.cpp).
+    void routeTestChannel(int ch);
+    void clearTestRoutes(int ch);
+    QString levels(const QString &devId, int kind);
+    void sendRoute(const QString &toId, const QString &srcDevId, int srcCh, int dstCh);
+    void sendClear(const QString &toId, int dstCh);
+    void sendDelay(int delay);
+    void checkRange(const QString &reply, int entry, const QString &failText);
+    int runSweep(double *lowest, const char *label);
+    bool testChannel(int ch, int n);
+
+    // Discovery and provisioning (testsignaldialog_devices.cpp).
+    void discoverDevices();
+    bool runTool(const QStringList &arguments);
+    QStringList listFolder(const QString &folder) const;
+
+    Form *ui = nullptr;
+    MySnackbar *m_toast = nullptr;
+    QStringList mDevIdList;
+    QList<uint32_t> mDevIpList;
+    double mReduceValidVal = -38;
+    double mHasSignalValidVal = -60;
+    int mTestingDelayDots = 0;
+    int mTestingDelayDots2 = 0;
+    bool mChannelOk = false;
+    QString mSrcDevId;
+    int mSrcChId = 0;
+    QString mTestDevId;
+    int mTestType = 0;
+    int mTestStep = 0;
+    int mTestState = 0;
+    QSet<QString> mPassedDevIds;
+    QGroupBox mTabGroupBox;
+    int mModifyDevIndex = -1;
+    QProcess mToolProcess;
+
     bool m_modifyTypeHidden = false;
+    bool m_refreshBusy = false;
+    bool m_checkBusy = false;
+    bool m_testBusy = false;
+    QString m_logFolder;
+    double m_waitScale = 1.0;
 };

@@ -1,0 +1,367 @@
+// The factory test dialog against a simulated bench in the network test bed: a signal source,
+// a good device under test, one with a dead channel 5 and one that never answers its level
+// requests. The result logs go to a temporary folder; "UserConfig.ini" beside the test is saved
+// and put back. The provisioning page runs a fixture in place of the maker's tool (a script at
+// tools/qorvex beside the test that logs its arguments and prints "succ").
+//
+// Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
+// screenshotFactoryDialog (both languages, both pages), which otherwise skips.
+
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
+#include "bedfixture.h"
+#include "core/deviceregistry.h"
+#include "mainwindow.h"
+#include "platform/fontsubstitutes.h"
+#include "shell/appstartup.h"
+#include "shell/mysnackbar.h"
+#include "shell/topmenuform.h"
+#include "tools/core/factorytestlog.h"
+#include "tools/testsignaldialog.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+const QString kSrc = QStringLiteral("SRC-0101");
+const QString kDut = QStringLiteral("DUT-0202");
+const QString kBad = QStringLiteral("BAD-0303");
+const QString kMute = QStringLiteral("MUTE-0404");
+
+QJsonObject parse(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QString dialogText(const char *source)
+{
+    return QCoreApplication::translate("TestSignalDialog", source);
+}
+
+} // namespace
+
+class TestFactoryE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    MainWindow *m_window = nullptr;
+    TestSignalDialog *m_dialog = nullptr;
+    QTemporaryDir m_work;
+    QString m_userConfigBackup;
+    QString m_toolPath;
+    QString m_toolLog;
+    QStringList m_ips;
+
+    template<typename W> W *child(const char *name) const
+    {
+        W *w = m_dialog->findChild<W *>(QLatin1String(name));
+        if (!w)
+            qWarning() << "no widget" << name;
+        return w;
+    }
+
+    QString record() const { return child<QTextEdit>("te_record")->toPlainText(); }
+    QString result() const { return child<QLabel>("lab_result")->text(); }
+    QString toast() const { return m_dialog->findChild<MySnackbar *>()->button()->text(); }
+
+    // Discovery, then the bench: the source and the given device under test.
+    void choose(const QString &dut, int testType, int testStep)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                m_dialog->on_pb_refreshDev_clicked();
+                return m_dialog->devIds().size() == 4;
+            }(),
+            15000);
+        auto *src = child<QComboBox>("cb_srcDevId");
+        auto *test = child<QComboBox>("cb_testDevId");
+        src->setCurrentIndex(m_dialog->devIds().indexOf(kSrc));
+        test->setCurrentIndex(m_dialog->devIds().indexOf(dut));
+        child<QComboBox>("cb_testType")->setCurrentIndex(testType);
+        child<QComboBox>("cb_testStep")->setCurrentIndex(testStep);
+        QCOMPARE(m_dialog->srcDevId(), kSrc);
+        QCOMPARE(m_dialog->testDevId(), dut);
+    }
+
+    QString logFile(int testType, int testStep) const
+    {
+        return FactoryTestLog::fileName(m_work.path(), QDateTime::currentDateTime(), testType, testStep);
+    }
+
+    QByteArray readFile(const QString &path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Requests a device received on a port, parsed, in order.
+    QList<QJsonObject> received(const QString &devId, int port) const
+    {
+        QList<QJsonObject> out;
+        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), devId)) {
+            if (e.value(QLatin1String("port")).toInt() == port)
+                out << parse(e.value(QLatin1String("text")).toString());
+        }
+        return out;
+    }
+
+    bool installFixtureTool()
+    {
+        QFile::remove(m_toolPath);
+        QFile script(m_toolPath);
+        if (!script.open(QIODevice::WriteOnly))
+            return false;
+        script.write("#!/bin/sh\n"
+                     "for a in \"$@\"; do printf '%s|' \"$a\"; done >>\"$TL_QORVEX_LOG\"\n"
+                     "printf '\\n' >>\"$TL_QORVEX_LOG\"\n"
+                     "echo succ\n");
+        script.close();
+        return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ExeOwner);
+    }
+
+    QStringList toolRuns() const
+    {
+        return QString::fromUtf8(readFile(m_toolLog)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        if (!qEnvironmentVariableIsEmpty("TL_SCREEN"))
+            AppStartup::applyScreenScale();
+        installFontSubstitutes();
+
+        // The dialog reads and writes "UserConfig.ini" beside the program: start from none.
+        const QString config = SettingsKeys::userConfigPath();
+        if (QFile::exists(config)) {
+            m_userConfigBackup = m_work.filePath(QStringLiteral("UserConfig.ini.saved"));
+            QVERIFY(QFile::copy(config, m_userConfigBackup));
+            QFile::remove(config);
+        }
+        const QString tools = QCoreApplication::applicationDirPath() + QStringLiteral("/tools");
+        QVERIFY(QDir().mkpath(tools));
+        m_toolPath = tools + QStringLiteral("/qorvex");
+        m_toolLog = m_work.filePath(QStringLiteral("qorvex.log"));
+        qputenv("TL_QORVEX_LOG", m_toolLog.toLocal8Bit());
+        QVERIFY(installFixtureTool());
+
+        m_ips = DevsimRun::deviceAddresses();
+        QVERIFY(m_ips.size() >= 4);
+        const auto device = [](const QString &id, const QString &ip, const QString &role) {
+            return QJsonObject{{"devId", id},
+                               {"ip", ip},
+                               {"name", id},
+                               {"model", "kvr208"},
+                               {"firmware", "3.1.4"},
+                               {"benchRole", role},
+                               {"myClkId", "00-1d-c1-ff-fe-12-34-56"},
+                               {"announce", true},
+                               {"announceMs", 1000}};
+        };
+        QJsonObject bad = device(kBad, m_ips.at(2), QStringLiteral("dut"));
+        bad.insert(QStringLiteral("benchFaults"), QJsonArray{5});
+        QJsonObject mute = device(kMute, m_ips.at(3), QStringLiteral("dut"));
+        mute.insert(QStringLiteral("silent"), QJsonArray{"getAllVolumeDbRx"});
+        QString error;
+        QVERIFY2(m_sim.start({device(kSrc, m_ips.at(0), QStringLiteral("source")),
+                              device(kDut, m_ips.at(1), QStringLiteral("dut")), bad, mute},
+                             &error),
+                 qPrintable(error));
+
+        SettingsKeys::writeLanguage(false);
+        m_window = new MainWindow;
+        m_window->show();
+        QVERIFY(DevsimRun::waitFor(
+            [] {
+                for (const QString &id : {kSrc, kDut, kBad, kMute}) {
+                    if (getDevDetail(id).macAddr.isEmpty())
+                        return false;
+                }
+                return true;
+            },
+            15000));
+
+        // Wired as the main window wires the dialog it opens for an access code.
+        m_dialog = new TestSignalDialog(nullptr);
+        connect(m_dialog, &TestSignalDialog::sendChangedata, m_window, &MainWindow::recvChangeData);
+        connect(m_window, &MainWindow::sendBackDataSignal, m_dialog, &TestSignalDialog::handleMessage);
+        m_dialog->setLogFolder(m_work.path());
+        m_dialog->setWaitScale(0.1);
+        m_dialog->show();
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_dialog;
+        delete m_window;
+        m_sim.stop();
+        if (!m_toolPath.isEmpty())
+            QFile::remove(m_toolPath);
+        const QString config = SettingsKeys::userConfigPath();
+        QFile::remove(config);
+        if (!m_userConfigBackup.isEmpty())
+            QFile::copy(m_userConfigBackup, config);
+    }
+
+    void firstOpeningWritesOnlyTheSignalThreshold()
+    {
+        const QSettings ini(SettingsKeys::userConfigPath(), QSettings::IniFormat);
+        QCOMPARE(ini.value(QLatin1String(SettingsKeys::TestHasSignalVal)).toString(), QStringLiteral("-60"));
+        QVERIFY(!ini.contains(QLatin1String(SettingsKeys::TestReductVal)));
+        QVERIFY(!ini.contains(QLatin1String(SettingsKeys::TestDots)));
+    }
+
+    void calibrationStoresTheMatchingDelay()
+    {
+        choose(kDut, 2, 0);
+        m_dialog->on_pb_checkSignal_clicked();
+        QVERIFY2(record().contains(QStringLiteral("DelayDots=197")), qPrintable(record()));
+        const QSettings ini(SettingsKeys::userConfigPath(), QSettings::IniFormat);
+        QCOMPARE(ini.value(QLatin1String(SettingsKeys::TestDots)).toString(), QStringLiteral("197"));
+        // The loop is opened again on both sides.
+        QCOMPARE(received(kDut, 9995).last().value(QLatin1String("ops")).toString(),
+                 QStringLiteral("clrRxCh"));
+        QCOMPARE(received(kSrc, 9995).last().value(QLatin1String("ops")).toString(),
+                 QStringLiteral("clrRxCh"));
+    }
+
+    void eightChannelsPassAndTheFinishingStepLogsAndReboots()
+    {
+        choose(kDut, 2, 1);
+        m_dialog->on_pb_startTest_clicked();
+        QCOMPARE(result(), dialogText("测试通过"));
+        QCOMPARE(record().count(QStringLiteral("测试通过.")), 8);
+        // The final inspection counts at step ③, not at the test.
+        QCOMPARE(m_dialog->passedCount(), 0);
+        // The delay went to the source once, before channel 1.
+        int delays = 0;
+        for (const QJsonObject &o : received(kSrc, 8999))
+            delays += o.value(QLatin1String("ops")).toString() == QLatin1String("setBorderProc");
+        QVERIFY(delays >= 1);
+
+        auto *restart = child<QPushButton>("pb_restart");
+        QVERIFY(restart->isVisible());
+        restart->click();
+        QCOMPARE(m_dialog->passedCount(), 1);
+        const QByteArray log = readFile(logFile(2, 1));
+        QVERIFY2(log.contains(QByteArray("测试: ") + kDut.toUtf8() + "\r\n"), log.constData());
+        QVERIFY2(log.contains(QByteArray("成功: ") + kDut.toUtf8() + "\r\n"), log.constData());
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                for (const QJsonObject &o : received(kDut, 9994)) {
+                    if (o.value(QLatin1String("ops")).toString() == QLatin1String("reboot"))
+                        return true;
+                }
+                return false;
+            },
+            5000));
+        QTRY_COMPARE_WITH_TIMEOUT(toast(), dialogText("重启成功"), 5000);
+    }
+
+    void deadChannelFailsAndClearsItsRoutes()
+    {
+        choose(kBad, 2, 0);
+        m_dialog->on_pb_startTest_clicked();
+        QCOMPARE(result(), dialogText("测试失败"));
+        QVERIFY2(record().contains(QStringLiteral("通道5=>")), qPrintable(record()));
+        QVERIFY(!record().contains(QStringLiteral("通道6=>")));
+        QCOMPARE(record().count(QStringLiteral("测试通过.")), 4);
+        const QJsonObject lastBad = received(kBad, 9995).last();
+        QCOMPARE(lastBad.value(QLatin1String("ops")).toString(), QStringLiteral("clrRxCh"));
+        QCOMPARE(lastBad.value(QLatin1String("dstChId")).toString(), QStringLiteral("4"));
+        const QJsonObject lastSrc = received(kSrc, 9995).last();
+        QCOMPARE(lastSrc.value(QLatin1String("ops")).toString(), QStringLiteral("clrRxCh"));
+        QCOMPARE(lastSrc.value(QLatin1String("dstChId")).toString(), QStringLiteral("0"));
+        // A failed first inspection is not counted.
+        QVERIFY(!readFile(logFile(2, 0)).contains(QByteArray("成功: ") + kBad.toUtf8()));
+    }
+
+    void silentDeviceGivesTheErrorText()
+    {
+        choose(kMute, 0, 0);
+        m_dialog->on_pb_startTest_clicked();
+        QCOMPARE(result(), dialogText("测试失败"));
+        QVERIFY2(record().contains(QStringLiteral("ERR:No Return With 2000ms")), qPrintable(record()));
+    }
+
+    void provisioningRunsTheToolWithArgumentLists()
+    {
+        QFile::remove(m_toolLog);
+        child<QPushButton>("pb_tab_modifytype")->click();
+        m_dialog->on_pb_tab_mt_refresh_clicked();
+        auto *devices = child<QComboBox>("cb_tab_mt_devices");
+        devices->setCurrentIndex(m_dialog->devIds().indexOf(kDut));
+        const QString ip = child<QLabel>("lab_tab_mt_ip")->text();
+        QCOMPARE(ip, m_ips.at(1));
+        auto *type = child<QComboBox>("cb_tab_mt_type");
+        type->setCurrentIndex(type->findText(QStringLiteral("pyxb8")));
+        QCOMPARE(child<QLineEdit>("le_tab_mt_oemtype")->text(), QStringLiteral("pyxb8"));
+
+        m_dialog->on_pb_tab_mt_modify_clicked();
+        QCOMPARE(child<QLabel>("lab_tab_mt_result")->text(), dialogText("修改成功"));
+        const QStringList expected{QStringLiteral("1p|2|@|%1|%2|").arg(kDut, ip),
+                                   QStringLiteral("7p|2|@|%1|pyxb8|").arg(ip),
+                                   QStringLiteral("6p|2|@|%1|pyxb8|123456|").arg(ip)};
+        QCOMPARE(toolRuns(), expected);
+
+        // A typed all-zero suffix never reaches the tool.
+        QFile::remove(m_toolLog);
+        child<QRadioButton>("rb_fixdeviceid")->setChecked(true);
+        child<QLineEdit>("le_tab_mt_oemtype_suffix")->setText(QStringLiteral("000000"));
+        m_dialog->on_pb_tab_mt_modify_clicked();
+        QCOMPARE(child<QLabel>("lab_tab_mt_result")->text(), dialogText("修改失败"));
+        QCOMPARE(toast(), QCoreApplication::translate("Provisioning", "修改名称失败"));
+        for (const QString &run : toolRuns())
+            QVERIFY2(!run.startsWith(QLatin1String("6p")), qPrintable(run));
+        child<QRadioButton>("rb_fixdeviceid")->setChecked(false);
+        child<QPushButton>("pb_tab_test")->click();
+    }
+
+    void screenshotFactoryDialog()
+    {
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (shot.isEmpty())
+            QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
+        CanSwitchLanguage = true;
+        choose(kDut, 2, 1);
+        m_dialog->on_pb_startTest_clicked();
+        for (const bool chinese : {true, false}) {
+            if (chinese)
+                m_window->topMenuForm()->on_chinese_bt_clicked();
+            else
+                m_window->topMenuForm()->on_english_bt_clicked();
+            const QString lang = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
+            child<QPushButton>("pb_tab_test")->click();
+            m_dialog->raise();
+            m_dialog->activateWindow();
+            QTest::qWait(2500);
+            QVERIFY(grabScreen(shot + lang + QStringLiteral(".png")));
+            child<QPushButton>("pb_tab_modifytype")->click();
+            child<QRadioButton>("rb_modifyi2s")->setChecked(true);
+            child<QRadioButton>("rb_fixdeviceid")->setChecked(true);
+            QTest::qWait(800);
+            QVERIFY(grabScreen(shot + lang + QStringLiteral("-provision.png")));
+            child<QRadioButton>("rb_modifyi2s")->setChecked(false);
+            child<QRadioButton>("rb_fixdeviceid")->setChecked(false);
+        }
+        child<QPushButton>("pb_tab_test")->click();
+    }
+};
+
+QTEST_MAIN(TestFactoryE2e)
+#include "tst_factory_e2e.moc"
