@@ -338,13 +338,15 @@ private slots:
         if (shot.isEmpty())
             QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
         CanSwitchLanguage = true;
-        choose(kDut, 2, 1);
-        m_dialog->on_pb_startTest_clicked();
         for (const bool chinese : {true, false}) {
             if (chinese)
                 m_window->topMenuForm()->on_chinese_bt_clicked();
             else
                 m_window->topMenuForm()->on_english_bt_clicked();
+            // The record keeps the language of the run that wrote it.
+            choose(kDut, 2, 1);
+            m_dialog->on_pb_checkSignal_clicked();
+            m_dialog->on_pb_startTest_clicked();
             const QString lang = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
             child<QPushButton>("pb_tab_test")->click();
             m_dialog->raise();

@@ -82,14 +82,15 @@ void TestSignalDialog::buildForm()
     f.cb_testStep->addItem(QString());
     f.cb_testStep->addItem(QString());
     f.pb_lock = make<QPushButton>(this, "pb_lock", 720, 40, 80, 24, 10);
+    // The threshold boxes are a little wider than first drawn, so "-60.0" shows whole when scaled.
     f.label_6 = label(this, "label_6", 370, 70, 101, 20, 9);
-    f.ds_hasSignalValidVal = make<QDoubleSpinBox>(this, "ds_hasSignalValidVal", 470, 70, 61, 22);
+    f.ds_hasSignalValidVal = make<QDoubleSpinBox>(this, "ds_hasSignalValidVal", 470, 70, 68, 22);
     f.ds_hasSignalValidVal->setDecimals(1);
     f.ds_hasSignalValidVal->setRange(-120, 0);
     f.ds_hasSignalValidVal->setSingleStep(0.1);
     f.ds_hasSignalValidVal->setValue(-70);
-    f.label_5 = label(this, "label_5", 520, 70, 101, 20, 9);
-    f.ds_reduceValidVal = make<QDoubleSpinBox>(this, "ds_reduceValidVal", 620, 70, 61, 22);
+    f.label_5 = label(this, "label_5", 527, 70, 101, 20, 9);
+    f.ds_reduceValidVal = make<QDoubleSpinBox>(this, "ds_reduceValidVal", 627, 70, 68, 22);
     f.ds_reduceValidVal->setDecimals(1);
     f.ds_reduceValidVal->setRange(-100, 0);
     f.ds_reduceValidVal->setSingleStep(0.1);
@@ -111,11 +112,11 @@ void TestSignalDialog::buildForm()
     f.wid_modifytype = page;
     page->setAttribute(Qt::WA_StyledBackground, true);
     page->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
-    f.pb_tab_mt_refresh_cfg = make<QPushButton>(page, "pb_tab_mt_refresh_cfg", 100, 10, 101, 31, 11);
-    f.pb_tab_mt_refresh_dsp = make<QPushButton>(page, "pb_tab_mt_refresh_dsp", 100, 50, 111, 31, 11);
-    f.rb_modifyi2s = make<QRadioButton>(page, "rb_modifyi2s", 5, 10, 89, 30, 9);
-    f.rb_modifydsp = make<QRadioButton>(page, "rb_modifydsp", 5, 50, 89, 30, 9);
-    f.rb_fixdeviceid = make<QRadioButton>(page, "rb_fixdeviceid", 5, 90, 89, 30, 9);
+    f.pb_tab_mt_refresh_cfg = make<QPushButton>(page, "pb_tab_mt_refresh_cfg", 135, 10, 121, 31, 11);
+    f.pb_tab_mt_refresh_dsp = make<QPushButton>(page, "pb_tab_mt_refresh_dsp", 135, 50, 121, 31, 11);
+    f.rb_modifyi2s = make<QRadioButton>(page, "rb_modifyi2s", 5, 10, 125, 30, 9);
+    f.rb_modifydsp = make<QRadioButton>(page, "rb_modifydsp", 5, 50, 125, 30, 9);
+    f.rb_fixdeviceid = make<QRadioButton>(page, "rb_fixdeviceid", 5, 90, 125, 30, 9);
     for (QRadioButton *rb : {f.rb_modifyi2s, f.rb_modifydsp, f.rb_fixdeviceid})
         rb->setAutoExclusive(false);
     f.pb_tab_mt_refresh = make<QPushButton>(page, "pb_tab_mt_refresh", 328, 100, 91, 31, 11);
