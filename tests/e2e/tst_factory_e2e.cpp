@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
@@ -73,6 +74,24 @@ private:
     }
 
     QString record() const { return child<QTextEdit>("te_record")->toPlainText(); }
+    // Lines of the record that report a passed channel.
+    int passedLines() const
+    {
+        const QString tail = dialogText("通道%1=>输入电平:%2dBFS，反相抵消后电平:%3dbFS, 测试通过.")
+                                 .section(QStringLiteral("%3"), 1);
+        return record().count(tail);
+    }
+    // The record's report of a channel whose network input level is not on that channel alone.
+    QString netInFailure(int channel) const
+    {
+        return dialogText("通道%1=>测试设备有路由时，网络输入唯一通道电平测试异常%2")
+            .section(QStringLiteral("%2"), 0, 0)
+            .arg(channel);
+    }
+    QString calibrated(int dots, int dots2) const
+    {
+        return dialogText("DelayDots=%1，DelayDots2=%2，校准通过").arg(dots).arg(dots2);
+    }
     QString result() const { return child<QLabel>("lab_result")->text(); }
     QString toast() const { return m_dialog->findChild<MySnackbar *>()->button()->text(); }
 
@@ -163,15 +182,11 @@ private slots:
         m_ips = DevsimRun::deviceAddresses();
         QVERIFY(m_ips.size() >= 4);
         const auto device = [](const QString &id, const QString &ip, const QString &role) {
-            return QJsonObject{{"devId", id},
-                               {"ip", ip},
-                               {"name", id},
-                               {"model", "kvr208"},
-                               {"firmware", "3.1.4"},
-                               {"benchRole", role},
-                               {"myClkId", "00-1d-c1-ff-fe-12-34-56"},
-                               {"announce", true},
-                               {"announceMs", 1000}};
+            return QJsonObject{{"devId", id},         {"ip", ip},
+                               {"name", id},          {"model", "kvr208"},
+                               {"firmware", "3.1.4"}, {"benchRole", role},
+                               {"benchChannels", 16}, {"myClkId", "00-1d-c1-ff-fe-12-34-56"},
+                               {"announce", true},    {"announceMs", 1000}};
         };
         QJsonObject bad = device(kBad, m_ips.at(2), QStringLiteral("dut"));
         bad.insert(QStringLiteral("benchFaults"), QJsonArray{5});
@@ -240,14 +255,50 @@ private slots:
                  QStringLiteral("clrRxCh"));
     }
 
+    void failedCalibrationKeepsTheStoredDelays()
+    {
+        choose(kDut, 2, 0);
+        // No delay cancels below -70 dB on this bench.
+        child<QDoubleSpinBox>("ds_reduceValidVal")->setValue(-70);
+        m_dialog->on_pb_checkSignal_clicked();
+        QVERIFY2(record().contains(dialogText("设备校准不正常, 抵消后最低电平: ")), qPrintable(record()));
+        {
+            const QSettings ini(SettingsKeys::userConfigPath(), QSettings::IniFormat);
+            QCOMPARE(ini.value(QLatin1String(SettingsKeys::TestReductVal)).toString(), QStringLiteral("-70"));
+            QCOMPARE(ini.value(QLatin1String(SettingsKeys::TestDots)).toString(), QStringLiteral("197"));
+        }
+        child<QDoubleSpinBox>("ds_reduceValidVal")->setValue(-38);
+    }
+
+    void sixteenChannelsUseTheSecondDelay()
+    {
+        choose(kDut, 3, 0);
+        m_dialog->on_pb_checkSignal_clicked();
+        QVERIFY2(record().contains(calibrated(197, 197)), qPrintable(record()));
+        const QSettings ini(SettingsKeys::userConfigPath(), QSettings::IniFormat);
+        QCOMPARE(ini.value(QLatin1String(SettingsKeys::TestDots2)).toString(), QStringLiteral("197"));
+
+        const int before = received(kSrc, 8999).size();
+        m_dialog->on_pb_startTest_clicked();
+        QCOMPARE(result(), dialogText("测试通过"));
+        QCOMPARE(passedLines(), 16);
+        // One delay before channel 1 and one before channel 9.
+        QCOMPARE(received(kSrc, 8999).size() - before, 2);
+        // The first inspection counts at the end of the passing test.
+        QCOMPARE(m_dialog->passedCount(), 1);
+        QVERIFY(readFile(logFile(3, 0)).contains(QByteArray("成功: ") + kDut.toUtf8() + "\r\n"));
+    }
+
     void eightChannelsPassAndTheFinishingStepLogsAndReboots()
     {
         choose(kDut, 2, 1);
         m_dialog->on_pb_startTest_clicked();
         QCOMPARE(result(), dialogText("测试通过"));
-        QCOMPARE(record().count(QStringLiteral("测试通过.")), 8);
-        // The final inspection counts at step ③, not at the test.
-        QCOMPARE(m_dialog->passedCount(), 0);
+        QCOMPARE(passedLines(), 8);
+        // The final inspection counts at step ③, not at the test (the device passed the first
+        // inspection already and is counted once).
+        QCOMPARE(m_dialog->passedCount(), 1);
+        QVERIFY(!readFile(logFile(2, 1)).contains("成功: "));
         // The delay went to the source once, before channel 1.
         int delays = 0;
         for (const QJsonObject &o : received(kSrc, 8999))
@@ -258,6 +309,7 @@ private slots:
         QVERIFY(restart->isVisible());
         restart->click();
         QCOMPARE(m_dialog->passedCount(), 1);
+        QCOMPARE(m_dialog->testState(), 2);
         const QByteArray log = readFile(logFile(2, 1));
         QVERIFY2(log.contains(QByteArray("测试: ") + kDut.toUtf8() + "\r\n"), log.constData());
         QVERIFY2(log.contains(QByteArray("成功: ") + kDut.toUtf8() + "\r\n"), log.constData());
@@ -278,9 +330,9 @@ private slots:
         choose(kBad, 2, 0);
         m_dialog->on_pb_startTest_clicked();
         QCOMPARE(result(), dialogText("测试失败"));
-        QVERIFY2(record().contains(QStringLiteral("通道5=>")), qPrintable(record()));
-        QVERIFY(!record().contains(QStringLiteral("通道6=>")));
-        QCOMPARE(record().count(QStringLiteral("测试通过.")), 4);
+        QVERIFY2(record().contains(netInFailure(5)), qPrintable(record()));
+        QVERIFY(!record().contains(netInFailure(6)));
+        QCOMPARE(passedLines(), 4);
         const QJsonObject lastBad = received(kBad, 9995).last();
         QCOMPARE(lastBad.value(QLatin1String("ops")).toString(), QStringLiteral("clrRxCh"));
         QCOMPARE(lastBad.value(QLatin1String("dstChId")).toString(), QStringLiteral("4"));

@@ -89,6 +89,11 @@ void TestSignalDialog::discoverDevices()
         mSrcDevId = choice.srcId;
         mTestDevId = choice.testId;
     }
+    // The provisioning chooser indexes the same lists: refill it, so an index of the old list
+    // never names another device.
+    ui->cb_tab_mt_devices->clear();
+    ui->cb_tab_mt_devices->addItems(mDevIdList);
+    on_cb_tab_mt_devices_currentIndexChanged(ui->cb_tab_mt_devices->currentIndex());
     m_refreshBusy = false;
 }
 
@@ -102,9 +107,6 @@ void TestSignalDialog::on_pb_refreshDev_clicked()
 void TestSignalDialog::on_pb_tab_mt_refresh_clicked()
 {
     discoverDevices();
-    ui->cb_tab_mt_devices->clear();
-    ui->cb_tab_mt_devices->addItems(mDevIdList);
-    on_cb_tab_mt_devices_currentIndexChanged(ui->cb_tab_mt_devices->currentIndex());
 }
 
 QStringList TestSignalDialog::listFolder(const QString &folder) const
