@@ -1,6 +1,7 @@
 #include "dspchannelpage.h"
 
 #include "app/appglobals.h"
+#include "core/appmode.h"
 #include "core/devdetail.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"

@@ -1,7 +1,9 @@
 #include "dspgroupform.h"
 
 #include "app/appglobals.h"
+#include "core/appmode.h"
 #include "core/devdetail.h"
+#include "core/deviceregistry.h"
 #include "devicewindow/translucentlock.h"
 #include "devicewindow/transparentlock.h"
 #include "dsp/mixer/core/groupmembers.h"

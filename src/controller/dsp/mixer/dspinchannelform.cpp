@@ -1,7 +1,9 @@
 #include "dspinchannelform.h"
 
 #include "app/appglobals.h"
+#include "core/appmode.h"
 #include "core/devdetail.h"
+#include "core/deviceregistry.h"
 #include "dsp/mixer/core/mixerchannels.h"
 #include "dsp/model/channelmessages.h"
 #include "formchannel.h"
