@@ -15,6 +15,7 @@
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/cinputchannel.h"
 #include "dsp/model/coutputchannel.h"
+#include "shell/myhorizontalscrollbar.h"
 #include "shell/myslider.h"
 
 #include <QFocusEvent>
