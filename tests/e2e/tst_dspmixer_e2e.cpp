@@ -26,6 +26,8 @@
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "mainwindow.h"
+#include "platform/fontsubstitutes.h"
+#include "shell/appstartup.h"
 #include "shell/managerbt.h"
 #include "shell/myhorizontalscrollbar.h"
 #include "shell/myslider.h"
@@ -138,6 +140,9 @@ private slots:
     {
         if (!DevsimRun::inBed())
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        if (!qEnvironmentVariableIsEmpty("TL_SCREEN"))
+            AppStartup::applyScreenScale(); // pictures at the size the program gives itself
+        installFontSubstitutes();
         const QStringList ips = DevsimRun::deviceAddresses();
         QVERIFY(ips.size() >= 2);
         const QJsonArray devices{

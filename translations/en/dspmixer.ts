@@ -5,15 +5,15 @@
     <name>Channel</name>
     <message>
         <source>输入通道</source>
-        <translation>Input channels</translation>
+        <translation>Inputs</translation>
     </message>
     <message>
         <source>输出通道</source>
-        <translation>Output channels</translation>
+        <translation>Outputs</translation>
     </message>
     <message>
         <source>组增益</source>
-        <translation>Group gain</translation>
+        <translation>Groups</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "app/appglobals.h"
 #include "dsp/mixer/core/mixertext.h"
+#include "overview/overviewwidgets.h"
 #include "shell/myslider.h"
 #include "shell/widgethelpers.h"
 
@@ -12,7 +13,19 @@
 #include <QPushButton>
 #include <QWheelEvent>
 
+// Q_INIT_RESOURCE must be used outside any namespace.
+static void registerMixerResources()
+{
+    Q_INIT_RESOURCE(mixer);
+}
+
 namespace MixerStrip {
+
+void initResources()
+{
+    static const bool once = (registerMixerResources(), initOverviewResources(), true);
+    Q_UNUSED(once)
+}
 
 QString faderStyle()
 {
@@ -82,6 +95,7 @@ FormChannel::FormChannel(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("FormChannel"));
+    initResources();
     resize(80, 600);
     setFont(QFont(QStringLiteral("微软雅黑")));
     setStyleSheet(QStringLiteral("background-color:rgba(27,28,33, 1);color:white;"));

@@ -57,6 +57,8 @@ private:
 
 // What the fader strips of the mixer pages share: the fader's look and the strip scaling.
 namespace MixerStrip {
+// The knob picture and the name marks; calling it again does nothing.
+void initResources();
 QString faderStyle();
 QLabel *scaleLabel(QWidget *parent, const QString &text, int x, int y, int w = 32);
 void setPointSize(QWidget *w, int pt);

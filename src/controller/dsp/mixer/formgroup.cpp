@@ -20,6 +20,7 @@ FormGroup::FormGroup(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("FormGroup"));
+    initResources();
     resize(236, 730);
     setFont(QFont(QStringLiteral("微软雅黑")));
     setStyleSheet(QStringLiteral("background-color:rgba(27,28,33, 1);color:white;"));
@@ -120,6 +121,7 @@ FormGroup::FormGroup(QWidget *parent)
     m_field->installEventFilter(this);
     connect(m_fader, &QSlider::valueChanged, this, &FormGroup::on_change_val_slider_valueChanged);
     connect(m_name, &QLineEdit::textChanged, this, &FormGroup::on_ChannelName_le_textChanged);
+    m_mute->setText(tr("静音"));
 }
 
 int FormGroup::group() const
