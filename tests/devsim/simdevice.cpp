@@ -77,7 +77,8 @@ bool SimDevice::handleByFeature(quint16 port, const QByteArray &data, const QHos
     if (m_features.empty())
         return false;
     const QJsonObject request = QJsonDocument::fromJson(data).object();
-    const SimFeature::Reply answer = [&](quint16 p, const QByteArray &text) {
+    // By value: a feature may answer later (from a timer of the device).
+    const SimFeature::Reply answer = [this, from, fromPort](quint16 p, const QByteArray &text) {
         reply(p, from, fromPort, text);
     };
     for (const auto &feature : m_features) {

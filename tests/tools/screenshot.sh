@@ -6,7 +6,7 @@
 #        tests/tools/screenshot.sh --devwin [--devpage settings|volume|delay|clock|all] [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --page clock|net|level|all [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --offline [--screen WxH] [--build DIR] OUT
-#        tests/tools/screenshot.sh --dsp [--screen WxH] [--build DIR] OUT
+#        tests/tools/screenshot.sh --dsp [--dsppage mixer] [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --grid [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --factory [--screen WxH] [--build DIR] OUT
 #   --lang          switches "CanSwitchLanguage" on in a copy of the program folder and starts in that
@@ -21,6 +21,8 @@
 #                   (with the clock page also OUT-priority-chs.png and OUT-priority-en.png, its priority panel)
 #   --dsp           a simulated device's DSP window (OUT-chs.png, OUT-en.png) and its diagram page
 #                   for a small and a large configuration (OUT-diagram-small-chs.png and so on)
+#   --dsppage mixer with --dsp, only the channel page's input, output and group pages:
+#                   OUT-mixer-{in,out,group}-{chs,en}.png
 #   --offline       offline mode with an empty project and the prompt shown when leaving it, with
 #                   the language switch on: writes OUT-chs.png, OUT-en.png, OUT-chs-leave.png and
 #                   OUT-en-leave.png; then the add-device dialog over a few added devices and the device
@@ -38,7 +40,7 @@ cd "$(dirname "$0")/../.."
 top=$(pwd)
 
 tl_screen=${TL_SCREEN:-}
-lang="" wait=4 build="$top/build" second=0 screen=${tl_screen%@*} devwin=0 page="" offline=0 dsp=0 grid=0 factory=0 devpage=settings
+lang="" wait=4 build="$top/build" second=0 screen=${tl_screen%@*} devwin=0 page="" offline=0 dsp=0 grid=0 factory=0 devpage=settings dsppage=""
 [ -n "$screen" ] || screen=1920x1080
 dpi=""
 [[ "$tl_screen" == *@* ]] && dpi="@${tl_screen#*@}"
@@ -49,6 +51,7 @@ while [ $# -gt 1 ]; do
     --page) page=$2; shift 2 ;;
     --offline) offline=1; shift ;;
     --dsp) dsp=1; shift ;;
+    --dsppage) dsppage=$2; shift 2 ;;
     --grid) grid=1; shift ;;
     --factory) factory=1; shift ;;
     --lang) lang=$2; shift 2 ;;
@@ -62,6 +65,15 @@ done
 [ $# -eq 1 ] || { echo "usage: $0 [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png | --devwin [--devpage PAGE] OUT | --page PAGE OUT | --offline OUT | --dsp OUT | --grid OUT" >&2; exit 2; }
 out=$(realpath -m "$1")
 mkdir -p "$(dirname "$out")"
+
+if [ "$dsp" = 1 ] && [ "$dsppage" = mixer ]; then
+    out=${out%.png}
+    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
+        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out-mixer" TL_SCREEN="$screen$dpi" \
+        "$build/testbin/tst_dspmixer_e2e" screenshotMixer
+    echo "screenshots: $out-mixer-{in,out,group}-{chs,en}.png"
+    exit 0
+fi
 
 if [ "$dsp" = 1 ]; then
     out=${out%.png}

@@ -3,10 +3,17 @@
 #include <QWidget>
 
 class CDeviceDspData;
+class DspGroupForm;
+class DspInChannelForm;
+class DspOutChannelForm;
+class QPushButton;
+class QStackedWidget;
+class QWidget;
 struct Device_t;
 
-// Page 1 of the DSP window: input, output and group fader strips. For now it holds the
-// configuration it is given and the bindings the window makes.
+// Page 1 of the DSP window: a title bar with three page buttons over the input, output and group
+// fader pages. It sends nothing and holds no channel data; it hands the window's calls to the
+// pages in a fixed order and passes their meter-window and signal-lamp signals on.
 class Channel : public QWidget
 {
     Q_OBJECT
@@ -14,28 +21,53 @@ class Channel : public QWidget
 public:
     explicit Channel(QWidget *parent = nullptr);
 
-    void handleMessage(QString msg);
     void initLocks();
     void setDevId(QString devId);
     void setOfflineDev(Device_t *dev);
     void refreshData(CDeviceDspData *data);
     void refresh();
-    void refreshGroupList();
     void refreshLock();
+    void refreshGroupList();
     void syncIdStart();
     void setIdStart(int idStart, int inOrOut);
+    void handleMessage(QString msg);
 
-    CDeviceDspData *dspData() const { return m_dspData; }
-    int idStart(int inOrOut) const { return inOrOut == 0 ? m_idStartIn : m_idStartOut; }
+    CDeviceDspData *dspData() const;
+    int idStart(int inOrOut) const;
+    DspInChannelForm *inChannel() const { return m_in; }
+    DspOutChannelForm *outChannel() const { return m_out; }
+    DspGroupForm *group() const { return m_group; }
+    QStackedWidget *stackedWidget() const { return m_stack; }
+    QPushButton *inButton() const { return m_pbIn; }
+    QPushButton *outButton() const { return m_pbOut; }
+    QPushButton *groupButton() const { return m_pbGroup; }
 
 signals:
-    void haveSignal(int index, int inOrOut, bool haveSignal);
     void signal_changeIdStart(int idStart, int inOrOut);
+    void haveSignal(int index, int inOrOut, bool haveSignal);
+
+public slots:
+    void on_pb_inchannel_clicked();
+    void on_pb_outchannel_clicked();
+    void on_pb_group_clicked();
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
-    CDeviceDspData *m_dspData = nullptr;
-    Device_t *m_offlineDev = nullptr;
-    QString m_devId;
-    int m_idStartIn = 0;
-    int m_idStartOut = 0;
+    void initStyle();
+    void setPageButtonStyle(int page);
+    void connectPages();
+    void retranslate();
+
+    QWidget *m_title = nullptr;
+    QPushButton *m_pbIn = nullptr;
+    QPushButton *m_pbOut = nullptr;
+    QPushButton *m_pbGroup = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    DspInChannelForm *m_in = nullptr;
+    DspOutChannelForm *m_out = nullptr;
+    DspGroupForm *m_group = nullptr;
+    bool m_stripsBuilt = false;
+    bool m_connected = false;
 };

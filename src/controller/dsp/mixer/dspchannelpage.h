@@ -1,0 +1,120 @@
+#pragma once
+
+#include "dsp/mixer/core/mixerreplies.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <cstdint>
+
+class CDeviceDspData;
+class FormChannel;
+class MyHorizontalScrollBar;
+class MySnackbar;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class TranslucentLock;
+class TransparentLock;
+struct Device_t;
+struct s_dev_detail;
+
+// What the DSP input and output fader pages share: a row of 16 strips paged over the flat
+// channel index, the 5 s re-read, the edits, the replies (through MixerReplies), levels, jump and
+// lock. DspInChannelForm and DspOutChannelForm add their side's labels, reads and timer hooks.
+class DspChannelPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DspChannelPage(int inOrOut, QWidget *parent);
+    ~DspChannelPage() override;
+
+    void initLock();
+    void initStrips();
+    void setDevId(QString devId);
+    void setOfflineDev(Device_t *dev);
+    void refreshData(CDeviceDspData *data);
+    void refreshUI();
+    void refresh() { refreshUI(); }
+    void refreshLock();
+    void handleMessage(QString msg);
+    void syncIdStart();
+    void setIdStart(int idStart) { m_idStart = idStart; }
+
+    int idStart() const { return m_idStart; }
+    CDeviceDspData *dspData() const { return m_dspData; }
+    const QList<FormChannel *> &strips() const { return m_strips; }
+    MyHorizontalScrollBar *scrollBar() const { return m_scroll; }
+    QLineEdit *jumpEdit() const { return m_jumpLe; }
+    QLabel *jumpLabel() const { return m_jumpLab; }
+    QTimer *refreshTimer() const { return m_refreshTimer; }
+    const MixerReplies &replies() const { return m_replies; }
+    TranslucentLock *translucentLock() const { return m_translucent; }
+    TransparentLock *transparentLock() const { return m_transparent; }
+    uint32_t dspAddress() const { return m_dspAddress; }
+
+signals:
+    void signal_changeIdStart(int idStart, int inOrOut);
+    void haveSignal(int index, int inOrOut, bool haveSignal);
+
+public slots:
+    void on_horScrollBar_valueChanged(int value);
+    void sendEditDbValue_slot(int inOrOut, int dataIndex, double gain);
+    void sendSliderDbValue_slot(int dataIndex, double gain);
+    void on_bt0_clicked();
+    void on_muteBt_clicked();
+    void on_inverseBt_clicked();
+    void on_jump_le_returnPressed();
+
+protected:
+    bool event(QEvent *event) override;
+
+    // The three timed reads: the page's side sends what its model needs.
+    virtual void sendReads() = 0;
+    // Label and name of strip at flat index; false when the record has gone (stop there).
+    virtual bool fillLabels(FormChannel *strip, int index, const s_dev_detail &record) = 0;
+    // Whether a strip whose labels could not be filled still has its gain redrawn.
+    virtual bool redrawGainWithoutRecord() const = 0;
+    // The timer exists from the first configuration online (input) or always (output).
+    virtual bool timerOffline() const = 0;
+    // Around each change made online (the output page holds the input page's timer too).
+    virtual void changeStarts();
+    virtual void changeEnds();
+
+    bool online() const;
+    void sendText(const QString &text);
+    bool windowed() const;
+    void restartTimer();
+
+    const int m_inOrOut;
+    CDeviceDspData *m_dspData = nullptr;
+    Device_t *m_offlineDev = nullptr;
+    QString m_devId;
+    QString m_model;
+    uint32_t m_dspAddress = 0;
+    int m_idStart = 0;
+    QTimer *m_refreshTimer = nullptr;
+    MixerReplies m_replies;
+
+private:
+    void retranslate();
+    void applyScrollStyle(int total);
+    void showLevel(int slot, double db);
+    void redrawStrip(FormChannel *strip, int index, const s_dev_detail &record);
+    // Red toast and a redraw when the device's lock forbids changes (online only).
+    bool lockRefuses();
+    void sendFlag(bool mute);
+    void onTimer();
+
+    QList<FormChannel *> m_strips;
+    QWidget *m_vertical = nullptr;
+    QWidget *m_row = nullptr;
+    MyHorizontalScrollBar *m_scroll = nullptr;
+    QLabel *m_jumpLab = nullptr;
+    QLineEdit *m_jumpLe = nullptr;
+    MySnackbar *m_snackbar = nullptr;
+    TranslucentLock *m_translucent = nullptr;
+    TransparentLock *m_transparent = nullptr;
+};

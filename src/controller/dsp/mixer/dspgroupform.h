@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <cstdint>
+
+class CDeviceDspData;
+class FormGroup;
+class MySnackbar;
+class QHBoxLayout;
+class QTimer;
+class TranslucentLock;
+class TransparentLock;
+struct Device_t;
+
+// The DSP group page: 16 group strips with name, gain, mute and member list. Online each change
+// is a request of its own and the group changes with the device's "succ"; every 5 s the gains
+// and mutes of groups 0 to 15 are read back one after the other. Offline edits go straight into
+// the configuration.
+class DspGroupForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DspGroupForm(QWidget *parent = nullptr);
+    ~DspGroupForm() override;
+
+    void initLock();
+    void setDevId(QString devId);
+    void setOfflineDev(Device_t *dev);
+    void initStrips();
+    void refreshData(CDeviceDspData *data);
+    void refresh();
+    void refreshLock();
+    void refreshGroupList();
+    void handleMessage(QString msg);
+
+    const QList<FormGroup *> &strips() const { return m_strips; }
+    QTimer *refreshTimer() const { return m_refreshTimer; }
+    CDeviceDspData *dspData() const { return m_dspData; }
+    TranslucentLock *translucentLock() const { return m_translucent; }
+    TransparentLock *transparentLock() const { return m_transparent; }
+
+public slots:
+    void sendEditDbValue_slot(int groupId, double gain);
+    void recvEditName(QString name, QString objName);
+    void on_bt0_clicked();
+    void on_muteBt_clicked();
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    bool online() const;
+    void sendText(const QString &text);
+    void stopTimer();
+    void startTimer();
+    void readGroups();
+    void showGain(int group, double gainDb, bool evenWithFocus);
+    void showMute(int group);
+    // Red toast when the device's lock forbids changes (online only).
+    bool lockRefuses();
+    void toast(const QString &text, bool ok);
+
+    QString m_devId;
+    CDeviceDspData *m_dspData = nullptr;
+    Device_t *m_offlineDev = nullptr;
+    uint32_t m_dspAddress = 0;
+    QList<FormGroup *> m_strips;
+    QHBoxLayout *m_row = nullptr;
+    MySnackbar *m_snackbar = nullptr;
+    QTimer *m_refreshTimer = nullptr;
+    TranslucentLock *m_translucent = nullptr;
+    TransparentLock *m_transparent = nullptr;
+};

@@ -1,0 +1,372 @@
+// The DSP mixer pages against simulated devices in the network test bed: 40 inputs paged and
+// jumped, a fader change that reaches the configuration only with the device's "succ", the 5 s
+// re-read that redraws once gain, mute and inverse are all in, a windowed model reading by
+// batches, a held-back batch reply landing on the channels it was asked for, the lock refusing
+// changes, and the group page (name rules, the 0..15 read chain, member lists).
+//
+// Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
+// screenshotMixer (input, output and group page, Chinese and English), which otherwise skips.
+
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
+#include "bedfixture.h"
+#include "core/deviceregistry.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/devicewindowform.h"
+#include "devicewindow/devwin.h"
+#include "dsp/mixer/channel.h"
+#include "dsp/mixer/dspgroupform.h"
+#include "dsp/mixer/dspinchannelform.h"
+#include "dsp/mixer/dspoutchannelform.h"
+#include "dsp/mixer/formchannel.h"
+#include "dsp/mixer/formgroup.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/model/cinputchannel.h"
+#include "dsp/model/coutputchannel.h"
+#include "dsp/window/devdspdialog.h"
+#include "dsp/window/devdspdialogform.h"
+#include "mainwindow.h"
+#include "platform/fontsubstitutes.h"
+#include "shell/appstartup.h"
+#include "shell/managerbt.h"
+#include "shell/myhorizontalscrollbar.h"
+#include "shell/myslider.h"
+#include "shell/topmenuform.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString kPlain = QStringLiteral("MIX-0101");    // kvr208, answers changes
+const QString kWindowed = QStringLiteral("MIX-0202"); // a model of the windowed list
+
+// inputs and outputs with every input gain at gainDb; input 0 and output 1 in group 2.
+QJsonObject configOf(int inputs, int outputs, float gainDb)
+{
+    CDeviceDspData d;
+    d.deviceInfo()->chNumIn = inputs;
+    d.deviceInfo()->chNumOut = outputs;
+    d.buildDefaultChannels();
+    for (CInputChannel *c : d.getInputChannels())
+        c->setGainDb(gainDb);
+    d.getInputChannels().at(0)->setGroupId(2);
+    d.getOutputChannels().at(1)->setGroupId(2);
+    return QJsonDocument::fromJson(d.toJson().toUtf8()).object().value(QLatin1String("config")).toObject();
+}
+
+QJsonObject device(const QString &id, const QString &ip, const QString &model, const QJsonObject &extra)
+{
+    QJsonObject d{{"devId", id},          {"ip", ip},          {"name", id},         {"model", model},
+                  {"firmware", "3.1.10"}, {"announce", true},  {"announceMs", 1000}, {"chNumRx", "8"},
+                  {"chNumTx", "8"},       {"phyChNumRx", "2"}, {"phyChNumTx", "2"},  {"dspUsbIn", 30}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        d.insert(it.key(), it.value());
+    return d;
+}
+
+bool ready(const QString &devId)
+{
+    const s_dev_detail d = getDevDetail(devId);
+    return d.version == QLatin1String("3.1.10") && d.rxChNameList.size() == 8 &&
+           d.phyRxChNameList.size() == 2 && d.txChNameList.size() == 8 && d.phyTxChNameList.size() == 2;
+}
+
+} // namespace
+
+class TestDspMixerE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    MainWindow *m_window = nullptr;
+
+    // Requests of one "ops" the device received, in order.
+    QList<QJsonObject> requests(const QString &devId, const QString &ops) const
+    {
+        QList<QJsonObject> out;
+        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), devId)) {
+            const QJsonObject r =
+                QJsonDocument::fromJson(e.value(QLatin1String("text")).toString().toUtf8()).object();
+            if (r.value(QLatin1String("ops")).toString() == ops)
+                out.append(r);
+        }
+        return out;
+    }
+
+    // The channel page of a device's DSP window once its configuration of inputs is shown.
+    Channel *openMixer(const QString &devId, int inputs, QPointer<DevWin> *win)
+    {
+        m_window->slot_showDevWindow(devId);
+        *win = m_window->devWindow(devId);
+        if (!*win)
+            return nullptr;
+        DeviceWindow *dw = (*win)->deviceWindow();
+        if (!dw->form().dsp_bt->isVisible())
+            return nullptr;
+        dw->form().dsp_bt->click();
+        DevDspDialog *w = dw->dspWindow();
+        if (!w)
+            return nullptr;
+        Channel *page = w->form().pg_channelvoice;
+        if (!DevsimRun::waitFor(
+                [&] {
+                    return page->dspData() && page->dspData()->getInputChannels().size() == inputs &&
+                           !page->inChannel()->strips().isEmpty();
+                },
+                8000))
+            return nullptr;
+        w->form().pb_channelvoice->click();
+        return page;
+    }
+
+    void closeWindow(const QString &devId)
+    {
+        if (DevWin *w = m_window->devWindow(devId))
+            w->close();
+        QTRY_VERIFY(!m_window->devWindow(devId));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        if (!qEnvironmentVariableIsEmpty("TL_SCREEN"))
+            AppStartup::applyScreenScale(); // pictures at the size the program gives itself
+        installFontSubstitutes();
+        const QStringList ips = DevsimRun::deviceAddresses();
+        QVERIFY(ips.size() >= 2);
+        const QJsonArray devices{
+            device(kPlain, ips.at(0), QStringLiteral("kvr208"),
+                   QJsonObject{{"dspConfig", configOf(40, 10, 0)},
+                               {"mixerChanges", 1},
+                               {"mixerDelayMs", QJsonObject{{"getInverse", 1500}}}}),
+            device(kWindowed, ips.at(1), QStringLiteral("q128c0d"),
+                   QJsonObject{{"dspConfig", configOf(40, 10, -7)},
+                               {"mixerChanges", 1},
+                               {"mixerDelayMs", QJsonObject{{"getGainDbBatchIn", 2500}}}})};
+        QString error;
+        QVERIFY2(m_sim.start(devices, &error), qPrintable(error));
+        SettingsKeys::writeLanguage(false);
+        m_window = new MainWindow;
+        m_window->show();
+        QVERIFY(DevsimRun::waitFor([] { return ready(kPlain) && ready(kWindowed); }, 20000));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_window;
+        m_window = nullptr;
+        m_sim.stop();
+    }
+
+    // Jump to 40, drag the last strip's fader: the request leaves at once, the configuration
+    // changes only with the device's "succ".
+    void faderChangeWaitsForSucc()
+    {
+        QPointer<DevWin> win;
+        Channel *page = openMixer(kPlain, 40, &win);
+        QVERIFY(page);
+        DspInChannelForm *in = page->inChannel();
+        QCOMPARE(in->scrollBar()->maximum(), 24);
+        QCOMPARE(in->jumpEdit()->placeholderText(), QStringLiteral("1-40"));
+        in->jumpEdit()->setText(QStringLiteral("40"));
+        in->on_jump_le_returnPressed();
+        QCOMPARE(in->scrollBar()->value(), 24);
+        FormChannel *last = in->strips().at(15);
+        QCOMPARE(last->getChannelFixNameLab()->text(), QStringLiteral("USB-In-30"));
+        QCOMPARE(last->getMuteBt()->objectName(), QStringLiteral("mute:In:39"));
+        // The device's names on the analog and network strips.
+        in->scrollBar()->setValue(0);
+        QCOMPARE(in->strips().at(2)->getChannelNameLe()->text(), getDevDetail(kPlain).rxChNameList.at(0));
+        in->scrollBar()->setValue(24);
+
+        CInputChannel *ch = page->dspData()->getInputChannels().at(39);
+        QCOMPARE(ch->getGainDb(), 0.0f);
+        last->getChangeValSlider()->setValue(-1);
+        last->getChangeValSlider()->setValue(-2);
+        QCOMPARE(ch->getGainDb(), 0.0f); // nothing before the reply
+        QCOMPARE(last->getShowValLe()->text(), QStringLiteral("-0.2"));
+        QVERIFY(DevsimRun::waitFor([&] { return qFuzzyCompare(ch->getGainDb(), -0.2f); }, 3000));
+        const QList<QJsonObject> sent = requests(kPlain, QStringLiteral("setGainDb"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.last()
+                     .value(QLatin1String("inArr"))
+                     .toArray()
+                     .at(0)
+                     .toObject()
+                     .value(QLatin1String("index")),
+                 QJsonValue(QStringLiteral("39")));
+
+        // Mute: pending look until the reply, then the configuration and the muted look.
+        last->getMuteBt()->click();
+        QVERIFY(last->getMuteBt()->styleSheet().contains(QLatin1String("yellow")));
+        QVERIFY(!ch->isMute());
+        QVERIFY(DevsimRun::waitFor([&] { return ch->isMute(); }, 3000));
+        QVERIFY(last->getMuteBt()->styleSheet().contains(QLatin1String("211, 20, 27")));
+        closeWindow(kPlain);
+    }
+
+    // The timed read redraws only when gain, mute and inverse have all come back (the device
+    // holds "getInverse" 1.5 s).
+    void readRedrawsOnceAllThreeAreIn()
+    {
+        QPointer<DevWin> win;
+        Channel *page = openMixer(kPlain, 40, &win);
+        QVERIFY(page);
+        DspInChannelForm *in = page->inChannel();
+        CInputChannel *ch = page->dspData()->getInputChannels().at(0);
+        ch->setGainDb(-20);
+        in->refreshUI();
+        QLineEdit *field = in->strips().at(0)->getShowValLe();
+        QCOMPARE(field->text(), QStringLiteral("-20"));
+        // The device says 0: the configuration follows at once, the strip only after "getInverse".
+        QVERIFY(DevsimRun::waitFor([&] { return ch->getGainDb() == 0.0f; }, 7000));
+        QCOMPARE(field->text(), QStringLiteral("-20"));
+        QVERIFY(!in->replies().arrived(MixerReplies::Inverse));
+        QVERIFY(DevsimRun::waitFor([&] { return field->text() == QLatin1String("0"); }, 3000));
+        QVERIFY(in->replies().arrived(MixerReplies::Inverse));
+        // Outputs of this model are read by the input page only.
+        QVERIFY(requests(kPlain, QStringLiteral("getGainDbBatchOut")).isEmpty());
+        closeWindow(kPlain);
+    }
+
+    // A model of the windowed list reads by batches; a held-back reply lands on the channels it
+    // was asked for although the page has paged on.
+    void windowedModelAndHeldBackReply()
+    {
+        QPointer<DevWin> win;
+        Channel *page = openMixer(kWindowed, 40, &win);
+        QVERIFY(page);
+        DspInChannelForm *in = page->inChannel();
+        const QList<CInputChannel *> inputs = page->dspData()->getInputChannels();
+        for (CInputChannel *c : inputs)
+            c->setGainDb(5);
+        const int before = requests(kWindowed, QStringLiteral("getGainDbBatchIn")).size();
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return requests(kWindowed, QStringLiteral("getGainDbBatchIn")).size() > before; }, 7000));
+        const QJsonObject asked = requests(kWindowed, QStringLiteral("getGainDbBatchIn")).last();
+        QCOMPARE(asked.value(QLatin1String("idStart")).toString(), QStringLiteral("0"));
+        QVERIFY(requests(kWindowed, QStringLiteral("getGainDb")).isEmpty());
+        QVERIFY(!requests(kWindowed, QStringLiteral("getGainDbBatchOut")).isEmpty());
+        in->scrollBar()->setValue(24);
+        QVERIFY(DevsimRun::waitFor([&] { return inputs.at(0)->getGainDb() == -7.0f; }, 4000));
+        QCOMPARE(inputs.at(15)->getGainDb(), -7.0f);
+        QCOMPARE(inputs.at(24)->getGainDb(), 5.0f);
+        QCOMPARE(inputs.at(39)->getGainDb(), 5.0f);
+        closeWindow(kWindowed);
+    }
+
+    // Raw DSP lock 1 or 3 refuses changes before anything is sent; 2 allows.
+    void lockRefusesChanges()
+    {
+        QPointer<DevWin> win;
+        Channel *page = openMixer(kPlain, 40, &win);
+        QVERIFY(page);
+        DspInChannelForm *in = page->inChannel();
+        for (const int code : {1, 3}) {
+            updateDevDetail(kPlain, [code](s_dev_detail &d) { d.dspLock = code; });
+            const int before = requests(kPlain, QStringLiteral("setInverse")).size();
+            in->strips().at(1)->getInverseBt()->click();
+            QTest::qWait(300);
+            QCOMPARE(requests(kPlain, QStringLiteral("setInverse")).size(), before);
+            QVERIFY(!in->strips().at(1)->getInverseBt()->styleSheet().contains(QLatin1String("yellow")));
+        }
+        updateDevDetail(kPlain, [](s_dev_detail &d) { d.dspLock = 2; });
+        in->strips().at(1)->getInverseBt()->click();
+        QVERIFY(
+            DevsimRun::waitFor([&] { return page->dspData()->getInputChannels().at(1)->isInverse(); }, 3000));
+        updateDevDetail(kPlain, [](s_dev_detail &d) { d.dspLock = 0; });
+        closeWindow(kPlain);
+    }
+
+    // Group names, the 0..15 read chain and the member lists.
+    void groupPage()
+    {
+        QPointer<DevWin> win;
+        Channel *page = openMixer(kPlain, 40, &win);
+        QVERIFY(page);
+        page->groupButton()->click();
+        DspGroupForm *groups = page->group();
+        QCOMPARE(page->stackedWidget()->currentWidget(), static_cast<QWidget *>(groups));
+        QCOMPARE(groups->strips().size(), 16);
+
+        // Member lists: input 0 and output 1 are in group 2.
+        const QString members = groups->strips().at(2)->getTextEdit()->toPlainText();
+        const s_dev_detail record = getDevDetail(kPlain);
+        QVERIFY2(members.contains(QStringLiteral("IN1 ") + record.phyRxChNameList.at(0)),
+                 qPrintable(members));
+        QVERIFY2(members.contains(QStringLiteral("OUT2 ") + record.phyTxChNameList.at(1)),
+                 qPrintable(members));
+        QVERIFY(groups->strips().at(3)->getTextEdit()->toPlainText().trimmed().isEmpty());
+
+        // Refused names send nothing and put the stored name back.
+        const QString stored = page->dspData()->groups()->at(4).name;
+        for (const QString &bad :
+             {QStringLiteral("Bad#"), QString(31, QLatin1Char('a')), QStringLiteral("  ")}) {
+            groups->strips().at(4)->getChannelNameLe()->setText(bad);
+            groups->recvEditName(bad, QStringLiteral("组:4"));
+            QCOMPARE(groups->strips().at(4)->getChannelNameLe()->text(), stored);
+        }
+        QVERIFY(requests(kPlain, QStringLiteral("setGroupName")).isEmpty());
+        // A good name is sent trimmed; it is stored with the device's "succ".
+        groups->recvEditName(QStringLiteral("  Stage-1 ok "), QStringLiteral("组:4"));
+        QCOMPARE(page->dspData()->groups()->at(4).name, stored);
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return page->dspData()->groups()->at(4).name == QLatin1String("Stage-1 ok"); }, 3000));
+        QCOMPARE(requests(kPlain, QStringLiteral("setGroupName")).size(), 1);
+
+        // Group gain: the fader sends, the reply stores.
+        groups->strips().at(5)->getChangeValSlider()->setValue(-35);
+        QVERIFY(DevsimRun::waitFor([&] { return page->dspData()->groups()->at(5).gainDb == -3.5f; }, 3000));
+        QCOMPARE(groups->strips().at(5)->getShowValLe()->text(), QStringLiteral("-3.5"));
+
+        // The read chain: 16 gains and 16 mutes, in group order.
+        const int before = requests(kPlain, QStringLiteral("getGroupMute")).size();
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return requests(kPlain, QStringLiteral("getGroupMute")).size() >= before + 16; }, 9000));
+        const QList<QJsonObject> chain = requests(kPlain, QStringLiteral("getGroupMute")).mid(before, 16);
+        for (int g = 0; g < 16; ++g)
+            QCOMPARE(chain.at(g).value(QLatin1String("groupId")).toString(), QString::number(g));
+        closeWindow(kPlain);
+    }
+
+    void screenshotMixer()
+    {
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (shot.isEmpty())
+            QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
+        CanSwitchLanguage = true;
+        for (const bool chinese : {true, false}) {
+            if (chinese)
+                m_window->topMenuForm()->on_chinese_bt_clicked();
+            else
+                m_window->topMenuForm()->on_english_bt_clicked();
+            QPointer<DevWin> win;
+            Channel *page = openMixer(kPlain, 40, &win);
+            QVERIFY(page);
+            const QString lang = chinese ? QStringLiteral("-chs.png") : QStringLiteral("-en.png");
+            QTest::qWait(800);
+            QVERIFY(grabScreen(shot + QStringLiteral("-in") + lang));
+            page->outButton()->click();
+            QTest::qWait(500);
+            QVERIFY(grabScreen(shot + QStringLiteral("-out") + lang));
+            page->groupButton()->click();
+            QTest::qWait(500);
+            QVERIFY(grabScreen(shot + QStringLiteral("-group") + lang));
+            closeWindow(kPlain);
+        }
+    }
+};
+
+QTEST_MAIN(TestDspMixerE2e)
+#include "tst_dspmixer_e2e.moc"

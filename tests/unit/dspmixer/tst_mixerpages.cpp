@@ -1,0 +1,325 @@
+// The mixer widgets offscreen: the strips' gain and name fields, the channel frame's forwarding,
+// the input and output pages online (requests through a recording sendUdp, replies handed in as
+// the DSP window would) and the group page offline.
+
+#include "app/appglobals.h"
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "dispatchfixture.h"
+#include "dsp/mixer/channel.h"
+#include "dsp/mixer/dspgroupform.h"
+#include "dsp/mixer/dspinchannelform.h"
+#include "dsp/mixer/dspoutchannelform.h"
+#include "dsp/mixer/formchannel.h"
+#include "dsp/mixer/formgroup.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/model/cinputchannel.h"
+#include "dsp/model/coutputchannel.h"
+#include "shell/myhorizontalscrollbar.h"
+#include "shell/myslider.h"
+
+#include <QFocusEvent>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CDeviceDspData> config(int inputs, int outputs)
+{
+    auto d = std::make_unique<CDeviceDspData>();
+    d->deviceInfo()->chNumIn = inputs;
+    d->deviceInfo()->chNumOut = outputs;
+    d->buildDefaultChannels();
+    d->setI2sChInNum(2);
+    d->setNetChInNum(4);
+    d->setUsbChInNum(inputs - 6);
+    d->setI2sChOutNum(2);
+    d->setNetChOutNum(outputs - 2);
+    return d;
+}
+
+void addRecord(const QString &devId, const QString &model, int dspLock = 0)
+{
+    s_dev_detail d;
+    d.devId = devId;
+    d.ip = QHostAddress(QStringLiteral("192.0.2.30")).toIPv4Address();
+    d.model = model;
+    d.devModel = model;
+    d.version = QStringLiteral("3.1.10");
+    d.phyRxChNameList = QStringList{"mic1", "mic2"};
+    d.rxChNameList = QStringList{"net1", "net2", "net3", "net4"};
+    d.phyTxChNameList = QStringList{"line1", "line2"};
+    d.txChNameList = QStringList{"tx1", "tx2"};
+    d.dspLock = dspLock;
+    g_deviceRegistry->insertDevDetail(d);
+}
+
+void focusOut(QWidget *w)
+{
+    QFocusEvent e(QEvent::FocusOut);
+    QApplication::sendEvent(w, &e);
+}
+
+void key(QWidget *w, Qt::Key k)
+{
+    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+QString reply(const QJsonObject &o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+class TestMixerPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { g_workMode = 0; }
+
+    void channelStripGainField_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("inOrOut");
+        QTest::addColumn<double>("reported");
+        QTest::newRow("letters") << "le:Out:3"
+                                 << "abc" << 1 << 0.0;
+        QTest::newRow("too high") << "le:In:3"
+                                  << "20" << 0 << 12.0;
+        QTest::newRow("too low") << "le:In:3"
+                                 << "-70" << 0 << -60.0;
+        QTest::newRow("other kind") << "le:AEC:3"
+                                    << "-3.25" << 0 << -3.25;
+    }
+    void channelStripGainField()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        FormChannel strip;
+        QLineEdit *field = strip.getShowValLe();
+        field->setObjectName(name);
+        QSignalSpy spy(&strip, &FormChannel::sendEditDbValueSingal);
+        field->setText(typed);
+        focusOut(field);
+        QCOMPARE(spy.size(), 1);
+        QTEST(spy.at(0).at(0).toInt(), "inOrOut");
+        QCOMPARE(spy.at(0).at(1).toInt(), 3);
+        QTEST(spy.at(0).at(2).toDouble(), "reported");
+        QCOMPARE(field->text(), typed); // the page rewrites it
+    }
+
+    void channelStripSteps()
+    {
+        FormChannel strip;
+        strip.getShowValLe()->setObjectName(QStringLiteral("le:In:4"));
+        strip.getChangeValSlider()->setObjectName(QStringLiteral("slider:In:4"));
+        QSignalSpy edits(&strip, &FormChannel::sendEditDbValueSingal);
+        QSignalSpy fader(&strip, &FormChannel::sendSliderDbValueSingal);
+        strip.getShowValLe()->setText(QStringLiteral("12"));
+        key(strip.getShowValLe(), Qt::Key_Up);
+        QCOMPARE(edits.last().at(2).toDouble(), 12.0);
+        strip.getShowValLe()->setText(QStringLiteral("-60"));
+        key(strip.getShowValLe(), Qt::Key_Down);
+        QCOMPARE(edits.last().at(2).toDouble(), -60.0);
+        strip.getChangeValSlider()->setValue(1);
+        QCOMPARE(fader.size(), 1);
+        QCOMPARE(fader.at(0).at(0).toInt(), 4);
+        QCOMPARE(fader.at(0).at(1).toDouble(), 1.0);
+        QCOMPARE(strip.getShowValLe()->maxLength(), 5);
+    }
+
+    void groupStrip()
+    {
+        FormGroup strip;
+        strip.getMuteBt()->setObjectName(QStringLiteral("Mute:7"));
+        QSignalSpy gains(&strip, &FormGroup::sendEditDbValueSingal);
+        strip.getShowValLe()->setText(QStringLiteral("11.95"));
+        key(strip.getShowValLe(), Qt::Key_Up);
+        QCOMPARE(gains.last().at(0).toInt(), 7);
+        QCOMPARE(gains.last().at(1).toDouble(), 12.0);
+        QCOMPARE(strip.getShowValLe()->text(), QStringLiteral("12"));
+        strip.getChangeValSlider()->setValue(1);
+        QCOMPARE(gains.last().at(1).toDouble(), 0.1);
+
+        QSignalSpy names(&strip, &FormGroup::sendEditSignal);
+        strip.getChannelNameLe()->setObjectName(QStringLiteral("组:7"));
+        strip.getChannelNameLe()->setText(QStringLiteral("Front_1"));
+        QVERIFY(!strip.editIndicator()->isHidden());
+        strip.getChannelNameLe()->setText(QStringLiteral("Front#"));
+        QVERIFY(!strip.errorIndicator()->isHidden());
+        QVERIFY(strip.editIndicator()->isHidden());
+        focusOut(strip.getChannelNameLe());
+        QCOMPARE(names.size(), 1);
+        QCOMPARE(names.at(0).at(0).toString(), QStringLiteral("Front#"));
+        QCOMPARE(names.at(0).at(1).toString(), QStringLiteral("组:7"));
+    }
+
+    void channelFrame()
+    {
+        Channel page;
+        QCOMPARE(page.stackedWidget()->currentIndex(), 0);
+        QVERIFY(page.inButton()->styleSheet().contains(QLatin1String("94, 57, 254")));
+        QVERIFY(page.groupButton()->styleSheet().contains(QLatin1String("border-top-right-radius")));
+        QVERIFY(page.inChannel()->strips().isEmpty());
+        page.refreshData(nullptr);
+        QCOMPARE(page.inChannel()->strips().size(), 16);
+        QCOMPARE(page.outChannel()->strips().size(), 16);
+        QCOMPARE(page.group()->strips().size(), 16);
+        QVERIFY(!page.dspData());
+        page.setOfflineDev(nullptr);
+        page.setIdStart(5, 2);
+        QCOMPARE(page.outChannel()->idStart(), 5);
+        page.setIdStart(3, 0);
+        QCOMPARE(page.inChannel()->idStart(), 3);
+        QSignalSpy starts(&page, &Channel::signal_changeIdStart);
+        emit page.inChannel()->signal_changeIdStart(7, 1);
+        QCOMPARE(starts.size(), 1);
+        QCOMPARE(starts.at(0).at(0).toInt(), 7);
+        QCOMPARE(starts.at(0).at(1).toInt(), 0);
+        page.on_pb_outchannel_clicked();
+        QCOMPARE(page.stackedWidget()->currentIndex(), 1);
+        QVERIFY(page.inButton()->styleSheet().contains(QLatin1String("border-top-left-radius")));
+    }
+
+    void onlineInputAndOutput()
+    {
+        DispatchFixture fixture;
+        addRecord(QStringLiteral("MX1"), QStringLiteral("kvr208"));
+        auto data = config(10, 4);
+        Channel page;
+        page.initLocks();
+        page.setDevId(QStringLiteral("MX1"));
+        page.refreshData(data.get());
+        DspInChannelForm *in = page.inChannel();
+        DspOutChannelForm *out = page.outChannel();
+        QCOMPARE(in->strips().at(0)->getChannelNameLe()->text(), QStringLiteral("mic1"));
+        QCOMPARE(in->strips().at(3)->getChannelFixNameLab()->text(), QStringLiteral("网络输入2"));
+        QCOMPARE(in->strips().at(6)->getChannelFixNameLab()->text(), QStringLiteral("USB-In-1"));
+        QVERIFY(in->strips().at(10)->isHidden());
+        QVERIFY(in->scrollBar()->isHidden());
+        QVERIFY(in->refreshTimer() && in->refreshTimer()->isActive());
+
+        // Mute: pending look, request with val 1, configuration only with the reply.
+        fixture.clearSent();
+        in->strips().at(2)->getMuteBt()->click();
+        QVERIFY(in->strips().at(2)->getMuteBt()->styleSheet().contains(QLatin1String("yellow")));
+        QCOMPARE(fixture.sent().size(), 1);
+        QCOMPARE(fixture.sent().at(0).port, quint16(8999));
+        QCOMPARE(
+            fixture.sent().at(0).text,
+            QStringLiteral(
+                "{\"inArr\":[{\"index\":\"2\",\"val\":\"1\"}],\"ops\":\"setMute\",\"uiTag\":\"dspUiTag\"}"));
+        QVERIFY(!data->getInputChannels().at(2)->isMute());
+        const QJsonObject muted{{"ops", "setMute"},
+                                {"result", "succ"},
+                                {"inArr", QJsonArray{QJsonObject{{"index", "2"}, {"val", "1"}}}}};
+        page.handleMessage(reply(muted));
+        QVERIFY(data->getInputChannels().at(2)->isMute());
+        QVERIFY(in->strips().at(2)->getMuteBt()->styleSheet().contains(QLatin1String("211, 20, 27")));
+
+        // An output change holds the input page's re-read with it.
+        QSignalSpy timer(out, &DspOutChannelForm::timerSignal);
+        fixture.clearSent();
+        out->strips().at(1)->getChangeValSlider()->setValue(-65);
+        QCOMPARE(timer.size(), 2);
+        QCOMPARE(timer.at(0).at(0).toBool(), false);
+        QCOMPARE(timer.at(1).at(0).toBool(), true);
+        QVERIFY(in->refreshTimer()->isActive());
+        QCOMPARE(fixture.sent().at(0).text,
+                 QStringLiteral("{\"ops\":\"setGainDb\",\"outArr\":[{\"index\":\"1\",\"val\":\"-6.5\"}],"
+                                "\"uiTag\":\"dspUiTag\"}"));
+        // Levels: batch replies of the output side are truncated to whole dB.
+        QSignalSpy lamps(&page, &Channel::haveSignal);
+        page.handleMessage(reply(QJsonObject{
+            {"ops", "getVolumeDbBatchOut"}, {"result", "succ"}, {"arr", QJsonArray{"-23.7", "-inf"}}}));
+        QCOMPARE(out->strips().at(0)->getValLab()->text(), QStringLiteral("-23.0"));
+        QCOMPARE(lamps.size(), 2);
+        QCOMPARE(lamps.at(0).at(1).toInt(), 1);
+        QCOMPARE(lamps.at(0).at(2).toBool(), true);
+
+        // Locked read-only (1) or hidden (3): nothing is sent.
+        addRecord(QStringLiteral("MX1"), QStringLiteral("kvr208"), 1);
+        page.refreshLock();
+        fixture.clearSent();
+        in->strips().at(0)->getInverseBt()->click();
+        in->strips().at(0)->getBt0()->click();
+        QVERIFY(fixture.sent().isEmpty());
+        addRecord(QStringLiteral("MX1"), QStringLiteral("kvr208"), 0);
+    }
+
+    void jumpField()
+    {
+        DispatchFixture fixture;
+        addRecord(QStringLiteral("MX2"), QStringLiteral("kvr208"));
+        auto data = config(40, 4);
+        Channel page;
+        page.setDevId(QStringLiteral("MX2"));
+        page.refreshData(data.get());
+        DspInChannelForm *in = page.inChannel();
+        QVERIFY(!in->scrollBar()->isHidden());
+        QCOMPARE(in->jumpEdit()->placeholderText(), QStringLiteral("1-40"));
+        for (const char *bad : {"0", "41", "x"}) {
+            in->jumpEdit()->setText(QLatin1String(bad));
+            in->on_jump_le_returnPressed();
+            QCOMPARE(in->scrollBar()->value(), 0);
+            QCOMPARE(in->jumpEdit()->text(), QLatin1String(bad));
+        }
+        in->jumpEdit()->setText(QStringLiteral("40"));
+        in->on_jump_le_returnPressed();
+        QCOMPARE(in->scrollBar()->value(), 24);
+        QCOMPARE(in->idStart(), 24);
+        QCOMPARE(in->strips().at(15)->getMuteBt()->objectName(), QStringLiteral("mute:In:39"));
+    }
+
+    void offlineGroupPage()
+    {
+        DispatchFixture fixture;
+        g_workMode = 3;
+        auto data = config(10, 4);
+        data->getInputChannels().at(0)->setGroupId(1);
+        Channel page;
+        page.setOfflineDev(nullptr);
+        page.refreshData(data.get());
+        DspGroupForm *groups = page.group();
+        FormGroup *strip = groups->strips().at(1);
+        QCOMPARE(strip->getChannelFixNameLab()->text(), QStringLiteral("组2"));
+        strip->getMuteBt()->click();
+        QVERIFY(data->groups()->at(1).mute);
+        strip->getMuteBt()->click();
+        QVERIFY(!data->groups()->at(1).mute);
+        groups->recvEditName(QStringLiteral(" Stage "), QStringLiteral("组:1"));
+        QCOMPARE(data->groups()->at(1).name, QStringLiteral("Stage"));
+        groups->recvEditName(QStringLiteral("Sta#ge"), QStringLiteral("组:1"));
+        QCOMPARE(data->groups()->at(1).name, QStringLiteral("Stage"));
+        QCOMPARE(strip->getChannelNameLe()->text(), QStringLiteral("Stage"));
+        strip->getChangeValSlider()->setValue(-30);
+        QCOMPARE(data->groups()->at(1).gainDb, -3.0f);
+        QCOMPARE(strip->getShowValLe()->text(), QStringLiteral("-3.0"));
+        // Without a device record offline the member names are empty, the lines are there.
+        QVERIFY(strip->getTextEdit()->toPlainText().contains(QLatin1String("IN1")));
+        // Offline input edits go straight into the configuration.
+        page.inChannel()->strips().at(0)->getBt0()->click();
+        page.inChannel()->strips().at(3)->getChangeValSlider()->setValue(-100);
+        QCOMPARE(data->getInputChannels().at(3)->getGainDb(), -10.0f);
+        QVERIFY(fixture.sent().isEmpty());
+        g_workMode = 0;
+    }
+};
+
+QTEST_MAIN(TestMixerPages)
+#include "tst_mixerpages.moc"

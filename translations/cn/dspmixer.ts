@@ -1,0 +1,109 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1">
+<context>
+    <name>Channel</name>
+    <message>
+        <source>输入通道</source>
+        <translation>输入通道</translation>
+    </message>
+    <message>
+        <source>输出通道</source>
+        <translation>输出通道</translation>
+    </message>
+    <message>
+        <source>组增益</source>
+        <translation>组增益</translation>
+    </message>
+</context>
+<context>
+    <name>DspChannelPage</name>
+    <message>
+        <source>Jump To:</source>
+        <translation>跳转到:</translation>
+    </message>
+    <message>
+        <source>设备已加锁</source>
+        <translation>设备已加锁</translation>
+    </message>
+</context>
+<context>
+    <name>DspGroupForm</name>
+    <message>
+        <source>组</source>
+        <translation>组</translation>
+    </message>
+    <message>
+        <source>设备已加锁</source>
+        <translation>设备已加锁</translation>
+    </message>
+    <message>
+        <source>设置失败,名字不能为空</source>
+        <translation>设置失败,名字不能为空</translation>
+    </message>
+    <message>
+        <source>设置失败,名字不能有特殊字符</source>
+        <translation>设置失败,名字不能有特殊字符</translation>
+    </message>
+    <message>
+        <source>设置失败,名字不能太长</source>
+        <translation>设置失败,名字不能太长</translation>
+    </message>
+    <message>
+        <source>设置成功</source>
+        <translation>设置成功</translation>
+    </message>
+    <message>
+        <source>设置失败,请重新设置</source>
+        <translation>设置失败,请重新设置</translation>
+    </message>
+</context>
+<context>
+    <name>DspInChannelForm</name>
+    <message>
+        <source>输入</source>
+        <translation>输入</translation>
+    </message>
+    <message>
+        <source>网络输入</source>
+        <translation>网络输入</translation>
+    </message>
+    <message>
+        <source>autoMixer</source>
+        <translation>自动混音</translation>
+    </message>
+    <message>
+        <source>aec</source>
+        <translation>AEC</translation>
+    </message>
+</context>
+<context>
+    <name>DspOutChannelForm</name>
+    <message>
+        <source>输出</source>
+        <translation>输出</translation>
+    </message>
+    <message>
+        <source>网络输出</source>
+        <translation>网络输出</translation>
+    </message>
+</context>
+<context>
+    <name>FormChannel</name>
+    <message>
+        <source>静音</source>
+        <translation>静音</translation>
+    </message>
+    <message>
+        <source>反向</source>
+        <translation>反向</translation>
+    </message>
+</context>
+<context>
+    <name>FormGroup</name>
+    <message>
+        <source>静音</source>
+        <translation>静音</translation>
+    </message>
+</context>
+</TS>
