@@ -219,15 +219,15 @@ private slots:
         block->click();
         block->click();
         block->click(); // three clicks open one editor
-        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChildren<CDragWidget *>().isEmpty(), 3000);
-        const QList<CDragWidget *> frames = m_window->findChildren<CDragWidget *>();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->window()->findChildren<CDragWidget *>().isEmpty(), 3000);
+        const QList<CDragWidget *> frames = page->window()->findChildren<CDragWidget *>();
         QCOMPARE(frames.size(), 1);
         QCOMPARE(frames.first()->content()->objectName(), QStringLiteral("0_0_1"));
         QVERIFY(frames.first()->titleLabel()->text().endsWith(tr("-Compress")));
         QVERIFY(frames.first()->isVisible());
         // A new configuration closes the editors that point into the old one.
         emit page->signal_closeall();
-        QTRY_VERIFY(m_window->findChildren<CDragWidget *>().isEmpty());
+        QTRY_VERIFY(page->window()->findChildren<CDragWidget *>().isEmpty());
     }
 
     void refusalsChangeNothing()
@@ -271,7 +271,7 @@ private slots:
         QPushButton *block = page->inputBlockBts.at(2).at(0);
         block->click();
         block->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChildren<CDragWidget *>().isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->window()->findChildren<CDragWidget *>().isEmpty(), 3000);
         QTest::qWait(800);
         QVERIFY(grabScreen(stem + QStringLiteral("-editor.png")));
     }

@@ -40,9 +40,12 @@ private slots:
         data.setAutoMixerChNum(automix);
         data.setAecChNum(aec);
         const BlockEditorIdentity id = BlockEditorIdentity::of(&data, ch, proc, isInput);
-        QCOMPARE(id.nodeId, QFETCH(int, node));
-        QCOMPARE(id.blockFlag, QFETCH(QString, flag));
-        QCOMPARE(id.objectName, QFETCH(QString, name));
+        QFETCH(int, node);
+        QCOMPARE(id.nodeId, node);
+        QFETCH(QString, flag);
+        QCOMPARE(id.blockFlag, flag);
+        QFETCH(QString, name);
+        QCOMPARE(id.objectName, name);
     }
 
     void statusRequest()
@@ -69,7 +72,8 @@ private slots:
     void gainReduction()
     {
         QFETCH(double, gain);
-        QCOMPARE(gainReductionValue(gain), QFETCH(int, shown));
+        QFETCH(int, shown);
+        QCOMPARE(gainReductionValue(gain), shown);
     }
 
     void levels_data()
@@ -103,8 +107,10 @@ private slots:
         QFETCH(int, ch);
         const BlockEditorIdentity id = BlockEditorIdentity::of(nullptr, ch, 0, isInput);
         const ReplyAction a = decide(reply, id);
-        QCOMPARE(int(a.kind), QFETCH(int, kind));
-        QCOMPARE(a.value, QFETCH(int, value));
+        QFETCH(int, kind);
+        QCOMPARE(int(a.kind), kind);
+        QFETCH(int, value);
+        QCOMPARE(a.value, value);
     }
 
     void replies_data()
@@ -135,9 +141,11 @@ private slots:
     void replies()
     {
         QFETCH(QString, reply);
+        QFETCH(int, kind);
+        QFETCH(int, value);
         const ReplyAction a = decide(reply, BlockEditorIdentity::of(nullptr, 3, 1, true));
-        QCOMPARE(int(a.kind), QFETCH(int, kind));
-        QCOMPARE(a.value, QFETCH(int, value));
+        QCOMPARE(int(a.kind), kind);
+        QCOMPARE(a.value, value);
     }
 
     void loadLimit()

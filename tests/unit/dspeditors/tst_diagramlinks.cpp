@@ -104,12 +104,15 @@ private slots:
         Fixture f(runs);
         f.links.linkSourceChannel = 6; // left over from an earlier request: never reused
         const QJsonArray arr = isLink ? f.links.link(f.list, b, 0) : f.links.unlink(f.list, b, 0);
-        QCOMPARE(render(arr), QFETCH(QString, entries));
-        QCOMPARE(f.links.linkSourceChannel, QFETCH(int, source));
+        QFETCH(QString, entries);
+        QCOMPARE(render(arr), entries);
+        QFETCH(int, source);
+        QCOMPARE(f.links.linkSourceChannel, source);
         QStringList pending;
         for (int id : f.links.pendingFreedGroupIds)
             pending << QString::number(id);
-        QCOMPARE(pending.join(QLatin1Char(' ')), QFETCH(QString, pendingFreed));
+        QFETCH(QString, pendingFreed);
+        QCOMPARE(pending.join(QLatin1Char(' ')), pendingFreed);
         for (const QJsonValue &v : arr)
             QCOMPARE(v.toObject().value(QLatin1String("nodeId")).toString(), QStringLiteral("0"));
     }
@@ -117,7 +120,7 @@ private slots:
     // Linking 2-3 then 3-4, each confirmed: ids 101 and 102, and both take input 2's parameters.
     void linkTwiceCopiesParameters()
     {
-        Fixture f(QString());
+        Fixture f{QString()};
         DiagramLinks::Applied a = f.links.apply(f.links.link(f.list, 2, 0), f.list, {});
         QVERIFY(a.wasLink);
         QCOMPARE(a.channels, QList<int>({2, 3}));
@@ -169,7 +172,7 @@ private slots:
     void refusedBatchRebuilds()
     {
         CDeviceDspData data;
-        Fixture f(QString());
+        Fixture f{QString()};
         f.links.unlink(f.list, 0, 0);
         f.links.pendingFreedGroupIds = {101, 102};
         f.links.usedLinkGroupIds = {101, 102, 150};
@@ -181,7 +184,7 @@ private slots:
 
     void badEntriesAreSkipped()
     {
-        Fixture f(QString());
+        Fixture f{QString()};
         QJsonArray arr;
         arr.append(QJsonObject{{"nodeId", "0"}, {"portIndex", "9"}, {"procIndex", "0"}, {"val", "101"}});
         arr.append(QJsonObject{{"nodeId", "0"}, {"portIndex", "1"}, {"procIndex", "7"}, {"val", "101"}});

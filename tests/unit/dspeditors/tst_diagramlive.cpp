@@ -35,9 +35,12 @@ private slots:
     {
         QFETCH(QString, name);
         const FixButton b = parseFixButton(name);
-        QCOMPARE(int(b.kind), QFETCH(int, kind));
-        QCOMPARE(b.inOrOut, QFETCH(int, inOrOut));
-        QCOMPARE(b.wireIndex, QFETCH(int, wire));
+        QFETCH(int, kind);
+        QCOMPARE(int(b.kind), kind);
+        QFETCH(int, inOrOut);
+        QCOMPARE(b.inOrOut, inOrOut);
+        QFETCH(int, wire);
+        QCOMPARE(b.wireIndex, wire);
     }
 
     void gainText_data()
@@ -54,12 +57,15 @@ private slots:
     void gainText()
     {
         QFETCH(QString, text);
-        double gain = 99;
-        bool negZero = false;
-        QCOMPARE(parseGainText(text, &gain, &negZero), QFETCH(bool, ok));
-        if (QFETCH(bool, ok))
-            QCOMPARE(gain, QFETCH(double, gain));
-        QCOMPARE(negZero, QFETCH(bool, negZero));
+        QFETCH(bool, ok);
+        QFETCH(double, gain);
+        QFETCH(bool, negZero);
+        double parsed = 99;
+        bool parsedNegZero = false;
+        QCOMPARE(parseGainText(text, &parsed, &parsedNegZero), ok);
+        if (ok)
+            QCOMPARE(parsed, gain);
+        QCOMPARE(parsedNegZero, negZero);
         int side = -1;
         int wire = -1;
         QVERIFY(parseGainBoxTarget(gainBoxTarget(1, 7), &side, &wire));
@@ -87,7 +93,8 @@ private slots:
     void names()
     {
         QFETCH(QString, field);
-        QCOMPARE(nameRequest(field, QStringLiteral("Lead"), 4, 2), QFETCH(QString, request));
+        QFETCH(QString, request);
+        QCOMPARE(nameRequest(field, QStringLiteral("Lead"), 4, 2), request);
     }
 
     void pasteReplies_data()
@@ -116,7 +123,8 @@ private slots:
         key.portIndex = 2;
         key.procIndex = 1;
         const QJsonObject o = QJsonDocument::fromJson(reply.toUtf8()).object();
-        QCOMPARE(int(matchBlockReply(o, "setBorderProc", key)), QFETCH(int, match));
+        QFETCH(int, match);
+        QCOMPARE(int(matchBlockReply(o, "setBorderProc", key)), match);
     }
 };
 
