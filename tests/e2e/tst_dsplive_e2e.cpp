@@ -23,9 +23,11 @@
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "mainwindow.h"
+#include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
 
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -83,7 +85,7 @@ QString toast(DspDiagramForm *page)
     return bar ? bar->button()->text() : QString();
 }
 
-QString tr(const char *text)
+QString diagramText(const char *text)
 {
     return QCoreApplication::translate("DspDiagramForm", text);
 }
@@ -202,7 +204,7 @@ private slots:
         QCOMPARE(linkId(page, 3, 0), 101);
         QCOMPARE(threshold(page, 3), threshold(page, 2));
         QVERIFY(logged("tcp-in", QStringLiteral("setBorderProcGroupIdBatch")));
-        QCOMPARE(toast(page), tr("链接成功"));
+        QCOMPARE(toast(page), diagramText("链接成功"));
         page->slot_ifLinkSucc(3, 4, 0, true);
         QVERIFY(DevsimRun::waitFor([page] { return linkId(page, 4, 1) == 102; }, 5000));
         QCOMPARE(linkId(page, 4, 0), 101);
@@ -223,7 +225,7 @@ private slots:
         const QList<CDragWidget *> frames = page->window()->findChildren<CDragWidget *>();
         QCOMPARE(frames.size(), 1);
         QCOMPARE(frames.first()->content()->objectName(), QStringLiteral("0_0_1"));
-        QVERIFY(frames.first()->titleLabel()->text().endsWith(tr("-Compress")));
+        QVERIFY(frames.first()->titleLabel()->text().endsWith(diagramText("-Compress")));
         QVERIFY(frames.first()->isVisible());
         // A new configuration closes the editors that point into the old one.
         emit page->signal_closeall();
@@ -243,12 +245,12 @@ private slots:
         QVERIFY(page);
         QPushButton *mute = page->inputForms.at(5)->mute_bt;
         mute->click();
-        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == tr("设置静音失败"); }, 5000));
+        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("设置静音失败"); }, 5000));
         QVERIFY(!page->dspData()->getInputChannels().at(5)->isMute());
         QVERIFY(!mute->styleSheet().contains(QLatin1String("yellow")));
 
         page->slot_ifLinkSucc(5, 6, 0, true);
-        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == tr("链接失败"); }, 5000));
+        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("链接失败"); }, 5000));
         QCOMPARE(linkId(page, 5, 0), -1);
         QCOMPARE(linkId(page, 6, 0), -1);
 
@@ -257,7 +259,8 @@ private slots:
         page->slot_hasFocus(true, name->objectName(), name->text());
         name->setText(QStringLiteral("Refused"));
         page->slot_hasFocus(false, name->objectName(), name->text());
-        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == tr("设置失败，请重新设置"); }, 5000));
+        QVERIFY(
+            DevsimRun::waitFor([page] { return toast(page) == diagramText("设置失败，请重新设置"); }, 5000));
         QCOMPARE(getDevDetail(kDev).phyRxChNameList.value(1), registryName);
     }
 

@@ -480,8 +480,6 @@ void DspDiagramForm::refreshUI(CDeviceDspData *dspData)
     if (!dspData)
         return;
     qDebug() << "get success";
-    if (dspData != m_dspData)
-        emit signal_closeall();
     m_dspData = dspData;
     pb_mic->setVisible(dspData->micInfo()->valid);
     if (!dspData->hasRtc())
