@@ -25,6 +25,9 @@ CDragWidget::CDragWidget(QWidget *parent, QWidget *content, QPoint pos, QString 
     if (content)
         content->setParent(this);
     setGeometry(pos.x(), pos.y(), w, h);
+    // Opaque, so the rows under a floating editor never show through its empty parts.
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("CDragWidget{background-color:rgb(26,26,33);border:1px solid #555555;}"));
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("title123"));
