@@ -26,6 +26,7 @@
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
 
+#include <QDoubleSpinBox>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,6 +142,21 @@ private:
         return false;
     }
 
+    // Copy block `block` of input `from` and paste it onto the same block of input `to` by the
+    // block menu.
+    void copyPaste(DspDiagramForm *page, int from, int to, int block)
+    {
+        QWidget *menu = page->findChild<QWidget *>(QStringLiteral("block_menu"));
+        QVERIFY(menu);
+        emit page->inputBlockBts.at(from).at(block)->customContextMenuRequested(QPoint());
+        QVERIFY(menu->isVisible());
+        menu->findChild<QPushButton *>(QStringLiteral("copy_block_bt"))->click();
+        emit page->inputBlockBts.at(to).at(block)->customContextMenuRequested(QPoint());
+        QPushButton *paste = menu->findChild<QPushButton *>(QStringLiteral("pause_block_bt"));
+        QVERIFY(paste->isEnabled());
+        paste->click();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -213,6 +229,36 @@ private slots:
         QVERIFY(page->inputForms.at(3)->linked());
     }
 
+    void gainBoxSetsTheGain()
+    {
+        DspDiagramForm *page = diagram();
+        QVERIFY(page);
+        page->inputForms.at(0)->gain_bt->click();
+        auto *box = page->findChild<QDoubleSpinBox *>(QStringLiteral("gain_spinBox"));
+        QVERIFY(box && box->isVisible());
+        box->setValue(-6.5);
+        QVERIFY(DevsimRun::waitFor(
+            [page] { return qFuzzyCompare(page->dspData()->getInputChannels().at(0)->getGainDb(), -6.5f); },
+            5000));
+        QVERIFY(logged("in", QStringLiteral(R"({"inArr":[{"index":"0","val":"-6.5"}],"ops":"setGainDb")")));
+    }
+
+    void pasteWaitsForTheDevice()
+    {
+        DspDiagramForm *page = diagram();
+        QVERIFY(page);
+        QVERIFY(threshold(page, 8) != threshold(page, 7));
+        copyPaste(page, 7, 8, 0);
+        QVERIFY(threshold(page, 8) != threshold(page, 7)); // not before the device's "succ"
+        QVERIFY(DevsimRun::waitFor([page] { return threshold(page, 8) == threshold(page, 7); }, 5000));
+        QVERIFY(DevsimRun::waitFor(
+            [this] {
+                return logged(
+                    "in", QStringLiteral(R"("blockFlag":"dsp","nodeId":"0","ops":"setBorderProcBypass")"));
+            },
+            5000));
+    }
+
     void blockOpensOnDoubleClick()
     {
         DspDiagramForm *page = diagram();
@@ -262,6 +308,11 @@ private slots:
         QVERIFY(
             DevsimRun::waitFor([page] { return toast(page) == diagramText("设置失败，请重新设置"); }, 5000));
         QCOMPARE(getDevDetail(kDev).phyRxChNameList.value(1), registryName);
+
+        const float before = threshold(page, 9);
+        copyPaste(page, 6, 9, 0);
+        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("粘贴失败"); }, 5000));
+        QCOMPARE(threshold(page, 9), before);
     }
 
     void screenshotEditor()
