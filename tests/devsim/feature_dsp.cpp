@@ -233,6 +233,9 @@ private:
     QByteArray extraRequest(const QJsonObject &request) const
     {
         const SimDspHooks &hooks = simDspHooks()[info().devId];
+        if (hooks.liveTcpRequest)
+            if (const QByteArray live = hooks.liveTcpRequest(request); !live.isEmpty())
+                return live;
         return hooks.tcpRequest ? hooks.tcpRequest(request) : QByteArray();
     }
 

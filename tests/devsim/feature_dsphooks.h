@@ -17,6 +17,8 @@ struct SimDspHooks
     std::function<void(const QJsonObject &)> setLiveConfig;
     // Set by another feature: the finished reply payload of a link request, empty when not taken.
     std::function<QByteArray(const QJsonObject &request)> tcpRequest;
+    // The same for the live-control feature (feature_dsplive.cpp), asked first.
+    std::function<QByteArray(const QJsonObject &request)> liveTcpRequest;
 };
 
 // Per device id.

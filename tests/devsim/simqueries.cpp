@@ -183,6 +183,9 @@ QJsonObject SimQueries::rename(QStringList &list, const QJsonObject &request)
     QJsonObject o = result(request, ok, QStringLiteral("invalid"));
     o.insert(QStringLiteral("id"), id);
     o.insert(QStringLiteral("name"), name);
+    // A rename sent from the DSP diagram carries the DSP tag, and its answer repeats it.
+    if (request.contains(QLatin1String("uiTag")))
+        o.insert(QStringLiteral("uiTag"), request.value(QLatin1String("uiTag")));
     return o;
 }
 

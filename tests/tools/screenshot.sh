@@ -20,7 +20,8 @@
 #                   with simulated devices, in both languages: writes OUT-<page>-chs.png and OUT-<page>-en.png
 #                   (with the clock page also OUT-priority-chs.png and OUT-priority-en.png, its priority panel)
 #   --dsp           a simulated device's DSP window (OUT-chs.png, OUT-en.png) and its diagram page
-#                   for a small and a large configuration (OUT-diagram-small-chs.png and so on)
+#                   for a small and a large configuration (OUT-diagram-small-chs.png and so on), and a
+#                   block editor's floating frame over the diagram (OUT-editor.png)
 #   --dsppage mixer with --dsp, only the channel page's input, output and group pages:
 #                   OUT-mixer-{in,out,group}-{chs,en}.png
 #   --offline       offline mode with an empty project and the prompt shown when leaving it, with
@@ -83,7 +84,10 @@ if [ "$dsp" = 1 ]; then
     "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
         env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out-diagram" TL_SCREEN="$screen$dpi" \
         "$build/testbin/tst_dspdiagram_e2e" screenshotDiagram
-    echo "screenshots: $out-chs.png $out-en.png $out-diagram-{small,large}-{chs,en}.png"
+    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
+        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
+        "$build/testbin/tst_dsplive_e2e" screenshotEditor
+    echo "screenshots: $out-chs.png $out-en.png $out-diagram-{small,large}-{chs,en}.png $out-editor.png"
     exit 0
 fi
 

@@ -27,6 +27,9 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -227,6 +230,7 @@ void DspDiagramForm::buildForm()
                                   {QStringLiteral("bt_1"), QStringLiteral("1s")},
                                   {QStringLiteral("bt_2"), QStringLiteral("2s")}});
     QWidget *groupWidget = panel(this, "group_widget", groups);
+    group_widget = groupWidget;
     pushButton = named(this, QStringLiteral("pushButton"), QString());
     pushButton_2 = named(this, QStringLiteral("pushButton_2"), QString());
     horScrollBar = new MyHorizontalScrollBar(this);
@@ -314,6 +318,7 @@ void DspDiagramForm::setupConnections()
     connect(jump_le, &QLineEdit::returnPressed, this, &DspDiagramForm::on_jump_le_returnPressed);
     connect(manage_bt, &QPushButton::clicked, this, &DspDiagramForm::on_manage_bt_clicked);
     connect(load_bt, &QPushButton::clicked, this, &DspDiagramForm::on_load_bt_clicked);
+    setupLiveConnections();
 
     scrollArea->installEventFilter(this);
     label->installEventFilter(this);
@@ -481,17 +486,13 @@ void DspDiagramForm::refreshUI(CDeviceDspData *dspData)
         addAec_bt->hide();
     if (!dspData->hasAutomix())
         addAuto_bt->hide();
+    // Editors and pasted blocks belong to the configuration being replaced.
+    emit signal_closeall();
+    for (const PendingPaste &p : qAsConst(m_pendingPastes))
+        delete p.block;
+    m_pendingPastes.clear();
     rebuildUi();
-    usedLinkGroupIds.clear();
-    const auto collect = [this](CBaseChannel *ch) {
-        for (CBaseItem *item : ch->getItems())
-            if (item->getGroupId() != -1 && !usedLinkGroupIds.contains(item->getGroupId()))
-                usedLinkGroupIds.append(item->getGroupId());
-    };
-    for (CInputChannel *ch : dspData->getInputChannels())
-        collect(ch);
-    for (COutputChannel *ch : dspData->getOutputChannels())
-        collect(ch);
+    m_links.collect(dspData);
     diy_cpu->hide();
     diy_rb_forceadd->hide();
     // A locally configured model has no diagram page and no microphone behind a serial bridge.
@@ -661,6 +662,10 @@ bool DspDiagramForm::eventFilter(QObject *watched, QEvent *e)
                        (transparentLock && watched == transparentLock);
     if (e->type() == QEvent::Wheel && pager)
         return wheelPaging(static_cast<QWheelEvent *>(e));
+    if (e->type() == QEvent::Enter && watched->objectName() == QLatin1String("add_group_bt")) {
+        if (auto *add = qobject_cast<QPushButton *>(watched))
+            add->click();
+    }
     if (watched == matrix_bt && e->type() == QEvent::MouseButtonDblClick) {
         emit showMatrix_signal();
         return true;
@@ -750,7 +755,28 @@ void DspDiagramForm::refreshLock()
 
 void DspDiagramForm::handleMessage(QString msg)
 {
-    const DiagramReplyOutcome out = DiagramReplies::handle(m_dspData, msg);
+    const QJsonDocument doc = QJsonDocument::fromJson(msg.toUtf8());
+    const QJsonObject reply = doc.isObject() ? doc.object() : QJsonObject();
+    if (takePasteReply(reply))
+        return;
+    if (reply.value(QLatin1String("ops")).toString() == QLatin1String("setBorderProcGroupIdBatch")) {
+        if (reply.value(QLatin1String("result")).toString() == QLatin1String("succ")) {
+            refreshLinkChannel(reply.value(QLatin1String("arr")).toArray());
+        } else {
+            m_links.refused(m_dspData);
+            slot_showTips(tr("链接失败"), false);
+        }
+        emit signal_recvMsg(msg);
+        return;
+    }
+    const DiagramReplyOutcome out = DiagramReplies::handle(m_dspData, reply);
+    // A refused strip request leaves its button yellow: redraw the strips from the model.
+    const QString ops = reply.value(QLatin1String("ops")).toString();
+    if ((ops == QLatin1String("setMute") || ops == QLatin1String("setInverse")) &&
+        reply.value(QLatin1String("result")).toString() != QLatin1String("succ") && m_dspData) {
+        refreshInput();
+        refreshOutput();
+    }
     if (!out.sendRequest.isEmpty())
         emit signal_sendMsg(out.sendRequest);
     switch (out.redraw) {
@@ -773,16 +799,8 @@ void DspDiagramForm::handleMessage(QString msg)
         rebuildUi();
         break;
     }
-    if (out.clearLinkGroups)
-        usedLinkGroupIds.clear();
-    if (out.linkGroupsChanged && m_dspData) {
-        for (CInputChannel *ch : m_dspData->getInputChannels())
-            for (CBaseItem *item : ch->getItems())
-                if (item->getGroupId() != -1 && !usedLinkGroupIds.contains(item->getGroupId()))
-                    usedLinkGroupIds.append(item->getGroupId());
-    }
     if (out.bypassSync)
-        emit signal_updateUI(out.syncIsInput, out.syncChannel, out.syncBlock);
+        slot_syncLinkChannel(out.syncIsInput, out.syncChannel, out.syncBlock);
     if (out.hidePopups)
         hidePopups();
     if (out.toast)

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "dsp/diagram/core/diagramlinks.h"
+#include "dsp/diagram/core/diagramlive.h"
+
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 class AecNodeData;
+class CBaseItem;
+class QTimer;
 class AutomixNodeData;
 class CBaseChannel;
 class CDeviceDspData;
@@ -99,6 +105,24 @@ public slots:
     void on_jump_le_returnPressed();
     void on_manage_bt_clicked();
     void on_load_bt_clicked();
+    // Live control (dspdiagramlive.cpp).
+    void on_block_bt_clicked();
+    void on_block_customContextMenuRequested(QPoint pos);
+    void on_bypass_bt_clicked();
+    void on_copy_block_bt_clicked();
+    void on_pause_block_bt_clicked();
+    void on_channel_customContextMenuRequested();
+    void on_copy_channel_bt_clicked();
+    void on_pause_channel_bt_clicked();
+    void on_show_all_dsp_bt_clicked();
+    void on_close_all_dsp_bt_clicked();
+    void on_group_menu_clicked();
+    void on_fix_widget_clicked();
+    void on_gain_spinBox_valueChanged(QString value);
+    void slot_syncLinkChannel(bool isInput, int chIndex, int blockIndex);
+    void slot_ifLinkSucc(int beginIndex, int endIndex, int inOrOut, bool isLink);
+    void slot_linkBt(int beginIndex, int endIndex, int inOrOut, bool isLink);
+    void slot_hasFocus(bool hasFocus, QString name, QString text);
 
 signals:
     void signal_changeIdStart(int idStart, int inOrOut);
@@ -139,6 +163,25 @@ private:
     bool readNames(bool isInput, QStringList *analog, QStringList *network, QString *model,
                    int *sampleRate) const;
     bool online() const;
+
+    // Live control (dspdiagramlive.cpp).
+    void setupLiveConnections();
+    void connectStrip(DiagramStripBase *strip);
+    void openClickedBlock();
+    void showBlockDialog(int chIndex, int blockIndex, bool isInput, QPoint pos);
+    void showChannelEditors(int chIndex, bool isInput);
+    void closeBlockEditor(int chIndex, int blockIndex, bool isInput);
+    QString blockEditorIdOf(int chIndex, int blockIndex, bool isInput) const;
+    QPoint blockButtonPos(QPushButton *button, bool isInput, int row) const;
+    int storedLockCode(bool *known) const;
+    bool refuseLocked();
+    void sendPastedBlock(bool isInput, int chIndex, int blockIndex, CBaseItem *block);
+    bool takePasteReply(const QJsonObject &reply);
+    void refreshLinkChannel(const QJsonArray &arr);
+    void placeGainBox(double gainDb, QPoint pos);
+    CBaseChannel *channelAt(bool isInput, int chIndex) const;
+    QList<CBaseChannel *> channelList(bool isInput) const;
+    void redrawChannelRow(bool isInput, int chIndex);
 
     // Rows (dspdiagramrows.cpp).
     void initInputRows();
@@ -195,7 +238,6 @@ private:
     QString redStyle;
     QString yellowStyle;
     QString darkStyle;
-    QList<int> usedLinkGroupIds;
     MicControlDialog *micDialog = nullptr;
     QStringList inProgramNames;
     QStringList outProgramNames;
@@ -205,6 +247,33 @@ private:
     bool isForceAdd = false;
     QString m_devId;
     DspCpuUsage *m_cpuUsage = nullptr;
+
+    // Live control.
+    int clickCount = 0;
+    QTimer *m_clickTimer = nullptr;
+    QPointer<QPushButton> m_clickedBlock;
+    QString curBlockText;
+    QString curChannelText;
+    bool hasCopiedBlock = false;
+    int copySrcIsOutput = 0;
+    int copySrcChannel = 0;
+    int copySrcBlock = 0;
+    bool hasCopiedChannel = false;
+    int copiedInputIndex = -1;
+    int copiedOutputIndex = -1;
+    QString gainBoxTarget;
+    QString editingNameId;
+    QString editingNameText;
+    DiagramLinks m_links;
+    // Pasted blocks waiting for the device's "succ" before they replace the model's block.
+    struct PendingPaste
+    {
+        DiagramLive::BlockKey key;
+        bool isInput = true;
+        CBaseItem *block = nullptr;
+    };
+    QList<PendingPaste> m_pendingPastes;
+    QWidget *group_widget = nullptr;
 
     QVBoxLayout *m_inLayout = nullptr;
     QVBoxLayout *m_outLayout = nullptr;

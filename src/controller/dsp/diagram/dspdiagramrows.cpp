@@ -76,6 +76,7 @@ void DspDiagramForm::initInputRows()
                 error_bt->move(edit_bt->pos());
         });
         form->name_le->installEventFilter(this);
+        connectStrip(form);
         inputForms.append(form);
         inputAddBts.append({form->addButton});
         inputLines.append({form->label});
@@ -98,6 +99,7 @@ void DspDiagramForm::initOutputRows()
         form->link_bt->setObjectName(QStringLiteral("linkOut:%1").arg(r));
         outputFixWidgets.append({form->mute_bt, form->reverse_bt, form->gain_bt});
         form->name_le->installEventFilter(this);
+        connectStrip(form);
         outputForms.append(form);
         outputAddBts.append({form->addButton});
         outputLines.append({form->label});
@@ -287,6 +289,9 @@ void DspDiagramForm::addBlockButton(QPushButton *button, int row, bool isInput)
     font.setPointSize(qMax(1, int(11 * newAdjFontScale)));
     button->setFont(font);
     button->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(button, &QPushButton::clicked, this, &DspDiagramForm::on_block_bt_clicked);
+    connect(button, &QPushButton::customContextMenuRequested, this,
+            &DspDiagramForm::on_block_customContextMenuRequested);
     auto *add = new QPushButton(column);
     add->setCursor(Qt::PointingHandCursor);
     add->setFixedSize(px(15), px(15));

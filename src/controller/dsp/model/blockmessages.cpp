@@ -36,6 +36,13 @@ QString makeSetBorderProcBypassMsg(int nodeId, int portIndex, int procIndex, boo
     return DspJson::compact(req);
 }
 
+QString makeGetBorderProcStatusMsg(int nodeId, int portIndex, int procIndex, const QString &blockFlag)
+{
+    QJsonObject req = requestHead(nodeId, portIndex, procIndex, blockFlag);
+    req.insert(QStringLiteral("ops"), QStringLiteral("getBorderProcStatus"));
+    return DspJson::compact(req);
+}
+
 QString blockLogText(const CBaseItem *block)
 {
     if (!block)

@@ -1,0 +1,118 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>DspBlockBaseForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Cpu is up limit, please reduce functions</source>
+        <translation>CPU已达上限，请减少功能</translation>
+    </message>
+    <message>
+        <source>Set Failed!</source>
+        <translation>设置失败！</translation>
+    </message>
+    <message>
+        <source>Set Bypass Failed!</source>
+        <translation>设置旁通失败！</translation>
+    </message>
+</context>
+<context>
+    <name>DspDiagramForm</name>
+    <message>
+        <source>-NoiseGate</source>
+        <translation>-NoiseGate</translation>
+    </message>
+    <message>
+        <source>-EQ &amp; Xover</source>
+        <translation>-EQ &amp; Xover</translation>
+    </message>
+    <message>
+        <source>-Delay</source>
+        <translation>-Delay</translation>
+    </message>
+    <message>
+        <source>-Fbe</source>
+        <translation>-Fbe</translation>
+    </message>
+    <message>
+        <source>-Compress</source>
+        <translation>-Compress</translation>
+    </message>
+    <message>
+        <source>-Limit</source>
+        <translation>-Limit</translation>
+    </message>
+    <message>
+        <source>-Fir</source>
+        <translation>-Fir</translation>
+    </message>
+    <message>
+        <source>-SignalGen</source>
+        <translation>-SignalGen</translation>
+    </message>
+    <message>
+        <source>-Expand</source>
+        <translation>-Expand</translation>
+    </message>
+    <message>
+        <source>-AEC</source>
+        <translation>-AEC</translation>
+    </message>
+    <message>
+        <source>-Ducker</source>
+        <translation>-Ducker</translation>
+    </message>
+    <message>
+        <source>复制成功</source>
+        <translation>复制成功</translation>
+    </message>
+    <message>
+        <source>类型不同无法粘贴</source>
+        <translation>类型不同无法粘贴</translation>
+    </message>
+    <message>
+        <source>不能粘贴给同一功能块</source>
+        <translation>不能粘贴给同一功能块</translation>
+    </message>
+    <message>
+        <source>粘贴成功</source>
+        <translation>粘贴成功</translation>
+    </message>
+    <message>
+        <source>粘贴失败</source>
+        <translation>粘贴失败</translation>
+    </message>
+    <message>
+        <source>输出通道不能粘贴给输入通道</source>
+        <translation>输出通道不能粘贴给输入通道</translation>
+    </message>
+    <message>
+        <source>输入通道不能粘贴给输出通道</source>
+        <translation>输入通道不能粘贴给输出通道</translation>
+    </message>
+    <message>
+        <source>不能粘贴给同一通道</source>
+        <translation>不能粘贴给同一通道</translation>
+    </message>
+    <message>
+        <source>通道完全相同才能进行链接</source>
+        <translation>通道完全相同才能进行链接</translation>
+    </message>
+    <message>
+        <source>没有功能块无法链接</source>
+        <translation>没有功能块无法链接</translation>
+    </message>
+    <message>
+        <source>链接成功</source>
+        <translation>链接成功</translation>
+    </message>
+    <message>
+        <source>取消链接成功</source>
+        <translation>取消链接成功</translation>
+    </message>
+</context>
+</TS>
