@@ -45,14 +45,16 @@ public:
         const QString ops = text(request, "ops");
         QJsonObject answer;
         if (port == kGpioPort && ops == QLatin1String("setGpioInfo")) {
-            const bool ok = request.value(QLatin1String("gpioInfo")).isObject() && !text(request, "index").isEmpty();
+            const bool ok =
+                request.value(QLatin1String("gpioInfo")).isObject() && !text(request, "index").isEmpty();
             answer = result(request, ok, QStringLiteral("invalid"));
             answer.insert(QStringLiteral("index"), text(request, "index"));
-        } else if (port == kStreamPort && (ops == QLatin1String("setSampleByteNum") ||
-                                           ops == QLatin1String("setDelayUs") || ops == QLatin1String("setDscp"))) {
+        } else if (port == kStreamPort &&
+                   (ops == QLatin1String("setSampleByteNum") || ops == QLatin1String("setDelayUs") ||
+                    ops == QLatin1String("setDscp"))) {
             const char *key = ops == QLatin1String("setSampleByteNum") ? "sampleByteNum"
-                              : ops == QLatin1String("setDelayUs")      ? "us"
-                                                                        : "dscp";
+                              : ops == QLatin1String("setDelayUs")     ? "us"
+                                                                       : "dscp";
             const QString value = text(request, key);
             answer = result(request, !value.isEmpty(), QStringLiteral("invalid"));
             answer.insert(QLatin1String(key), value);

@@ -43,10 +43,17 @@ QJsonObject parse(const QString &text)
 
 QJsonObject device(const QString &id, const QString &ip, const QString &model = kModel)
 {
-    return QJsonObject{{"devId", id},       {"ip", ip},         {"name", id + QStringLiteral(" box")},
-                       {"model", model},    {"firmware", "3.1.10"}, {"announce", true},
-                       {"announceMs", 1000}, {"chNumRx", "4"},    {"chNumTx", "4"},
-                       {"phyChNumRx", "2"}, {"phyChNumTx", "2"}};
+    return QJsonObject{{"devId", id},
+                       {"ip", ip},
+                       {"name", id + QStringLiteral(" box")},
+                       {"model", model},
+                       {"firmware", "3.1.10"},
+                       {"announce", true},
+                       {"announceMs", 1000},
+                       {"chNumRx", "4"},
+                       {"chNumTx", "4"},
+                       {"phyChNumRx", "2"},
+                       {"phyChNumTx", "2"}};
 }
 
 bool ready(const QString &devId)
@@ -105,13 +112,13 @@ OfflineMcast *stream(const QString &name, const QString &ip, quint16 port)
     return m;
 }
 
-const QStringList kJobOps = {"setGpioInfo",     "setDevName",       "setChNameRx",    "setChNameTx",
-                             "setPhyChNameRx",  "setPhyChNameTx",   "setPhyGainDbRx", "setPhyMuteRx",
-                             "setPhyGainDbTx",  "setPhyMuteTx",     "setSampleByteNum", "setDelayUs",
-                             "setPacketTimeDiv", "setPtpPriority",  "setPtpDscp",     "setDscp",
-                             "clrRxCh",         "clrMcastTx",       "setMcastTx",     "setUcastRx",
-                             "getConfigNameArr", "deleteFile",      "saveConfigToFile", "loadFromFactory",
-                             "loadFromFile",    "setConfig",        "setMcastRx",     "setIp"};
+const QStringList kJobOps = {"setGpioInfo",      "setDevName",     "setChNameRx",      "setChNameTx",
+                             "setPhyChNameRx",   "setPhyChNameTx", "setPhyGainDbRx",   "setPhyMuteRx",
+                             "setPhyGainDbTx",   "setPhyMuteTx",   "setSampleByteNum", "setDelayUs",
+                             "setPacketTimeDiv", "setPtpPriority", "setPtpDscp",       "setDscp",
+                             "clrRxCh",          "clrMcastTx",     "setMcastTx",       "setUcastRx",
+                             "getConfigNameArr", "deleteFile",     "saveConfigToFile", "loadFromFactory",
+                             "loadFromFile",     "setConfig",      "setMcastRx",       "setIp"};
 
 } // namespace
 
@@ -200,15 +207,17 @@ private slots:
         QJsonObject fixedRate = device("LD-0404", ips.at(3), QStringLiteral("kvr208"));
         fixedRate.insert("sampleRate", "96000");
         QString error;
-        QVERIFY2(m_sim.start({device("LD-0101", ips.at(0)), device("LD-0202", ips.at(1)), silentDsp, fixedRate},
-                             &error),
-                 qPrintable(error));
+        QVERIFY2(
+            m_sim.start({device("LD-0101", ips.at(0)), device("LD-0202", ips.at(1)), silentDsp, fixedRate},
+                        &error),
+            qPrintable(error));
         SettingsKeys::writeLanguage(true);
         g_isChinese = true;
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(
-            [] { return ready("LD-0101") && ready("LD-0202") && ready("LD-0303") && ready("LD-0404"); }, 30000));
+            [] { return ready("LD-0101") && ready("LD-0202") && ready("LD-0303") && ready("LD-0404"); },
+            30000));
         m_form = new LoadOfflineDevForm(m_window);
         m_form->show();
     }
@@ -267,10 +276,11 @@ private slots:
         QCOMPARE(rows.at(1)->comboBox()->findText("LD-0101", Qt::MatchContains), -1);
 
         g_archiveTransfer = true;
-        QVERIFY(runLoad({SelectedParams::DevName, SelectedParams::ChName, SelectedParams::ChGain,
-                         SelectedParams::SampleDepth, SelectedParams::NetworkDelay, SelectedParams::PacketSize,
-                         SelectedParams::PtpPriority, SelectedParams::PtpDscp, SelectedParams::StreamDscp,
-                         SelectedParams::Route, SelectedParams::Ip, SelectedParams::Dsp}) > 0);
+        QVERIFY(
+            runLoad({SelectedParams::DevName, SelectedParams::ChName, SelectedParams::ChGain,
+                     SelectedParams::SampleDepth, SelectedParams::NetworkDelay, SelectedParams::PacketSize,
+                     SelectedParams::PtpPriority, SelectedParams::PtpDscp, SelectedParams::StreamDscp,
+                     SelectedParams::Route, SelectedParams::Ip, SelectedParams::Dsp}) > 0);
         QVERIFY(!g_archiveTransfer);
         QVERIFY2(!m_form->detailDialog()->hasFailure(), qPrintable(detail()));
         QCOMPARE(toast(), QCoreApplication::translate("LoadOfflineDevForm", "加载成功"));
@@ -280,17 +290,33 @@ private slots:
         for (const char *ops : {"setChNameRx", "setChNameTx"})
             for (int i = 0; i < 4; ++i)
                 expectA << ops;
-        expectA << "setPhyChNameRx" << "setPhyChNameRx" << "setPhyChNameTx" << "setPhyChNameTx";
-        expectA << "setPhyGainDbRx" << "setPhyMuteRx" << "setPhyGainDbRx" << "setPhyMuteRx";
-        expectA << "setPhyGainDbTx" << "setPhyMuteTx" << "setPhyGainDbTx" << "setPhyMuteTx";
-        expectA << "setSampleByteNum" << "setDelayUs" << "setPacketTimeDiv" << "setPtpPriority" << "setPtpDscp"
+        expectA << "setPhyChNameRx"
+                << "setPhyChNameRx"
+                << "setPhyChNameTx"
+                << "setPhyChNameTx";
+        expectA << "setPhyGainDbRx"
+                << "setPhyMuteRx"
+                << "setPhyGainDbRx"
+                << "setPhyMuteRx";
+        expectA << "setPhyGainDbTx"
+                << "setPhyMuteTx"
+                << "setPhyGainDbTx"
+                << "setPhyMuteTx";
+        expectA << "setSampleByteNum"
+                << "setDelayUs"
+                << "setPacketTimeDiv"
+                << "setPtpPriority"
+                << "setPtpDscp"
                 << "setDscp";
-        QStringList routesA = {"clrRxCh", "clrRxCh", "clrRxCh", "clrRxCh", "clrMcastTx", "clrMcastTx",
-                               "setMcastTx", "setMcastTx"};
-        expectA << routesA << "getConfigNameArr" << "loadFromFactory" << "setIp";
+        QStringList routesA = {"clrRxCh",    "clrRxCh",    "clrRxCh",    "clrRxCh",
+                               "clrMcastTx", "clrMcastTx", "setMcastTx", "setMcastTx"};
+        expectA << routesA << "getConfigNameArr"
+                << "loadFromFactory"
+                << "setIp";
         QCOMPARE(opsOf(ra), expectA);
         QCOMPARE(ra.at(0).value("devId").toString(), QStringLiteral("LD-0101"));
-        QCOMPARE(ra.at(0).value("gpioInfo").toObject().value("gainStepIndex").toString(), QStringLiteral("3"));
+        QCOMPARE(ra.at(0).value("gpioInfo").toObject().value("gainStepIndex").toString(),
+                 QStringLiteral("3"));
         QCOMPARE(ra.at(1).value("name").toString(), QStringLiteral("Loaded ARC-1"));
         QCOMPARE(ra.at(18).value("val").toString(), QStringLiteral("-6.5"));
         QCOMPARE(ra.at(19).value("val").toString(), QStringLiteral("0"));
@@ -317,13 +343,35 @@ private slots:
         for (const char *ops : {"setChNameRx", "setChNameTx"})
             for (int i = 0; i < 4; ++i)
                 expectB << ops;
-        expectB << "setPhyChNameRx" << "setPhyChNameRx" << "setPhyChNameTx" << "setPhyChNameTx";
-        expectB << "setPhyGainDbRx" << "setPhyMuteRx" << "setPhyGainDbRx" << "setPhyMuteRx";
-        expectB << "setPhyGainDbTx" << "setPhyMuteTx" << "setPhyGainDbTx" << "setPhyMuteTx";
-        expectB << "setSampleByteNum" << "setDelayUs" << "setPacketTimeDiv" << "setPtpPriority" << "setPtpDscp"
+        expectB << "setPhyChNameRx"
+                << "setPhyChNameRx"
+                << "setPhyChNameTx"
+                << "setPhyChNameTx";
+        expectB << "setPhyGainDbRx"
+                << "setPhyMuteRx"
+                << "setPhyGainDbRx"
+                << "setPhyMuteRx";
+        expectB << "setPhyGainDbTx"
+                << "setPhyMuteTx"
+                << "setPhyGainDbTx"
+                << "setPhyMuteTx";
+        expectB << "setSampleByteNum"
+                << "setDelayUs"
+                << "setPacketTimeDiv"
+                << "setPtpPriority"
+                << "setPtpDscp"
                 << "setDscp";
-        expectB << "clrRxCh" << "clrRxCh" << "clrRxCh" << "clrRxCh" << "clrMcastTx" << "clrMcastTx"
-                << "setUcastRx" << "getConfigNameArr" << "loadFromFactory" << "setMcastRx" << "setIp";
+        expectB << "clrRxCh"
+                << "clrRxCh"
+                << "clrRxCh"
+                << "clrRxCh"
+                << "clrMcastTx"
+                << "clrMcastTx"
+                << "setUcastRx"
+                << "getConfigNameArr"
+                << "loadFromFactory"
+                << "setMcastRx"
+                << "setIp";
         QCOMPARE(opsOf(rb), expectB);
         // The unicast source is the online device paired with the archived source.
         QCOMPARE(rb.at(rb.size() - 5).value("srcDevId").toString(), QStringLiteral("LD-0101"));
@@ -341,7 +389,7 @@ private slots:
                               e.value("text").toString().startsWith(ips.at(6) + ' '));
         QVERIFY(moved);
         QVERIFY(detail().contains(QStringLiteral("LD-0101 box ") +
-                                  QCoreApplication::translate("LoadOfflineDevForm", "设置ip成功")));
+                                  QCoreApplication::translate("ArchiveLoadJob", "设置ip成功")));
     }
 
     void dspServiceThatNeverAnswers()
@@ -350,7 +398,8 @@ private slots:
         m_form->refreshDevList();
         QList<OnlineDevForm *> rows = m_form->rows();
         QCOMPARE(rows.size(), 1);
-        rows.first()->comboBox()->setCurrentIndex(rows.first()->comboBox()->findText("LD-0303", Qt::MatchContains));
+        rows.first()->comboBox()->setCurrentIndex(
+            rows.first()->comboBox()->findText("LD-0303", Qt::MatchContains));
         QCOMPARE(m_form->devMap(), (QMap<QString, QString>{{"ARC-3", "LD-0303"}}));
         const qint64 ms = runLoad({SelectedParams::Dsp});
         QVERIFY(ms >= 10000);
@@ -395,7 +444,8 @@ private slots:
                 m_window->topMenuForm()->on_english_bt_clicked();
             QTest::qWait(300);
             m_form->refreshDevList();
-            m_form->move((m_window->width() - m_form->width()) / 2, (m_window->height() - m_form->height()) / 2);
+            m_form->move((m_window->width() - m_form->width()) / 2,
+                         (m_window->height() - m_form->height()) / 2);
             m_form->raise();
             m_form->show();
             QTest::qWait(800);

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -81,7 +82,8 @@ void LoadOfflineDevForm::buildForm()
     m_titleBar->setAttribute(Qt::WA_StyledBackground);
     auto *titleRow = new QHBoxLayout(m_titleBar);
     titleRow->setContentsMargins(0, 0, 0, 0);
-    m_title = new QLabel(tr("加载离线存档"), m_titleBar);
+    m_title = new QLabel(m_titleBar);
+    setText(m_title, QT_TR_NOOP("加载离线存档"));
     m_title->setObjectName(QStringLiteral("title_name_le_2"));
     m_title->setFont(QFont(QStringLiteral("黑体"), 14));
     m_title->installEventFilter(this);
@@ -99,7 +101,8 @@ void LoadOfflineDevForm::buildForm()
     central->addWidget(body, 1);
     const QFont font(QStringLiteral("微软雅黑"), 12);
 
-    auto *importLab = new QLabel(tr("选择导入设备参数"), body);
+    auto *importLab = new QLabel(body);
+    setText(importLab, QT_TR_NOOP("选择导入设备参数"));
     importLab->setObjectName(QStringLiteral("import_lab"));
     importLab->setGeometry(15, 52, 253, 39);
     importLab->setFont(font);
@@ -115,7 +118,8 @@ void LoadOfflineDevForm::buildForm()
     header->setGeometry(267, 52, 1091, 40);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
-    auto *offlineLab = new QLabel(tr("离线存档设备"), header);
+    auto *offlineLab = new QLabel(header);
+    setText(offlineLab, QT_TR_NOOP("离线存档设备"));
     offlineLab->setObjectName(QStringLiteral("offline_dev_lab"));
     offlineLab->setAlignment(Qt::AlignCenter);
     offlineLab->setFont(font);
@@ -123,7 +127,8 @@ void LoadOfflineDevForm::buildForm()
     arrow->setObjectName(QStringLiteral("lab"));
     arrow->setAlignment(Qt::AlignCenter);
     arrow->setFixedWidth(38);
-    auto *onlineLab = new QLabel(tr("选择在线设备"), header);
+    auto *onlineLab = new QLabel(header);
+    setText(onlineLab, QT_TR_NOOP("选择在线设备"));
     onlineLab->setObjectName(QStringLiteral("online_dev_lab"));
     onlineLab->setAlignment(Qt::AlignCenter);
     onlineLab->setFont(font);
@@ -143,17 +148,20 @@ void LoadOfflineDevForm::buildForm()
     m_devList->setGeometry(267, 91, 1092, 602);
     m_devList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    auto *note = new QLabel(tr("存档不保存麦克风增益和幻象电源，请手动设置。"), body);
+    auto *note = new QLabel(body);
+    setText(note, QT_TR_NOOP("存档不保存麦克风增益和幻象电源，请手动设置。"));
     note->setObjectName(QStringLiteral("label"));
     note->setGeometry(321, 710, 711, 51);
     note->setAlignment(Qt::AlignCenter);
     note->setFont(QFont(QStringLiteral("微软雅黑"), 10));
     note->setWordWrap(true);
 
-    m_cancelBt = new QPushButton(tr("取消"), body);
+    m_cancelBt = new QPushButton(body);
+    setText(m_cancelBt, QT_TR_NOOP("取消"));
     m_cancelBt->setObjectName(QStringLiteral("cancelBt"));
     m_cancelBt->setGeometry(1066, 720, 95, 30);
-    m_loadBt = new QPushButton(tr("确认加载"), body);
+    m_loadBt = new QPushButton(body);
+    setText(m_loadBt, QT_TR_NOOP("确认加载"));
     m_loadBt->setObjectName(QStringLiteral("loadBt"));
     m_loadBt->setGeometry(1190, 720, 95, 30);
     for (QPushButton *b : {m_cancelBt, m_loadBt}) {
@@ -205,27 +213,27 @@ void LoadOfflineDevForm::buildForm()
 
 void LoadOfflineDevForm::buildParameterTree()
 {
-    addTitleRow(tr("设备信息"), 0);
-    addContentRow(tr("设备名称"), m_devInfoRows, 0, 0);
-    addContentRow(tr("通道名称"), m_devInfoRows, 0, 1);
-    addContentRow(tr("通道增益"), m_devInfoRows, 0, 2);
-    addTitleRow(tr("设备参数"), 1);
-    addContentRow(tr("采样率"), m_devParamRows, 1, 0);
-    addContentRow(tr("采样深度"), m_devParamRows, 1, 1);
-    addContentRow(tr("网络延迟"), m_devParamRows, 1, 2);
-    addContentRow(tr("包大小"), m_devParamRows, 1, 3);
-    addContentRow(tr("PTP 时钟优先级"), m_devParamRows, 1, 4);
-    addContentRow(tr("PTP Dscp 优先级"), m_devParamRows, 1, 5);
-    addContentRow(tr("流 Dscp 优先级"), m_devParamRows, 1, 6);
-    addTitleRow(tr("网络配置"), 2);
-    addContentRow(tr("IP 地址配置"), m_networkRows, 2, 0);
-    addTitleRow(tr("路由配置"), 3);
-    addContentRow(tr("设备路由"), m_routeRows, 3, 0);
-    addTitleRow(tr("DSP"), 4);
-    addContentRow(tr("DSP"), m_dspRows, 4, 0);
+    addTitleRow(QT_TR_NOOP("设备信息"), 0);
+    addContentRow(QT_TR_NOOP("设备名称"), m_devInfoRows, 0, 0);
+    addContentRow(QT_TR_NOOP("通道名称"), m_devInfoRows, 0, 1);
+    addContentRow(QT_TR_NOOP("通道增益"), m_devInfoRows, 0, 2);
+    addTitleRow(QT_TR_NOOP("设备参数"), 1);
+    addContentRow(QT_TR_NOOP("采样率"), m_devParamRows, 1, 0);
+    addContentRow(QT_TR_NOOP("采样深度"), m_devParamRows, 1, 1);
+    addContentRow(QT_TR_NOOP("网络延迟"), m_devParamRows, 1, 2);
+    addContentRow(QT_TR_NOOP("包大小"), m_devParamRows, 1, 3);
+    addContentRow(QT_TR_NOOP("PTP 时钟优先级"), m_devParamRows, 1, 4);
+    addContentRow(QT_TR_NOOP("PTP Dscp 优先级"), m_devParamRows, 1, 5);
+    addContentRow(QT_TR_NOOP("流 Dscp 优先级"), m_devParamRows, 1, 6);
+    addTitleRow(QT_TR_NOOP("网络配置"), 2);
+    addContentRow(QT_TR_NOOP("IP 地址配置"), m_networkRows, 2, 0);
+    addTitleRow(QT_TR_NOOP("路由配置"), 3);
+    addContentRow(QT_TR_NOOP("设备路由"), m_routeRows, 3, 0);
+    addTitleRow(QT_TR_NOOP("DSP"), 4);
+    addContentRow(QT_TR_NOOP("DSP"), m_dspRows, 4, 0);
 }
 
-void LoadOfflineDevForm::addTitleRow(const QString &text, int type)
+void LoadOfflineDevForm::addTitleRow(const char *text, int type)
 {
     auto *item = new QListWidgetItem;
     auto *row = new TitleWidgetForm(this);
@@ -235,25 +243,60 @@ void LoadOfflineDevForm::addTitleRow(const QString &text, int type)
     row->showHideButton()->setObjectName(QString::number(type) + QStringLiteral(":parameter"));
     connect(row, &TitleWidgetForm::signal_showChild, this, &LoadOfflineDevForm::slot_showParameterChild);
     connect(row, &TitleWidgetForm::signal_selectAllChild, this, &LoadOfflineDevForm::slot_selectAllChild);
-    row->setTitle(text);
+    setText(row, text);
     item->setSizeHint(QSize(int(180 * newAdjScale), int(30 * newAdjScale)));
     m_parameterList->addItem(item);
     m_parameterList->setItemWidget(item, row);
 }
 
-void LoadOfflineDevForm::addContentRow(const QString &text, QList<QListWidgetItem *> &rows, int titleType,
+void LoadOfflineDevForm::addContentRow(const char *text, QList<QListWidgetItem *> &rows, int titleType,
                                        int contentType)
 {
     auto *item = new QListWidgetItem;
     auto *row = new ContentWidgetForm(this);
     row->checkBox()->setObjectName(QStringLiteral("%1:%2:checkBox").arg(titleType).arg(contentType));
     row->checkBox()->setChecked(true);
-    connect(row, &ContentWidgetForm::signal_checkBox_clicked, this, &LoadOfflineDevForm::slot_detail_checkBox_clicked);
+    connect(row, &ContentWidgetForm::signal_checkBox_clicked, this,
+            &LoadOfflineDevForm::slot_detail_checkBox_clicked);
     rows.append(item);
-    row->setText(text);
+    setText(row, text);
     item->setSizeHint(QSize(int(180 * newAdjScale), int(35 * newAdjScale)));
     m_parameterList->addItem(item);
     m_parameterList->setItemWidget(item, row);
+}
+
+void LoadOfflineDevForm::setText(QWidget *widget, const char *source)
+{
+    m_texts.append({widget, source});
+    const QString text = tr(source);
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        label->setText(text);
+    else if (auto *button = qobject_cast<QPushButton *>(widget))
+        button->setText(text);
+    else if (auto *title = qobject_cast<TitleWidgetForm *>(widget))
+        title->setTitle(text);
+    else if (auto *content = qobject_cast<ContentWidgetForm *>(widget))
+        content->setText(text);
+}
+
+void LoadOfflineDevForm::retranslate()
+{
+    const auto texts = m_texts;
+    m_texts.clear();
+    for (const auto &t : texts) {
+        if (t.second)
+            setText(t.first, t.second);
+    }
+    m_refreshBt->setToolTip(tr("刷新"));
+    // The rows' "无" follows the language too.
+    refreshOptions();
+}
+
+void LoadOfflineDevForm::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }
 
 QList<QListWidgetItem *> *LoadOfflineDevForm::groupRows(int type)
@@ -302,7 +345,8 @@ void LoadOfflineDevForm::refreshDevList()
         auto *item = new QListWidgetItem;
         auto *row = new OnlineDevForm(m_devList);
         row->setArchived(m_choices.row(i));
-        connect(row, &OnlineDevForm::signal_currentTextChanged, this, &LoadOfflineDevForm::slot_currentTextChanged);
+        connect(row, &OnlineDevForm::signal_currentTextChanged, this,
+                &LoadOfflineDevForm::slot_currentTextChanged);
         item->setSizeHint(QSize(m_devList->viewport()->width(), int(35 * newAdjScale)));
         m_devList->addItem(item);
         m_devList->setItemWidget(item, row);
@@ -314,25 +358,32 @@ void LoadOfflineDevForm::refreshDevList()
     refreshOptions();
 }
 
-void LoadOfflineDevForm::refreshOptions()
+void LoadOfflineDevForm::refreshOptions(int except)
 {
     const QList<OnlineDevForm *> all = rows();
-    for (int i = 0; i < all.size() && i < m_choices.rowCount(); ++i)
-        all.at(i)->setOptions(m_choices.options(i), m_choices.choice(i));
+    for (int i = 0; i < all.size() && i < m_choices.rowCount(); ++i) {
+        if (i != except)
+            all.at(i)->setOptions(m_choices.options(i), m_choices.choice(i));
+    }
 }
 
-void LoadOfflineDevForm::slot_currentTextChanged(QString onlineDevId, QString offlineDevId, QString oldOnlineDevId)
+void LoadOfflineDevForm::slot_currentTextChanged(QString onlineDevId, QString offlineDevId,
+                                                 QString oldOnlineDevId)
 {
     Q_UNUSED(oldOnlineDevId)
     if (m_loading)
         return;
-    for (int i = 0; i < m_choices.rowCount(); ++i) {
-        if (m_choices.row(i).devId == offlineDevId) {
-            if (!m_choices.choose(i, onlineDevId))
-                qDebug() << "load dialog: choice refused" << onlineDevId << "for" << offlineDevId;
-            break;
-        }
+    int changed = -1;
+    for (int i = 0; i < m_choices.rowCount() && changed < 0; ++i) {
+        if (m_choices.row(i).devId == offlineDevId)
+            changed = i;
     }
+    if (changed >= 0 && m_choices.choose(changed, onlineDevId)) {
+        // The row that changed keeps its list (its own choice does not change what it offers).
+        refreshOptions(changed);
+        return;
+    }
+    qDebug() << "load dialog: choice refused" << onlineDevId << "for" << offlineDevId;
     refreshOptions();
 }
 
@@ -373,10 +424,12 @@ void LoadOfflineDevForm::slot_showParameterChild(bool isShow, int type)
 void LoadOfflineDevForm::showToast(const QString &text, bool ok)
 {
     const QString style =
-        ok ? QStringLiteral("QPushButton{background-color:rgb(85,188,179);color:white;border-radius:%1px;font-family:"
-                            "Microsoft YaHei;font:bold %2px;}")
-           : QStringLiteral("QPushButton{background-color:rgb(255,0,0);color:white;border-radius:%1px;font-family:"
-                            "Microsoft YaHei;font:bold %2px;}");
+        ok ? QStringLiteral(
+                 "QPushButton{background-color:rgb(85,188,179);color:white;border-radius:%1px;font-family:"
+                 "Microsoft YaHei;font:bold %2px;}")
+           : QStringLiteral(
+                 "QPushButton{background-color:rgb(255,0,0);color:white;border-radius:%1px;font-family:"
+                 "Microsoft YaHei;font:bold %2px;}");
     m_snackbar->setButtonStyle(style.arg(px(8 * newAdjScale), px(18 * newAdjScale)));
     m_snackbar->showMessage(text, 0);
 }
@@ -483,7 +536,8 @@ bool LoadOfflineDevForm::eventFilter(QObject *watched, QEvent *event)
                 if (QWidget *host = parentWidget()) {
                     const QRect g = host->rect();
                     const int s100 = int(100 * newAdjScale);
-                    target.setX(qMax(g.left() - width() + int(150 * newAdjScale), qMin(target.x(), g.right() - s100)));
+                    target.setX(qMax(g.left() - width() + int(150 * newAdjScale),
+                                     qMin(target.x(), g.right() - s100)));
                     target.setY(qMax(g.top(), qMin(target.y(), g.bottom() - s100)));
                 }
                 move(target);

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 
@@ -68,15 +69,20 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildForm();
     void buildParameterTree();
-    void addTitleRow(const QString &text, int type);
-    void addContentRow(const QString &text, QList<QListWidgetItem *> &rows, int titleType, int contentType);
+    void addTitleRow(const char *text, int type);
+    void addContentRow(const char *text, QList<QListWidgetItem *> &rows, int titleType, int contentType);
     QList<QListWidgetItem *> *groupRows(int type);
     void setControlsEnabled(bool on);
-    void refreshOptions();
+    // The rows' lists from the choices; except: a row left as it is.
+    void refreshOptions(int except = -1);
+    // A text set through the translator, set again when the language changes.
+    void setText(QWidget *widget, const char *source);
+    void retranslate();
 
     QWidget *m_central = nullptr;
     QWidget *m_titleBar = nullptr;
@@ -100,6 +106,7 @@ private:
     // The choices a running job works with, copied when it starts.
     QMap<QString, QString> m_jobDevMap;
     SelectedParams m_jobParams;
+    QList<QPair<QWidget *, const char *>> m_texts;
     bool m_loading = false;
     bool m_dragging = false;
     QPoint m_dragOffset;

@@ -127,7 +127,10 @@ public:
         const QString a = answer(text);
         return a.isEmpty() ? QStringLiteral("ERR:No Return With 10000ms") : a;
     }
-    void sendOnly(const QString &text, uint32_t to, quint16 port) override { sent.append({text, to, port, {}}); }
+    void sendOnly(const QString &text, uint32_t to, quint16 port) override
+    {
+        sent.append({text, to, port, {}});
+    }
     void expectSetIp(const QString &devId) override { expectedSetIp << devId; }
     void wait(int) override {}
     uint32_t randomSeed() override { return 7; }
@@ -171,7 +174,8 @@ private slots:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<bool>("ok");
         QTest::newRow("succ") << R"({"ops":"setChNameRx","result":"succ"})" << true;
-        QTest::newRow("fail in a name") << R"({"name":"failover","ops":"setChNameRx","result":"succ"})" << true;
+        QTest::newRow("fail in a name")
+            << R"({"name":"failover","ops":"setChNameRx","result":"succ"})" << true;
         QTest::newRow("fail") << R"({"ops":"setChNameRx","result":"fail"})" << false;
         QTest::newRow("no result") << R"({"ops":"setChNameRx"})" << false;
         QTest::newRow("other ops") << R"({"ops":"setChNameTx","result":"succ"})" << false;
@@ -242,7 +246,8 @@ private slots:
         QVERIFY(g1.startsWith("239.69.") && g2.startsWith("239.69."));
         QVERIFY(g1 != g2);
         QVERIFY(g1 != "239.69.100.100" && g2 != "239.69.100.100");
-        QCOMPARE(created.at(0).json().value("sdp").toObject().value("srcIp").toString(), QStringLiteral("192.0.2.10"));
+        QCOMPARE(created.at(0).json().value("sdp").toObject().value("srcIp").toString(),
+                 QStringLiteral("192.0.2.10"));
         QCOMPARE(env.sentOps("setGpioInfo").at(0).json().value("devId").toString(), QStringLiteral("on-A"));
         QCOMPARE(env.sentOps("setGpioInfo").at(0).port, quint16(9992));
         QCOMPARE(env.sentOps("clrMcastTx").at(0).json().value("dstIp").toString(),
@@ -356,7 +361,8 @@ private slots:
         }
         a->currentDspId = 5; // no such program in the archive
         env.online("on", "192.0.2.10");
-        env.replies.insert("getConfigNameArr", R"({"nameArr":["old1","old2"],"ops":"getConfigNameArr","result":"succ"})");
+        env.replies.insert("getConfigNameArr",
+                           R"({"nameArr":["old1","old2"],"ops":"getConfigNameArr","result":"succ"})");
         ArchiveLoadJob job(&env, {{"A", "on"}}, only({SelectedParams::Dsp}));
         const ArchiveLoadOutcome out = job.run();
         QVERIFY(!out.aborted);
@@ -423,7 +429,8 @@ private slots:
     {
         QFETCH(float, ms);
         QFETCH(QString, val);
-        const QJsonObject o = QJsonDocument::fromJson(ArchiveLoadRequests::setPacketTimeDiv(ms).toUtf8()).object();
+        const QJsonObject o =
+            QJsonDocument::fromJson(ArchiveLoadRequests::setPacketTimeDiv(ms).toUtf8()).object();
         QCOMPARE(o.value("val").toString(), val);
     }
 };

@@ -6,7 +6,8 @@ Q_DECLARE_METATYPE(OnlineCandidate)
 
 namespace {
 
-OnlineCandidate online(const QString &id, const QString &model, int rx = 8, int tx = 8, int phyRx = 2, int phyTx = 2)
+OnlineCandidate online(const QString &id, const QString &model, int rx = 8, int tx = 8, int phyRx = 2,
+                       int phyTx = 2)
 {
     OnlineCandidate c;
     c.devId = id;
@@ -44,10 +45,11 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QString m = QStringLiteral("kvr88");
         // Rows: A and B of model kvr88, archived ids "A" and "B".
-        QTest::newRow("registry order") << QList<OnlineCandidate>{online("X", m), online("Y", m)}
-                                        << QStringList{"X", "Y"};
-        QTest::newRow("own id first") << QList<OnlineCandidate>{online("X", m), online("B", m), online("A", m)}
-                                      << QStringList{"A", "B"};
+        QTest::newRow("registry order")
+            << QList<OnlineCandidate>{online("X", m), online("Y", m)} << QStringList{"X", "Y"};
+        QTest::newRow("own id first")
+            << QList<OnlineCandidate>{online("X", m), online("B", m), online("A", m)}
+            << QStringList{"A", "B"};
         QTest::newRow("earlier row takes own id of later")
             << QList<OnlineCandidate>{online("B", m)} << QStringList{"B", ""};
         QTest::newRow("wrong channel count never automatic")

@@ -57,9 +57,11 @@ OnlineDevForm::OnlineDevForm(QWidget *parent)
     m_combo->setCursor(Qt::PointingHandCursor);
     m_combo->setStyleSheet(
         QStringLiteral(
-            "QComboBox {border:none;padding: 1px 12px 1px 2px;color: white;padding-left:0px;font: normal normal "
+            "QComboBox {border:none;padding: 1px 12px 1px 2px;color: white;padding-left:0px;font: normal "
+            "normal "
             "%1px Microsoft YaHei;background-color: rgb(52,52,61);}QComboBox::drop-down "
-            "{width:%2px;height:%3px;image: url(:/pic/down.png);subcontrol-origin: content ;subcontrol-position: "
+            "{width:%2px;height:%3px;image: url(:/pic/down.png);subcontrol-origin: content "
+            ";subcontrol-position: "
             "center right;}QComboBox QAbstractItemView {outline: 0px solid gray;border: 0.5px solid "
             "#777777;selection-background-color: rgb(135,165,214);font: normal normal %4px Microsoft "
             "YaHei;font-size: %1px;color:white}QComboBox QAbstractItemView::item "
@@ -74,7 +76,8 @@ OnlineDevForm::OnlineDevForm(QWidget *parent)
             .arg(px(600 * s)));
     m_combo->setView(new QListView(m_combo));
     layout->addWidget(m_combo, 6);
-    connect(m_combo, &QComboBox::currentTextChanged, this, &OnlineDevForm::on_online_dev_cb_currentTextChanged);
+    connect(m_combo, &QComboBox::currentTextChanged, this,
+            &OnlineDevForm::on_online_dev_cb_currentTextChanged);
     setFixedHeight(px(37 * s));
 }
 

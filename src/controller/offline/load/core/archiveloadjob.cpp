@@ -74,7 +74,8 @@ ArchiveLoadOutcome ArchiveLoadJob::run()
     QElapsedTimer timer;
     timer.start();
     m_env->clearLog();
-    m_env->setMaxProgress(stepCount(m_devMap, m_params, [this](const QString &id) { return m_env->archived(id); }));
+    m_env->setMaxProgress(
+        stepCount(m_devMap, m_params, [this](const QString &id) { return m_env->archived(id); }));
     m_env->line(tr("加载设备开始...") + QLatin1Char('\n'), true);
 
     for (auto it = m_devMap.cbegin(); it != m_devMap.cend(); ++it) {
@@ -115,7 +116,8 @@ bool ArchiveLoadJob::pass1(const QString &archivedId, const QString &onlineId)
     }
     if (m_params.devName) {
         if (request(t, R::setDevName(dev->devName), t.port, kTimeoutMs))
-            m_env->line(t.name + QLatin1Char(' ') + dev->devName + QLatin1Char(' ') + tr("设置名字成功"), true);
+            m_env->line(t.name + QLatin1Char(' ') + dev->devName + QLatin1Char(' ') + tr("设置名字成功"),
+                        true);
         m_env->progress();
     }
     if (m_params.chName) {
@@ -136,8 +138,10 @@ bool ArchiveLoadJob::pass1(const QString &archivedId, const QString &onlineId)
     };
     const bool packetDiffers = dev->pFrameNum != t.pFrameNum;
     const Single singles[] = {
-        {m_params.sampleDepth, R::setSampleByteNum(dev->sampleByteNum), kStreamPort, kTimeoutMs, tr("设置采样深度成功")},
-        {m_params.networkDelay, R::setDelayUs(dev->delayMs * 1000), kStreamPort, kTimeoutMs, tr("设置延时成功")},
+        {m_params.sampleDepth, R::setSampleByteNum(dev->sampleByteNum), kStreamPort, kTimeoutMs,
+         tr("设置采样深度成功")},
+        {m_params.networkDelay, R::setDelayUs(dev->delayMs * 1000), kStreamPort, kTimeoutMs,
+         tr("设置延时成功")},
         {m_params.packetSize, packetDiffers ? R::setPacketTimeDiv(dev->packetTime) : QString(), kSettingsPort,
          kTimeoutMs, tr("设置包时间成功")},
         {m_params.ptpPriority, R::setPtpPriority(dev->ptpPriority), kSettingsPort, kLongTimeoutMs,
@@ -259,7 +263,8 @@ void ArchiveLoadJob::routes(const Device_t &dev, const QString &onlineId)
         cleared = request(t, msgClrRxCh(ch), t.port, kTimeoutMs) && cleared;
     bool clearedStreams = true;
     for (const auto &s : t.ownStreams)
-        clearedStreams = request(t, R::clrMcastTx(t.devId, s.first, s.second), t.port, kTimeoutMs) && clearedStreams;
+        clearedStreams =
+            request(t, R::clrMcastTx(t.devId, s.first, s.second), t.port, kTimeoutMs) && clearedStreams;
 
     bool created = true;
     for (const OfflineMcast *m : dev.mcastList) {
@@ -335,7 +340,10 @@ bool ArchiveLoadJob::dsp(const Device_t &dev, const LoadTarget &t)
         m_env->wait(kProgramWaitMs);
     }
     const auto configOf = [](const CDeviceDspData *p) {
-        return QJsonDocument::fromJson(p->toJson().toUtf8()).object().value(QLatin1String("config")).toObject();
+        return QJsonDocument::fromJson(p->toJson().toUtf8())
+            .object()
+            .value(QLatin1String("config"))
+            .toObject();
     };
     for (int k = 0; k < dev.dspConfigList.size(); ++k) {
         const CDeviceDspData *p = dev.dspConfigList.at(k);
@@ -443,7 +451,8 @@ void ArchiveLoadJob::ipSettings(const Device_t &dev, const QString &onlineId, co
         if (const uint32_t unitIp = m_env->unitIp(onlineId, unit))
             from.append(unitIp);
         m_env->expectSetIp(unitId);
-        units = request(t, textFor(unitId), kSettingsPort, kTimeoutMs, from, fixed ? QString() : unitId) && units;
+        units =
+            request(t, textFor(unitId), kSettingsPort, kTimeoutMs, from, fixed ? QString() : unitId) && units;
     }
     if (units)
         m_env->line(t.name + QStringLiteral(" 设置ip成功"), true);

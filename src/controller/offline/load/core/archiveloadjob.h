@@ -78,8 +78,7 @@ struct ArchiveLoadOutcome
 
 class ArchiveLoadJob
 {
-    // Its texts belong with the dialog's.
-    Q_DECLARE_TR_FUNCTIONS(LoadOfflineDevForm)
+    Q_DECLARE_TR_FUNCTIONS(ArchiveLoadJob)
 
 public:
     // devMap: archived devId -> online devId (empty values are skipped); both copied here.

@@ -161,14 +161,15 @@ uint32_t ArchiveLoadNetEnv::unitIp(const QString &hostDevId, int unit)
 QString ArchiveLoadNetEnv::udp(const QString &text, uint32_t ip, quint16 port, int timeoutMs,
                                const QList<uint32_t> &alsoFrom, const QString &namedDevId)
 {
-    return ArchiveLoadNet::udpExchange(text, ip, port, timeoutMs, [&](uint32_t sender, const QString &answer) {
-        if (sender == ip || alsoFrom.contains(sender))
-            return true;
-        if (namedDevId.isEmpty())
-            return false;
-        const QJsonObject o = QJsonDocument::fromJson(answer.toUtf8()).object();
-        return o.value(QLatin1String("devId")).toString() == namedDevId;
-    });
+    return ArchiveLoadNet::udpExchange(
+        text, ip, port, timeoutMs, [&](uint32_t sender, const QString &answer) {
+            if (sender == ip || alsoFrom.contains(sender))
+                return true;
+            if (namedDevId.isEmpty())
+                return false;
+            const QJsonObject o = QJsonDocument::fromJson(answer.toUtf8()).object();
+            return o.value(QLatin1String("devId")).toString() == namedDevId;
+        });
 }
 
 QString ArchiveLoadNetEnv::tcp(const QString &text, uint32_t ip)

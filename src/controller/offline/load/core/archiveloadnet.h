@@ -39,8 +39,8 @@ public:
     bool registryKnows(const QString &devId) override;
     bool announcedStream(uint32_t group, s_sdp *out) override;
     uint32_t unitIp(const QString &hostDevId, int unit) override;
-    QString udp(const QString &text, uint32_t ip, quint16 port, int timeoutMs, const QList<uint32_t> &alsoFrom,
-                const QString &namedDevId) override;
+    QString udp(const QString &text, uint32_t ip, quint16 port, int timeoutMs,
+                const QList<uint32_t> &alsoFrom, const QString &namedDevId) override;
     QString tcp(const QString &text, uint32_t ip) override;
     void sendOnly(const QString &text, uint32_t ip, quint16 port) override;
     void expectSetIp(const QString &devId) override;

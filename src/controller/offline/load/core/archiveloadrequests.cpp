@@ -19,7 +19,8 @@ QString simple(const char *ops, const char *key, const QString &value)
 
 QString ipText(uint32_t ip)
 {
-    return QString::asprintf("%u.%u.%u.%u", (ip >> 24) & 0xff, (ip >> 16) & 0xff, (ip >> 8) & 0xff, ip & 0xff);
+    return QString::asprintf("%u.%u.%u.%u", (ip >> 24) & 0xff, (ip >> 16) & 0xff, (ip >> 8) & 0xff,
+                             ip & 0xff);
 }
 
 } // namespace
@@ -117,7 +118,8 @@ QString setGpioInfo(const Device_t &dev, int index, const QString &devId)
                     {QStringLiteral("ops"), QStringLiteral("setGpioInfo")}});
 }
 
-QJsonObject newStreamSdp(uint32_t srcIp, const QString &dstIp, uint16_t port, uint32_t chNum, int sampleByteNum)
+QJsonObject newStreamSdp(uint32_t srcIp, const QString &dstIp, uint16_t port, uint32_t chNum,
+                         int sampleByteNum)
 {
     QJsonObject o{{QStringLiteral("rtpTsOffset"), QStringLiteral("0")},
                   {QStringLiteral("dstPort"), QString::number(port)},

@@ -35,7 +35,8 @@ QString setChName(const char *ops, int id, const QString &name);
 // index is outside the list.
 QString setGpioInfo(const Device_t &dev, int index, const QString &devId);
 // The stream description of a stream the job creates.
-QJsonObject newStreamSdp(uint32_t srcIp, const QString &dstIp, uint16_t port, uint32_t chNum, int sampleByteNum);
+QJsonObject newStreamSdp(uint32_t srcIp, const QString &dstIp, uint16_t port, uint32_t chNum,
+                         int sampleByteNum);
 QString automaticIp(const QString &devId);
 
 } // namespace ArchiveLoadRequests
