@@ -9,12 +9,11 @@
 // answer); with "fixedIp" "0", or an address it cannot take, from its own. Its other services stay
 // on the old address.
 //
-// The device starts with the multicast streams the route tables announce (simroutes.h), so
-// "clrMcastTx" finds them. Record keys: "silent" and "fail" apply as everywhere.
+// "clrMcastTx" takes any stream name (also the ones the route tables list). Record keys: "silent"
+// and "fail" apply as everywhere.
 
 #include "requestlog.h"
 #include "simfeature.h"
-#include "simroutes.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
@@ -33,10 +32,6 @@ public:
         : SimFeature(info)
     {
         m_controlPort = quint16(number(info.record, "port", 9991));
-        if (const SimRoutes *routes = SimRoutes::find(info.devId)) {
-            for (const SimRoutes::McastTx &t : routes->mcastTx())
-                m_streams.insert(t.name, t.group.toString());
-        }
     }
 
     bool handle(quint16 port, const QByteArray &data, const QJsonObject &request, const Reply &reply) override
@@ -65,8 +60,9 @@ public:
             if (ok && !isSilent(request))
                 m_streams.insert(text(request, "name"), group);
         } else if (port == m_controlPort && ops == QLatin1String("clrMcastTx")) {
-            const bool ok = m_streams.remove(text(request, "name")) > 0;
-            answer = result(request, ok, QStringLiteral("notFound"));
+            const bool ok = !text(request, "name").isEmpty();
+            m_streams.remove(text(request, "name"));
+            answer = result(request, ok, QStringLiteral("invalid"));
         } else if (port == kSettingsPort && ops == QLatin1String("setIp")) {
             if (text(request, "devId") != info().devId)
                 return false; // another device's (or a unit's): the built-in answer decides
@@ -93,7 +89,8 @@ private:
             if (!m_moved || m_moved->localAddress() != moved) {
                 delete m_moved;
                 m_moved = new QUdpSocket(info().owner);
-                if (!m_moved->bind(moved, kSettingsPort)) {
+                if (!m_moved->bind(moved, kSettingsPort,
+                                   QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
                     delete m_moved;
                     m_moved = nullptr;
                 }

@@ -206,11 +206,12 @@ private slots:
         silentDsp.insert("silent", QJsonArray{"getConfigNameArr"});
         QJsonObject fixedRate = device("LD-0404", ips.at(3), QStringLiteral("kvr208"));
         fixedRate.insert("sampleRate", "96000");
+        // B receives a new stream: its receive stream slots start free (so no route to clear).
+        QJsonObject receiver = device("LD-0202", ips.at(1));
+        receiver.insert("emptyRoutes", true);
         QString error;
-        QVERIFY2(
-            m_sim.start({device("LD-0101", ips.at(0)), device("LD-0202", ips.at(1)), silentDsp, fixedRate},
-                        &error),
-            qPrintable(error));
+        QVERIFY2(m_sim.start({device("LD-0101", ips.at(0)), receiver, silentDsp, fixedRate}, &error),
+                 qPrintable(error));
         SettingsKeys::writeLanguage(true);
         g_isChinese = true;
         m_window = new MainWindow;
@@ -282,7 +283,7 @@ private slots:
                      SelectedParams::PtpPriority, SelectedParams::PtpDscp, SelectedParams::StreamDscp,
                      SelectedParams::Route, SelectedParams::Ip, SelectedParams::Dsp}) > 0);
         QVERIFY(!g_archiveTransfer);
-        QVERIFY2(!m_form->detailDialog()->hasFailure(), qPrintable(detail()));
+        QVERIFY2(!m_form->detailDialog()->hasFailure(), qPrintable(detail().right(400)));
         QCOMPARE(toast(), QCoreApplication::translate("LoadOfflineDevForm", "加载成功"));
 
         const QList<QJsonObject> ra = jobRequests("LD-0101");
@@ -318,10 +319,10 @@ private slots:
         QCOMPARE(ra.at(0).value("gpioInfo").toObject().value("gainStepIndex").toString(),
                  QStringLiteral("3"));
         QCOMPARE(ra.at(1).value("name").toString(), QStringLiteral("Loaded ARC-1"));
-        QCOMPARE(ra.at(18).value("val").toString(), QStringLiteral("-6.5"));
-        QCOMPARE(ra.at(19).value("val").toString(), QStringLiteral("0"));
-        QCOMPARE(ra.at(28).value("us").toString(), QStringLiteral("2000"));
-        QCOMPARE(ra.at(29).value("val").toString(), QStringLiteral("4000"));
+        QCOMPARE(ra.at(14).value("val").toString(), QStringLiteral("-6.5"));
+        QCOMPARE(ra.at(15).value("val").toString(), QStringLiteral("0"));
+        QCOMPARE(ra.at(23).value("us").toString(), QStringLiteral("2000"));
+        QCOMPARE(ra.at(24).value("val").toString(), QStringLiteral("4000"));
         // The two created streams: new, distinct groups from the device's own address.
         QList<QJsonObject> created;
         for (const QJsonObject &r : ra) {
@@ -361,11 +362,7 @@ private slots:
                 << "setPtpPriority"
                 << "setPtpDscp"
                 << "setDscp";
-        expectB << "clrRxCh"
-                << "clrRxCh"
-                << "clrRxCh"
-                << "clrRxCh"
-                << "clrMcastTx"
+        expectB << "clrMcastTx"
                 << "clrMcastTx"
                 << "setUcastRx"
                 << "getConfigNameArr"

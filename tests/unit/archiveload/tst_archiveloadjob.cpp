@@ -106,7 +106,11 @@ public:
         *out = announced.value(group);
         return true;
     }
-    uint32_t unitIp(const QString &, int) override { return 0; }
+    QMap<QString, uint32_t> units; // "<host id>/<unit>" -> address
+    uint32_t unitIp(const QString &host, int unit) override
+    {
+        return units.value(host + QLatin1Char('/') + QString::number(unit));
+    }
     QString answer(const QString &text)
     {
         const QString o = ArchiveLoadRequests::opsOf(text);
@@ -413,6 +417,38 @@ private slots:
         QVERIFY(!out.aborted);
         QCOMPARE(out.failed, QStringList{"dev-on: getConfigNameArr"});
         QCOMPARE(env.ops(), (QStringList{"getConfigNameArr", "setIp"}));
+    }
+
+    // A large matrix: GPIO also to the loaded device's first unit; "setIp" to the host and its two
+    // units, each built from its own id, all to the host's address.
+    void largeMatrix()
+    {
+        FakeEnv env;
+        Device_t *a = env.add("Q128C32D-0001", "q128c0d");
+        a->canGpio = 1;
+        a->gpioInfoList = {GpioInfo{}};
+        a->isFixIp = 1;
+        a->ipAndMask = "192.0.2.60/24";
+        a->gateway = "192.0.2.1";
+        env.online("Q128C32D-0009", "192.0.2.10");
+        env.units.insert("Q128C32D-0009/2", ip("192.0.2.31"));
+        env.units.insert("Q128C32D-0001/2", ip("192.0.2.99")); // the archived id's unit: not ours
+        ArchiveLoadJob job(&env, {{"Q128C32D-0001", "Q128C32D-0009"}}, only({SelectedParams::Ip}));
+        QVERIFY(job.run().failed.isEmpty());
+        QCOMPARE(env.sent.at(0).ip, ip("192.0.2.31"));
+        QCOMPARE(env.sent.at(0).port, quint16(12000));
+        QCOMPARE(env.sent.at(1).port, quint16(9992));
+        const QList<Sent> setIp = env.sentOps("setIp");
+        QCOMPARE(setIp.size(), 3);
+        QStringList ids;
+        for (const Sent &s : setIp) {
+            ids << s.json().value("devId").toString();
+            QCOMPARE(s.ip, ip("192.0.2.10"));
+            QCOMPARE(s.json().value("ip").toString(), QStringLiteral("192.0.2.60/24"));
+        }
+        QCOMPARE(ids, (QStringList{"Q128C32D-0009", "QHB32-0009", "QHU24-0009"}));
+        QVERIFY(setIp.at(1).alsoFrom.contains(ip("192.0.2.31")));
+        QCOMPARE(env.expectedSetIp, ids);
     }
 
     void packetTimeText_data()

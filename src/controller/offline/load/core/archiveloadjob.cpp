@@ -173,10 +173,11 @@ bool ArchiveLoadJob::gpio(const Device_t &dev, const LoadTarget &t)
     bool all = true;
     // canGpio may claim more lines than the archive holds.
     const int count = qMin(dev.canGpio, dev.gpioInfoList.size());
-    const uint32_t unit = DevModelLists::isLargeMatrixName(dev.devId) ? m_env->unitIp(dev.devId, 2) : 0;
+    // The large matrix's GPIO lines live on its first unit as well: the unit of the device being
+    // loaded, not of the archived one (another device when the ids differ).
+    const uint32_t unit = DevModelLists::isLargeMatrixName(dev.devId) ? m_env->unitIp(t.devId, 2) : 0;
     for (int i = 0; i < count; ++i) {
         const QString text = R::setGpioInfo(dev, i, t.devId);
-        // The large matrix's GPIO lines live on its first unit as well.
         if (unit != 0)
             m_env->sendOnly(text, unit, kGpioUnitPort);
         if (request(t, text, kGpioPort, kTimeoutMs))
