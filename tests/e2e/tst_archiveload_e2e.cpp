@@ -15,7 +15,9 @@
 #include "offline/load/onlinedevform.h"
 #include "offline/loadofflinedevform.h"
 #include "offline/offlinedata.h"
+#include "platform/fontsubstitutes.h"
 #include "pvo_lib/DevManager.h"
+#include "shell/appstartup.h"
 #include "shell/detaildialog.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
@@ -433,6 +435,11 @@ private slots:
         Device_t *c = archived("ARC-9", QStringLiteral("kvr208"));
         resetProject({a, b, c});
         QDir().mkpath(QFileInfo(stem).absolutePath());
+        // Sized and scaled for the screen as the program does (TL_SCREEN), built afresh for it.
+        installFontSubstitutes();
+        AppStartup::applyScreenScale();
+        delete m_form;
+        m_form = new LoadOfflineDevForm(m_window);
         CanSwitchLanguage = true;
         for (const bool chinese : {true, false}) {
             if (chinese)

@@ -201,7 +201,7 @@ void LoadOfflineDevForm::buildForm()
                        "#refresh_bt{border:none;background:transparent;color:rgb(135,165,214);}"
                        "#refresh_bt:disabled{color:rgb(90,90,100);}"
                        "#horizontalWidget,#import_lab{background-color:rgb(52,52,62);}"
-                       "#label{color:rgb(200,200,200);}"
+                       "#label{color:rgb(200,200,200);border:none;}"
                        "QListWidget{background-color:rgb(44,44,52);border:1px solid rgb(10,10,10);}"
                        "QListWidget::item:selected{background:transparent;}")
             .arg(px(30 * s)));
