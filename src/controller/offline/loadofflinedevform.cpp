@@ -472,6 +472,9 @@ void LoadOfflineDevForm::on_refresh_bt_clicked()
 
 void LoadOfflineDevForm::on_closeBt_clicked()
 {
+    // Closed without a run (or after one): the DSP model leaves archive mode.
+    if (!m_loading)
+        g_archiveTransfer = false;
     hide();
     emit signal_closeWindow();
 }
@@ -483,6 +486,8 @@ void LoadOfflineDevForm::on_cancelBt_clicked()
 
 void LoadOfflineDevForm::loadOfflineDev()
 {
+    // The programs are written in archive form for this run (a second run from the same dialog too).
+    g_archiveTransfer = true;
     ArchiveLoadNetEnv env;
     env.onClearLog = [this] { emit signal_clearDetailLog(); };
     env.onMaxProgress = [this](int steps) { emit signal_setMaxProgressBar(steps); };
