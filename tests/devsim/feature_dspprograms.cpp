@@ -1,6 +1,6 @@
 // The stored DSP programs of a simulated device. UDP port 8999: "getConfigNameArr",
 // "getDefaultFile", "saveToFile" (stores the live configuration), "loadFromFile",
-// "loadFromFactory" and "deleteFile". On the DSP link (through feature_dsphooks.h):
+// "loadFromFactory" and "deleteFile". On the DSP link (through feature_dsphooks.h): the same, and
 // "getConfigByName" (echoing "convert" and "subTag"), "saveConfigToFile" and "setFactoryConfig".
 //
 // Record keys:
@@ -50,6 +50,20 @@ public:
         Q_UNUSED(data)
         if (port != kDspPort || text(request, "uiTag") != QLatin1String("dspUiTag"))
             return false;
+        QJsonObject answer = storedProgramOps(request);
+        if (answer.isEmpty())
+            return false;
+        answer.insert(QStringLiteral("uiTag"), QStringLiteral("dspUiTag"));
+        if (!isSilent(request))
+            reply(kDspPort, finish(answer));
+        return true;
+    }
+
+private:
+    // The requests of the stored programs that the device takes on UDP and on the DSP link alike;
+    // an empty object for any other request.
+    QJsonObject storedProgramOps(const QJsonObject &request)
+    {
         const QString ops = text(request, "ops");
         const QString name = text(request, "name");
         QJsonObject answer;
@@ -89,15 +103,11 @@ public:
             answer.insert(QStringLiteral("isUser"), text(request, "isUser"));
             answer.insert(QStringLiteral("name"), name);
         } else {
-            return false;
+            return QJsonObject();
         }
-        answer.insert(QStringLiteral("uiTag"), QStringLiteral("dspUiTag"));
-        if (!isSilent(request))
-            reply(kDspPort, finish(answer));
-        return true;
+        return answer;
     }
 
-private:
     struct Program
     {
         QString name;
@@ -142,6 +152,8 @@ private:
                 m_factory = request.value(QLatin1String("config")).toObject();
                 m_haveFactory = true;
             }
+        } else if (const QJsonObject stored = storedProgramOps(request); !stored.isEmpty()) {
+            answer = stored;
         } else {
             return QByteArray();
         }

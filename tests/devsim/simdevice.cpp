@@ -81,6 +81,7 @@ bool SimDevice::handleByFeature(quint16 port, const QByteArray &data, const QHos
     const SimFeature::Reply answer = [this, from, fromPort](quint16 p, const QByteArray &text) {
         reply(p, from, fromPort, text);
     };
+    SimFeature::setCurrentPeer(from, fromPort);
     for (const auto &feature : m_features) {
         if (feature->handle(port, data, request, answer))
             return true;

@@ -56,3 +56,24 @@ int SimFeature::number(const QJsonObject &o, const char *key, int fallback)
     const QJsonValue v = o.value(QLatin1String(key));
     return v.isDouble() ? v.toInt() : (v.isString() ? v.toString().toInt() : fallback);
 }
+
+namespace {
+QHostAddress s_peerAddress;
+quint16 s_peerPort = 0;
+} // namespace
+
+void SimFeature::setCurrentPeer(const QHostAddress &address, quint16 port)
+{
+    s_peerAddress = address;
+    s_peerPort = port;
+}
+
+QHostAddress SimFeature::currentPeerAddress()
+{
+    return s_peerAddress;
+}
+
+quint16 SimFeature::currentPeerPort()
+{
+    return s_peerPort;
+}

@@ -46,6 +46,11 @@ public:
     virtual bool handle(quint16 port, const QByteArray &data, const QJsonObject &request,
                         const Reply &reply) = 0;
 
+    // The sender of the datagram being handled; the device sets it before offering a datagram.
+    static void setCurrentPeer(const QHostAddress &address, quint16 port);
+    static QHostAddress currentPeerAddress();
+    static quint16 currentPeerPort();
+
 protected:
     const SimDeviceInfo &info() const { return m_info; }
     // The record's "silent" list names this "ops": leave the request unanswered.

@@ -9,6 +9,7 @@
 #        tests/tools/screenshot.sh --dsp [--dsppage mixer] [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --grid [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --factory [--screen WxH] [--build DIR] OUT
+#        tests/tools/screenshot.sh --archiveload [--screen WxH] [--build DIR] OUT
 #   --lang          switches "CanSwitchLanguage" on in a copy of the program folder and starts in that
 #                   language; without it the shipped "appConfig.txt" applies (language switch off: English)
 #   --devwin        a device window's settings page instead, for a simulated device, with the language
@@ -32,6 +33,8 @@
 #                   languages: OUT-{chs,en}-{collapsed,expanded,search}.png
 #   --factory       the factory test dialog after a passing test on a simulated bench, and its
 #                   provisioning page, in both languages: OUT-{chs,en}.png, OUT-{chs,en}-provision.png
+#   --archiveload   the archive load dialog over three archived devices, in both languages:
+#                   OUT-chs.png, OUT-en.png
 #   --two-adapters  gives the controller's side a second address, so the adapter chooser opens
 #   --screen WxH    another screen size (default: TL_SCREEN's size, else 1920x1080); the device
 #                   window sizes and scales itself for it as the program does (TL_SCREEN)
@@ -41,7 +44,7 @@ cd "$(dirname "$0")/../.."
 top=$(pwd)
 
 tl_screen=${TL_SCREEN:-}
-lang="" wait=4 build="$top/build" second=0 screen=${tl_screen%@*} devwin=0 page="" offline=0 dsp=0 grid=0 factory=0 devpage=settings dsppage=""
+lang="" wait=4 build="$top/build" second=0 screen=${tl_screen%@*} devwin=0 page="" offline=0 dsp=0 grid=0 factory=0 devpage=settings dsppage="" archiveload=0
 [ -n "$screen" ] || screen=1920x1080
 dpi=""
 [[ "$tl_screen" == *@* ]] && dpi="@${tl_screen#*@}"
@@ -55,6 +58,7 @@ while [ $# -gt 1 ]; do
     --dsppage) dsppage=$2; shift 2 ;;
     --grid) grid=1; shift ;;
     --factory) factory=1; shift ;;
+    --archiveload) archiveload=1; shift ;;
     --lang) lang=$2; shift 2 ;;
     --wait) wait=$2; shift 2 ;;
     --two-adapters) second=1; shift ;;
@@ -63,7 +67,7 @@ while [ $# -gt 1 ]; do
     *) break ;;
     esac
 done
-[ $# -eq 1 ] || { echo "usage: $0 [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png | --devwin [--devpage PAGE] OUT | --page PAGE OUT | --offline OUT | --dsp OUT | --grid OUT" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: $0 [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png | --devwin [--devpage PAGE] OUT | --page PAGE OUT | --offline OUT | --dsp OUT | --grid OUT | --archiveload OUT" >&2; exit 2; }
 out=$(realpath -m "$1")
 mkdir -p "$(dirname "$out")"
 
@@ -143,6 +147,15 @@ if [ "$factory" = 1 ]; then
         env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
         "$build/testbin/tst_factory_e2e" screenshotFactoryDialog
     echo "screenshots: $out-{chs,en}.png $out-{chs,en}-provision.png"
+    exit 0
+fi
+
+if [ "$archiveload" = 1 ]; then
+    out=${out%.png}
+    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
+        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
+        "$build/testbin/tst_archiveload_e2e" screenshotDialog
+    echo "screenshots: $out-chs.png $out-en.png"
     exit 0
 fi
 

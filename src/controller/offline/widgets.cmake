@@ -12,5 +12,6 @@ target_sources(tl_widgets PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/customdevlistwidget.cpp ${CMAKE_CURRENT_LIST_DIR}/customdevlistwidget.h
     ${CMAKE_CURRENT_LIST_DIR}/formcustomcontextmenu.cpp ${CMAKE_CURRENT_LIST_DIR}/formcustomcontextmenu.h
     ${CMAKE_CURRENT_LIST_DIR}/loadofflinedevform.cpp ${CMAKE_CURRENT_LIST_DIR}/loadofflinedevform.h
+    ${CMAKE_CURRENT_LIST_DIR}/load/onlinedevform.cpp ${CMAKE_CURRENT_LIST_DIR}/load/onlinedevform.h
     ${CMAKE_CURRENT_LIST_DIR}/offlinetips.cpp ${CMAKE_CURRENT_LIST_DIR}/offlinetips.h
     ${CMAKE_CURRENT_LIST_DIR}/selectparametersform.cpp ${CMAKE_CURRENT_LIST_DIR}/selectparametersform.h)

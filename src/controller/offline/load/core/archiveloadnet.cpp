@@ -1,0 +1,225 @@
+#include "offline/load/core/archiveloadnet.h"
+
+#include "core/deviceregistry.h"
+#include "core/pendingsetip.h"
+#include "dsp/window/core/dspframe.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QReadLocker>
+#include <QTcpSocket>
+#include <QThread>
+#include <QUdpSocket>
+
+namespace ArchiveLoadNet {
+
+QString udpExchange(const QString &text, uint32_t ip, quint16 port, int timeoutMs,
+                    const std::function<bool(uint32_t, const QString &)> &accept)
+{
+    if (ip == 0 || port == 0)
+        return QStringLiteral("ERR:Send Fail");
+    QUdpSocket socket;
+    if (!socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0))
+        return QStringLiteral("ERR:Send Fail");
+    const QByteArray request = text.toUtf8();
+    if (socket.writeDatagram(request, QHostAddress(ip), port) != request.size())
+        return QStringLiteral("ERR:Send Fail");
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (!socket.hasPendingDatagrams()) {
+            const qint64 left = deadline.remainingTime();
+            if (left <= 0 || !socket.waitForReadyRead(int(left)))
+                return QStringLiteral("ERR:No Return With %1ms").arg(timeoutMs);
+        }
+        while (socket.hasPendingDatagrams()) {
+            QByteArray buffer(2047, '\0');
+            QHostAddress sender;
+            const qint64 got = socket.readDatagram(buffer.data(), buffer.size(), &sender);
+            if (got < 0)
+                return QStringLiteral("ERR:Server No Return Msg.");
+            buffer.truncate(int(got));
+            const int zero = buffer.indexOf('\0');
+            if (zero >= 0)
+                buffer.truncate(zero);
+            const QString answer = QString::fromUtf8(buffer);
+            if (accept(sender.toIPv4Address(), answer))
+                return answer;
+            qDebug() << "archive load: dropped datagram from" << sender.toString();
+        }
+        if (deadline.hasExpired())
+            return QStringLiteral("ERR:No Return With %1ms").arg(timeoutMs);
+    }
+}
+
+QString tcpExchange(const QString &text, uint32_t ip, quint16 port, int connectMs, int deadlineMs)
+{
+    if (ip == 0)
+        return QStringLiteral("ERR:TCP connect failed");
+    QDeadlineTimer deadline(deadlineMs);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress(ip), port);
+    if (!socket.waitForConnected(connectMs)) {
+        socket.abort();
+        return QStringLiteral("ERR:TCP connect failed ip=%1").arg(QHostAddress(ip).toString());
+    }
+    socket.write(encodeDspFrame(text));
+    DspFrameReader reader;
+    QString result;
+    while (result.isEmpty()) {
+        if (socket.state() != QAbstractSocket::ConnectedState) {
+            result = QStringLiteral("ERR:connection closed before the answer");
+            break;
+        }
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0) {
+            result = QStringLiteral("ERR:No Return With %1ms").arg(deadlineMs);
+            break;
+        }
+        if (!socket.bytesAvailable() && !socket.waitForReadyRead(int(qMin<qint64>(left, 1000))))
+            continue;
+        QStringList frames;
+        qint32 badLength = 0;
+        if (reader.feed(socket.readAll(), &frames, &badLength) == DspFrameReader::Status::BadLength) {
+            result = QStringLiteral("ERR:bad answer length %1").arg(badLength);
+            break;
+        }
+        if (!frames.isEmpty())
+            result = frames.first();
+    }
+    if (socket.state() == QAbstractSocket::ConnectedState) {
+        socket.disconnectFromHost();
+        if (socket.state() != QAbstractSocket::UnconnectedState)
+            socket.waitForDisconnected(500);
+    } else {
+        socket.abort();
+    }
+    return result;
+}
+
+} // namespace ArchiveLoadNet
+
+const Device_t *ArchiveLoadNetEnv::archived(const QString &devId)
+{
+    return getOfflineDevice(devId);
+}
+
+bool ArchiveLoadNetEnv::target(const QString &onlineDevId, LoadTarget *out)
+{
+    const s_lib_dev *dev = userCallLib_getDevById(onlineDevId.toUtf8().constData());
+    if (!dev)
+        return false;
+    LoadTarget t;
+    t.devId = onlineDevId;
+    t.name = QString::fromUtf8(dev->name, int(qstrnlen(dev->name, sizeof dev->name)));
+    t.ip = dev->ip;
+    t.port = quint16(dev->port);
+    t.sampleRate = dev->sampleRate;
+    t.pFrameNum = dev->pFrameNum;
+    const int rx = qBound(0, dev->chNumRx, LIB_TABLE_SIZE);
+    for (int i = 0; i < rx; ++i) {
+        if (libRxChMapAt(dev, i) != -1)
+            t.routedRxChannels.append(i);
+    }
+    const int tx = qBound(0, dev->mcastNumTx, LIB_TABLE_SIZE);
+    for (int i = 0; i < tx; ++i) {
+        const s_lib_tx_stream *s = libTxStreamAt(dev, true, i);
+        if (!s)
+            continue;
+        const QString name = QString::fromUtf8(s->name, int(qstrnlen(s->name, sizeof s->name)));
+        if (!name.isEmpty())
+            t.ownStreams.append({name, s->sdp.dstIp});
+    }
+    *out = t;
+    return true;
+}
+
+bool ArchiveLoadNetEnv::registryKnows(const QString &devId)
+{
+    return !getDevDetail(devId).devId.isEmpty();
+}
+
+bool ArchiveLoadNetEnv::announcedStream(uint32_t group, s_sdp *out)
+{
+    const s_lib_mcast *m = userCallLib_getMcastByIp(group);
+    if (!m)
+        return false;
+    *out = m->sdp;
+    return true;
+}
+
+uint32_t ArchiveLoadNetEnv::unitIp(const QString &hostDevId, int unit)
+{
+    QReadLocker locker(&g_deviceRegistry->lock);
+    const auto &map = unit == 2 ? g_deviceRegistry->qhbUnitMap : g_deviceRegistry->qhuUnitMap;
+    return map.value(hostDevId).ip;
+}
+
+QString ArchiveLoadNetEnv::udp(const QString &text, uint32_t ip, quint16 port, int timeoutMs,
+                               const QList<uint32_t> &alsoFrom, const QString &namedDevId)
+{
+    return ArchiveLoadNet::udpExchange(
+        text, ip, port, timeoutMs, [&](uint32_t sender, const QString &answer) {
+            if (sender == ip || alsoFrom.contains(sender))
+                return true;
+            if (namedDevId.isEmpty())
+                return false;
+            const QJsonObject o = QJsonDocument::fromJson(answer.toUtf8()).object();
+            return o.value(QLatin1String("devId")).toString() == namedDevId;
+        });
+}
+
+QString ArchiveLoadNetEnv::tcp(const QString &text, uint32_t ip)
+{
+    return ArchiveLoadNet::tcpExchange(text, ip);
+}
+
+void ArchiveLoadNetEnv::sendOnly(const QString &text, uint32_t ip, quint16 port)
+{
+    if (ip == 0)
+        return;
+    QUdpSocket socket;
+    socket.writeDatagram(text.toUtf8(), QHostAddress(ip), port);
+}
+
+void ArchiveLoadNetEnv::expectSetIp(const QString &devId)
+{
+    PendingSetIp::expect(devId);
+}
+
+void ArchiveLoadNetEnv::wait(int ms)
+{
+    QThread::msleep(ulong(qMax(0, ms)));
+}
+
+uint32_t ArchiveLoadNetEnv::randomSeed()
+{
+    return uint32_t(QDateTime::currentSecsSinceEpoch());
+}
+
+void ArchiveLoadNetEnv::clearLog()
+{
+    if (onClearLog)
+        onClearLog();
+}
+
+void ArchiveLoadNetEnv::setMaxProgress(int steps)
+{
+    if (onMaxProgress)
+        onMaxProgress(steps);
+}
+
+void ArchiveLoadNetEnv::progress()
+{
+    if (onProgress)
+        onProgress();
+}
+
+void ArchiveLoadNetEnv::line(const QString &text, bool ok)
+{
+    if (onLine)
+        onLine(text, ok);
+}

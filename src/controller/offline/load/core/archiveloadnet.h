@@ -1,0 +1,53 @@
+#pragma once
+
+// The archive load job's world on the real network: the device library, the registry and sockets
+// of its own (never the receive thread's). Reports go to the callbacks, which the dialog turns into
+// queued signals.
+
+#include "offline/load/core/archiveloadjob.h"
+
+#include <functional>
+
+namespace ArchiveLoadNet {
+
+constexpr int kTcpConnectMs = 3000;
+constexpr int kTcpDeadlineMs = 10000;
+constexpr quint16 kDspPort = 8999;
+
+// One datagram to ip:port from a fresh socket and the first answer that accept() takes (sender
+// address in host order, answer text up to its first zero byte), within timeoutMs. Returns it or
+// an "ERR:" text; ip 0 is refused.
+QString udpExchange(const QString &text, uint32_t ip, quint16 port, int timeoutMs,
+                    const std::function<bool(uint32_t sender, const QString &answer)> &accept);
+// One framed request and its answer on a fresh TCP connection; the whole exchange ends after
+// deadlineMs, an announced length over 16 MB is refused. An "ERR:" text on failure.
+QString tcpExchange(const QString &text, uint32_t ip, quint16 port = kDspPort, int connectMs = kTcpConnectMs,
+                    int deadlineMs = kTcpDeadlineMs);
+
+} // namespace ArchiveLoadNet
+
+class ArchiveLoadNetEnv : public ArchiveLoadEnv
+{
+public:
+    std::function<void()> onClearLog;
+    std::function<void(int)> onMaxProgress;
+    std::function<void()> onProgress;
+    std::function<void(const QString &, bool)> onLine;
+
+    const Device_t *archived(const QString &devId) override;
+    bool target(const QString &onlineDevId, LoadTarget *out) override;
+    bool registryKnows(const QString &devId) override;
+    bool announcedStream(uint32_t group, s_sdp *out) override;
+    uint32_t unitIp(const QString &hostDevId, int unit) override;
+    QString udp(const QString &text, uint32_t ip, quint16 port, int timeoutMs,
+                const QList<uint32_t> &alsoFrom, const QString &namedDevId) override;
+    QString tcp(const QString &text, uint32_t ip) override;
+    void sendOnly(const QString &text, uint32_t ip, quint16 port) override;
+    void expectSetIp(const QString &devId) override;
+    void wait(int ms) override;
+    uint32_t randomSeed() override;
+    void clearLog() override;
+    void setMaxProgress(int steps) override;
+    void progress() override;
+    void line(const QString &text, bool ok) override;
+};

@@ -1,0 +1,117 @@
+// What the archive load job needs of a simulated device besides the built-in queries and the
+// route, volume and DSP features.
+//
+// Port 9992: "setGpioInfo" ("index", "gpioInfo" object). Port 9995: "setSampleByteNum",
+// "setDelayUs", "setDscp" (as the control port takes them). Control port: "setMcastTx" (a group
+// address in "sdp"."dstIp" that the device does not transmit yet) and "clrMcastTx" ("name").
+// Port 9994: "setIp" for this device with "fixedIp" "1" and another address of the bed: the device
+// answers from that address (logged with "dir" "out-moved", text = the address, a blank and the
+// answer); with "fixedIp" "0", or an address it cannot take, from its own. Its other services stay
+// on the old address.
+//
+// "clrMcastTx" takes any stream name (also the ones the route tables list). Record keys: "silent"
+// and "fail" apply as everywhere.
+
+#include "requestlog.h"
+#include "simfeature.h"
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QUdpSocket>
+
+namespace {
+
+constexpr quint16 kGpioPort = 9992;
+constexpr quint16 kSettingsPort = 9994;
+constexpr quint16 kStreamPort = 9995;
+
+class ArchiveLoadFeature : public SimFeature
+{
+public:
+    explicit ArchiveLoadFeature(const SimDeviceInfo &info)
+        : SimFeature(info)
+    {
+        m_controlPort = quint16(number(info.record, "port", 9991));
+    }
+
+    bool handle(quint16 port, const QByteArray &data, const QJsonObject &request, const Reply &reply) override
+    {
+        Q_UNUSED(data)
+        const QString ops = text(request, "ops");
+        QJsonObject answer;
+        if (port == kGpioPort && ops == QLatin1String("setGpioInfo")) {
+            const bool ok =
+                request.value(QLatin1String("gpioInfo")).isObject() && !text(request, "index").isEmpty();
+            answer = result(request, ok, QStringLiteral("invalid"));
+            answer.insert(QStringLiteral("index"), text(request, "index"));
+        } else if (port == kStreamPort &&
+                   (ops == QLatin1String("setSampleByteNum") || ops == QLatin1String("setDelayUs") ||
+                    ops == QLatin1String("setDscp"))) {
+            const char *key = ops == QLatin1String("setSampleByteNum") ? "sampleByteNum"
+                              : ops == QLatin1String("setDelayUs")     ? "us"
+                                                                       : "dscp";
+            const QString value = text(request, key);
+            answer = result(request, !value.isEmpty(), QStringLiteral("invalid"));
+            answer.insert(QLatin1String(key), value);
+        } else if (port == m_controlPort && ops == QLatin1String("setMcastTx")) {
+            const QString group = text(request.value(QLatin1String("sdp")).toObject(), "dstIp");
+            const bool ok = QHostAddress(group).isMulticast() && !m_streams.values().contains(group);
+            answer = result(request, ok, QStringLiteral("INVALID_SDP"));
+            if (ok && !isSilent(request))
+                m_streams.insert(text(request, "name"), group);
+        } else if (port == m_controlPort && ops == QLatin1String("clrMcastTx")) {
+            const bool ok = !text(request, "name").isEmpty();
+            m_streams.remove(text(request, "name"));
+            answer = result(request, ok, QStringLiteral("invalid"));
+        } else if (port == kSettingsPort && ops == QLatin1String("setIp")) {
+            if (text(request, "devId") != info().devId)
+                return false; // another device's (or a unit's): the built-in answer decides
+            return setIp(request, reply);
+        } else {
+            return false;
+        }
+        if (!isSilent(request))
+            reply(port, finish(answer));
+        return true;
+    }
+
+private:
+    bool setIp(const QJsonObject &request, const Reply &reply)
+    {
+        if (isSilent(request))
+            return true;
+        QJsonObject answer = result(request, true);
+        answer.insert(QStringLiteral("devId"), info().devId);
+        const QByteArray out = finish(answer);
+        const QHostAddress moved(text(request, "ip").section(QLatin1Char('/'), 0, 0));
+        const bool fixed = text(request, "fixedIp") == QLatin1String("1");
+        if (fixed && !moved.isNull() && moved != info().ip) {
+            if (!m_moved || m_moved->localAddress() != moved) {
+                delete m_moved;
+                m_moved = new QUdpSocket(info().owner);
+                if (!m_moved->bind(moved, kSettingsPort,
+                                   QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+                    delete m_moved;
+                    m_moved = nullptr;
+                }
+            }
+            if (m_moved) {
+                // The device now lives at the new address: the answer comes from there.
+                m_moved->writeDatagram(out, currentPeerAddress(), currentPeerPort());
+                info().log->write("out-moved", info().devId, kSettingsPort, currentPeerAddress(),
+                                  currentPeerPort(), moved.toString().toUtf8() + ' ' + out);
+                return true;
+            }
+        }
+        reply(kSettingsPort, out);
+        return true;
+    }
+
+    quint16 m_controlPort = 9991;
+    QMultiMap<QString, QString> m_streams;
+    QUdpSocket *m_moved = nullptr; // bound to the address a "setIp" moved the device to
+};
+
+} // namespace
+
+SIM_REGISTER_FEATURE(ArchiveLoadFeature);

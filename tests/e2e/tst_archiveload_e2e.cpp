@@ -1,0 +1,462 @@
+// The archive load dialog and its job against simulated devices in the network test bed: two
+// archived devices loaded onto devices with other ids (every request in order, streams with new
+// groups, pass 2 routes to them, "setIp" last and answered from the new address); a device whose
+// DSP service never answers; a fixed-rate model with another sample rate, which stops the run.
+//
+// Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
+// screenshotDialog (Chinese and English), which otherwise skips.
+
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
+#include "bedfixture.h"
+#include "core/deviceregistry.h"
+#include "dsp/model/dspglobals.h"
+#include "mainwindow.h"
+#include "offline/load/onlinedevform.h"
+#include "offline/loadofflinedevform.h"
+#include "offline/offlinedata.h"
+#include "platform/fontsubstitutes.h"
+#include "pvo_lib/DevManager.h"
+#include "shell/appstartup.h"
+#include "shell/detaildialog.h"
+#include "shell/mysnackbar.h"
+#include "shell/topmenuform.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtConcurrent>
+#include <QtTest>
+
+namespace {
+
+const QString kModel = QStringLiteral("kvr88");
+
+QJsonObject parse(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QJsonObject device(const QString &id, const QString &ip, const QString &model = kModel)
+{
+    return QJsonObject{{"devId", id},
+                       {"ip", ip},
+                       {"name", id + QStringLiteral(" box")},
+                       {"model", model},
+                       {"firmware", "3.1.10"},
+                       {"announce", true},
+                       {"announceMs", 1000},
+                       {"chNumRx", "4"},
+                       {"chNumTx", "4"},
+                       {"phyChNumRx", "2"},
+                       {"phyChNumTx", "2"}};
+}
+
+bool ready(const QString &devId)
+{
+    const s_dev_detail d = getDevDetail(devId);
+    if (d.version != QLatin1String("3.1.10") || d.rxChNameList.size() != 4 || d.txChNameList.size() != 4)
+        return false;
+    // The job clears the streams the route tables list: wait until they are read.
+    const s_lib_dev *dev = userCallLib_getDevById(devId.toUtf8().constData());
+    const s_lib_tx_stream *s = dev ? libTxStreamAt(dev, true, 1) : nullptr;
+    return s && s->name[0] != '\0' && isRouteComplete(dev);
+}
+
+Device_t *archived(const QString &id, const QString &model = kModel)
+{
+    auto *d = new Device_t;
+    d->devId = id;
+    d->devName = QStringLiteral("Loaded ") + id;
+    d->devModel = model.toUpper();
+    d->model = model;
+    d->chNumRx = 4;
+    d->chNumTx = 4;
+    d->phyChNumRx = 2;
+    d->phyChNumTx = 2;
+    for (int i = 0; i < 4; ++i) {
+        d->rxChNameList << QStringLiteral("failover %1").arg(i); // "fail" in a name is no failure
+        d->txChNameList << QStringLiteral("Out %1").arg(i);
+    }
+    d->phyRxChNameList = QStringList{"Mic L", "Mic R"};
+    d->phyTxChNameList = QStringList{"Spk L", "Spk R"};
+    d->rxPhyGainList = {-6.5f, 3.0f};
+    d->txPhyGainList = {0.0f, -1.25f};
+    d->rxPhyMuteArray = {0, 1};
+    d->txPhyMuteArray = {1, 0};
+    d->sampleRate = 48000;
+    d->sampleByteNum = 3;
+    d->packetTime = 0.25f;
+    d->pFrameNum = 12;
+    d->delayMs = 2;
+    d->ptpPriority = 99;
+    d->ptpDscp = 40;
+    d->dscp = 30;
+    d->currentDspId = 0;
+    return d;
+}
+
+OfflineMcast *stream(const QString &name, const QString &ip, quint16 port)
+{
+    auto *m = new OfflineMcast;
+    m->mcastName = name;
+    m->ip = ip;
+    m->isFixIp = 0;
+    m->port = port;
+    m->chNum = 2;
+    m->srcChIdArr = {0, 1};
+    return m;
+}
+
+const QStringList kJobOps = {"setGpioInfo",      "setDevName",     "setChNameRx",      "setChNameTx",
+                             "setPhyChNameRx",   "setPhyChNameTx", "setPhyGainDbRx",   "setPhyMuteRx",
+                             "setPhyGainDbTx",   "setPhyMuteTx",   "setSampleByteNum", "setDelayUs",
+                             "setPacketTimeDiv", "setPtpPriority", "setPtpDscp",       "setDscp",
+                             "clrRxCh",          "clrMcastTx",     "setMcastTx",       "setUcastRx",
+                             "getConfigNameArr", "deleteFile",     "saveConfigToFile", "loadFromFactory",
+                             "loadFromFile",     "setConfig",      "setMcastRx",       "setIp"};
+
+} // namespace
+
+class TestArchiveLoadE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    MainWindow *m_window = nullptr;
+    LoadOfflineDevForm *m_form = nullptr;
+    QTemporaryDir m_dir;
+
+    // The job's requests to one device, in order, from the device's log.
+    QList<QJsonObject> jobRequests(const QString &devId) const
+    {
+        QList<QJsonObject> out;
+        for (const QJsonObject &e : m_sim.log()) {
+            const QString dir = e.value("dir").toString();
+            if (e.value("dev").toString() != devId || (dir != "in" && dir != "tcp-in"))
+                continue;
+            const QJsonObject request = parse(e.value("text").toString());
+            if (kJobOps.contains(request.value("ops").toString()))
+                out << request;
+        }
+        return out;
+    }
+
+    static QStringList opsOf(const QList<QJsonObject> &requests)
+    {
+        QStringList out;
+        for (const QJsonObject &r : requests)
+            out << r.value("ops").toString();
+        return out;
+    }
+
+    void resetProject(const QList<Device_t *> &devices)
+    {
+        OfflineData *project = OfflineData::instance();
+        project->clear();
+        for (Device_t *d : devices)
+            project->insertDevice(d, project->deviceCount());
+    }
+
+    // Presses load with the given categories and runs the job as the menu does; the run's time.
+    qint64 runLoad(const QList<int> &flags)
+    {
+        SelectedParams wanted;
+        for (int f = 0; f <= SelectedParams::Dsp; ++f) {
+            const int titleType = f < 3 ? 0 : f < 10 ? 1 : f - 8;
+            const int contentType = f < 3 ? f : f < 10 ? f - 3 : 0;
+            m_form->slot_detail_checkBox_clicked(flags.contains(f), titleType, contentType);
+            wanted.setFlag(f, flags.contains(f));
+        }
+        for (int f = 0; f <= SelectedParams::Dsp; ++f) {
+            if (m_form->selectedParams().flag(f) != wanted.flag(f))
+                return -2;
+        }
+        QSignalSpy finished(m_form, &LoadOfflineDevForm::signal_loadFinished);
+        QMetaObject::Connection c = connect(m_form, &LoadOfflineDevForm::signal_showLoading, this, [this] {
+            QtConcurrent::run(QThreadPool::globalInstance(), [form = m_form] { form->loadOfflineDev(); });
+        });
+        QElapsedTimer timer;
+        timer.start();
+        m_form->findChild<QPushButton *>("loadBt")->click();
+        const bool ended = finished.wait(60000);
+        disconnect(c);
+        QTest::qWait(100); // the queued reports
+        return ended ? timer.elapsed() : -1;
+    }
+
+    QString toast() const { return m_form->findChild<MySnackbar *>()->button()->text(); }
+    QString detail() const { return m_form->detailDialog()->textEdit()->toPlainText(); }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        QVERIFY(m_dir.isValid());
+        QDir::setCurrent(m_dir.path());
+        const QStringList ips = DevsimRun::deviceAddresses();
+        QVERIFY(ips.size() >= 7);
+        QJsonObject silentDsp = device("LD-0303", ips.at(2));
+        silentDsp.insert("silent", QJsonArray{"getConfigNameArr"});
+        QJsonObject fixedRate = device("LD-0404", ips.at(3), QStringLiteral("kvr208"));
+        fixedRate.insert("sampleRate", "96000");
+        // B receives a new stream: its receive stream slots start free (so no route to clear).
+        QJsonObject receiver = device("LD-0202", ips.at(1));
+        receiver.insert("emptyRoutes", true);
+        QString error;
+        QVERIFY2(m_sim.start({device("LD-0101", ips.at(0)), receiver, silentDsp, fixedRate}, &error),
+                 qPrintable(error));
+        SettingsKeys::writeLanguage(true);
+        g_isChinese = true;
+        m_window = new MainWindow;
+        m_window->show();
+        QVERIFY(DevsimRun::waitFor(
+            [] { return ready("LD-0101") && ready("LD-0202") && ready("LD-0303") && ready("LD-0404"); },
+            30000));
+        m_form = new LoadOfflineDevForm(m_window);
+        m_form->show();
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_form;
+        delete m_window;
+        m_window = nullptr;
+        m_sim.stop();
+    }
+
+    void loadOntoTwoDevices()
+    {
+        const QStringList ips = DevsimRun::deviceAddresses();
+        Device_t *a = archived("ARC-1");
+        a->canGpio = 1;
+        GpioInfo g;
+        g.enable = 1;
+        g.gainStepIndex = 3;
+        a->gpioInfoList = {g};
+        // Two streams that shared one archived address stay apart.
+        a->mcastList = {stream("Main", "239.1.2.3", 5004), stream("Aux", "239.1.2.3", 5006)};
+        a->isFixIp = 1;
+        a->ipAndMask = ips.at(6) + QStringLiteral("/24");
+        a->gateway = QStringLiteral("192.0.2.1");
+        a->dns = QStringLiteral("192.0.2.1");
+        Device_t *b = archived("ARC-2");
+        b->ucastRouteList = {new OfflineUcastRoute{"ARC-1", 1, 0}};
+        b->mcastRouteList = {new OfflineMcastRoute{"Aux", "239.1.2.3", s_sdp{}, 0, 2}};
+        b->isFixIp = 0;
+        resetProject({a, b});
+        m_form->refreshDevList();
+        // Other ids: the first compatible free devices, in registry order.
+        const QMap<QString, QString> map = m_form->devMap();
+        QCOMPARE(map.size(), 2);
+        QVERIFY(map.value("ARC-1").startsWith("LD-0"));
+        QVERIFY(map.value("ARC-2").startsWith("LD-0"));
+        QVERIFY(map.value("ARC-1") != map.value("ARC-2"));
+        // Pin the pairs this test checks: A onto LD-0101, B onto LD-0202.
+        const QList<OnlineDevForm *> rows = m_form->rows();
+        QCOMPARE(rows.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QComboBox *box = rows.at(i)->comboBox();
+            box->setCurrentIndex(0);
+        }
+        for (int i = 0; i < 2; ++i) {
+            QComboBox *box = rows.at(i)->comboBox();
+            const QString want = i == 0 ? QStringLiteral("LD-0101") : QStringLiteral("LD-0202");
+            const int index = box->findText(want, Qt::MatchContains);
+            QVERIFY(index > 0);
+            box->setCurrentIndex(index);
+        }
+        QCOMPARE(m_form->devMap(), (QMap<QString, QString>{{"ARC-1", "LD-0101"}, {"ARC-2", "LD-0202"}}));
+        // The other row no longer offers a chosen device.
+        QCOMPARE(rows.at(1)->comboBox()->findText("LD-0101", Qt::MatchContains), -1);
+
+        g_archiveTransfer = true;
+        QVERIFY(
+            runLoad({SelectedParams::DevName, SelectedParams::ChName, SelectedParams::ChGain,
+                     SelectedParams::SampleDepth, SelectedParams::NetworkDelay, SelectedParams::PacketSize,
+                     SelectedParams::PtpPriority, SelectedParams::PtpDscp, SelectedParams::StreamDscp,
+                     SelectedParams::Route, SelectedParams::Ip, SelectedParams::Dsp}) > 0);
+        QVERIFY(!g_archiveTransfer);
+        QVERIFY2(!m_form->detailDialog()->hasFailure(), qPrintable(detail().right(400)));
+        QCOMPARE(toast(), QCoreApplication::translate("LoadOfflineDevForm", "加载成功"));
+
+        const QList<QJsonObject> ra = jobRequests("LD-0101");
+        QStringList expectA = {"setGpioInfo", "setDevName"};
+        for (const char *ops : {"setChNameRx", "setChNameTx"})
+            for (int i = 0; i < 4; ++i)
+                expectA << ops;
+        expectA << "setPhyChNameRx"
+                << "setPhyChNameRx"
+                << "setPhyChNameTx"
+                << "setPhyChNameTx";
+        expectA << "setPhyGainDbRx"
+                << "setPhyMuteRx"
+                << "setPhyGainDbRx"
+                << "setPhyMuteRx";
+        expectA << "setPhyGainDbTx"
+                << "setPhyMuteTx"
+                << "setPhyGainDbTx"
+                << "setPhyMuteTx";
+        expectA << "setSampleByteNum"
+                << "setDelayUs"
+                << "setPacketTimeDiv"
+                << "setPtpPriority"
+                << "setPtpDscp"
+                << "setDscp";
+        QStringList routesA = {"clrRxCh",    "clrRxCh",    "clrRxCh",    "clrRxCh",
+                               "clrMcastTx", "clrMcastTx", "setMcastTx", "setMcastTx"};
+        expectA << routesA << "getConfigNameArr"
+                << "loadFromFactory"
+                << "setIp";
+        QCOMPARE(opsOf(ra), expectA);
+        QCOMPARE(ra.at(0).value("devId").toString(), QStringLiteral("LD-0101"));
+        QCOMPARE(ra.at(0).value("gpioInfo").toObject().value("gainStepIndex").toString(),
+                 QStringLiteral("3"));
+        QCOMPARE(ra.at(1).value("name").toString(), QStringLiteral("Loaded ARC-1"));
+        QCOMPARE(ra.at(14).value("val").toString(), QStringLiteral("-6.5"));
+        QCOMPARE(ra.at(15).value("val").toString(), QStringLiteral("0"));
+        QCOMPARE(ra.at(23).value("us").toString(), QStringLiteral("2000"));
+        QCOMPARE(ra.at(24).value("val").toString(), QStringLiteral("4000"));
+        // The two created streams: new, distinct groups from the device's own address.
+        QList<QJsonObject> created;
+        for (const QJsonObject &r : ra) {
+            if (r.value("ops") == "setMcastTx")
+                created << r;
+        }
+        const QString mainGroup = created.at(0).value("sdp").toObject().value("dstIp").toString();
+        const QString auxGroup = created.at(1).value("sdp").toObject().value("dstIp").toString();
+        QVERIFY(mainGroup.startsWith("239.69.") && auxGroup.startsWith("239.69."));
+        QVERIFY(mainGroup != auxGroup);
+        QCOMPARE(created.at(1).value("name").toString(), QStringLiteral("Aux"));
+        QCOMPARE(created.at(0).value("sdp").toObject().value("srcIp").toString(), ips.at(0));
+        const QJsonObject setIpA = ra.last();
+        QCOMPARE(setIpA.value("ip").toString(), ips.at(6) + QStringLiteral("/24"));
+        QCOMPARE(setIpA.value("fixedIp").toString(), QStringLiteral("1"));
+
+        const QList<QJsonObject> rb = jobRequests("LD-0202");
+        QStringList expectB = {"setDevName"};
+        for (const char *ops : {"setChNameRx", "setChNameTx"})
+            for (int i = 0; i < 4; ++i)
+                expectB << ops;
+        expectB << "setPhyChNameRx"
+                << "setPhyChNameRx"
+                << "setPhyChNameTx"
+                << "setPhyChNameTx";
+        expectB << "setPhyGainDbRx"
+                << "setPhyMuteRx"
+                << "setPhyGainDbRx"
+                << "setPhyMuteRx";
+        expectB << "setPhyGainDbTx"
+                << "setPhyMuteTx"
+                << "setPhyGainDbTx"
+                << "setPhyMuteTx";
+        expectB << "setSampleByteNum"
+                << "setDelayUs"
+                << "setPacketTimeDiv"
+                << "setPtpPriority"
+                << "setPtpDscp"
+                << "setDscp";
+        expectB << "clrMcastTx"
+                << "clrMcastTx"
+                << "setUcastRx"
+                << "getConfigNameArr"
+                << "loadFromFactory"
+                << "setMcastRx"
+                << "setIp";
+        QCOMPARE(opsOf(rb), expectB);
+        // The unicast source is the online device paired with the archived source.
+        QCOMPARE(rb.at(rb.size() - 5).value("srcDevId").toString(), QStringLiteral("LD-0101"));
+        // Pass 2 routes to the stream just created, at its new group.
+        const QJsonObject route = rb.at(rb.size() - 2);
+        QCOMPARE(route.value("sdp").toObject().value("dstIp").toString(), auxGroup);
+        QCOMPARE(route.value("sdp").toObject().value("dstPort").toString(), QStringLiteral("5006"));
+        QCOMPARE(route.value("dstChId").toString(), QStringLiteral("2"));
+        QCOMPARE(rb.last().value("fixedIp").toString(), QStringLiteral("0"));
+
+        // A's "setIp" was answered from its new address, and believed.
+        bool moved = false;
+        for (const QJsonObject &e : m_sim.log())
+            moved = moved || (e.value("dir") == "out-moved" && e.value("dev") == "LD-0101" &&
+                              e.value("text").toString().startsWith(ips.at(6) + ' '));
+        QVERIFY(moved);
+        QVERIFY(detail().contains(QStringLiteral("LD-0101 box ") +
+                                  QCoreApplication::translate("ArchiveLoadJob", "设置ip成功")));
+    }
+
+    void dspServiceThatNeverAnswers()
+    {
+        resetProject({archived("ARC-3")});
+        m_form->refreshDevList();
+        QList<OnlineDevForm *> rows = m_form->rows();
+        QCOMPARE(rows.size(), 1);
+        rows.first()->comboBox()->setCurrentIndex(
+            rows.first()->comboBox()->findText("LD-0303", Qt::MatchContains));
+        QCOMPARE(m_form->devMap(), (QMap<QString, QString>{{"ARC-3", "LD-0303"}}));
+        const qint64 ms = runLoad({SelectedParams::Dsp});
+        QVERIFY(ms >= 10000);
+        QVERIFY(m_form->detailDialog()->hasFailure());
+        QVERIFY(m_form->detailDialog()->isVisible());
+        QVERIFY(detail().contains("getConfigNameArr"));
+        QVERIFY(toast() != QCoreApplication::translate("LoadOfflineDevForm", "加载成功"));
+        m_form->detailDialog()->hide();
+    }
+
+    void fixedRateModelStopsTheRun()
+    {
+        resetProject({archived("ARC-4", QStringLiteral("kvr208"))});
+        m_form->refreshDevList();
+        QCOMPARE(m_form->devMap(), (QMap<QString, QString>{{"ARC-4", "LD-0404"}}));
+        const int before = jobRequests("LD-0404").size();
+        g_archiveTransfer = true;
+        QVERIFY(runLoad({SelectedParams::SampleRate, SelectedParams::DevName}) > 0);
+        QVERIFY(!g_archiveTransfer);
+        QVERIFY(toast().endsWith(QStringLiteral("48000")));
+        QVERIFY(toast().contains(QStringLiteral("LD-0404 box")));
+        QCOMPARE(jobRequests("LD-0404").size(), before);
+        // The dialog works again.
+        QVERIFY(m_form->findChild<QPushButton *>("loadBt")->isEnabled());
+    }
+
+    void screenshotDialog()
+    {
+        const QString stem = qEnvironmentVariable("TL_SCREENSHOT");
+        if (stem.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("screenshots only with TL_SCREENSHOT under Xvfb");
+        Device_t *a = archived("ARC-1");
+        Device_t *b = archived("ARC-2");
+        Device_t *c = archived("ARC-9", QStringLiteral("kvr208"));
+        resetProject({a, b, c});
+        QDir().mkpath(QFileInfo(stem).absolutePath());
+        // Sized and scaled for the screen as the program does (TL_SCREEN), built afresh for it.
+        installFontSubstitutes();
+        AppStartup::applyScreenScale();
+        delete m_form;
+        m_form = new LoadOfflineDevForm(m_window);
+        CanSwitchLanguage = true;
+        for (const bool chinese : {true, false}) {
+            if (chinese)
+                m_window->topMenuForm()->on_chinese_bt_clicked();
+            else
+                m_window->topMenuForm()->on_english_bt_clicked();
+            QTest::qWait(300);
+            m_form->refreshDevList();
+            m_form->move((m_window->width() - m_form->width()) / 2,
+                         (m_window->height() - m_form->height()) / 2);
+            m_form->raise();
+            m_form->show();
+            QTest::qWait(800);
+            QVERIFY(grabScreen(stem + (chinese ? QStringLiteral("-chs.png") : QStringLiteral("-en.png"))));
+        }
+    }
+};
+
+QTEST_MAIN(TestArchiveLoadE2e)
+#include "tst_archiveload_e2e.moc"

@@ -1,0 +1,475 @@
+#include "dsp/model/cdevicedspdata.h"
+#include "offline/load/core/archiveloadjob.h"
+#include "offline/load/core/archiveloadrequests.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+uint32_t ip(const char *text)
+{
+    return QHostAddress(QString::fromLatin1(text)).toIPv4Address();
+}
+
+struct Sent
+{
+    QString text;
+    uint32_t ip = 0;
+    quint16 port = 0; // 8999 for TCP
+    QList<uint32_t> alsoFrom;
+    QJsonObject json() const { return QJsonDocument::fromJson(text.toUtf8()).object(); }
+    QString ops() const { return json().value("ops").toString(); }
+};
+
+// Answers "succ" to everything unless told otherwise, and records what was sent.
+class FakeEnv : public ArchiveLoadEnv
+{
+public:
+    std::map<QString, std::unique_ptr<Device_t>> devices;
+    QMap<QString, LoadTarget> targets;
+    QStringList knownToRegistry;
+    QMap<uint32_t, s_sdp> announced;
+    QMap<QString, QString> replies; // ops -> answer text ("" = no answer)
+    QList<Sent> sent;
+    QStringList expectedSetIp;
+    QStringList red, green;
+    int steps = 0;
+    int maxSteps = -1;
+
+    Device_t *add(const QString &id, const QString &model = QStringLiteral("kvr88"))
+    {
+        auto d = std::make_unique<Device_t>();
+        d->devId = id;
+        d->devName = QStringLiteral("Archived ") + id;
+        d->model = model;
+        Device_t *raw = d.get();
+        devices[id] = std::move(d);
+        return raw;
+    }
+
+    LoadTarget &online(const QString &id, const char *address)
+    {
+        LoadTarget t;
+        t.devId = id;
+        t.name = QStringLiteral("dev-") + id;
+        t.ip = ip(address);
+        t.port = 9991;
+        t.sampleRate = 48000;
+        t.pFrameNum = 12;
+        targets.insert(id, t);
+        knownToRegistry << id;
+        return targets[id];
+    }
+
+    QStringList ops(const QString &to = QString()) const
+    {
+        QStringList out;
+        for (const Sent &s : sent) {
+            if (to.isEmpty() || s.ip == ip(to.toLatin1().constData()))
+                out << s.ops();
+        }
+        return out;
+    }
+
+    QList<Sent> sentOps(const QString &ops) const
+    {
+        QList<Sent> out;
+        for (const Sent &s : sent) {
+            if (s.ops() == ops)
+                out << s;
+        }
+        return out;
+    }
+
+    const Device_t *archived(const QString &devId) override
+    {
+        auto it = devices.find(devId);
+        return it == devices.end() ? nullptr : it->second.get();
+    }
+    bool target(const QString &id, LoadTarget *out) override
+    {
+        if (!targets.contains(id))
+            return false;
+        *out = targets.value(id);
+        return true;
+    }
+    bool registryKnows(const QString &devId) override { return knownToRegistry.contains(devId); }
+    bool announcedStream(uint32_t group, s_sdp *out) override
+    {
+        if (!announced.contains(group))
+            return false;
+        *out = announced.value(group);
+        return true;
+    }
+    QMap<QString, uint32_t> units; // "<host id>/<unit>" -> address
+    uint32_t unitIp(const QString &host, int unit) override
+    {
+        return units.value(host + QLatin1Char('/') + QString::number(unit));
+    }
+    QString answer(const QString &text)
+    {
+        const QString o = ArchiveLoadRequests::opsOf(text);
+        if (replies.contains(o))
+            return replies.value(o);
+        return QStringLiteral("{\"ops\":\"%1\",\"result\":\"succ\"}").arg(o);
+    }
+    QString udp(const QString &text, uint32_t to, quint16 port, int, const QList<uint32_t> &alsoFrom,
+                const QString &) override
+    {
+        sent.append({text, to, port, alsoFrom});
+        const QString a = answer(text);
+        return a.isEmpty() ? QStringLiteral("ERR:No Return With 1000ms") : a;
+    }
+    QString tcp(const QString &text, uint32_t to) override
+    {
+        sent.append({text, to, 8999, {}});
+        const QString a = answer(text);
+        return a.isEmpty() ? QStringLiteral("ERR:No Return With 10000ms") : a;
+    }
+    void sendOnly(const QString &text, uint32_t to, quint16 port) override
+    {
+        sent.append({text, to, port, {}});
+    }
+    void expectSetIp(const QString &devId) override { expectedSetIp << devId; }
+    void wait(int) override {}
+    uint32_t randomSeed() override { return 7; }
+    void clearLog() override {}
+    void setMaxProgress(int n) override { maxSteps = n; }
+    void progress() override { ++steps; }
+    void line(const QString &text, bool ok) override { (ok ? green : red) << text; }
+};
+
+SelectedParams only(std::initializer_list<int> flags)
+{
+    SelectedParams p;
+    for (int f = 0; f < SelectedParams::FlagCount; ++f)
+        p.setFlag(f, false);
+    for (int f : flags)
+        p.setFlag(f, true);
+    return p;
+}
+
+OfflineMcast *stream(const QString &name, const QString &address, int fixed, quint16 port)
+{
+    auto *m = new OfflineMcast;
+    m->mcastName = name;
+    m->ip = address;
+    m->isFixIp = uint32_t(fixed);
+    m->port = port;
+    m->chNum = 2;
+    m->srcChIdArr = {0, 1};
+    return m;
+}
+
+} // namespace
+
+class TestArchiveLoadJob : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void replyJudging_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("succ") << R"({"ops":"setChNameRx","result":"succ"})" << true;
+        QTest::newRow("fail in a name")
+            << R"({"name":"failover","ops":"setChNameRx","result":"succ"})" << true;
+        QTest::newRow("fail") << R"({"ops":"setChNameRx","result":"fail"})" << false;
+        QTest::newRow("no result") << R"({"ops":"setChNameRx"})" << false;
+        QTest::newRow("other ops") << R"({"ops":"setChNameTx","result":"succ"})" << false;
+        QTest::newRow("succ in text only") << "succ" << false;
+        QTest::newRow("transport error") << "ERR:No Return With 1000ms" << false;
+    }
+
+    void replyJudging()
+    {
+        QFETCH(QString, reply);
+        QFETCH(bool, ok);
+        QCOMPARE(ArchiveLoadRequests::replyOk(reply, QStringLiteral("setChNameRx")), ok);
+    }
+
+    // Two devices, all categories but DSP: the order of each device's requests, pass 2 last.
+    void requestOrderOfTwoDevices()
+    {
+        FakeEnv env;
+        Device_t *a = env.add("arch-A");
+        a->chNumRx = 1;
+        a->rxChNameList = QStringList{"In fail 1"};
+        a->phyChNumRx = 1;
+        a->phyRxChNameList = QStringList{"Mic"};
+        a->rxPhyGainList = {-3.5f};
+        a->rxPhyMuteArray = {1};
+        a->canGpio = 1;
+        a->gpioInfoList = {GpioInfo{}};
+        a->isFixIp = 1;
+        a->ipAndMask = "192.0.2.50/24";
+        a->gateway = "192.0.2.1";
+        a->mcastList = {stream("S1", "239.1.1.1", 0, 5004), stream("S2", "239.1.1.1", 0, 5006)};
+        Device_t *b = env.add("arch-B");
+        b->isFixIp = 0;
+        auto *route = new OfflineMcastRoute;
+        route->mcastName = "S2";
+        route->srcDevId = "239.1.1.1"; // the archived group, shared by both streams
+        route->srcChId = 1;
+        route->dstChId = 3;
+        b->mcastRouteList = {route};
+        auto *ucast = new OfflineUcastRoute{"arch-A", 2, 5};
+        b->ucastRouteList = {ucast};
+        LoadTarget &ta = env.online("on-A", "192.0.2.10");
+        ta.routedRxChannels = {0, 4};
+        ta.ownStreams = {{"old", ip("239.69.9.9")}};
+        env.online("on-B", "192.0.2.11");
+        // A stream already on the network keeps its group.
+        env.announced.insert(ip("239.69.100.100"), s_sdp{});
+
+        SelectedParams p = only({SelectedParams::DevName, SelectedParams::ChName, SelectedParams::ChGain,
+                                 SelectedParams::Route, SelectedParams::Ip});
+        ArchiveLoadJob job(&env, {{"arch-A", "on-A"}, {"arch-B", "on-B"}, {"arch-C", ""}}, p);
+        const ArchiveLoadOutcome out = job.run();
+
+        QVERIFY(!out.aborted);
+        QVERIFY2(out.failed.isEmpty(), qPrintable(out.failed.join(", ")));
+        QCOMPARE(env.ops("192.0.2.10"),
+                 (QStringList{"setGpioInfo", "setDevName", "setChNameRx", "setPhyChNameRx", "setPhyGainDbRx",
+                              "setPhyMuteRx", "clrRxCh", "clrRxCh", "clrMcastTx", "setMcastTx", "setMcastTx",
+                              "setIp"}));
+        QCOMPARE(env.ops("192.0.2.11"), (QStringList{"setDevName", "setUcastRx", "setMcastRx", "setIp"}));
+        // Steps: per device name, names, gains, routes twice, IP and its flag count; A's GPIO.
+        QCOMPARE(env.maxSteps, 2 * 6 + 1);
+        QCOMPARE(env.steps, env.maxSteps);
+
+        const QList<Sent> created = env.sentOps("setMcastTx");
+        const QString g1 = created.at(0).json().value("sdp").toObject().value("dstIp").toString();
+        const QString g2 = created.at(1).json().value("sdp").toObject().value("dstIp").toString();
+        QVERIFY(g1.startsWith("239.69.") && g2.startsWith("239.69."));
+        QVERIFY(g1 != g2);
+        QVERIFY(g1 != "239.69.100.100" && g2 != "239.69.100.100");
+        QCOMPARE(created.at(0).json().value("sdp").toObject().value("srcIp").toString(),
+                 QStringLiteral("192.0.2.10"));
+        QCOMPARE(env.sentOps("setGpioInfo").at(0).json().value("devId").toString(), QStringLiteral("on-A"));
+        QCOMPARE(env.sentOps("setGpioInfo").at(0).port, quint16(9992));
+        QCOMPARE(env.sentOps("clrMcastTx").at(0).json().value("dstIp").toString(),
+                 QString::number(ip("239.69.9.9")));
+        QCOMPARE(env.sentOps("setPhyGainDbRx").at(0).json().value("val").toString(), QStringLiteral("-3.5"));
+        // The unicast source is the paired online device.
+        QCOMPARE(env.sentOps("setUcastRx").at(0).json().value("srcDevId").toString(), QStringLiteral("on-A"));
+
+        // Not announced yet: the route gets the stream just created for S2, not the archived group.
+        const QJsonObject sdp = env.sentOps("setMcastRx").at(0).json().value("sdp").toObject();
+        QCOMPARE(sdp.value("dstIp").toString(), g2);
+        QCOMPARE(sdp.value("dstPort").toString(), QStringLiteral("5006"));
+        QCOMPARE(sdp.value("srcIp").toString(), QStringLiteral("192.0.2.10"));
+        QCOMPARE(sdp.value("chNum").toString(), QStringLiteral("2"));
+
+        const QList<Sent> setIp = env.sentOps("setIp");
+        QCOMPARE(setIp.at(0).json().value("ip").toString(), QStringLiteral("192.0.2.50/24"));
+        QCOMPARE(setIp.at(0).port, quint16(9994));
+        QCOMPARE(setIp.at(0).alsoFrom, (QList<uint32_t>{ip("192.0.2.50")}));
+        QCOMPARE(setIp.at(1).json().value("fixedIp").toString(), QStringLiteral("0"));
+        QCOMPARE(env.expectedSetIp, (QStringList{"on-A", "on-B"}));
+        QVERIFY(env.red.isEmpty());
+    }
+
+    void announcedStreamWinsInPass2()
+    {
+        FakeEnv env;
+        Device_t *a = env.add("A");
+        a->mcastList = {stream("S", "239.5.5.5", 1, 5004)};
+        auto *route = new OfflineMcastRoute{"S", "239.5.5.5", s_sdp{}, 0, 0};
+        a->mcastRouteList = {route};
+        env.online("on", "192.0.2.10");
+        s_sdp live{};
+        live.dstIp = ip("239.5.5.5");
+        live.dstPort = 6000;
+        live.srcIp = ip("192.0.2.99");
+        env.announced.insert(live.dstIp, live);
+        ArchiveLoadJob job(&env, {{"A", "on"}}, only({SelectedParams::Route}));
+        job.run();
+        // A fixed address is created as typed; the announced description wins.
+        QCOMPARE(env.sentOps("setMcastTx").at(0).json().value("sdp").toObject().value("dstIp").toString(),
+                 QStringLiteral("239.5.5.5"));
+        QCOMPARE(env.sentOps("setMcastRx").at(0).json().value("sdp").toObject().value("dstPort").toString(),
+                 QStringLiteral("6000"));
+    }
+
+    void failuresAreCountedNotFatal()
+    {
+        FakeEnv env;
+        Device_t *a = env.add("A");
+        a->chNumRx = 4;
+        a->rxChNameList = QStringList{"a", "b"}; // shorter than its count
+        a->isFixIp = 1;
+        a->ipAndMask = "192.0.2.300/24";
+        // Not created by this run and not announced: the archived description.
+        auto *route = new OfflineMcastRoute{"S", "239.7.7.7", s_sdp{}, 0, 0};
+        route->sdp.dstIp = ip("239.7.7.7");
+        route->sdp.dstPort = 5004;
+        a->mcastRouteList = {route};
+        env.online("on", "192.0.2.10");
+        env.replies.insert("setChNameRx", R"({"ops":"setChNameRx","reason":"busy","result":"fail"})");
+        env.replies.insert("setDevName", ""); // never answered
+        ArchiveLoadJob job(&env, {{"A", "on"}},
+                           only({SelectedParams::DevName, SelectedParams::ChName, SelectedParams::Route,
+                                 SelectedParams::Ip}));
+        const ArchiveLoadOutcome out = job.run();
+        QVERIFY(!out.aborted);
+        QCOMPARE(env.sentOps("setChNameRx").size(), 2);
+        // The malformed address skips the IP step only; the routes went on.
+        QVERIFY(env.sentOps("setIp").isEmpty());
+        QCOMPARE(env.sentOps("setMcastRx").size(), 1);
+        QCOMPARE(env.sentOps("setMcastRx").at(0).json().value("sdp").toObject().value("dstIp").toString(),
+                 QStringLiteral("239.7.7.7"));
+        QCOMPARE(out.failed.size(), 4); // devName, two names, IP
+        QCOMPARE(env.red.size(), 4);
+        QVERIFY(env.red.last().contains("192.0.2.300/24"));
+        QVERIFY(!env.green.join('\n').contains(QStringLiteral("设置名字成功")));
+        QVERIFY(!env.green.join('\n').contains(QStringLiteral("设置通道名字成功")));
+    }
+
+    void sampleRateCheckAborts()
+    {
+        FakeEnv env;
+        Device_t *first = env.add("A");
+        Device_t *a = env.add("B", "kvr208");
+        a->sampleRate = 96000;
+        a->canGpio = 2;
+        a->gpioInfoList = {GpioInfo{}, GpioInfo{}};
+        Q_UNUSED(first)
+        env.online("on-A", "192.0.2.10");
+        env.online("on-B", "192.0.2.11");
+        ArchiveLoadJob job(&env, {{"A", "on-A"}, {"B", "on-B"}},
+                           only({SelectedParams::SampleRate, SelectedParams::DevName, SelectedParams::Ip}));
+        const ArchiveLoadOutcome out = job.run();
+        QVERIFY(out.aborted);
+        QVERIFY(out.abortMessage.endsWith("96000"));
+        QVERIFY(out.abortMessage.contains("dev-on-B"));
+        // A got its name; B its GPIO lines, then nothing; no pass 2.
+        QCOMPARE(env.ops(), (QStringList{"setDevName", "setGpioInfo", "setGpioInfo"}));
+    }
+
+    void dspPrograms()
+    {
+        FakeEnv env;
+        Device_t *a = env.add("A");
+        for (const char *name : {"curConfig", "", "Show", "Talk"}) {
+            auto *p = new CDeviceDspData;
+            p->setConfigName(QString::fromLatin1(name));
+            p->setConfigIndex(QByteArray(name) == "Talk" ? 2 : -1);
+            a->dspConfigList.append(p);
+        }
+        a->currentDspId = 5; // no such program in the archive
+        env.online("on", "192.0.2.10");
+        env.replies.insert("getConfigNameArr",
+                           R"({"nameArr":["old1","old2"],"ops":"getConfigNameArr","result":"succ"})");
+        ArchiveLoadJob job(&env, {{"A", "on"}}, only({SelectedParams::Dsp}));
+        const ArchiveLoadOutcome out = job.run();
+        QVERIFY(!out.aborted);
+        QCOMPARE(env.ops(), (QStringList{"getConfigNameArr", "deleteFile", "deleteFile", "saveConfigToFile",
+                                         "saveConfigToFile", "setConfig"}));
+        for (const Sent &s : env.sent)
+            QCOMPARE(s.port, quint16(8999));
+        QVERIFY(env.green.contains(QStringLiteral("dev-on 保存第3配置成功")));
+        QVERIFY(env.green.contains(QStringLiteral("dev-on 保存第4配置成功")));
+        QCOMPARE(env.red.size(), 1);
+        QCOMPARE(out.failed.size(), 1);
+
+        // With index 2 present the program is loaded by name; 0 loads the factory one.
+        for (int id : {2, 0, -1}) {
+            env.sent.clear();
+            a->currentDspId = id;
+            ArchiveLoadJob again(&env, {{"A", "on"}}, only({SelectedParams::Dsp}));
+            QVERIFY(again.run().failed.isEmpty());
+            const QStringList ops = env.ops();
+            QCOMPARE(ops.contains("loadFromFile"), id == 2);
+            QCOMPARE(ops.contains("loadFromFactory"), id == 0);
+            QCOMPARE(ops.last(), QStringLiteral("setConfig"));
+        }
+        QCOMPARE(env.sentOps("loadFromFile").size(), 0);
+    }
+
+    void dspSampleRateAbortsAfterOtherCategories()
+    {
+        FakeEnv env;
+        Device_t *a = env.add("A");
+        a->sampleRate = 44100;
+        env.online("on", "192.0.2.10");
+        ArchiveLoadJob job(&env, {{"A", "on"}}, only({SelectedParams::DevName, SelectedParams::Dsp}));
+        const ArchiveLoadOutcome out = job.run();
+        QVERIFY(out.aborted);
+        QVERIFY(out.abortMessage.endsWith("44100"));
+        QCOMPARE(env.ops(), QStringList{"setDevName"});
+    }
+
+    void silentTcpIsAFailureNotAnAbort()
+    {
+        FakeEnv env;
+        env.add("A");
+        env.online("on", "192.0.2.10");
+        env.replies.insert("getConfigNameArr", "");
+        ArchiveLoadJob job(&env, {{"A", "on"}}, only({SelectedParams::Dsp, SelectedParams::Ip}));
+        const ArchiveLoadOutcome out = job.run();
+        QVERIFY(!out.aborted);
+        QCOMPARE(out.failed, QStringList{"dev-on: getConfigNameArr"});
+        QCOMPARE(env.ops(), (QStringList{"getConfigNameArr", "setIp"}));
+    }
+
+    // A large matrix: GPIO also to the loaded device's first unit; "setIp" to the host and its two
+    // units, each built from its own id, all to the host's address.
+    void largeMatrix()
+    {
+        FakeEnv env;
+        Device_t *a = env.add("Q128C32D-0001", "q128c0d");
+        a->canGpio = 1;
+        a->gpioInfoList = {GpioInfo{}};
+        a->isFixIp = 1;
+        a->ipAndMask = "192.0.2.60/24";
+        a->gateway = "192.0.2.1";
+        env.online("Q128C32D-0009", "192.0.2.10");
+        env.units.insert("Q128C32D-0009/2", ip("192.0.2.31"));
+        env.units.insert("Q128C32D-0001/2", ip("192.0.2.99")); // the archived id's unit: not ours
+        ArchiveLoadJob job(&env, {{"Q128C32D-0001", "Q128C32D-0009"}}, only({SelectedParams::Ip}));
+        QVERIFY(job.run().failed.isEmpty());
+        QCOMPARE(env.sent.at(0).ip, ip("192.0.2.31"));
+        QCOMPARE(env.sent.at(0).port, quint16(12000));
+        QCOMPARE(env.sent.at(1).port, quint16(9992));
+        const QList<Sent> setIp = env.sentOps("setIp");
+        QCOMPARE(setIp.size(), 3);
+        QStringList ids;
+        for (const Sent &s : setIp) {
+            ids << s.json().value("devId").toString();
+            QCOMPARE(s.ip, ip("192.0.2.10"));
+            QCOMPARE(s.json().value("ip").toString(), QStringLiteral("192.0.2.60/24"));
+        }
+        QCOMPARE(ids, (QStringList{"Q128C32D-0009", "QHB32-0009", "QHU24-0009"}));
+        QVERIFY(setIp.at(1).alsoFrom.contains(ip("192.0.2.31")));
+        QCOMPARE(env.expectedSetIp, ids);
+    }
+
+    void packetTimeText_data()
+    {
+        QTest::addColumn<float>("ms");
+        QTest::addColumn<QString>("val");
+        QTest::newRow("0.25") << 0.25f << "4000";
+        QTest::newRow("0.125") << 0.125f << "8000";
+        QTest::newRow("1") << 1.0f << "1000";
+        QTest::newRow("0.333") << 0.333f << "3003";
+    }
+
+    void packetTimeText()
+    {
+        QFETCH(float, ms);
+        QFETCH(QString, val);
+        const QJsonObject o =
+            QJsonDocument::fromJson(ArchiveLoadRequests::setPacketTimeDiv(ms).toUtf8()).object();
+        QCOMPARE(o.value("val").toString(), val);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestArchiveLoadJob)
+#include "tst_archiveloadjob.moc"

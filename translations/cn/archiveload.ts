@@ -1,0 +1,273 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1">
+<context>
+    <name>ArchiveLoadJob</name>
+    <message>
+        <source>加载设备开始...</source>
+        <translation>加载设备开始...</translation>
+    </message>
+    <message>
+        <source>设备 : </source>
+        <translation>设备 : </translation>
+    </message>
+    <message>
+        <source> 开始加载...</source>
+        <translation> 开始加载...</translation>
+    </message>
+    <message>
+        <source>请先手动修改设备 </source>
+        <translation>请先手动修改设备 </translation>
+    </message>
+    <message>
+        <source> 采样率为:</source>
+        <translation> 采样率为:</translation>
+    </message>
+    <message>
+        <source>设置名字成功</source>
+        <translation>设置名字成功</translation>
+    </message>
+    <message>
+        <source>设置采样深度成功</source>
+        <translation>设置采样深度成功</translation>
+    </message>
+    <message>
+        <source>设置延时成功</source>
+        <translation>设置延时成功</translation>
+    </message>
+    <message>
+        <source>设置包时间成功</source>
+        <translation>设置包时间成功</translation>
+    </message>
+    <message>
+        <source>设置时钟优先级成功</source>
+        <translation>设置时钟优先级成功</translation>
+    </message>
+    <message>
+        <source>设置ptpDscp成功</source>
+        <translation>设置ptpDscp成功</translation>
+    </message>
+    <message>
+        <source>设置流dscp成功</source>
+        <translation>设置流dscp成功</translation>
+    </message>
+    <message>
+        <source>设置GPIO成功</source>
+        <translation>设置GPIO成功</translation>
+    </message>
+    <message>
+        <source>设置通道名字成功</source>
+        <translation>设置通道名字成功</translation>
+    </message>
+    <message>
+        <source>设置通道增益成功</source>
+        <translation>设置通道增益成功</translation>
+    </message>
+    <message>
+        <source>没有空闲的组播地址</source>
+        <translation>没有空闲的组播地址</translation>
+    </message>
+    <message>
+        <source>清除路由成功</source>
+        <translation>清除路由成功</translation>
+    </message>
+    <message>
+        <source>清除组播成功</source>
+        <translation>清除组播成功</translation>
+    </message>
+    <message>
+        <source>创建组播成功</source>
+        <translation>创建组播成功</translation>
+    </message>
+    <message>
+        <source>设置单播路由成功</source>
+        <translation>设置单播路由成功</translation>
+    </message>
+    <message>
+        <source>请先修改设备</source>
+        <translation>请先修改设备</translation>
+    </message>
+    <message>
+        <source>采样率为:</source>
+        <translation>采样率为:</translation>
+    </message>
+    <message>
+        <source>删除当前配置成功</source>
+        <translation>删除当前配置成功</translation>
+    </message>
+    <message>
+        <source>加载默认配置成功</source>
+        <translation>加载默认配置成功</translation>
+    </message>
+    <message>
+        <source>存档中没有第%1个配置</source>
+        <translation>存档中没有第%1个配置</translation>
+    </message>
+    <message>
+        <source>加载当前配置成功</source>
+        <translation>加载当前配置成功</translation>
+    </message>
+    <message>
+        <source>设置配置成功</source>
+        <translation>设置配置成功</translation>
+    </message>
+    <message>
+        <source>设置组播路由成功</source>
+        <translation>设置组播路由成功</translation>
+    </message>
+    <message>
+        <source>存档中的IP地址无效: %1</source>
+        <translation>存档中的IP地址无效: %1</translation>
+    </message>
+    <message>
+        <source>设置ip成功</source>
+        <translation>设置ip成功</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>无应答</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失败</translation>
+    </message>
+</context>
+<context>
+    <name>LoadOfflineDevForm</name>
+    <message>
+        <source>加载离线存档</source>
+        <translation>加载离线存档</translation>
+    </message>
+    <message>
+        <source>选择导入设备参数</source>
+        <translation>选择导入设备参数</translation>
+    </message>
+    <message>
+        <source>离线存档设备</source>
+        <translation>离线存档设备</translation>
+    </message>
+    <message>
+        <source>选择在线设备</source>
+        <translation>选择在线设备</translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>存档不保存麦克风增益和幻象电源，请手动设置。</source>
+        <translation>存档不保存麦克风增益和幻象电源，请手动设置。</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>确认加载</source>
+        <translation>确认加载</translation>
+    </message>
+    <message>
+        <source>设备信息</source>
+        <translation>设备信息</translation>
+    </message>
+    <message>
+        <source>设备名称</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
+        <source>通道名称</source>
+        <translation>通道名称</translation>
+    </message>
+    <message>
+        <source>通道增益</source>
+        <translation>通道增益</translation>
+    </message>
+    <message>
+        <source>设备参数</source>
+        <translation>设备参数</translation>
+    </message>
+    <message>
+        <source>采样率</source>
+        <translation>采样率</translation>
+    </message>
+    <message>
+        <source>采样深度</source>
+        <translation>采样深度</translation>
+    </message>
+    <message>
+        <source>网络延迟</source>
+        <translation>网络延迟</translation>
+    </message>
+    <message>
+        <source>包大小</source>
+        <translation>包大小</translation>
+    </message>
+    <message>
+        <source>PTP 时钟优先级</source>
+        <translation>PTP 时钟优先级</translation>
+    </message>
+    <message>
+        <source>PTP Dscp 优先级</source>
+        <translation>PTP Dscp 优先级</translation>
+    </message>
+    <message>
+        <source>流 Dscp 优先级</source>
+        <translation>流 Dscp 优先级</translation>
+    </message>
+    <message>
+        <source>网络配置</source>
+        <translation>网络配置</translation>
+    </message>
+    <message>
+        <source>IP 地址配置</source>
+        <translation>IP 地址配置</translation>
+    </message>
+    <message>
+        <source>路由配置</source>
+        <translation>路由配置</translation>
+    </message>
+    <message>
+        <source>设备路由</source>
+        <translation>设备路由</translation>
+    </message>
+    <message>
+        <source>DSP</source>
+        <translation>DSP</translation>
+    </message>
+    <message>
+        <source>设置成功</source>
+        <translation>设置成功</translation>
+    </message>
+    <message>
+        <source>请选择要加载的设备</source>
+        <translation>请选择要加载的设备</translation>
+    </message>
+    <message>
+        <source>请至少选择一个参数</source>
+        <translation>请至少选择一个参数</translation>
+    </message>
+    <message>
+        <source>刷新成功</source>
+        <translation>刷新成功</translation>
+    </message>
+    <message>
+        <source>加载成功</source>
+        <translation>加载成功</translation>
+    </message>
+    <message>
+        <source>加载完成，%1项失败：%2</source>
+        <translation>加载完成，%1项失败：%2</translation>
+    </message>
+</context>
+<context>
+    <name>OnlineDevForm</name>
+    <message>
+        <source>离线设备</source>
+        <translation>离线设备</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>无</translation>
+    </message>
+</context>
+</TS>
