@@ -81,7 +81,7 @@ FormStreamRoute::FormStreamRoute(QWidget *parent)
     m_group->addButton(m_ucastRadio, 0);
     m_group->addButton(m_mcastRadio, 1);
     m_ucastRadio->setChecked(true);
-    connect(m_group, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+    connect(m_group, &QButtonGroup::idClicked, this,
             &FormStreamRoute::change_btGroupclicked);
     m_ucastWidget->show();
     m_mcastWidget->hide();

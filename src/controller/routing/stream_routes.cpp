@@ -5,6 +5,7 @@
 #include "core/deviceregistry.h"
 #include "devicewindow/core/reasontomessage.h"
 #include "formstreamroute.h"
+#include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
 #include "shell/messagedialogs.h"
 #include "showstreaminfodialog.h"

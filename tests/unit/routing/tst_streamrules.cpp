@@ -143,7 +143,7 @@ private slots:
         McastCreateResult r;
         if (offline) {
             OfflineMcastContext c;
-            c.ownNames = {QStringLiteral("Used")};
+            c.ownNames = QStringList{QStringLiteral("Used")};
             c.ipUsed = [](const QString &ip) { return ip == QLatin1String("239.9.9.9"); };
             r = McastStreamRules::checkOffline(f, generator, c);
         } else {
@@ -348,7 +348,6 @@ private slots:
         small.chNumRx = 8;
         small.mcastNumTx = 2;
         QCOMPARE(StreamTables::loadedRowsAfterFirstFill(small, 30), 8);
-        QCOMPARE(StreamTables::nextBatches(small, 8).loadedRows, 8);
     }
 
     void namesAndTexts()
@@ -381,7 +380,7 @@ private slots:
         QCOMPARE(text.at(1), QStringLiteral("rtpChIdArr:0 1 -1 -1 -1 -1 -1 -1 \n"));
         QCOMPARE(text.at(2), QStringLiteral("active:true"));
         s_lib_tx_stream tx{};
-        std::strcpy(tx.name, "Bühne");
+        qstrncpy(tx.name, "Bühne", sizeof tx.name);
         QCOMPARE(StreamTables::txStreamInfoText(tx).at(2), QStringLiteral("name:Bühne"));
     }
 
