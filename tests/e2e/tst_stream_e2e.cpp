@@ -19,6 +19,7 @@
 #include "routing/stream.h"
 #include "shell/appstartup.h"
 #include "shell/customlistwidget.h"
+#include "shell/managerbt.h"
 #include "shell/topmenuform.h"
 
 #include <QCheckBox>
@@ -199,8 +200,10 @@ private slots:
         QCOMPARE(rowTexts().last(), QStringLiteral("Stage|239.1.2.3/5004"));
         QVERIFY(child<QLineEdit>("stream_name_le")->text().isEmpty());
         // The device announces the stream; the program's stream table has it.
+        // (The library keeps the line end of the SDP's "s=" line in the name.)
         QVERIFY(DevsimRun::waitFor(
-            [] { return getMcastStream(ipOf("239.1.2.3")).name == QLatin1String("Stage"); }, 10000));
+            [] { return getMcastStream(ipOf("239.1.2.3")).name.trimmed() == QLatin1String("Stage"); },
+            10000));
     }
 
     void refusedCreationShowsTheReason()

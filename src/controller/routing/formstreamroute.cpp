@@ -81,8 +81,7 @@ FormStreamRoute::FormStreamRoute(QWidget *parent)
     m_group->addButton(m_ucastRadio, 0);
     m_group->addButton(m_mcastRadio, 1);
     m_ucastRadio->setChecked(true);
-    connect(m_group, &QButtonGroup::idClicked, this,
-            &FormStreamRoute::change_btGroupclicked);
+    connect(m_group, &QButtonGroup::idClicked, this, &FormStreamRoute::change_btGroupclicked);
     m_ucastWidget->show();
     m_mcastWidget->hide();
     setFixedSize(int(newAdjScale * 400), int(newAdjScale * 435));

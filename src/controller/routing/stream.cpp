@@ -147,8 +147,7 @@ void stream::buildUi()
     m_tabGroup = new QButtonGroup(this);
     m_tabGroup->addButton(m_unicastStreamButton, 0);
     m_tabGroup->addButton(m_mulStreamButton, 1);
-    connect(m_tabGroup, &QButtonGroup::idClicked, this,
-            &stream::change_btGroupclicked);
+    connect(m_tabGroup, &QButtonGroup::idClicked, this, &stream::change_btGroupclicked);
     applyTabStyles(0);
 
     m_snackbar = new MySnackbar(this);
@@ -347,8 +346,7 @@ QWidget *stream::buildMcastPage()
     auto *modeGroup = new QButtonGroup(this);
     modeGroup->addButton(m_autoRadio, 0);
     modeGroup->addButton(m_customRadio, 1);
-    connect(modeGroup, &QButtonGroup::idClicked, this,
-            [this] { rad_bt_group_clicked(); });
+    connect(modeGroup, &QButtonGroup::idClicked, this, [this] { rad_bt_group_clicked(); });
     styleAddressBoxes(false);
     for (int i = 0; i < 3; ++i) {
         QLineEdit *next = m_ipEdits[i + 1];

@@ -106,12 +106,13 @@ private slots:
         QTRY_COMPARE(answerer.messages.size(), 1);
 
         create(page, QStringLiteral("A"), {"239", "1", "1", "1"});
-        QCOMPARE(page.lastToast(), QStringLiteral("Created successfully"));
+        QCOMPARE(page.lastToast(), QCoreApplication::translate("stream", "创建成功"));
         create(page, QStringLiteral("B"), {"239", "1", "1", "2"});
         create(page, QStringLiteral("C"), {"239", "1", "1", "3"});
         // Refused: the address of A, then a first octet outside the groups.
         create(page, QStringLiteral("D"), {"239", "1", "1", "1"});
-        QCOMPARE(page.lastToast(), QStringLiteral("The multicast address conflict with the existing network"));
+        QCOMPARE(page.lastToast(),
+                 QStringLiteral("The multicast address conflict with the existing network"));
         create(page, QStringLiteral("D"), {"240", "1", "1", "4"});
         QCOMPARE(page.lastToast(), QStringLiteral("Wrong IP, range: 224.0.0.0~239.255.255.255"));
         QCOMPARE(rows(page), (QStringList{"A|239.1.1.1/5004", "B|239.1.1.2/5004", "C|239.1.1.3/5004"}));
@@ -131,7 +132,8 @@ private slots:
         QCOMPARE(rows(page), QStringList{"C|239.1.1.3/5004"});
         QCOMPARE(projectStreams(), rows(page));
         QCOMPARE(page.streamCount(), 1);
-        QCOMPARE(page.findChild<QLabel *>(QStringLiteral("total_lab"))->text(), QStringLiteral("Multicast streams: 1"));
+        QCOMPARE(page.findChild<QLabel *>(QStringLiteral("total_lab"))->text(),
+                 QCoreApplication::translate("stream", "组播流总数：") + QStringLiteral("1"));
     }
 
     void offlinePortBeyond16BitsIsRefused()
@@ -164,7 +166,9 @@ private slots:
         QCOMPARE(bar->maximum(), 12);
         check(page, 1);
         page.refreshData(12);
-        const auto box = [&](int r) { return qobject_cast<FormStream *>(list->itemWidget(list->item(r)))->uiWidgetAt2(); };
+        const auto box = [&](int r) {
+            return qobject_cast<FormStream *>(list->itemWidget(list->item(r)))->uiWidgetAt2();
+        };
         QCOMPARE(box(0)->objectName(), QStringLiteral("channel_cb:12"));
         QVERIFY(!box(1)->isChecked());
         page.refreshData(0);
