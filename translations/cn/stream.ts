@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>FormStreamRoute</name>
+    <message>
+        <source>创建</source>
+        <translation>创建</translation>
+    </message>
+</context>
+<context>
     <name>McastWidget</name>
     <message>
         <source>Mcast</source>

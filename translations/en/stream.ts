@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>FormStreamRoute</name>
+    <message>
+        <source>创建</source>
+        <translation>Create</translation>
+    </message>
+</context>
+<context>
     <name>McastWidget</name>
     <message>
         <source>Mcast</source>
@@ -120,7 +127,7 @@
     </message>
     <message>
         <source>删除通道路由？</source>
-        <translation>Delete the channel's route?</translation>
+        <translation>Delete the channel&apos;s route?</translation>
     </message>
     <message>
         <source>设置成功</source>

@@ -20,7 +20,7 @@ FormStream::FormStream(QWidget *parent)
     m_name->setFocusPolicy(Qt::NoFocus);
     m_name->setAlignment(Qt::AlignCenter);
     QFont font(QStringLiteral("Microsoft YaHei"));
-    font.setPointSize(std::max(1, int(8 * adjFontScale)));
+    font.setPointSize(std::max(1, int(11 * newAdjFontScale)));
     m_name->setFont(font);
     m_name->setStyleSheet(QStringLiteral("color:white;border:none;"));
     m_second = new QLineEdit(this);

@@ -66,7 +66,7 @@ FormStreamRoute::FormStreamRoute(QWidget *parent)
     layout->addWidget(m_ucastWidget, 1);
     layout->addWidget(m_mcastWidget, 1);
 
-    m_create = new QPushButton(QStringLiteral("创建"), this);
+    m_create = new QPushButton(tr("创建"), this);
     m_create->setObjectName(QStringLiteral("pushButton"));
     m_create->setCursor(Qt::PointingHandCursor);
     m_create->setFixedHeight(int(newAdjScale * 30));
@@ -74,7 +74,7 @@ FormStreamRoute::FormStreamRoute(QWidget *parent)
         QStringLiteral(
             "QPushButton {background-color:rgba(50,89,182,0.8); color:rgba(245, 245, 255, "
             "1);border-radius:%1px;}QPushButton:hover  {background-color:rgba(50,89,182,1);color:white}")
-            .arg(newAdjScale * 15));
+            .arg(int(newAdjScale * 15)));
     layout->addWidget(m_create);
 
     m_group = new QButtonGroup(this);

@@ -75,6 +75,9 @@ stream::stream(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("stream"));
+    QFont pageFont(QStringLiteral("Microsoft YaHei"));
+    pageFont.setPointSize(std::max(1, int(11 * newAdjFontScale)));
+    setFont(pageFont);
     m_replyHandlers = {{QStringLiteral("setMcastTx"), &stream::onSetMcastTx},
                        {QStringLiteral("setUcastRx"), &stream::onRouteSet},
                        {QStringLiteral("setMcastRx"), &stream::onRouteSet},
@@ -226,6 +229,7 @@ QWidget *stream::buildMcastPage()
                 .arg(indicator));
     }
     auto *modes = new QHBoxLayout;
+    modes->setSpacing(int(newAdjScale * 24));
     modes->addWidget(m_autoRadio);
     modes->addWidget(m_customRadio);
     modes->addStretch(1);

@@ -41,6 +41,14 @@ QString cellStyle()
         "#555555;}QPushButton:hover{background-color:rgba(124, 137, 250, 0.4);color:white;}");
 }
 
+// Sized by the cells, so that the texts fit their columns on every screen.
+QFont cellFont()
+{
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPixelSize(std::max(6, int(adjScale * 10)));
+    return font;
+}
+
 } // namespace
 
 void stream::fillRouteTables()
@@ -57,8 +65,6 @@ void stream::fillRouteTables()
     const int w = int(adjScale * 133);
     const int h = int(adjScale * 25);
     m_listInfo->setStyleSheet(cellStyle());
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPointSize(std::max(1, int(adjFontScale * 8)));
     int width = 0;
     for (int t = 0; t < TblCount; ++t)
         width += columnWidth(StreamTable(t), w);
@@ -71,7 +77,7 @@ void stream::fillRouteTables()
         auto *header = new QLabel(StreamTables::header(table), m_listInfo);
         header->setAlignment(Qt::AlignCenter);
         header->setFixedSize(columnWidth(table, w), int(adjScale * 20));
-        header->setFont(font);
+        header->setFont(cellFont());
         m_routeGrid->addWidget(header, 0, t);
         addRouteButtons(table, 0, StreamTables::firstFillCount(count) - 1, true);
     }
@@ -92,14 +98,15 @@ void stream::addRouteButtons(StreamTable t, int first, int last, bool firstFill)
         return;
     const int w = int(adjScale * 133);
     const int h = int(adjScale * 25);
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPointSize(std::max(1, int(adjFontScale * 8)));
+    const QFont font = cellFont();
     const QString prefix = QStringLiteral("listinfo_") + StreamTables::namePart(t) + QLatin1Char('_');
     for (int i = first; i <= last; ++i) {
         const QString name = prefix + QString::number(i);
         if (m_routeButtons.contains(name))
             continue;
-        auto *button = new QPushButton(StreamTables::buttonText(d, t, i), m_listInfo);
+        const QString text = StreamTables::buttonText(d, t, i);
+        auto *button = new QPushButton(text, m_listInfo);
+        button->setToolTip(text); // long names and addresses do not fit the column
         button->setObjectName(name);
         button->setFixedSize(columnWidth(t, w), h);
         button->setFont(font);
@@ -237,8 +244,10 @@ void stream::onRouteSet(const StreamReply &r)
             return;
         bool ok = false;
         const int id = channel.toInt(&ok);
-        if (QPushButton *b = m_routeButtons.value(QStringLiteral("listinfo_rxIdArr_") + channel); b && ok)
+        if (QPushButton *b = m_routeButtons.value(QStringLiteral("listinfo_rxIdArr_") + channel); b && ok) {
             b->setText(StreamTables::buttonText(d, TblRxCh, id));
+            b->setToolTip(b->text());
+        }
         showToast(tr("设置成功"), true);
     });
 }
