@@ -532,7 +532,8 @@ void stream::handleMessage(QString str)
 {
     notePageMessage("stream", str);
     if (str == QLatin1String("refreshRoute")) {
-        updateDevRecord();
+        if (g_workMode != 3 && !m_devId.isEmpty())
+            m_haveRecord = m_header.load(m_devId);
         return;
     }
     StreamReply reply;

@@ -173,6 +173,15 @@ private slots:
         QVERIFY(!box(1)->isChecked());
         page.refreshData(0);
         QVERIFY(box(1)->isChecked());
+        // A click on a row toggles its channel, whatever the row's box is named.
+        page.resize(900, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->item(2)).center());
+        QTRY_VERIFY(box(2)->isChecked());
+        page.refreshData(1);
+        QVERIFY(box(1)->isChecked()); // channel 2 now shows in row 1
     }
 
     void offlineDetailView()
