@@ -82,6 +82,18 @@ SimRoutes::SimRoutes(const QJsonObject &record, const QString &devId, const QHos
     m_ucastTx.resize(std::max(0, std::min(4096, count(QStringLiteral("ucastNumTx")))));
     for (TxSlot &slot : m_ucastTx)
         std::fill(std::begin(slot.srcChIds), std::end(slot.srcChIds), -1);
+    const QString name = m_record.value(QLatin1String("name")).toString(m_devId);
+    const int mcastSlots = std::max(0, std::min(4096, count(QStringLiteral("mcastNumTx"))));
+    const int used = std::min(mcastSlots, record.value(QLatin1String("mcastTxUsed")).toInt(mcastSlots));
+    m_mcastTx.resize(mcastSlots);
+    for (int i = 0; i < used; ++i) {
+        m_mcastTx[i] = {QStringLiteral("%1 tx%2").arg(name).arg(i + 1),
+                        QHostAddress((239u << 24) | (69u << 16) | (last << 8) | quint32(i + 1)),
+                        quint16(5004),
+                        std::min(8, std::max(1, count(QStringLiteral("chNumTx")))),
+                        {},
+                        QStringLiteral("0")};
+    }
     allRoutes().insert(m_devId, this);
 }
 
@@ -107,14 +119,35 @@ int SimRoutes::count(const QString &key) const
 QList<SimRoutes::McastTx> SimRoutes::mcastTx() const
 {
     QList<McastTx> list;
-    const QString name = m_record.value(QLatin1String("name")).toString(m_devId);
-    const quint32 last = m_ip.toIPv4Address() & 0xFF;
-    for (int i = 0; i < count(QStringLiteral("mcastNumTx")); ++i) {
-        list.append({QStringLiteral("%1 tx%2").arg(name).arg(i + 1),
-                     QHostAddress((239u << 24) | (69u << 16) | (last << 8) | quint32(i + 1)), quint16(5004),
-                     std::min(8, std::max(1, count(QStringLiteral("chNumTx"))))});
+    for (const McastTx &s : m_mcastTx) {
+        if (!s.name.isEmpty())
+            list.append(s);
     }
     return list;
+}
+
+int SimRoutes::addMcastTx(const McastTx &stream)
+{
+    for (int i = 0; i < m_mcastTx.size(); ++i) {
+        if (m_mcastTx.at(i).name.isEmpty()) {
+            m_mcastTx[i] = stream;
+            changed();
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool SimRoutes::removeMcastTx(quint32 group)
+{
+    for (McastTx &s : m_mcastTx) {
+        if (!s.name.isEmpty() && s.group.toIPv4Address() == group) {
+            s = McastTx();
+            changed();
+            return true;
+        }
+    }
+    return false;
 }
 
 QJsonObject SimRoutes::rxStreamElement(const RxStream &s, int id) const
@@ -148,15 +181,18 @@ QJsonObject SimRoutes::element(const QString &ops, int id) const
         return rxStreamElement(id < table.size() ? table.at(id) : none, id);
     }
     const bool mcast = ops == QLatin1String("getAllMcastTx");
-    const QList<McastTx> streams = mcastTx();
-    if (mcast && id < streams.size()) {
-        const McastTx &s = streams.at(id);
+    if (mcast && id < m_mcastTx.size() && !m_mcastTx.at(id).name.isEmpty()) {
+        const McastTx &s = m_mcastTx.at(id);
         QJsonArray own;
-        for (int k = 0; k < s.channels; ++k)
-            own.append(text(k));
+        for (int k = 0; k < 8; ++k) {
+            const int ch = s.srcChIds.isEmpty() ? (k < s.channels ? k : -1) : s.srcChIds.value(k, -1);
+            own.append(text(ch));
+        }
+        QJsonObject d = sdp(m_ip, s.group, s.port, s.channels);
+        d.insert(QStringLiteral("rtpTsOffset"), s.rtpTsOffset);
         return {{QStringLiteral("id"), text(id)},
                 {QStringLiteral("name"), s.name},
-                {QStringLiteral("sdp"), sdp(m_ip, s.group, s.port, s.channels)},
+                {QStringLiteral("sdp"), d},
                 {QStringLiteral("srcChIdArr"), own}};
     }
     QJsonArray channels;
@@ -172,7 +208,7 @@ QJsonObject SimRoutes::element(const QString &ops, int id) const
     if (m_badIds)
         channels << text(99) << text(99);
     return {{QStringLiteral("id"), text(id)},
-            {QStringLiteral("name"), QStringLiteral("%1 %2").arg(mcast ? "mc" : "uc").arg(id)},
+            {QStringLiteral("name"), mcast ? QString() : QStringLiteral("uc %1").arg(id)}, // a free slot
             {QStringLiteral("sdp"), sdp(m_ip, QHostAddress(dst), 5100 + id, dst ? 8 : 0)},
             {QStringLiteral("srcChIdArr"), channels}};
 }

@@ -20,7 +20,8 @@
 // "mcastNumRx", "mcastNumTx" (2 each), "pageSize" (entries per reply, 16), "badIds" (true: every
 // page also carries elements with ids out of 0..4095 and channel arrays of 10, which the
 // controller must drop), "routeSrcDevId" (the device named by the rtp channels; its own id),
-// "emptyRoutes" (true: no receive channel starts routed and every receive stream slot is free).
+// "emptyRoutes" (true: no receive channel starts routed and every receive stream slot is free),
+// "mcastTxUsed" (multicast transmit slots that start with a stream; all of "mcastNumTx").
 // Unicast transmit slots always start free (destination 0.0.0.0). The route requests follow the
 // record's "silent" and "fail" / "failReason" lists (a refusal changes nothing).
 class SimRoutes
@@ -32,6 +33,8 @@ public:
         QHostAddress group;
         quint16 port;
         int channels;
+        QList<int> srcChIds; // empty: channels 0 .. channels - 1
+        QString rtpTsOffset = QStringLiteral("0");
     };
 
     SimRoutes(const QJsonObject &record, const QString &devId, const QHostAddress &ip);
@@ -49,6 +52,11 @@ public:
     int count(const QString &key) const;
     // The multicast transmit streams, which the device also announces by SAP.
     QList<McastTx> mcastTx() const;
+    // A new stream in the first free multicast transmit slot: its id, or -1 when all are taken.
+    int addMcastTx(const McastTx &stream);
+    // Frees the slot of the stream with this group; false when none has it.
+    bool removeMcastTx(quint32 group);
+    static SimRoutes *find(const QString &devId);
 
 private:
     struct RtpChannel
@@ -77,7 +85,6 @@ private:
     bool takeTxPosition(quint32 receiverIp, int ch);
     void releaseTxPosition(quint32 receiverIp, int ch);
     void changed();
-    static SimRoutes *find(const QString &devId);
 
     QJsonObject m_record;
     QString m_devId;
@@ -94,4 +101,5 @@ private:
     QVector<RxStream> m_ucastRx;
     QVector<RxStream> m_mcastRx;
     QVector<TxSlot> m_ucastTx;
+    QVector<McastTx> m_mcastTx; // one per slot; an empty name is a free slot
 };

@@ -21,13 +21,13 @@ void CustomListWidget::clearAll()
     clearSelection();
 }
 
-// Stream rows (FormStream) carry a check box named "checkBox".
+// Stream rows (FormStream) carry one check box; the stream page names it after the channel it shows.
 void CustomListWidget::toggleStreamRow(QListWidgetItem *item)
 {
     QWidget *row = itemWidget(item);
     if (!row || !row->inherits("FormStream"))
         return;
-    if (auto *box = row->findChild<QCheckBox *>(QStringLiteral("checkBox")))
+    if (auto *box = row->findChild<QCheckBox *>())
         box->toggle();
 }
 

@@ -1,4 +1,5 @@
 #include "app/appglobals.h"
+#include "routing/formstream.h"
 #include "shell/customlistwidget.h"
 #include "shell/framelesswidget.h"
 #include "shell/mcastwin.h"
@@ -9,21 +10,6 @@
 
 #include <QtTest>
 #include <QtWidgets>
-
-// A stream row as the stream page builds it: a check box named "checkBox".
-class FormStream : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit FormStream(QWidget *parent = nullptr)
-        : QWidget(parent)
-        , box(new QCheckBox(this))
-    {
-        box->setObjectName(QStringLiteral("checkBox"));
-    }
-    QCheckBox *box;
-};
 
 namespace {
 
@@ -148,20 +134,22 @@ private slots:
         drag(vp, centre(1));
         drag(vp, centre(2));
         for (FormStream *row : rows)
-            QVERIFY(!row->box->isChecked());
+            QVERIFY(!row->uiWidgetAt2()->isChecked());
         release(vp, centre(2));
         QCOMPARE(picked.count(), 1);
         QCOMPARE(picked.takeFirst().at(0).value<QList<int>>(), (QList<int>{0, 1, 2}));
-        QCOMPARE(rows[0]->box->isChecked() && rows[1]->box->isChecked() && rows[2]->box->isChecked(), true);
-        QVERIFY(!rows[3]->box->isChecked());
+        QCOMPARE(rows[0]->uiWidgetAt2()->isChecked() && rows[1]->uiWidgetAt2()->isChecked() &&
+                     rows[2]->uiWidgetAt2()->isChecked(),
+                 true);
+        QVERIFY(!rows[3]->uiWidgetAt2()->isChecked());
         QVERIFY(rows[1]->styleSheet().contains(QStringLiteral("rgba(124, 137, 250, 0.40)")));
 
         // A click on row 3 toggles its box and selects only it.
         press(vp, centre(3));
         release(vp, centre(3));
         QCOMPARE(picked.takeFirst().at(0).value<QList<int>>(), QList<int>{3});
-        QVERIFY(rows[3]->box->isChecked());
-        QVERIFY(rows[0]->box->isChecked());
+        QVERIFY(rows[3]->uiWidgetAt2()->isChecked());
+        QVERIFY(rows[0]->uiWidgetAt2()->isChecked());
 
         // A click below the rows clears the selection and reports nothing selected.
         press(vp, QPoint(100, 280));

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+struct s_lib_dev;
+struct s_lib_rx_stream;
+struct s_lib_tx_stream;
+
+// The stream page's copy of a device-manager record: only the header fields it shows, so that
+// no pointer into the library's tables outlives the event that took it.
+struct StreamDevHeader
+{
+    QString devId;
+    int chNumRx = 0;
+    int chNumTx = 0;
+    int ucastNumRx = 0;
+    int ucastNumTx = 0;
+    int mcastNumRx = 0;
+    int mcastNumTx = 0;
+    int sampleRate = 0;
+
+    // Copies the header of the record of devId; false (and the copy unchanged) when the library
+    // holds none.
+    bool load(const QString &id);
+};
+
+// The six route tables of the stream page, in column order.
+enum StreamTable { TblRxCh, TblRtpCh, TblUcastRx, TblMcastRx, TblUcastTx, TblMcastTx, TblCount };
+
+namespace StreamTables {
+
+constexpr int kFirstFillLast = 30; // the first fill shows entries 0..30
+constexpr int kBatch = 50;
+
+int count(const StreamDevHeader &h, StreamTable t);
+// The object name's table part ("rxIdArr", "rtpChArr", "ucastArrRx", "umastArrRx", ...).
+QString namePart(StreamTable t);
+QString header(StreamTable t);
+// Looks the part of an object name up; TblCount when it names no table.
+StreamTable tableOfName(const QString &part);
+
+// Entries of the first fill: 0 .. min(count, 31) - 1.
+int firstFillCount(int count);
+// loadedRows after the first fill.
+int loadedRowsAfterFirstFill(const StreamDevHeader &h, int loadedRows);
+
+// One batch per table (first, last inclusive; first > last: none) and the new load counter.
+struct Batches
+{
+    QVector<QPair<int, int>> ranges; // indexed by StreamTable
+    int loadedRows = 0;
+};
+Batches nextBatches(const StreamDevHeader &h, int loadedRows);
+
+// Button texts, read from a fresh record through the bounded table reads.
+QString buttonText(const s_lib_dev *dev, StreamTable t, int i);
+// "out1,out2,out6" of the ids that are not -1.
+QString channelText(const int ids[], int n);
+QString channelText(const QList<int> &ids);
+
+// The three paragraphs of the details dialog.
+QStringList rxStreamInfoText(const s_lib_rx_stream &s);
+QStringList txStreamInfoText(const s_lib_tx_stream &s);
+
+// A fixed-size text field of the library up to its first zero byte.
+QString fieldText(const char *field, int size);
+
+} // namespace StreamTables
+
+// The "clrMcastTx" requests of one deletion that await their reply, with the stream-list row of
+// each. The rows go only once every request has answered; a refused one keeps its row.
+class PendingDeletes
+{
+public:
+    void add(const QString &dstIp, int row);
+    bool isEmpty() const { return m_pending.isEmpty(); }
+    QStringList ips() const;
+
+    enum Outcome { NotPending, Waiting, Done };
+    // A reply for dstIp. Done when it was the last one; rows() then holds the rows to remove.
+    Outcome answer(const QString &dstIp, bool succ);
+    QList<int> rows() const { return m_done; }
+    void clear();
+
+private:
+    QList<QPair<QString, int>> m_pending;
+    QList<int> m_done;
+};
+
+// The route dialog's fields and request.
+struct RouteDialogFields
+{
+    bool unicast = true;
+    QString srcDevId, ucastSrcChId, ucastDstChId;
+    QString dstIp, dstPort, chNum, sampleByteNum, rtpTsOffset, mcastSrcChId, mcastDstChId;
+};
+
+namespace StreamRoute {
+// "" when the fields of the chosen kind are filled, else "<object name> cannot be empty".
+QString checkInput(const RouteDialogFields &f);
+// The request for port 9995, or an error message in *error (unicast channel ids that are not
+// decimal numbers).
+QString request(const RouteDialogFields &f, QString *error);
+} // namespace StreamRoute
+
+// One reply the stream page acts on.
+struct StreamReply
+{
+    QString ops;
+    bool succ = false;
+    QString reason;
+    QString dstIp;
+    QString dstChId;
+    QString devId;
+
+    // False for text that is not a JSON object.
+    static bool parse(const QString &text, StreamReply *out);
+};

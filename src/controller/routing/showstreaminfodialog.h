@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDialog>
+
+class QTextEdit;
+
+// "Details": the text of one route-table stream.
+class ShowStreamInfoDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit ShowStreamInfoDialog(QWidget *parent = nullptr);
+
+    void appendText(const QString &text);
+    void clearText();
+    QString text() const;
+
+private:
+    QTextEdit *m_text = nullptr;
+};

@@ -1,0 +1,462 @@
+// The stream page's multicast tab: channel chooser, stream list, creation and deletion.
+
+#include "app/appglobals.h"
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "devicewindow/core/reasontomessage.h"
+#include "formmcast.h"
+#include "formstream.h"
+#include "offline/offlinedata.h"
+#include "routing/core/requestqueue.h"
+#include "shell/customlistwidget.h"
+#include "shell/informationdialog.h"
+#include "shell/messagedialogs.h"
+#include "shell/myverticalscrollbar.h"
+#include "stream.h"
+
+#include <QCheckBox>
+#include <QIntValidator>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidgetItem>
+#include <QLoggingCategory>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcStreamPage, "tl.routing.stream")
+
+namespace {
+
+QString compact(const QJsonObject &o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+void stream::createWidget(int count)
+{
+    m_channelList->clearSelection();
+    m_channelItems.clear();
+    m_channelList->clear();
+    count = std::max(0, std::min(count, LIB_TABLE_SIZE));
+    int rows = count;
+    m_firstRow = 0;
+    m_maxFirstRow = 0;
+    if (count < 9) {
+        m_channelBar->hide();
+    } else {
+        m_channelBar->show();
+        m_maxFirstRow = count - 8;
+        m_channelBar->setMaximum(m_maxFirstRow);
+        rows = 8;
+    }
+    for (int r = 0; r < rows; ++r) {
+        auto *row = new FormStream(m_channelList);
+        row->setFixedHeight(int(newAdjScale * 35));
+        auto *item = new QListWidgetItem(m_channelList);
+        item->setSizeHint(QSize(int(newAdjScale * 450), int(newAdjScale * 35)));
+        m_channelList->setItemWidget(item, row);
+        connect(row->uiWidgetAt2(), &QCheckBox::toggled, this, &stream::onToggled);
+    }
+    QStringList names;
+    if (g_workMode == 3) {
+        if (m_offlineDevice)
+            names = m_offlineDevice->txChNameList;
+    } else {
+        const s_dev_detail record = getDevDetail(m_devId, "stream::createWidget", __LINE__);
+        if (record.devId.isEmpty())
+            return;
+        names = record.txChNameList;
+    }
+    for (int i = 0; i < count; ++i) {
+        ChannelItem item;
+        item.name = names.value(i, QStringLiteral("out%1").arg(i + 1));
+        item.objectName = QStringLiteral("channel_cb:%1").arg(i);
+        m_channelItems.append(item);
+    }
+    refreshData(0);
+}
+
+void stream::refreshData(int value)
+{
+    m_firstRow = std::max(0, std::min(value, m_maxFirstRow));
+    if (m_channelBar->value() != m_firstRow)
+        m_channelBar->setValue(m_firstRow);
+    for (int r = 0; r < m_channelList->count(); ++r) {
+        auto *row = qobject_cast<FormStream *>(m_channelList->itemWidget(m_channelList->item(r)));
+        const int index = m_firstRow + r;
+        if (!row || index >= m_channelItems.size())
+            continue;
+        const ChannelItem &item = m_channelItems.at(index);
+        row->uiWidgetAt0()->setText(item.name);
+        QCheckBox *box = row->uiWidgetAt2();
+        box->setObjectName(item.objectName);
+        const QSignalBlocker block(box);
+        box->setChecked(item.checked);
+    }
+}
+
+void stream::onToggled(bool checked)
+{
+    const QObject *box = sender();
+    if (!box)
+        return;
+    bool ok = false;
+    const int index = box->objectName().section(QLatin1Char(':'), 1).toInt(&ok);
+    if (!ok || index < 0 || index >= m_channelItems.size())
+        return;
+    m_channelItems[index].checked = checked;
+    refreshData(m_firstRow);
+}
+
+QList<int> stream::checkedChannels() const
+{
+    QList<int> out;
+    for (const ChannelItem &item : m_channelItems) {
+        if (item.checked)
+            out << item.objectName.section(QLatin1Char(':'), 1).toInt();
+    }
+    return out;
+}
+
+void stream::appendStreamRow(const QString &name, const QString &ipPort, const QString &channels)
+{
+    auto *row = new FormMcast(m_sendList);
+    row->uiWidgetAt3()->setText(name);
+    row->uiWidgetAt4()->setText(ipPort);
+    row->uiWidgetAt5()->setText(channels);
+    const int height = int(newAdjScale * 55);
+    row->setMinimumHeight(height);
+    row->uiWidgetAt1()->setObjectName(QStringLiteral("widget:%1").arg(m_streamCount));
+    auto *item = new QListWidgetItem(m_sendList);
+    item->setSizeHint(QSize(m_sendList->width(), height));
+    m_sendList->setItemWidget(item, row);
+    ++m_streamCount;
+    updateTotal();
+}
+
+void stream::renameRows()
+{
+    for (int r = 0; r < m_sendList->count(); ++r) {
+        if (auto *row = qobject_cast<FormMcast *>(m_sendList->itemWidget(m_sendList->item(r))))
+            row->uiWidgetAt1()->setObjectName(QStringLiteral("widget:%1").arg(r));
+    }
+}
+
+void stream::refreshItem()
+{
+    m_streamCount = 0;
+    m_sendList->clearSelection();
+    m_sendList->clear();
+    if (g_workMode == 3) {
+        if (m_offlineDevice) {
+            for (const OfflineMcast *m : m_offlineDevice->mcastList) {
+                if (!m || m->mcastName.isEmpty())
+                    continue;
+                appendStreamRow(m->mcastName, m->ip + QLatin1Char('/') + QString::number(m->port),
+                                StreamTables::channelText(m->srcChIdArr));
+            }
+        }
+    } else if (const s_lib_dev *d = libRecord()) {
+        for (int i = 0; i < m_header.mcastNumTx; ++i) {
+            const s_lib_tx_stream *s = libTxStreamAt(d, true, i);
+            const QString name = StreamTables::fieldText(s->name, sizeof s->name);
+            if (name.isEmpty())
+                continue;
+            appendStreamRow(name,
+                            McastStreamRules::dotted(s->sdp.dstIp) + QLatin1Char('/') +
+                                QString::number(s->sdp.dstPort),
+                            StreamTables::channelText(s->srcChIdArr, LIB_STREAM_CH));
+        }
+    }
+    updateTotal();
+}
+
+void stream::addItem()
+{
+    QString channels = m_pendingCreate.channelText;
+    if (!m_pendingCreate.active) {
+        for (const ChannelItem &item : m_channelItems) {
+            if (item.checked)
+                channels += item.name + QLatin1Char(' ');
+        }
+    }
+    for (ChannelItem &item : m_channelItems)
+        item.checked = false;
+    refreshData(m_firstRow);
+    const QString name = m_pendingCreate.active ? m_pendingCreate.name : m_nameEdit->text();
+    const QString ip = m_pendingCreate.active ? m_pendingCreate.groupIp : m_groupIpText;
+    const QString port = m_pendingCreate.active ? m_pendingCreate.port : m_portText;
+    appendStreamRow(name, ip + QLatin1Char('/') + port, channels);
+    m_pendingCreate = PendingCreate();
+    renameRows();
+}
+
+void stream::setSelectedRows(QList<int> rows)
+{
+    m_selectedRows = rows;
+}
+
+void stream::removeItem()
+{
+    QList<int> rows = g_workMode == 3 ? m_selectedRows : m_pendingDeletes.rows();
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int r : rows) {
+        QListWidgetItem *item = m_sendList->item(r);
+        if (!item)
+            continue;
+        --m_streamCount;
+        QWidget *row = m_sendList->itemWidget(item);
+        m_sendList->removeItemWidget(item);
+        delete row;
+        delete m_sendList->takeItem(r);
+    }
+    m_sendList->setCurrentRow(-1);
+    updateTotal();
+    if (g_workMode != 3)
+        m_selectedRows.clear();
+    renameRows();
+}
+
+bool stream::isMcastIpUsedOffline(const QString &ip) const
+{
+    OfflineData *project = g_offlineData.load();
+    if (!project)
+        return false;
+    for (const OfflineMcast *m : *project->mcastList()) {
+        if (m && m->ip == ip)
+            return true;
+    }
+    return false;
+}
+
+bool stream::isMcastNameUsedOffline(const Device_t *device, const QString &name) const
+{
+    if (!device)
+        return false;
+    for (const OfflineMcast *m : device->mcastList) {
+        if (m && m->mcastName == name)
+            return true;
+    }
+    return false;
+}
+
+bool stream::knownGroup(const QString &ip) const
+{
+    quint32 group = 0;
+    if (!McastStreamRules::parseDotted(ip, &group))
+        return true;
+    if (userCallLib_getMcastByIp(group))
+        return true;
+    // The device's own streams, announced or not yet.
+    if (const s_lib_dev *d = libRecord()) {
+        for (int i = 0; i < m_header.mcastNumTx; ++i) {
+            if (libTxStreamAt(d, true, i)->sdp.dstIp == group)
+                return true;
+        }
+    }
+    return false;
+}
+
+void stream::on_creat_bt_clicked()
+{
+    McastCreateForm form;
+    form.name = m_nameEdit->text();
+    form.channels = checkedChannels();
+    form.automatic = m_autoRadio->isChecked();
+    for (QLineEdit *e : m_ipEdits)
+        form.octets << e->text();
+    form.port = m_portEdit->text();
+    form.offsetMs = m_offsetEdit->text();
+    const McastCheck common = McastStreamRules::checkCommon(form);
+    if (common == McastCheck::TooManyChannels) {
+        InformationDialog dialog;
+        dialog.setText(McastStreamRules::message(common));
+        dialog.exec();
+        return;
+    }
+    if (common != McastCheck::Ok) {
+        showToast(McastStreamRules::message(common), false);
+        return;
+    }
+    if (g_workMode == 3)
+        createOffline(form);
+    else
+        createOnline(form);
+}
+
+void stream::createOnline(const McastCreateForm &form)
+{
+    const s_dev_detail record = getDevDetail(m_devId, "stream::on_creat_bt_clicked", __LINE__);
+    if (record.devId.isEmpty())
+        return;
+    const McastCreateResult r = McastStreamRules::checkOnline(
+        form, m_generator, [this](const QString &ip) { return knownGroup(ip); });
+    if (r.check != McastCheck::Ok) {
+        showToast(McastStreamRules::message(r.check), false);
+        return;
+    }
+    m_groupIpText = r.groupIp;
+    m_portText = r.port;
+    m_pendingCreate.active = true;
+    m_pendingCreate.name = form.name;
+    m_pendingCreate.groupIp = r.groupIp;
+    m_pendingCreate.port = r.port;
+    m_pendingCreate.channelText.clear();
+    for (int ch : form.channels)
+        m_pendingCreate.channelText += m_channelItems.value(ch).name + QLatin1Char(' ');
+    emit sendChangeData(compact(
+        McastStreamRules::setMcastTxRequest(m_devId, form.name, form.channels, m_header.sampleRate,
+                                            r.offsetMs, record.sampleByteNum, record.ip, r.groupIp, r.port)));
+}
+
+void stream::createOffline(const McastCreateForm &form)
+{
+    if (!m_offlineDevice)
+        return;
+    OfflineMcastContext context;
+    for (const OfflineMcast *m : m_offlineDevice->mcastList) {
+        if (m)
+            context.ownNames << m->mcastName;
+    }
+    context.sampleByteNum = m_offlineDevice->sampleByteNum;
+    context.pFrameNum = m_offlineDevice->pFrameNum;
+    context.ipUsed = [this](const QString &ip) { return isMcastIpUsedOffline(ip); };
+    const McastCreateResult r = McastStreamRules::checkOffline(form, m_generator, context);
+    if (r.check != McastCheck::Ok) {
+        showToast(McastStreamRules::message(r.check), false);
+        return;
+    }
+    m_groupIpText = r.groupIp;
+    m_portText = r.port;
+    OfflineMcast record;
+    record.mcastName = form.name.trimmed();
+    record.srcChIdArr = form.channels;
+    record.chNum = uint32_t(form.channels.size());
+    record.isFixIp = form.automatic ? 0 : 1;
+    record.sampleRate = uint32_t(m_offlineDevice->sampleRate);
+    record.ip = r.groupIp;
+    record.port = uint16_t(r.port.trimmed().toUInt());
+    record.srcDevId = m_offlineDevice->devId;
+    m_offlineDevice->mcastList.append(new OfflineMcast(record));
+    OfflineData::instance()->addMcast(record);
+    m_pendingCreate = PendingCreate();
+    addItem();
+    showToast(tr("创建成功"), true);
+    m_nameEdit->clear();
+    emit signal_mcast();
+}
+
+void stream::on_send_del_bt_1_clicked()
+{
+    if ((m_sendList->count() > 0 && m_sendList->currentRow() < 0) || m_selectedRows.isEmpty()) {
+        showToast(tr("请选择要删除的组播"), false);
+        return;
+    }
+    if (!showConfirmDialog(this, tr("删除组播流？"))) {
+        m_sendList->setCurrentRow(-1);
+        return;
+    }
+    QStringList texts;
+    bool removed = false;
+    for (int r : m_selectedRows) {
+        QListWidgetItem *item = m_sendList->item(r);
+        auto *row = item ? qobject_cast<FormMcast *>(m_sendList->itemWidget(item)) : nullptr;
+        if (!row)
+            continue;
+        const QString address = row->uiWidgetAt4()->text().section(QLatin1Char('/'), 0, 0);
+        if (g_workMode == 3) {
+            if (!m_offlineDevice)
+                break;
+            for (int i = 0; i < m_offlineDevice->mcastList.size(); ++i) {
+                OfflineMcast *m = m_offlineDevice->mcastList.at(i);
+                if (m && m->ip == address) {
+                    OfflineData::instance()->removeMcast(*m);
+                    delete m_offlineDevice->mcastList.takeAt(i);
+                    removed = true;
+                    break;
+                }
+            }
+            continue;
+        }
+        const s_lib_dev *d = libRecord();
+        if (!d)
+            continue;
+        for (int i = 0; i < m_header.mcastNumTx; ++i) {
+            const s_lib_tx_stream *s = libTxStreamAt(d, true, i);
+            if (McastStreamRules::dotted(s->sdp.dstIp) != address)
+                continue;
+            const QString name = StreamTables::fieldText(s->name, sizeof s->name);
+            m_pendingDeletes.add(QString::number(s->sdp.dstIp), r);
+            texts << compact(McastStreamRules::clrMcastTxRequest(m_devId, name, s->sdp.dstIp));
+            break;
+        }
+    }
+    if (g_workMode == 3) {
+        // Rebuilt from the project, so that a row without its stream cannot stay behind or go alone.
+        refreshItem();
+        if (removed)
+            showToast(tr("删除成功"), true);
+        m_selectedRows.clear();
+        emit signal_mcast();
+        return;
+    }
+    m_requestQueue->start(texts);
+}
+
+void stream::rad_bt_group_clicked()
+{
+    const bool custom = !m_autoRadio->isChecked();
+    if (custom) {
+        showInformation(
+            this, g_isChinese ? QStringLiteral(
+                                    "请确保IP地址和网络上的组播流不冲突\nIP范围：224.0.0.0~239.255.255.255")
+                              : QStringLiteral("Make sure the IP does not conflict\nIP range: "
+                                               "224.0.0.0~239.255.255.255"));
+        for (QLineEdit *e : m_ipEdits) {
+            if (!e->validator())
+                e->setValidator(new QIntValidator(0, 255, e));
+        }
+        if (!m_portEdit->validator())
+            m_portEdit->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d+")), m_portEdit));
+    } else {
+        m_ipEdits[2]->clear();
+        m_ipEdits[3]->clear();
+    }
+    styleAddressBoxes(custom);
+}
+
+void stream::onSetMcastTx(const StreamReply &r)
+{
+    if (!r.succ) {
+        m_pendingCreate = PendingCreate();
+        showToast(reasonToMessage(r.reason), false);
+        return;
+    }
+    addItem();
+    m_nameEdit->clear();
+    showToast(tr("创建成功"), true);
+}
+
+void stream::onClrMcastTx(const StreamReply &r)
+{
+    const PendingDeletes::Outcome outcome = m_pendingDeletes.answer(r.dstIp, r.succ);
+    if (!r.succ)
+        showToast(reasonToMessage(r.reason), false);
+    if (outcome == PendingDeletes::NotPending) {
+        qCDebug(lcStreamPage) << "clrMcastTx reply without a deletion of ours:" << r.dstIp;
+        return;
+    }
+    if (outcome != PendingDeletes::Done)
+        return;
+    const bool any = !m_pendingDeletes.rows().isEmpty();
+    removeItem();
+    if (any && r.succ)
+        showToast(tr("删除成功"), true);
+}

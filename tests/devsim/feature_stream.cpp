@@ -1,0 +1,111 @@
+// The multicast transmit streams of a simulated device: "setMcastTx" takes the first free slot of
+// the "getAllMcastTx" table ("no free sdpId" when every slot holds a stream), "clrMcastTx" frees
+// the slot of its "dstIp" (the unsigned decimal text of the group). Each change announces
+// "updateRoute" and the device's SAP announcements follow its table. The route requests
+// "setUcastRx" / "setMcastRx" on port 9995 (the stream page's route dialog) change the routes as
+// on the control port.
+//
+// Record keys: "mcastNumTx" (slots), "mcastTxUsed" (slots that start with a stream, see
+// simroutes.h); "silent" and "fail" / "failReason" apply to "setMcastTx" and "clrMcastTx".
+
+#include "simfeature.h"
+#include "simroutes.h"
+
+#include <QJsonArray>
+
+namespace {
+
+constexpr quint16 kRoutePort = 9995;
+
+class StreamFeature : public SimFeature
+{
+public:
+    explicit StreamFeature(const SimDeviceInfo &info)
+        : SimFeature(info)
+        , m_controlPort(quint16(number(info.record, "port", 9991)))
+    {}
+
+    bool handle(quint16 port, const QByteArray &data, const QJsonObject &request, const Reply &reply) override
+    {
+        Q_UNUSED(data)
+        const QString ops = text(request, "ops");
+        SimRoutes *routes = SimRoutes::find(info().devId);
+        if (!routes)
+            return false;
+        if (port == kRoutePort &&
+            (ops == QLatin1String("setUcastRx") || ops == QLatin1String("setMcastRx"))) {
+            QByteArray answer;
+            routes->change(request, &answer);
+            if (!answer.isEmpty())
+                reply(port, answer);
+            return true;
+        }
+        if (port != m_controlPort)
+            return false;
+        QJsonObject answer;
+        if (ops == QLatin1String("setMcastTx"))
+            answer = create(*routes, request);
+        else if (ops == QLatin1String("clrMcastTx"))
+            answer = remove(*routes, request);
+        else
+            return false;
+        if (!isSilent(request))
+            reply(port, finish(answer));
+        return true;
+    }
+
+private:
+    bool failing(const QJsonObject &request) const
+    {
+        // finish() turns the answer into the configured failure; the tables must not change then.
+        return finish(result(request, true)).contains("\"fail\"");
+    }
+
+    QJsonObject create(SimRoutes &routes, const QJsonObject &request)
+    {
+        const QJsonObject sdp = request.value(QLatin1String("sdp")).toObject();
+        QJsonObject answer = result(request, true);
+        answer.insert(QStringLiteral("name"), text(request, "name"));
+        answer.insert(QStringLiteral("sdp"), sdp);
+        if (isSilent(request) || failing(request))
+            return answer;
+        SimRoutes::McastTx stream;
+        stream.name = text(request, "name");
+        stream.group = QHostAddress(text(sdp, "dstIp"));
+        stream.port = quint16(text(sdp, "dstPort").toUInt());
+        for (const QJsonValue &v : request.value(QLatin1String("srcChIdArr")).toArray())
+            stream.srcChIds << v.toString().toInt();
+        stream.channels = int(stream.srcChIds.size());
+        stream.rtpTsOffset = text(sdp, "rtpTsOffset", QStringLiteral("0"));
+        const bool valid = !stream.name.isEmpty() &&
+                           stream.group.protocol() == QAbstractSocket::IPv4Protocol &&
+                           stream.group.isMulticast() && stream.channels > 0 && stream.channels <= 8;
+        if (!valid)
+            return result(request, false, QStringLiteral("bad param"));
+        if (routes.addMcastTx(stream) < 0)
+            return result(request, false, QStringLiteral("no free sdpId"));
+        return answer;
+    }
+
+    QJsonObject remove(SimRoutes &routes, const QJsonObject &request)
+    {
+        QJsonObject answer = result(request, true);
+        answer.insert(QStringLiteral("dstIp"), text(request, "dstIp"));
+        if (isSilent(request) || failing(request))
+            return answer;
+        bool ok = false;
+        const quint32 group = text(request, "dstIp").toUInt(&ok, 10);
+        if (!ok || !routes.removeMcastTx(group)) {
+            QJsonObject refused = result(request, false, QStringLiteral("no such stream"));
+            refused.insert(QStringLiteral("dstIp"), text(request, "dstIp"));
+            return refused;
+        }
+        return answer;
+    }
+
+    quint16 m_controlPort;
+};
+
+} // namespace
+
+SIM_REGISTER_FEATURE(StreamFeature);

@@ -1,0 +1,325 @@
+// The device window's stream page against a simulated device in the network test bed: a
+// multicast stream created from the page reaches the device, its row appears after the device's
+// "succ" and its SAP announcement reaches the program; deleting two streams sends two
+// "clrMcastTx" and the rows go only once both have answered. Also the route tables' first fill.
+
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
+#include "bedfixture.h"
+#include "core/deviceregistry.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/devicewindowform.h"
+#include "devicewindow/devwin.h"
+#include "dialoganswerer.h"
+#include "mainwindow.h"
+#include "pvo_lib/DevManager.h"
+#include "routing/formmcast.h"
+#include "routing/formstream.h"
+#include "routing/formstreamroute.h"
+#include "routing/stream.h"
+#include "shell/appstartup.h"
+#include "shell/customlistwidget.h"
+#include "shell/managerbt.h"
+#include "shell/topmenuform.h"
+
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QtTest>
+
+namespace {
+
+const QString kDev = QStringLiteral("STR-0101");
+
+QJsonObject parse(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+quint32 ipOf(const char *dotted)
+{
+    return QHostAddress(QLatin1String(dotted)).toIPv4Address();
+}
+
+int ownStreams(const QString &devId)
+{
+    const s_lib_dev *d = userCallLib_getDevById(devId.toUtf8().constData());
+    if (!d)
+        return -1;
+    int n = 0;
+    for (int i = 0; i < d->mcastNumTx; ++i) {
+        if (libTxStreamAt(d, true, i)->name[0] != 0)
+            ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+class TestStreamE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    MainWindow *m_window = nullptr;
+    DialogAnswerer *m_answerer = nullptr;
+    QPointer<DevWin> m_devWin;
+    stream *m_page = nullptr;
+
+    QList<QJsonObject> requests(const QString &ops, const char *dir = "in") const
+    {
+        QList<QJsonObject> out;
+        for (const QJsonObject &e : m_sim.entries(QLatin1String(dir), kDev)) {
+            const QJsonObject o = parse(e.value(QLatin1String("text")).toString());
+            if (o.value(QLatin1String("ops")).toString() == ops)
+                out << o;
+        }
+        return out;
+    }
+
+    template<typename T> T *child(const char *name) const
+    {
+        T *w = m_page->findChild<T *>(QLatin1String(name));
+        if (!w)
+            qWarning() << "no child" << name;
+        return w;
+    }
+
+    void check(int row, bool on)
+    {
+        auto *list = child<CustomListWidget>("listWidget");
+        auto *form = qobject_cast<FormStream *>(list->itemWidget(list->item(row)));
+        QVERIFY(form);
+        form->uiWidgetAt2()->setChecked(on);
+    }
+
+    QStringList rowTexts() const
+    {
+        QStringList out;
+        CustomListWidget *list = m_page->streamList();
+        for (int r = 0; r < list->count(); ++r) {
+            if (auto *f = qobject_cast<FormMcast *>(list->itemWidget(list->item(r))))
+                out << f->uiWidgetAt3()->text() + QLatin1Char('|') + f->uiWidgetAt4()->text();
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        const QStringList ips = DevsimRun::deviceAddresses();
+        QVERIFY(!ips.isEmpty());
+        const QJsonObject device{{"devId", kDev},      {"ip", ips.at(0)},       {"name", "Stage box"},
+                                 {"model", "kvr232"},  {"firmware", "3.1.4.6"}, {"announce", true},
+                                 {"announceMs", 1000}, {"sapMs", 300},          {"chNumTx", 8},
+                                 {"chNumRx", 40},      {"mcastNumTx", 6},       {"mcastTxUsed", 2},
+                                 {"emptyRoutes", true}};
+        QString error;
+        QVERIFY2(m_sim.start({device}, &error), qPrintable(error));
+        SettingsKeys::writeLanguage(false);
+        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT"))
+            AppStartup::applyScreenScale();
+        m_window = new MainWindow;
+        m_window->show();
+        m_answerer = new DialogAnswerer;
+        QVERIFY(DevsimRun::waitFor(
+            [] {
+                const s_lib_dev *d = userCallLib_getDevById(kDev.toUtf8().constData());
+                return d && isRouteComplete(d) && !getDevDetail(kDev).devId.isEmpty() &&
+                       getDevDetail(kDev).version == QLatin1String("3.1.4.6");
+            },
+            15000));
+        m_window->slot_showDevWindow(kDev);
+        m_devWin = m_window->devWindow(kDev);
+        QVERIFY(m_devWin);
+        m_page = m_devWin->deviceWindow()->streamPage();
+        QVERIFY(m_page);
+        QTRY_VERIFY(!m_page->devId().isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_answerer;
+        delete m_window;
+        m_window = nullptr;
+        m_sim.stop();
+    }
+
+    void firstFillShowsTheRouteTables()
+    {
+        // 40 receive channels: the first fill shows entries 0..30, without a route each.
+        QVERIFY(m_page->findChild<QPushButton *>(QStringLiteral("listinfo_rxIdArr_30")));
+        QVERIFY(!m_page->findChild<QPushButton *>(QStringLiteral("listinfo_rxIdArr_31")));
+        QCOMPARE(m_page->findChild<QPushButton *>(QStringLiteral("listinfo_rxIdArr_5"))->text(),
+                 QStringLiteral("5(-1)"));
+        // 3.1.4.6 opens the port and offset fields.
+        QVERIFY(child<QLineEdit>("port_le")->isEnabled());
+        QVERIFY(!child<QLineEdit>("le_rtpTsOffset")->isHidden());
+        QVERIFY(m_page->routeDialog());
+    }
+
+    void createdStreamReachesTheDeviceAndTheNetwork()
+    {
+        child<QPushButton>("mul_stream_bt")->click();
+        child<QLineEdit>("stream_name_le")->setText(QStringLiteral("Stage"));
+        child<QRadioButton>("byself_rad_bt")->click(); // the information box is answered
+        QTRY_COMPARE(m_answerer->messages.size(), 1);
+        const char *boxes[] = {"ip_le_0", "ip_le_1", "ip_le_2", "ip_le_3"};
+        const char *octets[] = {"239", "1", "2", "3"};
+        for (int i = 0; i < 4; ++i)
+            child<QLineEdit>(boxes[i])->setText(QLatin1String(octets[i]));
+        child<QLineEdit>("port_le")->setText(QStringLiteral("5004"));
+        child<QLineEdit>("le_rtpTsOffset")->setText(QStringLiteral("2"));
+        check(0, true);
+        check(5, true);
+        // The device's two streams are listed from its table.
+        QCOMPARE(m_page->streamCount(), 2);
+        child<QPushButton>("creat_bt")->click();
+
+        QVERIFY(DevsimRun::waitFor([&] { return !requests(QStringLiteral("setMcastTx")).isEmpty(); }, 5000));
+        const QJsonObject sent = requests(QStringLiteral("setMcastTx")).first();
+        const QJsonObject sdp = sent.value(QLatin1String("sdp")).toObject();
+        QCOMPARE(sdp.value(QLatin1String("rtpTsOffset")).toString(), QStringLiteral("96"));
+        QCOMPARE(sdp.value(QLatin1String("ssrc")).toString(), QStringLiteral("0"));
+        QCOMPARE(sdp.value(QLatin1String("dstIp")).toString(), QStringLiteral("239.1.2.3"));
+        QCOMPARE(sdp.value(QLatin1String("dstPort")).toString(), QStringLiteral("5004"));
+        QCOMPARE(sdp.value(QLatin1String("chNum")).toString(), QStringLiteral("2"));
+        QCOMPARE(sent.value(QLatin1String("srcChIdArr")).toArray(), (QJsonArray{"0", "5"}));
+        QVERIFY(!sent.contains(QLatin1String("devId")));
+
+        QTRY_COMPARE(m_page->streamCount(), 3);
+        QCOMPARE(rowTexts().last(), QStringLiteral("Stage|239.1.2.3/5004"));
+        QVERIFY(child<QLineEdit>("stream_name_le")->text().isEmpty());
+        // The device announces the stream; the program's stream table has it.
+        // (The library keeps the line end of the SDP's "s=" line in the name.)
+        QVERIFY(DevsimRun::waitFor(
+            [] { return getMcastStream(ipOf("239.1.2.3")).name.trimmed() == QLatin1String("Stage"); },
+            10000));
+    }
+
+    void refusedCreationShowsTheReason()
+    {
+        // Automatic mode with the prefix kept from custom mode: a second stream, then a refusal
+        // by a typed non-number offset that never leaves the program.
+        child<QRadioButton>("auto_rad_bt")->click();
+        child<QLineEdit>("stream_name_le")->setText(QStringLiteral("Foyer"));
+        check(1, true);
+        child<QLineEdit>("le_rtpTsOffset")->setText(QStringLiteral("two"));
+        child<QPushButton>("creat_bt")->click();
+        QVERIFY(m_page->lastToast().contains(QLatin1String("RtpTsOffset")));
+        child<QLineEdit>("le_rtpTsOffset")->setText(QStringLiteral("0"));
+        child<QPushButton>("creat_bt")->click();
+        QTRY_COMPARE(m_page->streamCount(), 4);
+        const QJsonObject second = requests(QStringLiteral("setMcastTx")).last();
+        const QString group =
+            second.value(QLatin1String("sdp")).toObject().value(QLatin1String("dstIp")).toString();
+        QVERIFY2(group.startsWith(QLatin1String("239.1.")), qPrintable(group));
+        QCOMPARE(requests(QStringLiteral("setMcastTx")).size(), 2);
+    }
+
+    void deletingTwoStreamsWaitsForBothReplies()
+    {
+        QVERIFY(DevsimRun::waitFor([] { return ownStreams(kDev) == 4; }, 10000));
+        const QStringList before = rowTexts();
+        CustomListWidget *list = m_page->streamList();
+        int repliesWhenRemoved = -1;
+        connect(list->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [&] {
+            if (repliesWhenRemoved < 0)
+                repliesWhenRemoved = requests(QStringLiteral("clrMcastTx"), "out").size();
+        });
+        list->setCurrentRow(2);
+        m_page->setSelectedRows({2, 3});
+        m_answerer->answers = {true};
+        child<QPushButton>("send_del_bt_1")->click();
+        QCOMPARE(m_answerer->questions.size(), 1);
+        QTRY_COMPARE(m_page->streamCount(), 2);
+        QCOMPARE(rowTexts(), before.mid(0, 2));
+        const QList<QJsonObject> sent = requests(QStringLiteral("clrMcastTx"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(0).value(QLatin1String("dstIp")).toString(), QString::number(ipOf("239.1.2.3")));
+        QCOMPARE(sent.at(0).value(QLatin1String("name")).toString(), QStringLiteral("Stage"));
+        bool ok = false;
+        sent.at(1).value(QLatin1String("dstIp")).toString().toUInt(&ok);
+        QVERIFY(ok);
+        QCOMPARE(repliesWhenRemoved, 2);
+        QVERIFY(m_page->pendingDeleteIps().isEmpty());
+        // The device stops announcing them; the program drops the stream at once on "succ".
+        QVERIFY(DevsimRun::waitFor([] { return getMcastStream(ipOf("239.1.2.3")).name.isEmpty(); }, 10000));
+    }
+
+    void routeDialogSendsToPort9995()
+    {
+        FormStreamRoute *dialog = m_page->routeDialog();
+        dialog->findChild<QLineEdit *>(QStringLiteral("ucast_devId"))->setText(kDev);
+        dialog->findChild<QLineEdit *>(QStringLiteral("ucast_srcChId"))->setText(QStringLiteral("x"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("ucast_dstChId"))->setText(QStringLiteral("3"));
+        dialog->uiWidgetAt26()->click();
+        QTest::qWait(300);
+        QVERIFY(requests(QStringLiteral("setUcastRx")).isEmpty()); // a letter is not channel 0
+        dialog->findChild<QLineEdit *>(QStringLiteral("ucast_srcChId"))->setText(QStringLiteral(" 2 "));
+        dialog->uiWidgetAt26()->click();
+        QVERIFY(DevsimRun::waitFor([&] { return !requests(QStringLiteral("setUcastRx")).isEmpty(); }, 5000));
+        const QList<QJsonObject> in = m_sim.entries(QStringLiteral("in"), kDev);
+        bool port9995 = false;
+        for (const QJsonObject &e : in) {
+            if (e.value(QLatin1String("text")).toString().contains(QLatin1String("setUcastRx")))
+                port9995 = e.value(QLatin1String("port")).toInt() == 9995;
+        }
+        QVERIFY(port9995);
+        QTRY_VERIFY(m_page->lastToast() == QLatin1String("Set successfully") ||
+                    m_page->lastToast() == QStringLiteral("设置成功"));
+    }
+
+    void screenshotStreamPage()
+    {
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (shot.isEmpty())
+            QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
+        CanSwitchLanguage = true;
+        if (m_devWin)
+            m_devWin->close();
+        QTRY_VERIFY(m_devWin.isNull());
+        for (const bool chinese : {true, false}) {
+            if (chinese)
+                m_window->topMenuForm()->on_chinese_bt_clicked();
+            else
+                m_window->topMenuForm()->on_english_bt_clicked();
+            m_window->slot_showDevWindow(kDev);
+            QPointer<DevWin> w = m_window->devWindow(kDev);
+            QVERIFY(w);
+            m_page = w->deviceWindow()->streamPage();
+            w->deviceWindow()->form().transferrate_bt->click();
+            QTest::qWait(800);
+            const QString lang = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
+            QVERIFY(grabScreen(shot + lang + QStringLiteral("-routes.png")));
+            // The route dialog over the page, as a double-click on a free channel opens it.
+            QPushButton *free = m_page->findChild<QPushButton *>(QStringLiteral("listinfo_rxIdArr_2"));
+            QVERIFY(free);
+            QTest::mouseDClick(free, Qt::LeftButton);
+            QTRY_VERIFY(m_page->routeDialog()->isVisible());
+            QTest::qWait(300);
+            QVERIFY(grabScreen(shot + lang + QStringLiteral("-route.png")));
+            m_page->routeDialog()->close();
+            child<QPushButton>("mul_stream_bt")->click();
+            child<QLineEdit>("stream_name_le")->setText(QStringLiteral("Stage left"));
+            check(0, true);
+            check(3, true);
+            QTest::qWait(500);
+            QVERIFY(grabScreen(shot + lang + QStringLiteral("-mcast.png")));
+            w->close();
+            QTRY_VERIFY(w.isNull());
+        }
+    }
+};
+
+QTEST_MAIN(TestStreamE2e)
+#include "tst_stream_e2e.moc"
