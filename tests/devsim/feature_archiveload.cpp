@@ -2,15 +2,14 @@
 // route, volume and DSP features.
 //
 // Port 9992: "setGpioInfo" ("index", "gpioInfo" object). Port 9995: "setSampleByteNum",
-// "setDelayUs", "setDscp" (as the control port takes them). Control port: "setMcastTx" (a group
-// address in "sdp"."dstIp" that the device does not transmit yet) and "clrMcastTx" ("name").
+// "setDelayUs", "setDscp" (as the control port takes them). The multicast transmit streams are
+// feature_stream.cpp's.
 // Port 9994: "setIp" for this device with "fixedIp" "1" and another address of the bed: the device
 // answers from that address (logged with "dir" "out-moved", text = the address, a blank and the
 // answer); with "fixedIp" "0", or an address it cannot take, from its own. Its other services stay
 // on the old address.
 //
-// "clrMcastTx" takes any stream name (also the ones the route tables list). Record keys: "silent"
-// and "fail" apply as everywhere.
+// Record keys: "silent" and "fail" apply as everywhere.
 
 #include "requestlog.h"
 #include "simfeature.h"
@@ -31,7 +30,6 @@ public:
     explicit ArchiveLoadFeature(const SimDeviceInfo &info)
         : SimFeature(info)
     {
-        m_controlPort = quint16(number(info.record, "port", 9991));
     }
 
     bool handle(quint16 port, const QByteArray &data, const QJsonObject &request, const Reply &reply) override
@@ -53,16 +51,6 @@ public:
             const QString value = text(request, key);
             answer = result(request, !value.isEmpty(), QStringLiteral("invalid"));
             answer.insert(QLatin1String(key), value);
-        } else if (port == m_controlPort && ops == QLatin1String("setMcastTx")) {
-            const QString group = text(request.value(QLatin1String("sdp")).toObject(), "dstIp");
-            const bool ok = QHostAddress(group).isMulticast() && !m_streams.values().contains(group);
-            answer = result(request, ok, QStringLiteral("INVALID_SDP"));
-            if (ok && !isSilent(request))
-                m_streams.insert(text(request, "name"), group);
-        } else if (port == m_controlPort && ops == QLatin1String("clrMcastTx")) {
-            const bool ok = !text(request, "name").isEmpty();
-            m_streams.remove(text(request, "name"));
-            answer = result(request, ok, QStringLiteral("invalid"));
         } else if (port == kSettingsPort && ops == QLatin1String("setIp")) {
             if (text(request, "devId") != info().devId)
                 return false; // another device's (or a unit's): the built-in answer decides
@@ -107,8 +95,6 @@ private:
         return true;
     }
 
-    quint16 m_controlPort = 9991;
-    QMultiMap<QString, QString> m_streams;
     QUdpSocket *m_moved = nullptr; // bound to the address a "setIp" moved the device to
 };
 

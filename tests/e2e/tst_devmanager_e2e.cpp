@@ -209,7 +209,7 @@ private slots:
     void sapStreamsAppear()
     {
         QVERIFY(DevsimRun::waitFor([] { return userCallLib_getAllMcast().size() == 2; }, 5000));
-        QCOMPARE(eventTags("addMcast"), QStringList({"D1 tx1\r", "D1 tx2\r"}));
+        QCOMPARE(eventTags("addMcast"), QStringList({"D1 tx1", "D1 tx2"}));
         const s_lib_mcast *m =
             userCallLib_getMcastByIp(QHostAddress(QStringLiteral("239.69.10.2")).toIPv4Address());
         QVERIFY(m);

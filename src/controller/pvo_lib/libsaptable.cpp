@@ -71,7 +71,9 @@ bool parseSapSdp(const char *text, SapStream *out)
     const char *nameEnd = name ? std::strchr(name, '\n') : nullptr;
     if (!nameEnd)
         return false;
-    libSetText(out->name, sizeof(out->name), name, int(nameEnd - name));
+    // SDP lines end in CRLF: the carriage return is no part of the name.
+    const char *nameStop = (nameEnd > name && nameEnd[-1] == '\r') ? nameEnd - 1 : nameEnd;
+    libSetText(out->name, sizeof(out->name), name, int(nameStop - name));
 
     if (const char *filter = after(text, "a=source-filter: incl IN IP4 ")) {
         const char *dst = skipBlanks(filter);

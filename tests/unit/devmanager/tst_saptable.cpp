@@ -90,7 +90,7 @@ private slots:
         QTest::addColumn<QString>("record");
 
         const QString base = "|192.0.2.10|239.69.1.1|5004|2|3|48000|48|00-1D-C1-FF-FE-12-34-56|1234";
-        QTest::newRow("CRLF: the name keeps its carriage return") << sap(baseLines()) << "Stage A\r" + base;
+        QTest::newRow("CRLF: no carriage return in the name") << sap(baseLines()) << "Stage A" + base;
         QTest::newRow("LF line ends") << sap(baseLines(), "\n") << "Stage A" + base;
         QTest::newRow("source-filter wins")
             << sap(with({{1, "o=- 1 0 IN IP4 10.0.0.1"}, {3, "c=IN IP4 239.9.9.9/32"}})
@@ -124,12 +124,12 @@ private slots:
         // Without its channel count an rtpmap line means one channel; only that line is read.
         const QString mono = "|192.0.2.10|239.69.1.1|5004|1|3|48000|48|00-1D-C1-FF-FE-12-34-56|1234";
         QTest::newRow("rtpmap without channels")
-            << sap(with({{6, "a=rtpmap:98 L24/48000"}})) << "Stage A\r" + mono;
+            << sap(with({{6, "a=rtpmap:98 L24/48000"}})) << "Stage A" + mono;
         QTest::newRow("rtpmap without channels, LF")
             << sap(with({{6, "a=rtpmap:98 L24/48000"}}), "\n") << "Stage A" + mono;
         QTest::newRow("rtpmap without channels before RTP/AVP")
             << sap(with({{5, "a=rtpmap:96 L24/48000"}, {6, "m=audio 5004 RTP/AVP 96"}}))
-            << "Stage A\r" + mono;
+            << "Stage A" + mono;
         QTest::newRow("rtpmap without rate")
             << sap(with({{5, "a=rtpmap:96 L24"}, {6, "m=audio 5004 RTP/AVP 96"}})) << QString();
         QTest::newRow("L only on a later line")

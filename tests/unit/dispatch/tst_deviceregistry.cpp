@@ -189,7 +189,7 @@ private slots:
         }
         QCOMPARE(streams.size(), 1);
         const s_mcast_stream &m = streams.first();
-        QCOMPARE(m.name, QStringLiteral("Stage\r"));
+        QCOMPARE(m.name, QStringLiteral("Stage"));
         QCOMPARE(m.srcIp, ipOf("192.0.2.10"));
         QCOMPARE(m.dstIp, ipOf("239.69.1.7"));
         QCOMPARE(m.port, 5004);
