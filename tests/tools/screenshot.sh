@@ -8,6 +8,7 @@
 #        tests/tools/screenshot.sh --offline [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --dsp [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --grid [--screen WxH] [--build DIR] OUT
+#        tests/tools/screenshot.sh --export [--screen WxH] [--build DIR] OUT
 #   --lang          switches "CanSwitchLanguage" on in a copy of the program folder and starts in that
 #                   language; without it the shipped "appConfig.txt" applies (language switch off: English)
 #   --devwin        a device window's settings page instead, for a simulated device, with the language
@@ -26,6 +27,7 @@
 #                   list with its pop-up: OUT-chs-add.png, OUT-en-add.png, OUT-chs-list.png, OUT-en-list.png
 #   --grid          the routing grid with four simulated devices that route to each other, in both
 #                   languages: OUT-{chs,en}-{collapsed,expanded,search}.png
+#   --export        the export dialog over simulated devices, in both languages: OUT-chs.png, OUT-en.png
 #   --two-adapters  gives the controller's side a second address, so the adapter chooser opens
 #   --screen WxH    another screen size (default: TL_SCREEN's size, else 1920x1080); the device
 #                   window sizes and scales itself for it as the program does (TL_SCREEN)
@@ -35,7 +37,7 @@ cd "$(dirname "$0")/../.."
 top=$(pwd)
 
 tl_screen=${TL_SCREEN:-}
-lang="" wait=4 build="$top/build" second=0 screen=${tl_screen%@*} devwin=0 page="" offline=0 dsp=0 grid=0 devpage=settings
+lang="" wait=4 build="$top/build" second=0 screen=${tl_screen%@*} devwin=0 page="" offline=0 dsp=0 grid=0 exportdlg=0 devpage=settings
 [ -n "$screen" ] || screen=1920x1080
 dpi=""
 [[ "$tl_screen" == *@* ]] && dpi="@${tl_screen#*@}"
@@ -47,6 +49,7 @@ while [ $# -gt 1 ]; do
     --offline) offline=1; shift ;;
     --dsp) dsp=1; shift ;;
     --grid) grid=1; shift ;;
+    --export) exportdlg=1; shift ;;
     --lang) lang=$2; shift 2 ;;
     --wait) wait=$2; shift 2 ;;
     --two-adapters) second=1; shift ;;
@@ -55,9 +58,18 @@ while [ $# -gt 1 ]; do
     *) break ;;
     esac
 done
-[ $# -eq 1 ] || { echo "usage: $0 [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png | --devwin [--devpage PAGE] OUT | --page PAGE OUT | --offline OUT | --dsp OUT | --grid OUT" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: $0 [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png | --devwin [--devpage PAGE] OUT | --page PAGE OUT | --offline OUT | --dsp OUT | --grid OUT | --export OUT" >&2; exit 2; }
 out=$(realpath -m "$1")
 mkdir -p "$(dirname "$out")"
+
+if [ "$exportdlg" = 1 ]; then
+    out=${out%.png}
+    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
+        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
+        "$build/testbin/tst_export_e2e" screenshotDialog
+    echo "screenshots: $out-chs.png $out-en.png"
+    exit 0
+fi
 
 if [ "$dsp" = 1 ]; then
     out=${out%.png}
