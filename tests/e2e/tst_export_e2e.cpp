@@ -11,6 +11,7 @@
 #include "app/settingskeys.h"
 #include "bedfixture.h"
 #include "core/deviceregistry.h"
+#include "dsp/model/cdevicedspdata.h"
 #include "mainwindow.h"
 #include "modalcatcher.h"
 #include "offline/contentwidgetform.h"
@@ -26,6 +27,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -145,9 +147,28 @@ private:
     {
         ModalCatcher modal;
         modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, file); };
+        // The save dialog asks before it replaces a file (inside the catcher's own call).
+        QTimer overwrite;
+        connect(&overwrite, &QTimer::timeout, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+                    yes->click();
+            }
+        });
+        overwrite.start(20);
         QSignalSpy finished(m_form, &SelectParametersForm::signal_finish);
         m_form->findChild<QPushButton *>(QStringLiteral("export_bt"))->click();
         return DevsimRun::waitFor([&] { return !finished.isEmpty(); }, timeoutMs);
+    }
+
+    int countOps(const QString &devId, const char *ops) const
+    {
+        int n = 0;
+        for (const QJsonObject &e : m_sim.entries("in", devId)) {
+            const QJsonObject r = QJsonDocument::fromJson(e.value("text").toString().toUtf8()).object();
+            n += r.value("ops").toString() == QLatin1String(ops) ? 1 : 0;
+        }
+        return n;
     }
 
     QString toast() const { return m_form->findChild<MySnackbar *>()->button()->text(); }
@@ -181,6 +202,9 @@ private slots:
         m_window->show();
         QVERIFY(DevsimRun::waitFor(
             [] { return ready(kDsp) && ready(kCard) && ready(kMic) && ready(kSilent); }, 30000));
+        // The start-up queries are done (they ask for the address too).
+        QVERIFY(DevsimRun::waitFor([this] { return countOps(kCard, "getIp") > 0; }, 10000));
+        QTest::qWait(1000);
         m_form = new SelectParametersForm(m_window);
     }
 
@@ -194,10 +218,26 @@ private slots:
     void exportAndReadBack()
     {
         const QString file = m_dir.filePath(QStringLiteral("three.odt"));
+        // Routes polled and the devices' own streams announced before the export lists them.
+        QVERIFY(DevsimRun::waitFor(
+            [] {
+                for (const QString &devId : {kDsp, kCard, kMic}) {
+                    const s_lib_dev *lib = userCallLib_getDevById(devId.toUtf8().constData());
+                    if (!lib || !isRouteComplete(lib))
+                        return false;
+                }
+                OfflineData probe;
+                OnlineRecords::buildOnlineDevRecords(&probe);
+                Device_t *dsp = find(probe, kDsp);
+                return dsp && !dsp->mcastList.isEmpty();
+            },
+            20000));
         open({kDsp, kCard, kMic});
         QCOMPARE(m_form->selectedDevIds().size(), 3);
+        const int cardAddressBefore = countOps(kCard, "getIp");
+        const int cardGainsBefore = countOps(kCard, "getAllPhyGainDbRx");
         QVERIFY(exportTo(file, 30000));
-        QCOMPARE(toast(), QStringLiteral("导出成功"));
+        QCOMPARE(toast(), QCoreApplication::translate("SelectParametersForm", "导出成功"));
         QVERIFY(!m_form->detailDialog()->hasFailure());
 
         const QString text = readFile(file);
@@ -229,13 +269,10 @@ private slots:
         QVERIFY(names.contains(QStringLiteral("07_band")));
         QVERIFY(!names.contains(QStringLiteral("old")));
         QCOMPARE(dsp->currentDspId, 7);
-        // The virtual card: no address or DSP requests, but its levels were read.
-        QVERIFY(m_sim.entries("in", kCard).size() > 0);
-        for (const QJsonObject &e : m_sim.entries("in", kCard)) {
-            const QString ops =
-                QJsonDocument::fromJson(e.value("text").toString().toUtf8()).object().value("ops").toString();
-            QVERIFY2(ops != QLatin1String("getIp"), "the virtual card is not asked for its address");
-        }
+        // The virtual card: no address or DSP requests from the export, but its levels were read.
+        QCOMPARE(countOps(kCard, "getIp"), cardAddressBefore);
+        QVERIFY(countOps(kCard, "getAllPhyGainDbRx") > cardGainsBefore);
+        QVERIFY(m_sim.entries("tcp-open", kCard).isEmpty());
     }
 
     void silentDeviceFailsAndKeepsTheOldFile()
@@ -253,7 +290,7 @@ private slots:
         // The last progress is the first gain request: 15 idle ticks of 500 ms after it.
         const qint64 ms = clock.elapsed();
         QVERIFY2(ms >= 7000 && ms <= 9500, qPrintable(QString::number(ms)));
-        QCOMPARE(toast(), QStringLiteral("导出异常，请尝试重新导出"));
+        QCOMPARE(toast(), QCoreApplication::translate("SelectParametersForm", "导出异常，请尝试重新导出"));
         QVERIFY(m_form->detailDialog()->hasFailure());
         QCOMPARE(readFile(file), QStringLiteral("{\"devArray\":[]} old"));
         QVERIFY(!m_form->isExporting());

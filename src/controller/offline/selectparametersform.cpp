@@ -438,8 +438,10 @@ QListWidgetItem *SelectParametersForm::addDeviceRow(const QString &devId, const 
     w->checkBox()->setObjectName(QStringLiteral("%1:%2:devWidget").arg(devId).arg(sourcePos));
     w->setText(devModel + QStringLiteral(" : ") + devName);
     if (mCheckAllDevices) {
-        mSelectedDevIds.append(devId);
-        mCheckedDevIds.append(devId);
+        if (!mSelectedDevIds.contains(devId))
+            mSelectedDevIds.append(devId);
+        if (!mCheckedDevIds.contains(devId))
+            mCheckedDevIds.append(devId);
     }
     w->checkBox()->setChecked(mCheckedDevIds.contains(devId));
     connect(w, &ContentWidgetForm::signal_dev_checkBox_clicked, this,
@@ -457,7 +459,7 @@ int SelectParametersForm::findDeviceRow(const QString &devModel, const QString &
     for (auto it = mDeviceGroups.cbegin(); it != mDeviceGroups.cend() && it.key() <= type; ++it)
         row += it.value().size();
     for (QListWidgetItem *item : mDeviceGroups.value(type)) {
-        const QWidget *w = ui->dev_listwidget->itemWidget(item);
+        const QWidget *w = item ? ui->dev_listwidget->itemWidget(item) : nullptr;
         if (!w)
             continue;
         const QString name = w->objectName();
