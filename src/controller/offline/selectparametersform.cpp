@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -51,8 +52,8 @@ struct SelectParametersForm::Form
 
 namespace {
 
-constexpr int kWidth = 860;
-constexpr int kHeight = 640;
+constexpr int kWidth = 1000;
+constexpr int kHeight = 660;
 
 // One drag for every instance, as only one can be under the pointer.
 bool g_dragging = false;
@@ -242,8 +243,9 @@ void SelectParametersForm::initStyle()
         b->setStyleSheet(buttonStyle);
     }
     ui->centralwidget->setStyleSheet(
-        QStringLiteral("#centralwidget{border:1px solid rgb(10,10,10);background-color:rgba(33,33,38, 1);"
-                       "color:white;border-radius:%1px;} QLabel{color:white;background:transparent;}")
+        QStringLiteral(
+            "#centralwidget{border:1px solid rgb(10,10,10);background-color:rgba(33,33,38, 1);"
+            "color:white;border-radius:%1px;} QLabel{color:white;background:transparent;border:none;}")
             .arg(scaled(30)));
     const QString listStyle = QStringLiteral("QListWidget{background-color:rgb(52,52,62);border:1px solid "
                                              "rgb(10,10,10);color:white;}");
@@ -310,6 +312,33 @@ bool SelectParametersForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void SelectParametersForm::placeHeaderButtons()
+{
+    // The header rows are laid out for a wide list: keep their select-all button inside the list.
+    for (QListWidget *list : {ui->dev_listwidget, ui->devDetail_listwidget}) {
+        const int right = list->viewport()->width() - scaled(8);
+        for (int i = 0; i < list->count(); ++i) {
+            auto *t = qobject_cast<TitleWidgetForm *>(list->itemWidget(list->item(i)));
+            if (!t)
+                continue;
+            QPushButton *all = t->allButton();
+            all->move(qMax(scaled(120), right - all->width()), all->y());
+        }
+    }
+}
+
+void SelectParametersForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, &SelectParametersForm::placeHeaderButtons);
+}
+
+void SelectParametersForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    QTimer::singleShot(0, this, &SelectParametersForm::placeHeaderButtons);
 }
 
 void SelectParametersForm::showMode(QWidget *host, int mode)
@@ -394,6 +423,7 @@ void SelectParametersForm::addParameterTitle(int type, const QString &text)
     auto *item = new QListWidgetItem(ui->devDetail_listwidget);
     item->setSizeHint(QSize(ui->devDetail_listwidget->width(), scaled(30)));
     ui->devDetail_listwidget->setItemWidget(item, title);
+    QTimer::singleShot(0, this, &SelectParametersForm::placeHeaderButtons);
 }
 
 void SelectParametersForm::addParameterItem(int titleType, int contentType, const QString &text)
@@ -428,6 +458,7 @@ void SelectParametersForm::addDeviceTitle(int type, const QString &text, bool ex
     ui->dev_listwidget->insertItem(row < 0 ? ui->dev_listwidget->count() : row, item);
     ui->dev_listwidget->setItemWidget(item, title);
     mDeviceGroupTitles.insert(type, item);
+    QTimer::singleShot(0, this, &SelectParametersForm::placeHeaderButtons);
 }
 
 QListWidgetItem *SelectParametersForm::addDeviceRow(const QString &devId, const QString &devModel,

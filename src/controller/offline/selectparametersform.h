@@ -82,11 +82,14 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Form;
 
     void buildForm();
+    void placeHeaderButtons();
     void initStyle();
     void setTexts();
     void initParameterTree();
