@@ -791,8 +791,10 @@ void SelectParametersForm::onExportFinished(const ExportResult &result)
             showToast(tr("导出成功"), true);
         else if (!result.fileWritten && !result.fileError.isEmpty())
             showToast(tr("文件写入失败"), false);
-        else
+        else if (result.failed > 0)
             showToast(tr("导出失败设备数量：%1").arg(result.failed), false);
+        else
+            showToast(tr("导出失败"), false);
         emit signal_showDetailLog();
         OfflineData::destroyInstance();
     } else {
