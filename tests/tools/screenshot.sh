@@ -10,6 +10,7 @@
 #        tests/tools/screenshot.sh --grid [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --factory [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --archiveload [--screen WxH] [--build DIR] OUT
+#        tests/tools/screenshot.sh --export [--screen WxH] [--build DIR] OUT
 #   --lang          switches "CanSwitchLanguage" on in a copy of the program folder and starts in that
 #                   language; without it the shipped "appConfig.txt" applies (language switch off: English)
 #   --devwin        a device window's settings page instead, for a simulated device, with the language
@@ -36,6 +37,7 @@
 #                   provisioning page, in both languages: OUT-{chs,en}.png, OUT-{chs,en}-provision.png
 #   --archiveload   the archive load dialog over three archived devices, in both languages:
 #                   OUT-chs.png, OUT-en.png
+#   --export        the export dialog over simulated devices, in both languages: OUT-chs.png, OUT-en.png
 #   --two-adapters  gives the controller's side a second address, so the adapter chooser opens
 #   --screen WxH    another screen size (default: TL_SCREEN's size, else 1920x1080); the device
 #                   window sizes and scales itself for it as the program does (TL_SCREEN)
@@ -45,7 +47,7 @@ cd "$(dirname "$0")/../.."
 top=$(pwd)
 
 tl_screen=${TL_SCREEN:-}
-lang="" wait=4 build="$top/build" second=0 screen=${tl_screen%@*} devwin=0 page="" offline=0 dsp=0 grid=0 factory=0 devpage=settings dsppage="" archiveload=0
+lang="" wait=4 build="$top/build" second=0 screen=${tl_screen%@*} devwin=0 page="" offline=0 dsp=0 grid=0 factory=0 devpage=settings dsppage="" archiveload=0 exportdlg=0
 [ -n "$screen" ] || screen=1920x1080
 dpi=""
 [[ "$tl_screen" == *@* ]] && dpi="@${tl_screen#*@}"
@@ -60,6 +62,7 @@ while [ $# -gt 1 ]; do
     --grid) grid=1; shift ;;
     --factory) factory=1; shift ;;
     --archiveload) archiveload=1; shift ;;
+    --export) exportdlg=1; shift ;;
     --lang) lang=$2; shift 2 ;;
     --wait) wait=$2; shift 2 ;;
     --two-adapters) second=1; shift ;;
@@ -68,7 +71,7 @@ while [ $# -gt 1 ]; do
     *) break ;;
     esac
 done
-[ $# -eq 1 ] || { echo "usage: $0 [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png | --devwin [--devpage PAGE] OUT | --page PAGE OUT | --offline OUT | --dsp OUT | --grid OUT | --archiveload OUT" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: $0 [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png | --devwin [--devpage PAGE] OUT | --page PAGE OUT | --offline OUT | --dsp OUT | --grid OUT | --archiveload OUT | --export OUT" >&2; exit 2; }
 out=$(realpath -m "$1")
 mkdir -p "$(dirname "$out")"
 
@@ -78,6 +81,15 @@ if [ "$dsp" = 1 ] && [ "$dsppage" = mixer ]; then
         env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out-mixer" TL_SCREEN="$screen$dpi" \
         "$build/testbin/tst_dspmixer_e2e" screenshotMixer
     echo "screenshots: $out-mixer-{in,out,group}-{chs,en}.png"
+    exit 0
+fi
+
+if [ "$exportdlg" = 1 ]; then
+    out=${out%.png}
+    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
+        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
+        "$build/testbin/tst_export_e2e" screenshotDialog
+    echo "screenshots: $out-chs.png $out-en.png"
     exit 0
 fi
 

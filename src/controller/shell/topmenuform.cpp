@@ -105,7 +105,8 @@ TopMenuForm::TopMenuForm(QWidget *parent)
     ui->pbRoute->click();
     updateWorkMode();
     connect(autoSaveTimer, &QTimer::timeout, this, [this] {
-        if (!isSaving)
+        // Not while a job fills the project (an import).
+        if (!isSaving && !ProjectBusy::isBusy())
             on_action_save_clicked();
     });
 

@@ -27,48 +27,47 @@ QString badLengthText()
                        : QStringLiteral("tcp read data, parse length error");
 }
 
-} // namespace
-
-QString sendTcpRequestSync(const QString &msg, quint32 address, quint16 port)
+QString hostText(quint32 address)
 {
-    QTcpSocket socket;
-    qCDebug(lcDefaultConfig) << "msg" << msg;
-    const QString host = QString::asprintf("%u.%u.%u.%u", (address >> 24) & 0xff, (address >> 16) & 0xff,
-                                           (address >> 8) & 0xff, address & 0xff);
-    socket.connectToHost(host, port);
+    return QString::asprintf("%u.%u.%u.%u", (address >> 24) & 0xff, (address >> 16) & 0xff,
+                             (address >> 8) & 0xff, address & 0xff);
+}
+
+// Sends one framed request on a connected socket and reads the first whole reply.
+QString exchange(QTcpSocket &socket, const QString &msg)
+{
     QString result;
-    if (!socket.waitForConnected(kConnectMs)) {
-        result =
-            QCoreApplication::translate("ModifyDefaultDspDialog", "连接失败，请关闭设备详情窗口重新打开");
-        qCDebug(lcDefaultConfig) << "connection to" << host << "failed:" << socket.errorString();
-    } else {
-        socket.write(encodeDspFrame(msg));
-        // The link's own reader: a header split over chunks is joined, the payload is cut at its
-        // declared length and decoded once, and a length over the cap is refused.
-        DspFrameReader reader;
-        while (socket.state() == QAbstractSocket::ConnectedState) {
-            if (!socket.waitForReadyRead(kDataMs)) {
-                result = timeoutText();
-                break;
-            }
-            QStringList frames;
-            qint32 badLength = 0;
-            const auto status = reader.feed(socket.readAll(), &frames, &badLength);
-            // Whatever follows the first whole reply in the stream is not looked at.
-            if (!frames.isEmpty()) {
-                result = frames.first();
-                break;
-            }
-            if (status == DspFrameReader::Status::BadLength) {
-                qCDebug(lcDefaultConfig) << "reply announces" << badLength << "bytes";
-                result = badLengthText();
-                break;
-            }
-        }
-        // The device left before a whole reply: as good as no answer.
-        if (result.isEmpty())
+    socket.write(encodeDspFrame(msg));
+    // The link's own reader: a header split over chunks is joined, the payload is cut at its
+    // declared length and decoded once, and a length over the cap is refused.
+    DspFrameReader reader;
+    while (socket.state() == QAbstractSocket::ConnectedState) {
+        if (!socket.waitForReadyRead(kDataMs)) {
             result = timeoutText();
+            break;
+        }
+        QStringList frames;
+        qint32 badLength = 0;
+        const auto status = reader.feed(socket.readAll(), &frames, &badLength);
+        // Whatever follows the first whole reply in the stream is not looked at.
+        if (!frames.isEmpty()) {
+            result = frames.first();
+            break;
+        }
+        if (status == DspFrameReader::Status::BadLength) {
+            qCDebug(lcDefaultConfig) << "reply announces" << badLength << "bytes";
+            result = badLengthText();
+            break;
+        }
     }
+    // The device left before a whole reply: as good as no answer.
+    if (result.isEmpty())
+        result = timeoutText();
+    return result;
+}
+
+void closeSocket(QTcpSocket &socket)
+{
     if (socket.state() == QAbstractSocket::ConnectedState) {
         socket.disconnectFromHost();
         if (socket.state() != QAbstractSocket::UnconnectedState)
@@ -76,5 +75,64 @@ QString sendTcpRequestSync(const QString &msg, quint32 address, quint16 port)
     } else {
         socket.abort();
     }
+}
+
+} // namespace
+
+QString sendTcpRequestSync(const QString &msg, quint32 address, quint16 port)
+{
+    QTcpSocket socket;
+    qCDebug(lcDefaultConfig) << "msg" << msg;
+    const QString host = hostText(address);
+    socket.connectToHost(host, port);
+    QString result;
+    if (!socket.waitForConnected(kConnectMs)) {
+        result =
+            QCoreApplication::translate("ModifyDefaultDspDialog", "连接失败，请关闭设备详情窗口重新打开");
+        qCDebug(lcDefaultConfig) << "connection to" << host << "failed:" << socket.errorString();
+    } else {
+        result = exchange(socket, msg);
+    }
+    closeSocket(socket);
     return result;
+}
+
+DspTcpLink::DspTcpLink() = default;
+
+DspTcpLink::~DspTcpLink()
+{
+    close();
+}
+
+bool DspTcpLink::open(quint32 address, quint16 port, int connectMs)
+{
+    close();
+    m_socket = std::make_unique<QTcpSocket>();
+    m_socket->connectToHost(hostText(address), port);
+    if (m_socket->waitForConnected(connectMs))
+        return true;
+    qCDebug(lcDefaultConfig) << "connection to" << hostText(address) << "failed:" << m_socket->errorString();
+    m_socket.reset();
+    return false;
+}
+
+bool DspTcpLink::isOpen() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+QString DspTcpLink::request(const QString &msg)
+{
+    qCDebug(lcDefaultConfig) << "msg" << msg;
+    if (!isOpen())
+        return timeoutText();
+    return exchange(*m_socket, msg);
+}
+
+void DspTcpLink::close()
+{
+    if (!m_socket)
+        return;
+    closeSocket(*m_socket);
+    m_socket.reset();
 }

@@ -2,9 +2,35 @@
 
 #include <QString>
 
+#include <memory>
+
+class QTcpSocket;
+
 // One request and its reply on a fresh TCP connection to a device's DSP service, framed as on the
 // DSP link. Blocks the calling thread: up to 1000 ms for the connection, up to 1000 ms for each
 // wait for data, up to 500 ms for the disconnection. address: IPv4, most significant byte first.
 // Returns the reply's payload, cut at its declared length, or one of the error texts (none of them
 // JSON): the connection failure, the timeout, or the bad declared length (below 1 or over 16 MB).
 QString sendTcpRequestSync(const QString &msg, quint32 address, quint16 port = 8999);
+
+// Several requests and their replies, one after the other, on one TCP connection to a device's DSP
+// service (same framing, waits and error texts as sendTcpRequestSync). Blocks the calling thread;
+// used from one thread only.
+class DspTcpLink
+{
+public:
+    DspTcpLink();
+    ~DspTcpLink();
+    DspTcpLink(const DspTcpLink &) = delete;
+    DspTcpLink &operator=(const DspTcpLink &) = delete;
+
+    // False when no connection was made within connectMs.
+    bool open(quint32 address, quint16 port = 8999, int connectMs = 1000);
+    bool isOpen() const;
+    // One request and its reply's payload, or an error text (none of them JSON).
+    QString request(const QString &msg);
+    void close();
+
+private:
+    std::unique_ptr<QTcpSocket> m_socket;
+};

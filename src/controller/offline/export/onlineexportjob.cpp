@@ -1,0 +1,585 @@
+#include "offline/export/onlineexportjob.h"
+
+#include "core/devmodellists.h"
+#include "core/devrequests.h"
+#include "core/udprequestsync.h"
+#include "dsp/defaultconfig/core/tcprequestsync.h"
+#include "dsp/diagram/core/diagramrequests.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/programs/core/programmessages.h"
+#include "offline/export/exportrules.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QThread>
+#include <QTimer>
+#include <QtConcurrent>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcExport, "tl.offline.export")
+
+constexpr quint16 kSettingsPort = 9994;
+constexpr quint16 kInfoPort = 9992;
+const char kVirtualCard[] = "vPcmDock";
+const char kCurConfig[] = "curConfig";
+
+QJsonObject parse(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QString resultOf(const QJsonObject &o)
+{
+    return o.value(QLatin1String("result")).toString();
+}
+
+QString textOf(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : (v.isDouble() ? QString::number(v.toDouble()) : QString());
+}
+
+int intOf(const QJsonObject &o, const char *key)
+{
+    return int(textOf(o, key).toDouble());
+}
+
+QString dotted(uint32_t ip)
+{
+    return QString::asprintf("%u.%u.%u.%u", (ip >> 24) & 0xff, (ip >> 16) & 0xff, (ip >> 8) & 0xff,
+                             ip & 0xff);
+}
+
+template<typename T> void sizeTo(QList<T> *list, int count, T fill)
+{
+    count = qBound(0, count, kMaxChannelCount);
+    while (list->size() < count)
+        list->append(fill);
+}
+
+CDeviceDspData *currentConfig(Device_t *dev)
+{
+    for (CDeviceDspData *c : dev->dspConfigList) {
+        if (c && c->getConfigName() == QLatin1String(kCurConfig))
+            return c;
+    }
+    return nullptr;
+}
+
+void setDeviceInfo(DspDeviceInfo *info, const QJsonObject &o)
+{
+    info->model = textOf(o, "model");
+    info->dspVer = textOf(o, "dspVer");
+    info->version = textOf(o, "version");
+    info->chNumIn = intOf(o, "chNumIn");
+    info->chNumOut = intOf(o, "chNumOut");
+    info->memory = textOf(o, "memory");
+    info->funcList = textOf(o, "funcList").split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+// The slot number before the first "_"; -1 when the name holds none.
+int slotOf(const QString &name)
+{
+    const int at = name.indexOf(QLatin1Char('_'));
+    return at < 0 ? -1 : name.left(at).toInt();
+}
+
+class SocketTransport : public ExportTransport
+{
+public:
+    QString udp(const QString &request, uint32_t ip, quint16 port) override
+    {
+        return sendUdpRequestSync(request, ip, port);
+    }
+    bool openDsp(uint32_t ip) override { return m_link.open(ip, 8999, 3000); }
+    QString dsp(const QString &request) override { return m_link.request(request); }
+    void closeDsp() override { m_link.close(); }
+
+private:
+    DspTcpLink m_link;
+};
+
+} // namespace
+
+ExportTransport::~ExportTransport() = default;
+
+std::unique_ptr<ExportTransport> makeSocketExportTransport()
+{
+    return std::make_unique<SocketTransport>();
+}
+
+struct OnlineExportJob::DeviceRun
+{
+    const ExportDeviceSource &src;
+    Device_t *dev;
+    QString name;
+    QString ip;
+    bool failed = false;
+};
+
+OnlineExportJob::OnlineExportJob(OfflineData *project, QList<ExportDeviceSource> sources,
+                                 const SelectedParams &params, QString filePath,
+                                 std::unique_ptr<ExportTransport> transport)
+    : m_project(project)
+    , m_sources(std::move(sources))
+    , m_params(params)
+    , m_filePath(std::move(filePath))
+    , m_transport(std::move(transport))
+{}
+
+OnlineExportJob::~OnlineExportJob() = default;
+
+void OnlineExportJob::setPauses(int pageMs, int deviceMs)
+{
+    m_pageMs = pageMs;
+    m_deviceMs = deviceMs;
+}
+
+bool OnlineExportJob::pause(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!m_stop && t.elapsed() < ms)
+        QThread::msleep(quint64(qMin<qint64>(5, ms - t.elapsed())));
+    return !m_stop;
+}
+
+void OnlineExportJob::line(DeviceRun &run, const QString &text, bool ok)
+{
+    if (!ok)
+        run.failed = true;
+    emit signal_appendDetailLog(text, ok);
+}
+
+ExportResult OnlineExportJob::run()
+{
+    ExportResult result;
+    result.devices = m_sources.size();
+    m_project->setSelectedParams(m_params);
+    emit signal_appendDetailLog(
+        tr("导出在线设备开始...设备数量为") + QString::number(m_sources.size()) + QLatin1Char('\n'), true);
+    QStringList done;
+    for (const ExportDeviceSource &src : m_sources) {
+        if (m_stop)
+            break;
+        Device_t *dev = nullptr;
+        for (Device_t *d : *m_project->deviceList()) {
+            if (d && d->devId == src.devId) {
+                dev = d;
+                break;
+            }
+        }
+        if (!dev || src.detail.devId.isEmpty())
+            continue;
+        DeviceRun run{src, dev, src.name, dotted(src.ip)};
+        line(run, run.name + tr(" 开始解析..."), true);
+        emit signal_upDateLoadingText(run.name + tr(" 开始解析..."));
+        const bool virtualCard = src.detail.model == QLatin1String(kVirtualCard);
+        bool complete = true;
+        if (!virtualCard) {
+            readAddress(run);
+            readPtp(run);
+        }
+        advance();
+        complete = !m_stop && readLevels(run, false) && readLevels(run, true);
+        if (complete && DevModelLists::contains(6, src.detail.model))
+            complete = readMicInfo(run);
+        if (complete && m_params.dsp && !virtualCard && DevModelLists::contains(9, src.detail.model))
+            readDsp(run);
+        if (m_stop)
+            break;
+        if (run.failed)
+            ++result.failed;
+        if (!complete)
+            continue;
+        done << src.devId;
+        line(run, run.name + tr(" 导出完成") + QLatin1Char('\n'), true);
+        emit signal_upDateLoadingText(run.name + tr(" 导出完成"));
+        emit signal_upDateProgressBar(0);
+        pause(m_deviceMs);
+    }
+    if (m_stop) {
+        result.stopped = true;
+        return result;
+    }
+    writeFile(done, &result);
+    return result;
+}
+
+bool OnlineExportJob::readAddress(DeviceRun &run)
+{
+    const QString reply = m_transport->udp(msgGetIp(), run.src.ip, kSettingsPort);
+    const QJsonObject o = parse(reply);
+    if (resultOf(o) != QLatin1String("succ")) {
+        line(run, run.name + tr(" ：获取Ip失败:") + reply + QStringLiteral(" ip = ") + run.ip, false);
+        return false;
+    }
+    run.dev->isFixIp = intOf(o, "fixedIp");
+    run.dev->ipAndMask = textOf(o, "ip");
+    run.dev->gateway = textOf(o, "gw");
+    run.dev->dns = textOf(o, "dns");
+    advance();
+    emit signal_upDateLoadingText(run.name + tr(" 获取IP成功"));
+    return true;
+}
+
+bool OnlineExportJob::readPtp(DeviceRun &run)
+{
+    const QString reply = m_transport->udp(msgGetVersion(), run.src.ip, kSettingsPort);
+    const QJsonObject o = parse(reply);
+    if (resultOf(o) != QLatin1String("succ")) {
+        line(run, run.name + tr(" ：获取ptp dscp,流dscp失败:") + reply + QStringLiteral(" ip = ") + run.ip,
+             false);
+        return false;
+    }
+    run.dev->ptpDscp = intOf(o, "ptpDscp");
+    run.dev->ptpPriority = intOf(o, "ptpPriority");
+    run.dev->dscp = run.src.dscp;
+    advance();
+    emit signal_upDateLoadingText(run.name + tr(" 获取ptp成功"));
+    return true;
+}
+
+bool OnlineExportJob::readLevels(DeviceRun &run, bool mutes)
+{
+    Device_t *dev = run.dev;
+    if (mutes) {
+        sizeTo(&dev->rxPhyMuteArray, run.src.phyChNumRx, 0);
+        sizeTo(&dev->txPhyMuteArray, run.src.phyChNumTx, 0);
+    } else {
+        sizeTo(&dev->rxPhyGainList, run.src.phyChNumRx, 0.0f);
+        sizeTo(&dev->txPhyGainList, run.src.phyChNumTx, 0.0f);
+    }
+    ExportRules::PagedLevels pages(mutes, run.src.phyChNumRx, run.src.phyChNumTx);
+    while (!m_stop) {
+        const QString reply = m_transport->udp(pages.request(), run.src.ip, run.src.port);
+        const QJsonObject o = parse(reply);
+        if (resultOf(o).isEmpty()) {
+            // No answer: nothing is sent again; the watchdog ends the export.
+            qCWarning(lcExport) << run.name << "no answer to" << pages.request() << ":" << reply;
+            while (pause(m_pageMs)) {
+            }
+            return false;
+        }
+        const auto step = pages.takeReply(o, &dev->rxPhyGainList, &dev->txPhyGainList, &dev->rxPhyMuteArray,
+                                          &dev->txPhyMuteArray);
+        if (step == ExportRules::PagedLevels::Step::Failed) {
+            const QString what = mutes ? tr(" ：获取静音失败:") : tr(" ：获取增益失败:");
+            const QString why = resultOf(o) == QLatin1String("succ") ? pages.failReason() : reply;
+            line(run, run.name + what + why + QStringLiteral(" ip = ") + run.ip + QLatin1Char('\n'), false);
+            return false;
+        }
+        if (!pause(m_pageMs))
+            return false;
+        advance();
+        if (step == ExportRules::PagedLevels::Step::Done) {
+            if (pages.droppedValues() > 0)
+                qCWarning(lcExport) << run.name << pages.droppedValues()
+                                    << "values beyond the channel lists dropped";
+            emit signal_upDateLoadingText(run.name + (mutes ? tr(" 获取静音成功") : tr(" 获取增益成功")));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OnlineExportJob::readMicInfo(DeviceRun &run)
+{
+    const QString reply = m_transport->udp(msgGetInfo(), run.src.ip, kInfoPort);
+    const QJsonObject o = parse(reply);
+    if (resultOf(o) != QLatin1String("succ")) {
+        line(run,
+             run.name + tr(" ：获取通道增益和幻象电源失败:") + reply + QStringLiteral(" ip = ") + run.ip +
+                 QLatin1Char('\n'),
+             false);
+        return false;
+    }
+    Device_t *dev = run.dev;
+    sizeTo(&dev->micGainList, run.src.phyChNumRx, 0);
+    sizeTo(&dev->powerList, run.src.phyChNumRx, 0);
+    const QJsonArray gains = o.value(QLatin1String("gainArr")).toArray();
+    const QJsonArray powers = o.value(QLatin1String("powerArr")).toArray();
+    // A device that reports more entries than it has inputs: the extra ones have no place.
+    for (int i = 0; i < gains.size() && i < dev->micGainList.size(); ++i)
+        dev->micGainList[i] = int(gains.at(i).toVariant().toString().toDouble());
+    for (int i = 0; i < powers.size() && i < dev->powerList.size(); ++i)
+        dev->powerList[i] = int(powers.at(i).toVariant().toString().toDouble());
+    advance();
+    emit signal_upDateLoadingText(run.name + tr(" 获取通道增益和幻象电源成功"));
+    return true;
+}
+
+void OnlineExportJob::readDsp(DeviceRun &run)
+{
+    if (!m_transport->openDsp(run.src.ip)) {
+        line(run, run.name + tr(" ：tcp连接失败，dsp配置导出失败"), false);
+        run.dev->dspValid = false;
+        return;
+    }
+    // A step that fails leaves the device's DSP part out of the file.
+    if (!readDspSteps(run))
+        run.dev->dspValid = false;
+    m_transport->closeDsp();
+}
+
+bool OnlineExportJob::readDspSteps(DeviceRun &run)
+{
+    Device_t *dev = run.dev;
+    const QString version = run.src.detail.version;
+    const QString tail = QStringLiteral(" ip = ") + run.ip;
+
+    QString reply = m_transport->dsp(DiagramRequests::makeGetVersionRequest());
+    QJsonObject o = parse(reply);
+    if (resultOf(o) != QLatin1String("succ")) {
+        line(run, run.name + tr(" ：tcp连接失败，dsp配置导出失败"), false);
+        return false;
+    }
+    const QJsonObject versionReply = o;
+    CDeviceDspData *cur = currentConfig(dev);
+    const int chNumIn = intOf(o, "chNumIn");
+    const int chNumOut = intOf(o, "chNumOut");
+    dev->usbInNum = qBound(0, chNumIn - dev->phyChNumRx - dev->chNumRx, kMaxChannelCount);
+    dev->usbOutNum = qBound(0, chNumOut - dev->phyChNumTx - dev->chNumTx, kMaxChannelCount);
+    dev->devListInfo.usbInNum = dev->usbInNum;
+    dev->devListInfo.usbOutNum = dev->usbOutNum;
+    if (cur) {
+        setDeviceInfo(cur->deviceInfo(), o);
+        cur->setUsbChInNum(dev->usbInNum);
+        cur->setUsbChOutNum(dev->usbOutNum);
+        cur->setConfigVersion(int(textOf(o, "dspVer").toDouble()));
+    }
+    advance();
+    emit signal_upDateLoadingText(run.name + tr(" 设置usb通道数成功"));
+    if (m_stop)
+        return false;
+
+    if (!DevModelLists::isLargeMatrixCode(run.src.detail.model)) {
+        reply = m_transport->dsp(makeGetConfigNameArrMsg());
+        o = parse(reply);
+        if (resultOf(o) != QLatin1String("succ")) {
+            line(run, run.name + tr(" ：获取dsp配置失败:") + reply + tail, false);
+            return false;
+        }
+        const QJsonValue names = o.value(QLatin1String("nameArr"));
+        if (!names.isArray())
+            qCWarning(lcExport) << "Missing nameArr field";
+        for (const QJsonValue &v : names.toArray()) {
+            if (m_stop)
+                return false;
+            advance();
+            const QString programName = v.toString();
+            if (!programName.contains(QLatin1Char('_')))
+                continue;
+            if (dev->dspConfigList.size() >= kMaxDspConfigs) {
+                qCWarning(lcExport) << run.name << "holds more programs than a device keeps; rest left out";
+                break;
+            }
+            reply = m_transport->dsp(makeGetConfigByNameConvertMsg(programName, false));
+            o = parse(reply);
+            if (resultOf(o) != QLatin1String("succ")) {
+                line(run, run.name + tr(" ：设置dsp配置失败:") + reply + tail, false);
+                continue;
+            }
+            const QString stored = textOf(o, "name");
+            if (!stored.contains(QLatin1Char('_')))
+                continue;
+            const QString text = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+            auto *program = new CDeviceDspData;
+            program->setI2sChInNum(dev->phyChNumRx);
+            program->setNetChInNum(dev->chNumRx);
+            program->setUsbChInNum(dev->usbInNum);
+            program->setI2sChOutNum(dev->phyChNumTx);
+            program->setNetChOutNum(dev->chNumTx);
+            program->setUsbChOutNum(dev->usbOutNum);
+            setDeviceInfo(program->deviceInfo(), versionReply);
+            program->setConfigIndex(slotOf(stored));
+            program->setConfigName(stored);
+            advance();
+            if (program->checkConfigJson(text) && program->fromJson(text, version)) {
+                program->setConfigName(stored);
+                program->setConfigIndex(slotOf(stored));
+                dev->dspConfigList.append(program);
+            } else {
+                qCWarning(lcExport) << run.name << "program" << stored
+                                    << "is no configuration of this device";
+                delete program;
+            }
+        }
+        emit signal_upDateLoadingText(run.name + tr(" 获取dsp配置列表成功"));
+    }
+
+    reply = m_transport->dsp(makeGetDefaultFileMsg());
+    o = parse(reply);
+    if (resultOf(o) != QLatin1String("succ")) {
+        line(run, run.name + tr(" ：获取上次加载失败:") + reply + tail, false);
+        return false;
+    }
+    const QString last = textOf(o, "name");
+    if (last.isEmpty()) {
+        dev->currentDspId = 0;
+    } else {
+        for (const CDeviceDspData *c : dev->dspConfigList) {
+            if (c && c->getConfigName() == last && slotOf(last) >= 0) {
+                dev->currentDspId = slotOf(last);
+                emit signal_upDateLoadingText(run.name + tr(" 设置dsp上次加载成功"));
+            }
+        }
+    }
+    advance();
+    if (m_stop)
+        return false;
+
+    reply = m_transport->dsp(makeGetConfigMsg());
+    o = parse(reply);
+    if (resultOf(o) != QLatin1String("succ")) {
+        line(run, run.name + tr("  ：获取当前配置失败:") + reply + tail, false);
+        return false;
+    }
+    if (!cur || !cur->fromJson(reply, version)) {
+        line(run, run.name + tr("  ：获取当前配置失败:") + reply.left(200) + tail, false);
+        return false;
+    }
+    cur->setConfigName(QLatin1String(kCurConfig));
+    advance();
+    emit signal_upDateLoadingText(run.name + tr(" 设置当前dsp配置成功"));
+    return true;
+}
+
+void OnlineExportJob::writeFile(const QStringList &done, ExportResult *result)
+{
+    emit signal_upDateLoadingText(tr("开始写入文件..."));
+    advance();
+    for (const ExportDeviceSource &src : m_sources) {
+        if (done.contains(src.devId) && DevModelLists::isLargeMatrixCode(src.detail.model))
+            m_slowWrite = true;
+    }
+    // The writer's progress keeps the watchdog quiet while it runs (it runs in this thread).
+    const QMetaObject::Connection relay = QObject::connect(
+        m_project, &OfflineData::signal_upDateProgressBar, m_project, [this] { advance(); },
+        Qt::DirectConnection);
+    const QMetaObject::Connection texts = QObject::connect(
+        m_project, &OfflineData::signal_upDateLoadingText, m_project,
+        [this](const QString &text) { emit signal_upDateLoadingText(text); }, Qt::DirectConnection);
+    const QString text = done.isEmpty() ? QString() : m_project->exportOnlineDevices(done);
+    QObject::disconnect(relay);
+    QObject::disconnect(texts);
+    advance();
+    if (m_stop) {
+        result->stopped = true;
+        return;
+    }
+    result->written = done.size();
+    if (!done.isEmpty()) {
+        // Through a temporary file: a failed write leaves the old file whole.
+        result->fileWritten = OfflineData::writeArchiveFile(m_filePath, text, &result->fileError);
+        if (!result->fileWritten)
+            emit signal_appendDetailLog(tr("文件写入失败：") + result->fileError, false);
+    }
+    advance();
+    emit signal_appendDetailLog(tr("导出在线设备结束"), true);
+    advance();
+}
+
+bool ExportWatchdog::tick(int progress, bool slowWrite)
+{
+    if (progress != m_last) {
+        m_last = progress;
+        m_idle = 0;
+        return false;
+    }
+    ++m_idle;
+    if (m_idle >= (slowWrite ? kMaxIdleSlowWrite : kMaxIdle)) {
+        m_idle = 0;
+        return true;
+    }
+    return false;
+}
+
+void ExportWatchdog::reset()
+{
+    m_last = -1;
+    m_idle = 0;
+}
+
+OnlineExportRun::OnlineExportRun(QObject *parent)
+    : QObject(parent)
+    , m_timer(new QTimer(this))
+{
+    qRegisterMetaType<ExportResult>("ExportResult");
+    connect(m_timer, &QTimer::timeout, this, &OnlineExportRun::onTick);
+    connect(&m_watcher, &QFutureWatcher<ExportResult>::finished, this, &OnlineExportRun::onJobReturned);
+}
+
+OnlineExportRun::~OnlineExportRun()
+{
+    if (m_job) {
+        m_job->stop();
+        m_watcher.waitForFinished();
+        delete m_job;
+    }
+}
+
+void OnlineExportRun::setPauses(int pageMs, int deviceMs)
+{
+    m_pageMs = pageMs;
+    m_deviceMs = deviceMs;
+}
+
+bool OnlineExportRun::start(OfflineData *project, QList<ExportDeviceSource> sources,
+                            const SelectedParams &params, const QString &filePath,
+                            std::unique_ptr<ExportTransport> transport, std::function<void()> discard)
+{
+    if (m_job)
+        return false;
+    m_job = new OnlineExportJob(project, std::move(sources), params, filePath, std::move(transport));
+    m_job->setPauses(m_pageMs, m_deviceMs);
+    // Queued: the job's thread never touches the receivers.
+    connect(m_job, &OnlineExportJob::signal_appendDetailLog, this, &OnlineExportRun::signal_appendDetailLog,
+            Qt::QueuedConnection);
+    connect(m_job, &OnlineExportJob::signal_upDateLoadingText, this,
+            &OnlineExportRun::signal_upDateLoadingText, Qt::QueuedConnection);
+    connect(m_job, &OnlineExportJob::signal_upDateProgressBar, this,
+            &OnlineExportRun::signal_upDateProgressBar, Qt::QueuedConnection);
+    m_discard = std::move(discard);
+    m_failed = false;
+    m_returned = false;
+    m_watchdog.reset();
+    m_watchdog.tick(m_job->progress(), false);
+    OnlineExportJob *job = m_job;
+    m_watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [job] { return job->run(); }));
+    m_timer->start(m_tickMs);
+    return true;
+}
+
+void OnlineExportRun::onTick()
+{
+    if (!m_job || m_failed)
+        return;
+    if (!m_watchdog.tick(m_job->progress(), m_job->slowWrite()))
+        return;
+    m_timer->stop();
+    m_failed = true;
+    m_job->stop();
+    emit signal_watchdogFailed();
+}
+
+void OnlineExportRun::onJobReturned()
+{
+    m_timer->stop();
+    m_returned = true;
+    ExportResult result = m_watcher.result();
+    // Lines still queued from the job arrive before this (same queue, earlier).
+    delete m_job;
+    m_job = nullptr;
+    if (m_failed) {
+        result.stopped = true;
+        if (m_discard)
+            m_discard();
+    }
+    m_discard = nullptr;
+    emit signal_finished(result);
+}

@@ -1,0 +1,179 @@
+#pragma once
+
+// The export of online devices into a project file: a job on the thread pool that reads what the
+// records do not hold from each device and writes the file, and the run that starts it and
+// watches it with a watchdog.
+
+#include "core/devdetail.h"
+#include "offline/offlinedata.h"
+
+#include <QFutureWatcher>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+// What the job needs of one selected device, taken in the GUI thread before it starts.
+struct ExportDeviceSource
+{
+    QString devId;
+    s_dev_detail detail; // the registry's cached record
+    QString name;        // announced name
+    uint32_t ip = 0;     // host order
+    quint16 port = 0;    // control port
+    int dscp = 0;
+    int phyChNumRx = 0;
+    int phyChNumTx = 0;
+};
+
+// The device side of the job: blocking exchanges, called from the job's thread only.
+class ExportTransport
+{
+public:
+    virtual ~ExportTransport();
+    // One UDP request and its reply text, or an "ERR:" text.
+    virtual QString udp(const QString &request, uint32_t ip, quint16 port) = 0;
+    // Opens the DSP link (TCP port 8999); false when the device takes no connection.
+    virtual bool openDsp(uint32_t ip) = 0;
+    // One request on the open link; its reply or an error text.
+    virtual QString dsp(const QString &request) = 0;
+    virtual void closeDsp() = 0;
+};
+
+// Real sockets: a fresh UDP socket per request, one TCP connection per device.
+std::unique_ptr<ExportTransport> makeSocketExportTransport();
+
+struct ExportResult
+{
+    int devices = 0; // selected
+    int failed = 0;  // devices with a failure line
+    int written = 0; // devices in the file
+    bool fileWritten = false;
+    bool stopped = false; // by the watchdog: nothing written
+    QString fileError;
+};
+Q_DECLARE_METATYPE(ExportResult)
+
+class OnlineExportJob : public QObject
+{
+    Q_OBJECT
+
+public:
+    // project: the records built for the online devices; it must live until run() returns.
+    OnlineExportJob(OfflineData *project, QList<ExportDeviceSource> sources, const SelectedParams &params,
+                    QString filePath, std::unique_ptr<ExportTransport> transport);
+    ~OnlineExportJob() override;
+
+    // The whole job, in the calling (pool) thread.
+    ExportResult run();
+    // Any thread: the job ends at its next step, writes nothing and reports nothing more.
+    void stop() { m_stop = true; }
+    bool isStopped() const { return m_stop; }
+    // Advances whenever the job gets on; the watchdog reads it.
+    int progress() const { return m_progress; }
+    // Set once the file stage holds a large-matrix device (the watchdog waits longer then).
+    bool slowWrite() const { return m_slowWrite; }
+    // Pauses between pages and between devices (ms); tests shorten them.
+    void setPauses(int pageMs, int deviceMs);
+
+signals:
+    void signal_appendDetailLog(QString text, bool ok);
+    void signal_upDateLoadingText(QString text);
+    // One step of the loading overlay's bar.
+    void signal_upDateProgressBar(int value);
+
+private:
+    struct DeviceRun;
+
+    void advance() { ++m_progress; }
+    void line(DeviceRun &run, const QString &text, bool ok);
+    // Sleeps ms in small slices; false when stopped meanwhile.
+    bool pause(int ms);
+    // Each returns false when the device ends here (no completion).
+    bool readAddress(DeviceRun &run);
+    bool readPtp(DeviceRun &run);
+    bool readLevels(DeviceRun &run, bool mutes);
+    bool readMicInfo(DeviceRun &run);
+    void readDsp(DeviceRun &run);
+    bool readDspSteps(DeviceRun &run);
+    void writeFile(const QStringList &done, ExportResult *result);
+
+    OfflineData *m_project;
+    QList<ExportDeviceSource> m_sources;
+    SelectedParams m_params;
+    QString m_filePath;
+    std::unique_ptr<ExportTransport> m_transport;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_progress{0};
+    std::atomic<bool> m_slowWrite{false};
+    int m_pageMs = 20;
+    int m_deviceMs = 50;
+};
+
+// Ticks without progress that fail the export (500 ms each).
+class ExportWatchdog
+{
+public:
+    static constexpr int kMaxIdle = 15;
+    static constexpr int kMaxIdleSlowWrite = 50;
+
+    // True on the tick that fails the export.
+    bool tick(int progress, bool slowWrite);
+    void reset();
+
+private:
+    int m_last = -1;
+    int m_idle = 0;
+};
+
+// One export at a time: the job on the global pool, the watchdog in the calling (GUI) thread.
+// After a watchdog failure the job is told to stop; discard runs only once the job has returned,
+// then finished() reports.
+class OnlineExportRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OnlineExportRun(QObject *parent = nullptr);
+    ~OnlineExportRun() override;
+
+    void setTickMs(int ms) { m_tickMs = ms; }
+    void setPauses(int pageMs, int deviceMs);
+    bool isRunning() const { return m_job != nullptr; }
+    // Whether the job of the current run has returned.
+    bool jobReturned() const { return m_returned; }
+    // False (nothing started) while a run is going. discard: drops the project after a failure.
+    bool start(OfflineData *project, QList<ExportDeviceSource> sources, const SelectedParams &params,
+               const QString &filePath, std::unique_ptr<ExportTransport> transport,
+               std::function<void()> discard);
+
+signals:
+    void signal_appendDetailLog(QString text, bool ok);
+    void signal_upDateLoadingText(QString text);
+    void signal_upDateProgressBar(int value);
+    // The watchdog gave up (the job is still winding down).
+    void signal_watchdogFailed();
+    void signal_finished(ExportResult result);
+
+private:
+    void onTick();
+    void onJobReturned();
+
+    QTimer *m_timer = nullptr;
+    OnlineExportJob *m_job = nullptr;
+    QFutureWatcher<ExportResult> m_watcher;
+    ExportWatchdog m_watchdog;
+    std::function<void()> m_discard;
+    bool m_failed = false;
+    bool m_returned = false;
+    int m_tickMs = 500;
+    int m_pageMs = 20;
+    int m_deviceMs = 50;
+};

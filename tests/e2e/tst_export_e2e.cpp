@@ -1,0 +1,319 @@
+// Export of online devices through the selection dialog, against simulated devices in the
+// network test bed: a DSP model with stored programs, the virtual sound card and a model with
+// microphone gains; the file is read back offline and compared with what the controller knows.
+// A device that never answers its gain pages fails the export by the watchdog and leaves the
+// old file as it was.
+//
+// Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
+// screenshotDialog (Chinese and English), which otherwise skips.
+
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
+#include "bedfixture.h"
+#include "core/deviceregistry.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "mainwindow.h"
+#include "modalcatcher.h"
+#include "offline/contentwidgetform.h"
+#include "offline/export/onlinerecords.h"
+#include "offline/offlinedata.h"
+#include "offline/selectparametersform.h"
+#include "shell/detaildialog.h"
+#include "shell/mysnackbar.h"
+#include "shell/topmenuform.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+const QString kDsp = QStringLiteral("EXP-DSP1");
+const QString kCard = QStringLiteral("EXP-CARD");
+const QString kMic = QStringLiteral("EXP-MIC1");
+const QString kSilent = QStringLiteral("EXP-SIL1");
+
+QJsonObject device(const QString &id, const QString &ip, const QString &model)
+{
+    return QJsonObject{{"devId", id},
+                       {"ip", ip},
+                       {"name", id + QStringLiteral(" box")},
+                       {"model", model},
+                       {"firmware", "3.1.10"},
+                       {"announce", true},
+                       {"announceMs", 1000},
+                       {"chNumRx", "4"},
+                       {"chNumTx", "4"},
+                       {"phyChNumRx", "2"},
+                       {"phyChNumTx", "2"}};
+}
+
+QJsonObject program(const QString &custom)
+{
+    return QJsonObject{{"customStr", custom}, {"sampleRate", "48000"}, {"version", "4"}};
+}
+
+bool ready(const QString &devId)
+{
+    const s_dev_detail d = getDevDetail(devId);
+    return d.version == QLatin1String("3.1.10") && d.rxChNameList.size() == 4 && d.txChNameList.size() == 4 &&
+           userCallLib_getDevById(devId.toUtf8().constData()) != nullptr;
+}
+
+QString readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+Device_t *find(OfflineData &project, const QString &devId)
+{
+    for (Device_t *d : *project.deviceList()) {
+        if (d->devId == devId)
+            return d;
+    }
+    return nullptr;
+}
+
+QStringList routes(const Device_t *d)
+{
+    QStringList out;
+    for (const OfflineUcastRoute *r : d->ucastRouteList)
+        out << QStringLiteral("u %1 %2 %3").arg(r->srcDevId).arg(r->srcChId).arg(r->dstChId);
+    for (const OfflineMcastRoute *r : d->mcastRouteList)
+        out << QStringLiteral("m %1 %2 %3 %4")
+                   .arg(r->mcastName)
+                   .arg(r->sdp.dstIp)
+                   .arg(r->srcChId)
+                   .arg(r->dstChId);
+    return out;
+}
+
+QStringList streams(const Device_t *d)
+{
+    QStringList out;
+    for (const OfflineMcast *m : d->mcastList)
+        out << QStringLiteral("%1 %2 %3 %4").arg(m->mcastName, m->ip).arg(m->port).arg(m->chNum);
+    return out;
+}
+
+QStringList programs(const Device_t *d)
+{
+    QStringList out;
+    for (const CDeviceDspData *c : d->dspConfigList)
+        out << c->getConfigName();
+    return out;
+}
+
+} // namespace
+
+class TestExportE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    MainWindow *m_window = nullptr;
+    SelectParametersForm *m_form = nullptr;
+    QTemporaryDir m_dir;
+
+    // Opens the dialog as the top menu's export does, with only these devices checked.
+    void open(const QStringList &devIds)
+    {
+        m_form->showMode(m_window, 1);
+        OfflineData::destroyInstance();
+        m_form->clearSelection();
+        m_form->setCheckAllDevices(true);
+        m_form->refreshOnlineDevList();
+        QListWidget *tree = m_form->deviceTree();
+        for (int i = 0; i < tree->count(); ++i) {
+            auto *row = qobject_cast<ContentWidgetForm *>(tree->itemWidget(tree->item(i)));
+            if (!row)
+                continue;
+            const QString devId = row->checkBox()->objectName().section(QLatin1Char(':'), 0, 0);
+            row->checkBox()->setChecked(devIds.contains(devId));
+        }
+    }
+
+    bool exportTo(const QString &file, int timeoutMs)
+    {
+        ModalCatcher modal;
+        modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, file); };
+        // The save dialog asks before it replaces a file (inside the catcher's own call).
+        QTimer overwrite;
+        connect(&overwrite, &QTimer::timeout, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+                    yes->click();
+            }
+        });
+        overwrite.start(20);
+        QSignalSpy finished(m_form, &SelectParametersForm::signal_finish);
+        m_form->findChild<QPushButton *>(QStringLiteral("export_bt"))->click();
+        return DevsimRun::waitFor([&] { return !finished.isEmpty(); }, timeoutMs);
+    }
+
+    int countOps(const QString &devId, const char *ops) const
+    {
+        int n = 0;
+        for (const QJsonObject &e : m_sim.entries("in", devId)) {
+            const QJsonObject r = QJsonDocument::fromJson(e.value("text").toString().toUtf8()).object();
+            n += r.value("ops").toString() == QLatin1String(ops) ? 1 : 0;
+        }
+        return n;
+    }
+
+    QString toast() const { return m_form->findChild<MySnackbar *>()->button()->text(); }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        QVERIFY(m_dir.isValid());
+        QDir::setCurrent(m_dir.path());
+        const QStringList ips = DevsimRun::deviceAddresses();
+        QVERIFY(ips.size() >= 4);
+        QJsonObject dsp = device(kDsp, ips.at(0), QStringLiteral("kvr1616"));
+        QJsonArray stored;
+        for (const QString &name :
+             {QStringLiteral("01_speech_a"), QStringLiteral("old"), QStringLiteral("07_band")})
+            stored.append(QJsonObject{{"name", name}, {"config", program(name)}});
+        dsp.insert(QStringLiteral("dspPrograms"), stored);
+        dsp.insert(QStringLiteral("dspDefaultFile"), QStringLiteral("07_band"));
+        QJsonObject mic = device(kMic, ips.at(2), QStringLiteral("bridgebox_4i4o"));
+        mic.insert(QStringLiteral("micGains"), QJsonArray{"3", "5"});
+        QJsonObject silent = device(kSilent, ips.at(3), QStringLiteral("kvr1616"));
+        silent.insert(QStringLiteral("silent"), QJsonArray{"getAllPhyGainDbRx"});
+        QString error;
+        QVERIFY2(
+            m_sim.start({dsp, device(kCard, ips.at(1), QStringLiteral("vPcmDock")), mic, silent}, &error),
+            qPrintable(error));
+        SettingsKeys::writeLanguage(true);
+        m_window = new MainWindow;
+        m_window->show();
+        QVERIFY(DevsimRun::waitFor(
+            [] { return ready(kDsp) && ready(kCard) && ready(kMic) && ready(kSilent); }, 30000));
+        // The start-up queries are done (they ask for the address too).
+        QVERIFY(DevsimRun::waitFor([this] { return countOps(kCard, "getIp") > 0; }, 10000));
+        QTest::qWait(1000);
+        m_form = new SelectParametersForm(m_window);
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_window;
+        m_window = nullptr;
+        m_sim.stop();
+    }
+
+    void exportAndReadBack()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("three.odt"));
+        // Routes polled and the devices' own streams announced before the export lists them.
+        QVERIFY(DevsimRun::waitFor(
+            [] {
+                for (const QString &devId : {kDsp, kCard, kMic}) {
+                    const s_lib_dev *lib = userCallLib_getDevById(devId.toUtf8().constData());
+                    if (!lib || !isRouteComplete(lib))
+                        return false;
+                }
+                OfflineData probe;
+                OnlineRecords::buildOnlineDevRecords(&probe);
+                Device_t *dsp = find(probe, kDsp);
+                return dsp && !dsp->mcastList.isEmpty();
+            },
+            20000));
+        open({kDsp, kCard, kMic});
+        QCOMPARE(m_form->selectedDevIds().size(), 3);
+        const int cardAddressBefore = countOps(kCard, "getIp");
+        const int cardGainsBefore = countOps(kCard, "getAllPhyGainDbRx");
+        QVERIFY(exportTo(file, 30000));
+        QCOMPARE(toast(), QCoreApplication::translate("SelectParametersForm", "导出成功"));
+        QVERIFY(!m_form->detailDialog()->hasFailure());
+
+        const QString text = readFile(file);
+        QVERIFY(OfflineData::checkFile(text));
+        OfflineData loaded;
+        loaded.loadDevArray(text);
+        QCOMPARE(loaded.deviceCount(), 3);
+        // What the controller knows now, built afresh.
+        OfflineData known;
+        OnlineRecords::buildOnlineDevRecords(&known);
+        for (const QString &devId : {kDsp, kCard, kMic}) {
+            const Device_t *a = find(loaded, devId);
+            const Device_t *k = find(known, devId);
+            QVERIFY2(a && k, qPrintable(devId));
+            QCOMPARE(a->devName, k->devName);
+            QCOMPARE(a->sampleRate, k->sampleRate);
+            QCOMPARE(a->sampleByteNum, k->sampleByteNum);
+            QCOMPARE(a->packetTime, k->packetTime);
+            QCOMPARE(a->rxChNameList, k->rxChNameList);
+            QCOMPARE(routes(a), routes(k));
+            QCOMPARE(streams(a), streams(k));
+        }
+        QVERIFY(!routes(find(loaded, kDsp)).isEmpty());
+
+        // Stored programs with "_" in their names, the one loaded last marked current.
+        const Device_t *dsp = find(loaded, kDsp);
+        const QStringList names = programs(dsp);
+        QVERIFY2(names.contains(QStringLiteral("01_speech_a")), qPrintable(names.join(',')));
+        QVERIFY(names.contains(QStringLiteral("07_band")));
+        QVERIFY(!names.contains(QStringLiteral("old")));
+        QCOMPARE(dsp->currentDspId, 7);
+        // The virtual card: no address or DSP requests from the export, but its levels were read.
+        QCOMPARE(countOps(kCard, "getIp"), cardAddressBefore);
+        QVERIFY(countOps(kCard, "getAllPhyGainDbRx") > cardGainsBefore);
+        QVERIFY(m_sim.entries("tcp-open", kCard).isEmpty());
+    }
+
+    void silentDeviceFailsAndKeepsTheOldFile()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("old.odt"));
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("{\"devArray\":[]} old");
+        }
+        open({kSilent});
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(exportTo(file, 20000));
+        // The last progress is the first gain request: 15 idle ticks of 500 ms after it.
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(ms >= 7000 && ms <= 9500, qPrintable(QString::number(ms)));
+        QCOMPARE(toast(), QCoreApplication::translate("SelectParametersForm", "导出异常，请尝试重新导出"));
+        QVERIFY(m_form->detailDialog()->hasFailure());
+        QCOMPARE(readFile(file), QStringLiteral("{\"devArray\":[]} old"));
+        QVERIFY(!m_form->isExporting());
+    }
+
+    void screenshotDialog()
+    {
+        const QString stem = qEnvironmentVariable("TL_SCREENSHOT");
+        if (stem.isEmpty())
+            QSKIP("TL_SCREENSHOT not set");
+        CanSwitchLanguage = true;
+        for (const bool chinese : {true, false}) {
+            if (chinese)
+                m_window->topMenuForm()->on_chinese_bt_clicked();
+            else
+                m_window->topMenuForm()->on_english_bt_clicked();
+            open({kDsp, kMic});
+            m_form->raise();
+            QTest::qWait(500);
+            QVERIFY(grabScreen(stem + (chinese ? QStringLiteral("-chs.png") : QStringLiteral("-en.png"))));
+        }
+    }
+};
+
+QTEST_MAIN(TestExportE2e)
+#include "tst_export_e2e.moc"

@@ -1,0 +1,383 @@
+// The export job against a scripted device, and its watchdog: what lands in the file, how refused
+// steps show, and that a stalled export stops and discards the project only once the job returned.
+
+#include "core/devmodellists.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "offline/export/onlineexportjob.h"
+#include "offline/export/onlinerecords.h"
+#include "offline/offlinedata.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kPhyRx = 3;
+constexpr int kPhyTx = 2;
+constexpr int kNetRx = 2;
+constexpr int kNetTx = 2;
+constexpr int kUsbIn = 2;
+
+QJsonObject obj(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QString compact(const QJsonObject &o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+// A configuration the device could hold, as its DSP service sends it.
+QJsonObject configReply(const QString &ops, const QString &name)
+{
+    CDeviceDspData c;
+    c.setI2sChInNum(kPhyRx);
+    c.setNetChInNum(kNetRx);
+    c.setUsbChInNum(kUsbIn);
+    c.setI2sChOutNum(kPhyTx);
+    c.setNetChOutNum(kNetTx);
+    c.deviceInfo()->chNumIn = kPhyRx + kNetRx + kUsbIn;
+    c.deviceInfo()->chNumOut = kPhyTx + kNetTx;
+    c.setSampleRate(48000);
+    c.buildDefaultChannels();
+    QJsonObject o = obj(c.toJson());
+    o.insert("ops", ops);
+    o.insert("result", "succ");
+    o.insert("name", name);
+    return o;
+}
+
+// A device that answers as scripted; every request is recorded by its "ops".
+class FakeDevice : public ExportTransport
+{
+public:
+    QStringList programs{"01_first one", "old", "02_second"};
+    QString defaultFile = "02_second";
+    QStringList refused; // ops answered "fail"
+    QStringList silent;  // ops never answered
+    bool dspReachable = true;
+    QStringList *seen;
+
+    explicit FakeDevice(QStringList *log)
+        : seen(log)
+    {}
+
+    QString udp(const QString &request, uint32_t, quint16) override
+    {
+        const QJsonObject r = obj(request);
+        const QString ops = r.value("ops").toString();
+        *seen << ops;
+        if (silent.contains(ops))
+            return QStringLiteral("ERR:No Return With 2000ms");
+        if (refused.contains(ops))
+            return compact({{"ops", ops}, {"result", "fail"}, {"reason", "busy"}});
+        if (ops == "getIp")
+            return compact({{"ops", ops},
+                            {"result", "succ"},
+                            {"fixedIp", "1"},
+                            {"ip", "192.0.2.50/24"},
+                            {"gw", "192.0.2.1"},
+                            {"dns", "192.0.2.2"}});
+        if (ops == "getVersion")
+            return compact({{"ops", ops}, {"result", "succ"}, {"ptpDscp", "40"}, {"ptpPriority", "7"}});
+        if (ops == "getInfo")
+            return compact({{"ops", ops},
+                            {"result", "succ"},
+                            {"gainArr", QJsonArray{"3", "4", "5", "6", "7"}},
+                            {"powerArr", QJsonArray{"1", "0"}}});
+        if (ops.startsWith("getAllPhy")) {
+            const bool tx = ops.endsWith("Tx");
+            const int count = tx ? kPhyTx : kPhyRx;
+            const int start = r.value("idStart").toString().toInt();
+            const int end = qMin(count, start + 2);
+            QJsonArray arr;
+            for (int i = start; i < end; ++i)
+                arr.append(ops.contains("Mute") ? QString::number(i % 2) : (i == 0 ? QString("-inf") : "30"));
+            return compact(
+                {{"ops", ops}, {"result", "succ"}, {"arr", arr}, {"idNext", QString::number(end)}});
+        }
+        return QString();
+    }
+
+    bool openDsp(uint32_t) override { return dspReachable; }
+
+    QString dsp(const QString &request) override
+    {
+        const QJsonObject r = obj(request);
+        const QString ops = r.value("ops").toString();
+        *seen << QStringLiteral("tcp:") + ops + (r.contains("name") ? ":" + r.value("name").toString() : "");
+        if (refused.contains(ops))
+            return compact({{"ops", ops}, {"result", "fail"}});
+        if (ops == "getVersion")
+            return compact({{"ops", ops},
+                            {"result", "succ"},
+                            {"chNumIn", QString::number(kPhyRx + kNetRx + kUsbIn)},
+                            {"chNumOut", QString::number(kPhyTx + kNetTx)},
+                            {"model", "dspModel"},
+                            {"dspVer", "3"},
+                            {"version", "1.0.3"},
+                            {"memory", "1024"},
+                            {"funcList", "rtc,fir"}});
+        if (ops == "getConfigNameArr")
+            return compact(
+                {{"ops", ops}, {"result", "succ"}, {"nameArr", QJsonArray::fromStringList(programs)}});
+        if (ops == "getConfigByName")
+            return compact(configReply(ops, r.value("name").toString()));
+        if (ops == "getDefaultFile")
+            return compact({{"ops", ops}, {"result", "succ"}, {"name", defaultFile}});
+        if (ops == "getConfig")
+            return compact(configReply(ops, "curConfig"));
+        return QStringLiteral("fail");
+    }
+
+    void closeDsp() override {}
+};
+
+struct Fixture
+{
+    OfflineData project;
+    QList<ExportDeviceSource> sources;
+    QStringList seen;
+
+    void addDevice(const QString &devId, const QString &model)
+    {
+        auto lib = std::make_unique<s_lib_dev>();
+        std::strcpy(lib->devId, devId.toUtf8().constData());
+        lib->chNumRx = kNetRx;
+        lib->chNumTx = kNetTx;
+        lib->phyChNumRx = kPhyRx;
+        lib->phyChNumTx = kPhyTx;
+        lib->sampleRate = 48000;
+        lib->pFrameNum = 12;
+        lib->dscp = 26;
+        for (int &ch : lib->rxChMap)
+            ch = -1;
+        ExportDeviceSource src;
+        src.devId = devId;
+        src.detail.devId = devId;
+        src.detail.name = devId;
+        src.detail.model = model;
+        src.detail.version = "3.2.0";
+        src.detail.phyRxChNameList = QStringList{"a", "b", "c"};
+        src.detail.rxPhyGainList = QList<float>{0, 0, 0};
+        src.detail.phyTxChNameList = QStringList{"x", "y"};
+        src.detail.txPhyGainList = QList<float>{0, 0};
+        src.name = devId;
+        src.ip = 0xC000020A;
+        src.port = 8000;
+        src.dscp = 26;
+        src.phyChNumRx = kPhyRx;
+        src.phyChNumTx = kPhyTx;
+        project.insertDevice(OnlineRecords::buildRecord(src.detail, *lib, nullptr, 0, nullptr), 999);
+        sources << src;
+    }
+
+    Device_t *device(const QString &devId)
+    {
+        for (Device_t *d : *project.deviceList())
+            if (d->devId == devId)
+                return d;
+        return nullptr;
+    }
+};
+
+QString dspModel()
+{
+    return DevModelLists::list(9).value(0);
+}
+
+QString readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QJsonObject archivedDevice(const QString &archive, const QString &devId)
+{
+    for (const QJsonValue &v : obj(archive).value("devArray").toArray()) {
+        if (v.toObject().value("devDetail").toObject().value("devId").toString() == devId)
+            return v.toObject();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestOnlineExportJob : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(!dspModel().isEmpty()); }
+
+    void wholeDeviceLandsInTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out.odt");
+        Fixture f;
+        f.addDevice("DEV-1", dspModel());
+        auto device = std::make_unique<FakeDevice>(&f.seen);
+        OnlineExportJob job(&f.project, f.sources, SelectedParams(), path, std::move(device));
+        job.setPauses(0, 0);
+        QSignalSpy lines(&job, &OnlineExportJob::signal_appendDetailLog);
+        const ExportResult result = job.run();
+        QCOMPARE(result.failed, 0);
+        QVERIFY(result.fileWritten);
+        QCOMPARE(result.written, 1);
+        for (const QList<QVariant> &l : lines)
+            QVERIFY2(l.at(1).toBool(), qPrintable(l.at(0).toString()));
+
+        const Device_t *dev = f.device("DEV-1");
+        QCOMPARE(dev->ipAndMask, QStringLiteral("192.0.2.50/24"));
+        QCOMPARE(dev->isFixIp, 1);
+        QCOMPARE(dev->ptpDscp, 40);
+        QCOMPARE(dev->ptpPriority, 7);
+        QCOMPARE(dev->dscp, 26);
+        QCOMPARE(dev->rxPhyGainList, (QList<float>{-60, 12, 12}));
+        QCOMPARE(dev->rxPhyMuteArray, (QList<int>{0, 1, 0}));
+        QCOMPARE(dev->usbInNum, 2);
+        QCOMPARE(dev->currentDspId, 2);
+        // A program name without "_" is neither fetched nor kept.
+        QVERIFY(!f.seen.contains("tcp:getConfigByName:old"));
+        QVERIFY(f.seen.contains("tcp:getConfigByName:01_first one"));
+        QStringList names;
+        for (const CDeviceDspData *c : dev->dspConfigList)
+            names << c->getConfigName();
+        QCOMPARE(names, (QStringList{"curConfig", "01_first one", "02_second"}));
+
+        const QJsonObject archived = archivedDevice(readFile(path), "DEV-1");
+        QVERIFY(!archived.isEmpty());
+        QVERIFY(archived.contains("dsp"));
+        QCOMPARE(archived.value("dsp").toObject().value("dspArr").toArray().size(), 3);
+    }
+
+    // Microphone gains and phantom power land by position; entries past the inputs are dropped.
+    void micInfoStaysInsideTheInputs()
+    {
+        const QStringList list6 = DevModelLists::list(6);
+        if (list6.isEmpty())
+            QSKIP("no model answers getInfo");
+        QTemporaryDir dir;
+        Fixture f;
+        f.addDevice("MIC-1", list6.first());
+        OnlineExportJob job(&f.project, f.sources, SelectedParams(), dir.filePath("m.odt"),
+                            std::make_unique<FakeDevice>(&f.seen));
+        job.setPauses(0, 0);
+        job.run();
+        QCOMPARE(f.device("MIC-1")->micGainList, (QList<int>{3, 4, 5}));
+        QCOMPARE(f.device("MIC-1")->powerList, (QList<int>{1, 0, 0}));
+    }
+
+    void refusedStepsShowRed_data()
+    {
+        QTest::addColumn<QString>("refusedOps");
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<bool>("archived");
+        QTest::addColumn<bool>("withDsp");
+        QTest::newRow("name list") << "getConfigNameArr" << true << true << false;
+        QTest::newRow("default file") << "getDefaultFile" << true << true << false;
+        QTest::newRow("live configuration") << "getConfig" << true << true << false;
+        QTest::newRow("no DSP service") << "" << false << true << false;
+        QTest::newRow("address") << "getIp" << true << true << true;
+        QTest::newRow("gain page") << "getAllPhyGainDbTx" << true << false << false;
+    }
+
+    void refusedStepsShowRed()
+    {
+        QFETCH(QString, refusedOps);
+        QFETCH(bool, reachable);
+        QFETCH(bool, archived);
+        QFETCH(bool, withDsp);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out.odt");
+        Fixture f;
+        f.addDevice("DEV-1", dspModel());
+        auto device = std::make_unique<FakeDevice>(&f.seen);
+        if (!refusedOps.isEmpty())
+            device->refused << refusedOps;
+        device->dspReachable = reachable;
+        OnlineExportJob job(&f.project, f.sources, SelectedParams(), path, std::move(device));
+        job.setPauses(0, 0);
+        QSignalSpy lines(&job, &OnlineExportJob::signal_appendDetailLog);
+        const ExportResult result = job.run();
+        QCOMPARE(result.failed, 1);
+        int red = 0;
+        for (const QList<QVariant> &l : lines)
+            red += l.at(1).toBool() ? 0 : 1;
+        QVERIFY(red >= 1);
+        const QJsonObject entry = archivedDevice(readFile(path), "DEV-1");
+        QCOMPARE(!entry.isEmpty(), archived);
+        if (archived)
+            QCOMPARE(entry.contains("dsp"), withDsp);
+        else
+            QVERIFY(!QFile::exists(path)); // nothing succeeded: no file at all
+    }
+
+    void watchdogCountsIdleTicks()
+    {
+        ExportWatchdog w;
+        QVERIFY(!w.tick(0, false));
+        for (int i = 1; i < ExportWatchdog::kMaxIdle; ++i)
+            QVERIFY(!w.tick(0, false));
+        QVERIFY(w.tick(0, false));
+        // Progress starts the count again; the file stage with a large matrix waits longer.
+        QVERIFY(!w.tick(1, true));
+        for (int i = 1; i < ExportWatchdog::kMaxIdleSlowWrite; ++i)
+            QVERIFY(!w.tick(1, true));
+        QVERIFY(w.tick(1, true));
+    }
+
+    // A device silent on gain paging stalls the job; the watchdog stops it, the project is
+    // discarded only once the job has returned, and the old file stays as it was.
+    void stalledExportStopsBeforeTheProjectGoes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("old.odt");
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("OLD ARCHIVE");
+        }
+        auto f = std::make_unique<Fixture>();
+        f->addDevice("DEV-1", dspModel());
+        f->addDevice("DEV-2", dspModel());
+        auto device = std::make_unique<FakeDevice>(&f->seen);
+        device->silent << "getAllPhyGainDbRx";
+
+        OnlineExportRun run;
+        run.setTickMs(5);
+        run.setPauses(1, 1);
+        bool discarded = false;
+        bool returnedFirst = false;
+        QSignalSpy failed(&run, &OnlineExportRun::signal_watchdogFailed);
+        QSignalSpy finished(&run, &OnlineExportRun::signal_finished);
+        Fixture *fixture = f.get();
+        QVERIFY(
+            run.start(&fixture->project, fixture->sources, SelectedParams(), path, std::move(device), [&] {
+                returnedFirst = run.jobReturned();
+                discarded = true;
+                f.reset();
+            }));
+        QVERIFY(!run.start(nullptr, {}, SelectedParams(), path, nullptr, nullptr));
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(discarded);
+        QVERIFY(returnedFirst);
+        const ExportResult result = finished.at(0).at(0).value<ExportResult>();
+        QVERIFY(result.stopped);
+        QVERIFY(!result.fileWritten);
+        QCOMPARE(readFile(path), QStringLiteral("OLD ARCHIVE"));
+        QVERIFY(!run.isRunning());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOnlineExportJob)
+#include "tst_onlineexportjob.moc"
