@@ -3,7 +3,7 @@
 # devices announcing themselves, the controller under Xvfb (1920 x 1080), one picture of the screen.
 #
 # usage: tests/tools/screenshot.sh [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png
-#        tests/tools/screenshot.sh --devwin [--devpage settings|volume|delay|clock|all] [--screen WxH] [--build DIR] OUT
+#        tests/tools/screenshot.sh --devwin [--devpage settings|volume|delay|clock|all|maintenance] [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --page clock|net|level|all [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --offline [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --dsp [--screen WxH] [--build DIR] OUT
@@ -14,7 +14,9 @@
 #                   switch on: writes OUT-chs.png and OUT-en.png
 #   --devpage       with --devwin, the device window page to show (default settings); volume, delay and
 #                   clock show a simulated device whose meters move: OUT-volume.png (and OUT-volume-out.png,
-#                   the output tab), OUT-delay.png, OUT-clock.png; all writes every one of them
+#                   the output tab), OUT-delay.png, OUT-clock.png; all writes every one of them;
+#                   maintenance shows the maintenance page in user modes 2 and 1:
+#                   OUT-maintenance-{chs,en}.png, OUT-maintenance-{chs,en}-console.png
 #   --page          a page of the main window instead (clock, network or level overview, or all three)
 #                   with simulated devices, in both languages: writes OUT-<page>-chs.png and OUT-<page>-en.png
 #                   (with the clock page also OUT-priority-chs.png and OUT-priority-en.png, its priority panel)
@@ -68,6 +70,15 @@ if [ "$dsp" = 1 ]; then
         env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out-diagram" TL_SCREEN="$screen$dpi" \
         "$build/testbin/tst_dspdiagram_e2e" screenshotDiagram
     echo "screenshots: $out-chs.png $out-en.png $out-diagram-{small,large}-{chs,en}.png"
+    exit 0
+fi
+
+if [ "$devwin" = 1 ] && [ "$devpage" = maintenance ]; then
+    out=${out%.png}
+    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
+        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
+        "$build/testbin/tst_maintenance_e2e" screenshotPage
+    echo "screenshots: $out-maintenance-{chs,en}{,-gpio,-console}.png"
     exit 0
 fi
 
