@@ -93,7 +93,10 @@ private:
         if (!w)
             return nullptr;
         w->deviceWindow()->form().test_bt->click(); // the page shown, as a user reaches its buttons
-        return w->deviceWindow()->devtestPage();
+        devtest *p = w->deviceWindow()->devtestPage();
+        if (!DevsimRun::waitFor([&] { return p->devId() == devId; }, 5000))
+            return nullptr;
+        return p;
     }
 
     static QString toast(const QString &devId, MainWindow *window)
@@ -211,6 +214,7 @@ private slots:
     void gpioChains()
     {
         devtest *p = page(kCfg);
+        QVERIFY(p);
         QVERIFY(DevsimRun::waitFor([&] { return p->gpio().lines().size() == 3; }, 5000));
         QList<QJsonObject> reads = requests(kCfg, QStringLiteral("getGpioInfo"));
         QCOMPARE(reads.size(), 3);
@@ -247,6 +251,7 @@ private slots:
     {
         for (const QString &id : {kRefuse, kCfg}) {
             devtest *p = page(id);
+            QVERIFY(p);
             const int before = getDevDetail(id).dscp;
             QTimer::singleShot(300, p, [p] {
                 for (FormDevtest *d : p->findChildren<FormDevtest *>()) {
@@ -277,6 +282,7 @@ private slots:
     void resetFallback()
     {
         devtest *p = page(kReset);
+        QVERIFY(p);
         DialogAnswerer answers;
         answers.answers << true << false; // confirm the reset, decline the restart
         QMetaObject::invokeMethod(p, "on_pb_resetfactory_clicked");
@@ -289,6 +295,7 @@ private slots:
     void lockedDeviceSendsNothing()
     {
         devtest *p = page(kLocked);
+        QVERIFY(p);
         DialogAnswerer answers;
         QMetaObject::invokeMethod(p, "on_pb_resetfactory_clicked");
         QTest::qWait(300);
@@ -301,6 +308,7 @@ private slots:
     void strayAnswerIgnored()
     {
         devtest *p = page(kStray);
+        QVERIFY(p);
         DialogAnswerer answers;
         answers.answers << true;
         std::atomic<bool> done{false};

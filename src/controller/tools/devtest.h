@@ -43,6 +43,7 @@ public:
 
     // The widgets, for tests.
     QWidget *child(const char *name) const { return findChild<QWidget *>(QLatin1String(name)); }
+    QString devId() const { return m_devId; } // empty until the window binds the page
     const GpioChain &gpio() const { return m_gpio; }
     QString lastCfgText() const { return m_cfgText; }
     QStringList baseConfigValues() const { return m_baseValues; }
