@@ -108,6 +108,7 @@ private:
     void buildGpioPanel(QWidget *panel);
     void retranslateForm();
     void styleButtons();
+    void fitButtons();
     void initUi();
 
     // devtest.cpp

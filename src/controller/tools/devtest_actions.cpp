@@ -190,7 +190,7 @@ void devtest::initCtrlWidget()
         const QSignalBlocker block(c);
         c->clear();
         c->addItems(BaseConfigText::choices(k, model));
-        setComboAdaptiveLineEdit(c, int(160 * adjScale), c->height(), true);
+        setComboAdaptiveLineEdit(c, c->width() - int(30 * newAdjScale), c->height(), true);
         installComboCursorFilter(c, this);
         c->setCurrentIndex(-1);
         c->setEditText(QString());

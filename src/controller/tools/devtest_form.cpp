@@ -68,9 +68,10 @@ void devtest::buildForm()
     lab_temp = make<QLabel>(widget, "lab_temp", 20, 60, 400, 35);
     lab_time = make<QLabel>(widget, "lab_time", 20, 110, 400, 35);
     lab_macaddr = make<QLabel>(widget, "lab_macaddr", 20, 160, 400, 35);
-    lab_subversion = make<QLabel>(widget, "lab_subversion", 910, 18, 241, 20);
-    lab_oemcode = make<QLabel>(widget, "lab_oemcode", 1040, 50, 111, 16);
-    lab_model = make<QLabel>(widget, "lab_model", 1040, 80, 111, 16);
+    // Taller than the form's 16 px so that the scaled font is not cut.
+    lab_subversion = make<QLabel>(widget, "lab_subversion", 910, 14, 241, 26);
+    lab_oemcode = make<QLabel>(widget, "lab_oemcode", 940, 46, 211, 26);
+    lab_model = make<QLabel>(widget, "lab_model", 940, 76, 211, 26);
     for (QLabel *l : {lab_subversion, lab_oemcode, lab_model})
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -203,7 +204,7 @@ void devtest::buildConfigPanel(QWidget *panel)
         m_cfgLabels[k] = make<QLabel>(
             ctrlWidget, qPrintable(QStringLiteral("lab_") + QLatin1String(BaseConfigText::key(k))));
         m_cfgCombos[k] = make<QComboBox>(ctrlWidget, comboNames[k]);
-        m_cfgCombos[k]->setFixedHeight(px(30));
+        m_cfgCombos[k]->setFixedSize(px(170), px(30));
         const int row = k / 2, column = k % 2;
         grid->addWidget(m_cfgLabels[k], row * 2, column);
         grid->addWidget(m_cfgCombos[k], row * 2 + 1, column);
@@ -359,6 +360,7 @@ void devtest::retranslateForm()
     lab_cmd->setText(tr("命令"));
     pb_save->setText(tr("保存"));
     pb_enable->setText(pb_enable->isChecked() ? tr("已生效") : tr("未生效"));
+    fitButtons();
 
     // Item texts change with the language; the current indexes stay.
     const auto refill = [](QComboBox *c, const QStringList &items) {
@@ -376,6 +378,16 @@ void devtest::retranslateForm()
     for (int i = 1; i <= 20; ++i)
         programs << tr("程式%1").arg(i);
     refill(cb_program, programs);
+}
+
+void devtest::fitButtons()
+{
+    QFont font;
+    font.setPixelSize(px(15));
+    const QFontMetrics metrics(font);
+    for (QPushButton *b : {pb_refreshcfg, pb_modifycfg, pb_udpsendclr, pb_modifyFactoryDsp, pb_udpsend,
+                           pb_memory, pb_openssh, pb_udpmsgclr, pb_save, pb_enable})
+        b->setMinimumWidth(metrics.horizontalAdvance(b->text()) + px(36));
 }
 
 void devtest::styleButtons()
