@@ -24,9 +24,11 @@
 
 namespace {
 
+// The page places its widgets at fixed positions; below three quarters the texts no longer fit
+// them, and a small screen still has the room for the page at that size.
 int px(double v)
 {
-    return int(v * newAdjScale);
+    return int(v * qMax(newAdjScale, 0.75));
 }
 
 template<typename W> W *make(QWidget *parent, const char *name, int x = -1, int y = 0, int w = 0, int h = 0)
@@ -78,10 +80,11 @@ void devtest::buildForm()
     label_7 = make<QLabel>(this, "label_7", 20, 257, 1166, 43);
     label_7->setStyleSheet(label_3->styleSheet());
     widget_2 = make<QWidget>(this, "widget_2", 20, 300, 1165, 448);
-    lab_ptpdscppriority = make<QLabel>(widget_2, "lab_ptpdscppriority", 20, 15, 190, 40);
-    pb_modify_ptpdscp = make<QPushButton>(widget_2, "pb_modify_ptpdscp", 216, 21, 30, 30);
-    lab_dscppriority = make<QLabel>(widget_2, "lab_dscppriority", 283, 15, 238, 40);
-    pb_modify_dscp = make<QPushButton>(widget_2, "pb_modify_dscp", 530, 21, 30, 30);
+    // Wider than the form's labels: the English texts and small screens need the room.
+    lab_ptpdscppriority = make<QLabel>(widget_2, "lab_ptpdscppriority", 20, 15, 210, 40);
+    pb_modify_ptpdscp = make<QPushButton>(widget_2, "pb_modify_ptpdscp", 230, 21, 30, 30);
+    lab_dscppriority = make<QLabel>(widget_2, "lab_dscppriority", 275, 15, 255, 40);
+    pb_modify_dscp = make<QPushButton>(widget_2, "pb_modify_dscp", 535, 21, 30, 30);
     lab_curCpuFreq = make<QLabel>(widget_2, "lab_curCpuFreq", 20, 70, 201, 21);
     lab_cpuFreq = make<QLabel>(widget_2, "lab_cpuFreq", 20, 110, 91, 21);
     cb_cpuFreq = make<QComboBox>(widget_2, "cb_cpuFreq", 120, 107, 121, 31);
@@ -164,11 +167,15 @@ void devtest::buildConsolePanel(QWidget *panel)
     row->addWidget(pb_udpsendclr);
     row->addWidget(pb_udpmsgclr);
     row->addStretch(1);
-    row->addWidget(lab_devid);
-    row->addWidget(sb_devid);
-    row->addWidget(pb_openssh);
-    row->addWidget(pb_memory);
-    grid->addLayout(row, 2, 0, 1, 2);
+    auto *tools = new QHBoxLayout;
+    tools->setSpacing(px(10));
+    tools->addWidget(lab_devid);
+    tools->addWidget(sb_devid);
+    tools->addWidget(pb_openssh);
+    tools->addWidget(pb_memory);
+    tools->addStretch(1);
+    grid->addLayout(row, 2, 0);
+    grid->addLayout(tools, 2, 1);
     grid->setRowStretch(1, 1);
 }
 
