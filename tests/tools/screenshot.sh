@@ -3,7 +3,7 @@
 # devices announcing themselves, the controller under Xvfb (1920 x 1080), one picture of the screen.
 #
 # usage: tests/tools/screenshot.sh [--lang chs|en] [--two-adapters] [--screen WxH] [--wait SECONDS] [--build DIR] OUT.png
-#        tests/tools/screenshot.sh --devwin [--devpage settings|volume|delay|clock|stream|all] [--screen WxH] [--build DIR] OUT
+#        tests/tools/screenshot.sh --devwin [--devpage settings|volume|delay|clock|stream|maintenance|all] [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --page clock|net|level|all [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --offline [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --dsp [--dsppage mixer] [--screen WxH] [--build DIR] OUT
@@ -18,7 +18,9 @@
 #   --devpage       with --devwin, the device window page to show (default settings); volume, delay and
 #                   clock show a simulated device whose meters move: OUT-volume.png (and OUT-volume-out.png,
 #                   the output tab), OUT-delay.png, OUT-clock.png; all writes every one of them; stream
-#                   the stream page: OUT-{chs,en}-routes.png, OUT-{chs,en}-route.png (route dialog), OUT-{chs,en}-mcast.png
+#                   the stream page: OUT-{chs,en}-routes.png, OUT-{chs,en}-route.png (route dialog), OUT-{chs,en}-mcast.png;
+#                   maintenance the maintenance page in user modes 2 and 1:
+#                   OUT-maintenance-{chs,en}.png, OUT-maintenance-{chs,en}-console.png
 #   --page          a page of the main window instead (clock, network or level overview, or all three)
 #                   with simulated devices, in both languages: writes OUT-<page>-chs.png and OUT-<page>-en.png
 #                   (with the clock page also OUT-priority-chs.png and OUT-priority-en.png, its priority panel)
@@ -114,6 +116,15 @@ if [ "$devwin" = 1 ] && [ "$devpage" = stream ]; then
         env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
         "$build/testbin/tst_stream_e2e" screenshotStreamPage
     echo "screenshots: $out-{chs,en}-{routes,route,mcast}.png"
+    exit 0
+fi
+
+if [ "$devwin" = 1 ] && [ "$devpage" = maintenance ]; then
+    out=${out%.png}
+    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
+        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
+        "$build/testbin/tst_maintenance_e2e" screenshotPage
+    echo "screenshots: $out-maintenance-{chs,en}{,-gpio,-console}.png"
     exit 0
 fi
 

@@ -26,6 +26,19 @@ constexpr BuiltIn kBuiltIn[] = {
     {SettingsKeys::AccessFactoryTestRestricted,
      "sha256$a4ce41f6e92f704745924f1f65028522$"
      "1554d340913d0c1e42aa797c7ae519421520a4722df19b400fa29ab57af6a9c1"},
+    {SettingsKeys::AccessMaintenanceUser, "sha256$47155dd734aa31ca2214c0e491c320f2$"
+                                          "89f21280a3925aaca3b8722178f6c66fcd574f2c53e9bd40ed81e7695d0ba093"},
+    {SettingsKeys::AccessMaintenanceUserAlt,
+     "sha256$70d515bbcbe3d96e262d1714f2daaaa9$"
+     "a72e790c021ebd8df2d5ac56e5be30ca4f7c85593a59946c58483d2d1f3f9bc9"},
+    {SettingsKeys::AccessMaintenanceOem, "sha256$1a2ff84e0fa59688f7dbb8007bcc5301$"
+                                         "431b0e79a8ab02390c86d2780722356d55f16183cf2a6437e1375ad6db679607"},
+    {SettingsKeys::AccessMaintenanceOff, "sha256$bc0d6fabe9a3ebb651c9c9083dc9e4e3$"
+                                         "32a667f15f15f8ca0688e81a2ea232f042cf5306071c817772ab7e6c02d93dc8"},
+    {SettingsKeys::AccessHiddenFeature, "sha256$4153555b5137ca8bdbda57d80e8c9988$"
+                                        "cfae3b900a3b7ced4a6956c58a41e36466bc0376943e22a8355632a931f974b9"},
+    {SettingsKeys::AccessConfigAdmin, "sha256$9d0d06671e39937e714efcc750c9c26e$"
+                                      "02b3e02c79921f7c179ab60c802d2f64940fa702eada254ea0a819863916ec83"},
 };
 
 QByteArray digestOf(const QByteArray &salt, const QString &code)

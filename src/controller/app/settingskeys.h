@@ -43,6 +43,14 @@ public:
     static constexpr char AccessGroup[] = "access";
     static constexpr char AccessFactoryTestFull[] = "factoryTestFull";
     static constexpr char AccessFactoryTestRestricted[] = "factoryTestRestricted";
+    // The maintenance page's codes: user mode 1 (two codes), user mode 2, back to normal mode,
+    // the hidden-feature switch, and the administrator's confirmation of "setCfg".
+    static constexpr char AccessMaintenanceUser[] = "maintenanceUser";
+    static constexpr char AccessMaintenanceUserAlt[] = "maintenanceUserAlt";
+    static constexpr char AccessMaintenanceOem[] = "maintenanceOem";
+    static constexpr char AccessMaintenanceOff[] = "maintenanceOff";
+    static constexpr char AccessHiddenFeature[] = "hiddenFeature";
+    static constexpr char AccessConfigAdmin[] = "configAdmin";
 
     // "./Config.ini".
     static constexpr char LastCfgDirPath[] = "lastCfgDirPath"; // full path of the last project file

@@ -17,3 +17,26 @@ QJsonObject gpioInfoToJson(const GpioInfo &g)
     e.insert(QStringLiteral("customCmd"), g.customCmd);
     return e;
 }
+
+GpioInfo gpioInfoFromJson(const QJsonObject &o)
+{
+    const auto num = [&o](const char *key) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (v.isDouble())
+            return int(v.toDouble());
+        return int(v.toString().trimmed().toDouble());
+    };
+    GpioInfo g;
+    g.direction = num("direction");
+    g.type = num("type");
+    g.enable = num("enable");
+    g.triggerType = num("triggerType");
+    g.channelDirection = num("channelDirection");
+    g.channelId = num("channelId");
+    g.programId = num("programId");
+    g.inputChId = num("inputChId");
+    g.outputChId = num("outputChId");
+    g.gainStepIndex = num("gainStepIndex");
+    g.customCmd = o.value(QLatin1String("customCmd")).toString();
+    return g;
+}

@@ -8,3 +8,7 @@
 // under "gainStepIndex", and "customCmd". Archives, the maintenance page and the archive
 // loading job all write it through here so the key names cannot drift apart.
 QJsonObject gpioInfoToJson(const GpioInfo &g);
+
+// A "gpioInfo" object of a device reply: the integers as decimal text or numbers (the gain step
+// under "gainStepIndex", truncated), "customCmd" as text. A missing or malformed field reads 0.
+GpioInfo gpioInfoFromJson(const QJsonObject &o);

@@ -16,6 +16,7 @@
 #include "dispatchfixture.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/window/devdspdialog.h"
+#include "inputanswerer.h"
 #include "ipaddr.h"
 #include "offline/offlinedata.h"
 #include "overview/newdelaycounter.h"
@@ -616,7 +617,11 @@ private slots:
         QTest::keyClick(&w, Qt::Key_8, Qt::ControlModifier);
         QVERIFY(custom.isEmpty());
         CanCtrl8 = true;
-        QTest::keyClick(&w, Qt::Key_8, Qt::ControlModifier);
+        {
+            InputAnswerer codePrompt; // the maintenance page asks for its access code: cancelled
+            QTest::keyClick(&w, Qt::Key_8, Qt::ControlModifier);
+            QCOMPARE(codePrompt.presets.size(), 1);
+        }
         CanCtrl8 = false;
         QCOMPARE(custom.size(), 1);
         // Ctrl+8 shows the maintenance page first.

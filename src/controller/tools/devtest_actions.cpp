@@ -1,0 +1,344 @@
+// The maintenance page's actions on the device: restart, factory reset, SSH start, default DSP
+// configuration, base configuration text, UDP console and serial LED blink.
+#include "devtest.h"
+
+#include "app/accesscodes.h"
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "core/devmodellists.h"
+#include "core/udprequestsync.h"
+#include "devicewindow/core/pmodel.h"
+#include "dsp/defaultconfig/modifydefaultdspdialog.h"
+#include "offline/offlinedevice.h"
+#include "pvo_lib/libhooks.h"
+#include "shell/messagedialogs.h"
+#include "shell/widgethelpers.h"
+#include "tools/core/baseconfigtext.h"
+#include "tools/core/maintenancerules.h"
+
+#include <QComboBox>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QReadLocker>
+#include <QTextEdit>
+#include <QUdpSocket>
+#include <QWidget>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDevtest)
+
+namespace {
+
+const char kResetFactory[] = "{\"ops\":\"resetFactory\"}";
+const char kResetFacotry[] = "{\"ops\":\"resetFacotry\"}";
+
+// A dotted IPv4 address typed by the user; 0 when it is not one.
+uint32_t typedAddress(const QString &text)
+{
+    QHostAddress a;
+    if (!a.setAddress(text.trimmed()) || a.protocol() != QAbstractSocket::IPv4Protocol)
+        return 0;
+    return a.toIPv4Address();
+}
+
+void appendPlain(QTextEdit *log, const QString &text)
+{
+    QTextCursor c = log->textCursor();
+    c.movePosition(QTextCursor::End);
+    c.insertText(text + QLatin1Char('\n'));
+    log->setTextCursor(c);
+}
+
+bool noReturn(const QString &reply)
+{
+    return reply.contains(QLatin1String("No Return"));
+}
+
+} // namespace
+
+void devtest::sendToAttachedUnits(const QString &text, bool sync)
+{
+    const s_dev_detail record = getDevDetail(m_devId, "devtest::sendToAttachedUnits", __LINE__);
+    QList<uint32_t> targets;
+    {
+        QReadLocker lock(&g_deviceRegistry->lock);
+        if (DevModelLists::isLargeMatrixName(m_devId)) {
+            if (g_deviceRegistry->qhbUnitMap.contains(m_devId)) {
+                targets << g_deviceRegistry->qhbUnitMap.value(m_devId).ip;
+                if (g_deviceRegistry->qhuUnitMap.contains(m_devId))
+                    targets << g_deviceRegistry->qhuUnitMap.value(m_devId).ip;
+            }
+        } else if (isPModel(record.devModel) && g_deviceRegistry->companionIpMap.contains(m_devId)) {
+            targets << g_deviceRegistry->companionIpMap.value(m_devId);
+        }
+    }
+    const QByteArray data = text.toUtf8();
+    for (uint32_t ip : qAsConst(targets)) {
+        if (ip == 0)
+            continue;
+        if (sync)
+            sendUdpRequestSync(text, ip, 9994);
+        else
+            sendUdp(data.constData(), data.size(), ip, 9994);
+    }
+}
+
+void devtest::sendRebootReq()
+{
+    const s_dev_detail record = getDevDetail(m_devId, "devtest::sendRebootReq", __LINE__);
+    if (record.devId.isEmpty() || !DevModelLists::contains(1, record.model))
+        return;
+    const QString request = MaintenanceRules::pageRequest("reboot", m_devId);
+    emit sendChangeData(request);
+    sendToAttachedUnits(request, false);
+}
+
+void devtest::on_pb_reboot_clicked()
+{
+    if (showConfirmDialog(this, tr("确定重启设备？")))
+        sendRebootReq();
+}
+
+void devtest::on_pb_resetfactory_clicked()
+{
+    const s_dev_detail record = getDevDetail(m_devId, "devtest::on_pb_resetfactory_clicked", __LINE__);
+    if (record.devId.isEmpty())
+        return;
+    if (record.devLock != 0 || record.routeLock != 0 || record.dspLock != 0) {
+        emit signal_info(g_isChinese ? QStringLiteral("设备已上锁，请先解锁")
+                                     : QStringLiteral("The device is locked, please unlock"),
+                         false);
+        return;
+    }
+    if (!showConfirmDialog(this, tr("恢复出厂设置会删除全部用户配置，确认恢复？")))
+        return;
+    // The device whose lock was checked, whatever the console's address field says.
+    QString reply = sendUdpRequestSync(QLatin1String(kResetFactory), record.ip, 9994);
+    if (noReturn(reply))
+        reply = sendUdpRequestSync(QLatin1String(kResetFacotry), record.ip, 9994);
+    if (!reply.contains(QLatin1String("succ"))) {
+        emit signal_info(reply, false);
+        return;
+    }
+    sendToAttachedUnits(QLatin1String(kResetFactory), true);
+    if (showConfirmDialog(this, tr("恢复成功，需要重启设备，立即重启？")))
+        sendRebootReq();
+}
+
+void devtest::on_pb_openssh_clicked()
+{
+    QString host = sb_devid->text().trimmed();
+    if (host.isEmpty())
+        host = m_devId;
+    if (!MaintenanceRules::isValidHostName(host)) {
+        emit signal_info(tr("主机名无效"), false);
+        return;
+    }
+    const QString reply =
+        sendUdpRequestSync(MaintenanceRules::startSshCommand(host), typedAddress(sb_udpip->text()), 9999);
+    if (reply.contains(QLatin1String("startSsh ok")))
+        emit signal_info(tr("设置成功"), true);
+    else
+        emit signal_info(reply, false);
+}
+
+void devtest::on_pb_modifyFactoryDsp_clicked()
+{
+    const s_dev_detail record = getDevDetail(m_devId, "devtest::on_pb_modifyFactoryDsp_clicked", __LINE__);
+    if (record.devId.isEmpty())
+        return;
+    ModifyDefaultDspDialog dialog;
+    connect(&dialog, &ModifyDefaultDspDialog::rebootSignal, this, &devtest::sendRebootReq);
+    const QString rate = m_baseValues.value(4);
+    const int sampleRate = rate.isEmpty() ? record.sampleRate : rate.toInt();
+    if (!m_baseValues.value(0).isEmpty()) {
+        dialog.showChannelInfo(m_baseValues.value(0).toInt(), m_baseValues.value(2).toInt(),
+                               m_baseValues.value(1).toInt(), m_baseValues.value(3).toInt(), sampleRate);
+    } else {
+        dialog.showChannelInfo(record.phyRxChNameList.size(), record.rxChNameList.size(),
+                               record.phyTxChNameList.size(), record.txChNameList.size(), sampleRate);
+    }
+    dialog.setIntValue(record.ip);
+    dialog.exec();
+}
+
+// Base configuration text.
+
+void devtest::initCtrlWidget()
+{
+    QString model;
+    if (m_offline) {
+        const Device_t *d = offlineDevice();
+        if (!d)
+            return;
+        model = d->model;
+    } else {
+        const s_dev_detail record = getDevDetail(m_devId, "devtest::initCtrlWidget", __LINE__);
+        if (record.devId.isEmpty())
+            return;
+        model = record.model;
+    }
+    if (!DevModelLists::contains(10, model))
+        return;
+    for (int k = 0; k < BaseConfigText::kKeyCount; ++k) {
+        QComboBox *c = m_cfgCombos[k];
+        const QSignalBlocker block(c);
+        c->clear();
+        c->addItems(BaseConfigText::choices(k, model));
+        setComboAdaptiveLineEdit(c, c->width() - int(30 * newAdjScale), c->height(), true);
+        installComboCursorFilter(c, this);
+        c->setCurrentIndex(-1);
+        c->setEditText(QString());
+    }
+}
+
+void devtest::sendGetCfgReq()
+{
+    const s_dev_detail record = getDevDetail(m_devId, "devtest::sendGetCfgReq", __LINE__);
+    if (record.devId.isEmpty())
+        return;
+    if (DevModelLists::contains(10, record.model))
+        emit sendChangeData(MaintenanceRules::pageRequest("getCfg", m_devId));
+    else
+        ctrlWidget->hide();
+}
+
+void devtest::sendSetCfgReq(const QString &cfg)
+{
+    const s_dev_detail record = getDevDetail(m_devId, "devtest::sendSetCfgReq", __LINE__);
+    if (record.devId.isEmpty() || !DevModelLists::contains(10, record.model))
+        return;
+    emit sendChangeData(MaintenanceRules::pageRequest("setCfg", m_devId, "cfg", cfg));
+}
+
+void devtest::refreshOemData()
+{
+    const s_dev_detail record = getDevDetail(m_devId, "devtest::refreshOemData", __LINE__);
+    if (record.devId.isEmpty() || !DevModelLists::contains(10, record.model))
+        return;
+    for (QComboBox *c : m_cfgCombos)
+        c->setEditText(QString());
+    if (!te_oemcfg->toPlainText().contains(QLatin1Char('\n')))
+        return;
+    const QStringList values = BaseConfigText::parse(te_oemcfg->toPlainText());
+    for (int k = 0; k < BaseConfigText::kKeyCount; ++k) {
+        if (values.at(k).isEmpty())
+            continue;
+        m_baseValues[k] = values.at(k);
+        m_cfgCombos[k]->setEditText(values.at(k));
+    }
+}
+
+QStringList devtest::gridValues() const
+{
+    QStringList values;
+    for (QComboBox *c : m_cfgCombos)
+        values << c->currentText();
+    return values;
+}
+
+QString devtest::makeCfgText() const
+{
+    return BaseConfigText::textToSend(te_oemcfg->toPlainText(), m_cfgText, gridValues());
+}
+
+void devtest::on_pb_refreshcfg_clicked()
+{
+    sendGetCfgReq();
+}
+
+void devtest::on_pb_modifycfg_clicked()
+{
+    if (g_workMode == 0)
+        return;
+    const s_dev_detail record = getDevDetail(m_devId, "devtest::on_pb_modifycfg_clicked", __LINE__);
+    if (record.devId.isEmpty())
+        return;
+    if (!MaintenanceRules::canWriteBaseConfig(record.model, record.version)) {
+        emit signal_info(tr("该设备不支持修改配置"), false);
+        return;
+    }
+    const QString entered = askCode(tr("密码"), tr("输入管理密码:"));
+    if (entered.isEmpty())
+        return;
+    if (!AccessCodes().accepts(SettingsKeys::AccessConfigAdmin, entered)) {
+        emit signal_info(tr("密码错误!"), false);
+        return;
+    }
+    const QString cfg = makeCfgText();
+    if (BaseConfigText::isBlank(cfg)) {
+        emit signal_info(tr("配置为空"), false);
+        return;
+    }
+    sendSetCfgReq(cfg);
+}
+
+void devtest::onGetCfg(const QJsonObject &o)
+{
+    m_cfgText = o.value(QLatin1String("cfg")).toString();
+    te_oemcfg->setPlainText(m_cfgText);
+    refreshOemData();
+}
+
+void devtest::onSetCfg(const QJsonObject &o)
+{
+    if (o.value(QLatin1String("result")).toString() != QLatin1String("succ")) {
+        emit signal_info(tr("设置失败"), false);
+    } else if (showConfirmDialog(
+                   this, tr("Set successfully, effective after reboot, whether immediately reboot?"))) {
+        sendRebootReq();
+    }
+    sendGetCfgReq();
+}
+
+// UDP console and serial LED blink.
+
+void devtest::on_pb_udpsend_clicked()
+{
+    const QString text = te_udpmsgsend->toPlainText();
+    bool portOk = false;
+    const uint port = sb_udpport->text().trimmed().toUInt(&portOk);
+    const uint32_t ip = typedAddress(sb_udpip->text());
+    QString result;
+    if (!portOk || port == 0 || port > 65535)
+        result = tr("端口无效");
+    else if (ip == 0)
+        result = tr("地址无效");
+    else
+        result = sendUdpRequestSync(text, ip, quint16(port));
+    appendPlain(te_udpmsgshow,
+                QStringLiteral("Send(") + sb_udpport->text().trimmed() + QStringLiteral(")=>") + text);
+    appendPlain(te_udpmsgshow, QStringLiteral("Recv=>") + result + QLatin1Char('\n'));
+}
+
+void devtest::on_pb_udpsendclr_clicked()
+{
+    te_udpmsgsend->clear();
+}
+
+void devtest::on_pb_udpmsgclr_clicked()
+{
+    te_udpmsgshow->clear();
+}
+
+void devtest::on_pb_uartBlinking_clicked()
+{
+    m_isUartBlinking = !m_isUartBlinking;
+    pb_uartBlinking->setText(m_isUartBlinking ? tr("停止串口LED闪烁") : tr("开启串口LED闪烁"));
+}
+
+void devtest::slot_checkUartBlinking()
+{
+    if (!m_isUartBlinking)
+        return;
+    const uint32_t ip = typedAddress(sb_udpip->text());
+    if (ip == 0)
+        return;
+    QUdpSocket socket;
+    socket.writeDatagram(QByteArray(1300, '0'), QHostAddress(ip), 7999);
+}

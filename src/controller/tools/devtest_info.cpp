@@ -1,0 +1,235 @@
+// The maintenance page's information area and network values: debug info, version, CPU clock,
+// stream and PTP DSCP, PTP domain.
+#include "devtest.h"
+
+#include "app/appglobals.h"
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "devicewindow/formdevtest.h"
+#include "ipaddr.h"
+#include "offline/offlinedevice.h"
+#include "pvo_lib/libhooks.h"
+#include "tools/core/maintenancerules.h"
+#include "tools/showmemorydialog.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QScreen>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDevtest)
+
+namespace {
+
+QString text(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toString();
+}
+
+bool succeeded(const QJsonObject &o)
+{
+    return text(o, "result") == QLatin1String("succ");
+}
+
+void sendTo(uint32_t ip, quint16 port, const QString &text)
+{
+    const QByteArray data = text.toUtf8();
+    sendUdp(data.constData(), data.size(), ip, port);
+}
+
+} // namespace
+
+void devtest::sendGetDebugInfoReq()
+{
+    emit sendChangeData(MaintenanceRules::pageRequest("getDebugInfo", m_devId));
+}
+
+void devtest::onDebugInfo(const QJsonObject &o)
+{
+    if (!succeeded(o)) {
+        m_memoryDialog->setText(tr("获取失败"));
+        return;
+    }
+    m_memoryDialog->setText(text(o, "free"));
+    m_memoryDialog->showText();
+    QString temp = text(o, "temp");
+    if (temp.isEmpty())
+        temp = QStringLiteral("0");
+    lab_temp->setText(m_tempPrefix + MaintenanceRules::temperatureText(temp) + QStringLiteral("℃"));
+    m_runTime = MaintenanceRules::uptimeText(text(o, "uptime"));
+    lab_time->setText(tr("运行时间：") + m_runTime);
+    const s_dev_detail record = getDevDetail(m_devId, "devtest::onDebugInfo", __LINE__);
+    lab_macaddr->setText(tr("Mac地址：") + record.macAddr.trimmed());
+    lab_curCpuFreq->setText(QStringLiteral("CurCpuFreq: ") +
+                            MaintenanceRules::cpuClockKHzText(text(o, "clk")));
+}
+
+void devtest::onVersion(const QJsonObject &)
+{
+    const s_dev_detail record = getDevDetail(m_devId, "devtest::onVersion", __LINE__);
+    lab_version->setText(m_versionPrefix + (record.model == QLatin1String("vPcmDock")
+                                                ? QStringLiteral("NA")
+                                                : QString(record.version).remove(QLatin1Char('\n'))));
+    lab_subversion->setText(record.subVersion);
+    lab_oemcode->setText(QString(record.oemCode).remove(QLatin1Char('\n')));
+    lab_model->setText(record.model);
+}
+
+void devtest::on_pb_memory_clicked()
+{
+    sendGetDebugInfoReq();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    m_memoryDialog->move((screen.width() - m_memoryDialog->width()) / 2,
+                         (screen.height() - m_memoryDialog->height()) / 2);
+    m_memoryDialog->exec();
+}
+
+void devtest::getCpuFreq()
+{
+    const s_dev_detail record = getDevDetail(m_devId, "devtest::getCpuFreq", __LINE__);
+    if (record.devId.isEmpty() || !MaintenanceRules::hasCpuClock(record.model, record.version))
+        return;
+    cb_cpuFreq->show();
+    lab_cpuFreq->show();
+    lab_curCpuFreq->show();
+    sendTo(record.ip, 9994, MaintenanceRules::msgGetCpuKHz());
+}
+
+void devtest::onGetOemData(const QJsonObject &o)
+{
+    if (text(o, "name").trimmed() != QLatin1String("cpuKHz"))
+        return;
+    const QString v = text(o, "val").trimmed().remove(QLatin1Char('\n'));
+    const QSignalBlocker block(cb_cpuFreq);
+    if (v.toInt() == 0) {
+        cb_cpuFreq->setCurrentIndex(0);
+        return;
+    }
+    const int index = cb_cpuFreq->findText(v);
+    if (index >= 0)
+        cb_cpuFreq->setCurrentIndex(index);
+}
+
+void devtest::on_cb_cpuFreq_currentIndexChanged(int index)
+{
+    qCDebug(lcDevtest) << "on_cb_cpuFreq_currentIndexChanged" << index;
+    const s_dev_detail record = getDevDetail(m_devId, "devtest::on_cb_cpuFreq_currentIndexChanged", __LINE__);
+    if (record.devId.isEmpty())
+        return;
+    const int kHz = MaintenanceRules::cpuKHzToSend(cb_cpuFreq->currentText(), index);
+    if (kHz >= 0)
+        sendTo(record.ip, 9994, MaintenanceRules::msgSetCpuKHz(kHz));
+}
+
+void devtest::onSetOemData(const QJsonObject &o)
+{
+    if (text(o, "name").trimmed() != QLatin1String("cpuKHz"))
+        return;
+    if (succeeded(o))
+        emit signal_info(tr("设置成功"), true);
+    else
+        emit signal_info(tr("设置失败"), false);
+}
+
+void devtest::placeDialog(QWidget *dialog)
+{
+    dialog->move((width() - dialog->width()) / 2, (height() - dialog->height()) / 2 - int(120 * newAdjScale));
+}
+
+void devtest::editDscp(bool ptp)
+{
+    int current = 0;
+    Device_t *offline = nullptr;
+    if (g_workMode == 3) {
+        offline = offlineDevice();
+        if (!offline) {
+            emit signal_info(QStringLiteral("offlineData is nullptr"), false);
+            return;
+        }
+        current = ptp ? offline->ptpDscp : offline->dscp;
+    } else {
+        const s_dev_detail record = getDevDetail(m_devId, "devtest::editDscp", __LINE__);
+        current = record.devId.isEmpty() ? 0 : (ptp ? record.ptpDscp : record.dscp);
+    }
+    if (!m_valueDialog) {
+        m_valueDialog = new FormDevtest(this);
+        placeDialog(m_valueDialog);
+    }
+    m_valueDialog->showDscpRow(ptp);
+    if (ptp)
+        m_valueDialog->setPtpDscpValue(current);
+    else
+        m_valueDialog->setDscpValue(current);
+    m_valueDialog->exec();
+    if (!m_valueDialog->isAccepted())
+        return;
+    const int value = ptp ? m_valueDialog->ptpDscpValue() : m_valueDialog->dscpValue();
+    if (value == current || value < 0 || value > 63)
+        return;
+    if (!offline) {
+        emit sendChangeData(
+            ptp ? MaintenanceRules::pageRequest("setPtpDscp", m_devId, "val", QString::number(value))
+                : MaintenanceRules::pageRequest("setDscp", m_devId, "dscp", QString::number(value)));
+        return;
+    }
+    (ptp ? offline->ptpDscp : offline->dscp) = value;
+    setDscpLabels(offline->ptpDscp, offline->dscp);
+    emit signal_info(tr("设置成功"), true);
+}
+
+void devtest::on_pb_modify_dscp_clicked()
+{
+    editDscp(false);
+}
+
+void devtest::on_pb_modify_ptpdscp_clicked()
+{
+    editDscp(true);
+}
+
+void devtest::on_pb_modify_ptpdomain_clicked()
+{
+    const s_dev_detail record = getDevDetail(m_devId, "devtest::on_pb_modify_ptpdomain_clicked", __LINE__);
+    if (record.devId.isEmpty() || m_offline)
+        return;
+    FormDevtest dialog(this);
+    dialog.showRow(3);
+    dialog.setDomainValue(record.ptpDomain);
+    placeDialog(&dialog);
+    dialog.exec();
+    if (!dialog.isAccepted())
+        return;
+    const int value = dialog.domainValue();
+    if (value == record.ptpDomain || value < 0 || value > 127)
+        return;
+    qCDebug(lcDevtest) << "set ptp domain" << value;
+    emit sendChangeData(
+        MaintenanceRules::pageRequest("setPtpDomain", m_devId, "val", QString::number(value)));
+}
+
+void devtest::onSetting(const QJsonObject &o)
+{
+    if (!succeeded(o)) {
+        emit signal_info(tr("设置失败"), false);
+        return;
+    }
+    const QString ops = text(o, "ops");
+    const int v = MaintenanceRules::settingReplyValue(o);
+    if (v < 0) {
+        qCWarning(lcDevtest) << "dropped" << ops << "reply with a value outside 0 to"
+                             << MaintenanceRules::maxSettingValue(ops);
+        return;
+    }
+    if (ops == QLatin1String("setPtpDomain")) {
+        updateDevDetail(m_devId, [v](s_dev_detail &d) { d.ptpDomain = v; });
+        lab_ptpdomain->setText(QStringLiteral("PTP Domain: ") + QString::number(v));
+    } else {
+        const bool ptp = ops == QLatin1String("setPtpDscp");
+        updateDevDetail(m_devId, [v, ptp](s_dev_detail &d) { (ptp ? d.ptpDscp : d.dscp) = v; });
+        const s_dev_detail record = getDevDetail(m_devId, "devtest::onSetting", __LINE__);
+        setDscpLabels(record.ptpDscp, record.dscp);
+    }
+    emit signal_info(tr("设置成功"), true);
+}

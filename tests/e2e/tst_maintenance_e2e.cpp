@@ -1,0 +1,383 @@
+// The device window's maintenance page against simulated devices in the network test bed: the
+// base configuration behind the administrator code, the GPIO read and save chains, a DSCP change
+// that reaches the record only with the device's "succ", and the factory reset (fallback text,
+// refusal of a locked device, an answer from another address ignored).
+//
+// Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
+// screenshotPage (both languages; TL_SCREEN applies the program's scaling), which otherwise skips.
+
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
+#include "bedfixture.h"
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/devicewindowform.h"
+#include "devicewindow/devwin.h"
+#include "devicewindow/formdevtest.h"
+#include "dialoganswerer.h"
+#include "inputanswerer.h"
+#include "mainwindow.h"
+#include "platform/fontsubstitutes.h"
+#include "shell/appstartup.h"
+#include "shell/managerbt.h"
+#include "shell/mysnackbar.h"
+#include "shell/topmenuform.h"
+#include "tools/devtest.h"
+
+#include <QComboBox>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QTranslator>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const QString kCfg = QStringLiteral("MNT-0101");
+const QString kReset = QStringLiteral("RST-0202");
+const QString kLocked = QStringLiteral("LCK-0303");
+const QString kStray = QStringLiteral("STR-0404");
+const QString kRefuse = QStringLiteral("DSF-0505");
+
+QJsonObject parse(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QJsonObject gpioLine(int gain, const QString &cmd)
+{
+    return QJsonObject{{"direction", "0"},        {"type", "2"},
+                       {"enable", "1"},           {"triggerType", "0"},
+                       {"channelDirection", "1"}, {"channelId", "0"},
+                       {"programId", "0"},        {"inputChId", "0"},
+                       {"outputChId", "0"},       {"gainStepIndex", QString::number(gain)},
+                       {"customCmd", cmd}};
+}
+
+} // namespace
+
+class TestMaintenanceE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    MainWindow *m_window = nullptr;
+    QStringList m_ips;
+
+    QList<QJsonObject> requests(const QString &devId, const QString &ops) const
+    {
+        QList<QJsonObject> result;
+        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), devId)) {
+            const QJsonObject o = parse(e.value(QLatin1String("text")).toString());
+            if (o.value(QLatin1String("ops")).toString() == ops)
+                result << o;
+        }
+        return result;
+    }
+
+    devtest *page(const QString &devId)
+    {
+        m_window->slot_showDevWindow(devId);
+        DevWin *w = m_window->devWindow(devId);
+        if (!w)
+            return nullptr;
+        w->deviceWindow()->form().test_bt->click(); // the page shown, as a user reaches its buttons
+        devtest *p = w->deviceWindow()->devtestPage();
+        if (!DevsimRun::waitFor([&] { return p->devId() == devId; }, 5000))
+            return nullptr;
+        return p;
+    }
+
+    static QString toast(const QString &devId, MainWindow *window)
+    {
+        return window->devWindow(devId)->deviceWindow()->toastBar()->button()->text();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        if (!qEnvironmentVariableIsEmpty("TL_SCREEN"))
+            AppStartup::applyScreenScale();
+        installFontSubstitutes();
+        m_ips = DevsimRun::deviceAddresses();
+        QVERIFY(m_ips.size() >= 5);
+        const auto device = [this](const QString &id, int k, const QString &model) {
+            return QJsonObject{
+                {"devId", id},         {"ip", m_ips.at(k)},        {"name", id},          {"model", model},
+                {"firmware", "3.1.4"}, {"announce", true},         {"announceMs", 1000},  {"temp", "45123"},
+                {"uptime", "3725"},    {"free", "Mem: 1024 free"}, {"clk", "816000000\n"}};
+        };
+        QJsonObject cfg = device(kCfg, 0, QStringLiteral("pyx2"));
+        cfg.insert("cfg", "chNum_phyRx=2\nchNum_phyTx=2\nsampleRate=48000\n");
+        cfg.insert("gpio", QJsonArray{gpioLine(-35, "a"), gpioLine(0, "b"), gpioLine(120, "c")});
+        QJsonObject reset = device(kReset, 1, QStringLiteral("kvr208"));
+        reset.insert("silent", QJsonArray{"resetFactory"});
+        QJsonObject locked = device(kLocked, 2, QStringLiteral("kvr208"));
+        locked.insert("lock", "0x1");
+        QJsonObject stray = device(kStray, 3, QStringLiteral("kvr208"));
+        stray.insert("silent", QJsonArray{"resetFactory", "resetFacotry"});
+        QJsonObject refuse = device(kRefuse, 4, QStringLiteral("kvr208"));
+        refuse.insert("fail", QJsonArray{"setDscp"});
+        QString error;
+        QVERIFY2(m_sim.start({cfg, reset, locked, stray, refuse}, &error), qPrintable(error));
+
+        SettingsKeys::writeLanguage(false);
+        CanResetFactory = true;
+        m_window = new MainWindow;
+        m_window->show();
+        QVERIFY(DevsimRun::waitFor(
+            [] {
+                for (const QString &id : {kCfg, kReset, kLocked, kStray, kRefuse}) {
+                    const s_dev_detail d = getDevDetail(id);
+                    if (d.devId.isEmpty() || d.version != QLatin1String("3.1.4"))
+                        return false;
+                }
+                return getDevDetail(kLocked).routeLock == 1;
+            },
+            15000));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_window;
+        m_window = nullptr;
+        m_sim.stop();
+        g_workMode = 0;
+    }
+
+    // Code 5230 opens the base configuration; "getCfg" fills the grid, a change sends exactly the
+    // grid's lines and offers the restart.
+    void baseConfiguration()
+    {
+        devtest *p = page(kCfg);
+        QVERIFY(p);
+        InputAnswerer input;
+        DialogAnswerer answers;
+        input.texts << QStringLiteral(" 5230 ");
+        p->slot_customControl(QString());
+        QCOMPARE(g_workMode, 2);
+        QVERIFY(DevsimRun::waitFor([&] { return p->child("oemWid")->isVisibleTo(p); }, 2000));
+        auto *analogOut = qobject_cast<QComboBox *>(p->child("analog_out_comb"));
+        QVERIFY(DevsimRun::waitFor([&] { return analogOut->currentText() == QLatin1String("2"); }, 5000));
+        QCOMPARE(qobject_cast<QComboBox *>(p->child("sampleRate_comb"))->currentText(),
+                 QStringLiteral("48000"));
+        QCOMPARE(qobject_cast<QComboBox *>(p->child("mclk_comb"))->currentText(), QString());
+
+        // A wrong code sends nothing.
+        input.texts << QStringLiteral("1111");
+        qobject_cast<QPushButton *>(p->child("pb_modifycfg"))->click();
+        QVERIFY(requests(kCfg, QStringLiteral("setCfg")).isEmpty());
+
+        analogOut->setCurrentIndex(analogOut->findText(QStringLiteral("1")));
+        input.texts << QStringLiteral("5230");
+        answers.answers << false; // the restart offer
+        qobject_cast<QPushButton *>(p->child("pb_modifycfg"))->click();
+        QVERIFY(DevsimRun::waitFor([&] { return !answers.questions.isEmpty(); }, 5000));
+        const QList<QJsonObject> sent = requests(kCfg, QStringLiteral("setCfg"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.at(0).value("cfg").toString(),
+                 QStringLiteral("chNum_phyRx=2\nchNum_phyTx=1\nsampleRate=48000\n"));
+        QVERIFY(requests(kCfg, QStringLiteral("reboot")).isEmpty());
+        // The text box shows the device's configuration again.
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return qobject_cast<QPlainTextEdit *>(p->child("te_oemcfg"))->toPlainText() ==
+                       QLatin1String("chNum_phyRx=2\nchNum_phyTx=1\nsampleRate=48000\n");
+            },
+            5000));
+
+        // A blank text box and a blank grid send nothing.
+        for (const char *name : {"analog_in_comb", "analog_out_comb", "sampleRate_comb"})
+            qobject_cast<QComboBox *>(p->child(name))->setEditText(QString());
+        qobject_cast<QPlainTextEdit *>(p->child("te_oemcfg"))->setPlainText(QStringLiteral("  \n"));
+        input.texts << QStringLiteral("5230");
+        qobject_cast<QPushButton *>(p->child("pb_modifycfg"))->click();
+        QTest::qWait(300);
+        QCOMPARE(requests(kCfg, QStringLiteral("setCfg")).size(), 1);
+        QCOMPARE(toast(kCfg, m_window), QStringLiteral("Configuration is empty"));
+    }
+
+    // Three lines read one after the other, saved in order with "gainStepIndex".
+    void gpioChains()
+    {
+        devtest *p = page(kCfg);
+        QVERIFY(p);
+        QVERIFY(DevsimRun::waitFor([&] { return p->gpio().lines().size() == 3; }, 5000));
+        QList<QJsonObject> reads = requests(kCfg, QStringLiteral("getGpioInfo"));
+        QCOMPARE(reads.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(reads.at(i).value("index").toString(), QString::number(i));
+        QCOMPARE(qobject_cast<QComboBox *>(p->child("cb_io_num"))->count(), 3);
+        QVERIFY(p->child("wid_gpio")->isVisibleTo(p));
+        QCOMPARE(p->gpio().lines().at(0).gainStepIndex, -35);
+
+        // Edit line 2's command, then save all three.
+        qobject_cast<QComboBox *>(p->child("cb_io_num"))->setCurrentIndex(1);
+        QCOMPARE(p->gpio().current(), 2);
+        qobject_cast<QComboBox *>(p->child("cb_type"))->setCurrentIndex(4);
+        qobject_cast<QPlainTextEdit *>(p->child("te_cmd"))->setPlainText(QStringLiteral("<b>x</b>"));
+        qobject_cast<QPushButton *>(p->child("pb_save"))->click();
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return toast(kCfg, m_window) == QLatin1String("Saved successfully"); }, 5000));
+        const QList<QJsonObject> saves = requests(kCfg, QStringLiteral("setGpioInfo"));
+        QCOMPARE(saves.size(), 3);
+        const int gains[3] = {-35, 0, 120};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(saves.at(i).value("index").toString(), QString::number(i));
+            const QJsonObject info = saves.at(i).value("gpioInfo").toObject();
+            QCOMPARE(info.value("gainStepIndex").toString(), QString::number(gains[i]));
+            QVERIFY(!info.contains("gainStep"));
+        }
+        QCOMPARE(saves.at(1).value("gpioInfo").toObject().value("customCmd").toString(),
+                 QStringLiteral("<b>x</b>"));
+        QCOMPARE(saves.at(1).value("gpioInfo").toObject().value("type").toString(), QStringLiteral("4"));
+    }
+
+    // Online, the record and the label change only with the device's "succ".
+    void dscpAfterSucc()
+    {
+        for (const QString &id : {kRefuse, kCfg}) {
+            devtest *p = page(id);
+            QVERIFY(p);
+            const int before = getDevDetail(id).dscp;
+            QTimer::singleShot(300, p, [p] {
+                for (FormDevtest *d : p->findChildren<FormDevtest *>()) {
+                    if (!d->isVisible())
+                        continue;
+                    d->dscpSpinBox()->setValue(40);
+                    d->on_ok_bt_clicked();
+                }
+            });
+            QMetaObject::invokeMethod(p, "on_pb_modify_dscp_clicked");
+            QVERIFY(
+                DevsimRun::waitFor([&] { return !requests(id, QStringLiteral("setDscp")).isEmpty(); }, 3000));
+            QCOMPARE(requests(id, QStringLiteral("setDscp")).at(0).value("dscp").toString(),
+                     QStringLiteral("40"));
+            if (id == kRefuse) {
+                QVERIFY(DevsimRun::waitFor(
+                    [&] { return toast(id, m_window) == QLatin1String("Setting failed"); }, 3000));
+                QCOMPARE(getDevDetail(id).dscp, before);
+            } else {
+                QVERIFY(DevsimRun::waitFor([&] { return getDevDetail(id).dscp == 40; }, 3000));
+                QCOMPARE(qobject_cast<QLabel *>(p->child("lab_dscppriority"))->text(),
+                         QStringLiteral("Stream DSCP Priority: 40"));
+            }
+        }
+    }
+
+    // "resetFactory" unanswered: "resetFacotry" follows and the restart is offered.
+    void resetFallback()
+    {
+        devtest *p = page(kReset);
+        QVERIFY(p);
+        DialogAnswerer answers;
+        answers.answers << true << false; // confirm the reset, decline the restart
+        QMetaObject::invokeMethod(p, "on_pb_resetfactory_clicked");
+        QVERIFY(DevsimRun::waitFor([&] { return answers.questions.size() == 2; }, 8000));
+        QCOMPARE(requests(kReset, QStringLiteral("resetFactory")).size(), 1);
+        QCOMPARE(requests(kReset, QStringLiteral("resetFacotry")).size(), 1);
+    }
+
+    // A locked device is refused before anything is sent.
+    void lockedDeviceSendsNothing()
+    {
+        devtest *p = page(kLocked);
+        QVERIFY(p);
+        DialogAnswerer answers;
+        QMetaObject::invokeMethod(p, "on_pb_resetfactory_clicked");
+        QTest::qWait(300);
+        QVERIFY(answers.questions.isEmpty());
+        QVERIFY(requests(kLocked, QStringLiteral("resetFactory")).isEmpty());
+        QCOMPARE(toast(kLocked, m_window), QStringLiteral("The device is locked, please unlock"));
+    }
+
+    // A "succ" from another address does not count: both texts time out, no restart is offered.
+    void strayAnswerIgnored()
+    {
+        devtest *p = page(kStray);
+        QVERIFY(p);
+        DialogAnswerer answers;
+        answers.answers << true;
+        std::atomic<bool> done{false};
+        std::atomic<int> strays{0};
+        // The page blocks the GUI thread while it waits, so the stray answers come from a thread:
+        // for each reset text the device logs, one "succ" from the controller side's own address.
+        std::thread sender([&] {
+            QUdpSocket socket;
+            int answered = 0;
+            while (!done && answered < 2) {
+                const QList<QJsonObject> in = m_sim.entries(QStringLiteral("in"), kStray);
+                QList<QJsonObject> resets;
+                for (const QJsonObject &e : in) {
+                    const QString ops = parse(e.value("text").toString()).value("ops").toString();
+                    if (ops.startsWith(QLatin1String("resetFa")))
+                        resets << e;
+                }
+                if (resets.size() > answered) {
+                    const QString peer = resets.at(answered).value("peer").toString();
+                    const int colon = peer.lastIndexOf(QLatin1Char(':'));
+                    socket.writeDatagram(QByteArray(R"({"ops":"resetFactory","result":"succ"})"),
+                                         QHostAddress(peer.left(colon)),
+                                         quint16(peer.mid(colon + 1).toInt()));
+                    ++answered;
+                    ++strays;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        QMetaObject::invokeMethod(p, "on_pb_resetfactory_clicked");
+        done = true;
+        sender.join();
+        QCOMPARE(strays.load(), 2);
+        QCOMPARE(answers.questions.size(), 1); // the confirmation only, no restart offer
+        QVERIFY(toast(kStray, m_window).contains(QLatin1String("No Return")));
+    }
+
+    // The page in user mode 2 (base configuration and GPIO), then 1 (UDP console), both languages.
+    void screenshotPage()
+    {
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (shot.isEmpty())
+            QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
+        CanSwitchLanguage = true;
+        for (const bool chinese : {true, false}) {
+            if (chinese)
+                m_window->topMenuForm()->on_chinese_bt_clicked();
+            else
+                m_window->topMenuForm()->on_english_bt_clicked();
+            const QString lang = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
+            QPointer<DevWin> w = m_window->devWindow(kCfg);
+            if (!w) {
+                page(kCfg);
+                w = m_window->devWindow(kCfg);
+            }
+            QVERIFY(w);
+            InputAnswerer input;
+            input.texts << QStringLiteral("5230");
+            w->deviceWindow()->slot_customControl(QString()); // Ctrl+8: the page, then the code
+            QTest::qWait(1500);
+            QVERIFY(grabScreen(shot + QStringLiteral("-maintenance") + lang + QStringLiteral(".png")));
+            input.texts << QStringLiteral("1396");
+            w->deviceWindow()->slot_customControl(QString());
+            QTest::qWait(800);
+            QVERIFY(
+                grabScreen(shot + QStringLiteral("-maintenance") + lang + QStringLiteral("-console.png")));
+        }
+    }
+};
+
+QTEST_MAIN(TestMaintenanceE2e)
+#include "tst_maintenance_e2e.moc"

@@ -1,0 +1,214 @@
+#include "offline/gpioinfojson.h"
+#include "tools/core/gpiochain.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+
+QJsonObject getReply(int index, int num, int gain = 0, const char *result = "succ")
+{
+    QJsonObject info{
+        {"type", "2"}, {"enable", "1"}, {"gainStepIndex", QString::number(gain)}, {"customCmd", "c"}};
+    return QJsonObject{{"ops", "getGpioInfo"},
+                       {"result", result},
+                       {"index", QString::number(index)},
+                       {"num", QString::number(num)},
+                       {"gpioInfo", info}};
+}
+
+QJsonObject setReply(int index, const char *result = "succ")
+{
+    return QJsonObject{{"ops", "setGpioInfo"}, {"result", result}, {"index", QString::number(index)}};
+}
+
+QJsonObject parse(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+} // namespace
+
+class TestGpioChain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsLineAfterLine()
+    {
+        GpioChain chain;
+        QCOMPARE(chain.onGetReply(getReply(0, 3, -35)), GpioChain::Step::Next);
+        QCOMPARE(chain.nextIndex(), 1);
+        QCOMPARE(chain.onGetReply(getReply(1, 3)), GpioChain::Step::Next);
+        QCOMPARE(chain.nextIndex(), 2);
+        QCOMPARE(chain.onGetReply(getReply(2, 3, 120)), GpioChain::Step::Loaded);
+        QCOMPARE(chain.lines().size(), 3);
+        QCOMPARE(chain.current(), 1);
+        QCOMPARE(chain.lines().at(0).gainStepIndex, -35);
+        QCOMPARE(chain.lines().at(2).gainStepIndex, 120);
+        QCOMPARE(chain.lines().at(0).type, 2);
+    }
+
+    // Replies that do not fit the chain are dropped and leave the loaded list alone.
+    void dropsWhatDoesNotFit_data()
+    {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::newRow("no GPIO") << getReply(0, 0);
+        QTest::newRow("num above 64") << getReply(0, 65);
+        QTest::newRow("skips a line") << getReply(2, 3);
+        QTest::newRow("repeats line 0's successor wrongly") << getReply(5, 3);
+        QTest::newRow("num changed") << getReply(1, 4);
+        QTest::newRow("refused") << getReply(1, 3, 0, "fail");
+        QTest::newRow("no index") << QJsonObject{{"ops", "getGpioInfo"}, {"result", "succ"}, {"num", "3"}};
+    }
+
+    void dropsWhatDoesNotFit()
+    {
+        QFETCH(QJsonObject, reply);
+        GpioChain chain;
+        chain.setLines({GpioInfo(), GpioInfo()});
+        QCOMPARE(chain.onGetReply(getReply(0, 3)), GpioChain::Step::Next);
+        QCOMPARE(chain.onGetReply(reply), GpioChain::Step::Ignored);
+        QCOMPARE(chain.lines().size(), 2);
+    }
+
+    void savesInOrderWithGainStepIndex()
+    {
+        GpioChain chain;
+        QVERIFY(!chain.startSave());
+        GpioInfo a, b, c;
+        a.gainStepIndex = -35;
+        b.gainStepIndex = 7;
+        c.customCmd = QStringLiteral("go");
+        chain.setLines({a, b, c});
+        QVERIFY(chain.startSave());
+        const QJsonObject first = parse(chain.setRequest(QStringLiteral("D1"), 0));
+        QCOMPARE(first.value("index").toString(), QStringLiteral("0"));
+        QCOMPARE(first.value("gpioInfo").toObject().value("gainStepIndex").toString(), QStringLiteral("-35"));
+        QVERIFY(!first.value("gpioInfo").toObject().contains("gainStep"));
+        // A reply for another line is dropped; the chain waits for line 0.
+        QCOMPARE(chain.onSetReply(setReply(1)), GpioChain::Step::Ignored);
+        QCOMPARE(chain.onSetReply(setReply(0)), GpioChain::Step::Next);
+        QCOMPARE(chain.nextIndex(), 1);
+        QCOMPARE(chain.onSetReply(setReply(1)), GpioChain::Step::Next);
+        QCOMPARE(chain.onSetReply(setReply(2)), GpioChain::Step::Saved);
+        QVERIFY(!chain.saving());
+        QCOMPARE(chain.onSetReply(setReply(2)), GpioChain::Step::Ignored);
+    }
+
+    void saveFailureEndsChain()
+    {
+        GpioChain chain;
+        chain.setLines({GpioInfo(), GpioInfo()});
+        QVERIFY(chain.startSave());
+        QCOMPARE(chain.onSetReply(setReply(0, "fail")), GpioChain::Step::Failed);
+        QCOMPARE(chain.onSetReply(setReply(1)), GpioChain::Step::Ignored);
+    }
+
+    void selection()
+    {
+        GpioChain chain;
+        QVERIFY(!chain.select(1));
+        QVERIFY(!chain.currentLine());
+        chain.setLines({GpioInfo(), GpioInfo()});
+        QVERIFY(chain.select(2));
+        chain.currentLine()->programId = 5;
+        QCOMPARE(chain.lines().at(1).programId, 5);
+        QCOMPARE(chain.lines().at(0).programId, 0);
+        QVERIFY(!chain.select(3));
+        QCOMPARE(chain.current(), 2);
+    }
+
+    void jsonRoundTrip()
+    {
+        GpioInfo g;
+        g.direction = 1;
+        g.type = 4;
+        g.enable = 1;
+        g.triggerType = 1;
+        g.channelDirection = 1;
+        g.channelId = 3;
+        g.programId = 19;
+        g.inputChId = 2;
+        g.outputChId = 6;
+        g.gainStepIndex = -600;
+        g.customCmd = QStringLiteral("<b>cmd</b>");
+        const GpioInfo back = gpioInfoFromJson(gpioInfoToJson(g));
+        QCOMPARE(gpioInfoToJson(back), gpioInfoToJson(g));
+        // A gain step given as a number with a fraction is truncated.
+        QCOMPARE(gpioInfoFromJson(parse(R"({"gainStepIndex":-35.9})")).gainStepIndex, -35);
+        QCOMPARE(gpioInfoFromJson(parse(R"({"gainStepIndex":"x"})")).gainStepIndex, 0);
+    }
+
+    void routes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("devId");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("announced");
+        QTest::addColumn<uint>("unitIp");
+        QTest::addColumn<uint>("secondIp");
+        QTest::addColumn<int>("via");
+        QTest::addColumn<uint>("ip");
+        QTest::addColumn<int>("port");
+        const uint own = 0xC000020A, unit = 0xC000020B, second = 0xC000020C;
+        const int get = int(GpioRequestKind::Get), set = int(GpioRequestKind::Set),
+                  test = int(GpioRequestKind::Test);
+        QTest::newRow("plain device") << get << "D-1"
+                                      << "kvr208"
+                                      << "kvr208" << 0u << 0u << int(GpioTarget::ChangeData) << 0u << 0;
+        QTest::newRow("kvr0808 read") << get << "D-1"
+                                      << "kvr0808"
+                                      << "kvr0808" << 0u << 0u << int(GpioTarget::Udp) << own << 12002;
+        QTest::newRow("kvr0808 test") << test << "D-1"
+                                      << "kvr0808"
+                                      << "kvr0808" << 0u << 0u << int(GpioTarget::Udp) << own << 12002;
+        QTest::newRow("kvr0808 save") << set << "D-1"
+                                      << "kvr0808"
+                                      << "kvr0808" << 0u << 0u << int(GpioTarget::ChangeData) << 0u << 0;
+        QTest::newRow("p model") << set << "D-1"
+                                 << "kvr0808p"
+                                 << "kvr0808p" << 0u << second << int(GpioTarget::Udp) << second << 12002;
+        QTest::newRow("p model, no second address")
+            << get << "D-1"
+            << "kvr0808p"
+            << "kvr0808p" << 0u << 0u << int(GpioTarget::Nowhere) << 0u << 0;
+        QTest::newRow("large matrix with unit") << get << "Q1024C32D-0001"
+                                                << "x"
+                                                << "x" << unit << 0u << int(GpioTarget::Udp) << unit << 12000;
+        QTest::newRow("large matrix without unit") << set << "Q1024C32D-0001"
+                                                   << "x"
+                                                   << "x" << 0u << 0u << int(GpioTarget::Nowhere) << 0u << 0;
+        QTest::newRow("test, Q512 not a test prefix")
+            << test << "Q512C32D-0001"
+            << "x"
+            << "x" << unit << 0u << int(GpioTarget::ChangeData) << 0u << 0;
+    }
+
+    void routes()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, devId);
+        QFETCH(QString, model);
+        QFETCH(QString, announced);
+        QFETCH(uint, unitIp);
+        QFETCH(uint, secondIp);
+        QFETCH(int, via);
+        QFETCH(uint, ip);
+        QFETCH(int, port);
+        GpioRouteInput in;
+        in.devId = devId;
+        in.model = model;
+        in.announcedModel = announced;
+        in.ownIp = 0xC000020A;
+        in.unitIp = unitIp;
+        in.secondIp = secondIp;
+        const GpioTarget t = gpioRoute(GpioRequestKind(kind), in);
+        QCOMPARE(int(t.via), via);
+        QCOMPARE(uint(t.ip), ip);
+        QCOMPARE(int(t.port), port);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGpioChain)
+#include "tst_gpiochain.moc"

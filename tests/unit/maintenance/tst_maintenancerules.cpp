@@ -1,0 +1,261 @@
+#include "app/accesscodes.h"
+#include "app/settingskeys.h"
+#include "tools/core/baseconfigtext.h"
+#include "tools/core/maintenancerules.h"
+#include "tools/core/opstable.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace MaintenanceRules;
+
+class TestMaintenanceRules : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString ini() const { return m_dir.filePath(QStringLiteral("UserConfig.ini")); }
+
+    static QJsonObject parse(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
+
+private slots:
+    void shownTexts_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("temp 950") << "temp"
+                                  << "950"
+                                  << "1";
+        QTest::newRow("temp 455") << "temp"
+                                  << "455"
+                                  << "0.5";
+        QTest::newRow("temp -250 rounds up") << "temp"
+                                             << "-250"
+                                             << "-0.2";
+        QTest::newRow("temp empty") << "temp"
+                                    << ""
+                                    << "0";
+        QTest::newRow("temp 45123") << "temp"
+                                    << "45123"
+                                    << "45.1";
+        QTest::newRow("uptime 3725") << "uptime"
+                                     << "3725"
+                                     << "1:2:5";
+        QTest::newRow("uptime fraction") << "uptime"
+                                         << "59.9"
+                                         << "0:0:59";
+        QTest::newRow("uptime 61") << "uptime"
+                                   << "61"
+                                   << "0:1:1";
+        QTest::newRow("uptime a day, hours not wrapped") << "uptime"
+                                                         << "86400"
+                                                         << "24:0:0";
+        QTest::newRow("uptime garbage") << "uptime"
+                                        << "x"
+                                        << "0:0:0";
+        QTest::newRow("clk with line break") << "clk"
+                                             << "816000000\n"
+                                             << "816000";
+        QTest::newRow("clk truncated") << "clk"
+                                       << "1999"
+                                       << "1";
+    }
+
+    void shownTexts()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, input);
+        QFETCH(QString, shown);
+        const QString got = kind == QLatin1String("temp")     ? temperatureText(input)
+                            : kind == QLatin1String("uptime") ? uptimeText(input)
+                                                              : cpuClockKHzText(input);
+        QCOMPARE(got, shown);
+    }
+
+    // Versions compare as dotted numbers, not as text.
+    void firmwareGates()
+    {
+        QVERIFY(showsStreamDscp(QStringLiteral("3.1.4")));
+        QVERIFY(showsStreamDscp(QStringLiteral("3.2.0")));
+        QVERIFY(showsStreamDscp(QStringLiteral("3.1.10")));
+        QVERIFY(!showsStreamDscp(QStringLiteral("3.1.3")));
+        QVERIFY(hasCpuClock(QStringLiteral("kvr08d"), QStringLiteral("3.1.4.10")));
+        QVERIFY(hasCpuClock(QStringLiteral("kvr08d"), QStringLiteral("3.1.4.6")));
+        QVERIFY(!hasCpuClock(QStringLiteral("kvr08d"), QStringLiteral("3.1.4.5")));
+        QVERIFY(!hasCpuClock(QStringLiteral("pyx2"), QStringLiteral("4.0.0")));
+        QVERIFY(canWriteBaseConfig(QStringLiteral("pyx2"), QStringLiteral("3.0.0")));
+        QVERIFY(canWriteBaseConfig(QStringLiteral("pyx2"), QStringLiteral("10.0.0")));
+        QVERIFY(!canWriteBaseConfig(QStringLiteral("pyx2"), QStringLiteral("2.9.9")));
+        QVERIFY(!canWriteBaseConfig(QStringLiteral("kvr208"), QStringLiteral("3.0.0")));
+    }
+
+    void cpuClockRequests()
+    {
+        QCOMPARE(cpuKHzToSend(QStringLiteral("Default"), 0), 0);
+        QCOMPARE(cpuKHzToSend(QStringLiteral("600000"), 2), 600000);
+        QCOMPARE(cpuKHzToSend(QStringLiteral("123"), 3), -1);
+        QCOMPARE(msgGetCpuKHz(), QStringLiteral(R"({"name":"cpuKHz","ops":"getOemData"})"));
+        QCOMPARE(msgSetCpuKHz(0), QStringLiteral(R"({"name":"cpuKHz","ops":"setOemData","val":"0"})"));
+    }
+
+    void settingReplies_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("value");
+        QTest::newRow("dscp") << R"({"ops":"setDscp","result":"succ","dscp":"46"})" << 46;
+        QTest::newRow("ptp dscp") << R"({"ops":"setPtpDscp","result":"succ","val":"63"})" << 63;
+        QTest::newRow("ptp dscp too big") << R"({"ops":"setPtpDscp","result":"succ","val":"64"})" << -1;
+        QTest::newRow("domain 127") << R"({"ops":"setPtpDomain","result":"succ","val":"127"})" << 127;
+        QTest::newRow("domain negative") << R"({"ops":"setPtpDomain","result":"succ","val":"-1"})" << -1;
+        QTest::newRow("not a number") << R"({"ops":"setDscp","result":"succ","dscp":"x"})" << -1;
+        QTest::newRow("wrong key") << R"({"ops":"setDscp","result":"succ","val":"3"})" << -1;
+        QTest::newRow("a JSON number") << R"({"ops":"setDscp","result":"succ","dscp":12})" << 12;
+    }
+
+    void settingReplies()
+    {
+        QFETCH(QString, reply);
+        QFETCH(int, value);
+        QCOMPARE(settingReplyValue(parse(reply)), value);
+    }
+
+    void requests()
+    {
+        QCOMPARE(pageRequest("setDscp", QStringLiteral("D1"), "dscp", QStringLiteral("46")),
+                 QStringLiteral(R"({"devId":"D1","dscp":"46","ops":"setDscp"})"));
+        QCOMPARE(pageRequest("getDebugInfo", QStringLiteral("D1")),
+                 QStringLiteral(R"({"devId":"D1","ops":"getDebugInfo"})"));
+        QCOMPARE(startSshCommand(QStringLiteral("dev1")), QStringLiteral("hostname=dev1 startSsh"));
+    }
+
+    void hostNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "KVR-0001" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blank inside") << "dev1 reboot" << false;
+        QTest::newRow("tab") << "dev1\tx" << false;
+        QTest::newRow("line feed") << "dev1\nhostname=x" << false;
+        QTest::newRow("nul") << QString::fromLatin1("a\0b", 3) << false;
+        QTest::newRow("too long") << QString(64, QLatin1Char('a')) << false;
+    }
+
+    void hostNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        QCOMPARE(isValidHostName(name), valid);
+    }
+
+    // The shipped codes, trimmed, each to its mode; a setting replaces one.
+    void accessCodes_data()
+    {
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<int>("action");
+        QTest::newRow("1396") << " 1396 " << int(AccessAction::UserMode1);
+        QTest::newRow("274615") << "274615" << int(AccessAction::UserMode1);
+        QTest::newRow("5230") << "5230" << int(AccessAction::UserMode2);
+        QTest::newRow("4719") << "4719" << int(AccessAction::NormalMode);
+        QTest::newRow("6053") << "6053" << int(AccessAction::HiddenFeature);
+        QTest::newRow("wrong") << "1234" << int(AccessAction::Wrong);
+        QTest::newRow("empty") << "" << int(AccessAction::Wrong);
+    }
+
+    void accessCodes()
+    {
+        QFETCH(QString, entered);
+        QFETCH(int, action);
+        QFile::remove(ini());
+        QCOMPARE(int(accessAction(AccessCodes(ini()), entered)), action);
+        QVERIFY(AccessCodes(ini()).accepts(SettingsKeys::AccessConfigAdmin, QStringLiteral("5230")));
+    }
+
+    void accessCodeFromSettings()
+    {
+        QFile::remove(ini());
+        {
+            QSettings s(ini(), QSettings::IniFormat);
+            s.setValue(QStringLiteral("access/maintenanceOem"),
+                       AccessCodes::makeEntry(QStringLiteral("8888")));
+        }
+        QCOMPARE(int(accessAction(AccessCodes(ini()), QStringLiteral("8888"))), int(AccessAction::UserMode2));
+        QCOMPARE(int(accessAction(AccessCodes(ini()), QStringLiteral("5230"))), int(AccessAction::Wrong));
+        // The administrator's own key still has the shipped code.
+        QVERIFY(AccessCodes(ini()).accepts(SettingsKeys::AccessConfigAdmin, QStringLiteral("5230")));
+    }
+
+    void modes()
+    {
+        QVERIFY(modeView(1).consolePanel && !modeView(1).configPanel && modeView(1).model);
+        QVERIFY(modeView(2).configPanel && !modeView(2).consolePanel && !modeView(2).model &&
+                modeView(2).testButtons);
+        for (int m : {0, 3}) {
+            const ModeView v = modeView(m);
+            QVERIFY(!v.consolePanel && !v.configPanel && !v.forceDscpRow && !v.oemCode && !v.model);
+        }
+    }
+
+    void baseConfigParse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("values");
+        const QString b;
+        QTest::newRow("three lines") << "chNum_phyRx=8\nchNum_phyTx=8\nsampleRate=48000"
+                                     << QStringList{"8", "8", b, b, "48000", b, b, b, b, b};
+        QTest::newRow("no line feed") << "chNum_phyRx=8" << QStringList{b, b, b, b, b, b, b, b, b, b};
+        QTest::newRow("second equals") << "mclk=24576000=x\n"
+                                       << QStringList{b, b, b, b, b, b, b, "24576000", b, b};
+        QTest::newRow("later wins, junk skipped") << "fmtType=tdm\nnoequals\nother=1\n\nfmtType=i2s\n"
+                                                  << QStringList{b, b, b, b, b, "i2s", b, b, b, b};
+    }
+
+    void baseConfigParse()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, values);
+        QCOMPARE(BaseConfigText::parse(text), values);
+    }
+
+    void baseConfigBuild()
+    {
+        const QString b;
+        QCOMPARE(BaseConfigText::build({"8", "8", b, b, "48000", b, b, b, b, b}),
+                 QStringLiteral("chNum_phyRx=8\nchNum_phyTx=8\nsampleRate=48000\n"));
+        const QStringList all{"2", "2", "2", "2", "48000", "tdm", "1", "12288000", "0", "1"};
+        const QString text = BaseConfigText::build(all);
+        QCOMPARE(text.count(QLatin1Char('\n')), 9);
+        QVERIFY(text.endsWith(QLatin1String("inv_bclk=1")));
+        QCOMPARE(BaseConfigText::parse(text), all);
+        // An edited text box wins unless it holds "Not"; an untouched one sends the grid.
+        QCOMPARE(BaseConfigText::textToSend("typed=1\n", "a=1\n", all), QStringLiteral("typed=1\n"));
+        QCOMPARE(BaseConfigText::textToSend("Not supported", "a=1\n", all), text);
+        QCOMPARE(BaseConfigText::textToSend("a=1\n", "a=1\n", all), text);
+        QVERIFY(BaseConfigText::isBlank(BaseConfigText::build({b, b, b, b, b, b, b, b, b, b})));
+        QVERIFY(BaseConfigText::isBlank(QStringLiteral(" \n\t")));
+    }
+
+    void baseConfigChoices()
+    {
+        QCOMPARE(BaseConfigText::choices(0, QStringLiteral("kvr08d")).size(), 9);
+        QCOMPARE(BaseConfigText::choices(2, QStringLiteral("kvr08d")).size(), 5);
+        QCOMPARE(BaseConfigText::choices(0, QStringLiteral("pyx2dp")), QStringList{QStringLiteral("0")});
+        QCOMPARE(BaseConfigText::choices(6, QStringLiteral("pyx2")).size(), 11);
+    }
+
+    void opsTable()
+    {
+        QStringList seen;
+        const OpsTable table{{"getCfg", [&](const QJsonObject &o) { seen << o.value("cfg").toString(); }},
+                             {"setCfg", [&](const QJsonObject &) { seen << QStringLiteral("set"); }}};
+        QVERIFY(table.dispatch(parse(R"({"ops":"getCfg","cfg":"x"})")));
+        QVERIFY(table.dispatch(parse(R"({"ops":"setCfg"})")));
+        QVERIFY(!table.dispatch(parse(R"({"ops":"getcfg"})")));
+        QVERIFY(!table.dispatch(QJsonObject()));
+        QCOMPARE(seen, (QStringList{QStringLiteral("x"), QStringLiteral("set")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMaintenanceRules)
+#include "tst_maintenancerules.moc"
