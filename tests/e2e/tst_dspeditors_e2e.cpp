@@ -30,6 +30,7 @@
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "mainwindow.h"
+#include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
 
 #include <QComboBox>
@@ -185,7 +186,7 @@ private:
         return out;
     }
 
-    static QString tr(const char *context, const char *text)
+    static QString translated(const char *context, const char *text)
     {
         return QCoreApplication::translate(context, text);
     }
@@ -257,9 +258,9 @@ private slots:
         auto *gate = open<DspNoisegateForm>(page, 3, 0);
         QVERIFY(gate);
         QVERIFY(DevsimRun::waitFor(
-            [gate] { return gate->statusLabel()->text() == tr("DspNoisegateForm", "已开启"); }, 5000));
+            [gate] { return gate->statusLabel()->text() == translated("DspNoisegateForm", "已开启"); }, 5000));
         QVERIFY(DevsimRun::waitFor(
-            [gate] { return gate->statusLabel()->text() == tr("DspNoisegateForm", "已关闭"); }, 5000));
+            [gate] { return gate->statusLabel()->text() == translated("DspNoisegateForm", "已关闭"); }, 5000));
     }
 
     void readOnlyLockSendsNothing()
@@ -305,7 +306,7 @@ private slots:
         const QString flag = QStringLiteral("bf_in_ch_2_2");
         QVERIFY(
             DevsimRun::waitFor([this, &flag] { return received("setBorderProc", flag).size() >= 2; }, 5000));
-        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == tr("DspFbeForm", "Set Failed!"); }, 5000));
+        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == translated("DspFbeForm", "Set Failed!"); }, 5000));
         QTest::qWait(300);
         const QList<QJsonObject> sent = received("setBorderProc", flag);
         QCOMPARE(sent.size(), 2); // 5, refused; the list goes back to "1级" and resends 3, refused
@@ -326,7 +327,7 @@ private slots:
         delay->bypassButton()->click();
         QVERIFY(delay->bypassButton()->isChecked());
         QVERIFY(item(page, 3, 1)->isBypass());
-        QCOMPARE(toast(page), tr("DspBlockBaseForm", "Cpu is up limit, please reduce functions"));
+        QCOMPARE(toast(page), translated("DspBlockBaseForm", "Cpu is up limit, please reduce functions"));
         QTest::qWait(300);
         QVERIFY(received("setBorderProcBypass", QStringLiteral("bf_in_ch_3_1")).isEmpty());
     }
