@@ -2,6 +2,7 @@
 
 #include "app/appglobals.h"
 #include "core/deviceregistry.h"
+#include "devicewindow/devicewindowresources.h"
 #include "dsp/model/blockmessages.h"
 #include "dsp/model/cbaseitem.h"
 #include "dsp/model/cdevicedspdata.h"
@@ -13,6 +14,12 @@
 #include <QVariant>
 
 #include <cmath>
+
+// Q_INIT_RESOURCE must be used outside any namespace.
+static void registerEditorResources()
+{
+    Q_INIT_RESOURCE(editors);
+}
 
 namespace {
 
@@ -26,7 +33,11 @@ int scaled(double v)
 BlockEditorConventions::BlockEditorConventions(QWidget *parent, CDeviceDspData *data, int ch, int proc,
                                                bool input)
     : DspBlockBaseForm(parent, data, ch, proc, input)
-{}
+{
+    // Fader handles and spin box arrows.
+    static const bool once = (registerEditorResources(), initDeviceWindowResources(), true);
+    Q_UNUSED(once)
+}
 
 QString BlockEditorConventions::deviceId() const
 {
