@@ -9,7 +9,7 @@
 //       An index outside the device's channels is refused ("reason" "index").
 //   "setGroupId": the same arrays, the channel's DSP group.
 //   "setBorderProc" / "setBorderProcBypass": block "procIndex" of channel "portIndex" of node
-//       "nodeId" takes "obj" / "val"; the reply echoes "blockFlag", the indices and "val".
+//       "nodeId" takes "obj" / "val"; the reply echoes "blockFlag", the indices, "obj" and "val".
 //   "setNodeData": answered "succ" with its "nodeId".
 //   "getBorderProcStatus": "obj" {"gain": record key "dspLiveGain" (text, "1")}.
 //   TCP "setBorderProcGroupIdBatch": every entry's block takes the link group "val"; the reply
@@ -213,8 +213,8 @@ private:
         const int nodeId = text(request, "nodeId").toInt();
         const int port = text(request, "portIndex").toInt();
         const int proc = text(request, "procIndex").toInt();
-        const QJsonObject echo =
-            tagged(result(request, true), request, {"blockFlag", "nodeId", "portIndex", "procIndex", "val"});
+        const QJsonObject echo = tagged(result(request, true), request,
+                                        {"blockFlag", "nodeId", "obj", "portIndex", "procIndex", "val"});
         if (finish(echo).contains("\"fail\""))
             return echo;
         const bool ok = bypass ? changeBlock(nodeId, port, proc, "bypass", text(request, "val"))

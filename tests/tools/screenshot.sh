@@ -27,6 +27,7 @@
 #   --dsp           a simulated device's DSP window (OUT-chs.png, OUT-en.png) and its diagram page
 #                   for a small and a large configuration (OUT-diagram-small-chs.png and so on), and a
 #                   block editor's floating frame over the diagram (OUT-editor.png)
+#                   (TL_DSP_EDITORS=1 adds OUT-editor-{noisegate,delay,fbe,signalgen}.png)
 #   --dsppage mixer with --dsp, only the channel page's input, output and group pages:
 #                   OUT-mixer-{in,out,group}-{chs,en}.png
 #   --offline       offline mode with an empty project and the prompt shown when leaving it, with
@@ -106,6 +107,11 @@ if [ "$dsp" = 1 ]; then
     "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
         env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
         "$build/testbin/tst_dsplive_e2e" screenshotEditor
+    if [ -n "${TL_DSP_EDITORS:-}" ]; then
+        "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
+            env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out-editor" TL_SCREEN="$screen$dpi" \
+            "$build/testbin/tst_dspeditors_e2e" screenshotEditors
+    fi
     echo "screenshots: $out-chs.png $out-en.png $out-diagram-{small,large}-{chs,en}.png $out-editor.png"
     exit 0
 fi

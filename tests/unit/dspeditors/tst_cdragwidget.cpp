@@ -129,7 +129,7 @@ private slots:
         QWidget parent;
         auto *form = new DspNoisegateForm(nullptr, nullptr, 3, 0, true);
         QCOMPARE(form->objectName(), QStringLiteral("3_0_1"));
-        QCOMPARE(form->size(), QSize(400, 300));
+        QCOMPARE(form->size(), QSize(220, 240)); // the noise gate form
         QPointer<QWidget> guard = form;
         CDragWidget frame(&parent, form, QPoint(), QString());
         QCOMPARE(form->parentWidget(), &frame);

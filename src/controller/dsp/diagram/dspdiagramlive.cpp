@@ -236,6 +236,7 @@ void DspDiagramForm::showBlockDialog(int chIndex, int blockIndex, bool isInput, 
     if (!editor)
         return;
     editor->setCpuUsage(m_cpuUsage);
+    editor->setProperty("devId", m_devId); // editors read the device's stored DSP lock
     const QString title =
         BlockEditorRules::channelTitleName(m_dspData, isInput, chIndex, analog, network) + tr(suffix);
     QWidget *host = parentWidget() && parentWidget()->parentWidget()

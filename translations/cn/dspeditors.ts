@@ -1,0 +1,68 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>BlockEditorConventions</name>
+    <message>
+        <source>Control is locked</source>
+        <translation>控制功能已上锁</translation>
+    </message>
+</context>
+<context>
+    <name>DspFbeForm</name>
+    <message>
+        <source>1级</source>
+        <translation>1级</translation>
+    </message>
+    <message>
+        <source>2级</source>
+        <translation>2级</translation>
+    </message>
+    <message>
+        <source>3级</source>
+        <translation>3级</translation>
+    </message>
+    <message>
+        <source>Set Failed!</source>
+        <translation>设置失败！</translation>
+    </message>
+</context>
+<context>
+    <name>DspNoisegateForm</name>
+    <message>
+        <source>已开启</source>
+        <translation>已开启</translation>
+    </message>
+    <message>
+        <source>已关闭</source>
+        <translation>已关闭</translation>
+    </message>
+</context>
+<context>
+    <name>DspSignalGenForm</name>
+    <message>
+        <source>信号类型:</source>
+        <translation>信号类型:</translation>
+    </message>
+    <message>
+        <source>正弦波</source>
+        <translation>正弦波</translation>
+    </message>
+    <message>
+        <source>白噪声</source>
+        <translation>白噪声</translation>
+    </message>
+    <message>
+        <source>粉红噪声</source>
+        <translation>粉红噪声</translation>
+    </message>
+    <message>
+        <source>频率:</source>
+        <translation>频率:</translation>
+    </message>
+    <message>
+        <source>音量:</source>
+        <translation>音量:</translation>
+    </message>
+</context>
+</TS>
