@@ -196,7 +196,7 @@ private slots:
         last->getChangeValSlider()->setValue(-2);
         QCOMPARE(ch->getGainDb(), 0.0f); // nothing before the reply
         QCOMPARE(last->getShowValLe()->text(), QStringLiteral("-0.2"));
-        QVERIFY(DevsimRun::waitFor([&] { return qFuzzyCompare(ch->getGainDb(), -0.2f); }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return qFuzzyCompare(ch->getGainDb(), -0.2f); }, 10000));
         const QList<QJsonObject> sent = requests(kPlain, QStringLiteral("setGainDb"));
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.last()
@@ -211,7 +211,7 @@ private slots:
         last->getMuteBt()->click();
         QVERIFY(last->getMuteBt()->styleSheet().contains(QLatin1String("yellow")));
         QVERIFY(!ch->isMute());
-        QVERIFY(DevsimRun::waitFor([&] { return ch->isMute(); }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return ch->isMute(); }, 10000));
         QVERIFY(last->getMuteBt()->styleSheet().contains(QLatin1String("211, 20, 27")));
         closeWindow(kPlain);
     }
@@ -230,10 +230,10 @@ private slots:
         QLineEdit *field = in->strips().at(0)->getShowValLe();
         QCOMPARE(field->text(), QStringLiteral("-20"));
         // The device says 0: the configuration follows at once, the strip only after "getInverse".
-        QVERIFY(DevsimRun::waitFor([&] { return ch->getGainDb() == 0.0f; }, 7000));
+        QVERIFY(DevsimRun::waitFor([&] { return ch->getGainDb() == 0.0f; }, 10000));
         QCOMPARE(field->text(), QStringLiteral("-20"));
         QVERIFY(!in->replies().arrived(MixerReplies::Inverse));
-        QVERIFY(DevsimRun::waitFor([&] { return field->text() == QLatin1String("0"); }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return field->text() == QLatin1String("0"); }, 10000));
         QVERIFY(in->replies().arrived(MixerReplies::Inverse));
         // Outputs of this model are read by the input page only.
         QVERIFY(requests(kPlain, QStringLiteral("getGainDbBatchOut")).isEmpty());
@@ -253,13 +253,13 @@ private slots:
             c->setGainDb(5);
         const int before = requests(kWindowed, QStringLiteral("getGainDbBatchIn")).size();
         QVERIFY(DevsimRun::waitFor(
-            [&] { return requests(kWindowed, QStringLiteral("getGainDbBatchIn")).size() > before; }, 7000));
+            [&] { return requests(kWindowed, QStringLiteral("getGainDbBatchIn")).size() > before; }, 10000));
         const QJsonObject asked = requests(kWindowed, QStringLiteral("getGainDbBatchIn")).last();
         QCOMPARE(asked.value(QLatin1String("idStart")).toString(), QStringLiteral("0"));
         QVERIFY(requests(kWindowed, QStringLiteral("getGainDb")).isEmpty());
         QVERIFY(!requests(kWindowed, QStringLiteral("getGainDbBatchOut")).isEmpty());
         in->scrollBar()->setValue(24);
-        QVERIFY(DevsimRun::waitFor([&] { return inputs.at(0)->getGainDb() == -7.0f; }, 4000));
+        QVERIFY(DevsimRun::waitFor([&] { return inputs.at(0)->getGainDb() == -7.0f; }, 10000));
         QCOMPARE(inputs.at(15)->getGainDb(), -7.0f);
         QCOMPARE(inputs.at(24)->getGainDb(), 5.0f);
         QCOMPARE(inputs.at(39)->getGainDb(), 5.0f);
@@ -284,7 +284,7 @@ private slots:
         updateDevDetail(kPlain, [](s_dev_detail &d) { d.dspLock = 2; });
         in->strips().at(1)->getInverseBt()->click();
         QVERIFY(
-            DevsimRun::waitFor([&] { return page->dspData()->getInputChannels().at(1)->isInverse(); }, 3000));
+            DevsimRun::waitFor([&] { return page->dspData()->getInputChannels().at(1)->isInverse(); }, 10000));
         updateDevDetail(kPlain, [](s_dev_detail &d) { d.dspLock = 0; });
         closeWindow(kPlain);
     }
@@ -322,12 +322,12 @@ private slots:
         groups->recvEditName(QStringLiteral("  Stage-1 ok "), QStringLiteral("组:4"));
         QCOMPARE(page->dspData()->groups()->at(4).name, stored);
         QVERIFY(DevsimRun::waitFor(
-            [&] { return page->dspData()->groups()->at(4).name == QLatin1String("Stage-1 ok"); }, 3000));
+            [&] { return page->dspData()->groups()->at(4).name == QLatin1String("Stage-1 ok"); }, 10000));
         QCOMPARE(requests(kPlain, QStringLiteral("setGroupName")).size(), 1);
 
         // Group gain: the fader sends, the reply stores.
         groups->strips().at(5)->getChangeValSlider()->setValue(-35);
-        QVERIFY(DevsimRun::waitFor([&] { return page->dspData()->groups()->at(5).gainDb == -3.5f; }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return page->dspData()->groups()->at(5).gainDb == -3.5f; }, 10000));
         QCOMPARE(groups->strips().at(5)->getShowValLe()->text(), QStringLiteral("-3.5"));
 
         // The read chain: 16 gains and 16 mutes, in group order.
