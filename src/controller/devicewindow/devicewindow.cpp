@@ -236,9 +236,9 @@ void DeviceWindow::initStyle()
     // Every widget by the display's scale: laid-out widgets by their size limits, the others by
     // their geometry; fonts by the font scale. The title strips got their heights from the scale
     // already (initUI): scaling them again would cut the page buttons off or let them float.
-    // The volume, delay, clock and stream pages scale themselves when they are built.
+    // The volume, delay, clock, stream and maintenance pages scale themselves when they are built.
     const QList<QWidget *> selfScaled = {m_voicePage.data(), m_delayPage.data(), m_clockPage.data(),
-                                         m_streamPage.data()};
+                                         m_streamPage.data(), m_devtestPage.data()};
     const auto children = findChildren<QWidget *>();
     for (QWidget *w : children) {
         if (std::any_of(selfScaled.begin(), selfScaled.end(),
