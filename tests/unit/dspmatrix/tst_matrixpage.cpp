@@ -160,6 +160,30 @@ private slots:
         data.reset();
         QTest::qWait(50);
     }
+
+    // TL_SCREENSHOT=<png>: a 30 x 30 matrix with some routes and gains, scrolled to input 3.
+    void screenshot()
+    {
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (shot.isEmpty())
+            QSKIP("set TL_SCREENSHOT=<png>");
+        addRecord(QStringLiteral("M4"), QStringLiteral("3.2"));
+        auto data = config(30, 30);
+        for (int o = 0; o < 30; ++o) {
+            data->getMatrix()->rows()[o][o].setOn(true);
+            data->getMatrix()->rows()[o][(o + 3) % 30].setGainDb(-3.5f);
+        }
+        DspMatrixForm page;
+        page.initUI(QStringLiteral("M4"));
+        page.resize(1920, 900);
+        page.show();
+        page.refreshData(data.get());
+        page.verScrollBar()->setValue(3);
+        page.handleSignal(4, 0, true);
+        page.handleSignal(2, 1, true);
+        QTest::qWait(300);
+        QVERIFY(page.grab().save(shot));
+    }
 };
 
 QTEST_MAIN(TstMatrixPage)

@@ -428,7 +428,7 @@ void DspMatrixForm::build()
         col.name->setFont(headFont);
         col.name->setText(tr("输出") + QString::number(c));
         col.name->setStyleSheet(headLook);
-        col.name->setFixedSize(scaled(35), scaled(150));
+        col.name->setFixedSize(scaled(50), scaled(150));
         v->addStretch(1);
         v->addWidget(col.set0, 0, Qt::AlignHCenter);
         v->addWidget(col.check, 0, Qt::AlignHCenter);
