@@ -130,6 +130,9 @@ private slots:
         const QList<Sent> sent = sentSoFar();
         QVERIFY(!sent.isEmpty());
         for (const Sent &s : sent) {
+            // The matrix page reads its window and polls its lamps (port 9995) for these models.
+            if (s.text.contains(QLatin1String("Matrix")) || s.port == 9995)
+                continue;
             QVERIFY2(s.text.contains(QLatin1String("getVolumeDbBatch")), qPrintable(s.text));
             QCOMPARE(s.port, quint16(8999));
             QCOMPARE(s.ip, QHostAddress(QStringLiteral("192.0.2.20")).toIPv4Address());

@@ -1,18 +1,47 @@
 #pragma once
 
+#include "dsp/mixer/core/matrixreplies.h"
+#include "dsp/mixer/core/matrixrules.h"
+
+#include <QList>
+#include <QString>
+#include <QVector>
 #include <QWidget>
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
 class CDeviceDspData;
+class MatrixBatchRunner;
+class MatrixNodeData;
+class MySnackbar;
+class QCheckBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QTimer;
+class TranslucentLock;
+class TransparentLock;
 struct Device_t;
 
-// Page 2 of the DSP window: the crosspoint matrix. For now it holds the configuration it is
-// given and the bindings the window makes.
+namespace MatrixBatch {
+enum class Kind;
+}
+
+// Page 2 of the DSP window: the crosspoint matrix shown as a window of 12 inputs by 23 outputs
+// with name headers, lamps and gain fields. Online every change is a request and the model
+// follows the device's replies; offline the page edits the configuration's matrix directly.
+// The whole-matrix operations run through a MatrixBatchRunner working on snapshots.
 class DspMatrixForm : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit DspMatrixForm(QWidget *parent = nullptr);
+    ~DspMatrixForm() override;
 
     void handleMessage(QString msg);
     void handleSignal(int index, int inOrOut, bool haveSignal);
@@ -24,14 +53,128 @@ public:
     void refreshLock();
     void syncIdStart();
     void onOpen() {}
+    // Ends every whole-matrix operation; the window calls it before the configuration goes.
+    void stopBatches();
 
     CDeviceDspData *dspData() const { return m_dspData; }
+    // For tests and the window.
+    QPushButton *crossButton(int r, int c) const { return m_crossButtons.value(r).value(c); }
+    QLineEdit *crossEdit(int r, int c) const { return m_crossEdits.value(r).value(c); }
+    QScrollBar *verScrollBar() const { return m_verScrollBar; }
+    QScrollBar *horScrollBar() const { return m_horScrollBar; }
+    QDoubleSpinBox *gainSpinBox() const { return m_spin; }
+    QPushButton *clearButton() const { return m_clearBt; }
+    QPushButton *resetButton() const { return m_resetBt; }
+    QPushButton *gainShareButton() const { return m_gainShareBt; }
+    QLineEdit *jumpInEdit() const { return m_jumpInLe; }
+    QLineEdit *jumpOutEdit() const { return m_jumpOutLe; }
+    MatrixBatchRunner *batchRunner() const { return m_runner; }
+    QTimer *refreshTimer() const { return m_refreshTimer; }
+    uint32_t devIp() const { return m_devIp; }
+    void selectEdit(int r, int c);
 
 signals:
     void signal_changeIdStart(int idStart, int inOrOut);
 
+public slots:
+    void on_verScrollBar_valueChanged(int value);
+    void on_horScrollBar_valueChanged(int value);
+    void on_jump_in_le_returnPressed();
+    void on_jump_out_le_returnPressed();
+    void on_matrixButton_clicked();
+    void on_changeGain_spinBox_valueChanged(double value);
+    void on_gainShare_clicked(bool checked);
+    void on_clearBt_clicked();
+    void on_resetBt_clicked();
+    void on_set0Bt_clicked();
+    void on_gainShare_bt_clicked();
+    void slot_refreshBatchClearAndReset();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    struct SendColumn
+    {
+        QWidget *box = nullptr;
+        QPushButton *lamp = nullptr;
+        QPushButton *name = nullptr;
+        QCheckBox *check = nullptr;
+        QPushButton *set0 = nullptr;
+    };
+    struct RecvRow
+    {
+        QWidget *box = nullptr;
+        QPushButton *name = nullptr;
+        QPushButton *lamp = nullptr;
+    };
+
+    bool online() const;
+    bool deviceHeld() const;
+    QString modelText() const;
+    QString versionText() const;
+    QStringList names(int which) const; // 0 analog in, 1 network in, 2 analog out, 3 network out
+    MatrixRules::Window window() const;
+    MatrixReplies::Context replyContext() const;
+    MatrixCell *cellAt(int in, int out) const;
+    void build();
+    void retranslate();
+    void refreshRecvList();
+    void refreshSendList();
+    void refreshMartix();
+    void refreshCrosspoint(int in, int out);
+    void setGainShareCheck(int out, bool checked);
+    void showTip(const QString &text, bool success, int y = 10);
+    void sendRequest();
+    void sendMeterRequests();
+    void sendText(const QString &text, quint16 port = 8999);
+    bool lockRefuses();
+    void stopTimer();
+    void startTimer();
+    QString inputName(int i) const;
+    QString outputName(int o) const;
+    void setHover(const QString &name);
+    void clearHover();
+    void onBatchFinished(MatrixBatch::Kind kind, bool ok);
+
+    QPushButton *m_clearBt = nullptr;
+    QPushButton *m_resetBt = nullptr;
+    QPushButton *m_gainShareBt = nullptr;
+    QLabel *m_jumpInLab = nullptr;
+    QLineEdit *m_jumpInLe = nullptr;
+    QLabel *m_jumpOutLab = nullptr;
+    QLineEdit *m_jumpOutLe = nullptr;
+    QWidget *m_sendWidget = nullptr;
+    QWidget *m_recvWidget = nullptr;
+    QWidget *m_gridArea = nullptr;
+    QScrollBar *m_verScrollBar = nullptr;
+    QScrollBar *m_horScrollBar = nullptr;
+    QDoubleSpinBox *m_spin = nullptr;
+    QLabel *m_background = nullptr;
+
+    int m_wheelPos = 0;
+    MatrixNodeData *m_matrix = nullptr;
     CDeviceDspData *m_dspData = nullptr;
+    QVector<QVector<QPushButton *>> m_crossButtons;
+    QVector<QVector<QLineEdit *>> m_crossEdits;
+    QVector<SendColumn> m_sendColumns;
+    QVector<RecvRow> m_recvRows;
+    QList<QWidget *> m_hoverList;
+    QString m_selectedEditName;
+    QString m_hoveredName;
+    bool m_built = false;
+    bool m_gainShareAll = true;
+    MySnackbar *m_snackbar = nullptr;
+    QTimer *m_refreshTimer = nullptr;
+    QTimer *m_meterTimer = nullptr;
+    TranslucentLock *m_translucent = nullptr;
+    TransparentLock *m_transparent = nullptr;
     Device_t *m_offlineDev = nullptr;
     QString m_devId;
+    uint32_t m_devIp = 0;
+    MatrixReplies m_replies;
+    MatrixBatchRunner *m_runner = nullptr;
+    // The address the pool task sends to, without touching the page.
+    std::shared_ptr<std::atomic<uint32_t>> m_batchAddress = std::make_shared<std::atomic<uint32_t>>(0);
 };

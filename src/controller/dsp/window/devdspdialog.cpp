@@ -100,6 +100,7 @@ DevDspDialog::~DevDspDialog()
         delete m_thread;
     }
     m_worker = nullptr;
+    m_form.pg_matrix->stopBatches();
     if (m_ownsConfig)
         delete m_dspData;
     m_dspData = nullptr;
@@ -554,6 +555,7 @@ void DevDspDialog::acceptConfig(const QString &msg)
         return;
     // All or nothing: a text the reader refuses leaves the configuration, and the pages, as they
     // were.
+    m_form.pg_matrix->stopBatches(); // their crosspoints may be rebuilt
     if (!m_dspData->fromJson(msg, record.version)) {
         refuseConfig();
         return;

@@ -1,0 +1,200 @@
+#include "dsp/mixer/core/matrixbatch.h"
+
+#include "dsp/mixer/core/matrixmessages.h"
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QThread>
+#include <QTimer>
+#include <QtConcurrent>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDspMatrix)
+
+namespace MatrixBatch {
+
+Snapshot snapshotOf(const MatrixNodeData &matrix)
+{
+    return Snapshot{matrix.rows(), matrix.getModeList()};
+}
+
+Pass makePass(Kind kind, const Snapshot &snap)
+{
+    Pass pass;
+    if (kind == Kind::Share || kind == Kind::Unshare) {
+        const bool wanted = kind == Kind::Share;
+        pass.total = snap.modes.size();
+        for (int o = 0; o < snap.modes.size(); ++o) {
+            if (snap.modes.at(o) == wanted)
+                ++pass.done;
+            else
+                pass.requests << makeSetMatrixModeMsg(o, wanted);
+        }
+        return pass;
+    }
+    for (int o = 0; o < snap.rows.size(); ++o) {
+        const QVector<MatrixCell> &row = snap.rows.at(o);
+        pass.total += row.size();
+        for (int i = 0; i < row.size(); ++i) {
+            const MatrixCell &c = row.at(i);
+            const bool ok = kind == Kind::Clear ? !c.isOn() : c.getGainDb() == 0.0f;
+            if (ok)
+                ++pass.done;
+            else if (kind == Kind::Clear)
+                pass.requests << makeSetMatrixMuteMsg(o, i, true, true);
+            else
+                pass.requests << makeSetMatrixGainMsg(o, i, 0, true);
+        }
+    }
+    return pass;
+}
+
+} // namespace MatrixBatch
+
+using MatrixBatch::Kind;
+
+namespace {
+
+bool isSharePair(Kind a, Kind b)
+{
+    return (a == Kind::Share && b == Kind::Unshare) || (a == Kind::Unshare && b == Kind::Share);
+}
+
+} // namespace
+
+MatrixBatchRunner::MatrixBatchRunner(Sender sender, SnapshotFn snapshot, QObject *parent)
+    : QObject(parent)
+    , m_sender(std::move(sender))
+    , m_snapshot(std::move(snapshot))
+{
+    qRegisterMetaType<MatrixBatch::Kind>();
+}
+
+MatrixBatchRunner::~MatrixBatchRunner()
+{
+    stop();
+}
+
+void MatrixBatchRunner::start(Kind kind)
+{
+    if (m_running && isSharePair(m_kind, kind)) {
+        abortTask();
+        m_running = false;
+        m_queue.prepend(kind);
+        runNext();
+        return;
+    }
+    for (int k = 0; k < m_queue.size(); ++k) {
+        if (isSharePair(m_queue.at(k), kind)) {
+            m_queue[k] = kind;
+            return;
+        }
+    }
+    if (m_running) {
+        if (m_kind != kind && !m_queue.contains(kind))
+            m_queue.append(kind);
+        return;
+    }
+    m_queue.prepend(kind);
+    runNext();
+}
+
+void MatrixBatchRunner::stop()
+{
+    abortTask();
+    m_queue.clear();
+    m_running = false;
+}
+
+void MatrixBatchRunner::abortTask()
+{
+    ++m_generation; // settle timers of the old operation find a newer generation and do nothing
+    if (m_abort)
+        m_abort->store(true);
+    if (m_watcher) {
+        m_watcher->disconnect(this);
+        m_watcher->waitForFinished();
+        m_watcher->deleteLater();
+        m_watcher = nullptr;
+    }
+    m_abort.reset();
+}
+
+void MatrixBatchRunner::runNext()
+{
+    if (m_queue.isEmpty())
+        return;
+    m_kind = m_queue.takeFirst();
+    m_running = true;
+    m_bestDone = -1;
+    m_idle = 0;
+    nextPass();
+}
+
+void MatrixBatchRunner::nextPass()
+{
+    MatrixBatch::Snapshot snap;
+    if (!m_snapshot || !m_snapshot(&snap)) {
+        qCWarning(lcDspMatrix) << "matrix batch ended: configuration or device gone";
+        finish(false);
+        return;
+    }
+    const MatrixBatch::Pass pass = MatrixBatch::makePass(m_kind, snap);
+    if (pass.complete()) {
+        finish(true);
+        return;
+    }
+    if (pass.done > m_bestDone) {
+        m_bestDone = pass.done;
+        m_idle = 0;
+    } else if (++m_idle >= m_maxIdle) {
+        qCWarning(lcDspMatrix) << "matrix batch ended: no confirmations," << pass.total - pass.done
+                               << "items left";
+        finish(false);
+        return;
+    }
+    m_abort = std::make_shared<std::atomic_bool>(false);
+    const std::shared_ptr<std::atomic_bool> abort = m_abort;
+    const Sender sender = m_sender;
+    const QStringList requests = pass.requests;
+    const int pacing = m_pacingUs;
+    m_watcher = new QFutureWatcher<void>(this);
+    connect(m_watcher, &QFutureWatcher<void>::finished, this, &MatrixBatchRunner::onPassSent);
+    m_watcher->setFuture(QtConcurrent::run([abort, sender, requests, pacing]() {
+        QElapsedTimer clock;
+        for (const QString &req : requests) {
+            if (abort->load())
+                return;
+            sender(req.toUtf8());
+            clock.start();
+            while (clock.nsecsElapsed() < qint64(pacing) * 1000) {
+                if (abort->load())
+                    return;
+            }
+        }
+    }));
+    emit signal_passSent(m_kind, pass.requests.size());
+}
+
+void MatrixBatchRunner::onPassSent()
+{
+    if (m_watcher) {
+        m_watcher->deleteLater();
+        m_watcher = nullptr;
+    }
+    m_abort.reset();
+    const int gen = m_generation;
+    QTimer::singleShot(m_settleMs, this, [this, gen]() {
+        if (gen == m_generation && m_running)
+            nextPass();
+    });
+}
+
+void MatrixBatchRunner::finish(bool ok)
+{
+    const Kind kind = m_kind;
+    m_running = false;
+    ++m_generation;
+    emit signal_finished(kind, ok);
+    if (!m_running)
+        runNext();
+}

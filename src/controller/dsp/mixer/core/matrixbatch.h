@@ -1,0 +1,100 @@
+#pragma once
+
+#include "dsp/model/matrixnodedata.h"
+
+#include <QByteArray>
+#include <QFutureWatcher>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// The whole-matrix operations of the matrix page: clear all routes, reset all gains, share and
+// unshare every output's gain. Each pass compares a snapshot of the crosspoints with the wanted
+// state and requests what is not there yet; passes repeat until the device has confirmed all.
+namespace MatrixBatch {
+
+enum class Kind { Clear, Reset, Share, Unshare };
+
+struct Snapshot
+{
+    MatrixNodeData::Rows rows;
+    QVector<bool> modes;
+};
+
+Snapshot snapshotOf(const MatrixNodeData &matrix);
+
+struct Pass
+{
+    QStringList requests;
+    int done = 0;  // items already in the wanted state
+    int total = 0; // items the pass looked at
+    bool complete() const { return done == total; }
+};
+
+// One pass: outputs in order, inputs in order within an output.
+Pass makePass(Kind kind, const Snapshot &snap);
+
+} // namespace MatrixBatch
+
+Q_DECLARE_METATYPE(MatrixBatch::Kind)
+
+// Runs the passes. The sending runs on the global thread pool from a list made in the runner's
+// thread, so the pool never touches the configuration; the runner takes a fresh snapshot after
+// each pass has settled. A pass that brings no progress for maxIdlePasses passes in a row ends
+// the operation as failed (replies stopped); stop() ends everything before the configuration goes.
+class MatrixBatchRunner : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Sender = std::function<void(const QByteArray &)>;
+    // Fills the snapshot; false when the configuration or the device has gone.
+    using SnapshotFn = std::function<bool(MatrixBatch::Snapshot *)>;
+
+    MatrixBatchRunner(Sender sender, SnapshotFn snapshot, QObject *parent = nullptr);
+    ~MatrixBatchRunner() override;
+
+    // A share replaces a running or queued unshare and the other way round; other operations
+    // queue behind the running one (an operation already queued is not queued twice).
+    void start(MatrixBatch::Kind kind);
+    // Ends the running operation and drops the queue; returns once the pool task has ended.
+    void stop();
+
+    bool isRunning() const { return m_running; }
+    MatrixBatch::Kind runningKind() const { return m_kind; }
+    int queued() const { return m_queue.size(); }
+
+    void setPacingMicros(int us) { m_pacingUs = us; }
+    void setSettleMs(int ms) { m_settleMs = ms; }
+    void setMaxIdlePasses(int n) { m_maxIdle = n; }
+
+signals:
+    // ok false: replies stopped coming or the configuration went away.
+    void signal_finished(MatrixBatch::Kind kind, bool ok);
+    void signal_passSent(MatrixBatch::Kind kind, int requests);
+
+private:
+    void runNext();
+    void nextPass();
+    void onPassSent();
+    void finish(bool ok);
+    void abortTask();
+
+    Sender m_sender;
+    SnapshotFn m_snapshot;
+    QList<MatrixBatch::Kind> m_queue;
+    MatrixBatch::Kind m_kind = MatrixBatch::Kind::Clear;
+    bool m_running = false;
+    int m_bestDone = -1;
+    int m_idle = 0;
+    int m_generation = 0;
+    int m_pacingUs = 250;
+    int m_settleMs = 300;
+    int m_maxIdle = 5;
+    std::shared_ptr<std::atomic_bool> m_abort;
+    QFutureWatcher<void> *m_watcher = nullptr;
+};

@@ -1,0 +1,190 @@
+#include "app/appglobals.h"
+#include "core/appmode.h"
+#include "core/deviceregistry.h"
+#include "dsp/mixer/core/matrixbatch.h"
+#include "dsp/mixer/dspmatrixform.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/model/matrixnodedata.h"
+
+#include <QDoubleSpinBox>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CDeviceDspData> config(int inputs, int outputs)
+{
+    auto d = std::make_unique<CDeviceDspData>();
+    d->deviceInfo()->chNumIn = inputs;
+    d->deviceInfo()->chNumOut = outputs;
+    d->buildDefaultChannels();
+    d->setI2sChInNum(2);
+    d->setNetChInNum(4);
+    d->setUsbChInNum(inputs - 6);
+    d->setI2sChOutNum(2);
+    d->setNetChOutNum(outputs - 2);
+    return d;
+}
+
+void addRecord(const QString &devId, const QString &version)
+{
+    s_dev_detail d;
+    d.devId = devId;
+    d.ip = QHostAddress(QStringLiteral("192.0.2.31")).toIPv4Address();
+    d.model = QStringLiteral("kvr208");
+    d.devModel = d.model;
+    d.version = version;
+    d.phyRxChNameList = QStringList{"mic1", "mic2"};
+    d.rxChNameList = QStringList{"net1", "net2", "net3", "net4"};
+    d.phyTxChNameList = QStringList{"line1", "line2"};
+    d.txChNameList = QStringList{"tx1"};
+    g_deviceRegistry->insertDevDetail(d);
+}
+
+QString text(const QJsonObject &o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+const char *const kOn = "rgba(0, 98, 255, 1)";
+
+} // namespace
+
+class TstMatrixPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { g_workMode = 0; }
+
+    void windowAndReplies()
+    {
+        addRecord(QStringLiteral("M1"), QStringLiteral("10.0.0"));
+        auto data = config(30, 30);
+        DspMatrixForm page;
+        page.initLock();
+        page.initUI(QStringLiteral("M1"));
+        page.refreshData(data.get());
+        QCOMPARE(page.verScrollBar()->maximum(), 18);
+        QCOMPARE(page.horScrollBar()->maximum(), 7);
+        QVERIFY(!page.verScrollBar()->isHidden());
+        QVERIFY(!page.resetButton()->isHidden()); // "10.0.0" compares as a number, above 3.1.0
+        QVERIFY(!page.crossEdit(0, 0)->isHidden());
+        page.horScrollBar()->setValue(5);
+        QCOMPARE(page.crossButton(0, 0)->objectName(), QStringLiteral("bt:inIndex:0:outIndex:0"));
+        QVERIFY(page.findChild<QObject *>(QStringLiteral("checkBox:5")));
+        QJsonObject reply{{"ops", "getMatrix"}, {"result", "succ"}, {"outIndex", "5"}, {"uiTag", "dspUiTag"}};
+        reply.insert(QStringLiteral("muteArr"), QJsonArray{"0", "1"});
+        reply.insert(QStringLiteral("gainArr"), QJsonArray{"4", "52"});
+        page.handleMessage(text(reply));
+        QVERIFY(data->getMatrix()->rows()[5][0].isOn());
+        QVERIFY(page.crossButton(0, 0)->styleSheet().contains(QLatin1String(kOn)));
+        QCOMPARE(page.crossEdit(1, 0)->text(), QStringLiteral("-1"));
+        // Out-of-range replies change nothing.
+        reply.insert(QStringLiteral("outIndex"), QStringLiteral("99"));
+        page.handleMessage(text(reply));
+        page.handleMessage(QStringLiteral("{not json"));
+        // Jump: out of range keeps the window; in range moves it.
+        page.jumpInEdit()->setText(QStringLiteral("31"));
+        page.on_jump_in_le_returnPressed();
+        QCOMPARE(page.verScrollBar()->value(), 0);
+        page.jumpInEdit()->setText(QStringLiteral("30"));
+        page.on_jump_in_le_returnPressed();
+        QCOMPARE(page.verScrollBar()->value(), 18);
+    }
+
+    void versionGates_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("3.1") << "3.1" << false;
+        QTest::newRow("3.1.0") << "3.1.0" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("3.1.1") << "3.1.1" << true;
+        QTest::newRow("10.0.0") << "10.0.0" << true;
+    }
+    void versionGates()
+    {
+        QFETCH(QString, version);
+        QFETCH(bool, shown);
+        addRecord(QStringLiteral("M2"), version);
+        auto data = config(8, 4);
+        DspMatrixForm page;
+        page.initUI(QStringLiteral("M2"));
+        page.refreshData(data.get());
+        QCOMPARE(!page.resetButton()->isHidden(), shown);
+        QCOMPARE(!page.crossEdit(0, 0)->isHidden(), shown);
+        QVERIFY(page.verScrollBar()->isHidden());
+        QVERIFY(page.crossButton(8, 0)->isHidden());
+    }
+
+    void offlineEdits()
+    {
+        g_workMode = 3;
+        auto data = config(8, 4);
+        DspMatrixForm page;
+        page.setOfflineDev(nullptr);
+        page.refreshData(data.get());
+        page.crossButton(1, 2)->click();
+        QVERIFY(data->getMatrix()->rows()[2][1].isOn());
+        page.selectEdit(1, 2);
+        page.gainSpinBox()->setValue(-3.3);
+        QCOMPARE(data->getMatrix()->rows()[2][1].getGainDb(), -3.5f);
+        page.clearButton()->click();
+        QVERIFY(!data->getMatrix()->rows()[2][1].isOn());
+        page.gainShareButton()->click();
+        QVERIFY(data->getMatrix()->modeAt(3));
+    }
+
+    void closeDuringClear()
+    {
+        addRecord(QStringLiteral("M3"), QStringLiteral("3.2"));
+        auto data = config(30, 30);
+        for (auto &row : data->getMatrix()->rows())
+            for (MatrixCell &c : row)
+                c.setOn(true);
+        auto page = std::make_unique<DspMatrixForm>();
+        page->initUI(QStringLiteral("M3"));
+        page->refreshData(data.get());
+        page->clearButton()->click();
+        QVERIFY(page->batchRunner()->isRunning());
+        QTest::qWait(5);
+        page.reset(); // no reply ever came; the pass ends with the page
+        data.reset();
+        QTest::qWait(50);
+    }
+
+    // TL_SCREENSHOT=<png>: a 30 x 30 matrix with some routes and gains, scrolled to input 3.
+    void screenshot()
+    {
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (shot.isEmpty())
+            QSKIP("set TL_SCREENSHOT=<png>");
+        addRecord(QStringLiteral("M4"), QStringLiteral("3.2"));
+        auto data = config(30, 30);
+        for (int o = 0; o < 30; ++o) {
+            data->getMatrix()->rows()[o][o].setOn(true);
+            data->getMatrix()->rows()[o][(o + 3) % 30].setGainDb(-3.5f);
+        }
+        DspMatrixForm page;
+        page.initUI(QStringLiteral("M4"));
+        page.resize(1920, 900);
+        page.show();
+        page.refreshData(data.get());
+        page.verScrollBar()->setValue(3);
+        page.handleSignal(4, 0, true);
+        page.handleSignal(2, 1, true);
+        QTest::qWait(300);
+        QVERIFY(page.grab().save(shot));
+    }
+};
+
+QTEST_MAIN(TstMatrixPage)
+#include "tst_matrixpage.moc"

@@ -1,0 +1,55 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1">
+<context>
+    <name>DspMatrixForm</name>
+    <message>
+        <source>清除所有路由</source>
+        <translation>清除所有路由</translation>
+    </message>
+    <message>
+        <source>重置全部增益</source>
+        <translation>重置全部增益</translation>
+    </message>
+    <message>
+        <source>全部增益共享</source>
+        <translation>全部增益共享</translation>
+    </message>
+    <message>
+        <source>取消增益共享</source>
+        <translation>取消增益共享</translation>
+    </message>
+    <message>
+        <source>输入跳转到：</source>
+        <translation>输入跳转到：</translation>
+    </message>
+    <message>
+        <source>输出跳转到：</source>
+        <translation>输出跳转到：</translation>
+    </message>
+    <message>
+        <source>设备已加锁</source>
+        <translation>设备已加锁</translation>
+    </message>
+    <message>
+        <source>置0</source>
+        <translation>置0</translation>
+    </message>
+    <message>
+        <source>输出</source>
+        <translation>输出</translation>
+    </message>
+    <message>
+        <source>输入</source>
+        <translation>输入</translation>
+    </message>
+    <message>
+        <source>设置失败</source>
+        <translation>设置失败</translation>
+    </message>
+    <message>
+        <source>设置成功</source>
+        <translation>设置成功</translation>
+    </message>
+</context>
+</TS>
