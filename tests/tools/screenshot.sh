@@ -78,39 +78,34 @@ done
 out=$(realpath -m "$1")
 mkdir -p "$(dirname "$out")"
 
+# One screenshot case of an end-to-end test, in the test bed under Xvfb at the chosen size:
+# shot PREFIX TEST CASE... (the test writes PREFIX-*.png; TL_SHOT_PAGE passes through).
+shot() {
+    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
+        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$1" TL_SCREEN="$screen$dpi" "$build/testbin/$2" "${@:3}"
+}
+
 if [ "$dsp" = 1 ] && [ "$dsppage" = mixer ]; then
     out=${out%.png}
-    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
-        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out-mixer" TL_SCREEN="$screen$dpi" \
-        "$build/testbin/tst_dspmixer_e2e" screenshotMixer
+    shot "$out-mixer" tst_dspmixer_e2e screenshotMixer
     echo "screenshots: $out-mixer-{in,out,group}-{chs,en}.png"
     exit 0
 fi
 
 if [ "$exportdlg" = 1 ]; then
     out=${out%.png}
-    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
-        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
-        "$build/testbin/tst_export_e2e" screenshotDialog
+    shot "$out" tst_export_e2e screenshotDialog
     echo "screenshots: $out-chs.png $out-en.png"
     exit 0
 fi
 
 if [ "$dsp" = 1 ]; then
     out=${out%.png}
-    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
-        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
-        "$build/testbin/tst_dsp_e2e" screenshotDspWindow
-    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
-        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out-diagram" TL_SCREEN="$screen$dpi" \
-        "$build/testbin/tst_dspdiagram_e2e" screenshotDiagram
-    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
-        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
-        "$build/testbin/tst_dsplive_e2e" screenshotEditor
+    shot "$out" tst_dsp_e2e screenshotDspWindow
+    shot "$out-diagram" tst_dspdiagram_e2e screenshotDiagram
+    shot "$out" tst_dsplive_e2e screenshotEditor
     if [ -n "${TL_DSP_EDITORS:-}" ]; then
-        "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
-            env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out-editor" TL_SCREEN="$screen$dpi" \
-            "$build/testbin/tst_dspeditors_e2e" screenshotEditors
+        shot "$out-editor" tst_dspeditors_e2e screenshotEditors
     fi
     echo "screenshots: $out-chs.png $out-en.png $out-diagram-{small,large}-{chs,en}.png $out-editor.png"
     exit 0
@@ -118,54 +113,42 @@ fi
 
 if [ "$devwin" = 1 ] && [ "$devpage" = stream ]; then
     out=${out%.png}
-    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
-        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
-        "$build/testbin/tst_stream_e2e" screenshotStreamPage
+    shot "$out" tst_stream_e2e screenshotStreamPage
     echo "screenshots: $out-{chs,en}-{routes,route,mcast}.png"
     exit 0
 fi
 
 if [ "$devwin" = 1 ] && [ "$devpage" = maintenance ]; then
     out=${out%.png}
-    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
-        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
-        "$build/testbin/tst_maintenance_e2e" screenshotPage
+    shot "$out" tst_maintenance_e2e screenshotPage
     echo "screenshots: $out-maintenance-{chs,en}{,-gpio,-console}.png"
     exit 0
 fi
 
 if [ "$devwin" = 1 ] && [ "$devpage" != settings ]; then
     out=${out%.png}
-    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
-        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SHOT_PAGE="$devpage" TL_SCREEN="$screen$dpi" \
-        "$build/testbin/tst_volume_e2e" screenshotPages
+    TL_SHOT_PAGE="$devpage" shot "$out" tst_volume_e2e screenshotPages
     echo "screenshots: $out-<page>.png"
     exit 0
 fi
 
 if [ "$devwin" = 1 ]; then
     out=${out%.png}
-    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
-        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
-        "$build/testbin/tst_devicewindow_e2e" screenshotSettingsPage
+    shot "$out" tst_devicewindow_e2e screenshotSettingsPage
     echo "screenshots: $out-chs.png $out-en.png"
     exit 0
 fi
 
 if [ -n "$page" ]; then
     out=${out%.png}
-    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
-        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SHOT_PAGE="$page" TL_SCREEN="$screen$dpi" \
-        "$build/testbin/tst_overview_e2e" screenshotPages
+    TL_SHOT_PAGE="$page" shot "$out" tst_overview_e2e screenshotPages
     echo "screenshots: $out-<page>-chs.png $out-<page>-en.png"
     exit 0
 fi
 
 if [ "$offline" = 1 ]; then
     out=${out%.png}
-    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
-        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
-        "$build/testbin/tst_offlinemode_e2e" screenshotOfflineMode screenshotOfflineDialogs
+    shot "$out" tst_offlinemode_e2e screenshotOfflineMode screenshotOfflineDialogs
     echo "screenshots: $out-chs.png $out-en.png $out-chs-leave.png $out-en-leave.png"
     echo "             $out-chs-add.png $out-en-add.png $out-chs-list.png $out-en-list.png"
     exit 0
@@ -173,27 +156,21 @@ fi
 
 if [ "$grid" = 1 ]; then
     out=${out%.png}
-    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
-        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
-        "$build/testbin/tst_routing_e2e" screenshotGrid
+    shot "$out" tst_routing_e2e screenshotGrid
     echo "screenshots: $out-{chs,en}-{collapsed,expanded,search}.png"
     exit 0
 fi
 
 if [ "$factory" = 1 ]; then
     out=${out%.png}
-    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
-        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
-        "$build/testbin/tst_factory_e2e" screenshotFactoryDialog
+    shot "$out" tst_factory_e2e screenshotFactoryDialog
     echo "screenshots: $out-{chs,en}.png $out-{chs,en}-provision.png"
     exit 0
 fi
 
 if [ "$archiveload" = 1 ]; then
     out=${out%.png}
-    "$top/tests/bed/netbed.sh" xvfb-run -a -s "-screen 0 ${screen}x24" \
-        env QT_QPA_PLATFORM=xcb TL_SCREENSHOT="$out" TL_SCREEN="$screen$dpi" \
-        "$build/testbin/tst_archiveload_e2e" screenshotDialog
+    shot "$out" tst_archiveload_e2e screenshotDialog
     echo "screenshots: $out-chs.png $out-en.png"
     exit 0
 fi
