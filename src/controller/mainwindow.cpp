@@ -161,6 +161,9 @@ MainWindow::~MainWindow()
         g_myThread->quit();
         g_myThread->wait();
     }
+    // Nothing is saved on the way out. This runs the event loop briefly: first, while every
+    // member a queued slot may reach still exists.
+    OfflineData::destroyInstance();
     qDeleteAll(devWinMap);
     devWinMap.clear();
     openDevIds.clear();
@@ -180,8 +183,6 @@ MainWindow::~MainWindow()
     loadingForm = nullptr;
     delete ui;
     ui = nullptr;
-    // Nothing is saved on the way out.
-    OfflineData::destroyInstance();
     if (g_upgradeProcess && g_upgradeProcess->parent() == this)
         g_upgradeProcess = nullptr;
     if (g_mainWindow == this)
