@@ -1,0 +1,73 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>DspAecForm</name>
+    <message>
+        <source>近端信号</source>
+        <translation>近端信号</translation>
+    </message>
+    <message>
+        <source>远端信号</source>
+        <translation>远端信号</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>级</source>
+        <translation>级</translation>
+    </message>
+    <message>
+        <source>开启</source>
+        <translation>开启</translation>
+    </message>
+    <message>
+        <source>Cpu is up limit, please reduce functions</source>
+        <translation>CPU已达上限，请减少功能</translation>
+    </message>
+    <message>
+        <source>设置失败</source>
+        <translation>设置失败</translation>
+    </message>
+</context>
+<context>
+    <name>DspChAecForm</name>
+    <message>
+        <source>参考信号：</source>
+        <translation>参考信号：</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>级</source>
+        <translation>级</translation>
+    </message>
+    <message>
+        <source>开启</source>
+        <translation>开启</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Cpu is up limit, please reduce functions</source>
+        <translation>CPU已达上限，请减少功能</translation>
+    </message>
+</context>
+<context>
+    <name>DspDuckerForm</name>
+    <message>
+        <source>Ref Signal:</source>
+        <translation>参考信号：</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+</context>
+</TS>
