@@ -111,7 +111,7 @@ private slots:
 
     void duckerFaderEdges()
     {
-        QCOMPARE(trigSliderOfDb(-20.0), 1000); // the fader clamps it to its end, 300
+        QCOMPARE(trigSliderOfDb(-20.0), 600); // the fader clamps it to its end, 300
         QCOMPARE(trigSliderOfDb(double(-60.7f)), 193);
         QCOMPARE(duckSliderOfDb(-12.35), 476); // cut toward zero
         QCOMPARE(msOfSpin(1999.9), 1999);

@@ -254,13 +254,14 @@ private slots:
         QCOMPARE(form.refList()->itemText(9), QStringLiteral("Out-1"));
         QSignalSpy sent(&form, &DspBlockBaseForm::signal_sendMsg);
         QSignalSpy synced(&form, &DspBlockBaseForm::signal_syncLinkChannel);
+        const bool bypass = chAec(d.get())->isBypass();
         form.refList()->setCurrentIndex(3);
         form.bypassButton()->click();
         QCOMPARE(sent.size(), 0);
         QCOMPARE(synced.size(), 2);
         QCOMPARE(chAec(d.get())->paramInt5(), 2);
         QVERIFY(chAec(d.get())->isFarInput());
-        QVERIFY(chAec(d.get())->isBypass());
+        QCOMPARE(chAec(d.get())->isBypass(), !bypass);
     }
 
     void duckerControls()
@@ -310,7 +311,7 @@ private slots:
         QTest::newRow("0.9") << "0.9" << -1;
         QTest::newRow("above 1 clamps") << "1.2" << 0;
         QTest::newRow("0") << "0" << -60;
-        QTest::newRow("not a number") << "x" << -60;
+        QTest::newRow("no usable gain") << "x" << -60;
     }
     void duckerMeters()
     {
