@@ -34,6 +34,17 @@ void setEditorFont(QWidget *w, int pointSize)
     w->setFont(f);
 }
 
+// The dark editor style leaves an unchecked box nearly invisible: draw the box itself.
+QString checkBoxStyle()
+{
+    const int side = int(12 * newAdjScale);
+    return QStringLiteral("QCheckBox{border:none;background:transparent;}"
+                          "QCheckBox::indicator{width:%1px;height:%1px;border:1px solid #999999;"
+                          "background-color:rgba(38, 37, 46, 1);}"
+                          "QCheckBox::indicator:checked{background-color:#3f51b5;border:1px solid #99CCFF;}")
+        .arg(side);
+}
+
 } // namespace
 
 DspAecForm::DspAecForm(QWidget *parent, CDeviceDspData *dspData, QString devId, int aecIndex, int funcIndex)
@@ -80,8 +91,13 @@ void DspAecForm::buildForm()
         (*area)->setObjectName(QLatin1String(areaName));
         (*area)->setGeometry(5, 15, 440, 40);
         (*area)->setWidgetResizable(true);
+        // One line of boxes: only a horizontal scroll bar when they do not fit.
+        (*area)->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         *content = new QWidget;
         (*content)->setObjectName(QLatin1String(contentName));
+        // The area's own colour shows through, also beside a row narrower than the area.
+        (*content)->setStyleSheet(QStringLiteral("QWidget#%1{border:none;background:transparent;}")
+                                      .arg(QLatin1String(contentName)));
         (*area)->setWidget(*content);
         return box;
     };
@@ -109,7 +125,17 @@ void DspAecForm::buildForm()
     m_restyleTimer->setSingleShot(true);
     m_restyleTimer->setInterval(300);
     connect(m_restyleTimer, &QTimer::timeout, this, [this] {
-        const QString style = QStringLiteral("QScrollArea{border:none;background-color:rgb(33,34,39);}");
+        const int bar = int(8 * newAdjScale);
+        const QString style =
+            QStringLiteral(
+                "QScrollArea{border:none;background-color:rgb(33,34,39);}"
+                "QScrollBar:horizontal{border:none;background:rgb(33,34,39);height:%1px;}"
+                "QScrollBar::handle:horizontal{background:#555555;min-width:%2px;border-radius:%3px;}"
+                "QScrollBar::add-line:horizontal,QScrollBar::sub-line:horizontal{width:0px;border:none;}"
+                "QScrollBar::add-page:horizontal,QScrollBar::sub-page:horizontal{background:none;}")
+                .arg(bar)
+                .arg(bar * 4)
+                .arg(bar / 2);
         scrollArea->setStyleSheet(style);
         scrollArea_2->setStyleSheet(style);
         m_restyleTimer->deleteLater();
@@ -216,6 +242,7 @@ void DspAecForm::initUI()
                 font.setPixelSize(12);
                 box->setFont(font);
                 box->setCursor(Qt::PointingHandCursor);
+                box->setStyleSheet(checkBoxStyle());
                 box->setChecked(node && (isNear ? node->nearAt(i) : node->farAt(i)) == 1);
                 connect(box, &QCheckBox::stateChanged, this, &DspAecForm::checkBoxStateChanged);
                 box->show();

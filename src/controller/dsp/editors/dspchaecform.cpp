@@ -36,7 +36,7 @@ DspChAecForm::DspChAecForm(QWidget *parent, CDeviceDspData *data, QString devId,
     resize(400, 178);
     widget = new QWidget(this);
     widget->setObjectName(QStringLiteral("widget"));
-    widget->setGeometry(0, 0, 401, 181);
+    widget->setGeometry(0, 0, 400, 178); // the whole border shows
     widget->setStyleSheet(darkStyle());
     pushButton = addBypassButton(widget, QRect(32, 24, 61, 23));
 
@@ -52,7 +52,7 @@ DspChAecForm::DspChAecForm(QWidget *parent, CDeviceDspData *data, QString devId,
 
     groupBox = new QGroupBox(tr("参考信号："), widget);
     groupBox->setObjectName(QStringLiteral("groupBox"));
-    groupBox->setGeometry(165, 81, 451, 60);
+    groupBox->setGeometry(165, 81, 230, 60); // inside the form: nothing past its edge
     groupBox->setStyleSheet(QStringLiteral("border:none;"));
     applyEditorFont(groupBox);
     scrollArea = new QScrollArea(groupBox);
