@@ -400,6 +400,16 @@ void DspMatrixForm::stopBatches()
         m_runner->stop();
 }
 
+void DspMatrixForm::releaseData()
+{
+    stopBatches();
+    stopTimer();
+    m_hoverList.clear();
+    m_replies.setMatrix(nullptr);
+    m_matrix = nullptr;
+    m_dspData = nullptr;
+}
+
 void DspMatrixForm::build()
 {
     const QFont headFont(QStringLiteral("微软雅黑"), int(newAdjFontScale * 12));
