@@ -24,6 +24,7 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -72,6 +73,28 @@ const char *const kNeutral =
 int scaled(double v)
 {
     return int(newAdjScale * v);
+}
+
+// A name too wide for a narrow column header goes on several lines, broken after its '-' or
+// spaces, each line elided when still too wide.
+QString fitHeader(const QString &name, const QFontMetrics &fm, int width)
+{
+    if (fm.horizontalAdvance(name) <= width)
+        return name;
+    QStringList lines;
+    QString line;
+    for (const QChar ch : name) {
+        line += ch;
+        if (ch == QLatin1Char('-') || ch == QLatin1Char(' ')) {
+            lines << line.trimmed();
+            line.clear();
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    for (QString &l : lines)
+        l = fm.elidedText(l, Qt::ElideRight, width);
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -138,7 +161,7 @@ DspMatrixForm::DspMatrixForm(QWidget *parent)
     m_recvWidget->setGeometry(36 + 140, 290, 210, 550);
     m_gridArea = new QWidget(this);
     m_gridArea->setObjectName(QStringLiteral("widget"));
-    m_gridArea->setGeometry(252 + 140, 290, 1381, 550);
+    m_gridArea->setGeometry(247 + 140, 290, 1381, 550);
     m_gridArea->setFocusPolicy(Qt::StrongFocus);
 
     const QString barLook = QStringLiteral(
@@ -488,13 +511,13 @@ void DspMatrixForm::build()
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kCols; ++c) {
             auto *cell = new QWidget(container);
-            cell->setFixedSize(scaled(40), scaled(35));
+            cell->setFixedSize(scaled(50), scaled(35));
             auto *v = new QVBoxLayout(cell);
             v->setSpacing(0);
             v->setContentsMargins(0, 0, 0, 0);
             v->setAlignment(Qt::AlignHCenter);
             auto *bt = new QPushButton(cell);
-            bt->setFixedSize(scaled(40), scaled(20));
+            bt->setFixedSize(scaled(50), scaled(20));
             bt->setStyleSheet(QLatin1String(kOffLook));
             bt->setCursor(Qt::PointingHandCursor);
             bt->setFont(cellFont);
@@ -503,7 +526,7 @@ void DspMatrixForm::build()
             connect(bt, &QPushButton::clicked, this, &DspMatrixForm::on_matrixButton_clicked);
             auto *le = new QLineEdit(cell);
             le->setReadOnly(true);
-            le->setFixedSize(scaled(40), scaled(15));
+            le->setFixedSize(scaled(50), scaled(15));
             le->setStyleSheet(
                 QStringLiteral("QLineEdit{border: 1px solid #444444;border-radius:0px;;border-top:none;}"));
             le->setText(QStringLiteral("0"));
@@ -520,7 +543,7 @@ void DspMatrixForm::build()
     }
     grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, kCols);
     grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), kRows, 0);
-    grid->setHorizontalSpacing(scaled(20));
+    grid->setHorizontalSpacing(scaled(10)); // cells as wide as the headers above them
     grid->setVerticalSpacing(scaled(10));
     container->show();
     m_spin->raise();
@@ -657,7 +680,9 @@ void DspMatrixForm::refreshSendList()
         col.set0->setVisible(gains);
         if (!fixedLamps)
             col.lamp->setObjectName(QStringLiteral("output:signal:%1").arg(o));
-        col.name->setText(outputName(o));
+        const QString name = outputName(o);
+        col.name->setText(fitHeader(name, col.name->fontMetrics(), col.name->width() - scaled(6)));
+        col.name->setToolTip(name);
         col.name->setStyleSheet(QLatin1String(kNeutral));
     }
 }
