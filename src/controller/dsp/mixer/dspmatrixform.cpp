@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QRect>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
@@ -75,6 +76,13 @@ int scaled(double v)
     return int(newAdjScale * v);
 }
 
+// The page is laid out for a 1920 x 1080 screen; smaller screens shrink it by the same factor
+// as its cells and headers.
+QRect geo(int x, int y, int w, int h)
+{
+    return QRect(scaled(x), scaled(y), scaled(w), scaled(h));
+}
+
 // A name too wide for a narrow column header goes on several lines, broken after its '-' or
 // spaces, each line elided when still too wide.
 QString fitHeader(const QString &name, const QFontMetrics &fm, int width)
@@ -104,7 +112,7 @@ DspMatrixForm::DspMatrixForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("DspMatrixForm"));
     setWindowTitle(QStringLiteral("Form"));
-    resize(1920, 900);
+    resize(scaled(1920), scaled(900));
     setStyleSheet(QStringLiteral(
                       "QWidget#DspMatrixForm{background-color: rgb(33,34,39);}"
                       "QPushButton{background-color: rgba(27, 28, 33, 1);color: white;border: 1px solid "
@@ -112,14 +120,14 @@ DspMatrixForm::DspMatrixForm(QWidget *parent)
                       .arg(scaled(20)));
     m_background = new QLabel(this);
     m_background->setObjectName(QStringLiteral("label"));
-    m_background->setGeometry(0, 10, 1920, 868);
+    m_background->setGeometry(geo(0, 10, 1920, 868));
     m_background->setStyleSheet(QStringLiteral("background-color: rgb(33,34,39);"));
 
-    QFont buttonFont(QStringLiteral("微软雅黑"), 11);
+    QFont buttonFont(QStringLiteral("微软雅黑"), qMax(8, int(newAdjFontScale * 11)));
     auto makeButton = [&](const char *name, int y) {
         auto *b = new QPushButton(this);
         b->setObjectName(QLatin1String(name));
-        b->setGeometry(62 + 140, y, 145, 40);
+        b->setGeometry(geo(62 + 140, y, 145, 40));
         b->setFont(buttonFont);
         b->setCursor(Qt::PointingHandCursor);
         b->hide();
@@ -135,14 +143,14 @@ DspMatrixForm::DspMatrixForm(QWidget *parent)
     auto makeJump = [&](const char *labName, const char *leName, int y, QLabel **lab, QLineEdit **le) {
         *lab = new QLabel(this);
         (*lab)->setObjectName(QLatin1String(labName));
-        (*lab)->setGeometry(40 + 140, y, 121, 25);
+        (*lab)->setGeometry(geo(40 + 140, y, 121, 25));
         (*lab)->setFont(buttonFont);
         (*lab)->setStyleSheet(QStringLiteral("color: white;"));
         (*lab)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         (*lab)->hide();
         *le = new QLineEdit(this);
         (*le)->setObjectName(QLatin1String(leName));
-        (*le)->setGeometry(161 + 140, y, 58, 25);
+        (*le)->setGeometry(geo(161 + 140, y, 58, 25));
         (*le)->setFont(buttonFont);
         (*le)->setStyleSheet(
             QStringLiteral("color: white;background-color: rgb(27,28,33);border: 1px solid #444444;"));
@@ -155,13 +163,13 @@ DspMatrixForm::DspMatrixForm(QWidget *parent)
 
     m_sendWidget = new QWidget(this);
     m_sendWidget->setObjectName(QStringLiteral("sendWidget"));
-    m_sendWidget->setGeometry(247 + 140, 20, 1381, 270);
+    m_sendWidget->setGeometry(geo(247 + 140, 20, 1381, 270));
     m_recvWidget = new QWidget(this);
     m_recvWidget->setObjectName(QStringLiteral("recvWidget"));
-    m_recvWidget->setGeometry(36 + 140, 290, 210, 550);
+    m_recvWidget->setGeometry(geo(36 + 140, 290, 210, 550));
     m_gridArea = new QWidget(this);
     m_gridArea->setObjectName(QStringLiteral("widget"));
-    m_gridArea->setGeometry(247 + 140, 290, 1381, 550);
+    m_gridArea->setGeometry(geo(247 + 140, 290, 1381, 550));
     m_gridArea->setFocusPolicy(Qt::StrongFocus);
 
     const QString barLook = QStringLiteral(
@@ -171,12 +179,12 @@ DspMatrixForm::DspMatrixForm(QWidget *parent)
         "background:#50484848;}QScrollBar::add-line,QScrollBar::sub-line{width:0px;height:0px;}");
     m_verScrollBar = new QScrollBar(Qt::Vertical, this);
     m_verScrollBar->setObjectName(QStringLiteral("verScrollBar"));
-    m_verScrollBar->setGeometry(1649 + 140, 290, 12, 530);
+    m_verScrollBar->setGeometry(geo(1649 + 140, 290, 12, 530));
     m_verScrollBar->setStyleSheet(
         barLook.arg(QStringLiteral("width")).arg(int(adjScale * 8)).arg(int(adjScale * 4)));
     m_horScrollBar = new QScrollBar(Qt::Horizontal, this);
     m_horScrollBar->setObjectName(QStringLiteral("horScrollBar"));
-    m_horScrollBar->setGeometry(250 + 140, 826, 1366, 12);
+    m_horScrollBar->setGeometry(geo(250 + 140, 826, 1366, 12));
     m_horScrollBar->setStyleSheet(
         barLook.arg(QStringLiteral("height")).arg(int(adjScale * 8)).arg(int(adjScale * 4)));
     for (QScrollBar *bar : {m_verScrollBar, m_horScrollBar}) {
@@ -190,7 +198,7 @@ DspMatrixForm::DspMatrixForm(QWidget *parent)
 
     m_spin = new QDoubleSpinBox(this);
     m_spin->setObjectName(QStringLiteral("changeGain_spinBox"));
-    m_spin->setGeometry(110, 0, 75, 26);
+    m_spin->setGeometry(geo(110, 0, 92, 26));
     m_spin->setRange(-48.0, 12.0);
     m_spin->setSingleStep(0.5);
     m_spin->setDecimals(1);
