@@ -76,6 +76,21 @@ int scaled(double v)
     return int(newAdjScale * v);
 }
 
+// A new style sheet costs a parse and a re-polish: a redraw of the whole window only pays for
+// the crosspoints that changed.
+void setLook(QPushButton *bt, const char *look)
+{
+    const QLatin1String want(look);
+    if (bt->styleSheet() != want)
+        bt->setStyleSheet(want);
+}
+
+void setTextIfChanged(QLineEdit *le, const QString &text)
+{
+    if (le->text() != text)
+        le->setText(text);
+}
+
 // The page is laid out for a 1920 x 1080 screen; smaller screens shrink it by the same factor
 // as its cells and headers.
 QRect geo(int x, int y, int w, int h)
@@ -716,9 +731,9 @@ void DspMatrixForm::refreshMartix()
             le->setObjectName(MatrixRules::editName(r, c));
             bt->show();
             le->setVisible(gains);
-            bt->setStyleSheet(QLatin1String(cell->isOn() ? kOnLook : kOffLook));
+            setLook(bt, cell->isOn() ? kOnLook : kOffLook);
             const QSignalBlocker block(le);
-            le->setText(MatrixRules::gainText(cell->getGainDb()));
+            setTextIfChanged(le, MatrixRules::gainText(cell->getGainDb()));
         }
     }
     const QSize want(int(w.shownCols() * newAdjScale * 60), int(w.shownRows() * newAdjScale * 45));
@@ -733,8 +748,8 @@ void DspMatrixForm::refreshCrosspoint(int in, int out)
     const MatrixCell *cell = cellAt(in, out);
     if (!cell || !m_built || !window().cellOf(in, out, &r, &c))
         return;
-    m_crossEdits[r][c]->setText(MatrixRules::gainText(cell->getGainDb()));
-    m_crossButtons[r][c]->setStyleSheet(QLatin1String(cell->isOn() ? kOnLook : kOffLook));
+    setTextIfChanged(m_crossEdits[r][c], MatrixRules::gainText(cell->getGainDb()));
+    setLook(m_crossButtons[r][c], cell->isOn() ? kOnLook : kOffLook);
 }
 
 void DspMatrixForm::setGainShareCheck(int out, bool checked)
