@@ -86,15 +86,18 @@ private:
         return hooks.liveConfig ? hooks.liveConfig() : QJsonObject();
     }
 
-    // Index of the matrix node in "nodeArr"; -1 without one.
+    // Index of the matrix node in "nodeArr": the one whose rows carry "muteArr" (the channel
+    // banks have a "portArr" too); -1 without one.
     static int matrixNode(const QJsonArray &nodes)
     {
         for (int n = 0; n < nodes.size(); ++n) {
-            if (nodes.at(n)
-                    .toObject()
-                    .value(QLatin1String("obj"))
-                    .toObject()
-                    .contains(QLatin1String("portArr")))
+            const QJsonArray rows = nodes.at(n)
+                                        .toObject()
+                                        .value(QLatin1String("obj"))
+                                        .toObject()
+                                        .value(QLatin1String("portArr"))
+                                        .toArray();
+            if (!rows.isEmpty() && rows.first().toObject().contains(QLatin1String("muteArr")))
                 return n;
         }
         return -1;

@@ -104,6 +104,7 @@ private slots:
     void runnerEndsWhenRepliesStop();
     void runnerConfigurationDeleted();
     void shareReplacesUnshare();
+    void unshareWaitsForSharesInFlight();
 };
 
 void TstMatrixCore::builders_data()
@@ -476,6 +477,32 @@ void TstMatrixCore::shareReplacesUnshare()
     QCOMPARE(done.at(1).at(0).value<MatrixBatch::Kind>(), MatrixBatch::Kind::Clear);
     for (int o = 0; o < 16; ++o)
         QVERIFY(!m.modeAt(o));
+}
+
+void TstMatrixCore::unshareWaitsForSharesInFlight()
+{
+    // Nothing shared yet: the share pass has gone out but no confirmation is in when the
+    // unshare replaces it. The unshare must still undo what those confirmations bring.
+    MatrixNodeData m(2, 16);
+    FakeDevice dev;
+    dev.matrix = &m;
+    MatrixBatchRunner runner(dev.sender(), [&m](MatrixBatch::Snapshot *s) {
+        *s = MatrixBatch::snapshotOf(m);
+        return true;
+    });
+    runner.setPacingMicros(0);
+    runner.setSettleMs(20);
+    QSignalSpy done(&runner, &MatrixBatchRunner::signal_finished);
+    runner.start(MatrixBatch::Kind::Share);
+    QThread::msleep(50); // the pool sends all 16; their confirmations wait in the event queue
+    runner.start(MatrixBatch::Kind::Unshare);
+    QVERIFY(done.wait(5000));
+    QCOMPARE(done.at(0).at(0).value<MatrixBatch::Kind>(), MatrixBatch::Kind::Unshare);
+    QVERIFY(done.at(0).at(1).toBool());
+    QTest::qWait(50);
+    QCOMPARE(dev.seen, 32);
+    for (int o = 0; o < 16; ++o)
+        QVERIFY2(!m.modeAt(o), qPrintable(QString::number(o)));
 }
 
 QTEST_GUILESS_MAIN(TstMatrixCore)

@@ -161,6 +161,27 @@ private slots:
         QTest::qWait(50);
     }
 
+    // The window deletes its configuration before the page goes: a hover that reaches the
+    // page afterwards (widgets hidden under the mouse while torn down) touches nothing.
+    void hoverAfterConfigurationDeleted()
+    {
+        addRecord(QStringLiteral("M5"), QStringLiteral("3.2"));
+        auto data = config(30, 30);
+        data->getMatrix()->rows()[2][1].setOn(true);
+        DspMatrixForm page;
+        page.initUI(QStringLiteral("M5"));
+        page.refreshData(data.get());
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(page.crossButton(1, 4), &enter);
+        page.releaseData();
+        data.reset();
+        QVERIFY(!page.dspData());
+        QCoreApplication::sendEvent(page.crossButton(3, 3), &enter);
+        page.handleMessage(QStringLiteral("{\"ops\":\"setMatrixMute\",\"result\":\"succ\",\"outIndex\":\"2\","
+                                          "\"inIndex\":\"1\",\"mute\":\"1\"}"));
+        page.on_clearBt_clicked();
+    }
+
     // TL_SCREENSHOT=<png>: a 30 x 30 matrix with some routes and gains, scrolled to input 3.
     void screenshot()
     {

@@ -24,6 +24,7 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QRect>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
@@ -74,6 +76,50 @@ int scaled(double v)
     return int(newAdjScale * v);
 }
 
+// A new style sheet costs a parse and a re-polish: a redraw of the whole window only pays for
+// the crosspoints that changed.
+void setLook(QPushButton *bt, const char *look)
+{
+    const QLatin1String want(look);
+    if (bt->styleSheet() != want)
+        bt->setStyleSheet(want);
+}
+
+void setTextIfChanged(QLineEdit *le, const QString &text)
+{
+    if (le->text() != text)
+        le->setText(text);
+}
+
+// The page is laid out for a 1920 x 1080 screen; smaller screens shrink it by the same factor
+// as its cells and headers.
+QRect geo(int x, int y, int w, int h)
+{
+    return QRect(scaled(x), scaled(y), scaled(w), scaled(h));
+}
+
+// A name too wide for a narrow column header goes on several lines, broken after its '-' or
+// spaces, each line elided when still too wide.
+QString fitHeader(const QString &name, const QFontMetrics &fm, int width)
+{
+    if (fm.horizontalAdvance(name) <= width)
+        return name;
+    QStringList lines;
+    QString line;
+    for (const QChar ch : name) {
+        line += ch;
+        if (ch == QLatin1Char('-') || ch == QLatin1Char(' ')) {
+            lines << line.trimmed();
+            line.clear();
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    for (QString &l : lines)
+        l = fm.elidedText(l, Qt::ElideRight, width);
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 DspMatrixForm::DspMatrixForm(QWidget *parent)
@@ -81,7 +127,7 @@ DspMatrixForm::DspMatrixForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("DspMatrixForm"));
     setWindowTitle(QStringLiteral("Form"));
-    resize(1920, 900);
+    resize(scaled(1920), scaled(900));
     setStyleSheet(QStringLiteral(
                       "QWidget#DspMatrixForm{background-color: rgb(33,34,39);}"
                       "QPushButton{background-color: rgba(27, 28, 33, 1);color: white;border: 1px solid "
@@ -89,14 +135,14 @@ DspMatrixForm::DspMatrixForm(QWidget *parent)
                       .arg(scaled(20)));
     m_background = new QLabel(this);
     m_background->setObjectName(QStringLiteral("label"));
-    m_background->setGeometry(0, 10, 1920, 868);
+    m_background->setGeometry(geo(0, 10, 1920, 868));
     m_background->setStyleSheet(QStringLiteral("background-color: rgb(33,34,39);"));
 
-    QFont buttonFont(QStringLiteral("微软雅黑"), 11);
+    QFont buttonFont(QStringLiteral("微软雅黑"), qMax(8, int(newAdjFontScale * 11)));
     auto makeButton = [&](const char *name, int y) {
         auto *b = new QPushButton(this);
         b->setObjectName(QLatin1String(name));
-        b->setGeometry(62 + 140, y, 145, 40);
+        b->setGeometry(geo(62 + 140, y, 145, 40));
         b->setFont(buttonFont);
         b->setCursor(Qt::PointingHandCursor);
         b->hide();
@@ -112,14 +158,14 @@ DspMatrixForm::DspMatrixForm(QWidget *parent)
     auto makeJump = [&](const char *labName, const char *leName, int y, QLabel **lab, QLineEdit **le) {
         *lab = new QLabel(this);
         (*lab)->setObjectName(QLatin1String(labName));
-        (*lab)->setGeometry(40 + 140, y, 121, 25);
+        (*lab)->setGeometry(geo(40 + 140, y, 121, 25));
         (*lab)->setFont(buttonFont);
         (*lab)->setStyleSheet(QStringLiteral("color: white;"));
         (*lab)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         (*lab)->hide();
         *le = new QLineEdit(this);
         (*le)->setObjectName(QLatin1String(leName));
-        (*le)->setGeometry(161 + 140, y, 58, 25);
+        (*le)->setGeometry(geo(161 + 140, y, 58, 25));
         (*le)->setFont(buttonFont);
         (*le)->setStyleSheet(
             QStringLiteral("color: white;background-color: rgb(27,28,33);border: 1px solid #444444;"));
@@ -132,13 +178,13 @@ DspMatrixForm::DspMatrixForm(QWidget *parent)
 
     m_sendWidget = new QWidget(this);
     m_sendWidget->setObjectName(QStringLiteral("sendWidget"));
-    m_sendWidget->setGeometry(247 + 140, 20, 1381, 270);
+    m_sendWidget->setGeometry(geo(247 + 140, 20, 1381, 270));
     m_recvWidget = new QWidget(this);
     m_recvWidget->setObjectName(QStringLiteral("recvWidget"));
-    m_recvWidget->setGeometry(36 + 140, 290, 210, 550);
+    m_recvWidget->setGeometry(geo(36 + 140, 290, 210, 550));
     m_gridArea = new QWidget(this);
     m_gridArea->setObjectName(QStringLiteral("widget"));
-    m_gridArea->setGeometry(252 + 140, 290, 1381, 550);
+    m_gridArea->setGeometry(geo(247 + 140, 290, 1381, 550));
     m_gridArea->setFocusPolicy(Qt::StrongFocus);
 
     const QString barLook = QStringLiteral(
@@ -148,12 +194,12 @@ DspMatrixForm::DspMatrixForm(QWidget *parent)
         "background:#50484848;}QScrollBar::add-line,QScrollBar::sub-line{width:0px;height:0px;}");
     m_verScrollBar = new QScrollBar(Qt::Vertical, this);
     m_verScrollBar->setObjectName(QStringLiteral("verScrollBar"));
-    m_verScrollBar->setGeometry(1649 + 140, 290, 12, 530);
+    m_verScrollBar->setGeometry(geo(1649 + 140, 290, 12, 530));
     m_verScrollBar->setStyleSheet(
         barLook.arg(QStringLiteral("width")).arg(int(adjScale * 8)).arg(int(adjScale * 4)));
     m_horScrollBar = new QScrollBar(Qt::Horizontal, this);
     m_horScrollBar->setObjectName(QStringLiteral("horScrollBar"));
-    m_horScrollBar->setGeometry(250 + 140, 826, 1366, 12);
+    m_horScrollBar->setGeometry(geo(250 + 140, 826, 1366, 12));
     m_horScrollBar->setStyleSheet(
         barLook.arg(QStringLiteral("height")).arg(int(adjScale * 8)).arg(int(adjScale * 4)));
     for (QScrollBar *bar : {m_verScrollBar, m_horScrollBar}) {
@@ -167,7 +213,7 @@ DspMatrixForm::DspMatrixForm(QWidget *parent)
 
     m_spin = new QDoubleSpinBox(this);
     m_spin->setObjectName(QStringLiteral("changeGain_spinBox"));
-    m_spin->setGeometry(110, 0, 75, 26);
+    m_spin->setGeometry(geo(110, 0, 92, 26));
     m_spin->setRange(-48.0, 12.0);
     m_spin->setSingleStep(0.5);
     m_spin->setDecimals(1);
@@ -400,6 +446,16 @@ void DspMatrixForm::stopBatches()
         m_runner->stop();
 }
 
+void DspMatrixForm::releaseData()
+{
+    stopBatches();
+    stopTimer();
+    m_hoverList.clear();
+    m_replies.setMatrix(nullptr);
+    m_matrix = nullptr;
+    m_dspData = nullptr;
+}
+
 void DspMatrixForm::build()
 {
     const QFont headFont(QStringLiteral("微软雅黑"), int(newAdjFontScale * 12));
@@ -478,13 +534,13 @@ void DspMatrixForm::build()
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kCols; ++c) {
             auto *cell = new QWidget(container);
-            cell->setFixedSize(scaled(40), scaled(35));
+            cell->setFixedSize(scaled(50), scaled(35));
             auto *v = new QVBoxLayout(cell);
             v->setSpacing(0);
             v->setContentsMargins(0, 0, 0, 0);
             v->setAlignment(Qt::AlignHCenter);
             auto *bt = new QPushButton(cell);
-            bt->setFixedSize(scaled(40), scaled(20));
+            bt->setFixedSize(scaled(50), scaled(20));
             bt->setStyleSheet(QLatin1String(kOffLook));
             bt->setCursor(Qt::PointingHandCursor);
             bt->setFont(cellFont);
@@ -493,7 +549,7 @@ void DspMatrixForm::build()
             connect(bt, &QPushButton::clicked, this, &DspMatrixForm::on_matrixButton_clicked);
             auto *le = new QLineEdit(cell);
             le->setReadOnly(true);
-            le->setFixedSize(scaled(40), scaled(15));
+            le->setFixedSize(scaled(50), scaled(15));
             le->setStyleSheet(
                 QStringLiteral("QLineEdit{border: 1px solid #444444;border-radius:0px;;border-top:none;}"));
             le->setText(QStringLiteral("0"));
@@ -510,7 +566,7 @@ void DspMatrixForm::build()
     }
     grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, kCols);
     grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), kRows, 0);
-    grid->setHorizontalSpacing(scaled(20));
+    grid->setHorizontalSpacing(scaled(10)); // cells as wide as the headers above them
     grid->setVerticalSpacing(scaled(10));
     container->show();
     m_spin->raise();
@@ -647,7 +703,9 @@ void DspMatrixForm::refreshSendList()
         col.set0->setVisible(gains);
         if (!fixedLamps)
             col.lamp->setObjectName(QStringLiteral("output:signal:%1").arg(o));
-        col.name->setText(outputName(o));
+        const QString name = outputName(o);
+        col.name->setText(fitHeader(name, col.name->fontMetrics(), col.name->width() - scaled(6)));
+        col.name->setToolTip(name);
         col.name->setStyleSheet(QLatin1String(kNeutral));
     }
 }
@@ -673,9 +731,9 @@ void DspMatrixForm::refreshMartix()
             le->setObjectName(MatrixRules::editName(r, c));
             bt->show();
             le->setVisible(gains);
-            bt->setStyleSheet(QLatin1String(cell->isOn() ? kOnLook : kOffLook));
+            setLook(bt, cell->isOn() ? kOnLook : kOffLook);
             const QSignalBlocker block(le);
-            le->setText(MatrixRules::gainText(cell->getGainDb()));
+            setTextIfChanged(le, MatrixRules::gainText(cell->getGainDb()));
         }
     }
     const QSize want(int(w.shownCols() * newAdjScale * 60), int(w.shownRows() * newAdjScale * 45));
@@ -690,8 +748,8 @@ void DspMatrixForm::refreshCrosspoint(int in, int out)
     const MatrixCell *cell = cellAt(in, out);
     if (!cell || !m_built || !window().cellOf(in, out, &r, &c))
         return;
-    m_crossEdits[r][c]->setText(MatrixRules::gainText(cell->getGainDb()));
-    m_crossButtons[r][c]->setStyleSheet(QLatin1String(cell->isOn() ? kOnLook : kOffLook));
+    setTextIfChanged(m_crossEdits[r][c], MatrixRules::gainText(cell->getGainDb()));
+    setLook(m_crossButtons[r][c], cell->isOn() ? kOnLook : kOffLook);
 }
 
 void DspMatrixForm::setGainShareCheck(int out, bool checked)

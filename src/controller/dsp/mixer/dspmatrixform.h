@@ -55,6 +55,9 @@ public:
     void onOpen() {}
     // Ends every whole-matrix operation; the window calls it before the configuration goes.
     void stopBatches();
+    // Ends the operations and lets go of the configuration, which the window is about to delete:
+    // events that reach the page while it is torn down find nothing to touch.
+    void releaseData();
 
     CDeviceDspData *dspData() const { return m_dspData; }
     // For tests and the window.

@@ -100,7 +100,7 @@ DevDspDialog::~DevDspDialog()
         delete m_thread;
     }
     m_worker = nullptr;
-    m_form.pg_matrix->stopBatches();
+    m_form.pg_matrix->releaseData();
     if (m_ownsConfig)
         delete m_dspData;
     m_dspData = nullptr;

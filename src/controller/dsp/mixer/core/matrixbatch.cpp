@@ -80,7 +80,9 @@ void MatrixBatchRunner::start(Kind kind)
         abortTask();
         m_running = false;
         m_queue.prepend(kind);
-        runNext();
+        // Confirmations of what the replaced operation already sent are still on their way:
+        // the first snapshot waits for them, or it could find nothing to undo and end at once.
+        runNext(true);
         return;
     }
     for (int k = 0; k < m_queue.size(); ++k) {
@@ -119,7 +121,7 @@ void MatrixBatchRunner::abortTask()
     m_abort.reset();
 }
 
-void MatrixBatchRunner::runNext()
+void MatrixBatchRunner::runNext(bool settleFirst)
 {
     if (m_queue.isEmpty())
         return;
@@ -127,7 +129,19 @@ void MatrixBatchRunner::runNext()
     m_running = true;
     m_bestDone = -1;
     m_idle = 0;
-    nextPass();
+    if (settleFirst)
+        settleThenPass();
+    else
+        nextPass();
+}
+
+void MatrixBatchRunner::settleThenPass()
+{
+    const int gen = m_generation;
+    QTimer::singleShot(m_settleMs, this, [this, gen]() {
+        if (gen == m_generation && m_running)
+            nextPass();
+    });
 }
 
 void MatrixBatchRunner::nextPass()
@@ -182,11 +196,7 @@ void MatrixBatchRunner::onPassSent()
         m_watcher = nullptr;
     }
     m_abort.reset();
-    const int gen = m_generation;
-    QTimer::singleShot(m_settleMs, this, [this, gen]() {
-        if (gen == m_generation && m_running)
-            nextPass();
-    });
+    settleThenPass();
 }
 
 void MatrixBatchRunner::finish(bool ok)

@@ -78,7 +78,8 @@ signals:
     void signal_passSent(MatrixBatch::Kind kind, int requests);
 
 private:
-    void runNext();
+    void runNext(bool settleFirst = false);
+    void settleThenPass();
     void nextPass();
     void onPassSent();
     void finish(bool ok);
