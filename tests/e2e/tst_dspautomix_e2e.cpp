@@ -358,11 +358,15 @@ private slots:
             editor->pb_cancel->click();
             emit page->signal_closeall();
             MicControlDialog *dialog = page->micControlDialog();
-            dialog->show();
-            QTest::keyClick(dialog, Qt::Key_F10, Qt::ControlModifier);
-            QTest::qWait(600);
-            QVERIFY(grabScreen(stem + QStringLiteral("-mic-") + lang + QStringLiteral(".png")));
-            dialog->hide();
+            bool grabbed = false;
+            QTimer::singleShot(300, dialog, [&] {
+                QTest::keyClick(dialog, Qt::Key_F10, Qt::ControlModifier);
+                QTest::qWait(600);
+                grabbed = grabScreen(stem + QStringLiteral("-mic-") + lang + QStringLiteral(".png"));
+                dialog->reject();
+            });
+            page->pb_mic->click(); // as a user opens it
+            QVERIFY(grabbed);
         }
     }
 };

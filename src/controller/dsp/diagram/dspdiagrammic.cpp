@@ -36,5 +36,7 @@ void DspDiagramForm::parseMicReply(QString msg)
 
 void DspDiagramForm::on_pb_mic_clicked()
 {
+    // A top-level dialog: centre it over the DSP window it belongs to.
+    micDialog->move(window()->geometry().center() - micDialog->rect().center());
     micDialog->exec();
 }

@@ -48,7 +48,7 @@ MicControlDialog::MicControlDialog(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("MicControlDialog"));
-    resize(600, 400);
+    resize(740, 400);
     setWindowTitle(tr("话筒参数控制"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setAttribute(Qt::WA_StyledBackground);
@@ -100,60 +100,60 @@ void MicControlDialog::initControls()
     };
     const QStringList offOn{tr("关闭"), tr("开启")};
 
-    label(nullptr, "lab_aec", tr("回声消除:"), QRect(10, 30, 150, 26));
-    cb_aec = combo(nullptr, "cb_aec", {tr("关闭"), tr("1级"), tr("2级"), tr("3级")}, QRect(170, 30, 110, 26));
-    label(nullptr, "lab_afc", tr("自适应反馈抑制:"), QRect(10, 70, 150, 26));
-    cb_afc = combo(nullptr, "cb_afc", offOn, QRect(170, 70, 110, 26));
+    label(nullptr, "lab_aec", tr("回声消除:"), QRect(10, 30, 200, 26));
+    cb_aec = combo(nullptr, "cb_aec", {tr("关闭"), tr("1级"), tr("2级"), tr("3级")}, QRect(215, 30, 120, 26));
+    label(nullptr, "lab_afc", tr("自适应反馈抑制:"), QRect(10, 70, 200, 26));
+    cb_afc = combo(nullptr, "cb_afc", offOn, QRect(215, 70, 120, 26));
     QStringList levels{tr("关闭")};
     for (int i = 1; i <= 12; ++i)
         levels << tr("%1级").arg(i);
-    label(nullptr, "ans", tr("AI降噪:"), QRect(10, 110, 150, 26));
-    cb_ans = combo(nullptr, "cb_ans", levels, QRect(170, 110, 110, 26));
-    lab_agc = label(nullptr, "lab_agc", tr("自动增益:"), QRect(10, 150, 150, 26));
-    cb_agc = combo(nullptr, "cb_agc", offOn, QRect(170, 150, 110, 26));
+    label(nullptr, "ans", tr("AI降噪:"), QRect(10, 110, 200, 26));
+    cb_ans = combo(nullptr, "cb_ans", levels, QRect(215, 110, 120, 26));
+    lab_agc = label(nullptr, "lab_agc", tr("自动增益:"), QRect(10, 150, 200, 26));
+    cb_agc = combo(nullptr, "cb_agc", offOn, QRect(215, 150, 120, 26));
     lab_agc->hide();
     cb_agc->hide();
 
     widget_2 = new QWidget(this);
     widget_2->setObjectName(QStringLiteral("widget_2"));
-    widget_2->setGeometry(300, 20, 290, 100);
-    label(widget_2, "lab_micgain", tr("麦克风输入增益:"), QRect(0, 10, 160, 26));
-    cb_micgain = combo(widget_2, "cb_micgain", gains(-6, 52), QRect(170, 10, 100, 26));
-    label(widget_2, "lab_earphone", tr("耳机信号源:"), QRect(0, 50, 160, 26));
-    cb_earphone = combo(widget_2, "cb_earphone", {tr("远端信号"), tr("本地监听")}, QRect(170, 50, 100, 26));
+    widget_2->setGeometry(370, 20, 360, 100);
+    label(widget_2, "lab_micgain", tr("麦克风输入增益:"), QRect(0, 10, 200, 26));
+    cb_micgain = combo(widget_2, "cb_micgain", gains(-6, 52), QRect(205, 10, 130, 26));
+    label(widget_2, "lab_earphone", tr("耳机信号源:"), QRect(0, 50, 200, 26));
+    cb_earphone = combo(widget_2, "cb_earphone", {tr("远端信号"), tr("本地监听")}, QRect(205, 50, 130, 26));
 
     const QStringList line = gains(-6, 6);
     const int rows[] = {190, 230, 270};
-    label(nullptr, "lab_localrefgain", tr("本地参考信号增益:"), QRect(0, rows[0], 150, 26));
-    cb_localrefgain = combo(nullptr, "cb_localrefgain", line, QRect(155, rows[0], 75, 26));
-    pb_localrefmute = mute("pb_localrefmute", QRect(235, rows[0], 50, 26));
-    label(nullptr, "lab_remoterefgain", tr("远程参考信号增益:"), QRect(0, rows[1], 150, 26));
-    cb_remoterefgain = combo(nullptr, "cb_remoterefgain", line, QRect(155, rows[1], 75, 26));
-    pb_remoterefmute = mute("pb_remoterefmute", QRect(235, rows[1], 50, 26));
-    label(nullptr, "lab_liveingain", tr("实时传译输入增益:"), QRect(0, rows[2], 150, 26));
-    cb_liveingain = combo(nullptr, "cb_liveingain", line, QRect(155, rows[2], 75, 26));
-    pb_liveinmute = mute("pb_liveinmute", QRect(235, rows[2], 50, 26));
-    label(nullptr, "lab_aecoutgain", tr("回声消除输出增益:"), QRect(290, rows[0], 160, 26));
-    cb_aecoutgain = combo(nullptr, "cb_aecoutgain", line, QRect(455, rows[0], 75, 26));
-    pb_aecoutmute = mute("pb_aecoutmute", QRect(535, rows[0], 50, 26));
-    label(nullptr, "lab_afcoutgain", tr("反馈抑制输出增益:"), QRect(290, rows[1], 160, 26));
-    cb_afcoutgain = combo(nullptr, "cb_afcoutgain", line, QRect(455, rows[1], 75, 26));
-    pb_afcoutmute = mute("pb_afcoutmute", QRect(535, rows[1], 50, 26));
-    label(nullptr, "lab_liveoutgain", tr("实时传译输出增益:"), QRect(290, rows[2], 160, 26));
-    cb_liveoutgain = combo(nullptr, "cb_liveoutgain", line, QRect(455, rows[2], 75, 26));
-    pb_liveoutmute = mute("pb_liveoutmute", QRect(535, rows[2], 50, 26));
+    label(nullptr, "lab_localrefgain", tr("本地参考信号增益:"), QRect(0, rows[0], 200, 26));
+    cb_localrefgain = combo(nullptr, "cb_localrefgain", line, QRect(205, rows[0], 80, 26));
+    pb_localrefmute = mute("pb_localrefmute", QRect(290, rows[0], 60, 26));
+    label(nullptr, "lab_remoterefgain", tr("远程参考信号增益:"), QRect(0, rows[1], 200, 26));
+    cb_remoterefgain = combo(nullptr, "cb_remoterefgain", line, QRect(205, rows[1], 80, 26));
+    pb_remoterefmute = mute("pb_remoterefmute", QRect(290, rows[1], 60, 26));
+    label(nullptr, "lab_liveingain", tr("实时传译输入增益:"), QRect(0, rows[2], 200, 26));
+    cb_liveingain = combo(nullptr, "cb_liveingain", line, QRect(205, rows[2], 80, 26));
+    pb_liveinmute = mute("pb_liveinmute", QRect(290, rows[2], 60, 26));
+    label(nullptr, "lab_aecoutgain", tr("回声消除输出增益:"), QRect(370, rows[0], 200, 26));
+    cb_aecoutgain = combo(nullptr, "cb_aecoutgain", line, QRect(575, rows[0], 80, 26));
+    pb_aecoutmute = mute("pb_aecoutmute", QRect(660, rows[0], 60, 26));
+    label(nullptr, "lab_afcoutgain", tr("反馈抑制输出增益:"), QRect(370, rows[1], 200, 26));
+    cb_afcoutgain = combo(nullptr, "cb_afcoutgain", line, QRect(575, rows[1], 80, 26));
+    pb_afcoutmute = mute("pb_afcoutmute", QRect(660, rows[1], 60, 26));
+    label(nullptr, "lab_liveoutgain", tr("实时传译输出增益:"), QRect(370, rows[2], 200, 26));
+    cb_liveoutgain = combo(nullptr, "cb_liveoutgain", line, QRect(575, rows[2], 80, 26));
+    pb_liveoutmute = mute("pb_liveoutmute", QRect(660, rows[2], 60, 26));
 
     // Raised over the six gain and mute rows until Ctrl+F10.
     hide_cover = new QWidget(this);
     hide_cover->setObjectName(QStringLiteral("hide_cover"));
-    hide_cover->setGeometry(0, 180, 600, 125);
+    hide_cover->setGeometry(0, 180, 740, 125);
     hide_cover->setAttribute(Qt::WA_StyledBackground);
     hide_cover->setStyleSheet(QStringLiteral("background-color:white;"));
     hide_cover->raise();
 
     pb_save = new QPushButton(tr("保存参数"), this);
     pb_save->setObjectName(QStringLiteral("pb_save"));
-    pb_save->setGeometry(240, 340, 120, 32);
+    pb_save->setGeometry(310, 340, 120, 32);
     pb_save->setFont(yahei());
     pb_save->setCursor(Qt::PointingHandCursor);
 }
