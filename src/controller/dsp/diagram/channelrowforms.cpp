@@ -150,12 +150,6 @@ QString ChannelItemForm::getName() const
     return name_lab->text();
 }
 
-MicControlDialog::MicControlDialog(QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("MicControlDialog"));
-}
-
 FormAutoMixer::FormAutoMixer(QWidget *parent)
     : QWidget(parent)
 {

@@ -55,18 +55,6 @@ private:
     QLabel *name_lab = nullptr;
 };
 
-// Microphone control over the serial bridge; its controls come with the microphone work.
-class MicControlDialog : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit MicControlDialog(QWidget *parent = nullptr);
-
-signals:
-    void signal_sendToUartMsg(QString msg);
-};
-
 // The automixer channel picker; its contents come with the node work.
 class FormAutoMixer : public QWidget
 {

@@ -11,6 +11,7 @@
 #include "dsp/diagram/core/diagramreplies.h"
 #include "dsp/diagram/core/diagramrequests.h"
 #include "dsp/diagram/formdspdiagramstrip.h"
+#include "dsp/diagram/miccontroldialog.h"
 #include "dsp/model/cbaseitem.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/cinputchannel.h"
@@ -315,6 +316,7 @@ void DspDiagramForm::setupConnections()
     });
     connect(verticalScrollBar, &QScrollBar::valueChanged, this, &DspDiagramForm::onVerticalValue);
     connect(micDialog, &MicControlDialog::signal_sendToUartMsg, this, &DspDiagramForm::slot_sendUdpToUartMsg);
+    connect(pb_mic, &QPushButton::clicked, this, &DspDiagramForm::on_pb_mic_clicked);
     connect(jump_le, &QLineEdit::returnPressed, this, &DspDiagramForm::on_jump_le_returnPressed);
     connect(manage_bt, &QPushButton::clicked, this, &DspDiagramForm::on_manage_bt_clicked);
     connect(load_bt, &QPushButton::clicked, this, &DspDiagramForm::on_load_bt_clicked);
@@ -481,7 +483,6 @@ void DspDiagramForm::refreshUI(CDeviceDspData *dspData)
         return;
     qDebug() << "get success";
     m_dspData = dspData;
-    pb_mic->setVisible(dspData->micInfo()->valid);
     if (!dspData->hasRtc())
         addAec_bt->hide();
     if (!dspData->hasAutomix())
@@ -495,10 +496,7 @@ void DspDiagramForm::refreshUI(CDeviceDspData *dspData)
     m_links.collect(dspData);
     diy_cpu->hide();
     diy_rb_forceadd->hide();
-    // A locally configured model has no diagram page and no microphone behind a serial bridge.
-    bool known = false;
-    if (online() && !DspModels::usesLocalConfig(modelText(&known)))
-        emit signal_sendMsg(DiagramRequests::micFirstRead(), 7999);
+    startMicChain(dspData);
     updateDiyButton(true);
 }
 
@@ -812,7 +810,7 @@ void DspDiagramForm::handleMessage(QString msg)
     if (out.lockChanged)
         refreshLock();
     if (!out.uartText.isEmpty())
-        qDebug() << "DspDiagramForm::handleMessage microphone answer" << out.uartText;
+        parseMicReply(out.uartText);
     if (out.passOn)
         emit signal_recvMsg(msg);
 }

@@ -65,6 +65,9 @@ public:
     bool hasWorkingCopy() const { return diyData != nullptr; }
 
     CDeviceDspData *dspData() const { return m_dspData; }
+    MicControlDialog *micControlDialog() const { return micDialog; }
+    // One answer of the serial bridge (line ends removed): the microphone read chain.
+    void parseMicReply(QString msg);
     QString devId() const { return m_devId; }
     int idStart() const { return m_idStart; }
 
@@ -98,6 +101,7 @@ public slots:
     void handleMessage(QString msg);
     void handleGetVolumeTimeout();
     void slot_sendUdpToUartMsg(QString msg);
+    void on_pb_mic_clicked();
     void slot_customControl(QString text);
     void slot_showTips(QString msg, bool isSucc);
     // A request of this page was not sent (link down): end any wait for its reply.
@@ -163,6 +167,8 @@ private:
     bool readNames(bool isInput, QStringList *analog, QStringList *network, QString *model,
                    int *sampleRate) const;
     bool online() const;
+    // Microphone (dspdiagrammic.cpp): a new configuration starts the read chain again.
+    void startMicChain(CDeviceDspData *data);
 
     // Live control (dspdiagramlive.cpp).
     void setupLiveConnections();

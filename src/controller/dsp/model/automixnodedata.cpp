@@ -1,5 +1,6 @@
 #include "dsp/model/automixnodedata.h"
 
+#include "dsp/model/automixmask.h"
 #include "dsp/model/dspjsonvalues.h"
 
 #include <QJsonArray>
@@ -9,7 +10,7 @@ using namespace DspJson;
 
 qint64 AutomixNodeData::defaultMask(int i)
 {
-    return static_cast<qint64>((static_cast<quint64>(static_cast<quint32>(i)) << 21) | 0x1000AULL);
+    return automixDefaultMask(i);
 }
 
 void AutomixNodeData::setMaskAt(int i, qint64 value)
