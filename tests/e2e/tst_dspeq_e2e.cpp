@@ -26,6 +26,7 @@
 #include "mainwindow.h"
 #include "platform/fontsubstitutes.h"
 #include "shell/appstartup.h"
+#include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
 
 #include <QDir>

@@ -302,7 +302,8 @@ private slots:
         QCOMPARE(f.eq->getEqItem(1)->paramFloat2(), 12.0f);
         QCOMPARE(form.getBandStrips().at(1)->findChild<QSlider *>(QStringLiteral("eq_slider"))->value(), 360);
         QCOMPARE(form.getValueLabel()->text(), QStringLiteral("630.8Hz\n12dB\nwid:1"));
-        QCOMPARE(form.getValueLabel()->x(), 518 - 65);
+        // The label follows the values' own position: 630.8 Hz is x 517, left of the handle.
+        QCOMPARE(form.getValueLabel()->x(), 517 - 65);
 
         // A move while only the right button is held does nothing.
         mouse(band, QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton);

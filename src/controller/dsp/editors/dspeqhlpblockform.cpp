@@ -542,7 +542,7 @@ void DspEqHlpBlockForm::on_pb_lpf_bypass_toggled(bool checked)
 
 void DspEqHlpBlockForm::on_pb_gainallset0_clicked()
 {
-    if (!eqItem)
+    if (!eqItem || !mayChange())
         return;
     for (int i = 0; i < bandStrips.size(); ++i) {
         CEqItem *band = eqItem->getEqItem(i);
