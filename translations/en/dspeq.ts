@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>全通相位图</source>
-        <translation>All-pass phase</translation>
+        <translation>APF phase</translation>
     </message>
     <message>
         <source>EQ全直通</source>
@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>增益全置零</source>
-        <translation>Gains to 0 dB</translation>
+        <translation>All 0 dB</translation>
     </message>
     <message>
         <source>增益</source>

@@ -117,7 +117,8 @@ QChartView *DspEqHlpBlockForm::makeChartView(QWidget *parent, bool phase, QSplin
     view->setObjectName(phase ? QStringLiteral("phaseChartView") : QStringLiteral("magnitudeChartView"));
     view->setStyleSheet(QStringLiteral("QChartView{border:none;background:transparent;}"));
     view->setRenderHint(QPainter::Antialiasing);
-    view->setGeometry(-5, 18, 800, 278);
+    // Kept inside the graph area so the axis labels are not cut off at its edges.
+    view->setGeometry(-2, 18, 798, 271);
     *seriesOut = series;
     return view;
 }
