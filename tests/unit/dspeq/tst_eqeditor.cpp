@@ -318,7 +318,7 @@ private slots:
         QCOMPARE(h->y(), 141);
         QTest::keyClick(h, Qt::Key_Up);
         QCOMPARE(h->y(), 141);
-        QCOMPARE(double(f.hpf->paramFloat4()), 998.7); // x 584 reads back just under 1000 Hz
+        QCOMPARE(f.hpf->paramFloat4(), 998.7f); // x 584 reads back just under 1000 Hz
         QCOMPARE(form.findChild<QDoubleSpinBox *>(QStringLiteral("sp_hpf"))->value(), 998.7);
     }
 
