@@ -39,6 +39,13 @@ BlockEditorConventions::BlockEditorConventions(QWidget *parent, CDeviceDspData *
     Q_UNUSED(once)
 }
 
+BlockEditorConventions::BlockEditorConventions(QWidget *parent, const QString &name)
+    : DspBlockBaseForm(parent, name)
+{
+    static const bool once = (registerEditorResources(), initDeviceWindowResources(), true);
+    Q_UNUSED(once)
+}
+
 QString BlockEditorConventions::deviceId() const
 {
     return property("devId").toString();

@@ -19,6 +19,8 @@ class BlockEditorConventions : public DspBlockBaseForm
 public:
     BlockEditorConventions(QWidget *parent, CDeviceDspData *dspData, int chIndex, int procIndex,
                            bool isInput);
+    // For the EQ and crossover editor, which keeps its own binding of three blocks.
+    BlockEditorConventions(QWidget *parent, const QString &objectName);
 
     // The diagram names the device (dynamic property "devId"); without one nothing is locked.
     QString deviceId() const;

@@ -42,7 +42,8 @@ public:
 public slots:
     virtual void handleMessage(QString msg) = 0;
     virtual void slot_getVolumeTimeout();
-    void slot_updateUI(bool isInput, int chIndex, int blockIndex);
+    // Virtual for the EQ and crossover editor, which answers for three blocks.
+    virtual void slot_updateUI(bool isInput, int chIndex, int blockIndex);
 
 signals:
     void signal_sendMsg(QString msg);

@@ -43,6 +43,28 @@ QString makeGetBorderProcStatusMsg(int nodeId, int portIndex, int procIndex, con
     return DspJson::compact(req);
 }
 
+QString makeSetBorderEqMsg(int nodeId, int portIndex, int procIndex, int eqIndex, const QJsonObject &band,
+                           const QString &eqFlag)
+{
+    const QString flag = eqFlag + QLatin1Char(':') + QString::number(eqIndex);
+    QJsonObject req = requestHead(nodeId, portIndex, procIndex, flag);
+    req.insert(QStringLiteral("eqIndex"), DspJson::intText(eqIndex));
+    req.insert(QStringLiteral("obj"), band);
+    req.insert(QStringLiteral("ops"), QStringLiteral("setBorderEq"));
+    return DspJson::compact(req);
+}
+
+QString makeSetBorderEqBypassMsg(int nodeId, int portIndex, int procIndex, int eqIndex, bool bypass,
+                                 const QString &eqFlag)
+{
+    const QString flag = eqFlag + QLatin1Char(':') + QString::number(eqIndex);
+    QJsonObject req = requestHead(nodeId, portIndex, procIndex, flag);
+    req.insert(QStringLiteral("eqIndex"), DspJson::intText(eqIndex));
+    req.insert(QStringLiteral("ops"), QStringLiteral("setBorderEqBypass"));
+    req.insert(QStringLiteral("val"), DspJson::boolText(bypass));
+    return DspJson::compact(req);
+}
+
 QString blockLogText(const CBaseItem *block)
 {
     if (!block)

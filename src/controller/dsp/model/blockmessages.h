@@ -17,5 +17,15 @@ QString makeSetBorderProcBypassMsg(int nodeId, int portIndex, int procIndex, boo
 // live status (the gain its dynamics apply).
 QString makeGetBorderProcStatusMsg(int nodeId, int portIndex, int procIndex, const QString &blockFlag);
 
+// {"blockFlag": eqFlag + ":" + band,"eqIndex","nodeId","obj","ops":"setBorderEq","portIndex","procIndex",
+// "uiTag"}: one band of an EQ block; obj is the band object {"dbGain","freq0","qBwS","type"}.
+QString makeSetBorderEqMsg(int nodeId, int portIndex, int procIndex, int eqIndex, const QJsonObject &band,
+                           const QString &eqFlag);
+
+// {"blockFlag": eqFlag + ":" + band,"eqIndex","nodeId","ops":"setBorderEqBypass","portIndex","procIndex",
+// "uiTag","val"}: one band's bypass.
+QString makeSetBorderEqBypassMsg(int nodeId, int portIndex, int procIndex, int eqIndex, bool bypass,
+                                 const QString &eqFlag);
+
 // The block's log text behind a prefix naming its type ("Delay => ...").
 QString blockLogText(const CBaseItem *block);

@@ -31,6 +31,8 @@ public:
     void setParamFloat4(float v) override { m_p.qBwS = v; }
     // Raises a Q below 0.017 to 0.017.
     void setQBwS(float q);
+    // The band's "obj" {"dbGain","freq0","qBwS","type"}, as the band requests carry it.
+    QJsonObject bandObject() const { return configParamsObject(); }
 
 protected:
     QJsonObject messageParams(bool forRequest) override;
