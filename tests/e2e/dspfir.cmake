@@ -1,0 +1,8 @@
+# The FIR editor against a simulated device: its parameter set on the DSP link.
+tl_add_test(tst_dspfir_e2e BED GUI SOURCES tst_dspfir_e2e.cpp LIBS tl_testbed tl_widgets)
+if(TARGET tst_dspfir_e2e)
+    target_include_directories(tst_dspfir_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
+    if(TARGET tl_testbin_translations)
+        add_dependencies(tst_dspfir_e2e tl_testbin_translations)
+    endif()
+endif()

@@ -1,0 +1,99 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>DspFirForm</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>LPF</source>
+        <translation>低通</translation>
+    </message>
+    <message>
+        <source>HPF</source>
+        <translation>高通</translation>
+    </message>
+    <message>
+        <source>Band</source>
+        <translation>带通</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>自定义</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>窗函数</translation>
+    </message>
+    <message>
+        <source>Rectangle</source>
+        <translation>矩形窗</translation>
+    </message>
+    <message>
+        <source>Hanning</source>
+        <translation>汉宁窗</translation>
+    </message>
+    <message>
+        <source>Hamming</source>
+        <translation>汉明窗</translation>
+    </message>
+    <message>
+        <source>Blackman</source>
+        <translation>布莱克曼窗</translation>
+    </message>
+    <message>
+        <source>Kaiser</source>
+        <translation>凯泽窗</translation>
+    </message>
+    <message>
+        <source>attDb</source>
+        <translation>衰减dB</translation>
+    </message>
+    <message>
+        <source>Taps</source>
+        <translation>阶数</translation>
+    </message>
+    <message>
+        <source>HighPass</source>
+        <translation>高通</translation>
+    </message>
+    <message>
+        <source>Hz</source>
+        <translation>Hz</translation>
+    </message>
+    <message>
+        <source>LowPass</source>
+        <translation>低通</translation>
+    </message>
+    <message>
+        <source>导入参数</source>
+        <translation>导入参数</translation>
+    </message>
+    <message>
+        <source>Select fir file</source>
+        <translation>选择FIR文件</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Open file failed!</source>
+        <translation>打开文件失败！</translation>
+    </message>
+    <message>
+        <source>Parsing error, please verify the file format</source>
+        <translation>解析错误，请检查文件格式</translation>
+    </message>
+    <message>
+        <source>Fir taps must less then </source>
+        <translation>FIR系数个数不能超过 </translation>
+    </message>
+</context>
+</TS>
