@@ -155,9 +155,3 @@ MicControlDialog::MicControlDialog(QWidget *parent)
 {
     setObjectName(QStringLiteral("MicControlDialog"));
 }
-
-FormAutoMixer::FormAutoMixer(QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("FormAutoMixer"));
-}

@@ -66,12 +66,3 @@ public:
 signals:
     void signal_sendToUartMsg(QString msg);
 };
-
-// The automixer channel picker; its contents come with the node work.
-class FormAutoMixer : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit FormAutoMixer(QWidget *parent = nullptr);
-};
