@@ -26,6 +26,7 @@
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "mainwindow.h"
+#include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
 
 #include <QComboBox>

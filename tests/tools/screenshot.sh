@@ -6,7 +6,7 @@
 #        tests/tools/screenshot.sh --devwin [--devpage settings|volume|delay|clock|stream|maintenance|all] [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --page clock|net|level|all [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --offline [--screen WxH] [--build DIR] OUT
-#        tests/tools/screenshot.sh --dsp [--dsppage mixer] [--screen WxH] [--build DIR] OUT
+#        tests/tools/screenshot.sh --dsp [--dsppage mixer|custom] [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --grid [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --factory [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --archiveload [--screen WxH] [--build DIR] OUT
@@ -30,6 +30,8 @@
 #                   (TL_DSP_EDITORS=1 adds OUT-editor-{noisegate,delay,fbe,signalgen}.png)
 #   --dsppage mixer with --dsp, only the channel page's input, output and group pages:
 #                   OUT-mixer-{in,out,group}-{chs,en}.png
+#   --dsppage custom with --dsp, only the diagram's custom editor with its add menu and EQ
+#                   submenu open: OUT-custom.png
 #   --offline       offline mode with an empty project and the prompt shown when leaving it, with
 #                   the language switch on: writes OUT-chs.png, OUT-en.png, OUT-chs-leave.png and
 #                   OUT-en-leave.png; then the add-device dialog over a few added devices and the device
@@ -89,6 +91,13 @@ if [ "$dsp" = 1 ] && [ "$dsppage" = mixer ]; then
     out=${out%.png}
     shot "$out-mixer" tst_dspmixer_e2e screenshotMixer
     echo "screenshots: $out-mixer-{in,out,group}-{chs,en}.png"
+    exit 0
+fi
+
+if [ "$dsp" = 1 ] && [ "$dsppage" = custom ]; then
+    out=${out%.png}
+    shot "$out" tst_dspcustom_e2e screenshotAddMenu
+    echo "screenshots: $out-custom.png"
     exit 0
 fi
 
