@@ -83,6 +83,14 @@ void DspDiagramForm::setupCustomConnections()
     bindPanel("fir_widget", &DspDiagramForm::on_fir_menu_clicked);
     bindPanel("delay_widget", &DspDiagramForm::on_delay_menu_clicked);
     fir_bt = addWidget->findChild<QPushButton *>(QStringLiteral("fir_bt"));
+    // The indicator must stand out on the dark tool bar.
+    diy_rb_forceadd->setStyleSheet(
+        QStringLiteral(
+            "QRadioButton{color:white;}QRadioButton::indicator{width:%1px;height:%1px;border-radius:%2px;"
+            "border:1px solid #888888;background-color:rgb(27,28,33);}"
+            "QRadioButton::indicator:checked{background-color:rgb(94,57,254);}")
+            .arg(px(12))
+            .arg(px(12) / 2));
     m_saveTimer = new QTimer(this);
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(kSaveTimeoutMs);
