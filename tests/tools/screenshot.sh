@@ -6,7 +6,7 @@
 #        tests/tools/screenshot.sh --devwin [--devpage settings|volume|delay|clock|stream|maintenance|all] [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --page clock|net|level|all [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --offline [--screen WxH] [--build DIR] OUT
-#        tests/tools/screenshot.sh --dsp [--dsppage mixer|matrix] [--screen WxH] [--build DIR] OUT
+#        tests/tools/screenshot.sh --dsp [--dsppage mixer|matrix|custom] [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --grid [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --factory [--screen WxH] [--build DIR] OUT
 #        tests/tools/screenshot.sh --archiveload [--screen WxH] [--build DIR] OUT
@@ -34,6 +34,8 @@
 #   --dsppage matrix with --dsp, only the matrix page of a 30 x 30 matrix, then scrolled to its far
 #                   corner with a crosspoint hovered and a gain in edit:
 #                   OUT-matrix-{chs,en}.png, OUT-matrix-scrolled-{chs,en}.png
+#   --dsppage custom with --dsp, only the diagram's custom editor with its add menu and EQ
+#                   submenu open: OUT-custom.png
 #   --offline       offline mode with an empty project and the prompt shown when leaving it, with
 #                   the language switch on: writes OUT-chs.png, OUT-en.png, OUT-chs-leave.png and
 #                   OUT-en-leave.png; then the add-device dialog over a few added devices and the device
@@ -100,6 +102,13 @@ if [ "$dsp" = 1 ] && [ "$dsppage" = matrix ]; then
     out=${out%.png}
     shot "$out-matrix" tst_dspmatrix_e2e screenshotMatrix
     echo "screenshots: $out-matrix-{chs,en}.png $out-matrix-scrolled-{chs,en}.png"
+    exit 0
+fi
+
+if [ "$dsp" = 1 ] && [ "$dsppage" = custom ]; then
+    out=${out%.png}
+    shot "$out" tst_dspcustom_e2e screenshotAddMenu
+    echo "screenshots: $out-custom.png"
     exit 0
 fi
 

@@ -39,6 +39,8 @@ constexpr BuiltIn kBuiltIn[] = {
                                         "cfae3b900a3b7ced4a6956c58a41e36466bc0376943e22a8355632a931f974b9"},
     {SettingsKeys::AccessConfigAdmin, "sha256$9d0d06671e39937e714efcc750c9c26e$"
                                       "02b3e02c79921f7c179ab60c802d2f64940fa702eada254ea0a819863916ec83"},
+    {SettingsKeys::AccessDspCustom, "sha256$c3a34be4eeeaa72d735ab4a1e9aa8c30$"
+                                    "ed9ffbcc7d21717c5186c3243e0be4e39b66a92adccaa8fbd4d9371e7b3c65fb"},
 };
 
 QByteArray digestOf(const QByteArray &salt, const QString &code)

@@ -51,6 +51,8 @@ public:
     static constexpr char AccessMaintenanceOff[] = "maintenanceOff";
     static constexpr char AccessHiddenFeature[] = "hiddenFeature";
     static constexpr char AccessConfigAdmin[] = "configAdmin";
+    // The DSP diagram's management code that reveals the custom editor.
+    static constexpr char AccessDspCustom[] = "dspCustom";
 
     // "./Config.ini".
     static constexpr char LastCfgDirPath[] = "lastCfgDirPath"; // full path of the last project file

@@ -30,6 +30,11 @@ private slots:
         QTest::newRow("restricted, right") << restricted << "4719" << true;
         QTest::newRow("restricted, blanks") << restricted << " 4719" << true;
         QTest::newRow("restricted, wrong") << restricted << "2574" << false;
+        const QString dsp = QLatin1String(SettingsKeys::AccessDspCustom);
+        QTest::newRow("dsp custom, right") << dsp << "3142" << true;
+        QTest::newRow("dsp custom, blanks around") << dsp << " 3142  " << true;
+        QTest::newRow("dsp custom, letter added") << dsp << "3142a" << false;
+        QTest::newRow("dsp custom, wrong") << dsp << "3141" << false;
         QTest::newRow("unknown key") << "noSuchTool"
                                      << "2574" << false;
     }
@@ -54,6 +59,19 @@ private slots:
         QVERIFY(!codes.accepts(SettingsKeys::AccessFactoryTestFull, QStringLiteral("2574")));
         // The other key still has its built-in digest.
         QVERIFY(codes.accepts(SettingsKeys::AccessFactoryTestRestricted, QStringLiteral("4719")));
+    }
+
+    // A management code set in "UserConfig.ini" replaces the shipped one.
+    void dspCustomFromSettings()
+    {
+        {
+            QSettings s(ini(), QSettings::IniFormat);
+            s.setValue(QStringLiteral("access/dspCustom"), AccessCodes::makeEntry(QStringLiteral("7781")));
+        }
+        const AccessCodes codes(ini());
+        QVERIFY(codes.accepts(SettingsKeys::AccessDspCustom, QStringLiteral("7781")));
+        QVERIFY(!codes.accepts(SettingsKeys::AccessDspCustom, QStringLiteral("3142")));
+        QVERIFY(!AccessCodes::builtInEntry(SettingsKeys::AccessDspCustom).contains(QStringLiteral("3142")));
     }
 
     void malformedSettingLocks()

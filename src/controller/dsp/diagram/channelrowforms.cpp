@@ -149,9 +149,3 @@ QString ChannelItemForm::getName() const
 {
     return name_lab->text();
 }
-
-FormAutoMixer::FormAutoMixer(QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("FormAutoMixer"));
-}

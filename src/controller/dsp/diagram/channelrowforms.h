@@ -54,12 +54,3 @@ private:
     QLabel *num_lab = nullptr;
     QLabel *name_lab = nullptr;
 };
-
-// The automixer channel picker; its contents come with the node work.
-class FormAutoMixer : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit FormAutoMixer(QWidget *parent = nullptr);
-};

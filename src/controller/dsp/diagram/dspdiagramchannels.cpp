@@ -155,8 +155,10 @@ void DspDiagramForm::on_pause_channel_bt_clicked()
     CBaseChannel *target = channelAt(isInput, index);
     if (!source || !target)
         return;
-    if (isDiyMode)
-        return; // custom-mode paste belongs to the custom editor
+    if (isDiyMode) {
+        pasteChannelCustom(isInput, index);
+        return;
+    }
     if (source->compareStructure(target) != 0) {
         slot_showTips(tr("类型不同无法粘贴"), false);
         return;

@@ -10,6 +10,7 @@
 #include "dsp/diagram/core/diagramlayout.h"
 #include "dsp/diagram/core/diagramreplies.h"
 #include "dsp/diagram/core/diagramrequests.h"
+#include "dsp/diagram/formautomixer.h"
 #include "dsp/diagram/formdspdiagramstrip.h"
 #include "dsp/diagram/miccontroldialog.h"
 #include "dsp/model/cbaseitem.h"
@@ -38,6 +39,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -321,6 +323,7 @@ void DspDiagramForm::setupConnections()
     connect(manage_bt, &QPushButton::clicked, this, &DspDiagramForm::on_manage_bt_clicked);
     connect(load_bt, &QPushButton::clicked, this, &DspDiagramForm::on_load_bt_clicked);
     setupLiveConnections();
+    setupCustomConnections();
 
     scrollArea->installEventFilter(this);
     label->installEventFilter(this);
@@ -519,6 +522,10 @@ void DspDiagramForm::rebuildUi()
         if (m_cpuUsage)
             m_cpuUsage->resetEstimate();
     }
+    m_bound = nullptr;
+    m_saveWaiting = false;
+    if (m_saveTimer)
+        m_saveTimer->stop();
     savedIdStart = m_idStart;
     verticalScrollBar->setValue(m_idStart);
     inputs.clear();
@@ -531,7 +538,8 @@ void DspDiagramForm::rebuildUi()
     verticalScrollBar->setValue(savedIdStart);
     input_widget->adjustSize();
     output_widget->adjustSize();
-    isDiyMode = false;
+    if (isDiyMode)
+        on_diy_bt_clicked(); // a new configuration closes the custom editor
 }
 
 void DspDiagramForm::applyColumnWidths()
@@ -660,6 +668,7 @@ bool DspDiagramForm::eventFilter(QObject *watched, QEvent *e)
                        (transparentLock && watched == transparentLock);
     if (e->type() == QEvent::Wheel && pager)
         return wheelPaging(static_cast<QWheelEvent *>(e));
+    addMenuHover(watched, e);
     if (e->type() == QEvent::Enter && watched->objectName() == QLatin1String("add_group_bt")) {
         if (auto *add = qobject_cast<QPushButton *>(watched))
             add->click();
@@ -757,6 +766,10 @@ void DspDiagramForm::handleMessage(QString msg)
     const QJsonObject reply = doc.isObject() ? doc.object() : QJsonObject();
     if (takePasteReply(reply))
         return;
+    if (takeSaveReply(reply)) {
+        emit signal_recvMsg(msg);
+        return;
+    }
     if (reply.value(QLatin1String("ops")).toString() == QLatin1String("setBorderProcGroupIdBatch")) {
         if (reply.value(QLatin1String("result")).toString() == QLatin1String("succ")) {
             refreshLinkChannel(reply.value(QLatin1String("arr")).toArray());
@@ -833,11 +846,6 @@ void DspDiagramForm::slot_sendUdpToUartMsg(QString msg)
     emit signal_sendMsg(msg, 7999);
 }
 
-void DspDiagramForm::slot_customControl(QString text)
-{
-    Q_UNUSED(text)
-}
-
 void DspDiagramForm::slot_showTips(QString msg, bool isSucc)
 {
     snackbar->showMessage(msg, isSucc, px(10));
@@ -845,7 +853,10 @@ void DspDiagramForm::slot_showTips(QString msg, bool isSucc)
 
 void DspDiagramForm::slot_sendFailed(QString ops)
 {
-    Q_UNUSED(ops)
+    if (ops == QLatin1String("setConfig") && m_saveOutstanding) {
+        m_saveOutstanding = false;
+        endSaveWait();
+    }
 }
 
 void DspDiagramForm::on_manage_bt_clicked()

@@ -33,6 +33,7 @@ class QRadioButton;
 class QScrollArea;
 class QVBoxLayout;
 class QWheelEvent;
+class QJsonObject;
 class TranslucentLock;
 class TransparentLock;
 struct Device_t;
@@ -127,6 +128,24 @@ public slots:
     void slot_ifLinkSucc(int beginIndex, int endIndex, int inOrOut, bool isLink);
     void slot_linkBt(int beginIndex, int endIndex, int inOrOut, bool isLink);
     void slot_hasFocus(bool hasFocus, QString name, QString text);
+    // Custom editor (dspdiagramcustom.cpp).
+    void on_diy_bt_clicked();
+    void on_diy_rb_forceadd_toggled(bool checked);
+    void on_save_bt_clicked();
+    void on_revoke_bt_clicked();
+    void on_addButton_clicked();
+    void on_menu_clicked();
+    void on_eq_menu_clicked();
+    void on_fir_menu_clicked();
+    void on_delay_menu_clicked();
+    void on_del_block_bt_clicked();
+    // Nodes (dspdiagramnodes.cpp).
+    void on_addAec_bt_clicked();
+    void on_addAuto_bt_clicked();
+    void on_ctrl_bt_clicked();
+    void on_aec_config_bt_clicked();
+    void on_autoMixer_config_bt_clicked();
+    void on_del_channel_bt_clicked();
 
 signals:
     void signal_changeIdStart(int idStart, int inOrOut);
@@ -188,6 +207,28 @@ private:
     CBaseChannel *channelAt(bool isInput, int chIndex) const;
     QList<CBaseChannel *> channelList(bool isInput) const;
     void redrawChannelRow(bool isInput, int chIndex);
+
+    // Custom editor (dspdiagramcustom.cpp).
+    void setupCustomConnections();
+    bool addMenuHover(QObject *watched, QEvent *e);
+    void bindData(CDeviceDspData *data);
+    void applyDiyVisibility();
+    void estimateLoad();
+    void resetLoad();
+    void addFromMenu(const QString &entry, bool menuOnly);
+    void redrawSide(bool isInput);
+    void pasteChannelCustom(bool isInput, int index);
+    void endSaveWait();
+    bool takeSaveReply(const QJsonObject &reply);
+    bool deviceSampleRate(int *rate) const;
+    // The configuration the rows draw: the working copy while bound to it.
+    const CDeviceDspData *boundData() const { return m_bound ? m_bound : m_dspData; }
+
+    // Nodes (dspdiagramnodes.cpp).
+    FormDspDiagramInput *createInputRow(int r);
+    void syncRowsToBound(bool showLast);
+    void addAutoMixerRow();
+    void openNodeEditor(QPushButton *button);
 
     // Rows (dspdiagramrows.cpp).
     void initInputRows();
@@ -253,6 +294,14 @@ private:
     bool isForceAdd = false;
     QString m_devId;
     DspCpuUsage *m_cpuUsage = nullptr;
+    // Custom editor.
+    CDeviceDspData *m_bound = nullptr;
+    QString addPosText;
+    bool m_saveWaiting = false;     // the rows show the saved working copy until the answer
+    bool m_saveOutstanding = false; // a "setConfig" of ours has not been answered yet
+    QTimer *m_saveTimer = nullptr;
+    QPushButton *fir_bt = nullptr;
+    QString m_firStyle;
 
     // Live control.
     int clickCount = 0;

@@ -178,6 +178,11 @@ void DspDiagramForm::openClickedBlock()
     m_clickedBlock.clear();
     if (clicks < 2 || isDiyMode || !button)
         return;
+    if (button->objectName().startsWith(QLatin1String("AEC:")) ||
+        button->objectName().startsWith(QLatin1String("AutoMixer:"))) {
+        openNodeEditor(button);
+        return;
+    }
     const QStringList parts = button->objectName().split(QLatin1Char(':'));
     if (parts.size() < 4)
         return;

@@ -58,32 +58,40 @@ bool DspDiagramForm::readNames(bool isInput, QStringList *analog, QStringList *n
 
 void DspDiagramForm::initInputRows()
 {
-    for (int r = 0; r < showInNum; ++r) {
-        auto *form = new FormDspDiagramInput(input_widget);
-        form->setFixedHeight(px(55));
-        m_inLayout->addWidget(form);
-        form->setObjectName(QStringLiteral("inputWidget:%1").arg(r));
-        form->num_label->setObjectName(QStringLiteral("num:In:%1").arg(r));
-        form->name_le->setObjectName(QStringLiteral("name_le:In:%1").arg(r));
-        form->signal_bt->setObjectName(QStringLiteral("input:signal:%1").arg(r));
-        form->link_bt->setObjectName(QStringLiteral("linkIn:%1").arg(r));
-        inputFixWidgets.append({form->mute_bt, form->reverse_bt, form->gain_bt});
-        connect(form, &DiagramStripBase::signals_errorText, this, [this](QString text) {
-            nameErrorText = text;
-            edit_bt->setVisible(text.isEmpty());
-            error_bt->setVisible(!text.isEmpty());
-            if (!text.isEmpty())
-                error_bt->move(edit_bt->pos());
-        });
-        form->name_le->installEventFilter(this);
-        connectStrip(form);
-        inputForms.append(form);
-        inputAddBts.append({form->addButton});
-        inputLines.append({form->label});
-        inputBlockBts.append(QList<QPushButton *>());
-        form->addButton->hide();
-    }
+    for (int r = 0; r < showInNum; ++r)
+        m_inLayout->addWidget(createInputRow(r));
     m_inLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+}
+
+// One input strip with its lists and connections; the caller puts it into the column's layout.
+FormDspDiagramInput *DspDiagramForm::createInputRow(int r)
+{
+    auto *form = new FormDspDiagramInput(input_widget);
+    form->setFixedHeight(px(55));
+    form->setObjectName(QStringLiteral("inputWidget:%1").arg(r));
+    form->num_label->setObjectName(QStringLiteral("num:In:%1").arg(r));
+    form->name_le->setObjectName(QStringLiteral("name_le:In:%1").arg(r));
+    form->signal_bt->setObjectName(QStringLiteral("input:signal:%1").arg(r));
+    form->link_bt->setObjectName(QStringLiteral("linkIn:%1").arg(r));
+    inputFixWidgets.append({form->mute_bt, form->reverse_bt, form->gain_bt});
+    connect(form, &DiagramStripBase::signals_errorText, this, [this](QString text) {
+        nameErrorText = text;
+        edit_bt->setVisible(text.isEmpty());
+        error_bt->setVisible(!text.isEmpty());
+        if (!text.isEmpty())
+            error_bt->move(edit_bt->pos());
+    });
+    form->name_le->installEventFilter(this);
+    connectStrip(form);
+    for (QPushButton *b : {form->ctrl_bt, form->agc_bt, form->ans_bt})
+        connect(b, &QPushButton::clicked, this, &DspDiagramForm::on_ctrl_bt_clicked);
+    connect(form->addButton, &QPushButton::clicked, this, &DspDiagramForm::on_addButton_clicked);
+    inputForms.append(form);
+    inputAddBts.append({form->addButton});
+    inputLines.append({form->label});
+    inputBlockBts.append(QList<QPushButton *>());
+    form->addButton->hide();
+    return form;
 }
 
 void DspDiagramForm::initOutputRows()
@@ -100,6 +108,7 @@ void DspDiagramForm::initOutputRows()
         outputFixWidgets.append({form->mute_bt, form->reverse_bt, form->gain_bt});
         form->name_le->installEventFilter(this);
         connectStrip(form);
+        connect(form->addButton, &QPushButton::clicked, this, &DspDiagramForm::on_addButton_clicked);
         outputForms.append(form);
         outputAddBts.append({form->addButton});
         outputLines.append({form->label});
@@ -126,7 +135,7 @@ void DspDiagramForm::refreshInput()
         verticalScrollBar->setMaximum(0);
     }
     const bool lampsByChannel = online() && !DevModelLists::contains(11, model);
-    const DiagramIndex ix = DiagramIndex::of(m_dspData);
+    const DiagramIndex ix = DiagramIndex::of(boundData());
     for (int r = 0; r < inputForms.size(); ++r) {
         FormDspDiagramInput *form = inputForms.at(r);
         const int ch = first + r;
@@ -296,6 +305,7 @@ void DspDiagramForm::addBlockButton(QPushButton *button, int row, bool isInput)
     add->setCursor(Qt::PointingHandCursor);
     add->setFixedSize(px(15), px(15));
     add->setStyleSheet(QStringLiteral("image: url(:/pic/add.png);background-color:transparent;"));
+    connect(add, &QPushButton::clicked, this, &DspDiagramForm::on_addButton_clicked);
     (isInput ? inputAddBts : outputAddBts)[row].insert(0, add);
     auto *line = new QLabel(column);
     line->setFixedSize(px(15), 1);
@@ -392,7 +402,7 @@ void DspDiagramForm::refreshFixButtons(int inOrOut, int index, bool isAec, bool 
     fix.at(row).at(2)->setObjectName(QStringLiteral("gainBt:%1:%2").arg(side).arg(index));
     bool mute = false;
     bool inverse = false;
-    const DiagramIndex ix = DiagramIndex::of(m_dspData);
+    const DiagramIndex ix = DiagramIndex::of(boundData());
     int local = -1;
     if (inOrOut != 0) {
         if (!ix.validOutput(index))
@@ -546,7 +556,7 @@ int DspDiagramForm::chainWidth(const CBaseChannel *channel, bool *ok)
 
 int DspDiagramForm::getMinInputWidth()
 {
-    const DiagramIndex ix = DiagramIndex::of(m_dspData);
+    const DiagramIndex ix = DiagramIndex::of(boundData());
     if (ix.inputRows() == 0 || inputForms.isEmpty())
         return 0;
     FormDspDiagramInput *strip = inputForms.first();

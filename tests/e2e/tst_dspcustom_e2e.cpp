@@ -1,0 +1,334 @@
+// The custom editor against a simulated device with "fir", "rtc" and "automix" at 48 kHz: blocks
+// and nodes are added and saved in one framed "setConfig" with "config" last; the device's "succ"
+// brings "getVersion" and a reload with the new chains; a refused save shows its message, the
+// rows return to the device's configuration and the editor reopens with every edit.
+//
+// Screenshot under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs screenshotAddMenu
+// (the custom editor with its add menu and EQ submenu open), which otherwise skips.
+
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
+#include "bedfixture.h"
+#include "core/deviceregistry.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/devicewindowform.h"
+#include "devicewindow/devwin.h"
+#include "dialoganswerer.h"
+#include "dsp/diagram/dspdiagramform.h"
+#include "dsp/diagram/formautomixer.h"
+#include "dsp/diagram/formdspdiagramstrip.h"
+#include "dsp/model/aecnodedata.h"
+#include "dsp/model/automixnodedata.h"
+#include "dsp/model/cbaseitem.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/model/cinputchannel.h"
+#include "dsp/model/coutputchannel.h"
+#include "dsp/window/devdspdialog.h"
+#include "dsp/window/devdspdialogform.h"
+#include "mainwindow.h"
+#include "shell/managerbt.h"
+#include "shell/mysnackbar.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString kDev = QStringLiteral("DIY-0101");
+
+// Four inputs and four outputs without blocks.
+QJsonObject plainConfig()
+{
+    CDeviceDspData d;
+    d.deviceInfo()->chNumIn = 4;
+    d.deviceInfo()->chNumOut = 4;
+    d.buildDefaultChannels();
+    return QJsonDocument::fromJson(d.toJson().toUtf8()).object().value(QLatin1String("config")).toObject();
+}
+
+QJsonObject device(const QString &ip, const QJsonArray &fail = QJsonArray())
+{
+    return QJsonObject{{"devId", kDev},
+                       {"ip", ip},
+                       {"name", kDev},
+                       {"model", "kvr208"},
+                       {"firmware", "3.1.10"},
+                       {"announce", true},
+                       {"announceMs", 1000},
+                       {"chNumRx", "2"},
+                       {"chNumTx", "2"},
+                       {"phyChNumRx", "2"},
+                       {"phyChNumTx", "2"},
+                       {"dspFuncList", "rtc,automix,fir"},
+                       {"dspCustomStr", "canDiy"},
+                       {"dspConfig", plainConfig()},
+                       {"fail", fail}};
+}
+
+bool ready()
+{
+    const s_dev_detail d = getDevDetail(kDev);
+    return d.version == QLatin1String("3.1.10") && d.phyRxChNameList.size() == 2 &&
+           d.rxChNameList.size() == 2;
+}
+
+QString toast(DspDiagramForm *page)
+{
+    MySnackbar *bar = page->findChild<MySnackbar *>();
+    return bar ? bar->button()->text() : QString();
+}
+
+QString diagramText(const char *text)
+{
+    return QCoreApplication::translate("DspDiagramForm", text);
+}
+
+int shownBlocks(DspDiagramForm *page, bool isInput, int row)
+{
+    int n = 0;
+    for (QPushButton *b : (isInput ? page->inputBlockBts : page->outputBlockBts).at(row))
+        n += b->isVisibleTo(page) ? 1 : 0;
+    return n;
+}
+
+// Picks the channel count in the automixer dialog and presses OK.
+class AutomixAnswerer : public QObject
+{
+public:
+    explicit AutomixAnswerer(const QString &count)
+        : m_count(count)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *dialog = qobject_cast<FormAutoMixer *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            offered.clear();
+            for (int i = 0; i < dialog->channel_comb->count(); ++i)
+                offered << dialog->channel_comb->itemText(i);
+            dialog->channel_comb->setCurrentText(m_count);
+            dialog->ok_bt->click();
+        });
+        m_timer.start(20);
+    }
+
+    QStringList offered;
+
+private:
+    QString m_count;
+    QTimer m_timer;
+};
+
+} // namespace
+
+class TestDspCustomE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    MainWindow *m_window = nullptr;
+    QString m_ip;
+
+    DspDiagramForm *diagram()
+    {
+        m_window->slot_showDevWindow(kDev);
+        DevWin *win = m_window->devWindow(kDev);
+        if (!win)
+            return nullptr;
+        DeviceWindow *dw = win->deviceWindow();
+        if (!DevsimRun::waitFor([dw] { return dw->form().dsp_bt->isVisible(); }, 8000))
+            return nullptr;
+        dw->form().dsp_bt->click();
+        DevDspDialog *w = dw->dspWindow();
+        if (!w)
+            return nullptr;
+        DspDiagramForm *page = w->form().pg_diagram;
+        if (!DevsimRun::waitFor(
+                [page] {
+                    return page->dspData() && page->dspData()->getInputChannels().size() == 4 &&
+                           !page->inputForms.isEmpty() && page->diy_bt->isVisibleTo(page);
+                },
+                8000))
+            return nullptr;
+        return page;
+    }
+
+    void closeWindow()
+    {
+        if (DevWin *w = m_window->devWindow(kDev))
+            w->close();
+        QTRY_VERIFY(!m_window->devWindow(kDev));
+    }
+
+    void restart(const QJsonArray &fail)
+    {
+        closeWindow();
+        m_sim.stop();
+        QString error;
+        QVERIFY2(m_sim.start({device(m_ip, fail)}, &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor(ready, 20000));
+    }
+
+    QList<QJsonObject> logged(const char *dir, const QString &needle)
+    {
+        QList<QJsonObject> hits;
+        for (const QJsonObject &e : m_sim.entries(QLatin1String(dir), kDev))
+            if (e.value(QLatin1String("text")).toString().contains(needle))
+                hits << e;
+        return hits;
+    }
+
+    // Opens the add menu at a "+" and presses an entry (of the menu or of a submenu).
+    static bool add(DspDiagramForm *page, const QString &plus, const QString &entry)
+    {
+        auto *button = page->findChild<QPushButton *>(plus);
+        auto *menu = page->findChild<QWidget *>(QStringLiteral("addWidget"));
+        if (!button || !menu || !button->isVisibleTo(page))
+            return false;
+        button->click();
+        if (!menu->isVisible())
+            return false;
+        auto *item = page->findChild<QPushButton *>(entry);
+        if (!item)
+            return false;
+        item->click();
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        m_ip = DevsimRun::deviceAddresses().value(0);
+        QString error;
+        QVERIFY2(m_sim.start({device(m_ip)}, &error), qPrintable(error));
+        SettingsKeys::writeLanguage(false);
+        m_window = new MainWindow;
+        m_window->show();
+        QVERIFY(DevsimRun::waitFor(ready, 20000));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_window;
+        m_window = nullptr;
+        m_sim.stop();
+    }
+
+    void saveReachesTheDevice()
+    {
+        DspDiagramForm *page = diagram();
+        QVERIFY(page);
+        page->diy_bt->click();
+        auto *cpu = page->findChild<QPushButton *>(QStringLiteral("diy_cpu"));
+        QVERIFY(cpu->isVisibleTo(page));
+        QCOMPARE(cpu->text(), QStringLiteral("CPU:0%"));
+        QVERIFY(add(page, QStringLiteral("addButton:In:0:0"), QStringLiteral("eq_8")));
+        QVERIFY(add(page, QStringLiteral("addButton:In:1:0"), QStringLiteral("bt_2")));
+        QVERIFY(add(page, QStringLiteral("addButton:Out:0:0"), QStringLiteral("fir_511")));
+        QCOMPARE(shownBlocks(page, true, 0), 1);
+        QCOMPARE(shownBlocks(page, false, 0), 1);
+        // A second EQ on the same channel is refused.
+        QVERIFY(add(page, QStringLiteral("addButton:In:0:1"), QStringLiteral("eq_4")));
+        QCOMPARE(toast(page), diagramText("只允许添加一个EQ"));
+        QCOMPARE(shownBlocks(page, true, 0), 1);
+
+        QVERIFY(page->addAec_bt->isVisibleTo(page) && page->addAuto_bt->isVisibleTo(page));
+        page->addAec_bt->click();
+        {
+            AutomixAnswerer answer(QStringLiteral("4"));
+            page->addAuto_bt->click();
+            QCOMPARE(answer.offered, (QStringList{"4", "8"}));
+        }
+        // 1.5 + 1.84 + 0.22 + 16 + 10 + 30 = 59.56 units of 170.
+        QCOMPARE(cpu->text(), QStringLiteral("CPU:35%"));
+        QVERIFY(page->inputForms.at(4)->isVisible());
+        QVERIFY(page->inputForms.at(5)->isVisible());
+
+        DialogAnswerer answers; // confirms the save
+        page->findChild<QPushButton *>(QStringLiteral("save_bt"))->click();
+        QVERIFY(DevsimRun::waitFor(
+            [this] { return !logged("tcp-in", QStringLiteral("\"setConfig\"")).isEmpty(); }, 5000));
+        const QList<QJsonObject> frames = logged("tcp-in", QStringLiteral("\"setConfig\""));
+        QCOMPARE(frames.size(), 1);
+        const QString text = frames.first().value(QLatin1String("text")).toString();
+        QVERIFY(text.indexOf(QLatin1String("\"config\":")) > text.indexOf(QLatin1String("\"uiTag\"")));
+        QVERIFY(text.endsWith(QLatin1String("}}")));
+        QVERIFY(DevsimRun::waitFor(
+            [this] { return !logged("in", QStringLiteral("\"getVersion\"")).isEmpty(); }, 5000));
+        // The reload shows the device's new chains.
+        QVERIFY(DevsimRun::waitFor(
+            [page] {
+                CDeviceDspData *d = page->dspData();
+                return d && d->aecNodes()->size() == 1 && d->automixNodes()->size() == 1 &&
+                       d->getInputChannels().at(0)->itemCount() == 1;
+            },
+            8000));
+        CDeviceDspData *d = page->dspData();
+        QCOMPARE(d->getInputChannels().at(0)->getItem(0)->paramInt1(), 8);
+        QCOMPARE(d->getInputChannels().at(1)->getItem(0)->paramInt2(), 96000);
+        QCOMPARE(d->getOutputChannels().at(0)->getItem(0)->paramInt5(), 512);
+        QCOMPARE(d->automixNodes()->first()->getMaskList().size(), 4);
+        QVERIFY(!page->hasWorkingCopy());
+        QCOMPARE(shownBlocks(page, true, 0), 1);
+        QVERIFY(!cpu->isVisibleTo(page));
+        QVERIFY(page->diy_bt->isVisibleTo(page));
+    }
+
+    void refusedSaveKeepsTheEdits()
+    {
+        restart({"setConfig"});
+        DspDiagramForm *page = diagram();
+        QVERIFY(page);
+        page->diy_bt->click();
+        QVERIFY(add(page, QStringLiteral("addButton:In:2:0"), QStringLiteral("compress_bt")));
+        QVERIFY(add(page, QStringLiteral("addButton:In:2:1"), QStringLiteral("lpf_bt")));
+        page->addAec_bt->click();
+        QCOMPARE(shownBlocks(page, true, 2), 2);
+        DialogAnswerer answers;
+        page->findChild<QPushButton *>(QStringLiteral("save_bt"))->click();
+        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("保存配置失败"); }, 5000));
+        // The rows show what the device kept.
+        QCOMPARE(shownBlocks(page, true, 2), 0);
+        QVERIFY(page->inputForms.size() < 5 || !page->inputForms.at(4)->isVisible());
+        QVERIFY(page->hasWorkingCopy());
+        // Reopening continues with every edit.
+        page->diy_bt->click();
+        QCOMPARE(shownBlocks(page, true, 2), 2);
+        QVERIFY(page->inputForms.at(4)->isVisible());
+        QVERIFY(page->inputForms.at(4)->name_le->text().startsWith(diagramText("AEC")));
+        QCOMPARE(page->dspData()->getInputChannels().at(2)->itemCount(), 0);
+        // Revoking brings the device's configuration back.
+        answers.answers << true;
+        page->revoke_bt->click();
+        QTRY_VERIFY(!page->hasWorkingCopy());
+        QCOMPARE(shownBlocks(page, true, 2), 0);
+    }
+
+    void screenshotAddMenu()
+    {
+        const QString stem = qEnvironmentVariable("TL_SCREENSHOT");
+        if (stem.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("screenshots only with TL_SCREENSHOT under Xvfb");
+        DspDiagramForm *page = diagram();
+        QVERIFY(page);
+        if (!page->findChild<QPushButton *>(QStringLiteral("save_bt"))->isVisible())
+            page->diy_bt->click();
+        auto *plus = page->findChild<QPushButton *>(QStringLiteral("addButton:In:1:0"));
+        QVERIFY(plus);
+        plus->click();
+        auto *eq = page->findChild<QPushButton *>(QStringLiteral("eq_bt"));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(eq, &enter);
+        QTest::qWait(800);
+        QVERIFY(grabScreen(stem + QStringLiteral("-custom.png")));
+    }
+};
+
+QTEST_MAIN(TestDspCustomE2e)
+#include "tst_dspcustom_e2e.moc"
