@@ -131,8 +131,10 @@ private slots:
 
         SettingsKeys::writeLanguage(false);
         // Pictures are taken at the screen's own scale (or TL_SCREEN's), as the program sizes itself.
-        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT"))
+        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
             AppStartup::applyScreenScale();
+            installFontSubstitutes();
+        }
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(
@@ -360,4 +362,5 @@ private slots:
 };
 
 QTEST_MAIN(TestDeviceWindowE2e)
+#include "platform/fontsubstitutes.h"
 #include "tst_devicewindow_e2e.moc"

@@ -136,6 +136,11 @@ private slots:
         QString error;
         QVERIFY2(m_sim.start(m_devices, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
+        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
+            // Pictures at the size and fonts the program gives itself (TL_SCREEN).
+            AppStartup::applyScreenScale();
+            installFontSubstitutes();
+        }
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor([] { return ready(kPieces) && ready(kJoined) && ready(kLocal); }, 20000));
@@ -281,4 +286,6 @@ private slots:
 };
 
 QTEST_MAIN(TestDspE2e)
+#include "platform/fontsubstitutes.h"
+#include "shell/appstartup.h"
 #include "tst_dsp_e2e.moc"

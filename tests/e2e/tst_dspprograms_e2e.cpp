@@ -171,6 +171,11 @@ private slots:
         QString error;
         QVERIFY2(m_sim.start({source, device(kEmpty, ips.at(1))}, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
+        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
+            // Pictures at the size and fonts the program gives itself (TL_SCREEN).
+            AppStartup::applyScreenScale();
+            installFontSubstitutes();
+        }
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor([] { return ready(kSource) && ready(kEmpty); }, 20000));
@@ -370,4 +375,6 @@ private slots:
 };
 
 QTEST_MAIN(TestDspProgramsE2e)
+#include "platform/fontsubstitutes.h"
+#include "shell/appstartup.h"
 #include "tst_dspprograms_e2e.moc"

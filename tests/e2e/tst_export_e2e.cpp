@@ -198,6 +198,11 @@ private slots:
             m_sim.start({dsp, device(kCard, ips.at(1), QStringLiteral("vPcmDock")), mic, silent}, &error),
             qPrintable(error));
         SettingsKeys::writeLanguage(true);
+        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
+            // Pictures at the size and fonts the program gives itself (TL_SCREEN).
+            AppStartup::applyScreenScale();
+            installFontSubstitutes();
+        }
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(
@@ -316,4 +321,6 @@ private slots:
 };
 
 QTEST_MAIN(TestExportE2e)
+#include "platform/fontsubstitutes.h"
+#include "shell/appstartup.h"
 #include "tst_export_e2e.moc"

@@ -179,8 +179,10 @@ private slots:
                  qPrintable(error));
 
         // Pictures are taken at the screen's own scale (or TL_SCREEN's), as the program sizes itself.
-        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT"))
+        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
             AppStartup::applyScreenScale();
+            installFontSubstitutes();
+        }
         m_window = new MainWindow;
         m_window->show();
         QTRY_COMPARE_WITH_TIMEOUT(g_boundIp.load(), kBedAddress, 5000);
@@ -650,4 +652,5 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
+#include "platform/fontsubstitutes.h"
 #include "tst_offlinemode_e2e.moc"

@@ -103,8 +103,10 @@ private slots:
                              &error),
                  qPrintable(error));
         SettingsKeys::writeLanguage(false);
-        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT"))
-            AppStartup::applyScreenScale(); // pictures at the size the program gives itself
+        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
+            AppStartup::applyScreenScale(); // pictures at the size and fonts the program gives itself
+            installFontSubstitutes();
+        }
         m_clock.start();
         m_window = new MainWindow;
         connect(
@@ -224,4 +226,5 @@ private slots:
 };
 
 QTEST_MAIN(TestRoutingE2e)
+#include "platform/fontsubstitutes.h"
 #include "tst_routing_e2e.moc"

@@ -126,8 +126,10 @@ private slots:
         QString error;
         QVERIFY2(m_sim.start({device}, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
-        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT"))
+        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
             AppStartup::applyScreenScale();
+            installFontSubstitutes();
+        }
         m_window = new MainWindow;
         m_window->show();
         m_answerer = new DialogAnswerer;
@@ -322,4 +324,5 @@ private slots:
 };
 
 QTEST_MAIN(TestStreamE2e)
+#include "platform/fontsubstitutes.h"
 #include "tst_stream_e2e.moc"
