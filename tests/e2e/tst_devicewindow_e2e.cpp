@@ -15,6 +15,7 @@
 #include "dialoganswerer.h"
 #include "ipaddr.h"
 #include "mainwindow.h"
+#include "platform/fontsubstitutes.h"
 #include "shell/appstartup.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
@@ -362,5 +363,4 @@ private slots:
 };
 
 QTEST_MAIN(TestDeviceWindowE2e)
-#include "platform/fontsubstitutes.h"
 #include "tst_devicewindow_e2e.moc"

@@ -20,6 +20,8 @@
 #include "dsp/programs/dspprogramform.h"
 #include "dsp/window/devdspdialog.h"
 #include "mainwindow.h"
+#include "platform/fontsubstitutes.h"
+#include "shell/appstartup.h"
 #include "shell/loadingform.h"
 #include "shell/managerbt.h"
 #include "shell/topmenuform.h"
@@ -286,6 +288,4 @@ private slots:
 };
 
 QTEST_MAIN(TestDspE2e)
-#include "platform/fontsubstitutes.h"
-#include "shell/appstartup.h"
 #include "tst_dsp_e2e.moc"

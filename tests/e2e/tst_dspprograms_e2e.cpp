@@ -20,6 +20,8 @@
 #include "inputanswerer.h"
 #include "mainwindow.h"
 #include "modalcatcher.h"
+#include "platform/fontsubstitutes.h"
+#include "shell/appstartup.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
@@ -375,6 +377,4 @@ private slots:
 };
 
 QTEST_MAIN(TestDspProgramsE2e)
-#include "platform/fontsubstitutes.h"
-#include "shell/appstartup.h"
 #include "tst_dspprograms_e2e.moc"

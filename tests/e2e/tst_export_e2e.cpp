@@ -18,6 +18,8 @@
 #include "offline/export/onlinerecords.h"
 #include "offline/offlinedata.h"
 #include "offline/selectparametersform.h"
+#include "platform/fontsubstitutes.h"
+#include "shell/appstartup.h"
 #include "shell/detaildialog.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
@@ -321,6 +323,4 @@ private slots:
 };
 
 QTEST_MAIN(TestExportE2e)
-#include "platform/fontsubstitutes.h"
-#include "shell/appstartup.h"
 #include "tst_export_e2e.moc"

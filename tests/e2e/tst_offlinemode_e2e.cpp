@@ -30,6 +30,7 @@
 #include "offline/offlinedata.h"
 #include "offline/offlinetips.h"
 #include "offline/selectparametersform.h"
+#include "platform/fontsubstitutes.h"
 #include "shell/appstartup.h"
 #include "shell/topmenuform.h"
 
@@ -652,5 +653,4 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "platform/fontsubstitutes.h"
 #include "tst_offlinemode_e2e.moc"

@@ -9,6 +9,7 @@
 #include "bedfixture.h"
 #include "core/deviceregistry.h"
 #include "mainwindow.h"
+#include "platform/fontsubstitutes.h"
 #include "routing/cellrouteform.h"
 #include "shell/appstartup.h"
 #include "shell/topmenuform.h"
@@ -226,5 +227,4 @@ private slots:
 };
 
 QTEST_MAIN(TestRoutingE2e)
-#include "platform/fontsubstitutes.h"
 #include "tst_routing_e2e.moc"

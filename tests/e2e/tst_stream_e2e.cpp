@@ -12,6 +12,7 @@
 #include "devicewindow/devwin.h"
 #include "dialoganswerer.h"
 #include "mainwindow.h"
+#include "platform/fontsubstitutes.h"
 #include "pvo_lib/DevManager.h"
 #include "routing/formmcast.h"
 #include "routing/formstream.h"
@@ -324,5 +325,4 @@ private slots:
 };
 
 QTEST_MAIN(TestStreamE2e)
-#include "platform/fontsubstitutes.h"
 #include "tst_stream_e2e.moc"
