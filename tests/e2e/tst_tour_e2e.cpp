@@ -19,11 +19,13 @@
 #include "mainwindow.h"
 #include "platform/fontsubstitutes.h"
 #include "shell/appstartup.h"
+#include "shell/managerbt.h"
 #include "shell/topmenuform.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
