@@ -5,6 +5,7 @@
 #include "upgraderscale.h"
 
 #include "platform/displaymetrics.h"
+#include "platform/fontsubstitutes.h"
 
 #include <QApplication>
 #include <QNetworkProxyFactory>
@@ -14,6 +15,8 @@ int main(int argc, char *argv[])
     DisplayMetrics::disableQtScaling();
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QApplication app(argc, argv);
+    // The forms name Windows fonts; the same stand-ins as the controller's.
+    installFontSubstitutes();
     initUpgraderScale();
     g_isChinese = languageIsChinese(QCoreApplication::arguments());
 

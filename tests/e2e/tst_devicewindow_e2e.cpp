@@ -15,6 +15,7 @@
 #include "dialoganswerer.h"
 #include "ipaddr.h"
 #include "mainwindow.h"
+#include "platform/fontsubstitutes.h"
 #include "shell/appstartup.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
@@ -131,8 +132,10 @@ private slots:
 
         SettingsKeys::writeLanguage(false);
         // Pictures are taken at the screen's own scale (or TL_SCREEN's), as the program sizes itself.
-        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT"))
+        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
             AppStartup::applyScreenScale();
+            installFontSubstitutes();
+        }
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(

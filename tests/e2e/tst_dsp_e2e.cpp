@@ -20,6 +20,8 @@
 #include "dsp/programs/dspprogramform.h"
 #include "dsp/window/devdspdialog.h"
 #include "mainwindow.h"
+#include "platform/fontsubstitutes.h"
+#include "shell/appstartup.h"
 #include "shell/loadingform.h"
 #include "shell/managerbt.h"
 #include "shell/topmenuform.h"
@@ -136,6 +138,11 @@ private slots:
         QString error;
         QVERIFY2(m_sim.start(m_devices, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
+        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
+            // Pictures at the size and fonts the program gives itself (TL_SCREEN).
+            AppStartup::applyScreenScale();
+            installFontSubstitutes();
+        }
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor([] { return ready(kPieces) && ready(kJoined) && ready(kLocal); }, 20000));

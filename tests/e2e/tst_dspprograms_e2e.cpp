@@ -20,6 +20,8 @@
 #include "inputanswerer.h"
 #include "mainwindow.h"
 #include "modalcatcher.h"
+#include "platform/fontsubstitutes.h"
+#include "shell/appstartup.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
@@ -171,6 +173,11 @@ private slots:
         QString error;
         QVERIFY2(m_sim.start({source, device(kEmpty, ips.at(1))}, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
+        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
+            // Pictures at the size and fonts the program gives itself (TL_SCREEN).
+            AppStartup::applyScreenScale();
+            installFontSubstitutes();
+        }
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor([] { return ready(kSource) && ready(kEmpty); }, 20000));

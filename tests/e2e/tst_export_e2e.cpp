@@ -18,6 +18,8 @@
 #include "offline/export/onlinerecords.h"
 #include "offline/offlinedata.h"
 #include "offline/selectparametersform.h"
+#include "platform/fontsubstitutes.h"
+#include "shell/appstartup.h"
 #include "shell/detaildialog.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
@@ -198,6 +200,11 @@ private slots:
             m_sim.start({dsp, device(kCard, ips.at(1), QStringLiteral("vPcmDock")), mic, silent}, &error),
             qPrintable(error));
         SettingsKeys::writeLanguage(true);
+        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
+            // Pictures at the size and fonts the program gives itself (TL_SCREEN).
+            AppStartup::applyScreenScale();
+            installFontSubstitutes();
+        }
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(

@@ -210,6 +210,46 @@ private slots:
         QCOMPARE(toast(kCfg, m_window), QStringLiteral("Configuration is empty"));
     }
 
+    // The console (mode 1), configuration (mode 2) and GPIO panels leave the clock and PTP domain
+    // rows in sight, stay whole inside the settings area and end above the reboot button.
+    void panelsLeaveTheRowsInSight_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("console") << QStringLiteral("1396") << QStringLiteral("managerWid") << 1;
+        QTest::newRow("configuration") << QStringLiteral("5230") << QStringLiteral("oemWid") << 2;
+        QTest::newRow("gpio") << QString() << QStringLiteral("wid_gpio") << -1;
+    }
+
+    void panelsLeaveTheRowsInSight()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, panel);
+        QFETCH(int, mode);
+        devtest *p = page(kCfg);
+        QVERIFY(p);
+        if (!code.isEmpty()) {
+            InputAnswerer input;
+            input.texts << code;
+            p->slot_customControl(QString());
+            QCOMPARE(g_workMode, mode);
+            QVERIFY(DevsimRun::waitFor([&] { return p->findChild<QWidget *>(panel)->isVisibleTo(p); }, 2000));
+        }
+        QWidget *box = p->findChild<QWidget *>(panel);
+        QVERIFY(box);
+        QWidget *area = p->child("widget_2");
+        QCOMPARE(box->parentWidget(), area);
+        for (const char *row :
+             {"lab_curCpuFreq", "lab_cpuFreq", "cb_cpuFreq", "lab_ptpdomain", "pb_modify_ptpdomain"}) {
+            QWidget *w = p->child(row);
+            QCOMPARE(w->parentWidget(), area);
+            QVERIFY2(!w->geometry().intersects(box->geometry()), row);
+        }
+        QVERIFY(area->rect().contains(box->geometry()));
+        QVERIFY(area->geometry().bottom() < p->child("pb_reboot")->geometry().top());
+    }
+
     // Three lines read one after the other, saved in order with "gainStepIndex".
     void gpioChains()
     {

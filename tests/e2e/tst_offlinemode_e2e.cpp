@@ -30,6 +30,7 @@
 #include "offline/offlinedata.h"
 #include "offline/offlinetips.h"
 #include "offline/selectparametersform.h"
+#include "platform/fontsubstitutes.h"
 #include "shell/appstartup.h"
 #include "shell/topmenuform.h"
 
@@ -179,8 +180,10 @@ private slots:
                  qPrintable(error));
 
         // Pictures are taken at the screen's own scale (or TL_SCREEN's), as the program sizes itself.
-        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT"))
+        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
             AppStartup::applyScreenScale();
+            installFontSubstitutes();
+        }
         m_window = new MainWindow;
         m_window->show();
         QTRY_COMPARE_WITH_TIMEOUT(g_boundIp.load(), kBedAddress, 5000);

@@ -9,6 +9,7 @@
 #include "bedfixture.h"
 #include "core/deviceregistry.h"
 #include "mainwindow.h"
+#include "platform/fontsubstitutes.h"
 #include "routing/cellrouteform.h"
 #include "shell/appstartup.h"
 #include "shell/topmenuform.h"
@@ -103,8 +104,10 @@ private slots:
                              &error),
                  qPrintable(error));
         SettingsKeys::writeLanguage(false);
-        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT"))
-            AppStartup::applyScreenScale(); // pictures at the size the program gives itself
+        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
+            AppStartup::applyScreenScale(); // pictures at the size and fonts the program gives itself
+            installFontSubstitutes();
+        }
         m_clock.start();
         m_window = new MainWindow;
         connect(

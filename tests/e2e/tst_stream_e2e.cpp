@@ -12,6 +12,7 @@
 #include "devicewindow/devwin.h"
 #include "dialoganswerer.h"
 #include "mainwindow.h"
+#include "platform/fontsubstitutes.h"
 #include "pvo_lib/DevManager.h"
 #include "routing/formmcast.h"
 #include "routing/formstream.h"
@@ -126,8 +127,10 @@ private slots:
         QString error;
         QVERIFY2(m_sim.start({device}, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
-        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT"))
+        if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
             AppStartup::applyScreenScale();
+            installFontSubstitutes();
+        }
         m_window = new MainWindow;
         m_window->show();
         m_answerer = new DialogAnswerer;

@@ -10,6 +10,7 @@
 #include "modalcatcher.h"
 #include "mythread.h"
 #include "netadapterrecord.h"
+#include "platform/fontsubstitutes.h"
 #include "serverprocess.h"
 #include "upgraderglobals.h"
 #include "upgraderscale.h"
@@ -536,6 +537,7 @@ private slots:
         // As the program starts: the screen's scale factors and the language of its argument.
         g_isChinese = languageIsChinese(
             {QStringLiteral("NodeFlasher"), qEnvironmentVariable("TL_SCREENSHOT_LANG", QStringLiteral("1"))});
+        installFontSubstitutes();
         initUpgraderScale();
         newWindow();
         const auto grab = [](const QString &file) {

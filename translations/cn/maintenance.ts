@@ -310,5 +310,61 @@
         <source>运行时间：</source>
         <translation>运行时间：</translation>
     </message>
+    <message>
+        <source>Cur Freq:</source>
+        <translation>当前频率:</translation>
+    </message>
+    <message>
+        <source>CPU Freq:</source>
+        <translation>CPU 频率:</translation>
+    </message>
+    <message>
+        <source>No Message</source>
+        <translation>无信息</translation>
+    </message>
+    <message>
+        <source>UDP Send</source>
+        <translation>UDP 发送</translation>
+    </message>
+    <message>
+        <source>UDP Recv</source>
+        <translation>UDP 接收</translation>
+    </message>
+    <message>
+        <source>Ip:</source>
+        <translation>IP:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>端口:</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>SetCtl</source>
+        <translation>SetCtl</translation>
+    </message>
+    <message>
+        <source>Current Config:</source>
+        <translation>当前配置:</translation>
+    </message>
+    <message>
+        <source>RefreshConfig</source>
+        <translation>刷新配置</translation>
+    </message>
+    <message>
+        <source>ModifyConfig</source>
+        <translation>修改配置</translation>
+    </message>
+    <message>
+        <source>CustomDspConfig</source>
+        <translation>自定义DSP配置</translation>
+    </message>
 </context>
 </TS>

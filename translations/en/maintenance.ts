@@ -310,5 +310,61 @@
         <source>运行时间：</source>
         <translation>Elapsed Time: </translation>
     </message>
+    <message>
+        <source>Cur Freq:</source>
+        <translation>Cur Freq:</translation>
+    </message>
+    <message>
+        <source>CPU Freq:</source>
+        <translation>CPU Freq:</translation>
+    </message>
+    <message>
+        <source>No Message</source>
+        <translation>No Message</translation>
+    </message>
+    <message>
+        <source>UDP Send</source>
+        <translation>UDP Send</translation>
+    </message>
+    <message>
+        <source>UDP Recv</source>
+        <translation>UDP Recv</translation>
+    </message>
+    <message>
+        <source>Ip:</source>
+        <translation>Ip:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>SetCtl</source>
+        <translation>SetCtl</translation>
+    </message>
+    <message>
+        <source>Current Config:</source>
+        <translation>Current Config:</translation>
+    </message>
+    <message>
+        <source>RefreshConfig</source>
+        <translation>RefreshConfig</translation>
+    </message>
+    <message>
+        <source>ModifyConfig</source>
+        <translation>ModifyConfig</translation>
+    </message>
+    <message>
+        <source>CustomDspConfig</source>
+        <translation>CustomDspConfig</translation>
+    </message>
 </context>
 </TS>

@@ -254,8 +254,12 @@ void DeviceWindow::initStyle()
         } else {
             const QRect g = w->geometry();
             w->setGeometry(int(g.x() * s), int(g.y() * s), int(g.width() * s), int(g.height() * s));
-            if (qobject_cast<QPushButton *>(w))
-                w->setFixedSize(int(g.width() * s), int(g.height() * s));
+            if (auto *b = qobject_cast<QPushButton *>(w)) {
+                b->setFixedSize(int(g.width() * s), int(g.height() * s));
+                // An icon keeps its place in the button only when it grows with it.
+                if (!b->icon().isNull())
+                    b->setIconSize(QSize(int(b->iconSize().width() * s), int(b->iconSize().height() * s)));
+            }
         }
         QFont font = w->font();
         if (font.pointSize() > 0) {

@@ -250,11 +250,11 @@ bool devtest::event(QEvent *e)
     const s_dev_detail record = getDevDetail(m_devId, "devtest::event", __LINE__);
     if (record.devId.isEmpty())
         return true;
-    m_versionPrefix = g_isChinese ? QStringLiteral("版本:") : QStringLiteral("Version:");
-    m_tempPrefix = g_isChinese ? QStringLiteral("温度:") : QStringLiteral("Temperature:");
+    // The same prefixes as the first fill, so that a language switch changes only the language.
+    m_versionPrefix = tr("版本：");
+    m_tempPrefix = tr("温度：");
     fillLabels(record);
-    lab_time->setText((g_isChinese ? QStringLiteral("运行时间:") : QStringLiteral("Elapsed Time:")) +
-                      m_runTime);
+    lab_time->setText(tr("运行时间：") + m_runTime);
     lab_macaddr->setText(tr("Mac地址：") + record.macAddr.trimmed());
     return QWidget::event(e);
 }

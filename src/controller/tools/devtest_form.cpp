@@ -40,6 +40,9 @@ template<typename W> W *make(QWidget *parent, const char *name, int x = -1, int 
     return widget;
 }
 
+// Where the panels start in the settings area: below the line of the clock and PTP domain rows.
+constexpr int kPanelTop = 115;
+
 const char kDarkButton[] = "QPushButton{background-color:rgba(53,54,59,1);color:white;border:none;"
                            "border-radius:%1px;font:%2px \"Microsoft YaHei\";padding:0 %3px;}"
                            "QPushButton:hover{background-color:rgba(73,74,79,1);}"
@@ -53,7 +56,7 @@ const char kField[] = "background-color:rgba(27,28,33,1);color:white;border:1px 
 
 void devtest::buildForm()
 {
-    resize(px(1245), px(835));
+    resize(px(1245), px(880));
     setStyleSheet(QStringLiteral("QLabel{background:transparent;color:white;font:%1px \"Microsoft YaHei\";}"
                                  "QWidget#widget,QWidget#widget_2{background:transparent;}"
                                  "QLineEdit,QPlainTextEdit,QTextEdit{%2font:%3px;}"
@@ -79,19 +82,21 @@ void devtest::buildForm()
 
     label_7 = make<QLabel>(this, "label_7", 20, 257, 1166, 43);
     label_7->setStyleSheet(label_3->styleSheet());
-    widget_2 = make<QWidget>(this, "widget_2", 20, 300, 1165, 448);
+    widget_2 = make<QWidget>(this, "widget_2", 20, 300, 1165, 515);
     // Wider than the form's labels: the English texts and small screens need the room.
     lab_ptpdscppriority = make<QLabel>(widget_2, "lab_ptpdscppriority", 20, 15, 210, 40);
     pb_modify_ptpdscp = make<QPushButton>(widget_2, "pb_modify_ptpdscp", 230, 21, 30, 30);
     lab_dscppriority = make<QLabel>(widget_2, "lab_dscppriority", 275, 15, 255, 40);
     pb_modify_dscp = make<QPushButton>(widget_2, "pb_modify_dscp", 535, 21, 30, 30);
-    lab_curCpuFreq = make<QLabel>(widget_2, "lab_curCpuFreq", 20, 70, 201, 21);
-    lab_cpuFreq = make<QLabel>(widget_2, "lab_cpuFreq", 20, 110, 91, 21);
-    cb_cpuFreq = make<QComboBox>(widget_2, "cb_cpuFreq", 120, 107, 121, 31);
+    // The clock and PTP domain rows share one line above the panels (console, configuration,
+    // GPIO table), which would otherwise hide them.
+    lab_curCpuFreq = make<QLabel>(widget_2, "lab_curCpuFreq", 20, 70, 210, 40);
+    lab_cpuFreq = make<QLabel>(widget_2, "lab_cpuFreq", 240, 70, 91, 40);
+    cb_cpuFreq = make<QComboBox>(widget_2, "cb_cpuFreq", 335, 75, 121, 31);
     cb_cpuFreq->addItems({QStringLiteral("Default"), QStringLiteral("408000"), QStringLiteral("600000"),
                           QStringLiteral("816000"), QStringLiteral("1008000"), QStringLiteral("1200000")});
-    lab_ptpdomain = make<QLabel>(widget_2, "lab_ptpdomain", 20, 138, 190, 40);
-    pb_modify_ptpdomain = make<QPushButton>(widget_2, "pb_modify_ptpdomain", 216, 144, 30, 30);
+    lab_ptpdomain = make<QLabel>(widget_2, "lab_ptpdomain", 475, 70, 190, 40);
+    pb_modify_ptpdomain = make<QPushButton>(widget_2, "pb_modify_ptpdomain", 671, 76, 30, 30);
     for (QPushButton *b : {pb_modify_ptpdscp, pb_modify_dscp, pb_modify_ptpdomain}) {
         b->setIcon(QIcon(QStringLiteral(":/pic/edit_blue.png")));
         b->setIconSize(QSize(px(22), px(22)));
@@ -101,11 +106,11 @@ void devtest::buildForm()
     pb_uartBlinking = make<QPushButton>(widget_2, "pb_uartBlinking", 782, 21, 240, 30);
     pb_resetfactory = make<QPushButton>(widget_2, "pb_resetfactory", 1030, 21, 120, 30);
 
-    wid_gpio = make<QWidget>(widget_2, "wid_gpio", 0, 70, 1165, 400);
+    wid_gpio = make<QWidget>(widget_2, "wid_gpio", 0, kPanelTop, 1165, 400);
     buildGpioPanel(wid_gpio);
-    managerWid = make<QWidget>(widget_2, "managerWid", 0, 70, 1165, 373);
+    managerWid = make<QWidget>(widget_2, "managerWid", 0, kPanelTop, 1165, 373);
     buildConsolePanel(managerWid);
-    oemWid = make<QWidget>(widget_2, "oemWid", 0, 70, 1165, 373);
+    oemWid = make<QWidget>(widget_2, "oemWid", 0, kPanelTop, 1165, 373);
     buildConfigPanel(oemWid);
     for (QWidget *panel : {managerWid, oemWid, wid_gpio})
         panel->setStyleSheet(
@@ -113,8 +118,8 @@ void devtest::buildForm()
     for (QWidget *panel : {managerWid, oemWid, wid_gpio})
         panel->setAttribute(Qt::WA_StyledBackground);
 
-    pb_reboot = make<QPushButton>(this, "pb_reboot", 522, 786, 200, 40);
-    global_cover = make<QLabel>(this, "global_cover", 20, 5, 1191, 835);
+    pb_reboot = make<QPushButton>(this, "pb_reboot", 522, 831, 200, 40);
+    global_cover = make<QLabel>(this, "global_cover", 20, 5, 1191, 875);
     global_cover->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     global_cover->setStyleSheet(QStringLiteral("QLabel{color:white;background-color:rgba(33,34,39,1);"
                                                "padding-top:50px;font:%1px;}")
@@ -324,29 +329,29 @@ void devtest::retranslateForm()
     lab_temp->setText(tr("温度"));
     lab_time->setText(tr("运行时间"));
     lab_macaddr->setText(tr("MAC地址"));
-    lab_curCpuFreq->setText(QStringLiteral("Cur Freq:"));
-    lab_cpuFreq->setText(QStringLiteral("CPU Freq:"));
+    lab_curCpuFreq->setText(tr("Cur Freq:"));
+    lab_cpuFreq->setText(tr("CPU Freq:"));
     pb_gpiosethl->setText(tr("GPIO输出高电平"));
     pb_uartBlinking->setText(m_isUartBlinking ? tr("停止串口LED闪烁") : tr("开启串口LED闪烁"));
     pb_resetfactory->setText(tr("恢复出厂设置"));
     pb_reboot->setText(tr("重启设备"));
-    global_cover->setText(QStringLiteral("No Message"));
+    global_cover->setText(tr("No Message"));
 
-    lab_udpsend->setText(QStringLiteral("UDP Send"));
-    lab_udprecv->setText(QStringLiteral("UDP Recv"));
-    lab_udpip->setText(QStringLiteral("Ip:"));
-    lab_udpport->setText(QStringLiteral("Port:"));
+    lab_udpsend->setText(tr("UDP Send"));
+    lab_udprecv->setText(tr("UDP Recv"));
+    lab_udpip->setText(tr("Ip:"));
+    lab_udpport->setText(tr("Port:"));
     lab_devid->setText(tr("主机名:"));
-    pb_udpsend->setText(QStringLiteral("Send"));
-    pb_udpsendclr->setText(QStringLiteral("Clear"));
-    pb_udpmsgclr->setText(QStringLiteral("Clear"));
-    pb_openssh->setText(QStringLiteral("SetCtl"));
+    pb_udpsend->setText(tr("Send"));
+    pb_udpsendclr->setText(tr("Clear"));
+    pb_udpmsgclr->setText(tr("Clear"));
+    pb_openssh->setText(tr("SetCtl"));
     pb_memory->setText(tr("查看内存"));
 
-    lab_curcfg->setText(QStringLiteral("Current Config:"));
-    pb_refreshcfg->setText(QStringLiteral("RefreshConfig"));
-    pb_modifycfg->setText(QStringLiteral("ModifyConfig"));
-    pb_modifyFactoryDsp->setText(QStringLiteral("CustomDspConfig"));
+    lab_curcfg->setText(tr("Current Config:"));
+    pb_refreshcfg->setText(tr("RefreshConfig"));
+    pb_modifycfg->setText(tr("ModifyConfig"));
+    pb_modifyFactoryDsp->setText(tr("CustomDspConfig"));
     const QString cfgLabels[BaseConfigText::kKeyCount] = {
         tr("模拟输入通道数"), tr("模拟输出通道数"), tr("网络输入通道数"), tr("网络输出通道数"),
         tr("采样率"),         tr("音频格式"),       tr("音频格式类型"),   tr("主时钟频率"),

@@ -168,8 +168,9 @@ void channelVoice::buildForm()
         list->setSpacing(0);
         list->setFrameShape(QFrame::NoFrame);
         list->setStyleSheet(
+            // No highlight: an item is taller than a strip without fader, and a fill would show below it.
             QStringLiteral("QListWidget{border:none;}QListWidget::item:hover,"
-                           "QListWidget::item:selected{background-color:rgba(33,34,39, 1);}"));
+                           "QListWidget::item:selected{background:transparent;}"));
         m_stack->addWidget(page);
         (k == 0 ? m_listIn : m_listOut) = list;
     }

@@ -413,6 +413,28 @@ private slots:
         QVERIFY(shown >= 6);
     }
 
+    // The address field's copy button keeps its icon's share of the button at every display scale.
+    void copyIconGrowsWithItsButton_data() { pageButtonsLieInsideTheirStrip_data(); }
+
+    void copyIconGrowsWithItsButton()
+    {
+        QFETCH(double, scale);
+        const auto restore = qScopeGuard([s = newAdjScale, fs = newAdjFontScale] {
+            newAdjScale = s;
+            newAdjFontScale = fs;
+        });
+        newAdjScale = scale;
+        newAdjFontScale = scale;
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        DeviceWindow dw;
+        dw.copyData(kId);
+        const QPushButton *copy = dw.form().copy_bt;
+        QCOMPARE(copy->width(), int(28 * scale));
+        const double share = double(copy->iconSize().width()) / copy->width();
+        QVERIFY2(share > 0.45 && share < 0.75, qPrintable(QString::number(share)));
+        QCOMPARE(copy->iconSize().height(), copy->iconSize().width());
+    }
+
     // A language change retranslates the form; the Edit/Apply button keeps the label of its state.
     void editButtonKeepsItsLabelOverALanguageChange_data()
     {
