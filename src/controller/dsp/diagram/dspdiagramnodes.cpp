@@ -147,6 +147,7 @@ void DspDiagramForm::openNodeEditor(QPushButton *button)
         emit signal_close(id);
         auto *aec = new DspAecForm(nullptr, m_dspData, m_devId, 0, k);
         aec->setObjectName(id);
+        aec->setCpuUsage(m_cpuUsage);
         if (!online())
             aec->setOfflineDev(offlineData);
         connect(this, &DspDiagramForm::signal_recvMsg, aec, &DspAecForm::handleMessage);
@@ -154,6 +155,8 @@ void DspDiagramForm::openNodeEditor(QPushButton *button)
                 QOverload<QString>::of(&DspDiagramForm::signal_sendMsg));
         connect(aec, &DspAecForm::signal_sendTcpMsg, this, &DspDiagramForm::signal_sendTcpMsg);
         connect(aec, &DspAecForm::signal_showTips, this, &DspDiagramForm::slot_showTips);
+        // Offline node edits change the rows' look (near/far marks).
+        connect(aec, &DspAecForm::signal_refreshUi, this, [this] { refreshInput(); });
         static const char *const titles[] = {QT_TR_NOOP("AEC_"), QT_TR_NOOP("AGC_"), QT_TR_NOOP("ANS_")};
         title = tr(titles[k]) + QStringLiteral("1");
         editor = aec;
@@ -164,6 +167,7 @@ void DspDiagramForm::openNodeEditor(QPushButton *button)
         emit signal_close(id);
         auto *mix = new DspAutomixForm(nullptr, m_dspData, m_devId, k);
         mix->setObjectName(id);
+        mix->setCpuUsage(m_cpuUsage);
         if (!online())
             mix->setOfflineDev(offlineData);
         connect(this, &DspDiagramForm::signal_recvMsg, mix, &DspAutomixForm::handleMessage);
