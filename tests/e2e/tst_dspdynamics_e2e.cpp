@@ -25,6 +25,7 @@
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "mainwindow.h"
+#include "shell/managerbt.h"
 
 #include <QDoubleSpinBox>
 #include <QJsonDocument>
