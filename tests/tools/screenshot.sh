@@ -27,8 +27,9 @@
 #   --dsp           a simulated device's DSP window (OUT-chs.png, OUT-en.png) and its diagram page
 #                   for a small and a large configuration (OUT-diagram-small-chs.png and so on), and a
 #                   block editor's floating frame over the diagram (OUT-editor.png)
-#                   (TL_DSP_EDITORS=1 adds OUT-editor-{noisegate,delay,fbe,signalgen}.png and
-#                   OUT-editor-{chaec,ducker,aecnode,agcnode}.png)
+#                   (TL_DSP_EDITORS=1 adds OUT-editor-{noisegate,delay,fbe,signalgen}.png,
+#                   OUT-editor-{chaec,ducker,aecnode,agcnode}.png and
+#                   OUT-editor-{compress,expand,limit}.png)
 #   --dsppage mixer with --dsp, only the channel page's input, output and group pages:
 #                   OUT-mixer-{in,out,group}-{chs,en}.png
 #   --dsppage matrix with --dsp, only the matrix page of a 30 x 30 matrix, then scrolled to its far
@@ -122,6 +123,7 @@ if [ "$dsp" = 1 ]; then
     if [ -n "${TL_DSP_EDITORS:-}" ]; then
         shot "$out-editor" tst_dspeditors_e2e screenshotEditors
         shot "$out-editor" tst_dspaec_e2e screenshotEditors
+        shot "$out-editor" tst_dspdynamics_e2e screenshotEditors
     fi
     echo "screenshots: $out-chs.png $out-en.png $out-diagram-{small,large}-{chs,en}.png $out-editor.png"
     exit 0

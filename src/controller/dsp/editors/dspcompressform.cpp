@@ -2,12 +2,5 @@
 
 DspCompressForm::DspCompressForm(QWidget *parent, CDeviceDspData *dspData, int chIndex, int procIndex,
                                  bool isInput)
-    : DspBlockBaseForm(parent, dspData, chIndex, procIndex, isInput)
+    : DspDynamicsForm(parent, dspData, chIndex, procIndex, isInput, Kind::Compressor)
 {}
-
-void DspCompressForm::updateUI() {}
-
-void DspCompressForm::handleMessage(QString msg)
-{
-    handleBaseReply(msg);
-}

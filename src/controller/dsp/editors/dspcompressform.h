@@ -1,17 +1,12 @@
 #pragma once
 
-#include "dsp/editors/dspblockbaseform.h"
+#include "dsp/editors/dspdynamicsform.h"
 
-// Editor of one compressor block; its controls come with the editor's own work.
-class DspCompressForm : public DspBlockBaseForm
+// Editor of one compressor block: unity gain up to the threshold, 1/ratio above it.
+class DspCompressForm : public DspDynamicsForm
 {
     Q_OBJECT
 
 public:
     DspCompressForm(QWidget *parent, CDeviceDspData *dspData, int chIndex, int procIndex, bool isInput);
-
-    void updateUI() override;
-
-public slots:
-    void handleMessage(QString msg) override;
 };

@@ -2,12 +2,5 @@
 
 DspExpandForm::DspExpandForm(QWidget *parent, CDeviceDspData *dspData, int chIndex, int procIndex,
                              bool isInput)
-    : DspBlockBaseForm(parent, dspData, chIndex, procIndex, isInput)
+    : DspDynamicsForm(parent, dspData, chIndex, procIndex, isInput, Kind::Expander)
 {}
-
-void DspExpandForm::updateUI() {}
-
-void DspExpandForm::handleMessage(QString msg)
-{
-    handleBaseReply(msg);
-}

@@ -1,17 +1,12 @@
 #pragma once
 
-#include "dsp/editors/dspblockbaseform.h"
+#include "dsp/editors/dspdynamicsform.h"
 
-// Editor of one expander block; its controls come with the editor's own work.
-class DspExpandForm : public DspBlockBaseForm
+// Editor of one downward expander block: slope ratio below the threshold, unity gain above it.
+class DspExpandForm : public DspDynamicsForm
 {
     Q_OBJECT
 
 public:
     DspExpandForm(QWidget *parent, CDeviceDspData *dspData, int chIndex, int procIndex, bool isInput);
-
-    void updateUI() override;
-
-public slots:
-    void handleMessage(QString msg) override;
 };
