@@ -29,7 +29,9 @@
 #                   block editor's floating frame over the diagram (OUT-editor.png)
 #                   (TL_DSP_EDITORS=1 adds OUT-editor-{noisegate,delay,fbe,signalgen}.png,
 #                   OUT-editor-{chaec,ducker,aecnode,agcnode}.png and
-#                   OUT-editor-{compress,expand,limit}.png)
+#                   OUT-editor-{compress,expand,limit}.png, the EQ editor OUT-eq-eq{,-phase}.png, the
+#                   FIR editor OUT-fir-{chs,en}{,-custom}.png, the automixer editor and microphone dialog
+#                   OUT-automix-{automix,automix-select,mic}-{chs,en}.png)
 #   --dsppage mixer with --dsp, only the channel page's input, output and group pages:
 #                   OUT-mixer-{in,out,group}-{chs,en}.png
 #   --dsppage matrix with --dsp, only the matrix page of a 30 x 30 matrix, then scrolled to its far
@@ -124,6 +126,9 @@ if [ "$dsp" = 1 ]; then
         shot "$out-editor" tst_dspeditors_e2e screenshotEditors
         shot "$out-editor" tst_dspaec_e2e screenshotEditors
         shot "$out-editor" tst_dspdynamics_e2e screenshotEditors
+        shot "$out-eq" tst_dspeq_e2e screenshotEditor
+        shot "$out-fir" tst_dspfir_e2e screenshotFirEditor
+        shot "$out-automix" tst_dspautomix_e2e screenshotAutomixAndMic
     fi
     echo "screenshots: $out-chs.png $out-en.png $out-diagram-{small,large}-{chs,en}.png $out-editor.png"
     exit 0

@@ -54,6 +54,13 @@ cases=(
 editors=(
     "dsp tst_dsplive_e2e screenshotEditor"
     "dsp-editor tst_dspeditors_e2e screenshotEditors"
+    "dsp-editor tst_dspaec_e2e screenshotEditors"
+    "dsp-editor tst_dspdynamics_e2e screenshotEditors"
+    "dspeq tst_dspeq_e2e screenshotEditor"
+    "fir tst_dspfir_e2e screenshotFirEditor"
+    "dspautomix tst_dspautomix_e2e screenshotAutomixAndMic"
+    "dsp tst_dspcustom_e2e screenshotAddMenu"
+    "dsp-matrix tst_dspmatrix_e2e screenshotMatrix"
 )
 
 failed=()

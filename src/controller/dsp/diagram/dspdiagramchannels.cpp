@@ -1,6 +1,7 @@
 // Channel-wide live control: the channel menu (copy, paste, groups), links, names and the
 // strips' mute, inverse and gain buttons.
 #include "dsp/diagram/dspdiagramform.h"
+#include "dsp/programs/channelprogramform.h"
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
@@ -94,6 +95,8 @@ void DspDiagramForm::on_channel_customContextMenuRequested()
         removeGroup->setVisible(!isDiyMode);
         entry("manage_bt")->hide();
         entry("load_bt")->hide();
+        const bool isInput = kind == QLatin1String("input");
+        channelProgramForm->setPrograms(isInput ? inProgramNames : outProgramNames, isInput);
     } else {
         curChannelText = source->objectName();
         return;

@@ -345,6 +345,7 @@ void DspDiagramForm::setupConnections()
         w->setFixedHeight(px(30));
     formAutoMixer = new FormAutoMixer(this);
     formAutoMixer->hide();
+    initChannelPrograms();
 }
 
 void DspDiagramForm::setupStyles()
@@ -859,17 +860,6 @@ void DspDiagramForm::slot_sendFailed(QString ops)
     }
 }
 
-void DspDiagramForm::on_manage_bt_clicked()
-{
-    hidePopups();
-    emit signal_openChannelPrograms(true);
-}
-
-void DspDiagramForm::on_load_bt_clicked()
-{
-    hidePopups();
-    emit signal_openChannelPrograms(true);
-}
 
 QString DspDiagramForm::groupText(int group) const
 {

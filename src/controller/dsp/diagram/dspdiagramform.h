@@ -13,6 +13,7 @@ class CBaseItem;
 class QTimer;
 class AutomixNodeData;
 class CBaseChannel;
+class ChannelProgramForm;
 class CDeviceDspData;
 class CInputChannel;
 class COutputChannel;
@@ -21,6 +22,7 @@ class DspCpuUsage;
 class FormAutoMixer;
 class FormDspDiagramInput;
 class FormDspDiagramOutput;
+class ManageProgramForm;
 class MicControlDialog;
 class MyHorizontalScrollBar;
 class MySnackbar;
@@ -163,9 +165,6 @@ signals:
     void signal_refreshOfflineData(CDeviceDspData *dspData);
     void signal_refreshGroupList();
     void signal_unLock(bool isLock);
-    // The channel programs of inputs (true) or outputs: the picker and manager live with the
-    // program pages.
-    void signal_openChannelPrograms(bool isInput);
 
 protected:
     bool event(QEvent *e) override;
@@ -286,6 +285,10 @@ private:
     QString yellowStyle;
     QString darkStyle;
     MicControlDialog *micDialog = nullptr;
+    // Channel programs: the picker and the manager stay hidden behind hidden menu entries.
+    void initChannelPrograms();
+    ChannelProgramForm *channelProgramForm = nullptr;
+    ManageProgramForm *manageProgramForm = nullptr;
     QStringList inProgramNames;
     QStringList outProgramNames;
     bool isUiInited = false;
