@@ -26,6 +26,7 @@
 #include "dsp/model/cinputchannel.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
+#include "dspwindowbed.h"
 #include "mainwindow.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
@@ -105,27 +106,11 @@ private:
 
     DevDspDialog *dspWindow()
     {
-        m_window->slot_showDevWindow(kDev);
-        DevWin *win = m_window->devWindow(kDev);
-        if (!win)
-            return nullptr;
-        DeviceWindow *dw = win->deviceWindow();
-        if (!DevsimRun::waitFor([dw] { return dw->form().dsp_bt->isVisible(); }, 8000))
-            return nullptr;
-        dw->form().dsp_bt->click();
-        DevDspDialog *w = dw->dspWindow();
-        if (!w)
-            return nullptr;
-        DspDiagramForm *page = w->form().pg_diagram;
-        if (!DevsimRun::waitFor(
-                [page] {
-                    return page->dspData() && page->dspData()->getInputChannels().size() == 4 &&
-                           page->dspData()->aecNodes()->size() == 1 && page->inputBlockBts.size() > 2 &&
-                           page->inputBlockBts.at(2).size() == 1;
-                },
-                8000))
-            return nullptr;
-        return w;
+        return DspWindowBed::openDspWindow(m_window, kDev, [](DspDiagramForm *page) {
+            return page->dspData()->getInputChannels().size() == 4 &&
+                   page->dspData()->aecNodes()->size() == 1 && page->inputBlockBts.size() > 2 &&
+                   page->inputBlockBts.at(2).size() == 1;
+        });
     }
 
     DspDiagramForm *diagram()
@@ -137,28 +122,10 @@ private:
     // Opens the editor of input ch, block b with a double click and returns it.
     template<class Editor> Editor *open(DspDiagramForm *page, int ch, int b)
     {
-        QPushButton *button = page->inputBlockBts.at(ch).at(b);
-        button->click();
-        button->click();
-        const QString id = QStringLiteral("%1_%2_1").arg(ch).arg(b);
-        Editor *found = nullptr;
-        DevsimRun::waitFor(
-            [&] {
-                for (Editor *e : page->window()->findChildren<Editor *>())
-                    if (e->objectName() == id && e->isVisible())
-                        found = e;
-                return found != nullptr;
-            },
-            3000);
-        return found;
+        return DspWindowBed::openBlockEditor<Editor>(page, ch, b, QString(), true);
     }
 
-    void closeWindow()
-    {
-        if (DevWin *w = m_window->devWindow(kDev))
-            w->close();
-        QTRY_VERIFY(!m_window->devWindow(kDev));
-    }
+    void closeWindow() { QVERIFY(DspWindowBed::closeDevWindow(m_window, kDev)); }
 
     void restart(const QJsonObject &extra)
     {
@@ -172,15 +139,7 @@ private:
     // Requests of one "ops" and blockFlag the device received, in order.
     QList<QJsonObject> received(const char *ops, const QString &flag)
     {
-        QList<QJsonObject> out;
-        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), kDev)) {
-            const QJsonObject r =
-                QJsonDocument::fromJson(e.value(QLatin1String("text")).toString().toUtf8()).object();
-            if (r.value(QLatin1String("ops")).toString() == QLatin1String(ops) &&
-                r.value(QLatin1String("blockFlag")).toString() == flag)
-                out.append(r);
-        }
-        return out;
+        return DspWindowBed::receivedRequests(m_sim, kDev, ops, flag);
     }
 
     static QString translated(const char *context, const char *text)

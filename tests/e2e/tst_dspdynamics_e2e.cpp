@@ -24,6 +24,7 @@
 #include "dsp/model/climititem.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
+#include "dspwindowbed.h"
 #include "mainwindow.h"
 #include "shell/managerbt.h"
 
@@ -90,53 +91,19 @@ private:
 
     DspDiagramForm *diagram()
     {
-        m_window->slot_showDevWindow(kDev);
-        DevWin *win = m_window->devWindow(kDev);
-        if (!win)
-            return nullptr;
-        DeviceWindow *dw = win->deviceWindow();
-        if (!DevsimRun::waitFor([dw] { return dw->form().dsp_bt->isVisible(); }, 8000))
-            return nullptr;
-        dw->form().dsp_bt->click();
-        DevDspDialog *w = dw->dspWindow();
-        if (!w)
-            return nullptr;
-        DspDiagramForm *page = w->form().pg_diagram;
-        if (!DevsimRun::waitFor(
-                [page] {
-                    return page->dspData() && page->dspData()->getInputChannels().size() == 4 &&
-                           !page->inputBlockBts.isEmpty() && page->inputBlockBts.at(0).size() == 3;
-                },
-                8000))
-            return nullptr;
-        return page;
+        return DspWindowBed::openDiagram(m_window, kDev, [](DspDiagramForm *page) {
+            return page->dspData()->getInputChannels().size() == 4 && !page->inputBlockBts.isEmpty() &&
+                   page->inputBlockBts.at(0).size() == 3;
+        });
     }
 
     // Opens the editor of input ch, block b with a double click and returns it.
     template<class Editor> Editor *open(DspDiagramForm *page, int ch, int b)
     {
-        QPushButton *button = page->inputBlockBts.at(ch).at(b);
-        button->click();
-        button->click();
-        const QString id = QStringLiteral("%1_%2_1").arg(ch).arg(b);
-        Editor *found = nullptr;
-        DevsimRun::waitFor(
-            [&] {
-                for (Editor *e : page->window()->findChildren<Editor *>())
-                    if (e->objectName() == id)
-                        found = e;
-                return found != nullptr;
-            },
-            3000);
-        return found;
+        return DspWindowBed::openBlockEditor<Editor>(page, ch, b);
     }
 
-    void closeWindow()
-    {
-        if (DevWin *w = m_window->devWindow(kDev))
-            w->close();
-        QTRY_VERIFY(!m_window->devWindow(kDev));
-    }
+    void closeWindow() { QVERIFY(DspWindowBed::closeDevWindow(m_window, kDev)); }
 
     void restart(const QJsonObject &extra)
     {
@@ -150,15 +117,7 @@ private:
     // Requests of one "ops" and blockFlag the device received, in order.
     QList<QJsonObject> received(const char *ops, const QString &flag)
     {
-        QList<QJsonObject> out;
-        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), kDev)) {
-            const QJsonObject r =
-                QJsonDocument::fromJson(e.value(QLatin1String("text")).toString().toUtf8()).object();
-            if (r.value(QLatin1String("ops")).toString() == QLatin1String(ops) &&
-                r.value(QLatin1String("blockFlag")).toString() == flag)
-                out.append(r);
-        }
-        return out;
+        return DspWindowBed::receivedRequests(m_sim, kDev, ops, flag);
     }
 
 private slots:

@@ -29,6 +29,7 @@
 #include "dsp/model/csignalgen.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
+#include "dspwindowbed.h"
 #include "mainwindow.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
@@ -115,53 +116,19 @@ private:
 
     DspDiagramForm *diagram()
     {
-        m_window->slot_showDevWindow(kDev);
-        DevWin *win = m_window->devWindow(kDev);
-        if (!win)
-            return nullptr;
-        DeviceWindow *dw = win->deviceWindow();
-        if (!DevsimRun::waitFor([dw] { return dw->form().dsp_bt->isVisible(); }, 8000))
-            return nullptr;
-        dw->form().dsp_bt->click();
-        DevDspDialog *w = dw->dspWindow();
-        if (!w)
-            return nullptr;
-        DspDiagramForm *page = w->form().pg_diagram;
-        if (!DevsimRun::waitFor(
-                [page] {
-                    return page->dspData() && page->dspData()->getInputChannels().size() == 4 &&
-                           !page->inputBlockBts.isEmpty() && page->inputBlockBts.at(0).size() == 4;
-                },
-                8000))
-            return nullptr;
-        return page;
+        return DspWindowBed::openDiagram(m_window, kDev, [](DspDiagramForm *page) {
+            return page->dspData()->getInputChannels().size() == 4 && !page->inputBlockBts.isEmpty() &&
+                   page->inputBlockBts.at(0).size() == 4;
+        });
     }
 
     // Opens the editor of input ch, block b with a double click and returns it.
     template<class Editor> Editor *open(DspDiagramForm *page, int ch, int b)
     {
-        QPushButton *button = page->inputBlockBts.at(ch).at(b);
-        button->click();
-        button->click();
-        const QString id = QStringLiteral("%1_%2_1").arg(ch).arg(b);
-        Editor *found = nullptr;
-        DevsimRun::waitFor(
-            [&] {
-                for (Editor *e : page->window()->findChildren<Editor *>())
-                    if (e->objectName() == id)
-                        found = e;
-                return found != nullptr;
-            },
-            3000);
-        return found;
+        return DspWindowBed::openBlockEditor<Editor>(page, ch, b);
     }
 
-    void closeWindow()
-    {
-        if (DevWin *w = m_window->devWindow(kDev))
-            w->close();
-        QTRY_VERIFY(!m_window->devWindow(kDev));
-    }
+    void closeWindow() { QVERIFY(DspWindowBed::closeDevWindow(m_window, kDev)); }
 
     void restart(const QJsonObject &extra)
     {
@@ -175,15 +142,7 @@ private:
     // Requests of one "ops" and blockFlag the device received, in order.
     QList<QJsonObject> received(const char *ops, const QString &flag)
     {
-        QList<QJsonObject> out;
-        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), kDev)) {
-            const QJsonObject r =
-                QJsonDocument::fromJson(e.value(QLatin1String("text")).toString().toUtf8()).object();
-            if (r.value(QLatin1String("ops")).toString() == QLatin1String(ops) &&
-                r.value(QLatin1String("blockFlag")).toString() == flag)
-                out.append(r);
-        }
-        return out;
+        return DspWindowBed::receivedRequests(m_sim, kDev, ops, flag);
     }
 
     static QString translated(const char *context, const char *text)
@@ -258,9 +217,11 @@ private slots:
         auto *gate = open<DspNoisegateForm>(page, 3, 0);
         QVERIFY(gate);
         QVERIFY(DevsimRun::waitFor(
-            [gate] { return gate->statusLabel()->text() == translated("DspNoisegateForm", "已开启"); }, 5000));
+            [gate] { return gate->statusLabel()->text() == translated("DspNoisegateForm", "已开启"); },
+            5000));
         QVERIFY(DevsimRun::waitFor(
-            [gate] { return gate->statusLabel()->text() == translated("DspNoisegateForm", "已关闭"); }, 5000));
+            [gate] { return gate->statusLabel()->text() == translated("DspNoisegateForm", "已关闭"); },
+            5000));
     }
 
     void readOnlyLockSendsNothing()
@@ -306,7 +267,8 @@ private slots:
         const QString flag = QStringLiteral("bf_in_ch_2_2");
         QVERIFY(
             DevsimRun::waitFor([this, &flag] { return received("setBorderProc", flag).size() >= 2; }, 5000));
-        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == translated("DspFbeForm", "Set Failed!"); }, 5000));
+        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == translated("DspFbeForm", "Set Failed!"); },
+                                   5000));
         QTest::qWait(300);
         const QList<QJsonObject> sent = received("setBorderProc", flag);
         QCOMPARE(sent.size(), 2); // 5, refused; the list goes back to "1级" and resends 3, refused

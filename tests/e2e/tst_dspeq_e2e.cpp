@@ -23,6 +23,7 @@
 #include "dsp/model/cinputchannel.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
+#include "dspwindowbed.h"
 #include "mainwindow.h"
 #include "platform/fontsubstitutes.h"
 #include "shell/appstartup.h"
@@ -120,63 +121,20 @@ private:
 
     DspDiagramForm *diagram()
     {
-        m_window->slot_showDevWindow(kDev);
-        DevWin *win = m_window->devWindow(kDev);
-        if (!win)
-            return nullptr;
-        DeviceWindow *dw = win->deviceWindow();
-        if (!DevsimRun::waitFor([dw] { return dw->form().dsp_bt->isVisible(); }, 8000))
-            return nullptr;
-        dw->form().dsp_bt->click();
-        DevDspDialog *w = dw->dspWindow();
-        if (!w)
-            return nullptr;
-        DspDiagramForm *page = w->form().pg_diagram;
-        if (!DevsimRun::waitFor(
-                [page] {
-                    return page->dspData() && page->dspData()->getInputChannels().size() == 2 &&
-                           !page->inputBlockBts.isEmpty() && page->inputBlockBts.at(0).size() == 3;
-                },
-                8000))
-            return nullptr;
-        return page;
+        return DspWindowBed::openDiagram(m_window, kDev, [](DspDiagramForm *page) {
+            return page->dspData()->getInputChannels().size() == 2 && !page->inputBlockBts.isEmpty() &&
+                   page->inputBlockBts.at(0).size() == 3;
+        });
     }
 
     DspEqHlpBlockForm *openEq(DspDiagramForm *page, int ch, int block, const QString &id)
     {
-        QPushButton *button = page->inputBlockBts.at(ch).at(block);
-        button->click();
-        button->click();
-        DspEqHlpBlockForm *found = nullptr;
-        DevsimRun::waitFor(
-            [&] {
-                for (DspEqHlpBlockForm *e : page->window()->findChildren<DspEqHlpBlockForm *>())
-                    if (e->objectName() == id && e->isVisible())
-                        found = e;
-                return found != nullptr;
-            },
-            3000);
-        return found;
+        return DspWindowBed::openBlockEditor<DspEqHlpBlockForm>(page, ch, block, id, true);
     }
 
-    QList<QJsonObject> received(const char *ops)
-    {
-        QList<QJsonObject> out;
-        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), kDev)) {
-            const QJsonObject r =
-                QJsonDocument::fromJson(e.value(QLatin1String("text")).toString().toUtf8()).object();
-            if (r.value(QLatin1String("ops")).toString() == QLatin1String(ops))
-                out.append(r);
-        }
-        return out;
-    }
+    QList<QJsonObject> received(const char *ops) { return DspWindowBed::receivedRequests(m_sim, kDev, ops); }
 
-    void closeWindow()
-    {
-        if (DevWin *w = m_window->devWindow(kDev))
-            w->close();
-        QTRY_VERIFY(!m_window->devWindow(kDev));
-    }
+    void closeWindow() { QVERIFY(DspWindowBed::closeDevWindow(m_window, kDev)); }
 
     void restart(const QJsonObject &extra)
     {

@@ -22,6 +22,7 @@
 #include "dsp/model/cinputchannel.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
+#include "dspwindowbed.h"
 #include "mainwindow.h"
 #include "modalcatcher.h"
 #include "platform/fontsubstitutes.h"
@@ -106,53 +107,19 @@ private:
 
     DspDiagramForm *diagram()
     {
-        m_window->slot_showDevWindow(kDev);
-        DevWin *win = m_window->devWindow(kDev);
-        if (!win)
-            return nullptr;
-        DeviceWindow *dw = win->deviceWindow();
-        if (!DevsimRun::waitFor([dw] { return dw->form().dsp_bt->isVisible(); }, 8000))
-            return nullptr;
-        dw->form().dsp_bt->click();
-        DevDspDialog *w = dw->dspWindow();
-        if (!w)
-            return nullptr;
-        DspDiagramForm *page = w->form().pg_diagram;
-        if (!DevsimRun::waitFor(
-                [page] {
-                    return page->dspData() && page->dspData()->getInputChannels().size() == 4 &&
-                           page->inputBlockBts.size() >= 4 && page->inputBlockBts.at(0).size() == 3;
-                },
-                8000))
-            return nullptr;
-        return page;
+        return DspWindowBed::openDiagram(m_window, kDev, [](DspDiagramForm *page) {
+            return page->dspData()->getInputChannels().size() == 4 && page->inputBlockBts.size() >= 4 &&
+                   page->inputBlockBts.at(0).size() == 3;
+        });
     }
 
     // Opens the editor of input ch, block b with a double click.
     DspFirForm *open(DspDiagramForm *page, int ch, int b)
     {
-        QPushButton *button = page->inputBlockBts.at(ch).at(b);
-        button->click();
-        button->click();
-        const QString id = QStringLiteral("%1_%2_1").arg(ch).arg(b);
-        DspFirForm *found = nullptr;
-        DevsimRun::waitFor(
-            [&] {
-                for (DspFirForm *e : page->window()->findChildren<DspFirForm *>())
-                    if (e->objectName() == id)
-                        found = e;
-                return found != nullptr;
-            },
-            3000);
-        return found;
+        return DspWindowBed::openBlockEditor<DspFirForm>(page, ch, b);
     }
 
-    void closeWindow()
-    {
-        if (DevWin *w = m_window->devWindow(kDev))
-            w->close();
-        QTRY_VERIFY(!m_window->devWindow(kDev));
-    }
+    void closeWindow() { QVERIFY(DspWindowBed::closeDevWindow(m_window, kDev)); }
 
     void restart(const QJsonObject &extra)
     {

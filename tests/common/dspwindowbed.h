@@ -1,0 +1,97 @@
+#pragma once
+
+// Steps the DSP editor end-to-end tests share: opening a device's DSP window from the main window,
+// opening a block editor from the diagram and reading what the device received.
+
+#include "bedfixture.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/devicewindowform.h"
+#include "devicewindow/devwin.h"
+#include "dsp/diagram/dspdiagramform.h"
+#include "dsp/window/devdspdialog.h"
+#include "dsp/window/devdspdialogform.h"
+#include "mainwindow.h"
+#include "shell/managerbt.h"
+
+#include <QJsonDocument>
+#include <QPushButton>
+
+#include <functional>
+
+namespace DspWindowBed {
+
+// Opens devId's device window and its DSP window, then waits until drawn(diagram) holds;
+// null when either window or the drawing does not come.
+inline DevDspDialog *openDspWindow(MainWindow *main, const QString &devId,
+                                   const std::function<bool(DspDiagramForm *)> &drawn)
+{
+    main->slot_showDevWindow(devId);
+    DevWin *win = main->devWindow(devId);
+    if (!win)
+        return nullptr;
+    DeviceWindow *dw = win->deviceWindow();
+    if (!DevsimRun::waitFor([dw] { return dw->form().dsp_bt->isVisible(); }, 8000))
+        return nullptr;
+    dw->form().dsp_bt->click();
+    DevDspDialog *w = dw->dspWindow();
+    if (!w)
+        return nullptr;
+    DspDiagramForm *page = w->form().pg_diagram;
+    if (!DevsimRun::waitFor([page, &drawn] { return page->dspData() && drawn(page); }, 8000))
+        return nullptr;
+    return w;
+}
+
+inline DspDiagramForm *openDiagram(MainWindow *main, const QString &devId,
+                                   const std::function<bool(DspDiagramForm *)> &drawn)
+{
+    DevDspDialog *w = openDspWindow(main, devId, drawn);
+    return w ? w->form().pg_diagram : nullptr;
+}
+
+// Opens the editor of input ch, block b with a double click and returns it (the one named id,
+// by default "ch_b_1"; only a shown one when visibleOnly).
+template<class Editor>
+Editor *openBlockEditor(DspDiagramForm *page, int ch, int b, QString id = QString(), bool visibleOnly = false)
+{
+    QPushButton *button = page->inputBlockBts.at(ch).at(b);
+    button->click();
+    button->click();
+    if (id.isEmpty())
+        id = QStringLiteral("%1_%2_1").arg(ch).arg(b);
+    Editor *found = nullptr;
+    DevsimRun::waitFor(
+        [&] {
+            for (Editor *e : page->window()->findChildren<Editor *>())
+                if (e->objectName() == id && (!visibleOnly || e->isVisible()))
+                    found = e;
+            return found != nullptr;
+        },
+        3000);
+    return found;
+}
+
+// Closes devId's device window; false when it is still there after 5 s.
+inline bool closeDevWindow(MainWindow *main, const QString &devId)
+{
+    if (DevWin *w = main->devWindow(devId))
+        w->close();
+    return DevsimRun::waitFor([main, devId] { return !main->devWindow(devId); }, 5000);
+}
+
+// Requests of one "ops" (and blockFlag, unless empty) the device received on UDP, in order.
+inline QList<QJsonObject> receivedRequests(const DevsimRun &sim, const QString &devId, const char *ops,
+                                           const QString &flag = QString())
+{
+    QList<QJsonObject> out;
+    for (const QJsonObject &e : sim.entries(QStringLiteral("in"), devId)) {
+        const QJsonObject r =
+            QJsonDocument::fromJson(e.value(QLatin1String("text")).toString().toUtf8()).object();
+        if (r.value(QLatin1String("ops")).toString() == QLatin1String(ops) &&
+            (flag.isEmpty() || r.value(QLatin1String("blockFlag")).toString() == flag))
+            out.append(r);
+    }
+    return out;
+}
+
+} // namespace DspWindowBed
