@@ -257,7 +257,9 @@ private slots:
         const QJsonObject asked = requests(kWindowed, QStringLiteral("getGainDbBatchIn")).last();
         QCOMPARE(asked.value(QLatin1String("idStart")).toString(), QStringLiteral("0"));
         QVERIFY(requests(kWindowed, QStringLiteral("getGainDb")).isEmpty());
-        QVERIFY(!requests(kWindowed, QStringLiteral("getGainDbBatchOut")).isEmpty());
+        // The output batch follows the input batch's reply, so it may come a moment later.
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return !requests(kWindowed, QStringLiteral("getGainDbBatchOut")).isEmpty(); }, 10000));
         in->scrollBar()->setValue(24);
         QVERIFY(DevsimRun::waitFor([&] { return inputs.at(0)->getGainDb() == -7.0f; }, 10000));
         QCOMPARE(inputs.at(15)->getGainDb(), -7.0f);
