@@ -10,7 +10,7 @@ top=$(pwd)
 
 PACKAGES=(build-essential cmake ninja-build ccache pkg-config
     qtbase5-dev qttools5-dev qttools5-dev-tools libqt5charts5-dev
-    iproute2 curl xvfb imagemagick fonts-noto-cjk fonts-liberation)
+    iproute2 curl xvfb imagemagick fonts-noto-cjk fonts-liberation python3)
 
 as_root() {
     if [ "$(id -u)" = 0 ]; then "$@"

@@ -50,6 +50,10 @@
 <context>
     <name>DspDiagramForm</name>
     <message>
+        <source>加载成功</source>
+        <translation>Loaded</translation>
+    </message>
+    <message>
         <source>保存配置成功</source>
         <translation>Configuration saved</translation>
     </message>
