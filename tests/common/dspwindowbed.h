@@ -10,11 +10,14 @@
 #include "dsp/diagram/dspdiagramform.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
+#include "app/appglobals.h"
 #include "mainwindow.h"
 #include "shell/managerbt.h"
+#include "shell/topmenuform.h"
 
 #include <QJsonDocument>
 #include <QPushButton>
+#include <QTest>
 
 #include <functional>
 
@@ -92,6 +95,23 @@ inline QList<QJsonObject> receivedRequests(const DevsimRun &sim, const QString &
             out.append(r);
     }
     return out;
+}
+
+// Switches the program's language as the top menu does; screenshot cases take both languages.
+inline void setLanguage(MainWindow *main, bool chinese)
+{
+    CanSwitchLanguage = true;
+    if (chinese)
+        main->topMenuForm()->on_chinese_bt_clicked();
+    else
+        main->topMenuForm()->on_english_bt_clicked();
+    QTest::qWait(300);
+}
+
+// The picture name's language part.
+inline QString languageTag(bool chinese)
+{
+    return chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
 }
 
 } // namespace DspWindowBed

@@ -216,6 +216,11 @@ private slots:
                  qPrintable(error));
         SettingsKeys::writeLanguage(true);
         g_isChinese = true;
+        if (!qEnvironmentVariable("TL_SCREENSHOT").isEmpty()) {
+            // The main window behind the dialog is scaled for the screen too.
+            installFontSubstitutes();
+            AppStartup::applyScreenScale();
+        }
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(

@@ -285,36 +285,42 @@ private slots:
         if (stem.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("screenshots only with TL_SCREENSHOT under Xvfb");
         restart(QJsonObject{{"dspLevel", "-12.5"}});
-        DevDspDialog *w = dspWindow();
-        QVERIFY(w);
-        DspDiagramForm *page = w->form().pg_diagram;
-        const struct
-        {
-            int ch;
-            const char *name;
-        } shots[] = {{0, "chaec"}, {1, "ducker"}};
-        for (const auto &s : shots) {
-            emit page->signal_closeall();
-            QTest::qWait(200);
-            QPushButton *button = page->inputBlockBts.at(s.ch).at(0);
-            button->click();
-            button->click();
-            QTRY_VERIFY_WITH_TIMEOUT(!page->window()->findChildren<CDragWidget *>().isEmpty(), 3000);
-            QTest::qWait(900);
-            QVERIFY(grabScreen(stem + QLatin1Char('-') + QLatin1String(s.name) + QStringLiteral(".png")));
+        for (const bool chinese : {true, false}) {
+            closeWindow();
+            DspWindowBed::setLanguage(m_window, chinese);
+            const QString png = DspWindowBed::languageTag(chinese) + QStringLiteral(".png");
+            DevDspDialog *w = dspWindow();
+            QVERIFY(w);
+            DspDiagramForm *page = w->form().pg_diagram;
+            const struct
+            {
+                int ch;
+                const char *name;
+            } shots[] = {{0, "chaec"}, {1, "ducker"}};
+            for (const auto &s : shots) {
+                emit page->signal_closeall();
+                QTest::qWait(200);
+                QPushButton *button = page->inputBlockBts.at(s.ch).at(0);
+                button->click();
+                button->click();
+                QTRY_VERIFY_WITH_TIMEOUT(!page->window()->findChildren<CDragWidget *>().isEmpty(), 3000);
+                QTest::qWait(900);
+                QVERIFY(grabScreen(stem + QLatin1Char('-') + QLatin1String(s.name) + png));
+            }
+            const struct
+            {
+                int func;
+                const char *name;
+            } nodes[] = {{0, "aecnode"}, {1, "agcnode"}};
+            for (const auto &n : nodes) {
+                emit page->signal_closeall();
+                QTest::qWait(200);
+                openNodeEditor(w, n.func);
+                QTest::qWait(900);
+                QVERIFY(grabScreen(stem + QLatin1Char('-') + QLatin1String(n.name) + png));
+            }
         }
-        const struct
-        {
-            int func;
-            const char *name;
-        } nodes[] = {{0, "aecnode"}, {1, "agcnode"}};
-        for (const auto &n : nodes) {
-            emit page->signal_closeall();
-            QTest::qWait(200);
-            openNodeEditor(w, n.func);
-            QTest::qWait(900);
-            QVERIFY(grabScreen(stem + QLatin1Char('-') + QLatin1String(n.name) + QStringLiteral(".png")));
-        }
+        closeWindow();
     }
 };
 

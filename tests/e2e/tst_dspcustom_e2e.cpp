@@ -25,6 +25,7 @@
 #include "dsp/model/coutputchannel.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
+#include "dspwindowbed.h"
 #include "mainwindow.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
@@ -315,18 +316,24 @@ private slots:
         const QString stem = qEnvironmentVariable("TL_SCREENSHOT");
         if (stem.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("screenshots only with TL_SCREENSHOT under Xvfb");
-        DspDiagramForm *page = diagram();
-        QVERIFY(page);
-        if (!page->findChild<QPushButton *>(QStringLiteral("save_bt"))->isVisible())
-            page->diy_bt->click();
-        auto *plus = page->findChild<QPushButton *>(QStringLiteral("addButton:In:1:0"));
-        QVERIFY(plus);
-        plus->click();
-        auto *eq = page->findChild<QPushButton *>(QStringLiteral("eq_bt"));
-        QEvent enter(QEvent::Enter);
-        QApplication::sendEvent(eq, &enter);
-        QTest::qWait(800);
-        QVERIFY(grabScreen(stem + QStringLiteral("-custom.png")));
+        for (const bool chinese : {true, false}) {
+            closeWindow();
+            DspWindowBed::setLanguage(m_window, chinese);
+            DspDiagramForm *page = diagram();
+            QVERIFY(page);
+            if (!page->findChild<QPushButton *>(QStringLiteral("save_bt"))->isVisible())
+                page->diy_bt->click();
+            auto *plus = page->findChild<QPushButton *>(QStringLiteral("addButton:In:1:0"));
+            QVERIFY(plus);
+            plus->click();
+            auto *eq = page->findChild<QPushButton *>(QStringLiteral("eq_bt"));
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(eq, &enter);
+            QTest::qWait(800);
+            QVERIFY(grabScreen(stem + QStringLiteral("-custom") + DspWindowBed::languageTag(chinese) +
+                               QStringLiteral(".png")));
+        }
+        closeWindow();
     }
 };
 

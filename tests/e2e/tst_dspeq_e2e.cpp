@@ -269,20 +269,26 @@ private slots:
         if (!screenshots())
             QSKIP("screenshots only with TL_SCREENSHOT under Xvfb");
         QDir().mkpath(QFileInfo(stem).absolutePath());
-        DspDiagramForm *page = diagram();
-        QVERIFY(page);
-        emit page->signal_closeall();
-        QTest::qWait(200);
-        DspEqHlpBlockForm *eq = openEq(page, 0, 1, QStringLiteral("0_1_0_2_1"));
-        QVERIFY(eq);
-        Mbtn *band = eq->getBandHandles().at(3);
-        mouse(band, QEvent::MouseButtonPress, QPoint(4, 4));
-        mouse(band, QEvent::MouseButtonRelease, QPoint(4, 4));
-        QTest::qWait(900);
-        QVERIFY(grabScreen(stem + QStringLiteral("-eq.png")));
-        eq->findChild<QPushButton *>(QStringLiteral("pb_show_phaseGraph"))->click();
-        QTest::qWait(600);
-        QVERIFY(grabScreen(stem + QStringLiteral("-eq-phase.png")));
+        for (const bool chinese : {true, false}) {
+            closeWindow();
+            DspWindowBed::setLanguage(m_window, chinese);
+            const QString png = DspWindowBed::languageTag(chinese) + QStringLiteral(".png");
+            DspDiagramForm *page = diagram();
+            QVERIFY(page);
+            emit page->signal_closeall();
+            QTest::qWait(200);
+            DspEqHlpBlockForm *eq = openEq(page, 0, 1, QStringLiteral("0_1_0_2_1"));
+            QVERIFY(eq);
+            Mbtn *band = eq->getBandHandles().at(3);
+            mouse(band, QEvent::MouseButtonPress, QPoint(4, 4));
+            mouse(band, QEvent::MouseButtonRelease, QPoint(4, 4));
+            QTest::qWait(900);
+            QVERIFY(grabScreen(stem + QStringLiteral("-eq") + png));
+            eq->findChild<QPushButton *>(QStringLiteral("pb_show_phaseGraph"))->click();
+            QTest::qWait(600);
+            QVERIFY(grabScreen(stem + QStringLiteral("-eq-phase") + png));
+        }
+        closeWindow();
     }
 };
 

@@ -22,6 +22,7 @@
 #include "dsp/model/climititem.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
+#include "dspwindowbed.h"
 #include "mainwindow.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
@@ -320,14 +321,20 @@ private slots:
         const QString stem = qEnvironmentVariable("TL_SCREENSHOT");
         if (stem.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("screenshots only with TL_SCREENSHOT under Xvfb");
-        DspDiagramForm *page = diagram();
-        QVERIFY(page);
-        QPushButton *block = page->inputBlockBts.at(2).at(0);
-        block->click();
-        block->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!page->window()->findChildren<CDragWidget *>().isEmpty(), 3000);
-        QTest::qWait(800);
-        QVERIFY(grabScreen(stem + QStringLiteral("-editor.png")));
+        for (const bool chinese : {true, false}) {
+            closeWindow();
+            DspWindowBed::setLanguage(m_window, chinese);
+            DspDiagramForm *page = diagram();
+            QVERIFY(page);
+            QPushButton *block = page->inputBlockBts.at(2).at(0);
+            block->click();
+            block->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!page->window()->findChildren<CDragWidget *>().isEmpty(), 3000);
+            QTest::qWait(800);
+            QVERIFY(grabScreen(stem + QStringLiteral("-editor") + DspWindowBed::languageTag(chinese) +
+                               QStringLiteral(".png")));
+        }
+        closeWindow();
     }
 };
 

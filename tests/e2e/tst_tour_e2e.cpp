@@ -4,7 +4,8 @@
 // and the DSP window's four pages, in both languages. One picture each.
 //
 // Run by tests/tools/tour.sh under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb
-// (TL_SCREEN applies the program's scaling for that screen); without them every case skips.
+// (TL_SCREEN applies the program's scaling for that screen); without them the picture cases skip
+// and the test checks only that switching the language with windows open leaves no Chinese text.
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
@@ -23,7 +24,11 @@
 #include "shell/topmenuform.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -52,6 +57,38 @@ QString langTag(bool chinese)
     return chinese ? QStringLiteral("chs") : QStringLiteral("en");
 }
 
+// Texts with Chinese characters on the shown widgets of every window (the language button's
+// "En/中" is the same in both languages).
+QStringList shownChineseTexts()
+{
+    static const QRegularExpression cjk(QStringLiteral("[\\x{3000}-\\x{303F}\\x{4E00}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
+    QStringList found;
+    const auto check = [&](QWidget *w, const QString &text) {
+        if (text.contains(cjk) && text != QStringLiteral("En/中"))
+            found << QStringLiteral("%1 %2 in %3: %4")
+                         .arg(QLatin1String(w->metaObject()->className()), w->objectName(),
+                              w->window()->objectName(), text);
+    };
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        check(top, top->windowTitle());
+        for (QWidget *w : top->findChildren<QWidget *>()) {
+            if (!w->isVisible())
+                continue;
+            if (auto *l = qobject_cast<QLabel *>(w))
+                check(w, l->text());
+            else if (auto *b = qobject_cast<QAbstractButton *>(w))
+                check(w, b->text());
+            else if (auto *e = qobject_cast<QLineEdit *>(w))
+                check(w, e->placeholderText());
+            else if (auto *c = qobject_cast<QComboBox *>(w))
+                check(w, c->currentText());
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 class TestTourE2e : public QObject
@@ -62,6 +99,12 @@ private:
     DevsimRun m_sim;
     MainWindow *m_window = nullptr;
     QString m_stem;
+
+    // The picture cases run only under Xvfb with TL_SCREENSHOT (tests/tools/tour.sh).
+    bool shots() const
+    {
+        return !m_stem.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb");
+    }
 
     bool grab(const QString &name)
     {
@@ -87,12 +130,12 @@ private slots:
     void initTestCase()
     {
         m_stem = qEnvironmentVariable("TL_SCREENSHOT");
-        if (m_stem.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("the tour runs only under Xvfb with TL_SCREENSHOT (tests/tools/tour.sh)");
         if (!DevsimRun::inBed())
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
-        AppStartup::applyScreenScale();
-        installFontSubstitutes();
+        if (shots()) {
+            AppStartup::applyScreenScale();
+            installFontSubstitutes();
+        }
         const QStringList ips = DevsimRun::deviceAddresses();
         QVERIFY(ips.size() >= 6);
         const auto device = [](const QString &id, const QString &ip, const char *name, const char *model,
@@ -151,6 +194,8 @@ private slots:
 
     void mainPages()
     {
+        if (!shots())
+            QSKIP("pictures only under Xvfb with TL_SCREENSHOT (tests/tools/tour.sh)");
         // The menu's own buttons, so that the menu shows the page as chosen.
         const char *const pages[][2] = {
             {"route", "pbRoute"}, {"clock", "pbClock"}, {"net", "pbNetwork"}, {"level", "pbVolume"}};
@@ -169,6 +214,8 @@ private slots:
 
     void deviceWindows()
     {
+        if (!shots())
+            QSKIP("pictures only under Xvfb with TL_SCREENSHOT (tests/tools/tour.sh)");
         for (const bool chinese : {true, false}) {
             setLanguage(chinese);
             for (const Family &f : kFamilies) {
@@ -197,6 +244,8 @@ private slots:
 
     void dspWindowPages()
     {
+        if (!shots())
+            QSKIP("pictures only under Xvfb with TL_SCREENSHOT (tests/tools/tour.sh)");
         for (const bool chinese : {true, false}) {
             setLanguage(chinese);
             m_window->slot_showDevWindow(kDsp);
@@ -223,6 +272,55 @@ private slots:
             dsp->close();
             closeDevWin(kDsp);
         }
+    }
+
+    // Chinese first, the device and DSP windows open on each page in turn; after the switch to
+    // English no shown text is left in Chinese, neither on the page in front nor on the others.
+    void languageSwitchWithWindowsOpen()
+    {
+        setLanguage(true);
+        m_window->slot_showDevWindow(kDsp);
+        QPointer<DevWin> win = m_window->devWindow(kDsp);
+        QVERIFY(win);
+        DeviceWindow *dw = win->deviceWindow();
+        QVERIFY(DevsimRun::waitFor([&] { return dw->form().dsp_bt->isVisible(); }, 10000));
+        QStringList left;
+        const auto look = [&](const QString &where) {
+            QTest::qWait(1500);
+            for (const QString &t : shownChineseTexts())
+                left << where + QStringLiteral(": ") + t;
+        };
+        // Each device window page, switched while it is shown.
+        for (QAbstractButton *b : dw->pageButtons()->buttons()) {
+            const int id = dw->pageButtons()->id(b);
+            if (id == 3 || id == 7 || !b->isVisible() || !b->isEnabled())
+                continue;
+            setLanguage(true);
+            b->click();
+            QTest::qWait(1500);
+            setLanguage(false);
+            look(b->objectName());
+        }
+        // The DSP window's pages.
+        setLanguage(true);
+        dw->form().dsp_bt->click();
+        QPointer<DevDspDialog> dsp = dw->dspWindow();
+        QVERIFY(dsp);
+        QVERIFY(DevsimRun::waitFor([&] { return !dsp->form().lab_cpuusage->text().isEmpty(); }, 10000));
+        DevDspDialogForm &form = dsp->form();
+        for (QPushButton *page : {form.pb_diagram, form.pb_channelvoice, form.pb_matrix, form.pb_program}) {
+            setLanguage(true);
+            page->click();
+            QTest::qWait(1500);
+            setLanguage(false);
+            look(page->objectName());
+        }
+        for (const QString &t : left)
+            qWarning().noquote() << t;
+        form.pb_diagram->click();
+        dsp->close();
+        closeDevWin(kDsp);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
     }
 };
 

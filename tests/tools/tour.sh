@@ -27,7 +27,7 @@ outdir=$(realpath -m "${1:-$build/tour}")
 # Each case writes both languages unless its own comment says otherwise.
 cases=(
     # Every family of device routing to each other: main pages, device windows, the DSP window's pages.
-    "tour tst_tour_e2e mainPages deviceWindows dspWindowPages"
+    "tour tst_tour_e2e mainPages deviceWindows dspWindowPages languageSwitchWithWindowsOpen"
     # Main window pages with their own devices: routing grid, overviews with the priority panel.
     "grid tst_routing_e2e screenshotGrid"
     "page tst_overview_e2e screenshotPages"

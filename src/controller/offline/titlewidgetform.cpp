@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 
 TitleWidgetForm::TitleWidgetForm(QWidget *parent)
     : QWidget(parent)
@@ -19,10 +20,10 @@ TitleWidgetForm::TitleWidgetForm(QWidget *parent)
     setStyleSheet(
         QStringLiteral("background-color: rgb(93,56,253);border:1px solid rgb(10,10,10);color:white;"));
 
-    auto *background = new QLabel(this);
-    background->setObjectName(QStringLiteral("background_lab"));
-    background->setGeometry(0, 0, 530, 30);
-    background->setStyleSheet(QStringLiteral("border:1px solid #333333;"));
+    m_background = new QLabel(this);
+    m_background->setObjectName(QStringLiteral("background_lab"));
+    m_background->setGeometry(0, 0, 530, 30);
+    m_background->setStyleSheet(QStringLiteral("border:1px solid #333333;"));
 
     m_showHide = new QPushButton(this);
     m_showHide->setObjectName(QStringLiteral("show_hide_bt"));
@@ -123,4 +124,10 @@ void TitleWidgetForm::on_all_bt_clicked()
 {
     m_allChecked = !m_allChecked;
     emit signal_selectAllChild(m_allChecked, groupNumber());
+}
+
+void TitleWidgetForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_background->setGeometry(rect());
 }

@@ -45,11 +45,14 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // The frame follows the row's width, so its edge never runs through the select-all button.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     int groupNumber() const;
     void setArrow();
 
+    QLabel *m_background = nullptr;
     QPushButton *m_showHide = nullptr;
     QPushButton *m_icon = nullptr;
     QLabel *m_name = nullptr;

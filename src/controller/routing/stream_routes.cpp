@@ -30,7 +30,8 @@ constexpr int kRouteSettleMs = 300;
 
 int columnWidth(StreamTable t, int w)
 {
-    static const int extra[] = {-30, 20, 10, 10, -10, 0};
+    // The multicast transmit column holds an address and a stream name: the widest texts.
+    static const int extra[] = {-30, 20, 10, 10, -10, 50};
     return w + extra[t];
 }
 

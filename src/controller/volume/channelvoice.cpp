@@ -507,12 +507,11 @@ void channelVoice::buildChannelItems(int netIn, int netOut, int phyIn, int phyOu
     const QString announced = dev ? dev->oemModel : m_devRecord.devModel;
     const QString model = dev ? dev->model : m_devRecord.model;
 
-    const auto make = [&](const char *word, const QString &cnText, const QString &enText, int n,
-                          const QString &name, bool analog) {
+    const auto make = [&](const char *word, int n, const QString &name, bool analog) {
         auto *row = new DataItem;
         const QString k = QLatin1String(word) + QLatin1Char(':') + QString::number(n);
         row->key = k;
-        row->fixedName = (g_isChinese ? cnText : enText) + QString::number(n + 1);
+        row->fixedName = VolumeRules::fixedName(k, g_isChinese);
         row->name = name;
         row->nameKey = QStringLiteral("ChannelName:") + k;
         row->meterKey = QStringLiteral("show_val_le:") + k;
@@ -529,7 +528,7 @@ void channelVoice::buildChannelItems(int netIn, int netOut, int phyIn, int phyOu
     for (int p = 0; p < phyIn + netIn; ++p) {
         DataItem *row = nullptr;
         if (p < phyIn) {
-            row = make("In", QStringLiteral("输入"), QStringLiteral("In"), p, phyRx.value(p), true);
+            row = make("In", p, phyRx.value(p), true);
             row->kind = VolumeRules::analogInputKind(m_pageModel, announced, model, p);
             if (row->kind == VolumeRules::PreampRow) {
                 row->gainIndex = QStringLiteral("0");
@@ -547,8 +546,7 @@ void channelVoice::buildChannelItems(int netIn, int netOut, int phyIn, int phyOu
                 row->powerOn = dev->powerAt(p) != 0;
             }
         } else {
-            row = make("netIn", QStringLiteral("网络输入"), QStringLiteral("NetIn"), p - phyIn,
-                       rx.value(p - phyIn), false);
+            row = make("netIn", p - phyIn, rx.value(p - phyIn), false);
         }
         m_inputItems << row;
     }
@@ -563,7 +561,7 @@ void channelVoice::buildChannelItems(int netIn, int netOut, int phyIn, int phyOu
     for (int p = 0; p < phyOut + netOut; ++p) {
         DataItem *row = nullptr;
         if (p < phyOut) {
-            row = make("out", QStringLiteral("输出"), QStringLiteral("Out"), p, phyTx.value(p), true);
+            row = make("out", p, phyTx.value(p), true);
             if (dev) {
                 const double g = dev->txPhyGainList.value(p, 0);
                 row->dbText = VolumeRules::dbText(g);
@@ -572,8 +570,7 @@ void channelVoice::buildChannelItems(int netIn, int netOut, int phyIn, int phyOu
                 row->muteKnown = true;
             }
         } else {
-            row = make("netOut", QStringLiteral("网络输出"), QStringLiteral("NetOut"), p - phyOut,
-                       tx.value(p - phyOut), false);
+            row = make("netOut", p - phyOut, tx.value(p - phyOut), false);
         }
         m_outputItems << row;
     }
@@ -872,8 +869,26 @@ void channelVoice::recvRequest(QString str)
 
 bool channelVoice::event(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange && m_inputBt)
+    if (event->type() == QEvent::LanguageChange && m_inputBt) {
         retranslate();
+        // The strips' fixed captions follow the language too.
+        for (QList<DataItem *> *rows : {&m_inputItems, &m_outputItems}) {
+            for (DataItem *row : *rows)
+                row->fixedName = VolumeRules::fixedName(row->key, g_isChinese);
+        }
+        for (QListWidget *list : {m_listIn, m_listOut}) {
+            for (int i = 0; list && i < list->count(); ++i) {
+                auto *strip = qobject_cast<FormChannelVoice *>(list->itemWidget(list->item(i)));
+                if (!strip)
+                    continue;
+                const QString caption = VolumeRules::fixedName(strip->objectName(), g_isChinese);
+                if (!caption.isEmpty()) {
+                    strip->fixedNameLabel()->setText(caption);
+                    strip->fixedNameLabel()->setToolTip(caption);
+                }
+            }
+        }
+    }
     return QWidget::event(event);
 }
 

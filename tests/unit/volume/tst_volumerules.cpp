@@ -199,6 +199,31 @@ private slots:
         QCOMPARE(trimClockLog(full, 100000), full);
         QCOMPARE(trimClockLog(QLatin1Char('b') + full, 100000), full);
     }
+
+    // The strips' fixed captions are made again when the language changes.
+    void fixedNames_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("chinese");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("analog in") << "In:0" << QStringLiteral("输入1") << "In1";
+        QTest::newRow("network in") << "netIn:15" << QStringLiteral("网络输入16") << "NetIn16";
+        QTest::newRow("analog out") << "out:1" << QStringLiteral("输出2") << "Out2";
+        QTest::newRow("network out") << "netOut:7" << QStringLiteral("网络输出8") << "NetOut8";
+        QTest::newRow("unknown kind") << "gainIn:0" << QString() << QString();
+        QTest::newRow("no number") << "In:x" << QString() << QString();
+        QTest::newRow("negative") << "In:-1" << QString() << QString();
+        QTest::newRow("no key") << "" << QString() << QString();
+    }
+
+    void fixedNames()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, chinese);
+        QFETCH(QString, english);
+        QCOMPARE(VolumeRules::fixedName(key, true), chinese);
+        QCOMPARE(VolumeRules::fixedName(key, false), english);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestVolumeRules)

@@ -284,8 +284,10 @@ void DspDiagramForm::buildForm()
     aec_config_bt = tool("aec_config_bt", QStringLiteral("aec config"), 1390);
     jump_lab = new QLabel(tr("跳转到："), this);
     jump_lab->setObjectName(QStringLiteral("jump_lab"));
-    jump_lab->move(50, 4);
-    jump_lab->setStyleSheet(QStringLiteral("color:white;"));
+    // Same row and height as the field, so the two stay together at every scale and language.
+    jump_lab->setGeometry(20, 7, 106, 25);
+    jump_lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    jump_lab->setStyleSheet(QStringLiteral("color:white;background-color:transparent;"));
     jump_le = new QLineEdit(this);
     jump_le->setObjectName(QStringLiteral("jump_le"));
     jump_le->setGeometry(131, 7, 70, 25);
@@ -398,7 +400,6 @@ void DspDiagramForm::retranslateForm()
 {
     pb_mic->setText(tr("话筒配置"));
     jump_lab->setText(tr("跳转到："));
-    jump_lab->adjustSize();
     static const char *const texts[][2] = {
         {"show_all_dsp_bt", QT_TR_NOOP("展开全部DSP")}, {"close_all_dsp_bt", QT_TR_NOOP("收起全部DSP")},
         {"load_bt", QT_TR_NOOP("加载通道程式")},        {"manage_bt", QT_TR_NOOP("管理通道程式")},

@@ -160,7 +160,7 @@ DspMatrixForm::DspMatrixForm(QWidget *parent)
         (*lab)->setObjectName(QLatin1String(labName));
         (*lab)->setGeometry(geo(40 + 140, y, 121, 25));
         (*lab)->setFont(buttonFont);
-        (*lab)->setStyleSheet(QStringLiteral("color: white;"));
+        (*lab)->setStyleSheet(QStringLiteral("color: white;background-color: transparent;"));
         (*lab)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         (*lab)->hide();
         *le = new QLineEdit(this);

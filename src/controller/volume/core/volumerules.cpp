@@ -120,4 +120,25 @@ int jumpTarget(const QString &text, int count, int offset)
     return offset + n - 1;
 }
 
+QString fixedName(const QString &key, bool chinese)
+{
+    static const struct
+    {
+        const char *word;
+        const char *cn;
+        const char *en;
+    } kinds[] = {{"In", "输入", "In"}, {"netIn", "网络输入", "NetIn"}, {"out", "输出", "Out"},
+                 {"netOut", "网络输出", "NetOut"}};
+    const QStringList parts = key.split(QLatin1Char(':'));
+    bool ok = false;
+    const int n = parts.value(1).toInt(&ok);
+    if (parts.size() != 2 || !ok || n < 0)
+        return QString();
+    for (const auto &k : kinds) {
+        if (parts.at(0) == QLatin1String(k.word))
+            return (chinese ? QString::fromUtf8(k.cn) : QString::fromLatin1(k.en)) + QString::number(n + 1);
+    }
+    return QString();
+}
+
 } // namespace VolumeRules

@@ -46,4 +46,8 @@ QString preampStepText(int val);
 // channels of the tab; -1 when the text is not a number in 1 .. count.
 int jumpTarget(const QString &text, int count, int offset);
 
+// A strip's fixed caption from its key ("In:0", "netIn:3", "out:1", "netOut:7"): the channel kind
+// in the shown language and the 1-based number; empty for a key of no kind.
+QString fixedName(const QString &key, bool chinese);
+
 } // namespace VolumeRules
