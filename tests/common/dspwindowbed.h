@@ -12,9 +12,12 @@
 #include "dsp/window/devdspdialogform.h"
 #include "app/appglobals.h"
 #include "mainwindow.h"
+#include "platform/fontsubstitutes.h"
+#include "shell/appstartup.h"
 #include "shell/managerbt.h"
 #include "shell/topmenuform.h"
 
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QTest>
@@ -95,6 +98,17 @@ inline QList<QJsonObject> receivedRequests(const DevsimRun &sim, const QString &
             out.append(r);
     }
     return out;
+}
+
+// For pictures (TL_SCREENSHOT under Xvfb): the fonts and the scaling the program gives itself on
+// the screen (TL_SCREEN). Call before the main window is made.
+inline void scaleForScreenshots()
+{
+    if (qEnvironmentVariable("TL_SCREENSHOT").isEmpty() ||
+        QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    installFontSubstitutes();
+    AppStartup::applyScreenScale();
 }
 
 // Switches the program's language as the top menu does; screenshot cases take both languages.

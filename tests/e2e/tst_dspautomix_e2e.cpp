@@ -24,6 +24,7 @@
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
+#include "dspwindowbed.h"
 #include "mainwindow.h"
 #include "modalcatcher.h"
 #include "shell/managerbt.h"
@@ -196,6 +197,7 @@ private slots:
         QString error;
         QVERIFY2(m_sim.start({device(m_ip)}, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
+        DspWindowBed::scaleForScreenshots();
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(ready, 20000));

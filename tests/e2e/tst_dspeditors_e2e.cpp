@@ -159,6 +159,7 @@ private slots:
         QString error;
         QVERIFY2(m_sim.start({device(m_ip)}, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
+        DspWindowBed::scaleForScreenshots();
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(ready, 20000));

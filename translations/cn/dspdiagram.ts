@@ -50,6 +50,34 @@
 <context>
     <name>DspDiagramForm</name>
     <message>
+        <source>Add AEC Channels</source>
+        <translation>添加回声消除通道</translation>
+    </message>
+    <message>
+        <source>Add AutoMixer</source>
+        <translation>添加自动混音</translation>
+    </message>
+    <message>
+        <source>Diy</source>
+        <translation>自定义</translation>
+    </message>
+    <message>
+        <source>Save Diy</source>
+        <translation>保存自定义</translation>
+    </message>
+    <message>
+        <source>Revoke All Modifications</source>
+        <translation>撤销所有修改</translation>
+    </message>
+    <message>
+        <source>autoMixer config</source>
+        <translation>自动混音配置</translation>
+    </message>
+    <message>
+        <source>aec config</source>
+        <translation>回声消除配置</translation>
+    </message>
+    <message>
         <source>加载成功</source>
         <translation>加载成功</translation>
     </message>

@@ -50,6 +50,34 @@
 <context>
     <name>DspDiagramForm</name>
     <message>
+        <source>Add AEC Channels</source>
+        <translation>Add AEC Channels</translation>
+    </message>
+    <message>
+        <source>Add AutoMixer</source>
+        <translation>Add AutoMixer</translation>
+    </message>
+    <message>
+        <source>Diy</source>
+        <translation>Diy</translation>
+    </message>
+    <message>
+        <source>Save Diy</source>
+        <translation>Save Diy</translation>
+    </message>
+    <message>
+        <source>Revoke All Modifications</source>
+        <translation>Revoke All Modifications</translation>
+    </message>
+    <message>
+        <source>autoMixer config</source>
+        <translation>autoMixer config</translation>
+    </message>
+    <message>
+        <source>aec config</source>
+        <translation>aec config</translation>
+    </message>
+    <message>
         <source>加载成功</source>
         <translation>Loaded</translation>
     </message>

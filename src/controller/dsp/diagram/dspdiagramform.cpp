@@ -269,19 +269,19 @@ void DspDiagramForm::buildForm()
         b->move(x, 5);
         return b;
     };
-    addAec_bt = tool("addAec_bt", QStringLiteral("Add AEC Channels"), 210);
-    addAuto_bt = tool("addAuto_bt", QStringLiteral("Add AutoMixer"), 353);
-    diy_bt = tool("diy_bt", QStringLiteral("Diy"), 470);
-    save_bt = tool("save_bt", QStringLiteral("Save Diy"), 526);
-    revoke_bt = tool("revoke_bt", QStringLiteral("Revoke All Modifications"), 610);
+    addAec_bt = tool("addAec_bt", tr("Add AEC Channels"), 210);
+    addAuto_bt = tool("addAuto_bt", tr("Add AutoMixer"), 353);
+    diy_bt = tool("diy_bt", tr("Diy"), 470);
+    save_bt = tool("save_bt", tr("Save Diy"), 526);
+    revoke_bt = tool("revoke_bt", tr("Revoke All Modifications"), 610);
     diy_cpu = tool("diy_cpu", QStringLiteral("CPU: 20%"), 900);
     diy_cpu->setEnabled(false);
     diy_rb_forceadd = new QRadioButton(QStringLiteral("ForceAdd"), btwidget);
     diy_rb_forceadd->setObjectName(QStringLiteral("diy_rb_forceadd"));
     diy_rb_forceadd->move(994, 10);
     pb_mic = tool("pb_mic", tr("话筒配置"), 1105);
-    autoMixer_config_bt = tool("autoMixer_config_bt", QStringLiteral("autoMixer config"), 1240);
-    aec_config_bt = tool("aec_config_bt", QStringLiteral("aec config"), 1390);
+    autoMixer_config_bt = tool("autoMixer_config_bt", tr("autoMixer config"), 1240);
+    aec_config_bt = tool("aec_config_bt", tr("aec config"), 1390);
     jump_lab = new QLabel(tr("跳转到："), this);
     jump_lab->setObjectName(QStringLiteral("jump_lab"));
     // Same row and height as the field, so the two stay together at every scale and language.
@@ -390,7 +390,8 @@ void DspDiagramForm::setupStyles()
                        "QDoubleSpinBox::up-button{image:url(:/pic/up_blue.png);width:%1px;height:%1px;}"
                        "QDoubleSpinBox::down-button{image:url(:/pic/down_blue.png);width:%1px;height:%1px;}")
             .arg(px(13)));
-    revoke_bt->setFixedSize(g_isChinese ? px(140) : px(210), px(30));
+    // Never narrower than its text: fonts do not shrink as far as sizes on small screens.
+    revoke_bt->setFixedSize(qMax(g_isChinese ? px(140) : px(210), revoke_bt->sizeHint().width()), px(30));
     for (QWidget *menu : m_popups)
         if (menu != gain_spinBox)
             menu->setStyleSheet(menuStyle);
@@ -399,6 +400,13 @@ void DspDiagramForm::setupStyles()
 void DspDiagramForm::retranslateForm()
 {
     pb_mic->setText(tr("话筒配置"));
+    addAec_bt->setText(tr("Add AEC Channels"));
+    addAuto_bt->setText(tr("Add AutoMixer"));
+    diy_bt->setText(tr("Diy"));
+    save_bt->setText(tr("Save Diy"));
+    revoke_bt->setText(tr("Revoke All Modifications"));
+    autoMixer_config_bt->setText(tr("autoMixer config"));
+    aec_config_bt->setText(tr("aec config"));
     jump_lab->setText(tr("跳转到："));
     static const char *const texts[][2] = {
         {"show_all_dsp_bt", QT_TR_NOOP("展开全部DSP")}, {"close_all_dsp_bt", QT_TR_NOOP("收起全部DSP")},
@@ -408,7 +416,9 @@ void DspDiagramForm::retranslateForm()
         if (auto *b = channel_menu->findChild<QPushButton *>(QLatin1String(p[0])))
             b->setText(tr(p[1]));
     }
-    pb_mic->resize(pb_mic->sizeHint().width(), pb_mic->height());
+    for (QPushButton *b : {pb_mic, addAec_bt, addAuto_bt, diy_bt, save_bt, revoke_bt, autoMixer_config_bt,
+                           aec_config_bt})
+        b->resize(b->sizeHint().width(), b->height());
 }
 
 void DspDiagramForm::hidePopups()
@@ -710,7 +720,7 @@ bool DspDiagramForm::event(QEvent *e)
         const QString model = modelText(&known);
         if (!known)
             return false;
-        revoke_bt->setFixedSize(g_isChinese ? px(140) : px(210), px(30));
+        revoke_bt->setFixedSize(qMax(g_isChinese ? px(140) : px(210), revoke_bt->sizeHint().width()), px(30));
         if (!DevModelLists::contains(11, model)) {
             output_widget->setMinimumWidth(0);
             input_widget->setMinimumWidth(0);
