@@ -17,6 +17,7 @@
 #include "overview/newdelaycounter.h"
 #include "platform/fontsubstitutes.h"
 #include "shell/appstartup.h"
+#include "shell/topmenuform.h"
 #include "volume/channelvoice.h"
 #include "volume/formchannelvoice.h"
 
@@ -232,30 +233,40 @@ private slots:
         const auto wanted = [&only](const char *page) {
             return only == QLatin1String("all") || only == QLatin1String(page);
         };
-        DeviceWindow *dw = open(kMixer);
-        QVERIFY(dw);
-        QWidget *top = m_window->devWindow(kMixer);
-        top->raise();
-        top->activateWindow();
-        if (wanted("volume")) {
-            dw->pageButtons()->button(4)->click();
-            QTest::qWait(2500);
-            QVERIFY(grab(stem + QStringLiteral("-volume.png")));
-            dw->voicePage()->outputTab()->click();
-            QTest::qWait(1500);
-            QVERIFY(grab(stem + QStringLiteral("-volume-out.png")));
-            dw->voicePage()->inputTab()->click();
-        }
-        if (wanted("delay")) {
-            dw->delayPage()->refreshChannels(kMixer);
-            dw->pageButtons()->button(5)->click();
-            QTest::qWait(3500);
-            QVERIFY(grab(stem + QStringLiteral("-delay.png")));
-        }
-        if (wanted("clock")) {
-            dw->pageButtons()->button(6)->click();
-            QTest::qWait(2500);
-            QVERIFY(grab(stem + QStringLiteral("-clock.png")));
+        CanSwitchLanguage = true;
+        for (const bool chinese : {true, false}) {
+            if (chinese)
+                m_window->topMenuForm()->on_chinese_bt_clicked();
+            else
+                m_window->topMenuForm()->on_english_bt_clicked();
+            QTest::qWait(300);
+            const QString png = (chinese ? QStringLiteral("-chs") : QStringLiteral("-en")) + QStringLiteral(".png");
+            DeviceWindow *dw = open(kMixer);
+            QVERIFY(dw);
+            QWidget *top = m_window->devWindow(kMixer);
+            top->raise();
+            top->activateWindow();
+            if (wanted("volume")) {
+                dw->pageButtons()->button(4)->click();
+                QTest::qWait(2500);
+                QVERIFY(grab(stem + QStringLiteral("-volume") + png));
+                dw->voicePage()->outputTab()->click();
+                QTest::qWait(1500);
+                QVERIFY(grab(stem + QStringLiteral("-volume-out") + png));
+                dw->voicePage()->inputTab()->click();
+            }
+            if (wanted("delay")) {
+                dw->delayPage()->refreshChannels(kMixer);
+                dw->pageButtons()->button(5)->click();
+                QTest::qWait(3500);
+                QVERIFY(grab(stem + QStringLiteral("-delay") + png));
+            }
+            if (wanted("clock")) {
+                dw->pageButtons()->button(6)->click();
+                QTest::qWait(2500);
+                QVERIFY(grab(stem + QStringLiteral("-clock") + png));
+            }
+            dw->pageButtons()->button(0)->click();
         }
     }
 };

@@ -16,8 +16,8 @@
 #   --devwin        a device window's settings page instead, for a simulated device, with the language
 #                   switch on: writes OUT-chs.png and OUT-en.png
 #   --devpage       with --devwin, the device window page to show (default settings); volume, delay and
-#                   clock show a simulated device whose meters move: OUT-volume.png (and OUT-volume-out.png,
-#                   the output tab), OUT-delay.png, OUT-clock.png; all writes every one of them; stream
+#                   clock show a simulated device whose meters move: OUT-volume-{chs,en}.png (and
+#                   OUT-volume-out-*.png, the output tab), OUT-delay-*.png, OUT-clock-*.png; all writes every one of them; stream
 #                   the stream page: OUT-{chs,en}-routes.png, OUT-{chs,en}-route.png (route dialog), OUT-{chs,en}-mcast.png;
 #                   maintenance the maintenance page in user modes 2 and 1:
 #                   OUT-maintenance-{chs,en}.png, OUT-maintenance-{chs,en}-console.png

@@ -247,6 +247,9 @@ void channelVoice::retranslate()
     m_jumpOut->setPlaceholderText(QStringLiteral("1-1536"));
     for (QLineEdit *e : {m_jumpIn, m_jumpIn2, m_jumpOut2})
         e->setPlaceholderText(QString());
+    // Room for the labels of either language: fonts do not shrink as far as sizes on small screens.
+    for (QWidget *row : {m_widgetIn, m_widgetOut})
+        row->resize(qMax(px(360), row->sizeHint().width()), row->height());
 }
 
 QScrollBar *channelVoice::inputScrollBar() const
