@@ -3,6 +3,8 @@
 // Steps the DSP editor end-to-end tests share: opening a device's DSP window from the main window,
 // opening a block editor from the diagram and reading what the device received.
 
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
 #include "bedfixture.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
@@ -10,7 +12,6 @@
 #include "dsp/diagram/dspdiagramform.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
-#include "app/appglobals.h"
 #include "mainwindow.h"
 #include "platform/fontsubstitutes.h"
 #include "shell/appstartup.h"
@@ -18,6 +19,7 @@
 #include "shell/topmenuform.h"
 
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QTest>
@@ -109,6 +111,31 @@ inline void scaleForScreenshots()
         return;
     installFontSubstitutes();
     AppStartup::applyScreenScale();
+}
+
+// The editor tests' start: the simulated devices, then the main window in English (scaled for
+// pictures), shown once ready() holds. False, with *error set, when either does not come.
+inline bool startMainWindow(DevsimRun &sim, const QJsonArray &devices, MainWindow **window, bool (*ready)(),
+                            QString *error)
+{
+    if (!sim.start(devices, error))
+        return false;
+    SettingsKeys::writeLanguage(false);
+    scaleForScreenshots();
+    *window = new MainWindow;
+    (*window)->show();
+    if (DevsimRun::waitFor(ready, 20000))
+        return true;
+    *error = QStringLiteral("the simulated devices were not ready within 20 s");
+    return false;
+}
+
+// The end of a test: the main window, then the simulated devices.
+inline void stopMainWindow(DevsimRun &sim, MainWindow **window)
+{
+    delete *window;
+    *window = nullptr;
+    sim.stop();
 }
 
 // Switches the program's language as the top menu does; screenshot cases take both languages.

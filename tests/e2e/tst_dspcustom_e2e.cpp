@@ -207,20 +207,11 @@ private slots:
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
         m_ip = DevsimRun::deviceAddresses().value(0);
         QString error;
-        QVERIFY2(m_sim.start({device(m_ip)}, &error), qPrintable(error));
-        SettingsKeys::writeLanguage(false);
-        DspWindowBed::scaleForScreenshots();
-        m_window = new MainWindow;
-        m_window->show();
-        QVERIFY(DevsimRun::waitFor(ready, 20000));
+        QVERIFY2(DspWindowBed::startMainWindow(m_sim, {device(m_ip)}, &m_window, ready, &error),
+                 qPrintable(error));
     }
 
-    void cleanupTestCase()
-    {
-        delete m_window;
-        m_window = nullptr;
-        m_sim.stop();
-    }
+    void cleanupTestCase() { DspWindowBed::stopMainWindow(m_sim, &m_window); }
 
     void saveReachesTheDevice()
     {
