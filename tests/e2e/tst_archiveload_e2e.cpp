@@ -416,6 +416,14 @@ private slots:
 
     void fixedRateModelStopsTheRun()
     {
+        // The case needs the controller to know the device's own 96 kHz first; on a busy machine that
+        // may come after the device is otherwise ready.
+        QVERIFY(DevsimRun::waitFor(
+            [] {
+                const s_lib_dev *d = userCallLib_getDevById("LD-0404");
+                return d && d->sampleRate == 96000;
+            },
+            15000));
         resetProject({archived("ARC-4", QStringLiteral("kvr208"))});
         m_form->refreshDevList();
         QCOMPARE(m_form->devMap(), (QMap<QString, QString>{{"ARC-4", "LD-0404"}}));
