@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 const QString kDevId = QStringLiteral("E2E-1");
@@ -121,6 +123,7 @@ private slots:
         QVERIFY(
             DevsimRun::waitFor([this] { return !requests(QStringLiteral("getCustomStr")).isEmpty(); }, 3000));
         QList<QJsonObject> seen;
+        QList<qint64> gaps;
         for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), kDevId)) {
             const QString text = e.value(QLatin1String("text")).toString();
             for (const auto &q : expected) {
@@ -137,11 +140,17 @@ private slots:
             if (i > 0) {
                 const qint64 gap = qint64(seen.at(i).value(QLatin1String("t")).toDouble() -
                                           seen.at(i - 1).value(QLatin1String("t")).toDouble());
+                // Times are taken when the simulator reads the datagram: one read late on a busy
+                // machine shortens the next gap, so single gaps only prove the queries are not a burst.
                 QVERIFY2(
-                    gap >= 18 && gap < 1000,
+                    gap >= 5 && gap < 1000,
                     qPrintable(QStringLiteral("query %1 came %2 ms after the one before").arg(i).arg(gap)));
+                gaps << gap;
             }
         }
+        std::sort(gaps.begin(), gaps.end());
+        QVERIFY2(gaps.at(gaps.size() / 2) >= 18,
+                 qPrintable(QStringLiteral("median gap %1 ms").arg(gaps.at(gaps.size() / 2))));
 
         // Their replies fill the record.
         QVERIFY(DevsimRun::waitFor(
