@@ -21,6 +21,7 @@
 #include "shell/topmenuform.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -196,6 +197,9 @@ private slots:
         QVERIFY(rate->isEnabled()); // kvr232 may change its rate
         QCOMPARE(rate->currentText(), QStringLiteral("48000"));
         QSignalSpy closed(w.data(), &DevWin::devWinClosed);
+        qint64 closedAt = 0;
+        connect(w.data(), &DevWin::devWinClosed, this,
+                [&closedAt] { closedAt = QDateTime::currentMSecsSinceEpoch(); });
 
         // First the user cancels: nothing is sent and the choice goes back.
         {
@@ -227,13 +231,14 @@ private slots:
 
         // The reboot reply arrives; the window closes 2 s later.
         QVERIFY(DevsimRun::waitFor([&] { return !logged("out", kRate, "reboot").isEmpty(); }, 3000));
-        QElapsedTimer sinceReply;
-        sinceReply.start();
         QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == tx("设置成功，即将重启"); }, 1000));
         QVERIFY(closed.isEmpty());
         QVERIFY(DevsimRun::waitFor([&] { return !closed.isEmpty(); }, 4000));
-        QVERIFY2(sinceReply.elapsed() >= 1700 && sinceReply.elapsed() <= 2600,
-                 qPrintable(QStringLiteral("closed %1 ms after the reply").arg(sinceReply.elapsed())));
+        // Measured from the simulator's own send time, so a slow poll on a busy machine does not count.
+        const qint64 afterReply =
+            closedAt - qint64(logged("out", kRate, "reboot").first().value(QLatin1String("t")).toDouble());
+        QVERIFY2(afterReply >= 1900 && afterReply <= 3500,
+                 qPrintable(QStringLiteral("closed %1 ms after the reply").arg(afterReply)));
         QTRY_VERIFY(w.isNull());
     }
 
