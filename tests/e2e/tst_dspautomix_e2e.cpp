@@ -211,8 +211,13 @@ private slots:
         DspAutomixChForm *second = editor->strips().at(1);
         QVERIFY(DevsimRun::waitFor([first] { return first->sld_volume->value() == 480; }, 5000));
         QCOMPARE(second->sld_volume->value(), 300);
-        QCOMPARE(first->lab_openState->text(), translated("DspAutomixChForm", "已开启"));
-        QCOMPARE(second->lab_openState->text(), translated("DspAutomixChForm", "未开启"));
+        // The gate states come by their own poll, which may answer after the levels.
+        QVERIFY(DevsimRun::waitFor(
+            [first, second] {
+                return first->lab_openState->text() == translated("DspAutomixChForm", "已开启") &&
+                       second->lab_openState->text() == translated("DspAutomixChForm", "未开启");
+            },
+            5000));
         QVERIFY(!received("getAutomixActive").isEmpty());
         QCOMPARE(received("getAutomixVolumeDbPost").first().value(QLatin1String("nodeId")).toString(),
                  QStringLiteral("1"));
