@@ -10,6 +10,7 @@
 #include "devicewindow/devicewindowform.h"
 #include "devicewindow/devwin.h"
 #include "dsp/diagram/dspdiagramform.h"
+#include "dsp/editors/cdragwidget.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "mainwindow.h"
@@ -153,6 +154,27 @@ inline void setLanguage(MainWindow *main, bool chinese)
 inline QString languageTag(bool chinese)
 {
     return chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
+}
+
+// One picture of each named editor of input ch (block index, name), stem-name-lang.png, each
+// opened alone in its frame.
+inline bool grabBlockEditors(DspDiagramForm *page, int ch, const QList<QPair<int, QString>> &shots,
+                             const QString &stem, bool chinese)
+{
+    for (const auto &shot : shots) {
+        emit page->signal_closeall();
+        QTest::qWait(200);
+        QPushButton *button = page->inputBlockBts.at(ch).at(shot.first);
+        button->click();
+        button->click();
+        if (!DevsimRun::waitFor([page] { return !page->window()->findChildren<CDragWidget *>().isEmpty(); },
+                                3000))
+            return false;
+        QTest::qWait(900);
+        if (!grabScreen(stem + QLatin1Char('-') + shot.second + languageTag(chinese) + QStringLiteral(".png")))
+            return false;
+    }
+    return true;
 }
 
 } // namespace DspWindowBed

@@ -193,22 +193,8 @@ private slots:
             DspWindowBed::setLanguage(m_window, chinese);
             DspDiagramForm *page = diagram();
             QVERIFY(page);
-            const struct
-            {
-                int block;
-                const char *name;
-            } shots[] = {{0, "compress"}, {1, "expand"}, {2, "limit"}};
-            for (const auto &s : shots) {
-                emit page->signal_closeall();
-                QTest::qWait(200);
-                QPushButton *button = page->inputBlockBts.at(1).at(s.block);
-                button->click();
-                button->click();
-                QTRY_VERIFY_WITH_TIMEOUT(!page->window()->findChildren<CDragWidget *>().isEmpty(), 3000);
-                QTest::qWait(900);
-                QVERIFY(grabScreen(stem + QLatin1Char('-') + QLatin1String(s.name) +
-                                   DspWindowBed::languageTag(chinese) + QStringLiteral(".png")));
-            }
+            QVERIFY(DspWindowBed::grabBlockEditors(page, 1, {{0, "compress"}, {1, "expand"}, {2, "limit"}}, stem,
+                                                   chinese));
         }
         closeWindow();
     }

@@ -297,22 +297,8 @@ private slots:
             DspWindowBed::setLanguage(m_window, chinese);
             DspDiagramForm *page = diagram();
             QVERIFY(page);
-            const struct
-            {
-                int block;
-                const char *name;
-            } shots[] = {{0, "noisegate"}, {1, "delay"}, {2, "fbe"}, {3, "signalgen"}};
-            for (const auto &s : shots) {
-                emit page->signal_closeall();
-                QTest::qWait(200);
-                QPushButton *button = page->inputBlockBts.at(0).at(s.block);
-                button->click();
-                button->click();
-                QTRY_VERIFY_WITH_TIMEOUT(!page->window()->findChildren<CDragWidget *>().isEmpty(), 3000);
-                QTest::qWait(900);
-                QVERIFY(grabScreen(stem + QLatin1Char('-') + QLatin1String(s.name) +
-                                   DspWindowBed::languageTag(chinese) + QStringLiteral(".png")));
-            }
+            QVERIFY(DspWindowBed::grabBlockEditors(
+                page, 0, {{0, "noisegate"}, {1, "delay"}, {2, "fbe"}, {3, "signalgen"}}, stem, chinese));
         }
         closeWindow();
     }

@@ -270,16 +270,11 @@ private slots:
         if (stem.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("screenshots only with TL_SCREENSHOT under Xvfb");
         restart(QJsonObject());
-        CanSwitchLanguage = true;
         for (const bool chinese : {true, false}) {
-            if (chinese)
-                m_window->topMenuForm()->on_chinese_bt_clicked();
-            else
-                m_window->topMenuForm()->on_english_bt_clicked();
-            QTest::qWait(300);
+            DspWindowBed::setLanguage(m_window, chinese);
             DspDiagramForm *page = diagram();
             QVERIFY(page);
-            const QString lang = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
+            const QString lang = DspWindowBed::languageTag(chinese);
             emit page->signal_closeall();
             QTest::qWait(200);
             QVERIFY(open(page, 0, 2));
