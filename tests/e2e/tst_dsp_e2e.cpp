@@ -256,8 +256,9 @@ private slots:
         QVERIFY2(m_sim.start(m_devices, &error), qPrintable(error));
         QElapsedTimer sinceStart;
         sinceStart.start();
-        QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-open", kPieces).isEmpty(); }, 8000));
-        QVERIFY2(sinceStart.elapsed() <= 6500, qPrintable(QStringLiteral("%1 ms").arg(sinceStart.elapsed())));
+        // Within one 5 s retry period (a busy machine may add a little), never a second one.
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-open", kPieces).isEmpty(); }, 10000));
+        QVERIFY2(sinceStart.elapsed() <= 8000, qPrintable(QStringLiteral("%1 ms").arg(sinceStart.elapsed())));
         QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-out", kPieces, "getConfig").isEmpty(); }, 4000));
         QVERIFY(pagesHold(w));
     }

@@ -390,8 +390,7 @@ void DspDiagramForm::setupStyles()
                        "QDoubleSpinBox::up-button{image:url(:/pic/up_blue.png);width:%1px;height:%1px;}"
                        "QDoubleSpinBox::down-button{image:url(:/pic/down_blue.png);width:%1px;height:%1px;}")
             .arg(px(13)));
-    // Never narrower than its text: fonts do not shrink as far as sizes on small screens.
-    revoke_bt->setFixedSize(qMax(g_isChinese ? px(140) : px(210), revoke_bt->sizeHint().width()), px(30));
+    fitRevokeButton();
     for (QWidget *menu : m_popups)
         if (menu != gain_spinBox)
             menu->setStyleSheet(menuStyle);
@@ -419,6 +418,12 @@ void DspDiagramForm::retranslateForm()
     for (QPushButton *b : {pb_mic, addAec_bt, addAuto_bt, diy_bt, save_bt, revoke_bt, autoMixer_config_bt,
                            aec_config_bt})
         b->resize(b->sizeHint().width(), b->height());
+}
+
+void DspDiagramForm::fitRevokeButton()
+{
+    // Never narrower than its text: fonts do not shrink as far as sizes on small screens.
+    revoke_bt->setFixedSize(qMax(g_isChinese ? px(140) : px(210), revoke_bt->sizeHint().width()), px(30));
 }
 
 void DspDiagramForm::hidePopups()
@@ -720,7 +725,7 @@ bool DspDiagramForm::event(QEvent *e)
         const QString model = modelText(&known);
         if (!known)
             return false;
-        revoke_bt->setFixedSize(qMax(g_isChinese ? px(140) : px(210), revoke_bt->sizeHint().width()), px(30));
+        fitRevokeButton();
         if (!DevModelLists::contains(11, model)) {
             output_widget->setMinimumWidth(0);
             input_widget->setMinimumWidth(0);

@@ -177,6 +177,7 @@ private:
     void setupConnections();
     void setupStyles();
     void retranslateForm();
+    void fitRevokeButton();
     bool wheelPaging(QWheelEvent *e);
     void updatePaging();
     void onVerticalValue(int value);
