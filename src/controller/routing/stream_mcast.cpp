@@ -23,6 +23,7 @@
 #include <QLoggingCategory>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 
 #include <algorithm>
 
