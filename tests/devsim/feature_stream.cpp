@@ -6,7 +6,9 @@
 // on the control port.
 //
 // Record keys: "mcastNumTx" (slots), "mcastTxUsed" (slots that start with a stream, see
-// simroutes.h); "silent" and "fail" / "failReason" apply to "setMcastTx" and "clrMcastTx".
+// simroutes.h); "silent" and "fail" / "failReason" apply to "setMcastTx" and "clrMcastTx";
+// "silentFirst" (array of those two "ops"): the first request of each named one is lost (neither
+// carried out nor answered), the later ones are handled.
 
 #include "simfeature.h"
 #include "simroutes.h"
@@ -23,7 +25,10 @@ public:
     explicit StreamFeature(const SimDeviceInfo &info)
         : SimFeature(info)
         , m_controlPort(quint16(number(info.record, "port", 9991)))
-    {}
+    {
+        for (const QJsonValue &v : info.record.value(QLatin1String("silentFirst")).toArray())
+            m_loseFirst << v.toString();
+    }
 
     bool handle(quint16 port, const QByteArray &data, const QJsonObject &request, const Reply &reply) override
     {
@@ -42,6 +47,9 @@ public:
         }
         if (port != m_controlPort)
             return false;
+        if ((ops == QLatin1String("setMcastTx") || ops == QLatin1String("clrMcastTx")) &&
+            m_loseFirst.removeOne(ops))
+            return true;
         QJsonObject answer;
         if (ops == QLatin1String("setMcastTx"))
             answer = create(*routes, request);
@@ -104,6 +112,7 @@ private:
     }
 
     quint16 m_controlPort;
+    QStringList m_loseFirst;
 };
 
 } // namespace

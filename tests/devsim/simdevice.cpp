@@ -29,6 +29,9 @@ SimDevice::SimDevice(const QJsonObject &record, RequestLog *log, QObject *parent
     m_devId = str(record, "devId");
     m_ip = QHostAddress(str(record, "ip"));
     m_hostname = str(record, "hostname", m_devId).toLatin1();
+    const QJsonObject after = record.value(QLatin1String("answerAfter")).toObject();
+    for (auto it = after.begin(); it != after.end(); ++it)
+        m_answerAfter.insert(it.key(), it.value().toString());
 }
 
 bool SimDevice::bindPorts(const QList<quint16> &ports, QString *error)
@@ -59,6 +62,17 @@ void SimDevice::handleDatagram(quint16 port, const QByteArray &data, const QHost
                                quint16 fromPort)
 {
     m_log->write("in", m_devId, port, from, fromPort, data);
+    if (!m_answerAfter.isEmpty()) {
+        const QString ops = QJsonDocument::fromJson(data).object().value(QLatin1String("ops")).toString();
+        for (auto it = m_answerAfter.begin(); it != m_answerAfter.end();) {
+            if (it.value() == ops)
+                it = m_answerAfter.erase(it);
+            else
+                ++it;
+        }
+        if (m_answerAfter.contains(ops))
+            return;
+    }
     if (port == kLinkPort)
         handleLinkText(data, from, fromPort);
     else if (port == kNameProbePort)

@@ -23,6 +23,9 @@ class SimRoutes;
 // "secondIp" (a further "ip=" line), "discoveryIp" (the address on the first "ip=" line instead
 // of the device's own: a forged answer). A second unit of a device is a record without
 // "announce" whose "hostname" is "e" followed by the device's id.
+// "answerAfter" (object of "ops" name to another "ops" name): requests of the first are dropped
+// unanswered until the device has received the second (a device slow to answer, say "getVersion"
+// until its maintenance page asked "getGpioInfo").
 class SimDevice : public QObject
 {
     Q_OBJECT
@@ -68,6 +71,7 @@ private:
     QByteArray m_hostname;
     QHash<quint16, QUdpSocket *> m_sockets;
     SimQueries m_queries;
+    QHash<QString, QString> m_answerAfter; // "ops" dropped until the other "ops" came
 
     // Fixed-IP settings; empty address = none set.
     QByteArray m_fixedAddress;

@@ -1,7 +1,9 @@
 // The device window's maintenance page against simulated devices in the network test bed: the
 // base configuration behind the administrator code, the GPIO read and save chains, a DSCP change
 // that reaches the record only with the device's "succ", and the factory reset (fallback text,
-// refusal of a locked device, an answer from another address ignored).
+// refusal of a locked device, an answer from another address ignored). The PTP labels of a page
+// opened before the device's "getVersion" answer, GPIO values outside their ranges, and the
+// console's address (four decimal parts only, the destination shown in its log).
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotPage (both languages; TL_SCREEN applies the program's scaling), which otherwise skips.
@@ -29,10 +31,13 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTranslator>
 #include <QUdpSocket>
@@ -48,6 +53,11 @@ const QString kReset = QStringLiteral("RST-0202");
 const QString kLocked = QStringLiteral("LCK-0303");
 const QString kStray = QStringLiteral("STR-0404");
 const QString kRefuse = QStringLiteral("DSF-0505");
+// Answers "getVersion" only once its maintenance page has opened (and sent "getGpioInfo"): the
+// program knows no PTP values when the page opens.
+const QString kLate = QStringLiteral("LAT-0606");
+// Reports a GPIO line with values outside every range.
+const QString kOdd = QStringLiteral("GPO-0707");
 
 QJsonObject parse(const QString &text)
 {
@@ -113,7 +123,7 @@ private slots:
             AppStartup::applyScreenScale();
         installFontSubstitutes();
         m_ips = DevsimRun::deviceAddresses();
-        QVERIFY(m_ips.size() >= 5);
+        QVERIFY(m_ips.size() >= 7);
         const auto device = [this](const QString &id, int k, const QString &model) {
             return QJsonObject{
                 {"devId", id},         {"ip", m_ips.at(k)},        {"name", id},          {"model", model},
@@ -131,8 +141,21 @@ private slots:
         stray.insert("silent", QJsonArray{"resetFactory", "resetFacotry"});
         QJsonObject refuse = device(kRefuse, 4, QStringLiteral("kvr208"));
         refuse.insert("fail", QJsonArray{"setDscp"});
+        QJsonObject late = device(kLate, 5, QStringLiteral("kvr208"));
+        late.insert("answerAfter", QJsonObject{{"getVersion", "getGpioInfo"}});
+        late.insert("ptpDomain", "7");
+        late.insert("ptpDscp", "46");
+        QJsonObject odd = device(kOdd, 6, QStringLiteral("kvr208"));
+        QJsonObject wild = gpioLine(0, QString(900, QLatin1Char('x')));
+        wild.insert("direction", "99");
+        wild.insert("type", "-5");
+        wild.insert("programId", "50");
+        wild.insert("triggerType", "7");
+        wild.insert("channelId", "400");
+        wild.insert("gainStepIndex", "1e12");
+        odd.insert("gpio", QJsonArray{wild});
         QString error;
-        QVERIFY2(m_sim.start({cfg, reset, locked, stray, refuse}, &error), qPrintable(error));
+        QVERIFY2(m_sim.start({cfg, reset, locked, stray, refuse, late, odd}, &error), qPrintable(error));
 
         SettingsKeys::writeLanguage(false);
         CanResetFactory = true;
@@ -384,6 +407,94 @@ private slots:
         QCOMPARE(strays.load(), 2);
         QCOMPARE(answers.questions.size(), 1); // the confirmation only, no restart offer
         QVERIFY(toast(kStray, m_window).contains(QLatin1String("No Return")));
+    }
+
+    // The page opened before the device's "getVersion" answer shows the PTP values once the
+    // answer comes (the device window asks again every few seconds).
+    void ptpLabelsFollowTheVersionAnswer()
+    {
+        QVERIFY(DevsimRun::waitFor([] { return !getDevDetail(kLate).devId.isEmpty(); }, 15000));
+        QCOMPARE(getDevDetail(kLate).ptpDomain, -1); // no "getVersion" answered yet
+        devtest *p = page(kLate);
+        QVERIFY(p);
+        auto *domain = qobject_cast<QLabel *>(p->child("lab_ptpdomain"));
+        auto *ptpDscp = qobject_cast<QLabel *>(p->child("lab_ptpdscppriority"));
+        QVERIFY(!ptpDscp->isHidden());
+        QCOMPARE(domain->text(), QStringLiteral("PTP Domain: -1"));
+        QVERIFY(DevsimRun::waitFor([] { return getDevDetail(kLate).ptpDomain == 7; }, 15000));
+        QTRY_COMPARE_WITH_TIMEOUT(domain->text(), QStringLiteral("PTP Domain: 7"), 2000);
+        QCOMPARE(ptpDscp->text(), QStringLiteral("PTP DSCP Priority: 46"));
+        QVERIFY(requests(kLate, QStringLiteral("getVersion")).size() >= 2);
+    }
+
+    // A line whose values lie outside their ranges is read into them: the combo boxes show a
+    // choice, and a save sends only what the device can hold.
+    void gpioValuesFitTheirRanges()
+    {
+        devtest *p = page(kOdd);
+        QVERIFY(p);
+        QVERIFY(DevsimRun::waitFor([&] { return p->gpio().lines().size() == 1; }, 5000));
+        const GpioInfo g = p->gpio().lines().at(0);
+        QCOMPARE(g.direction, 1);
+        QCOMPARE(g.type, 0);
+        QCOMPARE(g.programId, 19);
+        QCOMPARE(g.triggerType, 1);
+        QCOMPARE(g.gainStepIndex, 120);
+        QCOMPARE(g.customCmd, QString(128, QLatin1Char('x')));
+        auto *channel = qobject_cast<QComboBox *>(p->child("cb_channel_id"));
+        QVERIFY(channel->count() > 0);
+        QVERIFY2(g.channelId >= 0 && g.channelId < channel->count(), qPrintable(QString::number(g.channelId)));
+        for (const char *name : {"cb_direction", "cb_type", "cb_trigger", "cb_program", "cb_channel_id"})
+            QVERIFY2(qobject_cast<QComboBox *>(p->child(name))->currentIndex() >= 0, name);
+        QCOMPARE(qobject_cast<QComboBox *>(p->child("cb_program"))->currentIndex(), 19);
+
+        qobject_cast<QPushButton *>(p->child("pb_save"))->click();
+        QVERIFY(DevsimRun::waitFor([&] { return !requests(kOdd, QStringLiteral("setGpioInfo")).isEmpty(); }, 5000));
+        const QJsonObject info = requests(kOdd, QStringLiteral("setGpioInfo")).at(0).value("gpioInfo").toObject();
+        QCOMPARE(info.value("direction").toString(), QStringLiteral("1"));
+        QCOMPARE(info.value("type").toString(), QStringLiteral("0"));
+        QCOMPARE(info.value("programId").toString(), QStringLiteral("19"));
+        QCOMPARE(info.value("triggerType").toString(), QStringLiteral("1"));
+        QCOMPARE(info.value("gainStepIndex").toString(), QStringLiteral("120"));
+        QCOMPARE(info.value("customCmd").toString().size(), 128);
+    }
+
+    // The console sends only to four decimal parts, and its log names the whole destination.
+    void consoleSendsToTheTypedHostOnly()
+    {
+        devtest *p = page(kCfg);
+        QVERIFY(p);
+        auto *address = qobject_cast<QLineEdit *>(p->child("sb_udpip"));
+        auto *port = qobject_cast<QLineEdit *>(p->child("sb_udpport"));
+        auto *message = qobject_cast<QPlainTextEdit *>(p->child("te_udpmsgsend"));
+        auto *log = qobject_cast<QTextEdit *>(p->child("te_udpmsgshow"));
+        QVERIFY(address && port && message && log);
+        QCOMPARE(m_ips.at(0), QStringLiteral("192.0.2.10"));
+        log->clear();
+        // Forms the system's resolver would read as other hosts are refused before anything goes.
+        address->setText(QStringLiteral("192.0.2.10.1"));
+        port->setText(QStringLiteral("9994"));
+        message->setPlainText(QStringLiteral(R"({"ops":"getDebugInfo","probe":"refused"})"));
+        QMetaObject::invokeMethod(p, "on_pb_udpsend_clicked");
+        QVERIFY(log->toPlainText().contains(QLatin1String("Invalid address")));
+        QVERIFY(toast(kCfg, m_window).startsWith(QLatin1String("Invalid address")));
+        QMetaObject::invokeMethod(p, "on_pb_uartBlinking_clicked");
+        QVERIFY(!p->isUartBlinking());
+
+        // A leading zero is read as a decimal digit: the datagram goes to .10, the typed host.
+        log->clear();
+        address->setText(QStringLiteral("192.0.2.010"));
+        message->setPlainText(QStringLiteral(R"({"ops":"getDebugInfo","probe":"decimal"})"));
+        QMetaObject::invokeMethod(p, "on_pb_udpsend_clicked");
+        bool arrived = false;
+        for (const QJsonObject &o : requests(kCfg, QStringLiteral("getDebugInfo")))
+            arrived = arrived || o.value("probe").toString() == QLatin1String("decimal");
+        QVERIFY(arrived);
+        const QString shown = log->toPlainText();
+        QVERIFY2(shown.contains(QLatin1String("Send(192.0.2.10:9994)=>{\"ops\":\"getDebugInfo\"")),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(QLatin1String("Recv=>{")), qPrintable(shown));
+        address->setText(m_ips.at(0));
     }
 
     // The page in user mode 2 (base configuration and GPIO), then 1 (UDP console), both languages.

@@ -1,7 +1,9 @@
 // The device window's stream page against a simulated device in the network test bed: a
 // multicast stream created from the page reaches the device, its row appears after the device's
 // "succ" and its SAP announcement reaches the program; deleting two streams sends two
-// "clrMcastTx" and the rows go only once both have answered. Also the route tables' first fill.
+// "clrMcastTx" and the rows go only once both have answered. Two quick creations list exactly
+// what the device holds, a reply that answers no creation adds nothing, and a deletion the device
+// never answers stops waiting after the time limit. Also the route tables' first fill.
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
@@ -24,6 +26,7 @@
 #include "shell/topmenuform.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -37,6 +40,8 @@
 namespace {
 
 const QString kDev = QStringLiteral("STR-0101");
+// Loses the first "clrMcastTx" it gets: no answer, no deletion.
+const QString kLossy = QStringLiteral("STR-0102");
 
 QJsonObject parse(const QString &text)
 {
@@ -46,6 +51,23 @@ QJsonObject parse(const QString &text)
 quint32 ipOf(const char *dotted)
 {
     return QHostAddress(QLatin1String(dotted)).toIPv4Address();
+}
+
+// The device's own multicast transmit streams as the stream list shows them: "name|group/port".
+QStringList heldStreams(const QString &devId)
+{
+    QStringList out;
+    const s_lib_dev *d = userCallLib_getDevById(devId.toUtf8().constData());
+    for (int i = 0; d && i < d->mcastNumTx; ++i) {
+        const s_lib_tx_stream *s = libTxStreamAt(d, true, i);
+        const QString name = QString::fromUtf8(s->name, int(qstrnlen(s->name, sizeof s->name)));
+        if (name.isEmpty())
+            continue;
+        out << name + QLatin1Char('|') + QHostAddress(s->sdp.dstIp).toString() + QLatin1Char('/') +
+                   QString::number(s->sdp.dstPort);
+    }
+    out.sort();
+    return out;
 }
 
 int ownStreams(const QString &devId)
@@ -74,10 +96,10 @@ private:
     QPointer<DevWin> m_devWin;
     stream *m_page = nullptr;
 
-    QList<QJsonObject> requests(const QString &ops, const char *dir = "in") const
+    QList<QJsonObject> requests(const QString &ops, const char *dir = "in", const QString &devId = kDev) const
     {
         QList<QJsonObject> out;
-        for (const QJsonObject &e : m_sim.entries(QLatin1String(dir), kDev)) {
+        for (const QJsonObject &e : m_sim.entries(QLatin1String(dir), devId)) {
             const QJsonObject o = parse(e.value(QLatin1String("text")).toString());
             if (o.value(QLatin1String("ops")).toString() == ops)
                 out << o;
@@ -101,10 +123,10 @@ private:
         form->uiWidgetAt2()->setChecked(on);
     }
 
-    QStringList rowTexts() const
+    QStringList rowTexts(stream *page = nullptr) const
     {
         QStringList out;
-        CustomListWidget *list = m_page->streamList();
+        CustomListWidget *list = (page ? page : m_page)->streamList();
         for (int r = 0; r < list->count(); ++r) {
             if (auto *f = qobject_cast<FormMcast *>(list->itemWidget(list->item(r))))
                 out << f->uiWidgetAt3()->text() + QLatin1Char('|') + f->uiWidgetAt4()->text();
@@ -124,8 +146,15 @@ private slots:
                                  {"announceMs", 1000}, {"sapMs", 300},          {"chNumTx", 8},
                                  {"chNumRx", 40},      {"mcastNumTx", 6},       {"mcastTxUsed", 2},
                                  {"emptyRoutes", true}};
+        QJsonObject lossy = device;
+        lossy.insert("devId", kLossy);
+        lossy.insert("ip", ips.value(1));
+        lossy.insert("name", "Foyer box");
+        lossy.insert("mcastNumTx", 4);
+        lossy.insert("silentFirst", QJsonArray{"clrMcastTx"});
+        QVERIFY(ips.size() >= 2);
         QString error;
-        QVERIFY2(m_sim.start({device}, &error), qPrintable(error));
+        QVERIFY2(m_sim.start({device, lossy}, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
         if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
             AppStartup::applyScreenScale();
@@ -137,8 +166,10 @@ private slots:
         QVERIFY(DevsimRun::waitFor(
             [] {
                 const s_lib_dev *d = userCallLib_getDevById(kDev.toUtf8().constData());
+                const s_lib_dev *l = userCallLib_getDevById(kLossy.toUtf8().constData());
                 return d && isRouteComplete(d) && !getDevDetail(kDev).devId.isEmpty() &&
-                       getDevDetail(kDev).version == QLatin1String("3.1.4.6");
+                       getDevDetail(kDev).version == QLatin1String("3.1.4.6") && l &&
+                       isRouteComplete(l) && getDevDetail(kLossy).version == QLatin1String("3.1.4.6");
             },
             15000));
         m_window->slot_showDevWindow(kDev);
@@ -280,6 +311,110 @@ private slots:
         QVERIFY(port9995);
         QTRY_VERIFY(m_page->lastToast() == QLatin1String("Set successfully") ||
                     m_page->lastToast() == QStringLiteral("设置成功"));
+    }
+
+    // Create pressed twice before the device answers: two "setMcastTx" with two groups; each
+    // reply adds the row of its own request, so the list shows what the device holds, and both
+    // rows can be deleted. A "succ" that answers no request adds nothing.
+    void twoQuickCreationsListWhatTheDeviceHolds()
+    {
+        child<QPushButton>("mul_stream_bt")->click();
+        QVERIFY(child<QRadioButton>("auto_rad_bt")->isChecked());
+        child<QLineEdit>("ip_le_0")->setText(QStringLiteral("239"));
+        child<QLineEdit>("ip_le_1")->setText(QStringLiteral("69"));
+        child<QLineEdit>("port_le")->setText(QStringLiteral("5004"));
+        child<QLineEdit>("le_rtpTsOffset")->setText(QStringLiteral("0"));
+        child<QLineEdit>("stream_name_le")->setText(QStringLiteral("Twice"));
+        check(0, true);
+        QVERIFY(DevsimRun::waitFor([] { return heldStreams(kDev).size() == 2; }, 10000));
+        QCOMPARE(rowTexts().size(), 2);
+        const int sentBefore = requests(QStringLiteral("setMcastTx")).size();
+        child<QPushButton>("creat_bt")->click();
+        child<QPushButton>("creat_bt")->click();
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return requests(QStringLiteral("setMcastTx")).size() == sentBefore + 2; }, 5000));
+        QStringList groups;
+        for (const QJsonObject &o : requests(QStringLiteral("setMcastTx")).mid(sentBefore))
+            groups << o.value(QLatin1String("sdp")).toObject().value(QLatin1String("dstIp")).toString();
+        QCOMPARE(groups.size(), 2);
+        QVERIFY2(groups.at(0) != groups.at(1), qPrintable(groups.join(QLatin1Char(' '))));
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->streamCount(), 4, 5000);
+        QStringList expected{QStringLiteral("Twice|") + groups.at(0) + QStringLiteral("/5004"),
+                             QStringLiteral("Twice|") + groups.at(1) + QStringLiteral("/5004")};
+        expected.sort();
+        QStringList added = rowTexts().mid(2);
+        added.sort();
+        QCOMPARE(added, expected);
+        QVERIFY(m_page->pendingCreateGroups().isEmpty());
+        // The device's table, as the program learns it, is what the list shows.
+        QVERIFY(DevsimRun::waitFor([] { return heldStreams(kDev).size() == 4; }, 10000));
+        QStringList shown = rowTexts();
+        shown.sort();
+        QCOMPARE(shown, heldStreams(kDev));
+
+        // A "succ" that answers no request of the page adds no row.
+        m_page->handleMessage(QStringLiteral(R"({"ops":"setMcastTx","result":"succ"})"));
+        m_page->handleMessage(
+            QStringLiteral(R"({"ops":"setMcastTx","result":"succ","devId":"%1"})").arg(kDev));
+        QCOMPARE(m_page->streamCount(), 4);
+        QCOMPARE(rowTexts().size(), 4);
+
+        // Both new streams can be deleted from the page.
+        CustomListWidget *list = m_page->streamList();
+        list->setCurrentRow(2);
+        m_page->setSelectedRows({2, 3});
+        m_answerer->answers = {true};
+        child<QPushButton>("send_del_bt_1")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->streamCount(), 2, 5000);
+        QVERIFY(DevsimRun::waitFor([] { return heldStreams(kDev).size() == 2; }, 10000));
+        shown = rowTexts();
+        shown.sort();
+        QCOMPARE(shown, heldStreams(kDev));
+    }
+
+    // A "clrMcastTx" the device never answers stops waiting after the time limit: the row stays,
+    // a red toast says so, and the next deletion of the same stream is settled by its own reply.
+    void unansweredDeletionTimesOut()
+    {
+        m_window->slot_showDevWindow(kLossy);
+        QPointer<DevWin> w = m_window->devWindow(kLossy);
+        QVERIFY(w);
+        stream *page = w->deviceWindow()->streamPage();
+        QTRY_VERIFY(!page->devId().isEmpty());
+        page->findChild<QPushButton *>(QStringLiteral("mul_stream_bt"))->click();
+        QTRY_COMPARE(page->streamCount(), 2);
+        const QStringList before = rowTexts(page);
+        CustomListWidget *list = page->streamList();
+        QElapsedTimer waited;
+        waited.start();
+        list->setCurrentRow(0);
+        page->setSelectedRows({0});
+        m_answerer->answers = {true};
+        page->findChild<QPushButton *>(QStringLiteral("send_del_bt_1"))->click();
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return requests(QStringLiteral("clrMcastTx"), "in", kLossy).size() == 1; }, 3000));
+        QCOMPARE(page->pendingDeleteIps().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(page->pendingDeleteIps().isEmpty(), int(kStreamReplyLimitMs) + 3000);
+        QVERIFY2(waited.elapsed() >= kStreamReplyLimitMs, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY(requests(QStringLiteral("clrMcastTx"), "out", kLossy).isEmpty());
+        QVERIFY2(page->lastToast() == QLatin1String("The device did not answer") ||
+                     page->lastToast() == QStringLiteral("设备未应答"),
+                 qPrintable(page->lastToast()));
+        QCOMPARE(rowTexts(page), before);
+
+        // Again: this time the device answers, and the row goes.
+        list->setCurrentRow(0);
+        page->setSelectedRows({0});
+        m_answerer->answers = {true};
+        page->findChild<QPushButton *>(QStringLiteral("send_del_bt_1"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page->streamCount(), 1, 5000);
+        QCOMPARE(rowTexts(page), before.mid(1));
+        QVERIFY(page->pendingDeleteIps().isEmpty());
+        const QList<QJsonObject> sent = requests(QStringLiteral("clrMcastTx"), "in", kLossy);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1).value(QLatin1String("dstIp")), sent.at(0).value(QLatin1String("dstIp")));
+        w->close();
+        QTRY_VERIFY(w.isNull());
     }
 
     void screenshotStreamPage()

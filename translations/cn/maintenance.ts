@@ -107,6 +107,10 @@
         <translation>地址无效</translation>
     </message>
     <message>
+        <source>地址无效，请输入四段十进制数字，如 192.0.2.10</source>
+        <translation>地址无效，请输入四段十进制数字，如 192.0.2.10</translation>
+    </message>
+    <message>
         <source>停止串口LED闪烁</source>
         <translation>停止串口LED闪烁</translation>
     </message>

@@ -126,6 +126,10 @@
         <translation>删除成功</translation>
     </message>
     <message>
+        <source>设备未应答</source>
+        <translation>设备未应答</translation>
+    </message>
+    <message>
         <source>删除通道路由？</source>
         <translation>删除通道路由？</translation>
     </message>

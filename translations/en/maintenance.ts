@@ -107,6 +107,10 @@
         <translation>Invalid address</translation>
     </message>
     <message>
+        <source>地址无效，请输入四段十进制数字，如 192.0.2.10</source>
+        <translation>Invalid address: type four decimal numbers, such as 192.0.2.10</translation>
+    </message>
+    <message>
         <source>停止串口LED闪烁</source>
         <translation>Stop UART LED Blinking</translation>
     </message>

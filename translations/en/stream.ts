@@ -126,6 +126,10 @@
         <translation>Deleted successfully</translation>
     </message>
     <message>
+        <source>设备未应答</source>
+        <translation>The device did not answer</translation>
+    </message>
+    <message>
         <source>删除通道路由？</source>
         <translation>Delete the channel&apos;s route?</translation>
     </message>

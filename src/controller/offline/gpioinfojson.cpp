@@ -1,5 +1,9 @@
 #include "offline/gpioinfojson.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 QJsonObject gpioInfoToJson(const GpioInfo &g)
 {
     const auto dec = [](int v) { return QString::number(v); };
@@ -22,9 +26,11 @@ GpioInfo gpioInfoFromJson(const QJsonObject &o)
 {
     const auto num = [&o](const char *key) {
         const QJsonValue v = o.value(QLatin1String(key));
-        if (v.isDouble())
-            return int(v.toDouble());
-        return int(v.toString().trimmed().toDouble());
+        const double d = v.isDouble() ? v.toDouble() : v.toString().trimmed().toDouble();
+        // Truncated toward zero; a value beyond int (or not a number) must not reach the cast.
+        if (std::isnan(d))
+            return 0;
+        return int(std::trunc(std::max<double>(INT_MIN, std::min<double>(INT_MAX, d))));
     };
     GpioInfo g;
     g.direction = num("direction");

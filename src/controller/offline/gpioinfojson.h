@@ -10,5 +10,6 @@
 QJsonObject gpioInfoToJson(const GpioInfo &g);
 
 // A "gpioInfo" object of a device reply: the integers as decimal text or numbers (the gain step
-// under "gainStepIndex", truncated), "customCmd" as text. A missing or malformed field reads 0.
+// under "gainStepIndex", truncated), "customCmd" as text. A missing or malformed field reads 0, a
+// number beyond int the nearest int. The values are not checked against their ranges here.
 GpioInfo gpioInfoFromJson(const QJsonObject &o);

@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -83,6 +84,10 @@ stream::stream(QWidget *parent)
                        {QStringLiteral("setMcastRx"), &stream::onRouteSet},
                        {QStringLiteral("clrMcastTx"), &stream::onClrMcastTx},
                        {QStringLiteral("clrRxCh"), &stream::onClrRxCh}};
+    m_clock.start();
+    m_replyTimer = new QTimer(this);
+    m_replyTimer->setSingleShot(true);
+    connect(m_replyTimer, &QTimer::timeout, this, &stream::onReplyTimeout);
     m_requestQueue = new RequestQueue(kDeleteIntervalMs, this);
     connect(m_requestQueue, &RequestQueue::send, this,
             [this](const QString &text) { emit sendChangeData(text); });

@@ -3,6 +3,7 @@
 #include "routing/core/mcaststreamrules.h"
 #include "routing/core/streamtables.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -20,6 +21,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QStackedWidget;
+class QTimer;
 class RequestQueue;
 class ShowStreamInfoDialog;
 class TranslucentLock;
@@ -56,6 +58,7 @@ public:
     int loadedRows() const { return m_loadedRows; }
     int streamCount() const { return m_streamCount; }
     QStringList pendingDeleteIps() const { return m_pendingDeletes.ips(); }
+    QStringList pendingCreateGroups() const { return m_pendingCreates.groups(); }
     QString lastToast() const { return m_lastToast; }
     QScrollArea *routeScrollArea() const { return m_scrollArea; }
     void setGroupGenerator(const McastGroupGenerator &generator) { m_generator = generator; }
@@ -91,15 +94,6 @@ private:
         bool checked = false;
         QString objectName;
     };
-    // What a "setMcastTx" in flight will show once the device accepts it.
-    struct PendingCreate
-    {
-        bool active = false;
-        QString name;
-        QString groupIp;
-        QString port;
-        QString channelText;
-    };
     using ReplyHandler = void (stream::*)(const StreamReply &);
 
     void buildUi();
@@ -130,6 +124,9 @@ private:
     void onRouteSet(const StreamReply &r);
     void onClrMcastTx(const StreamReply &r);
     void onClrRxCh(const StreamReply &r);
+    // Settles the requests that waited too long for their reply.
+    void onReplyTimeout();
+    void armReplyTimer();
 
     QString m_devId;
     StreamDevHeader m_header;
@@ -142,7 +139,9 @@ private:
     int m_loadedRows = 30;
     QList<int> m_selectedRows;
     PendingDeletes m_pendingDeletes;
-    PendingCreate m_pendingCreate;
+    PendingCreates m_pendingCreates;
+    QElapsedTimer m_clock;
+    QTimer *m_replyTimer = nullptr;
     QString m_groupIpText;
     QString m_portText;
     QString m_lastToast;

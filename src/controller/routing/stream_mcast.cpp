@@ -23,6 +23,7 @@
 #include <QLoggingCategory>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -178,21 +179,15 @@ void stream::refreshItem()
 
 void stream::addItem()
 {
-    QString channels = m_pendingCreate.channelText;
-    if (!m_pendingCreate.active) {
-        for (const ChannelItem &item : m_channelItems) {
-            if (item.checked)
-                channels += item.name + QLatin1Char(' ');
-        }
+    QString channels;
+    for (const ChannelItem &item : m_channelItems) {
+        if (item.checked)
+            channels += item.name + QLatin1Char(' ');
     }
     for (ChannelItem &item : m_channelItems)
         item.checked = false;
     refreshData(m_firstRow);
-    const QString name = m_pendingCreate.active ? m_pendingCreate.name : m_nameEdit->text();
-    const QString ip = m_pendingCreate.active ? m_pendingCreate.groupIp : m_groupIpText;
-    const QString port = m_pendingCreate.active ? m_pendingCreate.port : m_portText;
-    appendStreamRow(name, ip + QLatin1Char('/') + port, channels);
-    m_pendingCreate = PendingCreate();
+    appendStreamRow(m_nameEdit->text(), m_groupIpText + QLatin1Char('/') + m_portText, channels);
     renameRows();
 }
 
@@ -253,6 +248,8 @@ bool stream::knownGroup(const QString &ip) const
         return true;
     if (userCallLib_getMcastByIp(group))
         return true;
+    if (m_pendingCreates.groups().contains(ip))
+        return true;
     // The device's own streams, announced or not yet.
     if (const s_lib_dev *d = libRecord()) {
         for (int i = 0; i < m_header.mcastNumTx; ++i) {
@@ -303,13 +300,16 @@ void stream::createOnline(const McastCreateForm &form)
     }
     m_groupIpText = r.groupIp;
     m_portText = r.port;
-    m_pendingCreate.active = true;
-    m_pendingCreate.name = form.name;
-    m_pendingCreate.groupIp = r.groupIp;
-    m_pendingCreate.port = r.port;
-    m_pendingCreate.channelText.clear();
+    // The row shows what this request asked for, whatever the form holds when the answer comes.
+    PendingCreates::Creation creation;
+    creation.name = form.name;
+    creation.groupIp = r.groupIp;
+    creation.port = r.port;
     for (int ch : form.channels)
-        m_pendingCreate.channelText += m_channelItems.value(ch).name + QLatin1Char(' ');
+        creation.channelText += m_channelItems.value(ch).name + QLatin1Char(' ');
+    creation.sentMs = m_clock.elapsed();
+    m_pendingCreates.add(creation);
+    armReplyTimer();
     emit sendChangeData(compact(
         McastStreamRules::setMcastTxRequest(m_devId, form.name, form.channels, m_header.sampleRate,
                                             r.offsetMs, record.sampleByteNum, record.ip, r.groupIp, r.port)));
@@ -345,7 +345,6 @@ void stream::createOffline(const McastCreateForm &form)
     record.srcDevId = m_offlineDevice->devId;
     m_offlineDevice->mcastList.append(new OfflineMcast(record));
     OfflineData::instance()->addMcast(record);
-    m_pendingCreate = PendingCreate();
     addItem();
     showToast(tr("创建成功"), true);
     m_nameEdit->clear();
@@ -392,7 +391,7 @@ void stream::on_send_del_bt_1_clicked()
             if (McastStreamRules::dotted(s->sdp.dstIp) != address)
                 continue;
             const QString name = StreamTables::fieldText(s->name, sizeof s->name);
-            m_pendingDeletes.add(QString::number(s->sdp.dstIp), r);
+            m_pendingDeletes.add(QString::number(s->sdp.dstIp), r, m_clock.elapsed());
             texts << compact(McastStreamRules::clrMcastTxRequest(m_devId, name, s->sdp.dstIp));
             break;
         }
@@ -407,6 +406,7 @@ void stream::on_send_del_bt_1_clicked()
         return;
     }
     m_requestQueue->start(texts);
+    armReplyTimer();
 }
 
 void stream::rad_bt_group_clicked()
@@ -434,12 +434,21 @@ void stream::rad_bt_group_clicked()
 
 void stream::onSetMcastTx(const StreamReply &r)
 {
+    PendingCreates::Creation c;
+    if (!m_pendingCreates.take(r.group, &c)) {
+        qCDebug(lcStreamPage) << "setMcastTx reply without a creation of ours:" << r.group;
+        return;
+    }
+    armReplyTimer();
     if (!r.succ) {
-        m_pendingCreate = PendingCreate();
         showToast(reasonToMessage(r.reason), false);
         return;
     }
-    addItem();
+    for (ChannelItem &item : m_channelItems)
+        item.checked = false;
+    refreshData(m_firstRow);
+    appendStreamRow(c.name, c.groupIp + QLatin1Char('/') + c.port, c.channelText);
+    renameRows();
     m_nameEdit->clear();
     showToast(tr("创建成功"), true);
 }
@@ -453,10 +462,41 @@ void stream::onClrMcastTx(const StreamReply &r)
         qCDebug(lcStreamPage) << "clrMcastTx reply without a deletion of ours:" << r.dstIp;
         return;
     }
+    armReplyTimer();
     if (outcome != PendingDeletes::Done)
         return;
     const bool any = !m_pendingDeletes.rows().isEmpty();
     removeItem();
     if (any && r.succ)
         showToast(tr("删除成功"), true);
+}
+
+void stream::armReplyTimer()
+{
+    const qint64 now = m_clock.elapsed();
+    const qint64 creates = m_pendingCreates.msUntilExpiry(now);
+    const qint64 deletes = m_pendingDeletes.msUntilExpiry(now);
+    const qint64 next = creates < 0 ? deletes : (deletes < 0 ? creates : std::min(creates, deletes));
+    if (next < 0)
+        m_replyTimer->stop();
+    else
+        m_replyTimer->start(int(next));
+}
+
+void stream::onReplyTimeout()
+{
+    const qint64 now = m_clock.elapsed();
+    const QList<PendingCreates::Creation> lost = m_pendingCreates.expire(now);
+    for (const PendingCreates::Creation &c : lost)
+        qCWarning(lcStreamPage) << "no answer to setMcastTx for" << c.groupIp;
+    int dropped = 0;
+    const PendingDeletes::Outcome outcome = m_pendingDeletes.expire(now, &dropped);
+    if (dropped > 0)
+        qCWarning(lcStreamPage) << dropped << "clrMcastTx without an answer";
+    // The rows of the deletions that did answer "succ" go; the unanswered ones stay listed.
+    if (outcome == PendingDeletes::Done)
+        removeItem();
+    if (!lost.isEmpty() || dropped > 0)
+        showToast(tr("设备未应答"), false);
+    armReplyTimer();
 }

@@ -220,8 +220,8 @@ void stream::on_routeWidget_create()
     QString error;
     const QString text = StreamRoute::request(m_routeDialog->fields(), &error);
     if (text.isEmpty()) {
-        showToast(g_isChinese ? QStringLiteral("通道号必须是数字")
-                              : QStringLiteral("Channel ids must be numbers"),
+        showToast(g_isChinese ? QStringLiteral("通道号必须是0或更大的整数")
+                              : QStringLiteral("Channel ids must be whole numbers, 0 or more"),
                   false);
         return;
     }

@@ -186,6 +186,8 @@ void devtest::copyData(const QString &devId)
     initCtrlWidget();
     sendGetDebugInfoReq();
     sendGetCfgReq();
+    m_gpio.setChannelCounts(int(record.rxChNameList.size() + record.phyRxChNameList.size()),
+                            int(record.txChNameList.size() + record.phyTxChNameList.size()));
     sendGpio(GpioRequestKind::Get, GpioChain::getRequest(m_devId, 0));
     getCpuFreq();
     styleButtons();

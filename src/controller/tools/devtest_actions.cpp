@@ -37,13 +37,11 @@ namespace {
 const char kResetFactory[] = "{\"ops\":\"resetFactory\"}";
 const char kResetFacotry[] = "{\"ops\":\"resetFacotry\"}";
 
-// A dotted IPv4 address typed by the user; 0 when it is not one.
+// The address typed into the console's field; 0 when it is not four decimal parts.
 uint32_t typedAddress(const QString &text)
 {
-    QHostAddress a;
-    if (!a.setAddress(text.trimmed()) || a.protocol() != QAbstractSocket::IPv4Protocol)
-        return 0;
-    return a.toIPv4Address();
+    quint32 ip = 0;
+    return MaintenanceRules::consoleAddress(text, &ip) ? ip : 0;
 }
 
 void appendPlain(QTextEdit *log, const QString &text)
@@ -139,8 +137,12 @@ void devtest::on_pb_openssh_clicked()
         emit signal_info(tr("主机名无效"), false);
         return;
     }
-    const QString reply =
-        sendUdpRequestSync(MaintenanceRules::startSshCommand(host), typedAddress(sb_udpip->text()), 9999);
+    const uint32_t ip = typedAddress(sb_udpip->text());
+    if (ip == 0) {
+        emit signal_info(tr("地址无效，请输入四段十进制数字，如 192.0.2.10"), false);
+        return;
+    }
+    const QString reply = sendUdpRequestSync(MaintenanceRules::startSshCommand(host), ip, 9999);
     if (reply.contains(QLatin1String("startSsh ok")))
         emit signal_info(tr("设置成功"), true);
     else
@@ -305,14 +307,18 @@ void devtest::on_pb_udpsend_clicked()
     const uint port = sb_udpport->text().trimmed().toUInt(&portOk);
     const uint32_t ip = typedAddress(sb_udpip->text());
     QString result;
-    if (!portOk || port == 0 || port > 65535)
+    QString destination = sb_udpport->text().trimmed();
+    if (!portOk || port == 0 || port > 65535) {
         result = tr("端口无效");
-    else if (ip == 0)
-        result = tr("地址无效");
-    else
+    } else if (ip == 0) {
+        result = tr("地址无效，请输入四段十进制数字，如 192.0.2.10");
+        emit signal_info(result, false);
+    } else {
+        // The log names the host the datagram went to, not only the port.
+        destination = MaintenanceRules::consoleDestination(ip, quint16(port));
         result = sendUdpRequestSync(text, ip, quint16(port));
-    appendPlain(te_udpmsgshow,
-                QStringLiteral("Send(") + sb_udpport->text().trimmed() + QStringLiteral(")=>") + text);
+    }
+    appendPlain(te_udpmsgshow, QStringLiteral("Send(") + destination + QStringLiteral(")=>") + text);
     appendPlain(te_udpmsgshow, QStringLiteral("Recv=>") + result + QLatin1Char('\n'));
 }
 
@@ -328,6 +334,10 @@ void devtest::on_pb_udpmsgclr_clicked()
 
 void devtest::on_pb_uartBlinking_clicked()
 {
+    if (!m_isUartBlinking && typedAddress(sb_udpip->text()) == 0) {
+        emit signal_info(tr("地址无效，请输入四段十进制数字，如 192.0.2.10"), false);
+        return;
+    }
     m_isUartBlinking = !m_isUartBlinking;
     pb_uartBlinking->setText(m_isUartBlinking ? tr("停止串口LED闪烁") : tr("开启串口LED闪烁"));
 }

@@ -2,6 +2,7 @@
 #include "devtest.h"
 
 #include "app/appglobals.h"
+#include "devicewindow/devicewindowresources.h"
 #include "devicewindow/translucentlock.h"
 #include "devicewindow/transparentlock.h"
 #include "shell/widgethelpers.h"
@@ -97,6 +98,7 @@ void devtest::buildForm()
                           QStringLiteral("816000"), QStringLiteral("1008000"), QStringLiteral("1200000")});
     lab_ptpdomain = make<QLabel>(widget_2, "lab_ptpdomain", 475, 70, 190, 40);
     pb_modify_ptpdomain = make<QPushButton>(widget_2, "pb_modify_ptpdomain", 671, 76, 30, 30);
+    initDeviceWindowResources(); // the edit picture
     for (QPushButton *b : {pb_modify_ptpdscp, pb_modify_dscp, pb_modify_ptpdomain}) {
         b->setIcon(QIcon(QStringLiteral(":/pic/edit_blue.png")));
         b->setIconSize(QSize(px(22), px(22)));

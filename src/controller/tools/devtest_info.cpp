@@ -75,6 +75,9 @@ void devtest::onVersion(const QJsonObject &)
     lab_subversion->setText(record.subVersion);
     lab_oemcode->setText(QString(record.oemCode).remove(QLatin1Char('\n')));
     lab_model->setText(record.model);
+    // The PTP values come with this answer: a page opened before it showed the record's -1.
+    setDscpLabels(record.ptpDscp, record.dscp);
+    lab_ptpdomain->setText(QStringLiteral("PTP Domain: ") + QString::number(record.ptpDomain));
 }
 
 void devtest::on_pb_memory_clicked()

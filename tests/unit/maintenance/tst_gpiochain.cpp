@@ -140,6 +140,74 @@ private slots:
         QCOMPARE(gpioInfoFromJson(parse(R"({"gainStepIndex":"x"})")).gainStepIndex, 0);
     }
 
+    // What a device reports is read into each field's range before the panel or a save sees it.
+    void readsValuesIntoTheirRanges_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("direction 99") << "direction" << QJsonValue("99") << 1;
+        QTest::newRow("direction -1") << "direction" << QJsonValue("-1") << 0;
+        QTest::newRow("type -5") << "type" << QJsonValue("-5") << 0;
+        QTest::newRow("type 7") << "type" << QJsonValue("7") << 4;
+        QTest::newRow("type 4") << "type" << QJsonValue("4") << 4;
+        QTest::newRow("enable 2") << "enable" << QJsonValue("2") << 1;
+        QTest::newRow("trigger 9") << "triggerType" << QJsonValue("9") << 1;
+        QTest::newRow("channel direction -3") << "channelDirection" << QJsonValue("-3") << 0;
+        QTest::newRow("program 50") << "programId" << QJsonValue("50") << 19;
+        QTest::newRow("program 19") << "programId" << QJsonValue("19") << 19;
+        QTest::newRow("channel 400 of 10") << "channelId" << QJsonValue("400") << 9;
+        QTest::newRow("input -2") << "inputChId" << QJsonValue("-2") << 0;
+        QTest::newRow("output 6 of 6") << "outputChId" << QJsonValue("6") << 5;
+        QTest::newRow("gain 1e12") << "gainStepIndex" << QJsonValue("1e12") << 120;
+        QTest::newRow("gain -1e12") << "gainStepIndex" << QJsonValue("-1e12") << -600;
+        QTest::newRow("gain as a huge number") << "gainStepIndex" << QJsonValue(1e300) << 120;
+        QTest::newRow("gain inf") << "gainStepIndex" << QJsonValue("inf") << 120;
+        QTest::newRow("gain nan") << "gainStepIndex" << QJsonValue("nan") << 0;
+        QTest::newRow("gain -35") << "gainStepIndex" << QJsonValue("-35") << -35;
+        QTest::newRow("program 1e10") << "programId" << QJsonValue("1e10") << 19;
+    }
+
+    void readsValuesIntoTheirRanges()
+    {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QFETCH(int, expected);
+        QJsonObject reply = getReply(0, 1);
+        QJsonObject info = reply.value("gpioInfo").toObject();
+        info.insert(key, value);
+        reply.insert("gpioInfo", info);
+        GpioChain chain;
+        chain.setChannelCounts(10, 6);
+        QCOMPARE(chain.onGetReply(reply), GpioChain::Step::Loaded);
+        const QJsonObject sent = parse(chain.setRequest(QStringLiteral("D1"), 0)).value("gpioInfo").toObject();
+        QCOMPARE(sent.value(key).toString(), QString::number(expected));
+    }
+
+    void commandsAndUnknownChannelCounts()
+    {
+        QJsonObject reply = getReply(0, 1);
+        QJsonObject info = reply.value("gpioInfo").toObject();
+        info.insert("customCmd", QString(900, QLatin1Char('c')));
+        info.insert("channelId", "400");
+        info.insert("inputChId", "-4");
+        reply.insert("gpioInfo", info);
+        GpioChain chain; // channel counts not known: ids only kept from going negative
+        QCOMPARE(chain.onGetReply(reply), GpioChain::Step::Loaded);
+        QCOMPARE(chain.lines().at(0).customCmd, QString(GpioChain::kMaxCommand, QLatin1Char('c')));
+        QCOMPARE(chain.lines().at(0).channelId, 400);
+        QCOMPARE(chain.lines().at(0).inputChId, 0);
+        // A device without channels: every channel id is 0.
+        chain.setChannelCounts(0, 0);
+        QCOMPARE(chain.onGetReply(reply), GpioChain::Step::Loaded);
+        QCOMPARE(chain.lines().at(0).channelId, 0);
+        // A command of exactly 128 characters is kept whole.
+        info.insert("customCmd", QString(128, QLatin1Char('d')));
+        reply.insert("gpioInfo", info);
+        QCOMPARE(chain.onGetReply(reply), GpioChain::Step::Loaded);
+        QCOMPARE(chain.lines().at(0).customCmd.size(), 128);
+    }
+
     void routes_data()
     {
         QTest::addColumn<int>("kind");

@@ -149,6 +149,50 @@ private slots:
         QCOMPARE(isValidHostName(name), valid);
     }
 
+    // The console's address: four decimal parts or nothing; every other form that the system's
+    // resolver would turn into some host is refused.
+    void consoleAddresses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("host"); // empty: refused
+        QTest::newRow("plain") << "192.0.2.10" << "192.0.2.10";
+        QTest::newRow("blanks around") << " 192.0.2.10\t" << "192.0.2.10";
+        QTest::newRow("leading zero is decimal") << "192.0.2.010" << "192.0.2.10";
+        QTest::newRow("top of the range") << "255.255.255.254" << "255.255.255.254";
+        QTest::newRow("two parts") << "10.1" << "";
+        QTest::newRow("three parts") << "192.0.2" << "";
+        QTest::newRow("five parts") << "192.0.2.10.1" << "";
+        QTest::newRow("one number") << "3221225994" << "";
+        QTest::newRow("hexadecimal part") << "0x7f.0.0.1" << "";
+        QTest::newRow("hexadecimal short") << "0x7f.1" << "";
+        QTest::newRow("part above 255") << "192.0.2.256" << "";
+        QTest::newRow("four digits") << "192.0.2.0010" << "";
+        QTest::newRow("empty part") << "192..2.10" << "";
+        QTest::newRow("trailing dot") << "192.0.2.10." << "";
+        QTest::newRow("sign") << "192.0.2.+10" << "";
+        QTest::newRow("negative") << "192.0.2.-1" << "";
+        QTest::newRow("blank inside") << "192.0. 2.10" << "";
+        QTest::newRow("host name") << "localhost" << "";
+        QTest::newRow("IPv6") << "::1" << "";
+        QTest::newRow("port attached") << "192.0.2.10:1000" << "";
+        QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("١٩٢.0.2.10") << "";
+        QTest::newRow("all zero") << "0.0.0.0" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void consoleAddresses()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, host);
+        quint32 ip = 0xdeadbeef;
+        QCOMPARE(consoleAddress(text, &ip), !host.isEmpty());
+        if (host.isEmpty()) {
+            QCOMPARE(ip, 0xdeadbeefu);
+            return;
+        }
+        QCOMPARE(consoleDestination(ip, 1000), host + QStringLiteral(":1000"));
+    }
+
     // The shipped codes, trimmed, each to its mode; a setting replaces one.
     void accessCodes_data()
     {

@@ -113,9 +113,19 @@ private slots:
                                               << "" << McastCheck::BadOffset;
         QTest::newRow("online: offset negative") << false << "S" << 2 << true << prefix << "5004"
                                                  << "-1" << McastCheck::BadOffset;
-        // Online automatic mode takes the port as typed.
+        // Online automatic mode checks the port as custom mode does.
+        QTest::newRow("online: automatic port 1024") << false << "S" << 2 << true << prefix << "1024"
+                                                     << "0" << McastCheck::Ok;
+        QTest::newRow("online: automatic port 65534") << false << "S" << 2 << true << prefix << "65534"
+                                                      << "0" << McastCheck::Ok;
         QTest::newRow("online: automatic port 80") << false << "S" << 2 << true << prefix << "80"
-                                                   << "0" << McastCheck::Ok;
+                                                   << "0" << McastCheck::BadPort;
+        QTest::newRow("online: automatic port empty") << false << "S" << 2 << true << prefix << ""
+                                                      << "0" << McastCheck::BadPort;
+        QTest::newRow("online: automatic port 99999") << false << "S" << 2 << true << prefix << "99999"
+                                                      << "0" << McastCheck::BadPort;
+        QTest::newRow("online: automatic port 65535") << false << "S" << 2 << true << prefix << "65535"
+                                                      << "0" << McastCheck::BadPort;
         // Offline only: the project's own rules.
         QTest::newRow("offline: name in use") << true << "Used" << 2 << true << prefix << "5004"
                                               << "0" << McastCheck::DuplicateName;
@@ -294,8 +304,8 @@ private slots:
     void pendingDeletesRemoveRowsOnlyAfterTheLastReply()
     {
         PendingDeletes p;
-        p.add(QStringLiteral("1"), 0);
-        p.add(QStringLiteral("2"), 2);
+        p.add(QStringLiteral("1"), 0, 0);
+        p.add(QStringLiteral("2"), 2, 0);
         QCOMPARE(p.answer(QStringLiteral("1"), true), PendingDeletes::Waiting);
         QCOMPARE(p.ips(), QStringList{QStringLiteral("2")});
         QCOMPARE(p.answer(QStringLiteral("2"), true), PendingDeletes::Done);
@@ -305,8 +315,8 @@ private slots:
         QCOMPARE(p.answer(QStringLiteral("2"), true), PendingDeletes::NotPending);
 
         // A refused deletion releases its row: the others still go, it stays.
-        p.add(QStringLiteral("5"), 1);
-        p.add(QStringLiteral("6"), 3);
+        p.add(QStringLiteral("5"), 1, 0);
+        p.add(QStringLiteral("6"), 3, 0);
         QVERIFY(p.rows().isEmpty());
         QCOMPARE(p.answer(QStringLiteral("5"), false), PendingDeletes::Waiting);
         QCOMPARE(p.answer(QStringLiteral("6"), true), PendingDeletes::Done);
@@ -314,9 +324,95 @@ private slots:
         QVERIFY(p.isEmpty());
 
         // Every one refused: nothing is removed and nothing stays pending.
-        p.add(QStringLiteral("7"), 0);
+        p.add(QStringLiteral("7"), 0, 0);
         QCOMPARE(p.answer(QStringLiteral("7"), false), PendingDeletes::Done);
         QVERIFY(p.rows().isEmpty());
+    }
+
+    // An unanswered deletion waits kStreamReplyLimitMs, then counts as refused: the answered rows
+    // of its batch go, and a later deletion of the same stream is settled by its own reply.
+    void pendingDeletesTimeOut()
+    {
+        const qint64 limit = kStreamReplyLimitMs;
+        QVERIFY(limit >= 2000 && limit <= 10000);
+        PendingDeletes p;
+        QCOMPARE(p.msUntilExpiry(0), qint64(-1));
+        p.add(QStringLiteral("11"), 0, 1000);
+        p.add(QStringLiteral("12"), 1, 1010);
+        QCOMPARE(p.msUntilExpiry(1000), limit);
+        QCOMPARE(p.answer(QStringLiteral("12"), true), PendingDeletes::Waiting);
+        int dropped = -1;
+        QCOMPARE(p.expire(1000 + limit - 1, &dropped), PendingDeletes::NotPending);
+        QCOMPARE(dropped, 0);
+        QCOMPARE(p.expire(1000 + limit, &dropped), PendingDeletes::Done);
+        QCOMPARE(dropped, 1);
+        QCOMPARE(p.rows(), QList<int>{1});
+        QVERIFY(p.isEmpty());
+        QCOMPARE(p.msUntilExpiry(1000 + limit), qint64(-1));
+
+        // The stream whose deletion went unanswered is deleted again; its reply settles it.
+        p.add(QStringLiteral("11"), 0, 20000);
+        QCOMPARE(p.answer(QStringLiteral("11"), true), PendingDeletes::Done);
+        QCOMPARE(p.rows(), QList<int>{0});
+
+        // Only the timed-out one of a batch goes; the other still waits for its reply.
+        p.add(QStringLiteral("21"), 0, 30000);
+        p.add(QStringLiteral("22"), 1, 30000 + limit / 2);
+        QCOMPARE(p.expire(30000 + limit, &dropped), PendingDeletes::Waiting);
+        QCOMPARE(p.ips(), QStringList{QStringLiteral("22")});
+        QCOMPARE(p.msUntilExpiry(30000 + limit), limit / 2);
+        QCOMPARE(p.answer(QStringLiteral("22"), true), PendingDeletes::Done);
+        QCOMPARE(p.rows(), QList<int>{1});
+    }
+
+    // Each "setMcastTx" reply answers one creation: the one whose group it repeats, else the
+    // oldest; a reply with nothing waiting, or naming a group nobody asked for, answers none.
+    void pendingCreatesPairReplies()
+    {
+        const auto creation = [](const char *name, const char *group, qint64 at) {
+            PendingCreates::Creation c;
+            c.name = QLatin1String(name);
+            c.groupIp = QLatin1String(group);
+            c.port = QStringLiteral("5004");
+            c.sentMs = at;
+            return c;
+        };
+        PendingCreates p;
+        PendingCreates::Creation c;
+        QVERIFY(!p.take(QString(), &c)); // unsolicited "succ"
+        p.add(creation("Twice", "239.69.161.55", 0));
+        p.add(creation("Twice", "239.69.142.155", 5));
+        QCOMPARE(p.groups(), (QStringList{"239.69.161.55", "239.69.142.155"}));
+        // Replies that repeat their group, in the other order.
+        QVERIFY(p.take(QStringLiteral("239.69.142.155"), &c));
+        QCOMPARE(c.groupIp, QStringLiteral("239.69.142.155"));
+        QVERIFY(!p.take(QStringLiteral("239.1.1.1"), &c));
+        QCOMPARE(p.size(), 1);
+        QVERIFY(p.take(QStringLiteral("239.69.161.55"), &c));
+        QCOMPARE(c.groupIp, QStringLiteral("239.69.161.55"));
+        QVERIFY(!p.take(QString(), &c));
+        QVERIFY(p.isEmpty());
+
+        // Replies without a group: oldest first.
+        p.add(creation("A", "239.1.2.3", 0));
+        p.add(creation("B", "239.1.2.4", 0));
+        QVERIFY(p.take(QString(), &c));
+        QCOMPARE(c.name, QStringLiteral("A"));
+        QVERIFY(p.take(QString(), &c));
+        QCOMPARE(c.name, QStringLiteral("B"));
+
+        // An unanswered creation is dropped after the limit; a later reply answers nothing.
+        p.add(creation("Lost", "239.1.2.5", 100));
+        p.add(creation("Next", "239.1.2.6", 100 + kStreamReplyLimitMs / 2));
+        QCOMPARE(p.msUntilExpiry(100), kStreamReplyLimitMs);
+        QVERIFY(p.expire(100 + kStreamReplyLimitMs - 1).isEmpty());
+        const QList<PendingCreates::Creation> lost = p.expire(100 + kStreamReplyLimitMs);
+        QCOMPARE(lost.size(), 1);
+        QCOMPARE(lost.at(0).name, QStringLiteral("Lost"));
+        QVERIFY(!p.take(QStringLiteral("239.1.2.5"), &c));
+        QVERIFY(p.take(QString(), &c));
+        QCOMPARE(c.name, QStringLiteral("Next"));
+        QCOMPARE(p.msUntilExpiry(0), qint64(-1));
     }
 
     void routeTableBatches()
@@ -397,6 +493,14 @@ private slots:
                                                       << "";
         QTest::newRow("unicast, offset-like text refused") << true << QStringList{"D2", "1", "3x"} << ""
                                                            << "";
+        QTest::newRow("unicast, negative source refused") << true << QStringList{"D2", "-5", "3"} << ""
+                                                          << "";
+        QTest::newRow("unicast, negative destination refused")
+            << true << QStringList{"D2", "5", "-1"} << ""
+            << "";
+        QTest::newRow("unicast, channel 0")
+            << true << QStringList{"D2", "0", "0"} << ""
+            << R"({"dstChId":"0","ops":"setUcastRx","srcChId":"0","srcDevId":"D2"})";
         QTest::newRow("unicast, no device")
             << true << QStringList{"", "1", "3"} << "ucast_devId cannot be empty"
             << "";
@@ -454,6 +558,13 @@ private slots:
         QVERIFY(!r.succ);
         QCOMPARE(r.reason, QStringLiteral("busy"));
         QCOMPARE(r.dstIp, QStringLiteral("4026531839"));
+        QVERIFY(r.group.isEmpty());
+        QVERIFY(StreamReply::parse(
+            QStringLiteral(R"({"ops":"setMcastTx","result":"succ","name":"S","sdp":{"dstIp":"239.1.2.3"}})"),
+            &r));
+        QCOMPARE(r.group, QStringLiteral("239.1.2.3"));
+        QVERIFY(StreamReply::parse(QStringLiteral(R"({"ops":"setMcastTx","result":"succ"})"), &r));
+        QVERIFY(r.group.isEmpty());
     }
 
     void requestQueueSendsFromATimer()

@@ -97,6 +97,12 @@ McastCheck checkGroup(const QStringList &octets, bool custom)
     return McastCheck::Ok;
 }
 
+bool isDevicePort(const QString &text)
+{
+    qint64 port = 0;
+    return readNumber(text, &port) && port >= kMinPort && port <= kMaxPort;
+}
+
 int offlineChannelLimit(int sampleByteNum, int pFrameNum)
 {
     if (sampleByteNum <= 0 || pFrameNum <= 0)
@@ -122,11 +128,17 @@ McastCreateResult checkOnline(const McastCreateForm &form, McastGroupGenerator &
         r.check = checkGroup(form.octets, false);
         if (r.check != McastCheck::Ok)
             return r;
+        // The port box is open on newer firmware in both modes; an empty or out-of-range text
+        // is no port, whichever mode chose the address.
+        r.port = form.port;
+        if (!isDevicePort(form.port)) {
+            r.check = McastCheck::BadPort;
+            return r;
+        }
         r.groupIp = generator.next(form.octets.value(0).trimmed(),
                                    QString::number(octetValue(form.octets.value(1))), groupUsed);
         if (r.groupIp.isEmpty())
             r.check = McastCheck::NoFreeAddress;
-        r.port = form.port;
         return r;
     }
     r.groupIp = customGroup(form.octets);
@@ -134,9 +146,7 @@ McastCreateResult checkOnline(const McastCreateForm &form, McastGroupGenerator &
     if (r.check != McastCheck::Ok)
         return r;
     r.port = form.port;
-    qint64 port = 0;
-    readNumber(form.port, &port);
-    if (port < kMinPort || port > kMaxPort) {
+    if (!isDevicePort(form.port)) {
         r.check = McastCheck::BadPort;
         return r;
     }

@@ -86,6 +86,8 @@ McastCheck checkCommon(const McastCreateForm &form);
 McastCheck checkGroup(const QStringList &octets, bool custom);
 // A decimal integer of a box; false for text that is not one.
 bool readNumber(const QString &text, qint64 *value);
+// A destination port the device takes: a number in kMinPort..kMaxPort.
+bool isDevicePort(const QString &text);
 
 McastCreateResult checkOnline(const McastCreateForm &form, McastGroupGenerator &generator,
                               const std::function<bool(const QString &)> &groupUsed);

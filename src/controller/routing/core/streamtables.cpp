@@ -43,13 +43,14 @@ QString str(const QJsonObject &o, const char *key)
     return o.value(QLatin1String(key)).toString();
 }
 
-bool isDecimal(const QString &text, int *value)
+// A channel id: a decimal number, not negative.
+bool isChannelId(const QString &text, int *value)
 {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok, 10);
-    if (ok)
+    if (ok && v >= 0)
         *value = v;
-    return ok;
+    return ok && v >= 0;
 }
 
 } // namespace
@@ -218,38 +219,110 @@ QStringList txStreamInfoText(const s_lib_tx_stream &s)
 
 } // namespace StreamTables
 
-void PendingDeletes::add(const QString &dstIp, int row)
+void PendingDeletes::add(const QString &dstIp, int row, qint64 sentMs)
 {
     if (m_pending.isEmpty())
         m_done.clear();
-    m_pending.append(qMakePair(dstIp, row));
+    m_pending.append({dstIp, row, sentMs});
 }
 
 QStringList PendingDeletes::ips() const
 {
     QStringList out;
-    for (const auto &p : m_pending)
-        out << p.first;
+    for (const Entry &e : m_pending)
+        out << e.dstIp;
     return out;
 }
 
 PendingDeletes::Outcome PendingDeletes::answer(const QString &dstIp, bool succ)
 {
     for (int i = 0; i < m_pending.size(); ++i) {
-        if (m_pending.at(i).first != dstIp)
+        if (m_pending.at(i).dstIp != dstIp)
             continue;
         if (succ)
-            m_done.append(m_pending.at(i).second);
+            m_done.append(m_pending.at(i).row);
         m_pending.removeAt(i);
         return m_pending.isEmpty() ? Done : Waiting;
     }
     return NotPending;
 }
 
+PendingDeletes::Outcome PendingDeletes::expire(qint64 nowMs, int *dropped)
+{
+    int n = 0;
+    for (int i = m_pending.size() - 1; i >= 0; --i) {
+        if (nowMs - m_pending.at(i).sentMs >= kStreamReplyLimitMs) {
+            m_pending.removeAt(i);
+            ++n;
+        }
+    }
+    if (dropped)
+        *dropped = n;
+    if (n == 0)
+        return NotPending;
+    return m_pending.isEmpty() ? Done : Waiting;
+}
+
+qint64 PendingDeletes::msUntilExpiry(qint64 nowMs) const
+{
+    qint64 left = -1;
+    for (const Entry &e : m_pending) {
+        const qint64 ms = std::max<qint64>(0, e.sentMs + kStreamReplyLimitMs - nowMs);
+        left = left < 0 ? ms : std::min(left, ms);
+    }
+    return left;
+}
+
 void PendingDeletes::clear()
 {
     m_pending.clear();
     m_done.clear();
+}
+
+QStringList PendingCreates::groups() const
+{
+    QStringList out;
+    for (const Creation &c : m_pending)
+        out << c.groupIp;
+    return out;
+}
+
+bool PendingCreates::take(const QString &replyGroup, Creation *out)
+{
+    if (m_pending.isEmpty())
+        return false;
+    int index = 0;
+    if (!replyGroup.isEmpty()) {
+        index = -1;
+        for (int i = 0; i < m_pending.size() && index < 0; ++i) {
+            if (m_pending.at(i).groupIp == replyGroup)
+                index = i;
+        }
+        if (index < 0)
+            return false;
+    }
+    *out = m_pending.takeAt(index);
+    return true;
+}
+
+QList<PendingCreates::Creation> PendingCreates::expire(qint64 nowMs)
+{
+    QList<Creation> out;
+    for (int i = 0; i < m_pending.size();) {
+        if (nowMs - m_pending.at(i).sentMs >= kStreamReplyLimitMs)
+            out << m_pending.takeAt(i);
+        else
+            ++i;
+    }
+    return out;
+}
+
+qint64 PendingCreates::msUntilExpiry(qint64 nowMs) const
+{
+    // Oldest first: the first one times out first.
+    if (m_pending.isEmpty())
+        return -1;
+    return std::max<qint64>(0, m_pending.first().sentMs + kStreamReplyLimitMs - nowMs);
 }
 
 namespace StreamRoute {
@@ -279,8 +352,8 @@ QString request(const RouteDialogFields &f, QString *error)
         int src = 0;
         int dst = 0;
         // A channel id that is not a number would route or clear channel 0.
-        if (!isDecimal(f.ucastSrcChId, &src) || !isDecimal(f.ucastDstChId, &dst)) {
-            *error = QStringLiteral("srcChId and dstChId must be numbers");
+        if (!isChannelId(f.ucastSrcChId, &src) || !isChannelId(f.ucastDstChId, &dst)) {
+            *error = QStringLiteral("srcChId and dstChId must be channel numbers (0 or more)");
             return QString();
         }
         o = {{QStringLiteral("dstChId"), QString::number(dst)},
@@ -316,5 +389,6 @@ bool StreamReply::parse(const QString &text, StreamReply *out)
     out->dstIp = str(o, "dstIp");
     out->dstChId = str(o, "dstChId");
     out->devId = str(o, "devId");
+    out->group = o.value(QLatin1String("sdp")).toObject().value(QLatin1String("dstIp")).toString().trimmed();
     return true;
 }

@@ -72,24 +72,69 @@ QString fieldText(const char *field, int size);
 
 } // namespace StreamTables
 
+// How long the stream page waits for the answer to a "setMcastTx" or "clrMcastTx". A device
+// answers within milliseconds; a lost request or reply must not keep the page waiting for good.
+constexpr qint64 kStreamReplyLimitMs = 5000;
+
 // The "clrMcastTx" requests of one deletion that await their reply, with the stream-list row of
-// each. The rows go only once every request has answered; a refused one keeps its row.
+// each. The rows go only once every request has answered or timed out; a refused or unanswered
+// one keeps its row.
 class PendingDeletes
 {
 public:
-    void add(const QString &dstIp, int row);
+    void add(const QString &dstIp, int row, qint64 sentMs);
     bool isEmpty() const { return m_pending.isEmpty(); }
     QStringList ips() const;
 
     enum Outcome { NotPending, Waiting, Done };
     // A reply for dstIp. Done when it was the last one; rows() then holds the rows to remove.
     Outcome answer(const QString &dstIp, bool succ);
+    // Drops the requests that waited kStreamReplyLimitMs or longer by nowMs, as refused; *dropped
+    // counts them. NotPending when none was dropped, else Done or Waiting as for a reply.
+    Outcome expire(qint64 nowMs, int *dropped = nullptr);
+    // Milliseconds until the oldest request times out (0 when it has); -1 when none waits.
+    qint64 msUntilExpiry(qint64 nowMs) const;
     QList<int> rows() const { return m_done; }
     void clear();
 
 private:
-    QList<QPair<QString, int>> m_pending;
+    struct Entry
+    {
+        QString dstIp;
+        int row = -1;
+        qint64 sentMs = 0;
+    };
+    QList<Entry> m_pending;
     QList<int> m_done;
+};
+
+// The "setMcastTx" requests that await their reply, oldest first. Nothing but the group that a
+// reply may repeat in its "sdp" ties it to its request: a reply with a group answers the creation
+// of that group, one without answers the oldest, and one with nothing waiting answers nothing.
+class PendingCreates
+{
+public:
+    struct Creation
+    {
+        QString name;
+        QString groupIp; // dotted
+        QString port;
+        QString channelText;
+        qint64 sentMs = 0;
+    };
+
+    void add(const Creation &c) { m_pending.append(c); }
+    bool isEmpty() const { return m_pending.isEmpty(); }
+    int size() const { return int(m_pending.size()); }
+    QStringList groups() const;
+    // Takes the creation a reply answers; false when it answers none.
+    bool take(const QString &replyGroup, Creation *out);
+    // Takes the creations that waited kStreamReplyLimitMs or longer by nowMs.
+    QList<Creation> expire(qint64 nowMs);
+    qint64 msUntilExpiry(qint64 nowMs) const;
+
+private:
+    QList<Creation> m_pending;
 };
 
 // The route dialog's fields and request.
@@ -117,6 +162,7 @@ struct StreamReply
     QString dstIp;
     QString dstChId;
     QString devId;
+    QString group; // "setMcastTx": the "dstIp" of the "sdp" the reply repeats, if any
 
     // False for text that is not a JSON object.
     static bool parse(const QString &text, StreamReply *out);

@@ -5,6 +5,8 @@
 #include "offline/gpioinfojson.h"
 #include "tools/core/maintenancerules.h"
 
+#include <algorithm>
+
 namespace {
 
 bool succeeded(const QJsonObject &reply)
@@ -51,7 +53,10 @@ GpioChain::Step GpioChain::onGetReply(const QJsonObject &reply)
                       .arg(m_reading.size());
         return Step::Ignored;
     }
-    m_reading.append(gpioInfoFromJson(reply.value(QLatin1String("gpioInfo")).toObject()));
+    // What the device reports is fitted at once, so that the panel shows it and a save sends
+    // only what the device can hold.
+    m_reading.append(
+        fitLine(gpioInfoFromJson(reply.value(QLatin1String("gpioInfo")).toObject()), m_rxCount, m_txCount));
     if (m_reading.size() == m_num) {
         setLines(m_reading);
         m_reading.clear();
@@ -59,6 +64,32 @@ GpioChain::Step GpioChain::onGetReply(const QJsonObject &reply)
     }
     m_next = m_reading.size();
     return Step::Next;
+}
+
+GpioInfo GpioChain::fitLine(GpioInfo g, int rxCount, int txCount)
+{
+    const auto fit = [](int v, int lowest, int highest) { return std::max(lowest, std::min(v, highest)); };
+    const auto channel = [&fit](int v, int count) {
+        return count < 0 ? std::max(0, v) : fit(v, 0, std::max(0, count - 1));
+    };
+    g.direction = fit(g.direction, 0, 1);
+    g.type = fit(g.type, 0, 4);
+    g.enable = fit(g.enable, 0, 1);
+    g.triggerType = fit(g.triggerType, 0, 1);
+    g.channelDirection = fit(g.channelDirection, 0, 1);
+    g.channelId = channel(g.channelId, rxCount);
+    g.programId = fit(g.programId, 0, kMaxProgram);
+    g.inputChId = channel(g.inputChId, rxCount);
+    g.outputChId = channel(g.outputChId, txCount);
+    g.gainStepIndex = fit(g.gainStepIndex, kMinGainStep, kMaxGainStep);
+    g.customCmd.truncate(kMaxCommand);
+    return g;
+}
+
+void GpioChain::setChannelCounts(int rxCount, int txCount)
+{
+    m_rxCount = rxCount;
+    m_txCount = txCount;
 }
 
 bool GpioChain::startSave()

@@ -16,6 +16,14 @@ class GpioChain
 public:
     static constexpr int kMaxLines = 64;
     static constexpr int kMaxCommand = 128;
+    static constexpr int kMaxProgram = 19;   // programs 1..20
+    static constexpr int kMinGainStep = -600; // tenths of a dB
+    static constexpr int kMaxGainStep = 120;
+
+    // A line as the panel can show it and the device can hold it: each choice clamped into its
+    // range (channel ids into rxCount / txCount channels when those are known, >= 0), the gain
+    // step into kMinGainStep..kMaxGainStep and the command cut to kMaxCommand characters.
+    static GpioInfo fitLine(GpioInfo g, int rxCount = -1, int txCount = -1);
 
     enum class Step {
         Ignored, // not for this chain (dropped; see lastError())
@@ -31,6 +39,9 @@ public:
     bool startSave();
     // A "setGpioInfo" reply of the line being saved.
     Step onSetReply(const QJsonObject &reply);
+
+    // The device's receive and transmit channel counts, for the channel ids of lines read next.
+    void setChannelCounts(int rxCount, int txCount);
 
     int nextIndex() const { return m_next; }
     bool saving() const { return m_saving; }
@@ -57,6 +68,8 @@ private:
     int m_next = 0;
     int m_current = 1;
     bool m_saving = false;
+    int m_rxCount = -1; // unknown
+    int m_txCount = -1;
     QString m_error;
 };
 

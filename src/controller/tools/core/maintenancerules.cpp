@@ -6,6 +6,7 @@
 #include "versionutil.h"
 
 #include <QJsonDocument>
+#include <QStringList>
 
 #include <cmath>
 
@@ -135,6 +136,41 @@ bool isValidHostName(const QString &name)
 QString startSshCommand(const QString &hostName)
 {
     return QStringLiteral("hostname=") + hostName + QStringLiteral(" startSsh");
+}
+
+bool consoleAddress(const QString &text, quint32 *ip)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    quint32 value = 0;
+    for (const QString &part : parts) {
+        if (part.isEmpty() || part.size() > 3)
+            return false;
+        uint n = 0;
+        for (const QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+            n = n * 10 + uint(c.unicode() - '0');
+        }
+        if (n > 255)
+            return false;
+        value = (value << 8) | n;
+    }
+    if (value == 0)
+        return false;
+    *ip = value;
+    return true;
+}
+
+QString consoleDestination(quint32 ip, quint16 port)
+{
+    return QStringLiteral("%1.%2.%3.%4:%5")
+        .arg(ip >> 24)
+        .arg((ip >> 16) & 0xff)
+        .arg((ip >> 8) & 0xff)
+        .arg(ip & 0xff)
+        .arg(port);
 }
 
 AccessAction accessAction(const AccessCodes &codes, const QString &entered)

@@ -47,6 +47,14 @@ int settingReplyValue(const QJsonObject &reply);
 bool isValidHostName(const QString &name);
 QString startSshCommand(const QString &hostName);
 
+// The console's address field: exactly four decimal parts of one to three digits, each 0..255,
+// blanks around the whole allowed, read most significant first into *ip. Octal, hexadecimal,
+// shortened ("10.1") and single-number ("3221225994") forms are refused, as is 0.0.0.0, so that
+// nothing goes to a host other than the one typed.
+bool consoleAddress(const QString &text, quint32 *ip);
+// "a.b.c.d:port", the destination as the console log shows it.
+QString consoleDestination(quint32 ip, quint16 port);
+
 // What an entered access code selects.
 enum class AccessAction { Wrong, UserMode1, UserMode2, NormalMode, HiddenFeature };
 AccessAction accessAction(const AccessCodes &codes, const QString &entered);
