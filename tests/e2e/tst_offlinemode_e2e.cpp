@@ -461,6 +461,43 @@ private slots:
         QVERIFY(folder.remove(aside.first()));
     }
 
+    // Parts of a device beyond what it can hold are left out, and the user is told once which
+    // devices lost some; a file above the archive limit is not read at all but kept aside.
+    void cutAndOversizedAutosavesAreReported()
+    {
+        const QByteArray cut =
+            R"({"devArray":[{"devDetail":{"devId":"A-1","chNumRx":"1","channelData":{"rxChNameList":["a"]}},)"
+            R"("devRoute":{}},{"devDetail":{"devId":"B-2","chNumRx":"1","channelData":{"rxChNameList":["a","b"]}},)"
+            R"("devRoute":{}}],"guiVersion":""})";
+        QVERIFY(writeFile(configPath(), cut));
+        DialogAnswerer answerer;
+        enter(answerer, true);
+        QCOMPARE(projectIds(), (QStringList{"A-1", "B-2"}));
+        QCOMPARE(answerer.messages.size(), 1);
+        QVERIFY(answerer.messages.first().contains(QLatin1String("B-2")));
+        QVERIFY(!answerer.messages.first().contains(QLatin1String("A-1")));
+        QCOMPARE(getOfflineDevice(QStringLiteral("B-2"))->rxChNameList, QStringList{"a"});
+        leave(answerer, DialogAnswerer::DontSave);
+
+        {
+            QFile big(configPath());
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.resize(OfflineData::kMaxArchiveFileBytes + 1)); // sparse
+        }
+        answerer.clear();
+        enter(answerer, true);
+        QCOMPARE(g_workMode, 3);
+        QCOMPARE(OfflineData::instance()->deviceCount(), 0);
+        QCOMPARE(answerer.messages.size(), 1);
+        QDir folder = QFileInfo(configPath()).absoluteDir();
+        const QStringList aside = folder.entryList({QStringLiteral("config-*.dt")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(answerer.messages.first().contains(QDir::toNativeSeparators(configPath())));
+        QVERIFY(answerer.messages.first().contains(aside.first()));
+        QCOMPARE(QFileInfo(folder.filePath(aside.first())).size(), OfflineData::kMaxArchiveFileBytes + 1);
+        QVERIFY(folder.remove(aside.first()));
+    }
+
     void autosaveTickDuringASaveIsSkipped()
     {
         DialogAnswerer answerer;
