@@ -618,6 +618,26 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath("none/config.dt")));
     }
 
+    // An archive as this program saved it (two devices of a model without DSP, one with a name
+    // that looks like markup): it loads and saves again byte for byte, through the file reader.
+    void savedArchiveRoundTrips()
+    {
+        const QString path = QStringLiteral(TL_TEST_DATA_DIR "/offline/archive/two-devices.odt");
+        QString text;
+        QCOMPARE(OfflineData::readArchiveFile(path, &text), OfflineData::FileRead::Ok);
+        QVERIFY(OfflineData::checkFile(text));
+        OfflineData *project = OfflineData::instance();
+        project->loadDevArray(text);
+        QCOMPARE(project->deviceCount(), 2);
+        QVERIFY(project->cutDevices().isEmpty());
+        const Device_t *second = project->deviceList()->at(1);
+        QCOMPARE(second->devName, QStringLiteral("Bühne <2>"));
+        QCOMPARE(second->sampleRate, 96000);
+        QCOMPARE(second->rxChNameList, (QStringList{"a", "b"}));
+        QCOMPARE(second->ucastRouteList.size(), 1);
+        QCOMPARE(project->saveToJson(), text);
+    }
+
     void listAndImport()
     {
         const QString text =
