@@ -1,14 +1,16 @@
 // Time and peak memory of loading small hostile project files and DSP programs, and of the save
 // that follows: what a few hundred bytes can make the program do.
-// Usage: bench_hostilefiles [case]   cases: counts, aecnodes, program, streams (default: all)
+// Usage: bench_hostilefiles [case]   cases: counts, aecnodes, program, streams, largefile (default: all)
 
 #include "dsp/model/cdevicedspdata.h"
 #include "offline/offlinedata.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <sys/resource.h>
@@ -91,6 +93,42 @@ void runProgram(const char *name, const QString &program)
                 static_cast<long long>(written), peakKb());
 }
 
+// A file with a device name of 100 MB (written in pieces, so the bench itself stays small): the
+// refusal before reading, then what reading it whole and loading it costs.
+void runLargeFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.odt"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(R"({"devArray":[{"devDetail":{"devId":"K-1","devName":")");
+        const QByteArray piece(1024 * 1024, 'x');
+        for (int i = 0; i < 100; ++i)
+            file.write(piece);
+        file.write(R"("},"devRoute":{}}],"guiVersion":""})");
+    }
+    const long long size = QFile(path).size();
+    QElapsedTimer clock;
+    clock.start();
+    QString text;
+    const bool refused = OfflineData::readArchiveFile(path, &text) == OfflineData::FileRead::TooLarge;
+    std::printf("largefile file %lld bytes  %s in %lld ms  peak %8ld KB\n", size,
+                refused ? "refused" : "read", static_cast<long long>(clock.elapsed()), peakKb());
+    clock.restart();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    text = QString::fromUtf8(file.readAll());
+    file.close();
+    OfflineData project;
+    if (OfflineData::checkFile(text))
+        project.loadDevArray(text);
+    std::printf("largefile read whole and loaded: %d device(s) in %lld ms  peak %8ld KB\n",
+                project.deviceCount(), static_cast<long long>(clock.elapsed()), peakKb());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -107,5 +145,7 @@ int main(int argc, char **argv)
         runProgram("program", aecProgram());
     if (only.isEmpty() || only == QLatin1String("streams"))
         runArchive("streams", streamsArchive(), false);
+    if (only.isEmpty() || only == QLatin1String("largefile"))
+        runLargeFile();
     return 0;
 }

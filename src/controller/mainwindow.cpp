@@ -621,13 +621,21 @@ void MainWindow::loadAutosave()
     switch (read.outcome) {
     case AutosaveFile::ReadResult::Loaded:
         OfflineData::instance()->loadDevArray(read.text);
+        showCutDevices();
         break;
     case AutosaveFile::ReadResult::Created:
         break;
     case AutosaveFile::ReadResult::KeptAside:
         loadingForm->hideLoading();
-        showInformation(this, tr("上次保存的离线工程无法读取，已另存为 %1，离线工程从空白开始。")
-                                  .arg(QDir::toNativeSeparators(read.asidePath)));
+        if (read.tooLarge)
+            showInformation(this,
+                            tr("上次保存的离线工程 %1 超过 %2 MB，未读取，已另存为 %3，离线工程从空白开始。")
+                                .arg(QDir::toNativeSeparators(AutosaveFile::defaultPath()))
+                                .arg(OfflineData::kMaxArchiveFileBytes / (1024 * 1024))
+                                .arg(QDir::toNativeSeparators(read.asidePath)));
+        else
+            showInformation(this, tr("上次保存的离线工程无法读取，已另存为 %1，离线工程从空白开始。")
+                                      .arg(QDir::toNativeSeparators(read.asidePath)));
         break;
     case AutosaveFile::ReadResult::Unavailable:
         // Nothing loaded; the pages still show the (empty) project so that offline mode can be left.
@@ -676,6 +684,17 @@ void MainWindow::onOfflineProjectLoaded()
     topMenu->reloadOfflineProject();
     loadingForm->hideLoading();
     showToast(tr("导入成功"), true);
+    showCutDevices();
+}
+
+void MainWindow::showCutDevices()
+{
+    const QStringList cut = OfflineData::instance()->cutDevices();
+    if (cut.isEmpty())
+        return;
+    loadingForm->hideLoading();
+    showInformation(this, tr("以下设备在文件中的内容超出设备所能容纳的，多出的部分未读入：%1")
+                              .arg(cut.join(QStringLiteral(", "))));
 }
 
 void MainWindow::onTopMenuShowLoading(int seconds, QString text)

@@ -173,6 +173,8 @@ private:
     void toggleMaximized();
     void placeTipsLabel();
     void showMcastWindow(const QString &key, bool offline, uint32_t dstIp);
+    // Names, once, the devices whose parts the last project load left out.
+    void showCutDevices();
 
     bool logViewShown = false;
     QTextEdit *logView = nullptr;

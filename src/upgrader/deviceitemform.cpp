@@ -9,6 +9,9 @@ DeviceItemForm::DeviceItemForm(QWidget *parent)
     , ui(new Ui::DeviceItemForm)
 {
     ui->setupUi(this);
+    // What the devices announce shows as written, never as markup.
+    for (QLabel *label : {ui->lab_ip, ui->lab_id, ui->lab_name, ui->lab_type, ui->lab_version})
+        label->setTextFormat(Qt::PlainText);
     ui->cb_select->setStyleSheet(QLatin1String(kCheckBoxStyle));
     const QRect g = geometry();
     move(static_cast<int>(g.x() * adjScale), static_cast<int>(g.y() * adjScale));

@@ -18,6 +18,7 @@
 #include "core/mythread.h"
 #include "devicewindow/devwin.h"
 #include "dialoganswerer.h"
+#include "dsp/model/cdevicedspdata.h"
 #include "mainwindow.h"
 #include "modalcatcher.h"
 #include "offline/adddevform.h"
@@ -32,11 +33,16 @@
 #include "offline/selectparametersform.h"
 #include "platform/fontsubstitutes.h"
 #include "shell/appstartup.h"
+#include "shell/loadingform.h"
 #include "shell/topmenuform.h"
 
+#include <QCheckBox>
 #include <QCursor>
 #include <QDir>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListWidget>
 #include <QPointer>
 #include <QProcess>
@@ -47,6 +53,12 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <sched.h>
+#include <sys/mount.h>
 
 namespace {
 
@@ -100,6 +112,39 @@ QStringList projectIds()
     return ids;
 }
 
+// Set when this process has a mount namespace of its own (made at start, as root), where the test
+// may mount a small file system over its documents folder; it goes with the process.
+bool g_ownMounts = false;
+
+// The device objects of an archive file, by id.
+QMap<QString, QJsonObject> archiveDevices(const QString &path)
+{
+    QMap<QString, QJsonObject> devices;
+    const QJsonArray list = QJsonDocument::fromJson(readFile(path)).object().value("devArray").toArray();
+    for (const QJsonValue &v : list) {
+        const QJsonObject o = v.toObject();
+        devices.insert(o.value("devDetail").toObject().value("devId").toString(), o);
+    }
+    return devices;
+}
+
+QString nameIn(const QJsonObject &device)
+{
+    return device.value("devDetail").toObject().value("devName").toString();
+}
+
+QString firstRxNameIn(const QJsonObject &device)
+{
+    return device.value("devDetail")
+        .toObject()
+        .value("channelData")
+        .toObject()
+        .value("rxChNameList")
+        .toArray()
+        .first()
+        .toString();
+}
+
 QStringList archiveIds(const QString &path)
 {
     QStringList ids;
@@ -119,6 +164,11 @@ private:
     MainWindow *m_window = nullptr;
     QString m_catalogueEntry;
     QStringList m_catalogueDsp;
+    // A model that keeps DSP configurations in a project.
+    QString m_dspEntry;
+    QStringList m_dspConfigs;
+    // A small file system mounted over the documents folder by a test; unmounted in cleanup.
+    QString m_mounted;
 
     TopMenuForm *menu() const { return m_window->topMenuForm(); }
     QPushButton *button(const char *name) const
@@ -150,6 +200,47 @@ private:
         return dev->devId;
     }
 
+    // A device of the DSP model, added as the add dialog does (it shows in the list).
+    QString addDspDevice()
+    {
+        OfflineData *project = OfflineData::instance();
+        Device_t *dev = project->createOfflineDevice(m_dspEntry, m_dspConfigs);
+        project->insertDevice(dev, project->deviceCount());
+        menu()->reloadOfflineProject();
+        return dev->devId;
+    }
+
+    // The user's names, as the device window's settings and the volume page set them offline.
+    void rename(const QString &devId, const QString &name, const QString &firstRx)
+    {
+        Device_t *dev = getOfflineDevice(devId);
+        QVERIFY(dev);
+        QVERIFY(!dev->rxChNameList.isEmpty());
+        dev->devName = name;
+        dev->rxChNameList[0] = firstRx;
+        menu()->refreshDevName(devId);
+    }
+
+    // Confirms the open parameter dialog with these parameter rows ("title:content") unticked.
+    void confirmWithUnticked(const QStringList &rows, const QString &file = QString())
+    {
+        SelectParametersForm *dialog = menu()->parametersForm();
+        QVERIFY(dialog && dialog->isVisible());
+        for (const QString &row : rows) {
+            auto *box = dialog->findChild<QCheckBox *>(row + QStringLiteral(":checkBox"));
+            QVERIFY2(box && box->isChecked(), qPrintable(row));
+            box->click();
+            QVERIFY(!box->isChecked());
+        }
+        ModalCatcher catcher;
+        if (!file.isEmpty())
+            catcher.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, file); };
+        QSignalSpy finished(dialog, &SelectParametersForm::signal_finish);
+        QSignalSpy imported(dialog, &SelectParametersForm::signal_import);
+        dialog->findChild<QPushButton *>(QStringLiteral("export_bt"))->click();
+        QVERIFY(DevsimRun::waitFor([&] { return !finished.isEmpty() || !imported.isEmpty(); }, 20000));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -166,6 +257,18 @@ private slots:
             }
         }
         QVERIFY(!m_catalogueEntry.isEmpty());
+        OfflineData scratch;
+        for (const CatalogueType &type : OfflineCatalogue().loadCatalogue()) {
+            for (const CatalogueModel &model : type.models) {
+                std::unique_ptr<Device_t> dev(scratch.createOfflineDevice(model.handOnText, model.dspTexts));
+                if (m_dspEntry.isEmpty() && OfflineData::modelKeepsDsp(dev->model) && dev->chNumRx > 0 &&
+                    !dev->dspConfigList.isEmpty()) {
+                    m_dspEntry = model.handOnText;
+                    m_dspConfigs = model.dspTexts;
+                }
+            }
+        }
+        QVERIFY(!m_dspEntry.isEmpty());
         QVERIFY(!QFile::exists(configPath()));
         const QStringList ips = DevsimRun::deviceAddresses();
         QVERIFY(!ips.isEmpty());
@@ -195,6 +298,10 @@ private slots:
         // Every test ends online.
         if (m_window && g_workMode == 3)
             m_window->exitOfflineMode();
+        if (!m_mounted.isEmpty()) {
+            QVERIFY2(::umount2(m_mounted.toLocal8Bit().constData(), MNT_DETACH) == 0, strerror(errno));
+            m_mounted.clear();
+        }
     }
 
     void cleanupTestCase()
@@ -354,6 +461,43 @@ private slots:
         QVERIFY(folder.remove(aside.first()));
     }
 
+    // Parts of a device beyond what it can hold are left out, and the user is told once which
+    // devices lost some; a file above the archive limit is not read at all but kept aside.
+    void cutAndOversizedAutosavesAreReported()
+    {
+        const QByteArray cut =
+            R"({"devArray":[{"devDetail":{"devId":"A-1","chNumRx":"1","channelData":{"rxChNameList":["a"]}},)"
+            R"("devRoute":{}},{"devDetail":{"devId":"B-2","chNumRx":"1","channelData":{"rxChNameList":["a","b"]}},)"
+            R"("devRoute":{}}],"guiVersion":""})";
+        QVERIFY(writeFile(configPath(), cut));
+        DialogAnswerer answerer;
+        enter(answerer, true);
+        QCOMPARE(projectIds(), (QStringList{"A-1", "B-2"}));
+        QCOMPARE(answerer.messages.size(), 1);
+        QVERIFY(answerer.messages.first().contains(QLatin1String("B-2")));
+        QVERIFY(!answerer.messages.first().contains(QLatin1String("A-1")));
+        QCOMPARE(getOfflineDevice(QStringLiteral("B-2"))->rxChNameList, QStringList{"a"});
+        leave(answerer, DialogAnswerer::DontSave);
+
+        {
+            QFile big(configPath());
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.resize(OfflineData::kMaxArchiveFileBytes + 1)); // sparse
+        }
+        answerer.clear();
+        enter(answerer, true);
+        QCOMPARE(g_workMode, 3);
+        QCOMPARE(OfflineData::instance()->deviceCount(), 0);
+        QCOMPARE(answerer.messages.size(), 1);
+        QDir folder = QFileInfo(configPath()).absoluteDir();
+        const QStringList aside = folder.entryList({QStringLiteral("config-*.dt")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(answerer.messages.first().contains(QDir::toNativeSeparators(configPath())));
+        QVERIFY(answerer.messages.first().contains(aside.first()));
+        QCOMPARE(QFileInfo(folder.filePath(aside.first())).size(), OfflineData::kMaxArchiveFileBytes + 1);
+        QVERIFY(folder.remove(aside.first()));
+    }
+
     void autosaveTickDuringASaveIsSkipped()
     {
         DialogAnswerer answerer;
@@ -404,6 +548,144 @@ private slots:
         QCOMPARE(g_cutShort.load(), 0);
         QCOMPARE(g_saves.load(), 2);
         QCOMPARE(archiveIds(configPath()), ids);
+    }
+
+    // An export through the list's button with boxes unticked shapes that file only: the autosave
+    // and "save and leave" after it still write the user's names and DSP configurations.
+    void exportWithBoxesUntickedLeavesLaterSavesWhole()
+    {
+        DialogAnswerer answerer;
+        enter(answerer, false);
+        const QString stage = addDspDevice();
+        const QString other = addDspDevice();
+        rename(stage, QStringLiteral("StageLeft"), QStringLiteral("Kick"));
+        if (QTest::currentTestFailed())
+            return;
+        menu()->on_action_save_clicked();
+        QCOMPARE(nameIn(archiveDevices(configPath()).value(stage)), QStringLiteral("StageLeft"));
+
+        button("export_bt")->click();
+        const QString file = QDir::current().filePath(QStringLiteral("unticked.odt"));
+        confirmWithUnticked({QStringLiteral("0:0"), QStringLiteral("0:1"), QStringLiteral("4:0")}, file);
+        if (QTest::currentTestFailed())
+            return;
+        // The exported file follows the choice.
+        const QJsonObject exported = archiveDevices(file).value(stage);
+        QCOMPARE(nameIn(exported), stage);
+        QVERIFY(firstRxNameIn(exported) != QLatin1String("Kick"));
+        QVERIFY(!exported.contains("dsp"));
+        QCOMPARE(archiveDevices(file).keys(), (QStringList{stage, other}));
+
+        // The project's saves do not: the autosave, then "save and leave".
+        for (const bool leaving : {false, true}) {
+            if (leaving)
+                leave(answerer, DialogAnswerer::Save);
+            else
+                menu()->on_action_save_clicked();
+            const QJsonObject saved = archiveDevices(configPath()).value(stage);
+            QCOMPARE(nameIn(saved), QStringLiteral("StageLeft"));
+            QCOMPARE(firstRxNameIn(saved), QStringLiteral("Kick"));
+            QVERIFY(saved.contains("dsp"));
+            QVERIFY(archiveDevices(configPath()).value(other).contains("dsp"));
+        }
+        QCOMPARE(g_workMode, 0);
+
+        // The next load of the autosave gives the names back.
+        enter(answerer, true);
+        QCOMPARE(getOfflineDevice(stage)->devName, QStringLiteral("StageLeft"));
+        QCOMPARE(getOfflineDevice(stage)->rxChNameList.value(0), QStringLiteral("Kick"));
+        QVERIFY(!getOfflineDevice(stage)->dspConfigList.isEmpty());
+    }
+
+    // An import with name and DSP unticked takes the defaults for those from the file; what the user
+    // does afterwards is saved like any other work.
+    void importWithBoxesUntickedDecidesOnlyWhatIsTaken()
+    {
+        DialogAnswerer answerer;
+        ModalCatcher catcher;
+        enter(answerer, false);
+        const QString id = addDspDevice();
+        rename(id, QStringLiteral("FromFile"), QStringLiteral("FileKick"));
+        const QString file = QDir::current().filePath(QStringLiteral("import.odt"));
+        QVERIFY(OfflineData::instance()->saveToFile(file));
+
+        catcher.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, file); };
+        button("import_bt")->click();
+        confirmWithUnticked({QStringLiteral("0:0"), QStringLiteral("4:0")});
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(projectIds(), QStringList{id}, 10000);
+        Device_t *dev = getOfflineDevice(id);
+        // Not taken from the file: the defaults.
+        QCOMPARE(dev->devName, id);
+        QCOMPARE(dev->rxChNameList.value(0), QStringLiteral("FileKick"));
+        QVERIFY(!dev->dspConfigList.isEmpty());
+
+        // Work after the import: a name and a DSP configuration's name.
+        rename(id, QStringLiteral("AfterImport"), QStringLiteral("Snare"));
+        dev->dspConfigList.first()->setConfigName(QStringLiteral("7_after"));
+        menu()->on_action_save_clicked();
+        const QJsonObject saved = archiveDevices(configPath()).value(id);
+        QCOMPARE(nameIn(saved), QStringLiteral("AfterImport"));
+        QCOMPARE(firstRxNameIn(saved), QStringLiteral("Snare"));
+        QVERIFY(saved.contains("dsp"));
+        QVERIFY(QJsonDocument(saved.value("dsp").toObject()).toJson().contains("7_after"));
+    }
+
+    // "Save and leave" on a full disk: the red toast, and offline mode goes on with the project
+    // whole and the last file untouched; once there is room the same answer saves and leaves.
+    void failedSaveOnLeavingStaysOffline()
+    {
+        if (!g_ownMounts)
+            QSKIP("needs root: a small tmpfs is mounted over the documents folder in the test's own "
+                  "mount namespace");
+        const QString folder = QFileInfo(configPath()).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY2(::mount("tl-offline-full", folder.toLocal8Bit().constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                         "size=8m,mode=0700") == 0,
+                 strerror(errno));
+        m_mounted = folder;
+
+        DialogAnswerer answerer;
+        enter(answerer, false);
+        const QStringList first{addDspDevice()};
+        menu()->on_action_save_clicked();
+        QCOMPARE(archiveIds(configPath()), first);
+        const QByteArray saved = readFile(configPath());
+
+        // Fill the file system to the last byte.
+        const QString filler = QDir(folder).filePath(QStringLiteral("filler"));
+        {
+            QFile fill(filler);
+            QVERIFY(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            for (int chunk = 1 << 16; chunk > 0; chunk /= 2) {
+                const QByteArray bytes(chunk, 'x');
+                while (fill.write(bytes) == chunk) {
+                }
+            }
+        }
+        QStringList all = first;
+        all << addDspDevice() << addDspDevice();
+
+        QSignalSpy toasts(menu(), &TopMenuForm::signal_showDialog);
+        leave(answerer, DialogAnswerer::Save);
+        QCOMPARE(answerer.tips.size(), 1);
+        QCOMPARE(toasts.size(), 1);
+        QVERIFY2(toasts.first().at(0).toString().startsWith(menuText("无法打开文件:")),
+                 qPrintable(toasts.first().at(0).toString()));
+        QCOMPARE(toasts.first().at(1).toBool(), false);
+        QCOMPARE(g_workMode, 3);
+        QCOMPARE(projectIds(), all);
+        QCOMPARE(readFile(configPath()), saved);
+        QVERIFY(!m_window->findChild<LoadingForm *>()->isVisible());
+        QVERIFY(button("pbOffline")->isVisible());
+
+        // Room again: the user saves and leaves.
+        QVERIFY(QFile::remove(filler));
+        answerer.clear();
+        leave(answerer, DialogAnswerer::Save);
+        QCOMPARE(g_workMode, 0);
+        QCOMPARE(archiveIds(configPath()), all);
     }
 
     void importChecksTheFileAndItsDialogOnlyShowsTheOverlay()
@@ -648,6 +930,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("TL_OFFLINE_TEST_COPY"))
         return runInCopy(argc, argv);
+    // Before any thread starts: a mount namespace of this process only, with nothing shared back,
+    // so a mount made by a test never reaches the machine, whatever happens to the test.
+    g_ownMounts =
+        ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     QApplication app(argc, argv);
     TestOfflineModeE2e test;
     return QTest::qExec(&test, argc, argv);

@@ -372,6 +372,14 @@
         <source>导入成功</source>
         <translation>导入成功</translation>
     </message>
+    <message>
+        <source>上次保存的离线工程 %1 超过 %2 MB，未读取，已另存为 %3，离线工程从空白开始。</source>
+        <translation>上次保存的离线工程 %1 超过 %2 MB，未读取，已另存为 %3，离线工程从空白开始。</translation>
+    </message>
+    <message>
+        <source>以下设备在文件中的内容超出设备所能容纳的，多出的部分未读入：%1</source>
+        <translation>以下设备在文件中的内容超出设备所能容纳的，多出的部分未读入：%1</translation>
+    </message>
 </context>
 <context>
     <name>MyThread</name>
@@ -503,6 +511,14 @@
     <message>
         <source>是否不保存并退出离线模式？</source>
         <translation>是否不保存并退出离线模式？</translation>
+    </message>
+    <message>
+        <source>文件 %1 超过 %2 MB，未读取</source>
+        <translation>文件 %1 超过 %2 MB，未读取</translation>
+    </message>
+    <message>
+        <source>以下设备在文件中的内容超出设备所能容纳的，多出的部分未读入：%1</source>
+        <translation>以下设备在文件中的内容超出设备所能容纳的，多出的部分未读入：%1</translation>
     </message>
 </context>
 <context>

@@ -63,17 +63,22 @@ ReadResult read(const QString &path)
         return result;
     }
 
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        const QString text = QString::fromUtf8(file.readAll());
-        file.close();
+    QString text;
+    QString error;
+    switch (OfflineData::readArchiveFile(path, &text, &error)) {
+    case OfflineData::FileRead::Ok:
         if (text.trimmed().isEmpty() || OfflineData::checkFile(text)) {
             result.outcome = ReadResult::Loaded;
             result.text = text.trimmed().isEmpty() ? QString() : text;
             return result;
         }
-    } else {
-        qCWarning(lcOffline) << "Autosave file not readable:" << file.errorString();
+        break;
+    case OfflineData::FileRead::TooLarge:
+        result.tooLarge = true;
+        break;
+    case OfflineData::FileRead::CannotOpen:
+        qCWarning(lcOffline) << "Autosave file not readable:" << error;
+        break;
     }
 
     // Not a project, or not readable: moved out of the way, so the next save cannot overwrite it.

@@ -23,9 +23,12 @@ struct ReadResult
     QString text;
     QString asidePath;
     QString error;
+    // KeptAside because the file is larger than an archive may be (it was not read).
+    bool tooLarge = false;
 };
 
-// Reads the file for loading. A file that is not a project archive (or cannot be read) is never
+// Reads the file for loading. A file that is not a project archive (or cannot be read, or is too
+// large to read) is never
 // passed over, since the next save would overwrite it: it is moved aside under a name with the time
 // of the move ("config-20261214-130501.dt").
 ReadResult read(const QString &path);

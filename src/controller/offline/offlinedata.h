@@ -129,6 +129,14 @@ public:
     static bool writeArchiveFile(const QString &path, const QString &text, QString *errorText = nullptr);
     // Archive text of the listed devices, in project order; reports progress by signal.
     QString exportOnlineDevices(const QStringList &devIds);
+    // The same with the given selection in place of the project's: an export's choice shapes only
+    // its own file, never the project's later saves.
+    QString exportDevices(const QStringList &devIds, const SelectedParams &params);
+    // Reads an archive file whole as UTF-8 text, refusing one above kMaxArchiveFileBytes before
+    // reading it.
+    enum class FileRead { Ok, CannotOpen, TooLarge };
+    static constexpr qint64 kMaxArchiveFileBytes = 64 * 1024 * 1024;
+    static FileRead readArchiveFile(const QString &path, QString *text, QString *errorText = nullptr);
     // Whether the text has the shape of an archive.
     static bool checkFile(const QString &text);
     static QList<ArchiveDeviceEntry> listArchiveDevices(const QString &text);
@@ -138,6 +146,9 @@ public:
     void loadDevArray(const QString &text);
     // Appends the archive's devices whose id is listed.
     void importSelectedDevices(const QString &text, const QStringList &devIds);
+    // The ids of the devices of the last load whose archive held more than a device can (DSP
+    // configurations beyond the limit, lists longer than their counts): those parts were left out.
+    QStringList cutDevices() const { return m_cutDevices; }
 
     // Whether devices of that model keep DSP configurations in a project and its archives: model
     // list 9 without the large-matrix hosts.
@@ -159,11 +170,11 @@ signals:
 private:
     struct LoadContext;
 
-    QString writeArchive(const QStringList *onlyIds, bool exporting);
-    QJsonObject devDetailToJson(const Device_t &dev) const;
-    QJsonObject channelDataToJson(const Device_t &dev) const;
+    QString writeArchive(const QStringList *onlyIds, bool exporting, SelectedParams params);
+    static QJsonObject devDetailToJson(const Device_t &dev, const SelectedParams &p);
+    static QJsonObject channelDataToJson(const Device_t &dev, const SelectedParams &p);
     static QJsonArray mcastToJson(const QList<OfflineMcast *> &mcasts);
-    QJsonObject devRouteToJson(const Device_t &dev) const;
+    static QJsonObject devRouteToJson(const Device_t &dev, const SelectedParams &p);
     static QJsonObject dspToJson(const QList<CDeviceDspData *> &configs, int currentDspId);
 
     // The readers fill a device that is not yet in the project; the loader adds it at the end.
@@ -187,6 +198,7 @@ private:
     QString m_guiVersion;
     QList<OfflineMcast *> m_mcasts;
     QMap<QString, uint> m_modelCounters;
+    QStringList m_cutDevices;
 };
 
 // The project (null until first use). Read it through OfflineData::instance() where it may not

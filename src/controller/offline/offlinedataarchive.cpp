@@ -12,6 +12,7 @@
 #include "offline/offlinejson.h"
 #include "offline/offlinelog.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QPointer>
@@ -110,9 +111,11 @@ int countOf(const QJsonObject &o, const char *key, const QString &devId)
 {
     const int n = intOf(o, key);
     const int bounded = qBound(0, n, kMaxChannelCount);
-    if (bounded != n)
+    if (bounded != n) {
+        countOfflineCut();
         qCWarning(lcOffline).nospace()
             << "device " << devId << ": \"" << key << "\" " << n << " taken as " << bounded;
+    }
     return bounded;
 }
 
@@ -124,6 +127,7 @@ QJsonArray boundedArray(const QJsonObject &o, const char *key, int allowed, cons
     if (values.size() <= allowed)
         return values;
     const int kept = qMax(allowed, 0);
+    countOfflineCut();
     qCWarning(lcOffline).nospace() << "device " << devId << ": " << values.size() - kept << " of "
                                    << values.size() << " elements of \"" << key << "\" dropped (it holds "
                                    << kept << ")";
@@ -145,15 +149,20 @@ bool OfflineData::modelKeepsDsp(const QString &model)
 
 QString OfflineData::saveToJson()
 {
-    return writeArchive(nullptr, false);
+    return writeArchive(nullptr, false, m_selectedParams);
 }
 
 QString OfflineData::exportOnlineDevices(const QStringList &devIds)
 {
-    return writeArchive(&devIds, true);
+    return writeArchive(&devIds, true, m_selectedParams);
 }
 
-QString OfflineData::writeArchive(const QStringList *onlyIds, bool exporting)
+QString OfflineData::exportDevices(const QStringList &devIds, const SelectedParams &params)
+{
+    return writeArchive(&devIds, true, params);
+}
+
+QString OfflineData::writeArchive(const QStringList *onlyIds, bool exporting, SelectedParams params)
 {
     // The event loop runs between devices: a device removed meanwhile is left out, and when the
     // project itself goes away the result is empty (a valid archive never is).
@@ -168,12 +177,12 @@ QString OfflineData::writeArchive(const QStringList *onlyIds, bool exporting)
         QJsonObject devObj;
         if (exporting)
             emit signal_upDateLoadingText(dev->devName + QStringLiteral(" 解析设备详情中..."));
-        devObj.insert(QStringLiteral("devDetail"), devDetailToJson(*dev));
+        devObj.insert(QStringLiteral("devDetail"), devDetailToJson(*dev, params));
         if (exporting)
             emit signal_upDateLoadingText(dev->devName + QStringLiteral(" 解析设备路由中..."));
-        devObj.insert(QStringLiteral("devRoute"), devRouteToJson(*dev));
+        devObj.insert(QStringLiteral("devRoute"), devRouteToJson(*dev, params));
         int dspCount = 0;
-        if (m_selectedParams.dsp && (!exporting || dev->dspValid) && modelKeepsDsp(dev->model)) {
+        if (params.dsp && (!exporting || dev->dspValid) && modelKeepsDsp(dev->model)) {
             if (exporting)
                 emit signal_upDateLoadingText(dev->devName + QStringLiteral(" 解析dsp中..."));
             devObj.insert(QStringLiteral("dsp"), dspToJson(dev->dspConfigList, dev->currentDspId));
@@ -219,9 +228,8 @@ bool OfflineData::writeArchiveFile(const QString &path, const QString &text, QSt
     return true;
 }
 
-QJsonObject OfflineData::devDetailToJson(const Device_t &dev) const
+QJsonObject OfflineData::devDetailToJson(const Device_t &dev, const SelectedParams &p)
 {
-    const SelectedParams &p = m_selectedParams;
     QJsonObject o;
     o.insert(QStringLiteral("devId"), dev.devId);
     o.insert(QStringLiteral("devName"), p.devName ? dev.devName : dev.devId);
@@ -282,15 +290,15 @@ QJsonObject OfflineData::devDetailToJson(const Device_t &dev) const
     for (const GpioInfo &g : dev.gpioInfoList)
         gpios.append(gpioInfoToJson(g));
     o.insert(QStringLiteral("gpioInfoList"), gpios);
-    o.insert(QStringLiteral("channelData"), channelDataToJson(dev));
+    o.insert(QStringLiteral("channelData"), channelDataToJson(dev, p));
     o.insert(QStringLiteral("mcastList"), mcastToJson(dev.mcastList));
     return o;
 }
 
-QJsonObject OfflineData::channelDataToJson(const Device_t &dev) const
+QJsonObject OfflineData::channelDataToJson(const Device_t &dev, const SelectedParams &p)
 {
-    const bool names = m_selectedParams.chName;
-    const bool gains = m_selectedParams.chGain;
+    const bool names = p.chName;
+    const bool gains = p.chGain;
     QJsonObject o;
     o.insert(QStringLiteral("phyRxChNameList"),
              names ? texts(dev.phyRxChNameList) : numberedNames("AnalogIn", dev.phyRxChNameList.size()));
@@ -333,11 +341,11 @@ QJsonArray OfflineData::mcastToJson(const QList<OfflineMcast *> &mcasts)
     return list;
 }
 
-QJsonObject OfflineData::devRouteToJson(const Device_t &dev) const
+QJsonObject OfflineData::devRouteToJson(const Device_t &dev, const SelectedParams &p)
 {
     QJsonArray ucast;
     QJsonArray mcast;
-    if (m_selectedParams.route) {
+    if (p.route) {
         for (const OfflineUcastRoute *r : dev.ucastRouteList) {
             QJsonObject e;
             e.insert(QStringLiteral("srcDevId"), r->srcDevId);
@@ -382,6 +390,29 @@ QJsonObject OfflineData::dspToJson(const QList<CDeviceDspData *> &configs, int c
 
 // ---------------------------------------------------------------------------------------------
 // Validator and listing
+
+OfflineData::FileRead OfflineData::readArchiveFile(const QString &path, QString *text, QString *errorText)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (errorText)
+            *errorText = file.errorString();
+        return FileRead::CannotOpen;
+    }
+    // Checked before reading (a huge file would take long and much memory), and again on what was
+    // read, for a file that grew meanwhile or does not know its size.
+    QByteArray bytes;
+    if (file.size() <= kMaxArchiveFileBytes)
+        bytes = file.read(kMaxArchiveFileBytes + 1);
+    if (file.size() > kMaxArchiveFileBytes || bytes.size() > kMaxArchiveFileBytes) {
+        qCWarning(lcOffline) << "Archive refused: larger than" << kMaxArchiveFileBytes << "bytes:" << path;
+        if (errorText)
+            *errorText = QStringLiteral("larger than %1 bytes").arg(kMaxArchiveFileBytes);
+        return FileRead::TooLarge;
+    }
+    *text = QString::fromUtf8(bytes);
+    return FileRead::Ok;
+}
 
 bool OfflineData::checkFile(const QString &text)
 {
@@ -433,6 +464,7 @@ void OfflineData::importSelectedDevices(const QString &text, const QStringList &
 
 void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds)
 {
+    m_cutDevices.clear();
     const QJsonObject top = topObject(text);
     if (!top.contains(QLatin1String("devArray")))
         return;
@@ -442,6 +474,7 @@ void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds)
     // between steps; they join the project together at the end.
     QPointer<OfflineData> self(this);
     QList<Device_t *> loaded;
+    QStringList cut;
     LoadContext ctx;
     const auto pause = [&self, &loaded](int ms) {
         delayMsec(ms);
@@ -459,6 +492,7 @@ void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds)
             continue;
         auto *dev = new Device_t;
         loaded.append(dev);
+        const int cutsBefore = offlineCuts();
         readDevDetail(detail, dev, ctx);
         if (!pause(10))
             return;
@@ -467,9 +501,12 @@ void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds)
             return;
         if (obj.contains(QLatin1String("dsp")))
             readDsp(objectOf(obj, "dsp"), dev);
+        if (offlineCuts() != cutsBefore)
+            cut.append(dev->devId);
         if (!pause(10))
             return;
     }
+    m_cutDevices = cut;
 
     {
         QMutexLocker lock(&g_devListMutex);

@@ -91,9 +91,11 @@ CDeviceDspData *OfflineData::newDspConfig(const OfflineDevDetail &d)
     const int channels = DspLimits::channelLimit(d.model);
     const qint64 in = qint64(d.usbInNum) + d.phyChNumRx + d.chNumRx;
     const qint64 out = qint64(d.usbOutNum) + d.phyChNumTx + d.chNumTx;
-    if (in > channels || out > channels)
+    if (in > channels || out > channels) {
+        countOfflineCut();
         qCWarning(lcOffline).nospace() << "device " << d.devId << ": DSP of " << in << " inputs and " << out
                                        << " outputs cut to " << channels << " each";
+    }
     info->chNumIn = int(qBound<qint64>(0, in, channels));
     info->chNumOut = int(qBound<qint64>(0, out, channels));
     info->model = d.model;

@@ -754,16 +754,18 @@ void SelectParametersForm::startOfflineExport()
     mImporting = false;
     emit signal_clearDetailLog();
     OfflineData *project = OfflineData::instance();
-    project->setSelectedParams(mSelectedParams);
+    // The choice shapes this file only: the project keeps saving everything it holds.
+    const SelectedParams params = mSelectedParams;
     const QStringList ids = mSelectedDevIds;
     const QString path = mFilePath;
     mOfflineWritten = false;
     mOfflineWriteError.clear();
-    mJobWatcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [this, project, ids, path] {
-        ProjectBusy::Scope busy;
-        const QString text = project->exportOnlineDevices(ids);
-        mOfflineWritten = OfflineData::writeArchiveFile(path, text, &mOfflineWriteError);
-    }));
+    mJobWatcher.setFuture(
+        QtConcurrent::run(QThreadPool::globalInstance(), [this, project, ids, path, params] {
+            ProjectBusy::Scope busy;
+            const QString text = project->exportDevices(ids, params);
+            mOfflineWritten = OfflineData::writeArchiveFile(path, text, &mOfflineWriteError);
+        }));
 }
 
 void SelectParametersForm::onWatchdogFailed()
@@ -823,6 +825,8 @@ void SelectParametersForm::startImport()
         project->importSelectedDevices(text, ids);
         project->setSelectedParams(params);
         project->setupChannels();
+        // The choice decided what was taken from the file; the project saves all it holds from now.
+        project->setSelectedParams(SelectedParams());
     }));
 }
 

@@ -10,6 +10,7 @@
 
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -69,13 +70,28 @@ void Clock::refreshLock()
     applyLockOverlays(record.devLock, m_translucentLock, m_transparentLock);
 }
 
+// Device text is shown as written: append() would take a line that looks like HTML as markup (and
+// load the images it names).
+void Clock::appendLine(const QString &line)
+{
+    QScrollBar *bar = m_text->verticalScrollBar();
+    const bool atBottom = bar->value() >= bar->maximum();
+    QTextCursor cursor(m_text->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!m_text->document()->isEmpty())
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.insertText(line, QTextCharFormat());
+    if (atBottom)
+        bar->setValue(bar->maximum());
+}
+
 void Clock::handleMessage(QString str)
 {
     notePageMessage("Clock", str);
     const QString line = clockEventLine(str, m_devIp);
     if (line.isEmpty())
         return;
-    m_text->append(line);
+    appendLine(line);
     const QString all = m_text->toPlainText();
     if (all.size() > MaxLogLength) {
         m_text->setPlainText(trimClockLog(all, MaxLogLength));

@@ -32,6 +32,9 @@ public slots:
     void handleMessage(QString str);
 
 private:
+    // Appends one line of device text as a new paragraph, as plain text.
+    void appendLine(const QString &line);
+
     QTextEdit *m_text = nullptr;
     QString m_devIp;
     TranslucentLock *m_translucentLock = nullptr;

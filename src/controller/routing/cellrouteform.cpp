@@ -7,6 +7,7 @@
 #include "routing/routingresources.h"
 #include "shell/myhorizontalscrollbar.h"
 #include "shell/myverticalscrollbar.h"
+#include "shell/widgethelpers.h"
 
 #include <QCompleter>
 #include <QEvent>
@@ -609,11 +610,12 @@ void CellRouteForm::slot_cellSceneMouseMoved(int x, int y)
                 break;
             }
         }
-        rect->setToolTip(rowHeader->name + QStringLiteral(" -> ") + columnHeader->name);
+        rect->setToolTip(plainToolTip(rowHeader->name + QStringLiteral(" -> ") + columnHeader->name));
         return;
     }
-    rect->setToolTip(rowHeader->name + QLatin1Char(':') + rowHeader->text + QStringLiteral(" -> ") +
-                     columnHeader->name + QLatin1Char(':') + columnHeader->text);
+    rect->setToolTip(plainToolTip(rowHeader->name + QLatin1Char(':') + rowHeader->text +
+                                  QStringLiteral(" -> ") + columnHeader->name + QLatin1Char(':') +
+                                  columnHeader->text));
     clearHover();
     const QBrush line(QColor(QStringLiteral("#FF34343E")));
     const auto lineCell = [&](int r, int c) {

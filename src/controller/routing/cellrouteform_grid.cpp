@@ -10,6 +10,7 @@
 #include "routing/core/routederivation.h"
 #include "shell/myhorizontalscrollbar.h"
 #include "shell/myverticalscrollbar.h"
+#include "shell/widgethelpers.h"
 
 #include <QDebug>
 #include <QGraphicsItemGroup>
@@ -147,7 +148,7 @@ void CellRouteForm::fillButton(QPushButton *button, const RouteHeader &header, b
             m_searchHit.tx == tx && m_searchHit.channel == header.channel && m_searchHit.key == header.key;
         setLook(button, hit ? Look::SearchHit : Look::Channel);
         button->unsetCursor();
-        button->setToolTip(header.name + QLatin1Char(':') + header.text);
+        button->setToolTip(plainToolTip(header.name + QLatin1Char(':') + header.text));
         return;
     }
     QString icon;
@@ -171,7 +172,7 @@ void CellRouteForm::fillButton(QPushButton *button, const RouteHeader &header, b
         button->setIconSize(QSize(iconSize, iconSize));
     button->setText(QLatin1Char(' ') + header.name);
     button->resize(int(150 * adjScale), int(16 * adjScale));
-    button->setToolTip(header.name);
+    button->setToolTip(plainToolTip(header.name));
     if (m_searchHit.tx == tx && m_searchHit.channel == header.channel && m_searchHit.key == header.key)
         setLook(button, Look::SearchHit);
     else if (tx && header.isMcast)

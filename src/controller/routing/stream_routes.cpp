@@ -8,6 +8,7 @@
 #include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
 #include "shell/messagedialogs.h"
+#include "shell/widgethelpers.h"
 #include "showstreaminfodialog.h"
 #include "stream.h"
 
@@ -107,7 +108,7 @@ void stream::addRouteButtons(StreamTable t, int first, int last, bool firstFill)
             continue;
         const QString text = StreamTables::buttonText(d, t, i);
         auto *button = new QPushButton(text, m_listInfo);
-        button->setToolTip(text); // long names and addresses do not fit the column
+        button->setToolTip(plainToolTip(text)); // long names and addresses do not fit the column
         button->setObjectName(name);
         button->setFixedSize(columnWidth(t, w), h);
         button->setFont(font);
@@ -247,7 +248,7 @@ void stream::onRouteSet(const StreamReply &r)
         const int id = channel.toInt(&ok);
         if (QPushButton *b = m_routeButtons.value(QStringLiteral("listinfo_rxIdArr_") + channel); b && ok) {
             b->setText(StreamTables::buttonText(d, TblRxCh, id));
-            b->setToolTip(b->text());
+            b->setToolTip(plainToolTip(b->text()));
         }
         showToast(tr("设置成功"), true);
     });

@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -427,15 +428,21 @@ QString TopMenuForm::chooseProjectFile()
 
 bool TopMenuForm::readProjectFile(const QString &path, QString *text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        emit signal_showDialog(tr("打开文件出错"), false);
+    switch (OfflineData::readArchiveFile(path, text)) {
+    case OfflineData::FileRead::Ok:
+        emit showLoading(-1, loadingText());
+        return true;
+    case OfflineData::FileRead::TooLarge:
+        emit signal_showDialog(tr("文件 %1 超过 %2 MB，未读取")
+                                   .arg(QDir::toNativeSeparators(path))
+                                   .arg(OfflineData::kMaxArchiveFileBytes / (1024 * 1024)),
+                               false);
         return false;
+    case OfflineData::FileRead::CannotOpen:
+        break;
     }
-    emit showLoading(-1, loadingText());
-    *text = QString::fromUtf8(file.readAll());
-    file.close();
-    return true;
+    emit signal_showDialog(tr("打开文件出错"), false);
+    return false;
 }
 
 void TopMenuForm::on_action_load_clicked()
@@ -465,6 +472,10 @@ void TopMenuForm::on_action_load_clicked()
     g_archiveTransfer = true;
     project->loadDevArray(text);
     emit signal_hideLoading();
+    if (!project->cutDevices().isEmpty())
+        emit signal_showDialog(tr("以下设备在文件中的内容超出设备所能容纳的，多出的部分未读入：%1")
+                                   .arg(project->cutDevices().join(QStringLiteral(", "))),
+                               false);
 
     if (!loadOfflineForm) {
         loadOfflineForm = new LoadOfflineDevForm(host());
@@ -593,7 +604,7 @@ void TopMenuForm::on_action_save_clicked()
     isSaving = true;
     {
         ProjectBusy::Scope busy;
-        saveProject();
+        m_lastSaveOk = saveProject();
     }
     isSaving = false;
     if (m_leaveAfterSave) {
@@ -603,22 +614,26 @@ void TopMenuForm::on_action_save_clicked()
     }
 }
 
-void TopMenuForm::saveProject()
+bool TopMenuForm::saveProject()
 {
     QElapsedTimer elapsed;
     elapsed.start();
     const QString path = AutosaveFile::defaultPath();
     QPointer<OfflineData> project = OfflineData::instance();
     QString error;
+    bool saved = true;
     if (!AutosaveFile::save(project, path, &error)) {
         // A project dropped while the save ran (offline mode left meanwhile) is no failure.
-        if (project)
+        if (project) {
+            saved = false;
             emit signal_showDialog(tr("无法打开文件:") + error, false);
-        else
+        } else {
             qDebug() << "save cut short: the project was dropped";
+        }
     }
     m_menu->close();
     qDebug().noquote() << "saveToFile execution time:" << elapsed.elapsed() << "ms";
+    return saved;
 }
 
 void TopMenuForm::leaveWithSave()
@@ -634,6 +649,12 @@ void TopMenuForm::leaveWithSave()
         return;
     }
     on_action_save_clicked();
+    if (!m_lastSaveOk) {
+        // The file keeps its last state: offline mode goes on with the project whole, so the user
+        // can make room and save again, or leave without saving.
+        emit signal_hideLoading();
+        return;
+    }
     emit exitOfflineSignal();
 }
 

@@ -141,8 +141,8 @@ private:
     QString chooseProjectFile();
     // Refuses (with a red toast) while the project-load worker runs.
     bool refuseWhileLoading();
-    // The save itself; isSaving is held by the caller.
-    void saveProject();
+    // The save itself; isSaving is held by the caller. False when the file was not written.
+    bool saveProject();
     // A leave with "save" that had to wait for a running save.
     void leaveWithSave();
 
@@ -159,6 +159,8 @@ private:
     bool isSaving = false;
     // Leave with "save" asked while a save ran: done once that save has ended.
     bool m_leaveAfterSave = false;
+    // Whether the last save wrote the file (a leave with "save" goes on only then).
+    bool m_lastSaveOk = true;
     QString m_lastCfgDirPath;
     FormCustomContextMenu *contextMenu = nullptr;
     // Children of the host, which may delete them first.

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QTextDocument>
 
 #include <cmath>
 
@@ -135,4 +136,13 @@ void installComboCursorFilter(QComboBox *combo, QObject *filter)
     combo->lineEdit()->installEventFilter(filter);
     combo->setCursor(Qt::PointingHandCursor);
     combo->lineEdit()->setCursor(Qt::PointingHandCursor);
+}
+
+QString plainToolTip(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    // Escaped inside a paragraph, so the tip is always read as rich text, never guessed; spaces
+    // are kept as they stand.
+    return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
 
 class QComboBox;
 class QObject;
@@ -21,3 +22,7 @@ void setComboAdaptiveLineEdit(QComboBox *combo, int width, int height, bool styl
 
 // Installs filter on the combo box and its line edit and gives both the pointing-hand cursor.
 void installComboCursorFilter(QComboBox *combo, QObject *filter);
+
+// A tool tip that shows text exactly as written: a tip that looks like HTML would otherwise be
+// taken as markup (and load the images it names). An empty text stays empty (no tip).
+QString plainToolTip(const QString &text);

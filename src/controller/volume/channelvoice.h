@@ -165,7 +165,7 @@ private:
     void onSetChName(const QJsonObject &o);
     void onSetPhyChNameRx(const QJsonObject &o);
     void onSetPhyChNameTx(const QJsonObject &o);
-    void applyLevels(const QJsonObject &o, bool output, int first, int limit, bool analogInput);
+    void applyLevels(const QJsonObject &o, bool output, qint64 first, qint64 limit, bool analogInput);
     void fetchFailed(const QString &prompt);
     PagedFetch &fetchOf(bool gain, bool output) { return m_fetch[(gain ? 0 : 2) + (output ? 1 : 0)]; }
     void continueFetch(bool gain, bool output, int idNext);

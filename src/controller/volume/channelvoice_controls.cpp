@@ -8,6 +8,7 @@
 #include "pvo_lib/libhooks.h"
 #include "shell/myslider.h"
 #include "shell/mysnackbar.h"
+#include "shell/widgethelpers.h"
 #include "volume/core/volumerules.h"
 #include "volume/formchannelvoice.h"
 
@@ -96,7 +97,7 @@ void channelVoice::drawStrip(FormChannelVoice *strip, const DataItem &row)
     if (!name->hasFocus()) {
         const QSignalBlocker blocker(name);
         name->setText(row.name);
-        name->setToolTip(row.name);
+        name->setToolTip(plainToolTip(row.name));
         name->setObjectName(row.nameKey);
     }
     strip->fixedNameLabel()->setText(row.fixedName);

@@ -83,19 +83,21 @@ void channelVoice::handleMessage(QString str)
         (this->*handler)(o);
 }
 
-void channelVoice::applyLevels(const QJsonObject &o, bool output, int first, int limit, bool analogInput)
+// Positions are worked out in 64 bits: a device's number near INT_MAX must not wrap into the rows.
+void channelVoice::applyLevels(const QJsonObject &o, bool output, qint64 first, qint64 limit,
+                               bool analogInput)
 {
     const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
     QListWidget *list = output ? m_listOut : m_listIn;
     const QList<DataItem *> &rows = items(output);
     for (int k = 0; k < list->count() && k < arr.size(); ++k) {
-        const int p = first + k;
+        const qint64 p = first + k;
         if (p < 0 || p >= limit || p >= rows.size())
             continue;
         const VolumeRules::Level l =
             VolumeRules::levelOf(element(arr.at(k)), m_devRecord.version, analogInput);
-        rows[p]->meterLevel = l.meter;
-        rows[p]->levelValue = l.value;
+        rows[int(p)]->meterLevel = l.meter;
+        rows[int(p)]->levelValue = l.value;
     }
 }
 
@@ -134,7 +136,7 @@ void channelVoice::onNetLevel(const QJsonObject &o)
     if (result != QLatin1String("succ") || (inOrOut != QLatin1String("0") && inOrOut != QLatin1String("1")))
         return;
     const bool output = inOrOut == QLatin1String("1");
-    const int phy = phyCount(output);
+    const qint64 phy = phyCount(output);
     applyLevels(o, output, phy + num(o, "idStart"), phy + netCount(output), false);
     refreshTab(output);
 }
@@ -174,13 +176,14 @@ void channelVoice::onPhyGain(const QJsonObject &o)
         const bool output = inOrOut == QLatin1String("1");
         const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
         const int idNext = num(o, "idNext");
-        const int first = idNext - arr.size();
+        const qint64 first = qint64(idNext) - arr.size();
         QList<DataItem *> &rows = items(output);
         QList<float> &gains = output ? m_devRecord.txPhyGainList : m_devRecord.rxPhyGainList;
         for (int k = 0; k < arr.size(); ++k) {
-            const int p = first + k;
-            if (p < 0 || p >= rows.size() || p >= phyCount(output))
+            const qint64 at = first + k;
+            if (at < 0 || at >= rows.size() || at >= phyCount(output))
                 continue;
+            const int p = int(at);
             const float g = VolumeRules::gainOf(element(arr.at(k)));
             rows[p]->faderValue = double(g) * 10;
             rows[p]->dbText = VolumeRules::dbText(double(g));
@@ -204,13 +207,14 @@ void channelVoice::onPhyMute(const QJsonObject &o)
     const bool output = inOrOut == QLatin1String("1");
     const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
     const int idNext = num(o, "idNext");
-    const int first = idNext - arr.size();
+    const qint64 first = qint64(idNext) - arr.size();
     QList<DataItem *> &rows = items(output);
     QList<int> &mutes = output ? m_devRecord.txPhyMuteArray : m_devRecord.rxPhyMuteArray;
     for (int k = 0; k < arr.size(); ++k) {
-        const int p = first + k;
-        if (p < 0 || p >= rows.size() || p >= phyCount(output))
+        const qint64 at = first + k;
+        if (at < 0 || at >= rows.size() || at >= phyCount(output))
             continue;
+        const int p = int(at);
         const int v = element(arr.at(k)).toInt();
         rows[p]->muted = v != 0;
         rows[p]->muteKnown = true;
@@ -343,9 +347,10 @@ void channelVoice::onSetChName(const QJsonObject &o)
     const bool output = str(o, "inOrOut") == QLatin1String("1");
     const bool input = str(o, "inOrOut") == QLatin1String("0");
     const int ch = num(o, "ch");
-    const int position = phyCount(output) + ch;
+    // In 64 bits: a channel near INT_MAX would wrap to a negative position that passes the check.
+    const qint64 position = qint64(phyCount(output)) + ch;
     QList<DataItem *> &rows = items(output);
-    const bool inRows = (input || output) && ch >= 0 && position < rows.size();
+    const bool inRows = (input || output) && ch >= 0 && position >= 0 && position < rows.size();
     if (result == QLatin1String("succ")) {
         showTip(tr("设置成功"), true);
         const QString name = str(o, "name");
@@ -356,13 +361,13 @@ void channelVoice::onSetChName(const QJsonObject &o)
                 setListEntry(d.txChNameList, ch, name);
         });
         if (inRows) {
-            rows[position]->name = name;
+            rows[int(position)]->name = name;
             setListEntry(output ? m_devRecord.txChNameList : m_devRecord.rxChNameList, ch, name);
         }
         emit refreshDataSignal();
     } else if (result == QLatin1String("fail")) {
         if (inRows)
-            rows[position]->name = m_oldName;
+            rows[int(position)]->name = m_oldName;
         showTip(reasonToMessage(str(o, "reason")), false);
     }
     refreshTab(output);

@@ -101,6 +101,27 @@ private slots:
         QCOMPARE(readFile(two.asidePath), QByteArray("second"));
     }
 
+    // Above the archive limit the file is not read, and kept aside whole for the user.
+    void tooLargeIsKeptAsideUnread()
+    {
+        QTemporaryDir home;
+        const QString path = home.filePath(QStringLiteral("config.dt"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(OfflineData::kMaxArchiveFileBytes + 1)); // sparse
+        }
+        const AutosaveFile::ReadResult r = AutosaveFile::read(path);
+        QCOMPARE(int(r.outcome), int(AutosaveFile::ReadResult::KeptAside));
+        QVERIFY(r.tooLarge);
+        QVERIFY(r.text.isEmpty());
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QFileInfo(r.asidePath).size(), OfflineData::kMaxArchiveFileBytes + 1);
+
+        QVERIFY(writeFile(path, "broken"));
+        QVERIFY(!AutosaveFile::read(path).tooLarge);
+    }
+
     void noFolderPossibleLeavesNothingLoaded()
     {
         QTemporaryDir home;

@@ -363,6 +363,83 @@ private slots:
         QCOMPARE(::field(project, field), expected);
         // One device, so the next save stays within a few megabytes.
         QVERIFY(project->saveToJson().size() < 4 * 1024 * 1024);
+        // The user is told which device lost parts.
+        QCOMPARE(project->cutDevices(), QStringList{QString()});
+    }
+
+    // Only the devices whose archive held more than they can are named; the next load starts over.
+    void cutDevicesAreNamed()
+    {
+        const QString configs = QStringLiteral("{},").repeated(kMaxDspConfigs) + QStringLiteral("{}");
+        const QString text =
+            QStringLiteral(
+                R"({"devArray":[{"devDetail":{"devId":"A-1","chNumRx":"1"},"devRoute":{}},)"
+                R"({"devDetail":{"devId":"B-2","model":"kvr208"},"devRoute":{},"dsp":{"dspArr":[%1]}},)"
+                R"({"devDetail":{"devId":"C-3","chNumRx":"1","channelData":{"rxChNameList":["a","b"]}},"devRoute":{}}]})")
+                .arg(configs);
+        OfflineData *project = OfflineData::instance();
+        project->loadDevArray(text);
+        QCOMPARE(project->deviceCount(), 3);
+        QCOMPARE(project->cutDevices(), (QStringList{"B-2", "C-3"}));
+        project->clear();
+        project->loadDevArray(archiveOf(QStringLiteral(R"("devDetail":{"devId":"A-1"},"devRoute":{})")));
+        QVERIFY(project->cutDevices().isEmpty());
+    }
+
+    // An archive file is refused above the limit before it is read; a missing one cannot be opened.
+    void archiveFileRead()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString small = dir.filePath(QStringLiteral("small.odt"));
+        const QByteArray text = R"({"devArray":[],"guiVersion":""})";
+        {
+            QFile f(small);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(text), qint64(text.size()));
+        }
+        QString read;
+        QString error;
+        QCOMPARE(OfflineData::readArchiveFile(small, &read, &error), OfflineData::FileRead::Ok);
+        QCOMPARE(read, QString::fromUtf8(text));
+
+        // Sparse: it takes no room and would take long to read.
+        const QString huge = dir.filePath(QStringLiteral("huge.odt"));
+        {
+            QFile f(huge);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(OfflineData::kMaxArchiveFileBytes + 1));
+        }
+        read.clear();
+        QCOMPARE(OfflineData::readArchiveFile(huge, &read, &error), OfflineData::FileRead::TooLarge);
+        QVERIFY(read.isEmpty());
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(OfflineData::readArchiveFile(dir.filePath(QStringLiteral("none.odt")), &read, &error),
+                 OfflineData::FileRead::CannotOpen);
+    }
+
+    // An export's selection shapes its own text only: the project's later saves write everything.
+    void exportSelectionStaysWithTheExport()
+    {
+        OfflineData *project = OfflineData::instance();
+        project->insertDevice(busyDevice(), 0);
+        const QString before = project->saveToJson();
+        SelectedParams params;
+        params.devName = false;
+        params.chName = false;
+        params.dsp = false;
+        const QJsonObject exported =
+            QJsonDocument::fromJson(project->exportDevices({QStringLiteral("DB2-1")}, params).toUtf8())
+                .object()
+                .value("devArray")
+                .toArray()
+                .first()
+                .toObject();
+        QCOMPARE(exported.value("devDetail").toObject().value("devName").toString(), QStringLiteral("DB2-1"));
+        QVERIFY(!exported.contains("dsp"));
+        QCOMPARE(project->saveToJson(), before);
+        QVERIFY(before.contains(QLatin1String("\"devName\":\"Stage\"")));
+        QVERIFY(before.contains(QLatin1String("\"dsp\":")));
     }
 
     void emptyProject()
@@ -539,6 +616,26 @@ private slots:
         QVERIFY(!OfflineData::writeArchiveFile(dir.filePath("none/config.dt"), saved, &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!QFile::exists(dir.filePath("none/config.dt")));
+    }
+
+    // An archive as this program saved it (two devices of a model without DSP, one with a name
+    // that looks like markup): it loads and saves again byte for byte, through the file reader.
+    void savedArchiveRoundTrips()
+    {
+        const QString path = QStringLiteral(TL_TEST_DATA_DIR "/offline/archive/two-devices.odt");
+        QString text;
+        QCOMPARE(OfflineData::readArchiveFile(path, &text), OfflineData::FileRead::Ok);
+        QVERIFY(OfflineData::checkFile(text));
+        OfflineData *project = OfflineData::instance();
+        project->loadDevArray(text);
+        QCOMPARE(project->deviceCount(), 2);
+        QVERIFY(project->cutDevices().isEmpty());
+        const Device_t *second = project->deviceList()->at(1);
+        QCOMPARE(second->devName, QStringLiteral("Bühne <2>"));
+        QCOMPARE(second->sampleRate, 96000);
+        QCOMPARE(second->rxChNameList, (QStringList{"a", "b"}));
+        QCOMPARE(second->ucastRouteList.size(), 1);
+        QCOMPARE(project->saveToJson(), text);
     }
 
     void listAndImport()

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace RoutingFixture;
@@ -146,7 +147,10 @@ private slots:
         QVERIFY(shows(page.rectForCell(2, 10), ":/pic/checked.png", cs));
         QVERIFY(sheet(page.txButtonForRow(3)).contains(QLatin1String("#FF34343E")));
         QVERIFY(sheet(page.rxButtonForColumn(10)).contains(QLatin1String("#FF34343E")));
-        QCOMPARE(page.rectForCell(3, 10)->toolTip(), QStringLiteral("name-Dev1:NetOut3 -> name-Dev2:NetIn1"));
+        // The tip shows the names as written (never read as markup).
+        QTextDocument tip;
+        tip.setHtml(page.rectForCell(3, 10)->toolTip());
+        QCOMPARE(tip.toPlainText(), QStringLiteral("name-Dev1:NetOut3 -> name-Dev2:NetIn1"));
 
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(page.cellGraphicsView(), &leave);

@@ -204,6 +204,21 @@ private slots:
         QCOMPARE(w.findChild<QWidget *>(QStringLiteral("lab_filename"))->font().pointSize(), 13);
     }
 
+    // What a device announces is never taken as markup.
+    void deviceRowShowsDeviceTextAsWritten()
+    {
+        DeviceItemForm row;
+        const QString markup = QStringLiteral("<b>bold</b> <img src=\"file:///etc/hostname\">");
+        row.setData(0, QStringLiteral("192.0.2.10"), markup, markup, markup, QStringLiteral("a &lt; b"));
+        for (const char *name : {"lab_name", "lab_id", "lab_type", "lab_version"}) {
+            auto *label = row.findChild<QLabel *>(QLatin1String(name));
+            QVERIFY(label);
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
+        QCOMPARE(labelText(&row, "lab_name"), markup);
+        QCOMPARE(labelText(&row, "lab_version"), QStringLiteral("a &lt; b"));
+    }
+
     void deviceRowFill_data()
     {
         QTest::addColumn<QString>("firmware");

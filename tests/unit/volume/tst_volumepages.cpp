@@ -3,6 +3,7 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/coreevents.h"
 #include "core/deviceregistry.h"
 #include "dispatchfixture.h"
 #include "offline/offlinedata.h"
@@ -24,6 +25,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QWheelEvent>
 #include <QtTest>
@@ -147,6 +150,99 @@ private slots:
         voice.handleMessage(page("getAllPhyMute", "0", 8, values(8, QStringLiteral("1"))));
         QCOMPARE(requestsOf(spy, QStringLiteral("getAllPhyMute")).size(), 1);
         QVERIFY(voice.inputItems().at(7)->muted);
+    }
+
+    // Replies naming a channel the page has no row for: negative, past the rows, and numbers near
+    // INT_MAX whose sum with the analog count wraps. Nothing changes and nothing crashes; the
+    // device's own datagrams go through the reply dispatcher as the receive thread hands them on.
+    void outOfRangeReplyRowsAreSkipped_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("fromDevice");
+        const auto row = [](const char *name, const char *text, bool fromDevice = false) {
+            QTest::newRow(name) << QString::fromLatin1(text) << fromDevice;
+        };
+        row("device tx name INT_MAX", R"({"ops":"setChNameTx","result":"succ","id":"2147483647","name":"x"})",
+            true);
+        row("device rx name fail INT_MAX-1", R"({"ops":"setChNameRx","result":"fail","id":"2147483646"})",
+            true);
+        row("device rx name -1", R"({"ops":"setChNameRx","result":"succ","id":"-1","name":"x"})", true);
+        row("device tx name past rows", R"({"ops":"setChNameTx","result":"succ","id":"2","name":"x"})", true);
+        row("name in INT_MAX",
+            R"({"ops":"setChName","inOrOut":"0","result":"succ","ch":"2147483647","name":"x"})");
+        row("name out past rows", R"({"ops":"setChName","inOrOut":"1","result":"fail","ch":"2"})");
+        row("analog name in INT_MAX",
+            R"({"ops":"setPhyChNameRx","inOrOut":"0","result":"succ","ch":"2147483647","name":"x"})");
+        row("analog name in past rows",
+            R"({"ops":"setPhyChNameRx","inOrOut":"0","result":"fail","ch":"20"})");
+        row("analog name out -1",
+            R"({"ops":"setPhyChNameTx","inOrOut":"1","result":"succ","ch":"-1","name":"x"})");
+        row("analog name out INT_MIN",
+            R"({"ops":"setPhyChNameTx","inOrOut":"1","result":"fail","ch":"-2147483648"})");
+        row("levels in INT_MAX",
+            R"({"ops":"getAllPhyLevel","inOrOut":"0","result":"succ","idStart":"2147483647","arr":["-1","-2"]})");
+        row("levels in -1",
+            R"({"ops":"getAllPhyLevel","inOrOut":"0","result":"succ","idStart":"-2","arr":["-1"]})");
+        row("net levels out INT_MAX",
+            R"({"ops":"getAllNetLevel","inOrOut":"1","result":"succ","idStart":"2147483647","arr":["-1","-2"]})");
+        row("net levels in past rows",
+            R"({"ops":"getAllNetLevel","inOrOut":"0","result":"succ","idStart":"8","arr":["-1"]})");
+        row("net levels in INT_MIN",
+            R"({"ops":"getAllNetLevel","inOrOut":"0","result":"succ","idStart":"-2147483648","arr":["-1"]})");
+        row("gains in INT_MIN",
+            R"({"ops":"getAllPhyGain","inOrOut":"0","result":"succ","idNext":"-2147483648","arr":["-1","-2"]})");
+        row("gains out INT_MAX",
+            R"({"ops":"getAllPhyGain","inOrOut":"1","result":"succ","idNext":"2147483647","arr":["-1"]})");
+        row("mutes in INT_MIN",
+            R"({"ops":"getAllPhyMute","inOrOut":"0","result":"succ","idNext":"-2147483648","arr":["1"]})");
+        row("mutes out past rows",
+            R"({"ops":"getAllPhyMute","inOrOut":"1","result":"succ","idNext":"40","arr":["1","1"]})");
+        row("mute in INT_MAX",
+            R"({"ops":"setPhyMute","inOrOut":"0","result":"succ","id":"2147483647","val":"1"})");
+        row("mute out -1", R"({"ops":"setPhyMute","inOrOut":"1","result":"succ","id":"-1","val":"1"})");
+        row("power INT_MAX", R"({"ops":"setPower","result":"succ","id":"2147483647","val":"1"})");
+        row("power past analog inputs", R"({"ops":"setPower","result":"succ","id":"20","val":"1"})");
+        row("preamp gain -1", R"({"ops":"setGain","result":"succ","id":"-1","val":"2"})");
+        row("preamp gain INT_MAX", R"({"ops":"setGain","result":"succ","id":"2147483647","val":"2"})");
+    }
+
+    void outOfRangeReplyRowsAreSkipped()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, fromDevice);
+        addDevice(QStringLiteral("pyx2"));
+        channelVoice voice;
+        voice.copyData(kId);
+        voice.stopLevelPolling();
+        const auto snapshot = [&voice] {
+            QStringList rows;
+            for (const QList<DataItem *> *list : {&voice.inputItems(), &voice.outputItems()}) {
+                for (const DataItem *d : *list)
+                    rows << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                                .arg(d->name, d->dbText, d->gainIndex)
+                                .arg(d->faderValue)
+                                .arg(d->meterLevel)
+                                .arg(d->levelValue)
+                                .arg(d->muted)
+                                .arg(d->powerOn)
+                                .arg(d->muteKnown || d->powerKnown);
+            }
+            const s_dev_detail r = getDevDetail(kId);
+            rows << (r.rxChNameList + r.txChNameList + r.phyRxChNameList + r.phyTxChNameList)
+                        .join(QLatin1Char(','));
+            return rows;
+        };
+        const QStringList before = snapshot();
+        QCOMPARE(before.size(), 28 + 4 + 1);
+        if (fromDevice) {
+            const QMetaObject::Connection c =
+                connect(coreEvents(), &CoreEvents::signal_recv_message, &voice, &channelVoice::handleMessage);
+            DispatchFixture::reply(message, QStringLiteral("192.0.2.10"));
+            disconnect(c);
+        } else {
+            voice.handleMessage(message);
+        }
+        QCOMPARE(snapshot(), before);
     }
 
     void scrollingMovesStripsAndPolls()
@@ -320,6 +416,66 @@ private slots:
         QVERIFY(clock.view()->toPlainText().endsWith(QLatin1String("\"masterOffset\"}")));
         clock.setDevIp(QStringLiteral("192.0.2.12"));
         QVERIFY(clock.view()->toPlainText().isEmpty());
+    }
+
+    // Device text in the clock log and in a channel's tool tip shows exactly as the device wrote
+    // it: never as markup, never loading what it names.
+    void deviceTextShowsAsWritten_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("markup and a local image")
+            << QStringLiteral("<b>bold</b> <img src=\"file:///etc/hostname\">");
+        QTest::newRow("entity") << QStringLiteral("a &lt; b");
+        QTest::newRow("spaces and a tag") << QStringLiteral("  two  spaces <br> ");
+    }
+
+    void deviceTextShowsAsWritten()
+    {
+        QFETCH(QString, text);
+        Clock clock;
+        clock.setDevIp(QStringLiteral("192.0.2.10"));
+        const QJsonObject event{{"devId", "D1"}, {"event", text}};
+        QJsonObject message = event;
+        message.insert(QStringLiteral("ops"), QStringLiteral("clockEvent"));
+        message.insert(QStringLiteral("remoteIp"), QStringLiteral("192.0.2.10"));
+        const QString line = QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact));
+        clock.handleMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+        clock.handleMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+        QCOMPARE(clock.view()->toPlainText(), line + QLatin1Char('\n') + line);
+        QCOMPARE(clock.view()->document()->blockCount(), 2);
+        for (QTextBlock b = clock.view()->document()->begin(); b.isValid(); b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                QVERIFY(!it.fragment().charFormat().isImageFormat());
+                QVERIFY(it.fragment().charFormat().fontWeight() <= QFont::Normal);
+            }
+        }
+
+        // The same text as a channel name: its tool tip reads back as the name itself.
+        addDevice(QStringLiteral("pyx2"));
+        channelVoice voice;
+        voice.copyData(kId);
+        voice.stopLevelPolling();
+        voice.handleMessage(QString::fromUtf8(
+            QJsonDocument(
+                QJsonObject{
+                    {"ops", "setChName"}, {"inOrOut", "0"}, {"result", "succ"}, {"ch", "0"}, {"name", text}})
+                .toJson(QJsonDocument::Compact)));
+        voice.inputScrollBar()->setValue(voice.inputScrollBar()->maximum());
+        voice.refreshLists();
+        FormChannelVoice *strip = nullptr;
+        for (int i = 0; i < 12 && !strip; ++i) {
+            FormChannelVoice *s = voice.strip(false, i);
+            if (s && s->objectName() == QLatin1String("netIn:0"))
+                strip = s;
+        }
+        QVERIFY(strip);
+        QCOMPARE(strip->nameEdit()->text(), text);
+        const QString tip = strip->nameEdit()->toolTip();
+        QVERIFY(Qt::mightBeRichText(tip));
+        QTextDocument shown;
+        shown.setHtml(tip);
+        QCOMPARE(shown.toPlainText(), text);
+        QVERIFY(!tip.contains(QLatin1String("<b>")) && !tip.contains(QLatin1String("<img")));
     }
 
     void comboFilter_data()

@@ -167,7 +167,7 @@ void DspGroupForm::refreshData(CDeviceDspData *data)
             const QSignalBlocker blocker(name);
             if (!name->hasFocus())
                 name->setText(g.name);
-            name->setToolTip(g.name);
+            name->setToolTip(plainToolTip(g.name));
         }
         strip->getMuteBt()->setStyleSheet(g.mute ? MixerStrip::mutedLook() : MixerStrip::offLook());
         {
@@ -339,7 +339,7 @@ void DspGroupForm::recvEditName(QString name, QString objName)
             field->setText(g.name);
         } else if (!online()) {
             g.name = trimmed;
-            field->setToolTip(trimmed);
+            field->setToolTip(plainToolTip(trimmed));
             toast(tr("设置成功"), true);
         } else if (lockRefuses()) {
             field->setText(g.name);
@@ -365,7 +365,7 @@ void DspGroupForm::handleMessage(QString msg)
     case GroupReply::Name: {
         QLineEdit *field = m_strips.at(r.group)->getChannelNameLe();
         if (r.succ) {
-            field->setToolTip(g.name);
+            field->setToolTip(plainToolTip(g.name));
             toast(tr("设置成功"), true);
         } else {
             const QSignalBlocker blocker(field);

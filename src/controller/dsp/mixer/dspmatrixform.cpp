@@ -18,6 +18,7 @@
 #include "offline/offlinedevice.h"
 #include "pvo_lib/libhooks.h"
 #include "shell/mysnackbar.h"
+#include "shell/widgethelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -705,7 +706,7 @@ void DspMatrixForm::refreshSendList()
             col.lamp->setObjectName(QStringLiteral("output:signal:%1").arg(o));
         const QString name = outputName(o);
         col.name->setText(fitHeader(name, col.name->fontMetrics(), col.name->width() - scaled(6)));
-        col.name->setToolTip(name);
+        col.name->setToolTip(plainToolTip(name));
         col.name->setStyleSheet(QLatin1String(kNeutral));
     }
 }
@@ -1100,7 +1101,7 @@ void DspMatrixForm::setHover(const QString &name)
     if (online() && !deviceHeld())
         return;
     QToolTip::setFont(QFont(QStringLiteral("微软雅黑"), int(newAdjFontScale * 13)));
-    m_crossButtons[r][c]->setToolTip(inputName(i) + QStringLiteral("->") + outputName(o));
+    m_crossButtons[r][c]->setToolTip(plainToolTip(inputName(i) + QStringLiteral("->") + outputName(o)));
 }
 
 void DspMatrixForm::clearHover()

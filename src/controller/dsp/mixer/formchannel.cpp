@@ -231,7 +231,7 @@ bool FormChannel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_name) {
         if (event->type() == QEvent::Enter)
-            m_name->setToolTip(m_name->text());
+            m_name->setToolTip(plainToolTip(m_name->text()));
         return false;
     }
     if (watched != m_field)

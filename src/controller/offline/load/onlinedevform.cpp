@@ -84,9 +84,11 @@ OnlineDevForm::OnlineDevForm(QWidget *parent)
 void OnlineDevForm::setArchived(const ArchivedRow &row)
 {
     m_offlineDevId = row.devId;
+    // Names from the file show as written, never as markup.
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setText(row.devModel + QStringLiteral(" : ") + row.devName);
     m_label->setObjectName(row.devId + QStringLiteral(":lab"));
-    m_label->setToolTip(row.devId);
+    m_label->setToolTip(plainToolTip(row.devId));
 }
 
 void OnlineDevForm::setOptions(const QList<OnlineCandidate> &options, const QString &current)
