@@ -1048,7 +1048,7 @@ void MainWindow::slot_recv_addDev(QString devId)
 {
     if (!DeviceEventHandler::addDevice(devId))
         return;
-    routeForm->rebuildGrid();
+    routeForm->requestRebuild();
     g_refreshUiPending = true;
     refreshUnitAddresses();
 }
@@ -1057,14 +1057,14 @@ void MainWindow::slot_recv_updateDev(QString devId)
 {
     if (!DeviceEventHandler::updateDevice(devId))
         return;
-    routeForm->rebuildGrid();
+    routeForm->requestRebuild();
     g_refreshUiPending = true;
 }
 
 void MainWindow::slot_recv_delDev(QString devId)
 {
     if (DeviceEventHandler::removeDevice(devId)) {
-        routeForm->rebuildGrid();
+        routeForm->requestRebuild();
         g_refreshUiPending = true;
     }
     refreshUnitAddresses();
@@ -1074,7 +1074,7 @@ void MainWindow::slot_recv_addMcast(QString ipAddr)
 {
     if (!DeviceEventHandler::addStream(ipAddr))
         return;
-    routeForm->rebuildGrid();
+    routeForm->requestRebuild();
     g_refreshUiPending = true;
 }
 
@@ -1082,7 +1082,7 @@ void MainWindow::slot_recv_delMcast(uint32_t dstIp)
 {
     if (!DeviceEventHandler::removeStream(dstIp))
         return;
-    routeForm->rebuildGrid();
+    routeForm->requestRebuild();
     g_refreshUiPending = true;
 }
 
@@ -1095,7 +1095,7 @@ void MainWindow::slot_refreshUi()
 {
     if (g_workMode == 3)
         return;
-    routeForm->rebuildGrid();
+    routeForm->rebuildIfChanged();
     netTitleForm->resetSort();
     netStateForm->refreshData();
     clockForm->refreshData();

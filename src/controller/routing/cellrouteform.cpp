@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 
 namespace {
@@ -53,6 +54,11 @@ CellRouteForm::CellRouteForm(QWidget *parent)
     connectScrolling();
     pb_recvList->setCursor(Qt::PointingHandCursor);
     pb_sendList->setCursor(Qt::PointingHandCursor);
+    // About one frame: the device events of a burst land in one rebuild.
+    m_rebuildTimer = new QTimer(this);
+    m_rebuildTimer->setSingleShot(true);
+    m_rebuildTimer->setInterval(20);
+    connect(m_rebuildTimer, &QTimer::timeout, this, [this] { rebuildIfChanged(); });
     rebuildGrid();
     setupCompleter(rxCompleter, find_InCh_le);
     setupCompleter(txCompleter, find_outCh_le);

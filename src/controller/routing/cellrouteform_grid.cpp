@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QReadLocker>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace {
 
@@ -60,10 +61,34 @@ GridSource CellRouteForm::currentSource() const
 
 void CellRouteForm::rebuildGrid()
 {
+    rebuildFrom(currentSource());
+}
+
+bool CellRouteForm::rebuildIfChanged()
+{
+    m_rebuildTimer->stop();
+    const GridSource source = currentSource();
+    if (m_built && source == m_model.source())
+        return false;
+    rebuildFrom(source);
+    return true;
+}
+
+void CellRouteForm::requestRebuild()
+{
+    if (!m_rebuildTimer->isActive())
+        m_rebuildTimer->start();
+}
+
+void CellRouteForm::rebuildFrom(const GridSource &source)
+{
     ++m_building;
+    ++m_rebuildCount;
+    m_rebuildTimer->stop();
+    m_built = true;
     hoverColumnButtons.clear();
     hoverRowButtons.clear();
-    m_model.setSource(currentSource());
+    m_model.setSource(source);
     buildTxHeaders();
     buildRxHeaders();
     relabelListButtons();
@@ -78,6 +103,7 @@ void CellRouteForm::resetData()
     clearHover();
     m_searchHit = SearchHit();
     m_model.resetData();
+    m_built = false;
     m_model.rows.reset();
     m_model.columns.reset();
     moveRowPool();
@@ -269,6 +295,7 @@ void CellRouteForm::refreshAll(QString unused)
     // Names changed: the headers (and the crosspoints that copy them) again.
     ++m_building;
     m_model.setSource(currentSource());
+    m_built = true;
     buildTxHeaders();
     buildRxHeaders();
     drawCells();
