@@ -51,7 +51,8 @@ public:
     bool rebuildIfChanged();
     // rebuildIfChanged() once, a moment later: a burst of device events costs one rebuild.
     void requestRebuild();
-    // Whole rebuilds so far (for tests and benchmarks).
+    bool rebuildPending() const;
+    // Header builds from a new source so far (rebuildGrid and refreshAll), for tests and benchmarks.
     int rebuildCount() const { return m_rebuildCount; }
     // Empties headers, cells and expanded sets without redrawing.
     void resetData();
@@ -218,6 +219,8 @@ private:
     QList<GridDevice> m_entriesSource; // the devices the search entries were made from
     bool m_entriesValid = false;
     QTimer *m_rebuildTimer = nullptr;
-    bool m_built = false; // the headers show m_model.source() (false after resetData)
+    // What the last whole rebuild showed; m_built is false until one and after resetData.
+    GridSource m_builtSource;
+    bool m_built = false;
     int m_rebuildCount = 0;
 };

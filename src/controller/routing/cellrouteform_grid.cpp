@@ -68,10 +68,15 @@ bool CellRouteForm::rebuildIfChanged()
 {
     m_rebuildTimer->stop();
     const GridSource source = currentSource();
-    if (m_built && source == m_model.source())
+    if (m_built && source == m_builtSource)
         return false;
     rebuildFrom(source);
     return true;
+}
+
+bool CellRouteForm::rebuildPending() const
+{
+    return m_rebuildTimer->isActive();
 }
 
 void CellRouteForm::requestRebuild()
@@ -86,6 +91,7 @@ void CellRouteForm::rebuildFrom(const GridSource &source)
     ++m_rebuildCount;
     m_rebuildTimer->stop();
     m_built = true;
+    m_builtSource = source;
     hoverColumnButtons.clear();
     hoverRowButtons.clear();
     m_model.setSource(source);
@@ -104,6 +110,7 @@ void CellRouteForm::resetData()
     m_searchHit = SearchHit();
     m_model.resetData();
     m_built = false;
+    m_builtSource = GridSource();
     m_model.rows.reset();
     m_model.columns.reset();
     moveRowPool();
@@ -294,8 +301,8 @@ void CellRouteForm::refreshAll(QString unused)
     Q_UNUSED(unused)
     // Names changed: the headers (and the crosspoints that copy them) again.
     ++m_building;
+    ++m_rebuildCount;
     m_model.setSource(currentSource());
-    m_built = true;
     buildTxHeaders();
     buildRxHeaders();
     drawCells();
