@@ -69,9 +69,11 @@ void setWarningTip(QPushButton *tip, int type, bool isShow, const QString &msg)
         tip->setToolTip(QString());
         return;
     }
-    tip->setStyleSheet(type != 0
-                           ? QStringLiteral("QPushButton{image: url(:/pic/error.png);border:none;}")
-                           : QStringLiteral("QPushButton{image: url(:/pic/warnning.png);border:none;}"));
+    const QString sheet = type != 0 ? QStringLiteral("QPushButton{image: url(:/pic/error.png);border:none;}")
+                                    : QStringLiteral("QPushButton{image: url(:/pic/warnning.png);border:none;}");
+    // Setting a sheet polishes the button again, even the same sheet.
+    if (tip->styleSheet() != sheet)
+        tip->setStyleSheet(sheet);
     tip->show();
     tip->setToolTip(msg);
     QToolTip::setFont(QFont(QStringLiteral("微软雅黑"), qMax(1, int(9 * adjFontScale))));
