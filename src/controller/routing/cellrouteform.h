@@ -129,6 +129,8 @@ private:
     void buildLooks();
     void createRxButtonPool();
     void createTxButtonPool();
+    void growRxButtonPool(int columns);
+    void growTxButtonPool(int rows);
     void createCellPool();
     void scalePage();
     void connectScrolling();

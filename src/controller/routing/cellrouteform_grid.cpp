@@ -123,6 +123,7 @@ void CellRouteForm::resetData()
 void CellRouteForm::buildTxHeaders()
 {
     m_model.buildTxHeaders();
+    growTxButtonPool(m_model.rowCount());
     txButtonRows.clear();
     for (int k = 0; k < txButtons.size(); ++k) {
         QPushButton *b = txButtons.at(k);
@@ -147,6 +148,7 @@ void CellRouteForm::buildTxHeaders()
 void CellRouteForm::buildRxHeaders()
 {
     m_model.buildRxHeaders();
+    growRxButtonPool(m_model.columnCount());
     rxButtonColumns.clear();
     for (int k = 0; k < rxButtons.size(); ++k) {
         QPushButton *b = rxButtons.at(k);
