@@ -4,7 +4,7 @@
 // thread: it hands each datagram to the device-manager library and then to the receive thread's
 // own handler, and runs the 20 ms tick, as the program's receive thread does; nothing touches a
 // socket. After discovery has settled it prints the main thread's CPU share over a window and the
-// process's peak memory (VmHWM).
+// process's peak memory (VmHWM), with the grid rebuilds and the requests (by kind) of the window.
 //
 // bench_idlecontroller [window seconds, default 20] [devices, default 1024]
 
@@ -14,6 +14,7 @@
 #include "mainwindow.h"
 #include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
+#include "routing/cellrouteform.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -360,6 +361,8 @@ int main(int argc, char *argv[])
                 discoverySeconds, discoveryCpu);
 
     // The idle window.
+    const auto *grid = qobject_cast<CellRouteForm *>(mainWindow->pageWidget(0));
+    const int rebuildsBefore = grid ? grid->rebuildCount() : 0;
     const long requestsBefore = g_requestCount.load();
     {
         QMutexLocker locker(&g_requestLock);
@@ -377,8 +380,10 @@ int main(int argc, char *argv[])
     const double wall = clock.elapsed() / 1000.0;
     const double threadShare = (threadCpuSeconds() - threadStart) / wall * 100.0;
     const double processShare = (processCpuSeconds() - processStart) / wall * 100.0;
-    std::printf("idle %.1f s: main thread %.1f %% of a core, whole process %.1f %% (%ld requests sent)\n",
-                wall, threadShare, processShare, g_requestCount.load() - requestsBefore);
+    std::printf("idle %.1f s: main thread %.1f %% of a core, whole process %.1f %% (%ld requests sent, %d grid "
+                "rebuilds)\n",
+                wall, threadShare, processShare, g_requestCount.load() - requestsBefore,
+                grid ? grid->rebuildCount() - rebuildsBefore : -1);
     {
         QMutexLocker locker(&g_requestLock);
         for (auto it = g_requestOps.cbegin(); it != g_requestOps.cend(); ++it)
