@@ -1067,7 +1067,7 @@ void MainWindow::slot_recv_addDev(QString devId)
 {
     if (!DeviceEventHandler::addDevice(devId))
         return;
-    routeForm->rebuildGrid();
+    routeForm->requestRebuild();
     g_refreshUiPending = true;
     refreshUnitAddresses();
 }
@@ -1076,14 +1076,14 @@ void MainWindow::slot_recv_updateDev(QString devId)
 {
     if (!DeviceEventHandler::updateDevice(devId))
         return;
-    routeForm->rebuildGrid();
+    routeForm->requestRebuild();
     g_refreshUiPending = true;
 }
 
 void MainWindow::slot_recv_delDev(QString devId)
 {
     if (DeviceEventHandler::removeDevice(devId)) {
-        routeForm->rebuildGrid();
+        routeForm->requestRebuild();
         g_refreshUiPending = true;
     }
     refreshUnitAddresses();
@@ -1093,7 +1093,7 @@ void MainWindow::slot_recv_addMcast(QString ipAddr)
 {
     if (!DeviceEventHandler::addStream(ipAddr))
         return;
-    routeForm->rebuildGrid();
+    routeForm->requestRebuild();
     g_refreshUiPending = true;
 }
 
@@ -1101,7 +1101,7 @@ void MainWindow::slot_recv_delMcast(uint32_t dstIp)
 {
     if (!DeviceEventHandler::removeStream(dstIp))
         return;
-    routeForm->rebuildGrid();
+    routeForm->requestRebuild();
     g_refreshUiPending = true;
 }
 
@@ -1114,7 +1114,7 @@ void MainWindow::slot_refreshUi()
 {
     if (g_workMode == 3)
         return;
-    routeForm->rebuildGrid();
+    routeForm->rebuildIfChanged();
     netTitleForm->resetSort();
     netStateForm->refreshData();
     clockForm->refreshData();

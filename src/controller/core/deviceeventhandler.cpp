@@ -7,6 +7,10 @@
 #include "ipaddr.h"
 #include "pvo_lib/DevManager.h"
 
+#include <QHash>
+#include <QSet>
+#include <QVector>
+
 #include <cstring>
 
 namespace {
@@ -34,14 +38,12 @@ template<typename T> QList<T> zeros(int count)
     return list;
 }
 
-// The unit's address and channel counts; false when the library does not know the unit.
-bool unitInfo(const QString &unitId, s_unit_info *info)
+bool sameUnit(const QMap<QString, s_unit_info> &map, const QString &hostId, bool known, const s_unit_info &info)
 {
-    const s_lib_dev *unit = findDevRecordByDevId(unitId);
-    if (!unit)
-        return false;
-    *info = s_unit_info{unit->ip, unit->chNumRx, unit->chNumTx};
-    return true;
+    const auto it = map.constFind(hostId);
+    if (!known)
+        return it == map.cend();
+    return it != map.cend() && it->ip == info.ip && it->chNumRx == info.chNumRx && it->chNumTx == info.chNumTx;
 }
 
 void setUnit(QMap<QString, s_unit_info> &map, const QString &hostId, bool known, const s_unit_info &info)
@@ -150,21 +152,73 @@ bool DeviceEventHandler::removeStream(uint32_t dstIp)
 
 void DeviceEventHandler::refreshUnitAddresses()
 {
-    const QList<s_dev_detail> devices = g_deviceRegistry->devDetailListCopy();
-    for (const s_dev_detail &d : devices) {
-        if (const s_lib_dev *lib = findDevRecordByDevId(d.devId)) {
-            const uint32_t ip = lib->ip;
-            updateDevDetail(d.devId, [ip](s_dev_detail &r) { r.ip = ip; });
-        }
-        if (!DevModelLists::isLargeMatrixName(d.devId))
-            continue;
-        const QString suffix = d.devId.split(QLatin1Char('-')).value(1);
+    // The library's records by id (the first used slot of an id, as findDevRecordByDevId finds
+    // it), read once rather than once per device.
+    QHash<QString, const s_lib_dev *> lib;
+    for (const s_lib_dev *d : userCallLib_getAllDev()) {
+        const QString id = LIB_TEXT(*d, devId);
+        if (!lib.contains(id))
+            lib.insert(id, d);
+    }
+    const auto unit = [&lib](const QString &unitId, s_unit_info *info) {
+        const s_lib_dev *u = lib.value(unitId);
+        if (u)
+            *info = s_unit_info{u->ip, u->chNumRx, u->chNumTx};
+        return u != nullptr;
+    };
+
+    struct Change
+    {
+        int index;
+        uint32_t ip;
+    };
+    struct Units
+    {
+        QString hostId;
+        bool hasQhb = false;
+        bool hasQhu = false;
         s_unit_info qhb;
         s_unit_info qhu;
-        const bool hasQhb = unitInfo(QStringLiteral("QHB32-") + suffix, &qhb);
-        const bool hasQhu = unitInfo(QStringLiteral("QHU24-") + suffix, &qhu);
-        QWriteLocker locker(&g_deviceRegistry->lock);
-        setUnit(g_deviceRegistry->qhbUnitMap, d.devId, hasQhb, qhb);
-        setUnit(g_deviceRegistry->qhuUnitMap, d.devId, hasQhu, qhu);
+    };
+    QVector<Change> changes;
+    QVector<Units> units;
+    bool unitsDiffer = false;
+    {
+        QReadLocker locker(&g_deviceRegistry->lock);
+        const QList<s_dev_detail> &list = g_deviceRegistry->devDetailList;
+        QSet<QString> seen;
+        for (int i = 0; i < list.size(); ++i) {
+            const s_dev_detail &d = list.at(i);
+            // A second record of an id is never reached by id: its first record takes the address.
+            const bool first = !seen.contains(d.devId);
+            seen.insert(d.devId);
+            const s_lib_dev *l = lib.value(d.devId);
+            if (first && l && l->ip != d.ip)
+                changes.append({i, l->ip});
+            if (!DevModelLists::isLargeMatrixName(d.devId))
+                continue;
+            const QString suffix = d.devId.split(QLatin1Char('-')).value(1);
+            Units u;
+            u.hostId = d.devId;
+            u.hasQhb = unit(QStringLiteral("QHB32-") + suffix, &u.qhb);
+            u.hasQhu = unit(QStringLiteral("QHU24-") + suffix, &u.qhu);
+            unitsDiffer = unitsDiffer || !sameUnit(g_deviceRegistry->qhbUnitMap, u.hostId, u.hasQhb, u.qhb) ||
+                          !sameUnit(g_deviceRegistry->qhuUnitMap, u.hostId, u.hasQhu, u.qhu);
+            units.append(u);
+        }
+    }
+    // Nothing to write: the exclusive lock is not taken.
+    if (changes.isEmpty() && !unitsDiffer)
+        return;
+    QWriteLocker locker(&g_deviceRegistry->lock);
+    QList<s_dev_detail> &list = g_deviceRegistry->devDetailList;
+    for (const Change &c : qAsConst(changes)) {
+        // Only the GUI thread adds and removes records, and it is here.
+        if (c.index < list.size())
+            list[c.index].ip = c.ip;
+    }
+    for (const Units &u : qAsConst(units)) {
+        setUnit(g_deviceRegistry->qhbUnitMap, u.hostId, u.hasQhb, u.qhb);
+        setUnit(g_deviceRegistry->qhuUnitMap, u.hostId, u.hasQhu, u.qhu);
     }
 }

@@ -38,18 +38,42 @@ void DeviceRegistry::insertDevDetail(const s_dev_detail &detail)
 {
     QWriteLocker locker(&lock);
     devDetailList.insert(namePosition(devDetailList, detail.name), detail);
+    reindex();
 }
 
 bool DeviceRegistry::removeDevDetail(const QString &devId)
 {
     QWriteLocker locker(&lock);
-    for (int i = 0; i < devDetailList.size(); ++i) {
-        if (devDetailList.at(i).devId == devId) {
-            devDetailList.removeAt(i);
-            return true;
-        }
+    const int i = indexOfDevId(devId);
+    if (i < 0)
+        return false;
+    devDetailList.removeAt(i);
+    reindex();
+    return true;
+}
+
+void DeviceRegistry::reindex()
+{
+    m_firstIndex.clear();
+    m_firstIndex.reserve(devDetailList.size());
+    for (int i = devDetailList.size() - 1; i >= 0; --i)
+        m_firstIndex.insert(devDetailList.at(i).devId, i);
+    m_indexedSize = devDetailList.size();
+}
+
+int DeviceRegistry::indexOfDevId(const QString &devId) const
+{
+    if (m_indexedSize == devDetailList.size()) {
+        const int i = m_firstIndex.value(devId, -1);
+        if (i >= 0 && i < devDetailList.size() && devDetailList.at(i).devId == devId)
+            return i;
     }
-    return false;
+    // Not indexed (or the list changed behind the index): the records in order.
+    for (int i = 0; i < devDetailList.size(); ++i) {
+        if (devDetailList.at(i).devId == devId)
+            return i;
+    }
+    return -1;
 }
 
 void DeviceRegistry::insertMcastStream(const s_mcast_stream &stream)
@@ -91,6 +115,7 @@ void DeviceRegistry::clear()
     QWriteLocker locker(&lock);
     localAdapterList.clear();
     devDetailList.clear();
+    reindex();
     mcastStreamList.clear();
     qhbUnitMap.clear();
     qhuUnitMap.clear();
@@ -104,24 +129,18 @@ s_dev_detail getDevDetail(const QString &devId, const char *caller, int line)
     if (devId.isEmpty())
         return s_dev_detail();
     QReadLocker locker(&g_deviceRegistry->lock);
-    for (const s_dev_detail &d : qAsConst(g_deviceRegistry->devDetailList)) {
-        if (d.devId == devId)
-            return d;
-    }
-    return s_dev_detail();
+    const int i = g_deviceRegistry->indexOfDevId(devId);
+    return i < 0 ? s_dev_detail() : g_deviceRegistry->devDetailList.at(i);
 }
 
 bool updateDevDetail(const QString &devId, std::function<void(s_dev_detail &)> update)
 {
     QWriteLocker locker(&g_deviceRegistry->lock);
-    QList<s_dev_detail> &list = g_deviceRegistry->devDetailList;
-    for (int i = 0; i < list.size(); ++i) {
-        if (list.at(i).devId == devId) {
-            update(list[i]);
-            return true;
-        }
-    }
-    return false;
+    const int i = g_deviceRegistry->indexOfDevId(devId);
+    if (i < 0)
+        return false;
+    update(g_deviceRegistry->devDetailList[i]);
+    return true;
 }
 
 s_dev_detail getDevDetailByIp(uint32_t ip)

@@ -2,6 +2,7 @@
 
 #include "core/devdetail.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QMap>
 #include <QReadWriteLock>
@@ -34,6 +35,17 @@ public:
     // The device id whose companion board has this address, or an empty text.
     QString devIdOfCompanion(uint32_t ip) const;
     void clear();
+
+    // Position of the first record of an id, -1 when none; the lock must be held (shared or
+    // exclusive). O(1) while the list is changed only through the members above.
+    int indexOfDevId(const QString &devId) const;
+
+private:
+    // First position of each id, rebuilt under the exclusive lock after each insertion or removal;
+    // not used while its size differs from the list's (a list changed behind the registry's back).
+    void reindex();
+    QHash<QString, int> m_firstIndex;
+    int m_indexedSize = -1;
 };
 
 // Created before main and never destroyed.

@@ -45,6 +45,13 @@ bool succeeded(const QJsonObject &o)
     return str(o, "result") == QLatin1String("succ");
 }
 
+// The replying device's id in the reply (the object is left alone when it holds it already).
+void setDevId(QJsonObject &o, const QString &devId)
+{
+    if (o.value(kDevId) != QJsonValue(devId))
+        o.insert(kDevId, devId);
+}
+
 void forward(const QJsonObject &o)
 {
     emit coreEvents()->signal_recv_message(compactJson(o));
@@ -295,7 +302,7 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
             const QString name = str(o, "name");
             updateDevDetail(devId, [&name](s_dev_detail &d) { d.name = name; });
         }
-        o.insert(kDevId, devId);
+        setDevId(o, devId);
         const QString msg = compactJson(o);
         emit coreEvents()->signal_recv_message(msg);
         emit coreEvents()->signal_refreshDevAndChName(msg);
@@ -305,7 +312,7 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         storeChannelName(*r, o, devId);
         if (r->toPageName)
             o.insert(kOps, QStringLiteral("setChName"));
-        o.insert(kDevId, devId);
+        setDevId(o, devId);
         o.insert(QStringLiteral("inOrOut"), r->transmit ? QStringLiteral("1") : QStringLiteral("0"));
         o.insert(QStringLiteral("ch"), str(o, "id"));
         const QString msg = compactJson(o);
@@ -317,7 +324,7 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         const bool rx = ops == QLatin1String(r.rx);
         if (rx || ops == QLatin1String(r.tx)) {
             o.insert(kOps, QLatin1String(r.page));
-            o.insert(kDevId, devId);
+            setDevId(o, devId);
             o.insert(QStringLiteral("inOrOut"), rx ? QStringLiteral("0") : QStringLiteral("1"));
             forward(o);
             return;
@@ -326,7 +333,7 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     for (const auto &r : kStatsRenames) {
         if (ops == QLatin1String(r[0])) {
             o.insert(kOps, QLatin1String(r[1]));
-            o.insert(kDevId, devId);
+            setDevId(o, devId);
             forward(o);
             return;
         }
@@ -407,6 +414,6 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         updateDevDetail(devId, [&strings](s_dev_detail &d) { d.customStrList = strings; });
         return;
     }
-    o.insert(kDevId, devId);
+    setDevId(o, devId);
     forward(o);
 }

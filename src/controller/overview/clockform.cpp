@@ -119,7 +119,8 @@ void ClockForm::refreshData()
             continue;
         emit sendChangedata(compact(
             {{QStringLiteral("ops"), QStringLiteral("getVersion")}, {QStringLiteral("devId"), r.devId}}));
-        rowForm->setStyleSheet(QLatin1String(kOnlineRowStyle));
+        if (rowForm->styleSheet() != QLatin1String(kOnlineRowStyle))
+            rowForm->setStyleSheet(QLatin1String(kOnlineRowStyle));
         rowForm->setDeviceInfo(r.devId, r.name, QString::fromLatin1(ipToText(r.ip)), r.devModel);
         rowForm->setBandwidth(lib);
         ClockRowInput in;
@@ -222,11 +223,11 @@ void ClockForm::handleMessage(QString msg)
 
 void ClockForm::showDeviceTips(const QString &devId, int type, bool isShow, const QString &msg)
 {
-    for (int i = 0; i < m_list->count(); ++i) {
-        ClockItemForm *rowForm = row(i);
-        if (!rowForm)
+    const int rows = qMin(m_list->count(), devIdList.size());
+    for (int i = 0; i < rows; ++i) {
+        if (devIdList.at(i) != devId)
             continue;
-        if (i < devIdList.size() && devIdList.at(i) == devId)
+        if (ClockItemForm *rowForm = row(i))
             rowForm->setWarningTip(type, isShow, msg);
     }
 }

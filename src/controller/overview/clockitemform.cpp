@@ -41,7 +41,7 @@ ClockItemForm::ClockItemForm(ClockForm *parent)
     m_edit->setObjectName(QStringLiteral("pushButton"));
     m_edit->setGeometry(857, 12, 35, 16);
     m_edit->setFont(QFont(QStringLiteral("微软雅黑"), 7));
-    m_edit->setStyleSheet(QStringLiteral("QPushButton{image: url(:/pic/edit_white.png);border:none;}"));
+    setOverviewPicture(m_edit, "edit");
     m_edit->setToolTip(tr("修改时钟优先级"));
 
     m_bandwidth = overviewLabel(this, "lab_bandwith", 910, 0, 100, 40, 9);
@@ -50,7 +50,7 @@ ClockItemForm::ClockItemForm(ClockForm *parent)
     m_tip = new QPushButton(this);
     m_tip->setObjectName(QStringLiteral("tip_bt"));
     m_tip->setGeometry(1013, 13, 15, 15);
-    m_tip->setStyleSheet(QStringLiteral("image: url(:/pic/warnning.png);border:none;"));
+    setOverviewPicture(m_tip, "warning");
 
     m_edit->hide();
     m_edit->setCursor(Qt::PointingHandCursor);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolTip>
 
 static void registerOverviewResources()
@@ -69,9 +70,8 @@ void setWarningTip(QPushButton *tip, int type, bool isShow, const QString &msg)
         tip->setToolTip(QString());
         return;
     }
-    tip->setStyleSheet(type != 0
-                           ? QStringLiteral("QPushButton{image: url(:/pic/error.png);border:none;}")
-                           : QStringLiteral("QPushButton{image: url(:/pic/warnning.png);border:none;}"));
+    // The picture comes from the list's sheet (overviewListStyle), shared by every row.
+    setOverviewPicture(tip, type != 0 ? "error" : "warning");
     tip->show();
     tip->setToolTip(msg);
     QToolTip::setFont(QFont(QStringLiteral("微软雅黑"), qMax(1, int(9 * adjFontScale))));
@@ -89,11 +89,28 @@ QLabel *overviewLabel(QWidget *parent, const char *name, int x, int y, int width
 
 QString overviewListStyle()
 {
+    // The rows' pictures live here rather than in each button's own sheet: one sheet, so each
+    // picture is read once for all rows instead of once per button.
     return QStringLiteral(
         "QListWidget{border:none;background-color: rgba(33, 34, 39, 1);color:#FFA9A9B7;outline: none;}\n"
         "QListWidget::Item:hover {background-color:rgba(154, 154, 154, 0.20);color:white; outline: none;}\n"
         "QListWidget::Item:selected  {background-color:rgba(124, 137, 250, 0.40);color:white;  outline: "
-        "none;}");
+        "none;}\n"
+        "QPushButton[overviewPicture=\"warning\"]{image: url(:/pic/warnning.png);border:none;}\n"
+        "QPushButton[overviewPicture=\"error\"]{image: url(:/pic/error.png);border:none;}\n"
+        "QPushButton[overviewPicture=\"edit\"]{image: url(:/pic/edit_white.png);border:none;}");
+}
+
+void setOverviewPicture(QPushButton *button, const char *picture)
+{
+    const QString value = QLatin1String(picture);
+    if (button->property("overviewPicture").toString() == value)
+        return;
+    button->setProperty("overviewPicture", value);
+    // A changed property takes effect with the next polish.
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+    button->update();
 }
 
 QString noValueText()

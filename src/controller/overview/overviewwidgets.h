@@ -27,6 +27,8 @@ QLabel *overviewLabel(QWidget *parent, const char *name, int x, int y, int width
 
 // The style of the overview lists: dark, highlighted under the mouse and when selected.
 QString overviewListStyle();
+// Gives a row button of such a list one of its pictures: "warning", "error" or "edit".
+void setOverviewPicture(QPushButton *button, const char *picture);
 
 // "——" and "—", the cells' marks for nothing to show.
 QString noValueText();

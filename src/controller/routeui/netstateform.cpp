@@ -180,7 +180,10 @@ void NetStateForm::refreshData()
         NetStateItemForm *rowForm = row(i);
         if (!rowForm)
             continue;
-        rowForm->setStyleSheet(QStringLiteral("QWidget{background-color:transparent;color:#FFA9A9B7;}"));
+        // The same sheet again would polish the whole row again.
+        const QString sheet = QStringLiteral("QWidget{background-color:transparent;color:#FFA9A9B7;}");
+        if (rowForm->styleSheet() != sheet)
+            rowForm->setStyleSheet(sheet);
         rowForm->setBaseInfo(withoutLineBreaks(r.version), libDevId, r.name,
                              DevModelLists::modelDisplayName(r.model), r.devModel);
         if (sampleRate <= 0 || frames <= 0)

@@ -43,7 +43,7 @@ NetStateItemForm::NetStateItemForm(QWidget *parent)
     m_tip->setObjectName(QStringLiteral("tip_bt"));
     m_tip->setGeometry(1005, 13, 15, 15);
     m_tip->setFont(QFont(QStringLiteral("黑体"), 12));
-    m_tip->setStyleSheet(QStringLiteral("image: url(:/pic/warnning.png);border:none;"));
+    setOverviewPicture(m_tip, "warning");
     m_tip->hide();
     scaleRowChildren(this);
 }

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 
 namespace {
@@ -54,6 +55,11 @@ CellRouteForm::CellRouteForm(QWidget *parent)
     connectScrolling();
     pb_recvList->setCursor(Qt::PointingHandCursor);
     pb_sendList->setCursor(Qt::PointingHandCursor);
+    // About one frame: the device events of a burst land in one rebuild.
+    m_rebuildTimer = new QTimer(this);
+    m_rebuildTimer->setSingleShot(true);
+    m_rebuildTimer->setInterval(20);
+    connect(m_rebuildTimer, &QTimer::timeout, this, [this] { rebuildIfChanged(); });
     rebuildGrid();
     setupCompleter(rxCompleter, find_InCh_le);
     setupCompleter(txCompleter, find_outCh_le);
@@ -290,7 +296,14 @@ void CellRouteForm::createRxButtonPool()
     rxHeaderScene = new QGraphicsScene(this);
     rxHeaderScene->setItemIndexMethod(QGraphicsScene::NoIndex);
     rxHeaderView = newHeaderView(recvListWidget, rxHeaderScene, int(830 * adjScale), int(150 * adjScale));
-    for (int k = 0; k < RouteGridModel::kWindowColumns; ++k) {
+}
+
+// Each pooled button is a window of its own for the platform (a proxy's widget has no parent),
+// so the pools grow, ten at a time, only as far as the grid has headers to show.
+void CellRouteForm::growRxButtonPool(int columns)
+{
+    const int n = qMin(RouteGridModel::kWindowColumns, (qMax(0, columns) + 9) / 10 * 10);
+    for (int k = rxButtons.size(); k < n; ++k) {
         auto *b = new QPushButton;
         b->setObjectName(QStringLiteral("rx_%1").arg(k));
         b->resize(int(150 * adjScale), int(16 * adjScale));
@@ -310,7 +323,12 @@ void CellRouteForm::createTxButtonPool()
     txHeaderScene->setItemIndexMethod(QGraphicsScene::NoIndex);
     txHeaderView = newHeaderView(sendListWidget, txHeaderScene, int(152 * adjScale),
                                  int(456 * adjScale - 30 * newAdjScale));
-    for (int k = 0; k < RouteGridModel::kWindowRows; ++k) {
+}
+
+void CellRouteForm::growTxButtonPool(int rows)
+{
+    const int n = qMin(RouteGridModel::kWindowRows, (qMax(0, rows) + 9) / 10 * 10);
+    for (int k = txButtons.size(); k < n; ++k) {
         auto *b = new QPushButton;
         b->setObjectName(QStringLiteral("tx_%1").arg(k));
         b->resize(int(150 * adjScale), int(16 * adjScale));

@@ -28,6 +28,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
+class QTimer;
 
 // The routing grid page: transmit side (announced streams, then devices) down the left as rows,
 // receive side (devices) along the top as columns, crosspoints between them. However large the
@@ -45,6 +46,14 @@ public:
     // Headers again from the registry (online) or the offline project, list buttons relabelled,
     // crosspoints redrawn.
     void rebuildGrid();
+    // rebuildGrid() unless the grid already shows what the registry (or the project) holds: the
+    // same streams, devices, names and channels. True when it rebuilt.
+    bool rebuildIfChanged();
+    // rebuildIfChanged() once, a moment later: a burst of device events costs one rebuild.
+    void requestRebuild();
+    bool rebuildPending() const;
+    // Header builds from a new source so far (rebuildGrid and refreshAll), for tests and benchmarks.
+    int rebuildCount() const { return m_rebuildCount; }
     // Empties headers, cells and expanded sets without redrawing.
     void resetData();
     // The window's crosspoints again from the headers, then their routes.
@@ -120,12 +129,15 @@ private:
     void buildLooks();
     void createRxButtonPool();
     void createTxButtonPool();
+    void growRxButtonPool(int columns);
+    void growTxButtonPool(int rows);
     void createCellPool();
     void scalePage();
     void connectScrolling();
     void setupCompleter(QCompleter *&completer, QLineEdit *edit);
 
     GridSource currentSource() const;
+    void rebuildFrom(const GridSource &source);
     void buildTxHeaders();
     void buildRxHeaders();
     void fillButton(QPushButton *button, const RouteHeader &header, bool tx);
@@ -206,4 +218,11 @@ private:
     } m_searchHit;
     QStringList m_txEntries;
     QStringList m_rxEntries;
+    QList<GridDevice> m_entriesSource; // the devices the search entries were made from
+    bool m_entriesValid = false;
+    QTimer *m_rebuildTimer = nullptr;
+    // What the last whole rebuild showed; m_built is false until one and after resetData.
+    GridSource m_builtSource;
+    bool m_built = false;
+    int m_rebuildCount = 0;
 };

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QReadLocker>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace {
 
@@ -61,10 +62,40 @@ GridSource CellRouteForm::currentSource() const
 
 void CellRouteForm::rebuildGrid()
 {
+    rebuildFrom(currentSource());
+}
+
+bool CellRouteForm::rebuildIfChanged()
+{
+    m_rebuildTimer->stop();
+    const GridSource source = currentSource();
+    if (m_built && source == m_builtSource)
+        return false;
+    rebuildFrom(source);
+    return true;
+}
+
+bool CellRouteForm::rebuildPending() const
+{
+    return m_rebuildTimer->isActive();
+}
+
+void CellRouteForm::requestRebuild()
+{
+    if (!m_rebuildTimer->isActive())
+        m_rebuildTimer->start();
+}
+
+void CellRouteForm::rebuildFrom(const GridSource &source)
+{
     ++m_building;
+    ++m_rebuildCount;
+    m_rebuildTimer->stop();
+    m_built = true;
+    m_builtSource = source;
     hoverColumnButtons.clear();
     hoverRowButtons.clear();
-    m_model.setSource(currentSource());
+    m_model.setSource(source);
     buildTxHeaders();
     buildRxHeaders();
     relabelListButtons();
@@ -79,6 +110,8 @@ void CellRouteForm::resetData()
     clearHover();
     m_searchHit = SearchHit();
     m_model.resetData();
+    m_built = false;
+    m_builtSource = GridSource();
     m_model.rows.reset();
     m_model.columns.reset();
     moveRowPool();
@@ -91,6 +124,7 @@ void CellRouteForm::resetData()
 void CellRouteForm::buildTxHeaders()
 {
     m_model.buildTxHeaders();
+    growTxButtonPool(m_model.rowCount());
     txButtonRows.clear();
     for (int k = 0; k < txButtons.size(); ++k) {
         QPushButton *b = txButtons.at(k);
@@ -115,6 +149,7 @@ void CellRouteForm::buildTxHeaders()
 void CellRouteForm::buildRxHeaders()
 {
     m_model.buildRxHeaders();
+    growRxButtonPool(m_model.columnCount());
     rxButtonColumns.clear();
     for (int k = 0; k < rxButtons.size(); ++k) {
         QPushButton *b = rxButtons.at(k);
@@ -269,6 +304,7 @@ void CellRouteForm::refreshAll(QString unused)
     Q_UNUSED(unused)
     // Names changed: the headers (and the crosspoints that copy them) again.
     ++m_building;
+    ++m_rebuildCount;
     m_model.setSource(currentSource());
     buildTxHeaders();
     buildRxHeaders();

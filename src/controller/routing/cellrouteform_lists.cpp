@@ -103,7 +103,12 @@ void CellRouteForm::setupCompleter(QCompleter *&completer, QLineEdit *edit)
 
 void CellRouteForm::updateCompleters()
 {
-    // The entries come from what the headers were built from, so that every entry finds its header.
+    // The entries come from what the headers were built from, so that every entry finds its header;
+    // only the devices' names and channels make them.
+    if (m_entriesValid && m_entriesSource == m_model.source().devices)
+        return;
+    m_entriesSource = m_model.source().devices;
+    m_entriesValid = txCompleter && rxCompleter;
     const QStringList tx = GridSourceBuilder::txSearchEntries(m_model.source());
     const QStringList rx = GridSourceBuilder::rxSearchEntries(m_model.source());
     if (txCompleter && tx != m_txEntries) {

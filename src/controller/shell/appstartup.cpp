@@ -22,6 +22,9 @@ namespace AppStartup {
 void beforeApplication()
 {
     DisplayMetrics::disableQtScaling();
+    // No window of the program draws with OpenGL: its windows need no GL visual, and the GL
+    // driver is not loaded for the first window.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
 }
 

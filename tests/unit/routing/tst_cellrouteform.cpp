@@ -6,8 +6,12 @@
 #include "core/deviceregistry.h"
 #include "dialoganswerer.h"
 #include "dispatchfixture.h"
+#include "core/deviceeventhandler.h"
+#include "core/mythread.h"
 #include "ipaddr.h"
+#include "mainwindow.h"
 #include "offline/offlinedata.h"
+#include "pvo_lib/DevManager.h"
 #include "routing/cellrouteform.h"
 #include "routingfixture.h"
 
@@ -19,6 +23,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextDocument>
+#include <QTimer>
 #include <QtTest>
 
 using namespace RoutingFixture;
@@ -403,6 +408,108 @@ private slots:
         QVERIFY(sheet(page.txButtonForRow(1)).contains(QLatin1String("#34343E")));
         page.blinkDevice(QStringLiteral("nobody"));
         g_deviceRegistry->clear();
+    }
+
+    // The main window's device events: a burst of them costs one rebuild, announcements repeated
+    // unchanged cost none, and each change the grid shows (a device back with other channels, new
+    // channel names, a rename) one. Last: it leaves the main window's globals behind.
+    void deviceEventsRebuildOnlyForChanges()
+    {
+        MainWindow window;
+        // No adapter choice and so no receive thread: the test stands in for it.
+        for (QTimer *timer : window.findChildren<QTimer *>()) {
+            if ((timer->isSingleShot() && timer->interval() == 300) || timer->interval() == 5000)
+                timer->stop();
+        }
+        DispatchFixture fixture;
+        auto *grid = qobject_cast<CellRouteForm *>(window.pageWidget(0));
+        QVERIFY(grid);
+        // Every queued slot run, one refresh period of the receive thread's tick, and the pending
+        // rebuild (if any) done.
+        const auto settle = [grid] {
+            QCoreApplication::sendPostedEvents();
+            for (int i = 0; i <= 50; ++i)
+                MyThread::onTick();
+            QCoreApplication::sendPostedEvents();
+            QDeadlineTimer deadline(2000);
+            while (grid->rebuildPending() && !deadline.hasExpired())
+                QTest::qWait(5);
+            return !grid->rebuildPending();
+        };
+        const QStringList ids = {QStringLiteral("Dev1"), QStringLiteral("Dev2"), QStringLiteral("Dev3")};
+        const QStringList ips = {QStringLiteral("192.0.2.11"), QStringLiteral("192.0.2.12"),
+                                 QStringLiteral("192.0.2.13")};
+        const auto announceAll = [&] {
+            for (int i = 0; i < ids.size(); ++i)
+                DispatchFixture::announce(ids.at(i), ips.at(i));
+        };
+        const auto device = [grid](const QString &id) {
+            for (const GridDevice &d : grid->model().source().devices) {
+                if (d.devId == id)
+                    return d;
+            }
+            return GridDevice();
+        };
+        QVERIFY(settle());
+        int rebuilds = grid->rebuildCount();
+
+        announceAll();
+        QVERIFY(settle());
+        QCOMPARE(g_deviceRegistry->devDetailListCopy().size(), 3);
+        QCOMPARE(grid->sendListButton()->text(), QStringLiteral("+ SendList 3"));
+        QCOMPARE(grid->rebuildCount(), rebuilds + 1);
+        rebuilds = grid->rebuildCount();
+
+        for (int round = 0; round < 5; ++round) {
+            announceAll();
+            QVERIFY(settle());
+        }
+        QCOMPARE(grid->rebuildCount(), rebuilds);
+
+        // Dev2 drops out and comes back with 4 receive channels.
+        findDevRecordByDevId(ids.at(1))->ttl = 0;
+        userCallLib_tick(20);
+        DispatchFixture::announce(ids.at(1), ips.at(1), {{"chNumRx", "4"}});
+        QVERIFY(settle());
+        QCOMPARE(grid->rebuildCount(), rebuilds + 1);
+        QCOMPARE(device(ids.at(1)).rxNames.size(), 4);
+        rebuilds = grid->rebuildCount();
+        announceAll(); // with 8 again: the library takes it silently, the registry keeps its record
+        QVERIFY(settle());
+        QCOMPARE(grid->rebuildCount(), rebuilds);
+
+        // New transmit channel names: the name chain ends and the next refresh rebuilds once.
+        const auto names = [](const char *ops, int count, const QString &prefix) {
+            QJsonArray arr;
+            for (int k = 0; k < count; ++k)
+                arr.append(QJsonObject{{"id", QString::number(k)}, {"name", prefix + QString::number(k + 1)}});
+            return QString::fromUtf8(QJsonDocument(QJsonObject{{"ops", ops},
+                                                               {"idStart", "0"},
+                                                               {"idNext", QString::number(count)},
+                                                               {"arr", arr},
+                                                               {"result", "succ"}})
+                                         .toJson(QJsonDocument::Compact));
+        };
+        DispatchFixture::reply(names("getAllChNameTx", 8, QStringLiteral("Mic ")), ips.at(0));
+        DispatchFixture::reply(names("getAllPhyChNameTx", 2, QStringLiteral("Line ")), ips.at(0));
+        DispatchFixture::reply(names("getAllPhyChNameRx", 2, QStringLiteral("Jack ")), ips.at(0));
+        QVERIFY(settle());
+        QCOMPARE(grid->rebuildCount(), rebuilds + 1);
+        QCOMPARE(device(ids.at(0)).txNames.value(2), QStringLiteral("Mic 3"));
+        rebuilds = grid->rebuildCount();
+        // The same names again (a chain that changes nothing the grid shows): no rebuild.
+        DispatchFixture::reply(names("getAllChNameTx", 8, QStringLiteral("Mic ")), ips.at(0));
+        DispatchFixture::reply(names("getAllPhyChNameTx", 2, QStringLiteral("Line ")), ips.at(0));
+        DispatchFixture::reply(names("getAllPhyChNameRx", 2, QStringLiteral("Jack ")), ips.at(0));
+        QVERIFY(settle());
+        QCOMPARE(grid->rebuildCount(), rebuilds);
+
+        // A rename the device confirmed.
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setDevName","name":"Stage","result":"succ"})"),
+                               ips.at(2));
+        QVERIFY(settle());
+        QCOMPARE(grid->rebuildCount(), rebuilds + 1);
+        QCOMPARE(device(ids.at(2)).name, QStringLiteral("Stage"));
     }
 };
 

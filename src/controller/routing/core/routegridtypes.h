@@ -46,6 +46,8 @@ struct GridStream
     QString key; // group address as dotted text
     QString name;
     QStringList labels; // one per channel
+
+    bool operator==(const GridStream &o) const { return key == o.key && name == o.name && labels == o.labels; }
 };
 
 struct GridDevice
@@ -56,6 +58,12 @@ struct GridDevice
     QStringList rxNames;     // shown receive channels
     bool hasTxNames = false; // online: the device has a row at all
     bool hasRxNames = false; // online: the device has a column at all
+
+    bool operator==(const GridDevice &o) const
+    {
+        return devId == o.devId && name == o.name && hasTxNames == o.hasTxNames &&
+               hasRxNames == o.hasRxNames && txNames == o.txNames && rxNames == o.rxNames;
+    }
 };
 
 struct GridSource
@@ -63,4 +71,11 @@ struct GridSource
     bool offline = false;
     QList<GridStream> streams;
     QList<GridDevice> devices;
+
+    // Equal sources give the same headers, list counts and search entries.
+    bool operator==(const GridSource &o) const
+    {
+        return offline == o.offline && streams == o.streams && devices == o.devices;
+    }
+    bool operator!=(const GridSource &o) const { return !(*this == o); }
 };

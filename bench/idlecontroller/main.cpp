@@ -1,0 +1,401 @@
+// The real main window (offscreen) over 1024 simulated devices of 8 x 8 channels with 2 + 2
+// unicast and 2 + 2 multicast stream entries each. Every device announces itself every 2 s and
+// answers every request at once. The devices live in a thread that stands in for the receive
+// thread: it hands each datagram to the device-manager library and then to the receive thread's
+// own handler, and runs the 20 ms tick, as the program's receive thread does; nothing touches a
+// socket. After discovery has settled it prints the main thread's CPU share over a window and the
+// process's peak memory (VmHWM), with the grid rebuilds and the requests (by kind) of the window.
+//
+// bench_idlecontroller [window seconds, default 20] [devices, default 1024]
+
+#include "core/deviceregistry.h"
+#include "core/mythread.h"
+#include "core/startupqueries.h"
+#include "mainwindow.h"
+#include "pvo_lib/DevManager.h"
+#include "pvo_lib/libhooks.h"
+#include "routing/cellrouteform.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QMutex>
+#include <QThread>
+#include <QTimer>
+#include <QVector>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int kChannels = 8;
+constexpr int kStreams = 2;
+constexpr int kPage = 16;
+constexpr int kTickMs = 20;
+constexpr int kAnnouncePeriodMs = 2000;
+
+int g_devices = 1024;
+
+uint32_t deviceIp(int i)
+{
+    return (10u << 24) | (3u << 16) | uint32_t(i + 1); // numbers only: nothing is sent
+}
+
+int deviceOf(uint32_t ip)
+{
+    return int(ip & 0xFFFF) - 1;
+}
+
+QString devId(int i)
+{
+    return QStringLiteral("IDLE-%1").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+QByteArray compact(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QByteArray announcement(int i)
+{
+    return compact({{"ops", "iAmTambrel"},
+                    {"devId", devId(i)},
+                    {"name", QStringLiteral("Box %1").arg(i, 4, 10, QLatin1Char('0'))},
+                    {"ip", QString::fromLatin1(ipToText(deviceIp(i)))},
+                    {"port", "9998"},
+                    {"chNumRx", QString::number(kChannels)},
+                    {"chNumTx", QString::number(kChannels)},
+                    {"ucastNumRx", QString::number(kStreams)},
+                    {"ucastNumTx", QString::number(kStreams)},
+                    {"mcastNumRx", QString::number(kStreams)},
+                    {"mcastNumTx", QString::number(kStreams)},
+                    {"sampleRate", "48000"},
+                    {"sampleByteNum", "3"},
+                    {"pFrameNum", "48"},
+                    {"dscp", "46"},
+                    {"delayUs", "1000"},
+                    {"myClkId", QStringLiteral("00-1D-C1-FF-FE-%1-%2-01")
+                                    .arg(i >> 8, 2, 16, QLatin1Char('0'))
+                                    .arg(i & 0xFF, 2, 16, QLatin1Char('0'))},
+                    {"gmClkId", "00-1D-C1-FF-FE-00-00-01"},
+                    {"model", "kvr88"},
+                    {"phyChNumRx", "2"},
+                    {"phyChNumTx", "2"}});
+}
+
+QJsonObject sdp(uint32_t src, uint32_t dst)
+{
+    return {{"chNum", "8"},
+            {"dstIp", QString::fromLatin1(ipToText(dst))},
+            {"dstPort", "5004"},
+            {"rtpTsOffset", "0"},
+            {"sampleByteNum", "3"},
+            {"srcIp", QString::fromLatin1(ipToText(src))}};
+}
+
+QJsonArray ids(int first, int n)
+{
+    QJsonArray a;
+    for (int k = 0; k < n; ++k)
+        a.append(QString::number(first + k));
+    return a;
+}
+
+// A page of one of the library's route tables: device i's receive channel k takes transmit
+// channel k of device i - 1.
+QByteArray tableReply(int dev, const QString &ops, int idStart)
+{
+    const bool channels = ops == QLatin1String("getAllRxCh") || ops == QLatin1String("getAllRtpCh");
+    const int count = channels ? kChannels : kStreams;
+    const int idNext = std::min(idStart + kPage, count);
+    const uint32_t group = (239u << 24) | (70u << 16) | uint32_t(dev << 2);
+    QJsonArray arr;
+    for (int id = idStart; id < idNext; ++id) {
+        const QString sid = QString::number(id);
+        if (ops == QLatin1String("getAllRxCh"))
+            arr.append(QJsonObject{{"id", sid}, {"rtpChId", sid}});
+        else if (ops == QLatin1String("getAllRtpCh"))
+            arr.append(QJsonObject{
+                {"id", sid}, {"srcChId", sid}, {"srcDevId", devId((dev + g_devices - 1) % g_devices)}});
+        else if (ops.endsWith(QLatin1String("Rx")))
+            arr.append(QJsonObject{{"active", "1"},
+                                   {"id", sid},
+                                   {"rtpChIdArr", ids(0, 8)},
+                                   {"sdp", sdp(deviceIp(dev), group + uint32_t(id))}});
+        else if (ops.endsWith(QLatin1String("Tx")))
+            arr.append(QJsonObject{{"id", sid},
+                                   {"name", QStringLiteral("out %1").arg(id)},
+                                   {"sdp", sdp(deviceIp(dev), group + uint32_t(id))},
+                                   {"srcChIdArr", ids(0, 8)}});
+        else
+            arr.append(sid);
+    }
+    return compact({{"arr", arr},
+                    {"idNext", QString::number(idNext)},
+                    {"idStart", QString::number(idStart)},
+                    {"ops", ops},
+                    {"result", "succ"}});
+}
+
+QByteArray nameReply(const QString &ops, int idStart, int count, const QString &prefix)
+{
+    const int idNext = std::min(idStart + kPage, count);
+    QJsonArray arr;
+    for (int id = idStart; id < idNext; ++id)
+        arr.append(QJsonObject{{"id", QString::number(id)}, {"name", prefix + QString::number(id + 1)}});
+    return compact({{"arr", arr},
+                    {"idNext", QString::number(idNext)},
+                    {"idStart", QString::number(idStart)},
+                    {"ops", ops},
+                    {"result", "succ"}});
+}
+
+// What a device answers to one request.
+QByteArray answer(int dev, const QByteArray &request)
+{
+    const QJsonObject r = QJsonDocument::fromJson(request).object();
+    const QString ops = r.value(QLatin1String("ops")).toString();
+    const int idStart = r.value(QLatin1String("idStart")).toString().toInt();
+    if (ops.startsWith(QLatin1String("getAll")) && !ops.contains(QLatin1String("ChName")) &&
+        (ops.endsWith(QLatin1String("Ch")) || ops.contains(QLatin1String("cast"))))
+        return tableReply(dev, ops, idStart);
+    if (ops == QLatin1String("getAllChNameRx"))
+        return nameReply(ops, idStart, kChannels, QStringLiteral("In "));
+    if (ops == QLatin1String("getAllChNameTx"))
+        return nameReply(ops, idStart, kChannels, QStringLiteral("Out "));
+    if (ops == QLatin1String("getAllPhyChNameRx"))
+        return nameReply(ops, idStart, 2, QStringLiteral("Mic "));
+    if (ops == QLatin1String("getAllPhyChNameTx"))
+        return nameReply(ops, idStart, 2, QStringLiteral("Line "));
+    if (ops == QLatin1String("getVersion"))
+        return R"({"ops":"getVersion","version":"3.1.4-b7","oemCode":"","sampleRateArr":"44100,48000,96000","packetTimeDivArr":"1000,2000,4000","ptpPriority":"128","ptpDomain":"0","ptpDscp":"46","result":"succ"})";
+    if (ops == QLatin1String("getDebugInfo"))
+        return R"({"ops":"getDebugInfo","model":"kvr88","temp":"43.2","result":"succ"})";
+    if (ops == QLatin1String("getIp"))
+        return R"({"ops":"getIp","fixedIp":"0","ip":"","gw":"","dns":"","result":"succ"})";
+    if (ops == QLatin1String("getLock")) {
+        QJsonObject o{{"ops", "getLock"}, {"val", "0x0"}, {"result", "succ"}};
+        if (r.contains(QLatin1String("uiTag")))
+            o.insert(QStringLiteral("uiTag"), r.value(QLatin1String("uiTag")));
+        return compact(o);
+    }
+    if (ops == QLatin1String("getCustomStr"))
+        return R"({"ops":"getCustomStr","str":"","result":"succ"})";
+    QJsonObject o = r;
+    o.insert(QStringLiteral("result"), QStringLiteral("succ"));
+    return compact(o);
+}
+
+struct Request
+{
+    uint32_t ip;
+    QByteArray text;
+};
+
+QMutex g_requestLock;
+QVector<Request> g_requests;
+std::atomic<long> g_requestCount{0};
+QMap<QString, int> g_requestOps; // under g_requestLock
+
+// Stands in for the receive thread: announcements, answers and the tick, on the same paths.
+class Devices : public QThread
+{
+public:
+    std::atomic<bool> stop{false};
+
+protected:
+    void run() override
+    {
+        QVector<QByteArray> announcements;
+        for (int i = 0; i < g_devices; ++i)
+            announcements.append(announcement(i));
+        QElapsedTimer clock;
+        clock.start();
+        qint64 nextTick = kTickMs;
+        int nextDevice = 0;
+        while (!stop) {
+            // The announcements due by now, spread over the period.
+            const qint64 now = clock.elapsed();
+            const long due = long(now * g_devices / kAnnouncePeriodMs);
+            while (long(announcedTotal) < due) {
+                const int i = nextDevice;
+                nextDevice = (nextDevice + 1) % g_devices;
+                ++announcedTotal;
+                const QByteArray &a = announcements.at(i);
+                userCallLib_handleUdp_mcast(a.constData(), a.size(), deviceIp(i), 9996);
+                MyThread::handleUdpMcast(a.constData(), a.size(), deviceIp(i), 9996);
+            }
+            QVector<Request> requests;
+            {
+                QMutexLocker locker(&g_requestLock);
+                requests.swap(g_requests);
+            }
+            for (const Request &r : qAsConst(requests)) {
+                const int dev = deviceOf(r.ip);
+                if (dev < 0 || dev >= g_devices)
+                    continue;
+                const QByteArray reply = answer(dev, r.text);
+                userCallLib_handleUdp_gui(reply.constData(), reply.size(), r.ip);
+                MyThread::handleUdpUnicast(reply.constData(), reply.size(), r.ip, 9998);
+            }
+            if (clock.elapsed() >= nextTick) {
+                nextTick += kTickMs;
+                MyThread::onTick();
+                userCallLib_tick(kTickMs);
+            }
+            if (requests.isEmpty())
+                QThread::msleep(2);
+        }
+    }
+
+private:
+    long announcedTotal = 0;
+};
+
+double threadCpuSeconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double processCpuSeconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+long statusKb(const char *key)
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    const std::string k(key);
+    while (std::getline(f, line)) {
+        if (line.compare(0, k.size(), k) == 0)
+            return std::atol(line.c_str() + k.size() + 1);
+    }
+    return -1;
+}
+
+// The GUI thread's event loop for a while, sleeping while nothing is due.
+void runEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int libDevices()
+{
+    return userCallLib_getAllDev().size();
+}
+
+int completeDevices()
+{
+    int n = 0;
+    for (s_lib_dev *d : userCallLib_getAllDev())
+        n += isRouteComplete(d) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const double window = argc > 1 ? std::atof(argv[1]) : 20.0;
+    if (argc > 2)
+        g_devices = qBound(1, std::atoi(argv[2]), LIB_MAX_DEV);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+
+    auto *mainWindow = new MainWindow;
+    // No adapter is chosen and the receive thread stays off: the simulated devices stand in for it.
+    for (QTimer *timer : mainWindow->findChildren<QTimer *>()) {
+        if (timer->isSingleShot() && timer->interval() == 300)
+            timer->stop();
+    }
+    setSendUdpHook([](const char *data, int length, uint32_t ip, uint16_t) {
+        QMutexLocker locker(&g_requestLock);
+        g_requests.append({ip, QByteArray(data, length)});
+        ++g_requestCount;
+        g_requestOps[QJsonDocument::fromJson(QByteArray(data, length)).object().value("ops").toString()]++;
+        return length;
+    });
+    mainWindow->show();
+
+    Devices devices;
+    devices.start();
+
+    // Discovery: every device registered, its start-up queries sent and its tables polled.
+    QElapsedTimer clock;
+    clock.start();
+    const double cpu0 = threadCpuSeconds();
+    int settledFor = 0;
+    while (clock.elapsed() < 600000) {
+        runEvents(500);
+        const bool settled = g_deviceRegistry->devDetailListCopy().size() == g_devices &&
+                             libDevices() == g_devices && completeDevices() == g_devices &&
+                             StartupQueries::inFlight() == 0;
+        settledFor = settled ? settledFor + 1 : 0;
+        if (settledFor >= 6) // 3 s without anything left to discover
+            break;
+    }
+    const double discoverySeconds = clock.elapsed() / 1000.0;
+    const double discoveryCpu = threadCpuSeconds() - cpu0;
+    std::printf("devices: %d registered, %d in the library, %d polled complete; discovery %.1f s (main "
+                "thread CPU %.1f s)\n",
+                g_deviceRegistry->devDetailListCopy().size(), libDevices(), completeDevices(),
+                discoverySeconds, discoveryCpu);
+
+    // The idle window.
+    const auto *grid = qobject_cast<CellRouteForm *>(mainWindow->pageWidget(0));
+    const int rebuildsBefore = grid ? grid->rebuildCount() : 0;
+    const long requestsBefore = g_requestCount.load();
+    {
+        QMutexLocker locker(&g_requestLock);
+        g_requestOps.clear();
+    }
+    if (qEnvironmentVariableIsSet("TL_BENCH_MARK")) { // for a profiler: where the idle window starts
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        std::printf("idle window from monotonic %ld.%09ld\n", long(ts.tv_sec), long(ts.tv_nsec));
+    }
+    const double threadStart = threadCpuSeconds();
+    const double processStart = processCpuSeconds();
+    clock.restart();
+    runEvents(int(window * 1000));
+    const double wall = clock.elapsed() / 1000.0;
+    const double threadShare = (threadCpuSeconds() - threadStart) / wall * 100.0;
+    const double processShare = (processCpuSeconds() - processStart) / wall * 100.0;
+    std::printf("idle %.1f s: main thread %.1f %% of a core, whole process %.1f %% (%ld requests sent, %d grid "
+                "rebuilds)\n",
+                wall, threadShare, processShare, g_requestCount.load() - requestsBefore,
+                grid ? grid->rebuildCount() - rebuildsBefore : -1);
+    {
+        QMutexLocker locker(&g_requestLock);
+        for (auto it = g_requestOps.cbegin(); it != g_requestOps.cend(); ++it)
+            std::printf("  %s: %d\n", qPrintable(it.key()), it.value());
+    }
+    std::printf("memory: peak (VmHWM) %.1f MB, now (VmRSS) %.1f MB\n", statusKb("VmHWM:") / 1024.0,
+                statusKb("VmRSS:") / 1024.0);
+    std::fflush(stdout);
+
+    devices.stop = true;
+    devices.wait();
+    setSendUdpHook(nullptr);
+    setNotifyHook(nullptr);
+    std::_Exit(0); // the window's teardown is not measured
+}
