@@ -295,11 +295,9 @@ private slots:
             crossed.setParamInt1(type);
             crossed.setFreq0(5000);
             crossed.setFreq1(300);
+            const QString request = crossed.makeSetBorderProcMsg(0, 0, 0, QStringLiteral("dsp"), 0);
             const QJsonObject sent =
-                QJsonDocument::fromJson(crossed.makeSetBorderProcMsg(0, 0, 0, QStringLiteral("dsp"), 0).toUtf8())
-                    .object()
-                    .value(QLatin1String("obj"))
-                    .toObject();
+                QJsonDocument::fromJson(request.toUtf8()).object().value(QLatin1String("obj")).toObject();
             QCOMPARE(crossed.getFreq1(), 5000.1f);
             QCOMPARE(sent.value(QLatin1String("freq0")).toString(), QStringLiteral("5000"));
             QCOMPARE(sent.value(QLatin1String("freq1")).toString(), QStringLiteral("5000.1"));

@@ -136,8 +136,8 @@ private slots:
             << int(ReplyAction::GainReduction) << -6;
         // A status without a usable gain shows the meter's end; a number is a usable gain.
         QTest::newRow("status without gain")
-            << R"({"ops":"getBorderProcStatus","blockFlag":"bf_in_ch_3_1"})" << int(ReplyAction::GainReduction)
-            << -60;
+            << R"({"ops":"getBorderProcStatus","blockFlag":"bf_in_ch_3_1"})"
+            << int(ReplyAction::GainReduction) << -60;
         QTest::newRow("status gain no number")
             << R"({"ops":"getBorderProcStatus","obj":{"gain":"abc"},"blockFlag":"bf_in_ch_3_1"})"
             << int(ReplyAction::GainReduction) << -60;
