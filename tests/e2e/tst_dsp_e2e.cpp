@@ -1,7 +1,7 @@
 // The DSP window against the DSP service of simulated devices in the network test bed: the start
 // exchange with the configuration written in pieces and, on another device, joined with the next
-// frame; a configuration of the wrong kinds refused; the load label; a link that comes back after the device was away; a locally configured
-// model that never opens the link.
+// frame; a configuration of the wrong kinds refused; the load label; a link that comes back after
+// the device was away; a locally configured model that never opens the link.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotDspWindow (Chinese and English), which otherwise skips.
@@ -241,7 +241,8 @@ private slots:
         QSignalSpy accepted(w, &DevDspDialog::signal_getConfigSucc);
         QVERIFY(
             DevsimRun::waitFor([&] { return !logged("tcp-out", kWrongKinds, "getConfig").isEmpty(); }, 8000));
-        const QString illegal = QStringLiteral("The configuration file is illegal. Please refresh and try again");
+        const QString illegal =
+            QStringLiteral("The configuration file is illegal. Please refresh and try again");
         QVERIFY(DevsimRun::waitFor(
             [&] {
                 for (const QList<QVariant> &t : toast)
