@@ -136,6 +136,18 @@ int main(int argc, char **argv)
     std::printf("%d x %d device, %d limiters on %s, answer of %.1f MB\n", kChannels, kChannels, blocks,
                 firstInputOnly ? "input 0" : "every channel", double(answer.toUtf8().size()) / 1e6);
 
+    // The reader alone, as every load runs it (the window's part of the time is the rest).
+    {
+        CDeviceDspData probe;
+        probe.deviceInfo()->chNumIn = kChannels;
+        probe.deviceInfo()->chNumOut = kChannels;
+        QElapsedTimer clock;
+        clock.start();
+        const bool read = probe.fromJson(answer, rec.version);
+        std::printf("reader alone: %s in %.1f ms\n", read ? "read" : "REFUSED",
+                    double(clock.nsecsElapsed()) / 1e6);
+    }
+
     std::vector<double> accept;
     std::vector<double> posted;
     std::vector<double> total;
