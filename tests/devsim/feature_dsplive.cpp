@@ -11,7 +11,8 @@
 //   "setBorderProc" / "setBorderProcBypass": block "procIndex" of channel "portIndex" of node
 //       "nodeId" takes "obj" / "val"; the reply echoes "blockFlag", the indices, "obj" and "val".
 //   "setNodeData": answered "succ" with its "nodeId".
-//   "getBorderProcStatus": "obj" {"gain": record key "dspLiveGain" (text, "1")}.
+//   "getBorderProcStatus": "obj" {"gain": record key "dspLiveGain" (text, "1"; a number is sent
+//       as a JSON number, null sends no "gain")}.
 //   TCP "setBorderProcGroupIdBatch": every entry's block takes the link group "val"; the reply
 //       carries "arr" as sent, "devId" and "uiTag".
 // Record keys: "dspLiveGain" (above); "fail" / "silent" (see SimFeature) apply to all of these.
@@ -229,7 +230,14 @@ private:
     {
         QJsonObject answer =
             tagged(result(request, true), request, {"blockFlag", "nodeId", "portIndex", "procIndex"});
-        answer.insert(QStringLiteral("obj"), QJsonObject{{"gain", text(info().record, "dspLiveGain", "1")}});
+        // A number goes out as a number, null leaves the gain out: replies some devices give.
+        const QJsonValue gain = info().record.value(QLatin1String("dspLiveGain"));
+        QJsonObject obj;
+        if (gain.isDouble())
+            obj.insert(QStringLiteral("gain"), gain);
+        else if (!gain.isNull())
+            obj.insert(QStringLiteral("gain"), text(info().record, "dspLiveGain", "1"));
+        answer.insert(QStringLiteral("obj"), obj);
         return answer;
     }
 

@@ -1,7 +1,7 @@
 // The DSP window against the DSP service of simulated devices in the network test bed: the start
 // exchange with the configuration written in pieces and, on another device, joined with the next
-// frame; the load label; a link that comes back after the device was away; a locally configured
-// model that never opens the link.
+// frame; a configuration of the wrong kinds refused; the load label; a link that comes back after
+// the device was away; a locally configured model that never opens the link.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotDspWindow (Chinese and English), which otherwise skips.
@@ -39,6 +39,7 @@ namespace {
 const QString kPieces = QStringLiteral("DSP-0101");
 const QString kJoined = QStringLiteral("DSP-0202");
 const QString kLocal = QStringLiteral("MTX-0303");
+const QString kWrongKinds = QStringLiteral("DSP-0404");
 
 QJsonObject parse(const QString &text)
 {
@@ -123,7 +124,7 @@ private slots:
         if (!DevsimRun::inBed())
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
         const QStringList ips = DevsimRun::deviceAddresses();
-        QVERIFY(ips.size() >= 3);
+        QVERIFY(ips.size() >= 4);
         QJsonObject pieces = device(kPieces, ips.at(0), QStringLiteral("kvr208"));
         pieces.insert(QStringLiteral("dspUsbIn"), 2);
         pieces.insert(QStringLiteral("dspTcpPieces"), 3);
@@ -134,7 +135,13 @@ private slots:
         // The load arrives only in the frame joined to the configuration.
         joined.insert(QStringLiteral("silent"), QJsonArray{QStringLiteral("getCpuUsage")});
         joined.insert(QStringLiteral("dspCpuUsage"), QJsonArray{"12", "17"});
-        m_devices = {pieces, joined, device(kLocal, ips.at(2), QStringLiteral("4917"))};
+        // A configuration whose values are of the wrong kinds (it read as an empty one).
+        QJsonObject wrongKinds = device(kWrongKinds, ips.at(3), QStringLiteral("kvr208"));
+        wrongKinds.insert(QStringLiteral("dspConfig"),
+                          QJsonObject{{"nodeArr", QJsonArray{1, 2, 3}},
+                                      {"groupArr", "x"},
+                                      {"sampleRate", QJsonObject{{"a", 1}}}});
+        m_devices = {pieces, joined, device(kLocal, ips.at(2), QStringLiteral("4917")), wrongKinds};
         QString error;
         QVERIFY2(m_sim.start(m_devices, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
@@ -145,7 +152,8 @@ private slots:
         }
         m_window = new MainWindow;
         m_window->show();
-        QVERIFY(DevsimRun::waitFor([] { return ready(kPieces) && ready(kJoined) && ready(kLocal); }, 20000));
+        QVERIFY(DevsimRun::waitFor(
+            [] { return ready(kPieces) && ready(kJoined) && ready(kLocal) && ready(kWrongKinds); }, 20000));
     }
 
     void cleanupTestCase()
@@ -218,6 +226,34 @@ private slots:
         QVERIFY(DevsimRun::waitFor(
             [&] { return w->form().lab_cpuusage->text() == QLatin1String("CPU:12-17(%)"); }, 3000));
         QVERIFY(logged("out", kJoined, "getCpuUsage").isEmpty());
+        win->close();
+        QTRY_VERIFY(win.isNull());
+    }
+
+    // The device's answer holds lists and records where texts belong: the window refuses it with
+    // the illegal-configuration message instead of showing an empty configuration.
+    void wrongKindsRefused()
+    {
+        QPointer<DevWin> win;
+        DevDspDialog *w = openDsp(kWrongKinds, &win);
+        QVERIFY(w);
+        QSignalSpy toast(w, &DevDspDialog::signal_showDialog);
+        QSignalSpy accepted(w, &DevDspDialog::signal_getConfigSucc);
+        QVERIFY(
+            DevsimRun::waitFor([&] { return !logged("tcp-out", kWrongKinds, "getConfig").isEmpty(); }, 8000));
+        const QString illegal =
+            QStringLiteral("The configuration file is illegal. Please refresh and try again");
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                for (const QList<QVariant> &t : toast)
+                    if (t.at(0).toString() == illegal && !t.at(1).toBool())
+                        return true;
+                return false;
+            },
+            3000));
+        QCOMPARE(accepted.size(), 0);
+        QVERIFY(w->dspData()->getInputChannels().isEmpty());
+        QVERIFY(w->loadingOverlay()->isHidden());
         win->close();
         QTRY_VERIFY(win.isNull());
     }

@@ -288,6 +288,20 @@ private slots:
         fir.setFreq1(1000);
         fir.makeSetBorderProcMsg(0, 0, 0, QStringLiteral("dsp"), 0);
         QCOMPARE(fir.getFreq1(), 1000.1f);
+        // A stored block whose low edge lies above its high edge: the high edge goes 0.1 above the
+        // low one, for the band-pass and the custom type alike.
+        for (int type : {int(CFirItem::BandPass), int(CFirItem::Custom)}) {
+            CFirItem crossed;
+            crossed.setParamInt1(type);
+            crossed.setFreq0(5000);
+            crossed.setFreq1(300);
+            const QString request = crossed.makeSetBorderProcMsg(0, 0, 0, QStringLiteral("dsp"), 0);
+            const QJsonObject sent =
+                QJsonDocument::fromJson(request.toUtf8()).object().value(QLatin1String("obj")).toObject();
+            QCOMPARE(crossed.getFreq1(), 5000.1f);
+            QCOMPARE(sent.value(QLatin1String("freq0")).toString(), QStringLiteral("5000"));
+            QCOMPARE(sent.value(QLatin1String("freq1")).toString(), QStringLiteral("5000.1"));
+        }
         // Edges far enough apart stay; the configuration writer never raises.
         CFirItem apart;
         apart.setParamInt1(CFirItem::BandPass);

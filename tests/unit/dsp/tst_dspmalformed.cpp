@@ -43,6 +43,16 @@ QString matrixText(const QString &rows, const QString &aec = QString())
            QStringLiteral(R"(]}},{"type":"0","commArr":[{},{}]}]}})");
 }
 
+// One input whose chain repeats block n times.
+QString chainText(const QString &block, int n)
+{
+    QString blocks = (block + QLatin1Char(',')).repeated(n);
+    blocks.chop(1);
+    return QStringLiteral(R"({"config":{"nodeArr":[{"type":"0","commArr":[{}],)"
+                          R"("obj":{"portArr":[{"procArr":[)") +
+           blocks + QStringLiteral("]}]}}]}}");
+}
+
 } // namespace
 
 class TestDspMalformed : public QObject
@@ -104,6 +114,56 @@ private slots:
                    R"({"config":{"nodeArr":[{"type":"0","commArr":[{}]},{"type":"0","commArr":[)") +
                    QStringLiteral("{},").repeated(299) + QStringLiteral(R"({}]},{"type":"0","commArr":[)") +
                    QStringLiteral("{},").repeated(299) + QStringLiteral("{}]}]}}");
+        // Wrong kinds: a list or a record where a text belongs, a text where a list or record does.
+        const auto inBank = [](const char *blocks) {
+            return QStringLiteral(R"({"config":{"nodeArr":[{"type":"0","commArr":[{},{}],)"
+                                  R"("obj":{"portArr":[{"procArr":[%1]}]}}]}})")
+                .arg(QLatin1String(blocks));
+        };
+        QTest::newRow("nodes that are numbers") << R"({"config":{"nodeArr":[1,2,3]}})";
+        QTest::newRow("groups that are a text") << R"({"config":{"groupArr":"x","nodeArr":[]}})";
+        QTest::newRow("sample rate that is a record") << R"({"config":{"sampleRate":{"a":1}}})";
+        QTest::newRow("the issue's configuration")
+            << R"({"config":{"nodeArr":[1,2,3],"groupArr":"x","sampleRate":{"a":1}}})";
+        QTest::newRow("block type that is a record")
+            << inBank(R"({"type":{"a":1},"bypass":[],"obj":"oops"})");
+        QTest::newRow("block parameters that are a text") << inBank(R"({"type":"6","obj":"oops"})");
+        QTest::newRow("block bypass that is a list") << inBank(R"({"type":"6","bypass":[]})");
+        QTest::newRow("block that is a number") << inBank("7");
+        QTest::newRow("limit that is a list") << inBank(R"({"type":"6","obj":{"limitDb":["-3"]}})");
+        QTest::newRow("EQ bands that are a record") << inBank(R"({"type":"0","obj":{"eqArr":{"a":1}}})");
+        QTest::newRow("EQ band that is a text") << inBank(R"({"type":"0","obj":{"eqArr":["x"]}})");
+        QTest::newRow("FIR coefficients that are a text")
+            << inBank(R"({"type":"5","obj":{"firType":"3","arr":"x"}})");
+        QTest::newRow("channel gain that is a list")
+            << R"({"config":{"nodeArr":[{"type":"0","commArr":[{"gainDb":[1]},{}]}]}})";
+        QTest::newRow("channel that is a number")
+            << R"({"config":{"nodeArr":[{"type":"0","commArr":[3,{}]}]}})";
+        QTest::newRow("chain that is a text")
+            << R"({"config":{"nodeArr":[{"type":"0","commArr":[{}],"obj":{"portArr":[{"procArr":"x"}]}}]}})";
+        QTest::newRow("matrix mode that is a record") << matrixText(R"({"mode":{},"muteArr":["0","1"]})");
+        QTest::newRow("matrix gains that are a text") << matrixText(R"({"gainArr":"0","muteArr":["0","1"]})");
+        QTest::newRow("automixer masks that are a text")
+            << matrixText(R"({"muteArr":["0","1","0"]})", R"({"type":"3","obj":{"maskArr":"1"}},)");
+        QTest::newRow("echo-cancellation level that is a list")
+            << matrixText(R"({"muteArr":["0","1","0"]})", R"({"type":"2","obj":{"aecLevel":[1]}},)");
+        // Sizes no device has: they would freeze the diagram or exhaust memory in an editor.
+        const QString noiseGate = QStringLiteral(R"({"type":"7","obj":{"trigDb":"-60"}})");
+        QTest::newRow("chain one block too long") << chainText(noiseGate, DspLimits::kChainBlocks + 1);
+        QTest::newRow("output chain too long")
+            << QStringLiteral(R"({"config":{"nodeArr":[{"type":"0","commArr":[{}]},)"
+                              R"({"type":"0","commArr":[{}],"obj":{"portArr":[{"procArr":[%1]}]}}]}})")
+                   .arg(QStringLiteral(R"({"type":"6"},)").repeated(3000) +
+                        QStringLiteral(R"({"type":"6"})"));
+        QTest::newRow("FIR of a million taps") << inBank(R"({"type":"5","obj":{"maxTaps":"1000000"}})");
+        QTest::newRow("FIR of two thousand million taps")
+            << inBank(R"({"type":"5","obj":{"firType":"0","maxTaps":"2000000000"}})");
+        QTest::newRow("FIR one tap too many") << inBank(R"({"type":"5","obj":{"maxTaps":"4097"}})");
+        QTest::newRow("FIR of negative taps") << inBank(R"({"type":"5","obj":{"maxTaps":"-1"}})");
+        QTest::newRow("FIR of more coefficients than a block holds")
+            << inBank(qPrintable(
+                   QStringLiteral(R"({"type":"5","obj":{"firType":"3","maxTaps":"4096","arr":[%1]}})")
+                       .arg(QStringLiteral("0,").repeated(DspLimits::kFirTaps) + QStringLiteral("0"))));
         QTest::newRow("near-end list longer than the inputs")
             << matrixText(R"({"muteArr":["0","1","0"]})",
                           R"({"type":"2","obj":{"nearArr":["1","0","1"],"farArr":["0","0","0"]}},)");
@@ -135,10 +195,15 @@ private slots:
             << matrixText(R"({"gainArr":["5"],"muteArr":["0","0"]},{"gainArr":[],"muteArr":["1","0"]})");
         QTest::newRow("far-end list shorter") << matrixText(
             R"({"muteArr":["0","1","0"]})", R"({"type":"2","obj":{"nearArr":["1","1"],"farArr":[]}},)");
-        QTest::newRow("values of every JSON kind")
-            << R"({"config":{"version":4,"sampleRate":null,"groupArr":[1,"x",{"gainDb":true,"mute":[]}],)"
-               R"("nodeArr":[7,{"type":"0","commArr":[3,{"gainDb":{}}],"obj":{"portArr":[{"procArr":[1,"a",[],)"
-               R"({"type":"0","obj":{"eqArr":{"a":1},"bypassArr":"1"}},{"type":"5","obj":{"firType":"3","arr":"x"}}]}]}}]}})";
+        // Numbers, booleans and null where a text belongs read as the empty text.
+        QTest::newRow("scalars of every JSON kind")
+            << R"({"config":{"version":4,"sampleRate":null,"groupArr":[{"gainDb":true,"mute":1}],)"
+               R"("nodeArr":[{"type":0,"commArr":[{"gainDb":false,"mute":null}],"obj":{"portArr":[{"core":3,)"
+               R"("procArr":[{"type":"6","bypass":1,"obj":{"limitDb":-3}},)"
+               R"({"type":"0","obj":{"eqArr":[{"freq0":1}],"bypassArr":[true]}},)"
+               R"({"type":"5","obj":{"firType":"3","maxTaps":"4096","arr":[1,"2",null]}}]}]}}]}})";
+        QTest::newRow("longest chain")
+            << chainText(QStringLiteral(R"({"type":"7","obj":{"trigDb":"-60"}})"), DspLimits::kChainBlocks);
         QTest::newRow("numbers out of range")
             << R"({"config":{"version":"99999999999","sampleRate":"-99999999999","nodeArr":[{"type":"0","commArr":)"
                R"([{"gainDb":"1e400","groupId":"2147483648"}],"obj":{"portArr":[{"procArr":[{"type":"10","obj":)"

@@ -6,6 +6,7 @@
 #include "dsp/model/cinputchannel.h"
 #include "dsp/model/coutputchannel.h"
 #include "dsp/model/dspglobals.h"
+#include "dsp/model/dsplimits.h"
 #include "dsp/model/matrixnodedata.h"
 
 #include <QJsonArray>
@@ -40,6 +41,14 @@ bool unlinked(const CBaseChannel *ch)
             return false;
     }
     return true;
+}
+
+// A one-input, one-output program whose input chain is %1.
+QString oneChainProgram()
+{
+    return QStringLiteral(R"({"nodeArr":[{"type":"0","portNum":"1","commArr":[{}],)"
+                          R"("obj":{"portArr":[{"procArr":[%1]}]}},{"type":"1","portNum":"1"},)"
+                          R"({"type":"0","portNum":"1","commArr":[{}]}]})");
 }
 
 } // namespace
@@ -210,6 +219,22 @@ private slots:
         QTest::newRow("array") << "[{\"type\":\"0\"}]";
         QTest::newRow("oversized bank")
             << R"({"nodeArr":[{"type":"0","portNum":"2000000000","commArr":[{}]},{"type":"1","portNum":"2"}]})";
+        const QString bank = oneChainProgram();
+        QString chain = QStringLiteral(R"({"type":"6"},)").repeated(DspLimits::kChainBlocks + 1);
+        chain.chop(1);
+        QTest::newRow("chain too long") << bank.arg(chain);
+        QTest::newRow("huge FIR") << bank.arg(R"({"type":"5","obj":{"maxTaps":"2000000000"}})");
+    }
+
+    // The longest chain a device runs is read; leading bands count as one EQ block.
+    void longestChain()
+    {
+        QString chain = QStringLiteral(R"({"type":"0","obj":{"freq0":"100"}},)").repeated(16) +
+                        QStringLiteral(R"({"type":"6"},)").repeated(DspLimits::kChainBlocks - 2) +
+                        QStringLiteral(R"({"type":"5","obj":{"maxTaps":"4096"}})");
+        CDeviceDspData d;
+        QVERIFY(d.fromProgramJson(oneChainProgram().arg(chain)));
+        QCOMPARE(d.getInputChannels().at(0)->itemCount(), DspLimits::kChainBlocks);
     }
 
     void refusals()

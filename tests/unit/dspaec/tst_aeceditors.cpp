@@ -305,17 +305,20 @@ private slots:
 
     void duckerMeters_data()
     {
-        QTest::addColumn<QString>("gain");
+        QTest::addColumn<QJsonValue>("gain");
         QTest::addColumn<int>("reduce");
-        QTest::newRow("0.5") << "0.5" << -6;
-        QTest::newRow("0.9") << "0.9" << -1;
-        QTest::newRow("above 1 clamps") << "1.2" << 0;
-        QTest::newRow("0") << "0" << -60;
-        QTest::newRow("no usable gain") << "x" << -60;
+        QTest::newRow("0.5") << QJsonValue("0.5") << -6;
+        QTest::newRow("0.9") << QJsonValue("0.9") << -1;
+        QTest::newRow("above 1 clamps") << QJsonValue("1.2") << 0;
+        QTest::newRow("0") << QJsonValue("0") << -60;
+        QTest::newRow("no usable gain") << QJsonValue("x") << -60;
+        QTest::newRow("empty gain") << QJsonValue("") << -60;
+        QTest::newRow("no gain") << QJsonValue(QJsonValue::Undefined) << -60;
+        QTest::newRow("gain as a JSON number") << QJsonValue(0.5) << -6;
     }
     void duckerMeters()
     {
-        QFETCH(QString, gain);
+        QFETCH(QJsonValue, gain);
         QFETCH(int, reduce);
         auto d = config();
         DspDuckerForm form(nullptr, d.get(), kDev, 1, 0, true);
@@ -324,10 +327,13 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sentAt(sent, 0).value(QLatin1String("ops")).toString(),
                  QStringLiteral("getBorderProcStatus"));
-        form.handleMessage(reply({{"ops", "getBorderProcStatus"},
-                                  {"result", "succ"},
-                                  {"blockFlag", "bf_in_ch_1_0"},
-                                  {"obj", QJsonObject{{"gain", gain}}}}));
+        // A meter that shows something else first: the reply must move it.
+        const QJsonObject earlier{{"gain", reduce == -1 ? "0.5" : "0.9"}};
+        for (const QJsonObject &obj : {earlier, QJsonObject{{"gain", gain}}})
+            form.handleMessage(reply({{"ops", "getBorderProcStatus"},
+                                      {"result", "succ"},
+                                      {"blockFlag", "bf_in_ch_1_0"},
+                                      {"obj", obj}}));
         QCOMPARE(form.reduceMeter()->value(), reduce);
         QCOMPARE(form.reduceLabel()->text(), QString::number(reduce));
         form.handleMessage(reply({{"ops", "getVolumeDb"}, {"inArr", QJsonArray{"0", "-inf"}}}));

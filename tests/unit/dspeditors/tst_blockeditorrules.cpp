@@ -134,8 +134,25 @@ private slots:
         QTest::newRow("status")
             << R"({"ops":"getBorderProcStatus","obj":{"gain":"0.5"},"blockFlag":"bf_in_ch_3_1"})"
             << int(ReplyAction::GainReduction) << -6;
+        // A status without a usable gain shows the meter's end; a number is a usable gain.
         QTest::newRow("status without gain")
-            << R"({"ops":"getBorderProcStatus","blockFlag":"bf_in_ch_3_1"})" << int(ReplyAction::None) << 0;
+            << R"({"ops":"getBorderProcStatus","blockFlag":"bf_in_ch_3_1"})"
+            << int(ReplyAction::GainReduction) << -60;
+        QTest::newRow("status gain no number")
+            << R"({"ops":"getBorderProcStatus","obj":{"gain":"abc"},"blockFlag":"bf_in_ch_3_1"})"
+            << int(ReplyAction::GainReduction) << -60;
+        QTest::newRow("status gain empty")
+            << R"({"ops":"getBorderProcStatus","obj":{"gain":""},"blockFlag":"bf_in_ch_3_1"})"
+            << int(ReplyAction::GainReduction) << -60;
+        QTest::newRow("status gain a list")
+            << R"({"ops":"getBorderProcStatus","obj":{"gain":[0.5]},"blockFlag":"bf_in_ch_3_1"})"
+            << int(ReplyAction::GainReduction) << -60;
+        QTest::newRow("status gain a JSON number")
+            << R"({"ops":"getBorderProcStatus","obj":{"gain":0.5},"blockFlag":"bf_in_ch_3_1"})"
+            << int(ReplyAction::GainReduction) << -6;
+        QTest::newRow("status of another block")
+            << R"({"ops":"getBorderProcStatus","obj":{"gain":"0.5"},"blockFlag":"bf_in_ch_3_2"})"
+            << int(ReplyAction::None) << 0;
         QTest::newRow("not json") << "{oops" << int(ReplyAction::None) << 0;
     }
     void replies()

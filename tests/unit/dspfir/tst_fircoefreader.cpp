@@ -27,6 +27,10 @@ private slots:
     void importAcceptance();
     void fileBytes_data();
     void fileBytes();
+    void hostileFiles_data();
+    void hostileFiles();
+    void hostileTexts_data();
+    void hostileTexts();
 };
 
 void TestFirCoefReader::fileForms_data()
@@ -127,7 +131,7 @@ void TestFirCoefReader::importAcceptance()
     QFETCH(QString, text);
     QFETCH(int, maxTaps);
     QFETCH(int, outcome);
-    QCOMPARE(int(FirCoefReader::checkImport(parseCoefText(text), maxTaps)), outcome);
+    QCOMPARE(int(FirCoefReader::checkImport(parseCoefText(text, maxTaps), maxTaps)), outcome);
 }
 
 void TestFirCoefReader::fileBytes_data()
@@ -151,9 +155,69 @@ void TestFirCoefReader::fileBytes()
     f.write(bytes);
     f.close();
     QString text;
-    QVERIFY(FirCoefReader::readCoefFile(path, &text));
+    QCOMPARE(FirCoefReader::readCoefFile(path, &text), FirCoefReader::FileRead::Ok);
     QCOMPARE(compact(parseCoefText(text)), expected);
-    QVERIFY(!FirCoefReader::readCoefFile(dir.filePath(QStringLiteral("missing.txt")), &text));
+    QCOMPARE(FirCoefReader::readCoefFile(dir.filePath(QStringLiteral("missing.txt")), &text),
+             FirCoefReader::FileRead::OpenFailed);
+}
+
+// Files larger than a full block's coefficients are refused before they are read (a device file
+// reports no size and is read no further than one byte past the bound).
+void TestFirCoefReader::hostileFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("outcome");
+    const QByteArray line("-0.000123456789\n");
+    QByteArray atBound = line.repeated(int(FirCoefReader::kMaxFileBytes / line.size()));
+    atBound.append(QByteArray(int(FirCoefReader::kMaxFileBytes - atBound.size()), ' '));
+    QTest::newRow("at the bound") << atBound << int(FirCoefReader::FileRead::Ok);
+    QTest::newRow("one byte past") << atBound + ' ' << int(FirCoefReader::FileRead::TooLarge);
+    QTest::newRow("a million lines") << QByteArray("0.5\n").repeated(1000000)
+                                     << int(FirCoefReader::FileRead::TooLarge);
+    QTest::newRow("one line of 300000 values")
+        << QByteArray("0.123456,").repeated(300000) << int(FirCoefReader::FileRead::TooLarge);
+}
+
+void TestFirCoefReader::hostileFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, outcome);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("coef.txt"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QString text = QStringLiteral("untouched");
+    QCOMPARE(int(FirCoefReader::readCoefFile(path, &text)), outcome);
+    if (outcome == int(FirCoefReader::FileRead::TooLarge))
+        QCOMPARE(text, QStringLiteral("untouched"));
+    else
+        QCOMPARE(int(FirCoefReader::checkImport(parseCoefText(text, 4096), 4096)),
+                 int(ImportCheck::TooMany));
+#ifdef Q_OS_LINUX
+    QCOMPARE(FirCoefReader::readCoefFile(QStringLiteral("/dev/zero"), &text),
+             FirCoefReader::FileRead::TooLarge);
+#endif
+}
+
+// Texts of far more values than a block holds: every text form stops one value past the limit.
+void TestFirCoefReader::hostileTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("lines") << QStringLiteral("0.5\n").repeated(200000);
+    QTest::newRow("commas") << QStringLiteral("0.5,").repeated(200000);
+    QTest::newRow("semicolons") << QStringLiteral("0.5;").repeated(200000);
+}
+
+void TestFirCoefReader::hostileTexts()
+{
+    QFETCH(QString, text);
+    const QJsonArray arr = parseCoefText(text, 4096);
+    QCOMPARE(arr.size(), 4097);
+    QCOMPARE(int(FirCoefReader::checkImport(arr, 4096)), int(ImportCheck::TooMany));
+    // Without a limit every value is read.
+    QCOMPARE(parseCoefText(text).size(), 200000);
 }
 
 QTEST_APPLESS_MAIN(TestFirCoefReader)

@@ -9,6 +9,7 @@
 #include "dsp/mixer/channel.h"
 #include "dsp/mixer/dspmatrixform.h"
 #include "dsp/model/cdevicedspdata.h"
+#include "dsp/model/dsplimits.h"
 #include "dsp/programs/dspprogramform.h"
 #include "dsp/window/devdspdialog.h"
 #include "offline/offlinedata.h"
@@ -23,6 +24,8 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -208,6 +211,83 @@ private slots:
         QCOMPARE(toast.size(), 1);
         QCOMPARE(toast.first().at(1).toBool(), false);
         QCOMPARE(w.dspData()->toJson(), before);
+    }
+
+    // Answers the window must not show: wrong kinds of values (read as an empty configuration
+    // before), channels other than the device reported, a chain longer than a device runs. Each
+    // is refused with the message and the configuration shown stays.
+    void refusedAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        const auto edited = [](const std::function<void(QJsonArray &)> &edit) {
+            QJsonObject answer =
+                QJsonDocument::fromJson(DspRequests::localConfigReply(48000, 6, 6).toUtf8()).object();
+            QJsonObject config = answer.value(QLatin1String("config")).toObject();
+            QJsonArray nodes = config.value(QLatin1String("nodeArr")).toArray();
+            edit(nodes);
+            config.insert(QStringLiteral("nodeArr"), nodes);
+            answer.insert(QStringLiteral("config"), config);
+            return reply(answer);
+        };
+        const auto withInputChain = [](QJsonArray &nodes, const QJsonArray &chain) {
+            QJsonObject inputs = nodes.at(0).toObject();
+            QJsonObject obj = inputs.value(QLatin1String("obj")).toObject();
+            QJsonArray ports = obj.value(QLatin1String("portArr")).toArray();
+            QJsonObject port = ports.at(0).toObject();
+            port.insert(QStringLiteral("procArr"), chain);
+            ports.replace(0, port);
+            obj.insert(QStringLiteral("portArr"), ports);
+            inputs.insert(QStringLiteral("obj"), obj);
+            nodes.replace(0, inputs);
+        };
+        QTest::newRow("wrong kinds of values")
+            << R"({"config":{"groupArr":"x","nodeArr":[1,2,3],"sampleRate":{"a":1}},)"
+               R"("ops":"getConfig","result":"succ"})";
+        QTest::newRow("fewer inputs than the device reported") << edited([](QJsonArray &nodes) {
+            QJsonObject inputs = nodes.at(0).toObject();
+            QJsonArray comm = inputs.value(QLatin1String("commArr")).toArray();
+            comm.removeLast();
+            comm.removeLast();
+            inputs.insert(QStringLiteral("commArr"), comm);
+            nodes.replace(0, inputs);
+        });
+        QTest::newRow("more outputs than the device reported") << edited([](QJsonArray &nodes) {
+            QJsonObject outputs = nodes.at(2).toObject();
+            QJsonArray comm = outputs.value(QLatin1String("commArr")).toArray();
+            comm.append(comm.first());
+            outputs.insert(QStringLiteral("commArr"), comm);
+            nodes.replace(2, outputs);
+        });
+        QTest::newRow("block of wrong kinds") << edited([&](QJsonArray &nodes) {
+            const QJsonObject block{
+                {"type", QJsonObject{{"a", 1}}}, {"bypass", QJsonArray()}, {"obj", "oops"}};
+            withInputChain(nodes, QJsonArray{block});
+        });
+        QTest::newRow("chain longer than a device runs") << edited([&](QJsonArray &nodes) {
+            QJsonArray chain;
+            for (int i = 0; i <= DspLimits::kChainBlocks; ++i)
+                chain.append(QJsonObject{{"type", "6"}});
+            withInputChain(nodes, chain);
+        });
+    }
+
+    void refusedAnswers()
+    {
+        QFETCH(QString, answer);
+        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.20");
+        DevDspDialog w(nullptr, QStringLiteral("M1"));
+        w.initOnlineUi(QStringLiteral("M1"));
+        const QString before = w.dspData()->toJson();
+        QSignalSpy accepted(&w, &DevDspDialog::signal_getConfigSucc);
+        QSignalSpy toast(&w, &DevDspDialog::signal_showDialog);
+        w.handle_recvTcpMsg(answer);
+        QCOMPARE(accepted.size(), 0);
+        QCOMPARE(toast.size(), 1);
+        QCOMPARE(toast.first().at(0).toString(),
+                 QStringLiteral("The configuration file is illegal. Please refresh and try again"));
+        QCOMPARE(toast.first().at(1).toBool(), false);
+        QCOMPARE(w.dspData()->toJson(), before);
+        QCOMPARE(w.dspData()->getInputChannels().size(), 6);
     }
 
     // Link requests carry the devId first; one the link could not send is reported in red.

@@ -246,6 +246,8 @@ private:
     bool refreshBlockData(bool isInput, int row, int chIndex);
     void setBlockButtonStyle(QPushButton *button, int type, int bands, int maxTaps, float delaySeconds,
                              bool bypass, bool isHpf = true);
+    // A block button's label and kind ("EQ", "FIR", ...); an empty kind for an unknown type.
+    QString blockLabel(int type, int bands, int maxTaps, float delaySeconds, bool isHpf, QString *kind) const;
     int chainWidth(const CBaseChannel *channel, bool *ok);
     int getMinInputWidth();
     int getMinOutputWidth();

@@ -16,11 +16,16 @@
 #include "offline/offlinedevice.h"
 #include "shell/myverticalscrollbar.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpacerItem>
+
+#include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -31,6 +36,51 @@ int px(double v)
 
 const char kGreyNode[] = "QPushButton{background-color:rgb(71,71,81);color:rgb(130,130,130);border:1px solid "
                          "#555555;padding-left:%1px;padding-right:%1px;}";
+
+// Showing a widget inside a shown strip lays out the strip and every column above it at once, so
+// changing a chain of n blocks widget by widget cost n layouts of n widgets. A chain is changed
+// while its strip is hidden and laid out once when the strip shows again. A strip that holds the
+// focus (a name being typed) stays shown.
+class QuietStrip
+{
+public:
+    QuietStrip(QWidget *strip, bool changes)
+        : m_strip(strip)
+        , m_hidden(changes && strip->isVisible() && !strip->isAncestorOf(QApplication::focusWidget()))
+    {
+        if (m_hidden)
+            m_strip->hide();
+    }
+    ~QuietStrip()
+    {
+        if (m_hidden)
+            m_strip->show();
+    }
+    QuietStrip(const QuietStrip &) = delete;
+    QuietStrip &operator=(const QuietStrip &) = delete;
+
+private:
+    QWidget *m_strip;
+    bool m_hidden;
+};
+
+// Whether drawing a chain of n blocks changes what the row shows: buttons to make, or widgets to
+// show or hide (lines outside custom mode, "+" inside it, up to the end of the chain).
+bool chainChanges(const QList<QPushButton *> &blocks, const QList<QPushButton *> &adds,
+                  const QList<QLabel *> &lines, int n, bool diy)
+{
+    if (n > blocks.size())
+        return true;
+    for (int i = 0; i < blocks.size(); ++i) {
+        if (blocks.at(i)->isHidden() == (i < n))
+            return true;
+    }
+    for (int p = 0; p < adds.size() && p < lines.size(); ++p) {
+        if (lines.at(p)->isHidden() == (p <= n && !diy) || adds.at(p)->isHidden() == (p <= n && diy))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -168,6 +218,8 @@ void DspDiagramForm::refreshInput()
         form->name_le->setReadOnly(!name.editable);
         form->name_le->setObjectName(name.objectName);
         form->name_le->blockSignals(false);
+        const QuietStrip quiet(form, chainChanges(inputBlockBts.at(r), inputAddBts.at(r), inputLines.at(r),
+                                                  channel->itemCount(), isDiyMode));
         fitChain(true, r, channel->itemCount());
         refreshBlockData(true, r, ch);
         setBlockButtonNames(0, r);
@@ -264,6 +316,8 @@ void DspDiagramForm::refreshOutput()
         form->name_le->setReadOnly(!name.editable);
         form->name_le->setObjectName(name.objectName);
         form->name_le->blockSignals(false);
+        const QuietStrip quiet(form, chainChanges(outputBlockBts.at(r), outputAddBts.at(r), outputLines.at(r),
+                                                  channel->itemCount(), isDiyMode));
         fitChain(false, r, channel->itemCount());
         refreshBlockData(false, r, ch);
         setBlockButtonNames(1, r);
@@ -280,8 +334,17 @@ void DspDiagramForm::fitChain(bool isInput, int r, int n)
         addBlockButton(button, r, isInput);
         blocks[r].insert(0, button);
     }
-    if (n < b)
-        hideBlockChain(isInput, r, b);
+    // The surplus only: what stays is shown by the redraw, and a widget hidden and shown again
+    // costs a layout.
+    const QList<QPushButton *> &buttons = blocks.at(r);
+    const QList<QPushButton *> &adds = (isInput ? inputAddBts : outputAddBts).at(r);
+    const QList<QLabel *> &lines = (isInput ? inputLines : outputLines).at(r);
+    for (int i = n; i < b && i < buttons.size(); ++i)
+        buttons.at(i)->hide();
+    for (int p = n + 1; p <= b && p < adds.size() && p < lines.size(); ++p) {
+        adds.at(p)->hide();
+        lines.at(p)->hide();
+    }
 }
 
 // A redraw only shows blocks that exist, so it never refuses a button for load: the load check
@@ -431,67 +494,79 @@ void DspDiagramForm::refreshFixButtons(int inOrOut, int index, bool isAec, bool 
     fix.at(row).at(1)->setStyleSheet(inverse ? blueStyle : darkStyle);
 }
 
-void DspDiagramForm::setBlockButtonStyle(QPushButton *button, int type, int bands, int maxTaps,
-                                         float delaySeconds, bool bypass, bool isHpf)
+QString DspDiagramForm::blockLabel(int type, int bands, int maxTaps, float delaySeconds, bool isHpf,
+                                  QString *kind) const
 {
     QString label;
-    QString kind;
     switch (type) {
     case CBaseItem::NoiseGate:
         label = tr("NOISEGATE");
-        kind = QStringLiteral("NOISEGATE");
+        *kind = QStringLiteral("NOISEGATE");
         break;
     case CBaseItem::Eq:
         label = tr("EQ(") + QString::number(bands) + tr("band)");
-        kind = QStringLiteral("EQ");
+        *kind = QStringLiteral("EQ");
         break;
     case CBaseItem::Hlpf:
         label = isHpf ? tr("HPF") : tr("LPF");
-        kind = isHpf ? QStringLiteral("HPF") : QStringLiteral("LPF");
+        *kind = isHpf ? QStringLiteral("HPF") : QStringLiteral("LPF");
         break;
     case CBaseItem::Delay:
         label = tr("DELAY(") + QString::number(double(delaySeconds), 'g', 6) + tr("s)");
-        kind = QStringLiteral("DELAY");
+        *kind = QStringLiteral("DELAY");
         break;
     case CBaseItem::Fbe:
         label = tr("FBE");
-        kind = QStringLiteral("FBE");
+        *kind = QStringLiteral("FBE");
         break;
     case CBaseItem::Compress:
         label = tr("COMPRESS");
-        kind = QStringLiteral("COMPRESS");
+        *kind = QStringLiteral("COMPRESS");
         break;
     case CBaseItem::Limit:
         label = tr("LIMIT");
-        kind = QStringLiteral("LIMIT");
+        *kind = QStringLiteral("LIMIT");
         break;
     case CBaseItem::Fir:
         label = tr("FIR(") + QString::number(maxTaps) + tr("maxTaps)");
-        kind = QStringLiteral("FIR");
+        *kind = QStringLiteral("FIR");
         break;
     case CBaseItem::SignalGen:
         label = tr("SIGNALGEN");
-        kind = QStringLiteral("SIGNALGEN");
+        *kind = QStringLiteral("SIGNALGEN");
         break;
     case CBaseItem::Expand:
         label = tr("EXPAND");
-        kind = QStringLiteral("EXPAND");
+        *kind = QStringLiteral("EXPAND");
         break;
     case CBaseItem::ChAec:
         label = tr("CHAEC");
-        kind = QStringLiteral("CHAEC");
+        *kind = QStringLiteral("CHAEC");
         break;
     case CBaseItem::Ducker:
         label = tr("DUCKER");
-        kind = QStringLiteral("DUCKER");
+        *kind = QStringLiteral("DUCKER");
         break;
     default:
         break;
     }
+    return label;
+}
+
+void DspDiagramForm::setBlockButtonStyle(QPushButton *button, int type, int bands, int maxTaps,
+                                         float delaySeconds, bool bypass, bool isHpf)
+{
+    QString kind;
+    const QString label = blockLabel(type, bands, maxTaps, delaySeconds, isHpf, &kind);
     if (!kind.isEmpty()) {
-        button->setText(label);
+        // A style sheet set again is parsed and polished again: on a redraw most buttons keep
+        // theirs.
+        const QString style = DiagramNames::blockStyle(kind, bypass, newAdjScale);
+        if (button->text() != label)
+            button->setText(label);
         button->setObjectName(kind + QLatin1Char(':'));
-        button->setStyleSheet(DiagramNames::blockStyle(kind, bypass, newAdjScale));
+        if (button->styleSheet() != style)
+            button->setStyleSheet(style);
     }
     button->resize(button->sizeHint());
 }
@@ -535,6 +610,42 @@ int DspDiagramForm::chainWidth(const CBaseChannel *channel, bool *ok)
     QString model;
     int sampleRate = 0;
     const bool known = readNames(channel->isInput(), &a, &b, &model, &sampleRate);
+    // Blocks that draw the same label measure the same: each is measured once, not once per block
+    // (the probe's style is parsed at every change). The measures hold for one scale, font and
+    // language, which the fingerprint names.
+    struct Look
+    {
+        int type;
+        int bands;
+        int maxTaps;
+        quint32 secondsBits;
+        bool isHpf;
+        bool operator==(const Look &o) const
+        {
+            return type == o.type && bands == o.bands && maxTaps == o.maxTaps && secondsBits == o.secondsBits &&
+                   isHpf == o.isHpf;
+        }
+    };
+    struct LookHash
+    {
+        size_t operator()(const Look &l) const
+        {
+            return ((size_t(uint(l.type)) * 1000003u ^ size_t(uint(l.bands))) * 1000003u ^
+                    size_t(uint(l.maxTaps))) * 1000003u ^
+                   size_t(l.secondsBits) * 31u ^ size_t(l.isHpf);
+        }
+    };
+    static std::unordered_map<Look, int, LookHash> widths;
+    static QString measuredFor;
+    QString fingerprint = QString::number(newAdjScale) + QLatin1Char('/') + minWidth_bt->font().key();
+    for (int type = CBaseItem::NoiseGate; type <= CBaseItem::Ducker; ++type) {
+        QString kind;
+        fingerprint += QLatin1Char('/') + blockLabel(type, 1, 1, 1.0f, true, &kind);
+    }
+    if (fingerprint != measuredFor || widths.size() > 4096) {
+        widths.clear(); // a new look, or many delay lengths
+        measuredFor = fingerprint;
+    }
     int total = 0;
     for (CBaseItem *item : channel->getItems()) {
         float seconds = 0.0f;
@@ -545,10 +656,16 @@ int DspDiagramForm::chainWidth(const CBaseChannel *channel, bool *ok)
             }
             seconds = sampleRate > 0 ? float(item->paramInt2()) / float(sampleRate) : 0.0f;
         }
-        setBlockButtonStyle(minWidth_bt, item->getType(), item->paramInt1(), item->paramInt5(), seconds,
-                            false, item->paramByte1());
-        minWidth_bt->adjustSize();
-        total = int(total + minWidth_bt->width() + 15 * newAdjScale);
+        quint32 secondsBits = 0;
+        std::memcpy(&secondsBits, &seconds, sizeof secondsBits);
+        const Look look{item->getType(), item->paramInt1(), item->paramInt5(), secondsBits, item->paramByte1()};
+        auto width = widths.find(look);
+        if (width == widths.end()) {
+            setBlockButtonStyle(minWidth_bt, look.type, look.bands, look.maxTaps, seconds, false, look.isHpf);
+            minWidth_bt->adjustSize();
+            width = widths.emplace(look, minWidth_bt->width()).first;
+        }
+        total = int(total + width->second + 15 * newAdjScale);
     }
     *ok = true;
     return total;

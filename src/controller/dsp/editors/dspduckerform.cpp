@@ -11,8 +11,6 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDoubleSpinBox>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -364,13 +362,5 @@ void DspDuckerForm::slot_getVolumeTimeout()
 
 void DspDuckerForm::handleMessage(QString msg)
 {
-    if (handleBaseReply(msg).kind != BlockEditorRules::ReplyAction::None)
-        return;
-    // A status of this block without a usable gain shows the meter's end.
-    const QJsonObject reply = QJsonDocument::fromJson(msg.toUtf8()).object();
-    if (reply.value(QLatin1String("ops")).toString() == QLatin1String("getBorderProcStatus") &&
-        reply.value(QLatin1String("blockFlag")).toString() == blockFlag) {
-        slider_reduce->setValue(-60);
-        lab_reduce->setText(QString::number(slider_reduce->value()));
-    }
+    handleBaseReply(msg);
 }

@@ -453,7 +453,8 @@ bool DspFirForm::importCoefFile()
         return false;
 
     QString text;
-    if (!FirCoefReader::readCoefFile(path, &text)) {
+    const FirCoefReader::FileRead read = FirCoefReader::readCoefFile(path, &text);
+    if (read == FirCoefReader::FileRead::OpenFailed) {
         QMessageBox box(QMessageBox::Information, tr("Tips"), tr("Open file failed!"), QMessageBox::Ok);
         box.exec();
         return false;
@@ -462,8 +463,14 @@ bool DspFirForm::importCoefFile()
     CFirItem *item = firItem();
     if (!item)
         return false;
-    const QJsonArray arr = FirCoefReader::parseCoefText(text);
-    switch (FirCoefReader::checkImport(arr, item->paramInt5())) {
+    // A file larger than any block's coefficients is refused unread.
+    const QJsonArray arr = read == FirCoefReader::FileRead::TooLarge
+                               ? QJsonArray()
+                               : FirCoefReader::parseCoefText(text, item->paramInt5());
+    const FirCoefReader::ImportCheck check = read == FirCoefReader::FileRead::TooLarge
+                                                 ? FirCoefReader::ImportCheck::TooMany
+                                                 : FirCoefReader::checkImport(arr, item->paramInt5());
+    switch (check) {
     case FirCoefReader::ImportCheck::Unreadable:
         emit signal_showTips(tr("Parsing error, please verify the file format"), false);
         return false;

@@ -140,8 +140,9 @@ QJsonObject CFirItem::messageParams(bool)
         obj.insert(QStringLiteral("freq1"), QLatin1String(kOpenEdge));
     } else {
         // The device wants the high edge strictly above the low one; the block keeps the raise.
+        // It is taken from the low edge, so a high edge far below it ends above it too.
         if (static_cast<double>(m_p.freq0) + 0.01 >= static_cast<double>(m_p.freq1))
-            m_p.freq1 = static_cast<float>(static_cast<double>(m_p.freq1) + 0.1);
+            m_p.freq1 = static_cast<float>(static_cast<double>(m_p.freq0) + 0.1);
         obj.insert(QStringLiteral("freq0"), floatText(m_p.freq0));
         obj.insert(QStringLiteral("freq1"), floatText(m_p.freq1));
     }

@@ -17,6 +17,8 @@
 
 #include "versionutil.h"
 
+#include <initializer_list>
+
 using namespace DspJson;
 
 namespace {
@@ -212,6 +214,246 @@ template<class Node> void readCommon(const JsonRef &node, Node &n)
     n.setGroupId(toInt(c.value(QLatin1String("groupId"))));
 }
 
+// Every value the format gives as text is a JSON scalar, and every list and record is an array or
+// an object. A missing value is fine (it reads as empty); a text in place of a list or a list in
+// place of a text is a damaged configuration and is refused rather than read as empty. Keys the
+// reader does not know are not looked at.
+bool isScalar(const JsonRef &v)
+{
+    return !v.isObject() && !v.isArray();
+}
+
+bool isArrayOrMissing(const JsonRef &v)
+{
+    return v.isUndefined() || v.isArray();
+}
+
+bool isObjectOrMissing(const JsonRef &v)
+{
+    return v.isUndefined() || v.isObject();
+}
+
+// A list of keys that outlives the call it is made for.
+struct KeyList
+{
+    const char *const *begin = nullptr;
+    const char *const *end = nullptr;
+};
+
+template<size_t N> KeyList keyList(const char *const (&keys)[N])
+{
+    return {keys, keys + N};
+}
+
+// The first of the keys of obj that holds a list or a record; null when none.
+const char *nonScalarKey(const JsonRef &obj, KeyList keys)
+{
+    for (const char *const *key = keys.begin; key != keys.end; ++key) {
+        if (!isScalar(obj.value(QLatin1String(*key))))
+            return *key;
+    }
+    return nullptr;
+}
+
+const char *nonScalarKey(const JsonRef &obj, std::initializer_list<const char *> keys)
+{
+    return nonScalarKey(obj, KeyList{keys.begin(), keys.end()});
+}
+
+// Every element of a list of texts is a scalar.
+bool scalarList(const JsonRef &arr)
+{
+    if (!isArrayOrMissing(arr))
+        return false;
+    for (int i = 0; i < arr.size(); ++i) {
+        if (!isScalar(arr.at(i)))
+            return false;
+    }
+    return true;
+}
+
+// The text keys of each block kind's parameters, by wire type.
+KeyList blockTextKeys(int wireType)
+{
+    static const char *const delay[] = {"delayNum", "maxNum"};
+    static const char *const dynamics[] = {"attackMs", "kneeDb", "ratio", "releaseMs", "trigDb"};
+    static const char *const fbe[] = {"freqShift"};
+    static const char *const hlpf[] = {"freq0", "isHpf", "order", "type"};
+    static const char *const fir[] = {"attDb", "firType", "freq0", "freq1", "maxTaps", "taps", "winType"};
+    static const char *const limit[] = {"limitDb"};
+    static const char *const noiseGate[] = {"closeMs", "openMs", "trigDb"};
+    static const char *const signalGen[] = {"freq", "gainDb", "mode"};
+    static const char *const chAec[] = {"aecLevel", "ansLevel", "banMask", "farCh",
+                                        "farFromOut", "hasAec", "hasAgc", "hasAns"};
+    static const char *const ducker[] = {"attackMs", "duckDb", "holdMs", "refCh", "releaseMs", "trigDb"};
+    switch (wireType) {
+    case 1:
+        return keyList(delay);
+    case 2:
+    case 8:
+        return keyList(dynamics);
+    case 3:
+        return keyList(fbe);
+    case 4:
+        return keyList(hlpf);
+    case 5:
+        return keyList(fir);
+    case 6:
+        return keyList(limit);
+    case 7:
+        return keyList(noiseGate);
+    case 9:
+        return keyList(signalGen);
+    case 10:
+        return keyList(chAec);
+    case 11:
+        return keyList(ducker);
+    default:
+        return {};
+    }
+}
+
+// Empty when a block object of a chain is well typed and within what a device holds.
+QString blockProblem(const JsonRef &block)
+{
+    if (!block.isObject())
+        return QStringLiteral("a block that is no object");
+    if (const char *key = nonScalarKey(block, {"bypass", "core", "groupId", "type"}))
+        return QStringLiteral("block \"%1\" is no text").arg(QLatin1String(key));
+    const JsonRef params = block.value(QLatin1String("obj"));
+    if (!isObjectOrMissing(params))
+        return QStringLiteral("block parameters are no object");
+    const int type = toInt(block.value(QLatin1String("type")));
+    if (const char *key = nonScalarKey(params, blockTextKeys(type)))
+        return QStringLiteral("block parameter \"%1\" is no text").arg(QLatin1String(key));
+    if (type == 0) {
+        const JsonRef bands = params.value(QLatin1String("eqArr"));
+        if (!isArrayOrMissing(bands) || !scalarList(params.value(QLatin1String("bypassArr"))))
+            return QStringLiteral("EQ bands are no list");
+        for (int i = 0; i < bands.size(); ++i) {
+            const JsonRef band = bands.at(i);
+            if (!band.isObject() || nonScalarKey(band, {"dbGain", "freq0", "qBwS", "type"}))
+                return QStringLiteral("EQ band %1 is damaged").arg(i);
+        }
+    } else if (type == 5) {
+        // The editor, its plot and every request are sized by these; a device holds no more.
+        const int maxTaps = toInt(params.value(QLatin1String("maxTaps")));
+        if (maxTaps < 0 || maxTaps > DspLimits::kFirTaps)
+            return QStringLiteral("FIR of %1 taps").arg(maxTaps);
+        const JsonRef coefficients = params.value(QLatin1String("arr"));
+        if (!scalarList(coefficients))
+            return QStringLiteral("FIR coefficients are no list of numbers");
+        if (coefficients.size() > DspLimits::kFirTaps)
+            return QStringLiteral("FIR of %1 coefficients").arg(coefficients.size());
+    }
+    return QString();
+}
+
+// Empty when one bank node (its common entries, ports and chains) is well typed and its chains
+// are no longer than a device runs.
+QString bankProblem(const JsonRef &node)
+{
+    const JsonRef commArr = node.value(QLatin1String("commArr"));
+    if (!isArrayOrMissing(commArr))
+        return QStringLiteral("channel list is no list");
+    for (int i = 0; i < commArr.size(); ++i) {
+        const JsonRef c = commArr.at(i);
+        if (!c.isObject() || nonScalarKey(c, {"gainDb", "groupId", "inverse", "mute"}))
+            return QStringLiteral("channel %1 is damaged").arg(i);
+    }
+    const JsonRef portArr = node.value(QLatin1String("obj")).value(QLatin1String("portArr"));
+    if (!isArrayOrMissing(portArr))
+        return QStringLiteral("port list is no list");
+    for (int i = 0; i < portArr.size(); ++i) {
+        const JsonRef port = portArr.at(i);
+        const JsonRef procArr = port.value(QLatin1String("procArr"));
+        if (!port.isObject() || !isScalar(port.value(QLatin1String("core"))) || !isArrayOrMissing(procArr))
+            return QStringLiteral("port %1 is damaged").arg(i);
+        if (procArr.size() > DspLimits::kChainBlocks)
+            return QStringLiteral("port %1: a chain of %2 blocks, more than the %3 a device runs")
+                .arg(i)
+                .arg(procArr.size())
+                .arg(DspLimits::kChainBlocks);
+        for (int k = 0; k < procArr.size(); ++k) {
+            const QString problem = blockProblem(procArr.at(k));
+            if (!problem.isEmpty())
+                return QStringLiteral("port %1, block %2: %3").arg(i).arg(k).arg(problem);
+        }
+    }
+    return QString();
+}
+
+// Empty when a node of any kind is well typed (banks with their chains).
+QString nodeTypeProblem(const JsonRef &node)
+{
+    if (!node.isObject())
+        return QStringLiteral("no object");
+    if (!isScalar(node.value(QLatin1String("type"))) || !isObjectOrMissing(node.value(QLatin1String("obj"))))
+        return QStringLiteral("damaged node");
+    const JsonRef obj = node.value(QLatin1String("obj"));
+    switch (toInt(node.value(QLatin1String("type")))) {
+    case BankNode:
+        return bankProblem(node);
+    case MatrixNode: {
+        const JsonRef portArr = obj.value(QLatin1String("portArr"));
+        if (!isArrayOrMissing(portArr))
+            return QStringLiteral("matrix rows are no list");
+        for (int r = 0; r < portArr.size(); ++r) {
+            const JsonRef row = portArr.at(r);
+            if (!row.isObject() || !isScalar(row.value(QLatin1String("mode"))) ||
+                !scalarList(row.value(QLatin1String("muteArr"))) ||
+                !scalarList(row.value(QLatin1String("gainArr"))))
+                return QStringLiteral("matrix row %1 is damaged").arg(r);
+        }
+        return QString();
+    }
+    case AecNode:
+    case AutomixNode: {
+        const JsonRef commArr = node.value(QLatin1String("commArr"));
+        const JsonRef common = commArr.at(0);
+        if (!isArrayOrMissing(commArr) || !isObjectOrMissing(common) ||
+            nonScalarKey(common, {"gainDb", "groupId", "inverse", "mute"}))
+            return QStringLiteral("damaged common entry");
+        const bool aec = toInt(node.value(QLatin1String("type"))) == AecNode;
+        if (aec ? (nonScalarKey(obj, {"aecLevel", "ansLevel", "hasAec", "hasAgc", "hasAns"}) ||
+                   !scalarList(obj.value(QLatin1String("nearArr"))) ||
+                   !scalarList(obj.value(QLatin1String("farArr"))))
+                : (nonScalarKey(obj, {"attackMs", "chNumLimit", "decayDb", "duckAttackMs", "duckDb",
+                                      "duckReleaseMs", "holdMs", "leaveLastOn", "mode", "nomAttenuate",
+                                      "releaseMs", "slope", "trigDb"}) ||
+                   !scalarList(obj.value(QLatin1String("maskArr")))))
+            return QStringLiteral("damaged settings");
+        return QString();
+    }
+    default:
+        return QString();
+    }
+}
+
+// Empty when the configuration object's values have the kinds the format gives them.
+QString typeProblem(const JsonRef &config)
+{
+    if (const char *key = nonScalarKey(config, {"customStr", "sampleRate", "version"}))
+        return QStringLiteral("\"%1\" is no text").arg(QLatin1String(key));
+    const JsonRef groupArr = config.value(QLatin1String("groupArr"));
+    if (!isArrayOrMissing(groupArr))
+        return QStringLiteral("\"groupArr\" is no list");
+    for (int i = 0; i < groupArr.size(); ++i) {
+        const JsonRef g = groupArr.at(i);
+        if (!g.isObject() || nonScalarKey(g, {"gainDb", "mute", "name"}))
+            return QStringLiteral("group %1 is damaged").arg(i);
+    }
+    const JsonRef nodeArr = config.value(QLatin1String("nodeArr"));
+    if (!isArrayOrMissing(nodeArr))
+        return QStringLiteral("\"nodeArr\" is no list");
+    for (int p = 0; p < nodeArr.size(); ++p) {
+        const QString problem = nodeTypeProblem(nodeArr.at(p));
+        if (!problem.isEmpty())
+            return QStringLiteral("node %1: %2").arg(p).arg(problem);
+    }
+    return QString();
+}
+
 } // namespace
 
 QString DspConfigJson::write(const CDeviceDspData &d)
@@ -293,6 +535,9 @@ QString DspConfigJson::structureProblem(const JsonRef &config, int chNumIn, int 
             .arg(inCount)
             .arg(outCount)
             .arg(channels);
+    const QString types = typeProblem(config);
+    if (!types.isEmpty())
+        return types;
     const JsonRef nodeArr = config.value(QLatin1String("nodeArr"));
     int aecCount = 0;
     int mixCount = 0;

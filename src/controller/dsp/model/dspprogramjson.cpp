@@ -95,6 +95,29 @@ template<class Channel> void readBank(const QJsonObject &node, QList<Channel *> 
     }
 }
 
+// Empty when a chain is one a device runs: no more blocks than a chain holds (the leading bands
+// make one), no FIR larger than a block holds.
+QString chainProblem(const QJsonArray &procArr)
+{
+    int blocks = 0;
+    for (int i = 0; i < procArr.size(); ++i) {
+        const bool band = isBandElement(procArr.at(i));
+        if (band && i > 0)
+            continue; // joins the leading EQ or is dropped
+        if (++blocks > DspLimits::kChainBlocks)
+            return QStringLiteral("more than %1 blocks").arg(DspLimits::kChainBlocks);
+        const QJsonObject element = procArr.at(i).toObject();
+        if (text(element.value(QLatin1String("type"))) != QLatin1String("5"))
+            continue;
+        const QJsonObject params = element.value(QLatin1String("obj")).toObject();
+        const int maxTaps = toInt(params.value(QLatin1String("maxTaps")));
+        if (maxTaps < 0 || maxTaps > DspLimits::kFirTaps ||
+            params.value(QLatin1String("arr")).toArray().size() > DspLimits::kFirTaps)
+            return QStringLiteral("FIR of %1 taps").arg(maxTaps);
+    }
+    return QString();
+}
+
 // Empty when the program fits what the model's family holds (the sizes below are what the reader
 // allocates from), else why it does not.
 QString sizeProblem(const QJsonArray &nodeArr, const QString &model)
@@ -113,6 +136,16 @@ QString sizeProblem(const QJsonArray &nodeArr, const QString &model)
             return QStringLiteral("more than %1 outputs").arg(channels);
         if (type == QLatin1String("2") && ++aecNodes > DspLimits::kAecNodes)
             return QStringLiteral("more than %1 echo-cancellation nodes").arg(DspLimits::kAecNodes);
+        if (type != QLatin1String("0"))
+            continue;
+        const QJsonArray portArr =
+            node.value(QLatin1String("obj")).toObject().value(QLatin1String("portArr")).toArray();
+        for (int i = 0; i < portArr.size(); ++i) {
+            const QJsonArray procArr = portArr.at(i).toObject().value(QLatin1String("procArr")).toArray();
+            const QString problem = chainProblem(procArr);
+            if (!problem.isEmpty())
+                return QStringLiteral("node %1, port %2: %3").arg(p).arg(i).arg(problem);
+        }
     }
     // The matrix: the first node's ports and the echo-cancellation column by the last node's.
     const qint64 columns = qint64(qMax(0, toInt(nodeArr.at(0).toObject().value(QLatin1String("portNum"))))) +

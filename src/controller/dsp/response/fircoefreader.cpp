@@ -11,20 +11,25 @@ namespace FirCoefReader {
 
 namespace {
 
-QJsonArray parseSplit(const QString &text, QChar sep)
+QJsonArray parseSplit(const QString &text, QChar sep, int limit)
 {
-    const QStringList pieces = text.split(sep, Qt::KeepEmptyParts);
-    qDebug() << "strList size " << pieces.size();
+    const int pieces = text.count(sep) + 1;
+    qDebug() << "strList size " << pieces;
     QJsonArray out;
-    if (pieces.size() < 2)
+    if (pieces < 2)
         return out;
-    for (const QString &piece : pieces) {
-        QString v = piece.trimmed();
+    int from = 0;
+    while (from <= text.size() && (limit < 0 || out.size() <= limit)) {
+        int to = text.indexOf(sep, from);
+        if (to < 0)
+            to = text.size();
+        QString v = text.mid(from, to - from).trimmed();
         v.remove(QLatin1Char('"'));
         v.remove(QLatin1Char('['));
         v.remove(QLatin1Char(']'));
         if (!v.isEmpty())
             out.append(v);
+        from = to + 1;
     }
     return out;
 }
@@ -71,51 +76,56 @@ QJsonArray parseCoefJson(const QString &text)
     return doc.array();
 }
 
-QJsonArray parseCoefLines(const QString &text)
+QJsonArray parseCoefLines(const QString &text, int limit)
 {
     if (!isCoefTextClean(text))
         return {};
     QString t = text;
     t.remove(QLatin1Char('\r'));
-    return parseSplit(t, QLatin1Char('\n'));
+    return parseSplit(t, QLatin1Char('\n'), limit);
 }
 
-QJsonArray parseCoefComma(const QString &text)
+QJsonArray parseCoefComma(const QString &text, int limit)
 {
     if (!isCoefTextClean(text))
         return {};
-    return parseSplit(text, QLatin1Char(','));
+    return parseSplit(text, QLatin1Char(','), limit);
 }
 
-QJsonArray parseCoefSemicolon(const QString &text)
+QJsonArray parseCoefSemicolon(const QString &text, int limit)
 {
     if (!isCoefTextClean(text))
         return {};
-    return parseSplit(text, QLatin1Char(';'));
+    return parseSplit(text, QLatin1Char(';'), limit);
 }
 
-QJsonArray parseCoefText(const QString &text)
+QJsonArray parseCoefText(const QString &text, int limit)
 {
     QJsonArray arr = parseCoefJson(text);
     if (arr.isEmpty())
-        arr = parseCoefLines(text);
+        arr = parseCoefLines(text, limit);
     if (arr.isEmpty())
-        arr = parseCoefComma(text);
+        arr = parseCoefComma(text, limit);
     if (arr.isEmpty())
-        arr = parseCoefSemicolon(text);
+        arr = parseCoefSemicolon(text, limit);
     return arr;
 }
 
-bool readCoefFile(const QString &path, QString *text)
+FileRead readCoefFile(const QString &path, QString *text)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    QByteArray bytes = file.readAll();
+        return FileRead::OpenFailed;
+    // A device or pipe reports no size: at most one byte past the bound is read to tell.
+    if (file.size() > kMaxFileBytes)
+        return FileRead::TooLarge;
+    QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes)
+        return FileRead::TooLarge;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     *text = QString::fromUtf8(bytes);
-    return true;
+    return FileRead::Ok;
 }
 
 ImportCheck checkImport(const QJsonArray &arr, int maxTaps)

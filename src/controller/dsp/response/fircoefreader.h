@@ -7,17 +7,30 @@
 // separated by commas, else by semicolons. Text forms give the pieces as strings, as written.
 namespace FirCoefReader {
 
-QJsonArray parseCoefText(const QString &text);
+// No limit on the values a text form reads.
+constexpr int kAllValues = -1;
+// The largest file a block's coefficients can come from: the most coefficients a block holds, each
+// with room for a long spelling, quotes, separators and indentation.
+constexpr qint64 kMaxFileBytes = 4096 * 64;
+
+// The text forms stop at the first value past limit (they then hold limit + 1 values), so a huge
+// text costs no more than a full block's worth.
+QJsonArray parseCoefText(const QString &text, int limit = kAllValues);
 // False when the text holds any of "?", "\\", "u", "|", "<" or "b" (case-sensitive).
 bool isCoefTextClean(const QString &text);
 QJsonArray parseCoefJson(const QString &text);
-QJsonArray parseCoefLines(const QString &text);
-QJsonArray parseCoefComma(const QString &text);
-QJsonArray parseCoefSemicolon(const QString &text);
+QJsonArray parseCoefLines(const QString &text, int limit = kAllValues);
+QJsonArray parseCoefComma(const QString &text, int limit = kAllValues);
+QJsonArray parseCoefSemicolon(const QString &text, int limit = kAllValues);
 
+enum class FileRead {
+    Ok,
+    OpenFailed,
+    TooLarge, // more than kMaxFileBytes: refused before it is read
+};
 // Whole file in text mode (CR LF read as LF), decoded as UTF-8 without a leading byte-order
-// mark; false when it cannot be opened.
-bool readCoefFile(const QString &path, QString *text);
+// mark.
+FileRead readCoefFile(const QString &path, QString *text);
 
 // Whether an import of arr may be stored in a block holding at most maxTaps coefficients.
 enum class ImportCheck {

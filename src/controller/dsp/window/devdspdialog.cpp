@@ -553,6 +553,13 @@ void DevDspDialog::acceptConfig(const QString &msg)
     const QJsonObject reply = QJsonDocument::fromJson(msg.toUtf8()).object();
     if (DspReplies::nodeCount(reply) < 3)
         return;
+    if (!DspReplies::banksMatch(reply, *m_dspData->deviceInfo())) {
+        const DspDeviceInfo *info = m_dspData->deviceInfo();
+        qCWarning(lcDspWindow) << "DSP configuration refused: its channels are not the" << info->chNumIn
+                               << "inputs and" << info->chNumOut << "outputs the device reported";
+        refuseConfig();
+        return;
+    }
     // All or nothing: a text the reader refuses leaves the configuration, and the pages, as they
     // were.
     m_form.pg_matrix->stopBatches(); // their crosspoints may be rebuilt

@@ -132,16 +132,13 @@ ReplyAction decide(const QJsonObject &reply, const BlockEditorIdentity &id)
         a.kind = succ ? ReplyAction::BypassApplied : ReplyAction::BypassFailed;
         a.value = str(reply, "val").toInt() == 1 ? 1 : 0;
     } else if (ops == QLatin1String("getBorderProcStatus")) {
-        bool ok = false;
-        const double gain = reply.value(QLatin1String("obj"))
-                                .toObject()
-                                .value(QLatin1String("gain"))
-                                .toString()
-                                .toDouble(&ok);
-        if (ok) {
-            a.kind = ReplyAction::GainReduction;
-            a.value = gainReductionValue(gain);
-        }
+        // Devices send the gain as a text; a JSON number is the same gain. A status without a
+        // usable gain shows the meter's end rather than leaving the last value standing.
+        const QJsonValue v = reply.value(QLatin1String("obj")).toObject().value(QLatin1String("gain"));
+        bool ok = v.isDouble();
+        const double gain = ok ? v.toDouble() : v.toString().trimmed().toDouble(&ok);
+        a.kind = ReplyAction::GainReduction;
+        a.value = ok ? gainReductionValue(gain) : -60;
     }
     return a;
 }

@@ -206,6 +206,22 @@ int nodeCount(const QJsonObject &reply)
     return reply.value(QLatin1String("config")).toObject().value(QLatin1String("nodeArr")).toArray().size();
 }
 
+bool banksMatch(const QJsonObject &reply, const DspDeviceInfo &info)
+{
+    const QJsonArray nodes =
+        reply.value(QLatin1String("config")).toObject().value(QLatin1String("nodeArr")).toArray();
+    qint64 inputs = 0;
+    qint64 outputs = 0;
+    for (int p = 0; p < nodes.size(); ++p) {
+        const QJsonObject node = nodes.at(p).toObject();
+        if (node.value(QLatin1String("type")).toString() != QLatin1String("0"))
+            continue;
+        const int bank = node.value(QLatin1String("commArr")).toArray().size();
+        (p == 0 ? inputs : outputs) += bank;
+    }
+    return inputs == info.chNumIn && outputs == info.chNumOut;
+}
+
 } // namespace DspReplies
 
 DspSilenceClock::DspSilenceClock()

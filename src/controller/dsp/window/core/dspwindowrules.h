@@ -49,6 +49,9 @@ void applyVersion(const QJsonObject &reply, DspDeviceInfo *info);
 bool countsMatch(const s_dev_detail &record, const DspDeviceInfo &info, int usbIn, int usbOut);
 // Number of entries of the reply's config.nodeArr.
 int nodeCount(const QJsonObject &reply);
+// The configuration of a "getConfig" reply has the channels the device reported: its input bank
+// (the first node) chNumIn channels, its output banks (the later ones) chNumOut together.
+bool banksMatch(const QJsonObject &reply, const DspDeviceInfo &info);
 } // namespace DspReplies
 
 // When the device was last heard, on a monotonic clock (a wall clock would never report a device
