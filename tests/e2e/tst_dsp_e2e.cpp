@@ -283,7 +283,8 @@ private slots:
     void unreadableData()
     {
         QFETCH(QString, spoil);
-        const QString id = QStringLiteral("BAD-") + spoil;
+        // One device on its own address; each row restarts it with another spoiled answer.
+        const QString id = QStringLiteral("BAD-0404");
         QJsonObject bad = device(id, DevsimRun::deviceAddresses().at(3), QStringLiteral("kvr208"));
         bad.insert(QStringLiteral("dspConfigReply"), spoil);
         bad.insert(QStringLiteral("dspConfigReplyBad"), 1);
