@@ -612,6 +612,7 @@ void DspDiagramForm::updatePaging()
     DiagramPaging paging;
     paging.inRows = ix.inputRows();
     paging.outRows = ix.outputs;
+    paging.fitRows = rowsThatFit();
     showInNum = paging.showIn();
     showOutNum = paging.showOut();
     verticalScrollBar->setVisible(paging.needsBar());
@@ -633,6 +634,12 @@ void DspDiagramForm::updatePaging()
     jump_le->setPlaceholderText(DiagramPaging::jumpPlaceholder(inputs.size()));
     jump_le->setVisible(paging.needsBar());
     jump_lab->setVisible(paging.needsBar());
+}
+
+int DspDiagramForm::rowsThatFit() const
+{
+    const int pitch = qMax(1, int(55 * newAdjScale)); // a strip's fixed height, no spacing
+    return scrollArea->height() / pitch;
 }
 
 void DspDiagramForm::onVerticalValue(int value)
@@ -710,6 +717,9 @@ void DspDiagramForm::resizeEvent(QResizeEvent *e)
     scrollArea->setGeometry(0, 52, w - 30, h - 90);
     verticalScrollBar->setGeometry(w - 24, 50, 12, h - 99);
     horScrollBar->setGeometry(29, h - 35, w - 60, 12);
+    // How many rows fit depends on the height: page again over what does not.
+    if (m_dspData)
+        updatePaging();
 }
 
 void DspDiagramForm::mouseMoveEvent(QMouseEvent *e)

@@ -180,6 +180,8 @@ private:
     void fitRevokeButton();
     bool wheelPaging(QWheelEvent *e);
     void updatePaging();
+    // Rows wholly visible in the scroll area (fewer than a page on a short screen).
+    int rowsThatFit() const;
     void onVerticalValue(int value);
     void updateDiyButton(bool onlineFinal);
     QString modelText(bool *known) const;
