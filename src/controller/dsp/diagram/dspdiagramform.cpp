@@ -638,8 +638,12 @@ void DspDiagramForm::updatePaging()
 
 int DspDiagramForm::rowsThatFit() const
 {
-    const int pitch = qMax(1, int(55 * newAdjScale)); // a strip's fixed height, no spacing
-    return scrollArea->height() / pitch;
+    // A row is 55 high (no spacing): the strip's 35 and below it the 20 of its link button, which
+    // for the last row of a page the next page shows anyway.
+    const int pitch = qMax(1, int(55 * newAdjScale));
+    const int strip = int(35 * newAdjScale);
+    const int h = scrollArea->height();
+    return h < strip ? 0 : (h - strip) / pitch + 1;
 }
 
 void DspDiagramForm::onVerticalValue(int value)
