@@ -382,7 +382,8 @@ void DspDiagramForm::setupStyles()
                        "QPushButton:hover{background-color:rgba(22, 23, 28, 1);color:white;}"
                        "QRadioButton{color:white;}")
             .arg(diy_bt->height() / 2)
-            .arg(g6(5 * newAdjScale)));
+            // Room for the rounded ends: a text that reached into them would look cut.
+            .arg(g6(std::max(5 * newAdjScale, diy_bt->height() / 2.0))));
     for (QPushButton *b : btwidget->findChildren<QPushButton *>())
         b->resize(b->sizeHint().width(), px(30));
     gain_spinBox->setStyleSheet(
@@ -418,12 +419,14 @@ void DspDiagramForm::retranslateForm()
     for (QPushButton *b : {pb_mic, addAec_bt, addAuto_bt, diy_bt, save_bt, revoke_bt, autoMixer_config_bt,
                            aec_config_bt})
         b->resize(b->sizeHint().width(), b->height());
+    fitToolBar();
 }
 
 void DspDiagramForm::fitRevokeButton()
 {
     // Never narrower than its text: fonts do not shrink as far as sizes on small screens.
     revoke_bt->setFixedSize(qMax(g_isChinese ? px(140) : px(210), revoke_bt->sizeHint().width()), px(30));
+    fitToolBar();
 }
 
 void DspDiagramForm::hidePopups()

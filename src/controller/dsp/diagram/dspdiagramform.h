@@ -183,6 +183,7 @@ private:
     void fitRevokeButton();
     bool wheelPaging(QWheelEvent *e);
     void updatePaging();
+    void fitToolBar();
     void onVerticalValue(int value);
     void updateDiyButton(bool onlineFinal);
     QString modelText(bool *known) const;
