@@ -5,7 +5,7 @@
 //
 // bench_dspmatrix [runs, default 50] [-platform xcb|offscreen]
 //
-// bench_dspmatrix clear [size, default 2048]: "clear all routes" on a size x size matrix with every
+// bench_dspmatrix clear [size, default 2048] [seconds to wait, default 600]: "clear all routes" on a size x size matrix with every
 // crosspoint routed, towards a silent device (requests are only counted): the GUI thread's time in
 // the click, its longest event-loop stall until the batch has ended (target: under 50 ms), the
 // time until the batch gives up, and the process's peak memory before and after.
@@ -90,7 +90,7 @@ long peakKb()
     return u.ru_maxrss;
 }
 
-int benchClear(int size)
+int benchClear(int size, int limitS)
 {
     std::atomic<long> sent{0};
     setSendUdpHook([&sent](const char *, int length, uint32_t, uint16_t) {
@@ -144,7 +144,7 @@ int benchClear(int size)
     const qint64 click = clock.nsecsElapsed();
     tick.start(5);
     gap.start();
-    while (!finished && clock.elapsed() < 600000)
+    while (!finished && clock.elapsed() < qint64(limitS) * 1000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const qint64 end = clock.nsecsElapsed();
     longest = std::max(longest, gap.nsecsElapsed());
@@ -156,7 +156,7 @@ int benchClear(int size)
     std::printf("longest event-loop stall           %9.2f ms (target under 50 ms: %s)\n", double(longest) / 1e6,
                 longest < 50 * 1000 * 1000 ? "met" : "NOT met");
     std::printf("batch ended after                  %9.2f s, %s, %ld requests sent\n", double(end) / 1e9,
-                finished ? (ok ? "complete" : "partly done") : "NOT ended within 600 s", sent.load());
+                finished ? (ok ? "complete" : "partly done") : "NOT ended", sent.load());
     std::printf("peak memory                        %9.1f MB before, %.1f MB after\n", double(before) / 1024,
                 double(after) / 1024);
     return 0;
@@ -181,7 +181,8 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("tl.*=false"));
     if (QCoreApplication::arguments().value(1) == QLatin1String("clear")) {
         const int size = QCoreApplication::arguments().value(2).toInt();
-        return benchClear(size > 0 ? size : 2048);
+        const int limit = QCoreApplication::arguments().value(3).toInt();
+        return benchClear(size > 0 ? size : 2048, limit > 0 ? limit : 600);
     }
     const int arg = QCoreApplication::arguments().value(1).toInt();
     const int runs = std::max(3, arg > 0 ? arg : 50);
