@@ -4,6 +4,11 @@
 // alternate between two crosspoint patterns so every run changes every crosspoint.
 //
 // bench_dspmatrix [runs, default 50] [-platform xcb|offscreen]
+//
+// bench_dspmatrix clear [size, default 2048] [seconds to wait, default 600]: "clear all routes" on a size x size matrix with every
+// crosspoint routed, towards a silent device (requests are only counted): the GUI thread's time in
+// the click, its longest event-loop stall until the batch has ended (target: under 50 ms), the
+// time until the batch gives up, and the process's peak memory before and after.
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
@@ -21,7 +26,15 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 
+#include <QPushButton>
+#include <QTimer>
+
+#include "dsp/mixer/core/matrixbatch.h"
+
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <vector>
 
@@ -70,6 +83,85 @@ void print(const char *what, const std::vector<double> &v)
                 at(v, 0.9), at(v, 1));
 }
 
+long peakKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+int benchClear(int size, int limitS)
+{
+    std::atomic<long> sent{0};
+    setSendUdpHook([&sent](const char *, int length, uint32_t, uint16_t) {
+        sent.fetch_add(1, std::memory_order_relaxed);
+        return length;
+    });
+    g_workMode = 0;
+    s_dev_detail rec;
+    rec.devId = QString::fromLatin1(kDevId);
+    rec.ip = QHostAddress(QStringLiteral("192.0.2.10")).toIPv4Address();
+    rec.model = QStringLiteral("q1024c0d");
+    rec.devModel = rec.model;
+    rec.version = QStringLiteral("3.1.10");
+    g_deviceRegistry->insertDevDetail(rec);
+
+    CDeviceDspData data;
+    data.deviceInfo()->chNumIn = size;
+    data.deviceInfo()->chNumOut = size;
+    data.buildDefaultChannels();
+    for (auto &row : data.getMatrix()->rows())
+        for (MatrixCell &c : row)
+            c.setOn(true);
+
+    DspMatrixForm page;
+    page.resize(int(1920 * adjScale), int(900 * adjScale));
+    page.initLock();
+    page.initUI(rec.devId);
+    page.refreshData(&data);
+    page.show();
+    QCoreApplication::processEvents();
+    const long before = peakKb();
+
+    bool finished = false;
+    bool ok = true;
+    QObject::connect(page.batchRunner(), &MatrixBatchRunner::signal_finished,
+                     [&](MatrixBatch::Kind, bool result) {
+                         finished = true;
+                         ok = result;
+                     });
+    // The event loop's longest gap, seen by a 5 ms timer.
+    QElapsedTimer gap;
+    qint64 longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, gap.nsecsElapsed());
+        gap.restart();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    page.clearButton()->click();
+    const qint64 click = clock.nsecsElapsed();
+    tick.start(5);
+    gap.start();
+    while (!finished && clock.elapsed() < qint64(limitS) * 1000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const qint64 end = clock.nsecsElapsed();
+    longest = std::max(longest, gap.nsecsElapsed());
+    const long after = peakKb();
+
+    std::printf("clear all routes, %d x %d matrix (%lld crosspoints routed), silent device\n", size, size,
+                qint64(size) * size);
+    std::printf("GUI thread in the click            %9.2f ms\n", double(click) / 1e6);
+    std::printf("longest event-loop stall           %9.2f ms (target under 50 ms: %s)\n", double(longest) / 1e6,
+                longest < 50 * 1000 * 1000 ? "met" : "NOT met");
+    std::printf("batch ended after                  %9.2f s, %s, %ld requests sent\n", double(end) / 1e9,
+                finished ? (ok ? "complete" : "partly done") : "NOT ended", sent.load());
+    std::printf("peak memory                        %9.1f MB before, %.1f MB after\n", double(before) / 1024,
+                double(after) / 1024);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -87,6 +179,11 @@ int main(int argc, char **argv)
     int n = int(args.size());
     QApplication app(n, args.data());
     QLoggingCategory::setFilterRules(QStringLiteral("tl.*=false"));
+    if (QCoreApplication::arguments().value(1) == QLatin1String("clear")) {
+        const int size = QCoreApplication::arguments().value(2).toInt();
+        const int limit = QCoreApplication::arguments().value(3).toInt();
+        return benchClear(size > 0 ? size : 2048, limit > 0 ? limit : 600);
+    }
     const int arg = QCoreApplication::arguments().value(1).toInt();
     const int runs = std::max(3, arg > 0 ? arg : 50);
 

@@ -18,6 +18,12 @@
 //       bytes (before the pieces above), so a reader sees a header split over chunks
 //   "dspTcpJoin" (bool): the "getConfig" reply goes out in one write together with a framed
 //       "getCpuUsage" report
+//   "dspConfigReply" (text): the "getConfig" answer is spoiled: "nonJson" (a payload that is no
+//       JSON), "badUtf8" (the answer with a byte that is not UTF-8), "configArray" ("config":[1,2]),
+//       "stall" (a header announcing 16 MiB, a few bytes, then nothing), "length0" and "length2g"
+//       (a header announcing 0 or 2^31 bytes)
+//   "dspConfigReplyBad" (number, -1): how many "getConfig" answers are spoiled (-1: all); later
+//       ones are proper
 //   "fail" / "silent" (see SimFeature) apply to these requests too.
 // Other features of the device reach the live configuration and add link requests through
 // feature_dsphooks.h.
@@ -140,6 +146,8 @@ public:
         hooks.liveConfig = [this] { return m_config; };
         hooks.setLiveConfig = [this](const QJsonObject &config) { m_config = config; };
         m_firstPiece = qMax(0, number(r, "dspTcpFirstPiece", 0));
+        m_spoil = text(r, "dspConfigReply");
+        m_spoilLeft = number(r, "dspConfigReplyBad", -1);
     }
 
     ~DspFeature() override
@@ -203,7 +211,9 @@ public:
             return;
         const QString ops = text(request, "ops");
         QByteArray out;
-        if (ops == QLatin1String("getConfig")) {
+        if (ops == QLatin1String("getConfig") && spoiling()) {
+            out = spoiled(s, request);
+        } else if (ops == QLatin1String("getConfig")) {
             QJsonObject answer = result(request, true);
             answer.insert(QStringLiteral("config"), m_config);
             answer.insert(QStringLiteral("uiTag"), QStringLiteral("dspUiTag"));
@@ -230,6 +240,45 @@ public:
     void drop(DspConnection *c) { m_connections.removeAll(c); }
 
 private:
+    bool spoiling()
+    {
+        if (m_spoil.isEmpty() || m_spoilLeft == 0)
+            return false;
+        if (m_spoilLeft > 0)
+            --m_spoilLeft;
+        return true;
+    }
+
+    // The bytes of a spoiled "getConfig" answer (see "dspConfigReply").
+    QByteArray spoiled(QTcpSocket *s, const QJsonObject &request) const
+    {
+        QJsonObject answer = result(request, true);
+        answer.insert(QStringLiteral("uiTag"), QStringLiteral("dspUiTag"));
+        if (m_spoil == QLatin1String("nonJson"))
+            return logged(s, QByteArray("getConfig succ: not ready"));
+        if (m_spoil == QLatin1String("configArray")) {
+            answer.insert(QStringLiteral("config"), QJsonArray{1, 2});
+            return logged(s, finish(answer));
+        }
+        if (m_spoil == QLatin1String("badUtf8")) {
+            QJsonObject config = m_config;
+            config.insert(QStringLiteral("customStr"), QStringLiteral("@@"));
+            answer.insert(QStringLiteral("config"), config);
+            QByteArray payload = finish(answer);
+            payload.replace("\"customStr\":\"@@\"", "\"customStr\":\"\xff\xfe\"");
+            return logged(s, payload);
+        }
+        QByteArray head;
+        if (m_spoil == QLatin1String("stall"))
+            head = QByteArray("\x00\x00\x00\x01{\"ops\":", 10);
+        else if (m_spoil == QLatin1String("length0"))
+            head = QByteArray("\x00\x00\x00\x00", 4);
+        else if (m_spoil == QLatin1String("length2g"))
+            head = QByteArray("\x00\x00\x00\x80", 4);
+        info().log->write("tcp-out", info().devId, kDspPort, s->peerAddress(), s->peerPort(), head.toHex());
+        return head;
+    }
+
     QByteArray extraRequest(const QJsonObject &request) const
     {
         const SimDspHooks &hooks = simDspHooks()[info().devId];
@@ -336,6 +385,8 @@ private:
     int m_pauseMs = 0;
     int m_firstPiece = 0;
     bool m_join = false;
+    QString m_spoil;
+    int m_spoilLeft = -1;
 };
 
 void DspConnection::read()

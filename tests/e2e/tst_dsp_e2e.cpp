@@ -1,7 +1,8 @@
 // The DSP window against the DSP service of simulated devices in the network test bed: the start
 // exchange with the configuration written in pieces and, on another device, joined with the next
 // frame; a configuration of the wrong kinds refused; the load label; a link that comes back after
-// the device was away; a locally configured model that never opens the link.
+// the device was away; a locally configured model that never opens the link; configuration
+// answers that cannot be read.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotDspWindow (Chinese and English), which otherwise skips.
@@ -32,6 +33,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -287,6 +289,9 @@ private slots:
         QVERIFY(w);
         m_sim.stop();
         QVERIFY(DevsimRun::waitFor([&] { return w->form().title_name_le->text() == tx("未连接"); }, 5000));
+        // Two load periods later the link is still down, and says so.
+        QTest::qWait(2 * 500 + 100);
+        QCOMPARE(w->form().title_name_le->text(), tx("未连接"));
 
         QString error;
         QVERIFY2(m_sim.start(m_devices, &error), qPrintable(error));
@@ -297,6 +302,56 @@ private slots:
         QVERIFY2(sinceStart.elapsed() <= 8000, qPrintable(QStringLiteral("%1 ms").arg(sinceStart.elapsed())));
         QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-out", kPieces, "getConfig").isEmpty(); }, 4000));
         QVERIFY(pagesHold(w));
+    }
+
+    void unreadableData_data()
+    {
+        QTest::addColumn<QString>("spoil");
+        QTest::newRow("not JSON") << "nonJson";
+        QTest::newRow("not UTF-8") << "badUtf8";
+        QTest::newRow("config not an object") << "configArray";
+        QTest::newRow("frame stalls") << "stall";
+        QTest::newRow("length 0") << "length0";
+        QTest::newRow("length 2^31") << "length2g";
+    }
+
+    // The first configuration answer cannot be read: the user is told once, the link starts again
+    // and the configuration asked for after the reconnection is shown.
+    void unreadableData()
+    {
+        QFETCH(QString, spoil);
+        // One device on its own address; each row restarts it with another spoiled answer.
+        const QString id = QStringLiteral("BAD-0404");
+        QJsonObject bad = device(id, DevsimRun::deviceAddresses().at(4), QStringLiteral("kvr208"));
+        bad.insert(QStringLiteral("dspConfigReply"), spoil);
+        bad.insert(QStringLiteral("dspConfigReplyBad"), 1);
+        QJsonArray devices = m_devices;
+        devices.append(bad);
+        m_sim.stop();
+        QString error;
+        QVERIFY2(m_sim.start(devices, &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor([&] { return ready(id); }, 20000));
+
+        m_window->slot_showDevWindow(id);
+        QPointer<DevWin> win = m_window->devWindow(id);
+        QVERIFY(win);
+        QVERIFY(DevsimRun::waitFor([&] { return win->deviceWindow()->form().dsp_bt->isVisible(); }, 8000));
+        win->deviceWindow()->form().dsp_bt->click();
+        DevDspDialog *w = win->deviceWindow()->dspWindow();
+        QVERIFY(w);
+        QSignalSpy toasts(w, &DevDspDialog::signal_showDialog);
+        QVERIFY(DevsimRun::waitFor([&] { return w->dspData()->getInputChannels().size() == 10; }, 20000));
+        QVERIFY(pagesHold(w));
+        QVERIFY(logged("tcp-open", id).size() >= 2);
+        QVERIFY(logged("tcp-in", id, "getConfig").size() >= 2);
+        QStringList texts;
+        for (const QList<QVariant> &t : toasts)
+            texts << t.first().toString();
+        QCOMPARE(texts.count(QStringLiteral("The device answered with data that cannot be read")), 1);
+        QVERIFY2(!texts.contains(QStringLiteral("Connection timeout")), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(w->form().title_name_le->text().isEmpty());
+        win->close();
+        QTRY_VERIFY(win.isNull());
     }
 
     void screenshotDspWindow()

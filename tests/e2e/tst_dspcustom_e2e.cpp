@@ -240,8 +240,15 @@ private slots:
         }
         // 1.5 + 1.84 + 0.22 + 16 + 10 + 30 = 59.56 units of 170.
         QCOMPARE(cpu->text(), QStringLiteral("CPU:35%"));
-        QVERIFY(page->inputForms.at(4)->isVisible());
-        QVERIFY(page->inputForms.at(5)->isVisible());
+        // The new node rows are shown (paged to the end where the page has room for fewer rows).
+        const auto shownRow = [page](const QString &name) {
+            for (FormDspDiagramInput *row : page->inputForms)
+                if (row->isVisible() && (row->ctrl_bt->objectName() == name || row->agc_bt->objectName() == name))
+                    return true;
+            return false;
+        };
+        QVERIFY(shownRow(QStringLiteral("AutoMixer:0")));
+        QVERIFY(shownRow(QStringLiteral("AEC:1")));
 
         DialogAnswerer answers; // confirms the save
         page->findChild<QPushButton *>(QStringLiteral("save_bt"))->click();

@@ -15,6 +15,7 @@
 #include "devicewindow/devwin.h"
 #include "devicewindow/translucentlock.h"
 #include "devicewindow/transparentlock.h"
+#include "dspwindowbed.h"
 #include "dsp/diagram/dspdiagramform.h"
 #include "dsp/diagram/formdspdiagramstrip.h"
 #include "dsp/model/aecnodedata.h"
@@ -29,6 +30,7 @@
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "mainwindow.h"
+#include "shell/appstartup.h"
 #include "shell/managerbt.h"
 #include "shell/myverticalscrollbar.h"
 #include "shell/topmenuform.h"
@@ -38,6 +40,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -45,6 +48,7 @@ namespace {
 
 const QString kLarge = QStringLiteral("DIA-0101");
 const QString kSmall = QStringLiteral("DIA-0202");
+const QString kSixteen = QStringLiteral("DIA-0303");
 
 // A stored configuration: inputs and outputs, automixer and echo-cancellation nodes, and a chain
 // on input 0 (EQ, delay) and output 0 (high-pass, FBE, delay).
@@ -151,16 +155,20 @@ private slots:
         if (!DevsimRun::inBed())
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
         const QStringList ips = DevsimRun::deviceAddresses();
-        QVERIFY(ips.size() >= 2);
+        QVERIFY(ips.size() >= 3);
         // 2 analog + 8 network names; 30 USB inputs make 40.
+        QJsonObject sixteen = device(kSixteen, ips.at(2), 6, configOf(16, 16, 0, 0));
+        sixteen.insert(QStringLiteral("dspUsbOut"), 6);
         m_devices = {device(kLarge, ips.at(0), 30, configOf(40, 10, 2, 1)),
-                     device(kSmall, ips.at(1), 0, configOf(10, 10, 0, 0))};
+                     device(kSmall, ips.at(1), 0, configOf(10, 10, 0, 0)), sixteen};
         QString error;
         QVERIFY2(m_sim.start(m_devices, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
+        // Pictures at the size and fonts the program gives itself on the screen (TL_SCREEN).
+        DspWindowBed::scaleForScreenshots();
         m_window = new MainWindow;
         m_window->show();
-        QVERIFY(DevsimRun::waitFor([] { return ready(kLarge) && ready(kSmall); }, 20000));
+        QVERIFY(DevsimRun::waitFor([] { return ready(kLarge) && ready(kSmall) && ready(kSixteen); }, 20000));
     }
 
     void cleanupTestCase()
@@ -177,7 +185,8 @@ private slots:
         QVERIFY(page);
         QCOMPARE(page->inputForms.size(), 14);
         QVERIFY(page->verticalScrollBar->isVisible());
-        QCOMPARE(page->verticalScrollBar->maximum(), 40 + 2 + 1 - 14);
+        // 14 rows a page where they fit (the offscreen screen has room for fewer).
+        QCOMPARE(page->verticalScrollBar->maximum(), 40 + 2 + 1 - qMin(14, page->rowsThatFit()));
         QCOMPARE(page->jump_le->placeholderText(), QStringLiteral("1-40"));
 
         // Row 0: analog input with EQ then delay, group 3 label, lamp by channel.
@@ -286,6 +295,60 @@ private slots:
         QTEST(page->translucentLock->isVisible(), "translucent");
         QTEST(page->transparentLock->isVisible(), "transparent");
         closeWindow(kLarge);
+    }
+
+    // A 16 x 16 device at the program's scaling for the screen it runs on (TL_SCREEN, as CTest runs
+    // it again under Xvfb at 1366x768 and 1920x1080): paged to the end, channel 16 of both columns
+    // lies wholly inside the diagram area.
+    void lastChannelReachable()
+    {
+        const double saved[] = {adjScale, adjFontScale, newAdjScale, newAdjFontScale};
+        AppStartup::applyScreenScale();
+        const auto restore = qScopeGuard([&] {
+            adjScale = saved[0];
+            adjFontScale = saved[1];
+            newAdjScale = saved[2];
+            newAdjFontScale = saved[3];
+        });
+        QPointer<DevWin> win;
+        DspDiagramForm *page = diagramOf(kSixteen, 16, &win);
+        QVERIFY(page);
+        QVERIFY(DevsimRun::waitFor([&] { return page->isVisible() && page->scrollArea->height() > 0; }, 3000));
+        QCOMPARE(page->dspData()->getOutputChannels().size(), 16);
+        QVERIFY(page->verticalScrollBar->isVisible());
+        page->jump_le->setText(QStringLiteral("16"));
+        QTest::keyClick(page->jump_le, Qt::Key_Return);
+        QCOMPARE(page->idStart(), page->verticalScrollBar->maximum());
+        // A full page of 14 rows at 1920 x 1080.
+        if (qEnvironmentVariable("TL_SCREEN") == QLatin1String("1920x1080"))
+            QCOMPARE(page->verticalScrollBar->maximum(), 16 - 14);
+        const QRect area = page->scrollArea->rect();
+        // The strip's number, name and buttons, up and down (sideways the horizontal bar reaches
+        // what is wider than the page).
+        const auto shownWhole = [&](DiagramStripBase *row) {
+            for (QWidget *w : {static_cast<QWidget *>(row->num_label), static_cast<QWidget *>(row->name_le),
+                               static_cast<QWidget *>(row->mute_bt), static_cast<QWidget *>(row->gain_bt)}) {
+                const QRect r(w->mapTo(page->scrollArea, QPoint(0, 0)), w->size());
+                if (!w->isVisible() || r.top() < area.top() || r.bottom() > area.bottom())
+                    return false;
+            }
+            return true;
+        };
+        DiagramStripBase *in16 = nullptr;
+        for (FormDspDiagramInput *row : page->inputForms)
+            if (row->num_label->text() == QLatin1String("16") && row->isVisible())
+                in16 = row;
+        DiagramStripBase *out16 = nullptr;
+        for (FormDspDiagramOutput *row : page->outputForms)
+            if (row->num_label->text() == QLatin1String("16") && row->isVisible())
+                out16 = row;
+        QVERIFY(in16);
+        QVERIFY(out16);
+        QVERIFY2(shownWhole(in16), qPrintable(QStringLiteral("input 16 at %1, area height %2")
+                                                  .arg(in16->mapTo(page->scrollArea, QPoint(0, 0)).y())
+                                                  .arg(area.height())));
+        QVERIFY(shownWhole(out16));
+        closeWindow(kSixteen);
     }
 
     void screenshotDiagram()

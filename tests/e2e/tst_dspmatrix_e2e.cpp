@@ -405,7 +405,7 @@ private slots:
         QVERIFY(!allOff(m));
         MySnackbar *tip = page->findChild<MySnackbar *>();
         QVERIFY(tip);
-        QCOMPARE(tip->button()->text(), tx("设置失败"));
+        QCOMPARE(tip->button()->text(), tx("只完成了一部分：设备没有确认全部更改"));
         const int count = passes.size();
         QTest::qWait(1000);
         QCOMPARE(passes.size(), count);

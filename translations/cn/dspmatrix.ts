@@ -44,6 +44,10 @@
         <translation>输入</translation>
     </message>
     <message>
+        <source>只完成了一部分：设备没有确认全部更改</source>
+        <translation>只完成了一部分：设备没有确认全部更改</translation>
+    </message>
+    <message>
         <source>设置失败</source>
         <translation>设置失败</translation>
     </message>

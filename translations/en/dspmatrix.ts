@@ -44,6 +44,10 @@
         <translation>In</translation>
     </message>
     <message>
+        <source>只完成了一部分：设备没有确认全部更改</source>
+        <translation>Only partly done: the device did not confirm every change</translation>
+    </message>
+    <message>
         <source>设置失败</source>
         <translation>Setting failed</translation>
     </message>

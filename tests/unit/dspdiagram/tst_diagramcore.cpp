@@ -125,10 +125,16 @@ private slots:
         QTest::addColumn<bool>("bar");
         QTest::addColumn<int>("maximum");
         QTest::addColumn<double>("handle"); // for a bar 700 px high
-        QTest::newRow("16 input rows") << 16 << 14 << true << 2 << 14.0 / 16 * 700 + 50;
-        QTest::newRow("fits") << 14 << 14 << false << 0 << 750.0;
-        QTest::newRow("8 in 40 out") << 8 << 40 << true << 26 << 8.0 / 40 * 700 + 50;
-        QTest::newRow("no rows") << 0 << 0 << false << 0 << 50.0;
+        QTest::addColumn<int>("fit");       // rows that fit the page
+        QTest::newRow("16 input rows") << 16 << 14 << true << 2 << 14.0 / 16 * 700 + 50 << 14;
+        QTest::newRow("fits") << 14 << 14 << false << 0 << 750.0 << 14;
+        QTest::newRow("8 in 40 out") << 8 << 40 << true << 26 << 8.0 / 40 * 700 + 50 << 14;
+        QTest::newRow("no rows") << 0 << 0 << false << 0 << 50.0 << 14;
+        // A short screen where 12 rows fit: the last two rows of a page are reached by paging.
+        QTest::newRow("16 rows, 12 fit") << 16 << 16 << true << 4 << 12.0 / 16 * 700 + 50 << 12;
+        QTest::newRow("14 rows, 12 fit") << 14 << 14 << true << 2 << 12.0 / 14 * 700 + 50 << 12;
+        QTest::newRow("room for 20") << 16 << 16 << true << 2 << 14.0 / 16 * 700 + 50 << 20;
+        QTest::newRow("no room") << 3 << 3 << true << 2 << 1.0 / 3 * 700 + 50 << 0;
     }
 
     void paging()
@@ -138,6 +144,8 @@ private slots:
         DiagramPaging p;
         p.inRows = inRows;
         p.outRows = outRows;
+        QFETCH(int, fit);
+        p.fitRows = fit;
         QTEST(p.needsBar(), "bar");
         QTEST(p.maximum(), "maximum");
         QFETCH(double, handle);

@@ -122,6 +122,27 @@ private slots:
         QCOMPARE(got, QStringList{QStringLiteral("b")});
     }
 
+    // A frame that is not UTF-8 is not handed on as if read; the frames before it are.
+    void refusesText_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("lone 0xff") << QByteArray("{\"a\":\"\xff\"}");
+        QTest::newRow("cut sequence") << QByteArray("{\"a\":\"\xe4\xb8\"}");
+        QTest::newRow("ends mid sequence") << QByteArray("{\"a\":1}\xe4");
+        QTest::newRow("overlong slash") << QByteArray("{\"a\":\"\xc0\xaf\"}");
+    }
+
+    void refusesText()
+    {
+        QFETCH(QByteArray, payload);
+        DspFrameReader reader;
+        QStringList got;
+        QByteArray bad = header(payload.size()) + payload;
+        QCOMPARE(reader.feed(encodeDspFrame(QStringLiteral("中")) + bad, &got), DspFrameReader::Status::BadText);
+        QCOMPARE(got, QStringList{QStringLiteral("中")});
+        QCOMPARE(reader.pending(), 0);
+    }
+
     // The largest allowed length is waited for, not refused, and nothing is buffered beyond what
     // arrived.
     void waitsForTheLargestFrame()

@@ -1,5 +1,5 @@
 // The DSP link's worker in its own thread against a server on the loopback address: frames both
-// ways, a request while the link is down, a header that ends the connection, and a quiet
+// ways, a request while the link is down, unreadable data that ends the connection, and a quiet
 // reconnection.
 
 #include "dsp/window/core/devdsptcpsocketthread.h"
@@ -126,24 +126,78 @@ private slots:
         QCOMPARE(failed.first().first().toString(), QStringLiteral("setConfig"));
     }
 
-    // A header announcing a bad length ends the connection; the frame before it still arrives.
-    void badLengthDropsTheConnection()
+    void unreadableDropsTheConnection_data()
     {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("length 0") << QByteArray("\x00\x00\x00\x00junk", 8);
+        QTest::newRow("length 2^31") << QByteArray("\x00\x00\x00\x80junk", 8);
+        QTest::newRow("not UTF-8") << encodeDspFrame(QStringLiteral("{\"ops\":\"x\"}")).replace("x", "\xff");
+        // 16 MiB announced, four bytes sent, then nothing.
+        QTest::newRow("stalled frame") << QByteArray("\x00\x00\x00\x01{\"op", 8);
+    }
+
+    // A bad header, a frame that is not UTF-8 or one that stops half way ends the connection and is
+    // reported once; the frame before it still arrives.
+    void unreadableDropsTheConnection()
+    {
+        QFETCH(QByteArray, bytes);
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         Link link(server.serverPort());
+        link.worker->setStallMs(300);
         QSignalSpy received(link.worker, &DevDspTcpSocketThread::signal_recvMsg);
         QSignalSpy state(link.worker, &DevDspTcpSocketThread::signal_stateChanged);
+        QSignalSpy unreadable(link.worker, &DevDspTcpSocketThread::signal_unreadable);
         link.thread.start();
         QTcpSocket *peer = acceptOne(server);
         QVERIFY(peer);
         QTest::qWait(50);
-        peer->write(encodeDspFrame(QStringLiteral("ok")) + QByteArray("\x00\x00\x00\x00", 4) + "junk");
+        peer->write(encodeDspFrame(QStringLiteral("ok")) + bytes);
         peer->flush();
         QTRY_COMPARE(state.size(), 1);
         QCOMPARE(state.first().first().toInt(), 0);
+        QCOMPARE(unreadable.size(), 1);
         QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().first().toString(), QStringLiteral("ok"));
         QTRY_COMPARE(peer->state(), QAbstractSocket::UnconnectedState);
+    }
+
+    // A frame that keeps coming, however slowly, is not a stall.
+    void slowFrameIsNoStall()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        Link link(server.serverPort());
+        link.worker->setStallMs(300);
+        QSignalSpy received(link.worker, &DevDspTcpSocketThread::signal_recvMsg);
+        QSignalSpy unreadable(link.worker, &DevDspTcpSocketThread::signal_unreadable);
+        link.thread.start();
+        QTcpSocket *peer = acceptOne(server);
+        QVERIFY(peer);
+        const QByteArray frame = encodeDspFrame(QStringLiteral("{\"ops\":\"slow\"}"));
+        for (const char c : frame) {
+            peer->write(&c, 1);
+            peer->flush();
+            QTest::qWait(100);
+        }
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(unreadable.size(), 0);
+    }
+
+    // The window's drop: the state reaches unconnected, so the window's reconnection follows.
+    void dropLinkReportsUnconnected()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        Link link(server.serverPort());
+        QSignalSpy connected(link.worker, &DevDspTcpSocketThread::signal_connected);
+        QSignalSpy state(link.worker, &DevDspTcpSocketThread::signal_stateChanged);
+        link.thread.start();
+        QVERIFY(acceptOne(server));
+        QTRY_COMPARE(connected.size(), 2);
+        QMetaObject::invokeMethod(link.worker, "slot_dropLink", Qt::QueuedConnection);
+        QTRY_COMPARE(state.size(), 1);
+        QCOMPARE(state.first().first().toInt(), 0);
     }
 
     // The window's reconnection closes quietly and connects again.

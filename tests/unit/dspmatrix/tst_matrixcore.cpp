@@ -51,6 +51,7 @@ public:
     int dropEvery = 0; // 0: answer all
     bool stopped = false;
     int seen = 0;
+    MatrixBatchRunner *listener = nullptr; // told of each confirmation, as the page tells it
 
     MatrixBatchRunner::Sender sender()
     {
@@ -65,6 +66,8 @@ public:
         ++seen;
         if (stopped || !matrix || (dropEvery > 0 && seen % dropEvery == 0))
             return;
+        if (listener)
+            listener->noteReply();
         const QJsonObject req = QJsonDocument::fromJson(bytes).object();
         const int o = req.value(QLatin1String("outIndex")).toString().toInt();
         const QString ops = req.value(QLatin1String("ops")).toString();
@@ -105,6 +108,8 @@ private slots:
     void runnerConfigurationDeleted();
     void shareReplacesUnshare();
     void unshareWaitsForSharesInFlight();
+    void runnerSilentDevice_data();
+    void runnerSilentDevice();
 };
 
 void TstMatrixCore::builders_data()
@@ -503,6 +508,51 @@ void TstMatrixCore::unshareWaitsForSharesInFlight()
     QCOMPARE(dev.seen, 32);
     for (int o = 0; o < 16; ++o)
         QVERIFY2(!m.modeAt(o), qPrintable(QString::number(o)));
+}
+
+void TstMatrixCore::runnerSilentDevice_data()
+{
+    QTest::addColumn<bool>("answering");
+    QTest::newRow("silent") << false;
+    QTest::newRow("answering") << true;
+}
+
+// A pass of 40 000 requests takes at least 10 s at the 250 us pacing: a silent device ends the
+// clear as failed soon after the 300 ms silence limit, well inside the first pass. A device that
+// keeps confirming through a pass of 3600 (0.9 s) is never cut short.
+void TstMatrixCore::runnerSilentDevice()
+{
+    QFETCH(bool, answering);
+    const int size = answering ? 60 : 200;
+    MatrixNodeData m(size, size);
+    for (auto &row : m.rows())
+        for (MatrixCell &c : row)
+            c.setOn(true);
+    FakeDevice dev;
+    dev.matrix = &m;
+    dev.stopped = !answering;
+    MatrixBatchRunner runner(dev.sender(), [&m](MatrixBatch::Snapshot *s) {
+        *s = MatrixBatch::snapshotOf(m);
+        return true;
+    });
+    dev.listener = &runner;
+    runner.setSettleMs(10);
+    runner.setSilenceMs(300);
+    QSignalSpy done(&runner, &MatrixBatchRunner::signal_finished);
+    QSignalSpy sent(&runner, &MatrixBatchRunner::signal_passSent);
+    runner.start(MatrixBatch::Kind::Clear);
+    QVERIFY(done.wait(answering ? 20000 : 5000));
+    QCOMPARE(done.at(0).at(1).toBool(), answering);
+    QCOMPARE(sent.size(), 1);
+    if (answering) {
+        QVERIFY(MatrixBatch::countPass(MatrixBatch::Kind::Clear, MatrixBatch::snapshotOf(m)).complete());
+    } else {
+        QVERIFY(dev.seen < size * size);
+        QVERIFY(!runner.isRunning());
+        const int seen = dev.seen;
+        QTest::qWait(100);
+        QCOMPARE(dev.seen, seen); // nothing more goes out
+    }
 }
 
 QTEST_GUILESS_MAIN(TstMatrixCore)

@@ -178,6 +178,7 @@ void DspDiagramForm::estimateLoad()
     DiagramLoad::estimate(diyData, m_cpuUsage);
     diy_cpu->setText(DiagramLoad::cpuText(*m_cpuUsage));
     diy_cpu->resize(diy_cpu->sizeHint().width(), diy_cpu->height());
+    fitToolBar();
 }
 
 void DspDiagramForm::resetLoad()
@@ -241,10 +242,36 @@ void DspDiagramForm::on_diy_bt_clicked()
                            static_cast<QWidget *>(addAec_bt), static_cast<QWidget *>(addAuto_bt)})
             w->hide();
     }
+    fitToolBar();
     applyDiyVisibility();
     refreshChannels();
     if (m_bound)
         syncRowsToBound(false); // a kept working copy may hold more node rows
+}
+
+void DspDiagramForm::fitToolBar()
+{
+    // The tool bar's places are drawn for 1920 x 1080 and English; where a text needs more room
+    // (small screens, where fonts shrink less than sizes, or longer texts) a tool moves right of
+    // the one before it instead of covering it. Each pass starts from the drawn places.
+    const QList<QWidget *> order = {addAec_bt, addAuto_bt, diy_bt,  save_bt, revoke_bt,           diy_cpu,
+                                    diy_rb_forceadd, pb_mic, autoMixer_config_bt, aec_config_bt};
+    const int gap = px(8);
+    int right = -1;
+    for (QWidget *w : order) {
+        if (!w)
+            continue;
+        if (!w->property("toolX").isValid())
+            w->setProperty("toolX", w->x());
+        int x = w->property("toolX").toInt();
+        if (!w->isHidden() && right >= 0 && x < right + gap)
+            x = right + gap;
+        w->move(x, w->y());
+        if (!w->isHidden())
+            right = x + w->width();
+    }
+    // The force-add choice sits on the buttons' middle line.
+    diy_rb_forceadd->move(diy_rb_forceadd->x(), diy_cpu->y() + (diy_cpu->height() - diy_rb_forceadd->height()) / 2);
 }
 
 void DspDiagramForm::on_save_bt_clicked()

@@ -382,7 +382,8 @@ void DspDiagramForm::setupStyles()
                        "QPushButton:hover{background-color:rgba(22, 23, 28, 1);color:white;}"
                        "QRadioButton{color:white;}")
             .arg(diy_bt->height() / 2)
-            .arg(g6(5 * newAdjScale)));
+            // Room for the rounded ends: a text that reached into them would look cut.
+            .arg(g6(std::max(5 * newAdjScale, diy_bt->height() / 2.0))));
     for (QPushButton *b : btwidget->findChildren<QPushButton *>())
         b->resize(b->sizeHint().width(), px(30));
     gain_spinBox->setStyleSheet(
@@ -418,12 +419,14 @@ void DspDiagramForm::retranslateForm()
     for (QPushButton *b : {pb_mic, addAec_bt, addAuto_bt, diy_bt, save_bt, revoke_bt, autoMixer_config_bt,
                            aec_config_bt})
         b->resize(b->sizeHint().width(), b->height());
+    fitToolBar();
 }
 
 void DspDiagramForm::fitRevokeButton()
 {
     // Never narrower than its text: fonts do not shrink as far as sizes on small screens.
     revoke_bt->setFixedSize(qMax(g_isChinese ? px(140) : px(210), revoke_bt->sizeHint().width()), px(30));
+    fitToolBar();
 }
 
 void DspDiagramForm::hidePopups()
@@ -612,6 +615,7 @@ void DspDiagramForm::updatePaging()
     DiagramPaging paging;
     paging.inRows = ix.inputRows();
     paging.outRows = ix.outputs;
+    paging.fitRows = rowsThatFit();
     showInNum = paging.showIn();
     showOutNum = paging.showOut();
     verticalScrollBar->setVisible(paging.needsBar());
@@ -633,6 +637,16 @@ void DspDiagramForm::updatePaging()
     jump_le->setPlaceholderText(DiagramPaging::jumpPlaceholder(inputs.size()));
     jump_le->setVisible(paging.needsBar());
     jump_lab->setVisible(paging.needsBar());
+}
+
+int DspDiagramForm::rowsThatFit() const
+{
+    // A row is 55 high (no spacing): the strip's 35 and below it the 20 of its link button, which
+    // for the last row of a page the next page shows anyway.
+    const int pitch = qMax(1, int(55 * newAdjScale));
+    const int strip = int(35 * newAdjScale);
+    const int h = scrollArea->height();
+    return h < strip ? 0 : (h - strip) / pitch + 1;
 }
 
 void DspDiagramForm::onVerticalValue(int value)
@@ -710,6 +724,9 @@ void DspDiagramForm::resizeEvent(QResizeEvent *e)
     scrollArea->setGeometry(0, 52, w - 30, h - 90);
     verticalScrollBar->setGeometry(w - 24, 50, 12, h - 99);
     horScrollBar->setGeometry(29, h - 35, w - 60, 12);
+    // How many rows fit depends on the height: page again over what does not.
+    if (m_dspData)
+        updatePaging();
 }
 
 void DspDiagramForm::mouseMoveEvent(QMouseEvent *e)

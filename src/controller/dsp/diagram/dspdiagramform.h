@@ -149,6 +149,9 @@ public slots:
     void on_autoMixer_config_bt_clicked();
     void on_del_channel_bt_clicked();
 
+    // Rows whose strip is wholly visible in the scroll area (fewer than a page on a short screen).
+    int rowsThatFit() const;
+
 signals:
     void signal_changeIdStart(int idStart, int inOrOut);
     void showMatrix_signal();
@@ -180,6 +183,7 @@ private:
     void fitRevokeButton();
     bool wheelPaging(QWheelEvent *e);
     void updatePaging();
+    void fitToolBar();
     void onVerticalValue(int value);
     void updateDiyButton(bool onlineFinal);
     QString modelText(bool *known) const;

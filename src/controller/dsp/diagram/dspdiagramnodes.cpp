@@ -44,6 +44,7 @@ void DspDiagramForm::syncRowsToBound(bool showLast)
     DiagramPaging paging;
     paging.inRows = ix.inputRows();
     paging.outRows = ix.outputs;
+    paging.fitRows = rowsThatFit();
     bool added = false;
     while (inputForms.size() < paging.showIn()) {
         const int r = m_inLayout->count() - 1; // before the closing spacer

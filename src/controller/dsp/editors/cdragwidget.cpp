@@ -88,6 +88,25 @@ void CDragWidget::scaleChildren(int w, int h)
         child->setFont(font);
     }
     resize(int(w * s * 1.3), int(h * s * 1.3));
+    widenCutLabels();
+}
+
+void CDragWidget::widenCutLabels()
+{
+    // Fonts shrink less than sizes on small screens: a centred label whose text no longer fits
+    // grows about its middle, kept inside its parent.
+    for (QLabel *label : findChildren<QLabel *>()) {
+        if (!(label->alignment() & Qt::AlignHCenter) || label->text().isEmpty() || label->wordWrap() ||
+            !label->parentWidget())
+            continue;
+        const int need = label->fontMetrics().horizontalAdvance(label->text()) + 2;
+        if (need <= label->width())
+            continue;
+        const int room = label->parentWidget()->width();
+        const int width = qMin(need, room);
+        const int x = qBound(0, label->x() - (width - label->width()) / 2, room - width);
+        label->setGeometry(x, label->y(), width, label->height());
+    }
 }
 
 void CDragWidget::initLocks()

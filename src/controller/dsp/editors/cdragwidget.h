@@ -50,6 +50,7 @@ protected:
 
 private:
     void scaleChildren(int w, int h);
+    void widenCutLabels();
     void initLocks();
     void closeContent();
 

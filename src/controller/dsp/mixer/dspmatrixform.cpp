@@ -842,6 +842,9 @@ void DspMatrixForm::handleMessage(QString msg)
         return;
     const QJsonObject reply = QJsonDocument::fromJson(msg.toUtf8()).object();
     const QString ops = reply.value(QLatin1String("ops")).toString();
+    // The batch passes go on only while the device confirms.
+    if (m_runner && ops.startsWith(QLatin1String("setMatrix")))
+        m_runner->noteReply();
     // Reads and levels need the device in the registry; changes are applied regardless.
     const bool read = ops.startsWith(QLatin1String("get"));
     if (read && online() && !deviceHeld())
@@ -1066,7 +1069,7 @@ void DspMatrixForm::onBatchFinished(MatrixBatch::Kind kind, bool ok)
     if (kind == MatrixBatch::Kind::Clear || kind == MatrixBatch::Kind::Reset)
         slot_refreshBatchClearAndReset();
     if (!ok)
-        showTip(tr("设置失败"), false);
+        showTip(tr("只完成了一部分：设备没有确认全部更改"), false);
 }
 
 void DspMatrixForm::setHover(const QString &name)

@@ -132,6 +132,8 @@ void DevDspDialog::initOnlineUi(const QString &devId)
     connect(m_worker, &DevDspTcpSocketThread::signal_recvMsg, this, &DevDspDialog::handle_recvTcpMsg);
     connect(m_worker, &DevDspTcpSocketThread::signal_stateChanged, this, &DevDspDialog::tcpStateChanged);
     connect(m_worker, &DevDspTcpSocketThread::signal_sendFailed, this, &DevDspDialog::tcpSendFailed);
+    connect(m_worker, &DevDspTcpSocketThread::signal_unreadable, this, &DevDspDialog::tcpUnreadable);
+    connect(this, &DevDspDialog::signal_dropLink, m_worker, &DevDspTcpSocketThread::slot_dropLink);
     connect(this, &DevDspDialog::signal_sendTcpMsg, m_worker, &DevDspTcpSocketThread::slot_sendMsg);
     connect(this, &DevDspDialog::signal_reconnect, m_worker, &DevDspTcpSocketThread::reconnection);
     connect(m_thread, &QThread::started, m_worker, &DevDspTcpSocketThread::slot_runThread);
@@ -429,6 +431,7 @@ void DevDspDialog::tcpConnected(QString msg, bool isSucc)
     m_form.title_name_le->setText(msg);
     if (!isSucc)
         return;
+    m_linkDown = false;
     sendUdpRequest(DspRequests::getVersion());
     sendUdpRequest(DspRequests::getCustomStr());
 }
@@ -445,6 +448,7 @@ void DevDspDialog::tcpStateChanged(int state)
         return;
     if (m_loading)
         m_loading->hideLoading();
+    m_linkDown = true;
     m_form.title_name_le->setText(tr("未连接"));
     if (m_reconnectTimer)
         m_reconnectTimer->start(m_reconnectMs);
@@ -456,6 +460,39 @@ void DevDspDialog::tcpSendFailed(QString ops)
     emit signal_showDialog(tt("连接已断开，未发送", "Not connected, not sent"), false);
     m_form.pg_diagram->slot_sendFailed(ops);
     m_form.pg_program->slot_sendFailed(ops);
+}
+
+void DevDspDialog::tcpUnreadable(QString what)
+{
+    onUnreadable(what, false); // the link has already dropped the connection
+}
+
+bool DevDspDialog::isUnreadable(const QString &msg, QJsonObject *reply) const
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(msg.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return true;
+    *reply = doc.object();
+    // A configuration reply must carry an object; anything else would read as an empty one.
+    return reply->value(QLatin1String("ops")).toString() == QLatin1String("getConfig") &&
+           !reply->value(QLatin1String("config")).isObject();
+}
+
+void DevDspDialog::onUnreadable(const QString &what, bool dropLink)
+{
+    qCWarning(lcDspWindow) << "DevDspDialog: unreadable data from the DSP service:" << what;
+    // The overlay would otherwise end in "Connection timeout", which is not what happened.
+    if (m_loading)
+        m_loading->hideLoading();
+    if (!m_unreadableTold) {
+        m_unreadableTold = true;
+        emit signal_showDialog(tt("设备返回的数据无法读取", "The device answered with data that cannot be read"),
+                               false);
+    }
+    // A new connection asks for the version and then the configuration again.
+    if (dropLink && m_threadStarted)
+        emit signal_dropLink();
 }
 
 void DevDspDialog::sendTcpRequest(QString msg)
@@ -532,7 +569,11 @@ void DevDspDialog::handle_recvTcpMsg(QString msg)
     else
         qCDebug(lcDspWindow) << "DevDspDialog=>"
                              << "handle recv tcp msg: len=" << msg.size();
-    const QJsonObject reply = QJsonDocument::fromJson(msg.toUtf8()).object();
+    QJsonObject reply;
+    if (isUnreadable(msg, &reply)) {
+        onUnreadable(msg.size() <= 200 ? logSafeText(msg) : QStringLiteral("len=%1").arg(msg.size()), true);
+        return;
+    }
     if (reply.value(QLatin1String("ops")).toString() != QLatin1String("getConfig")) {
         handleDeviceMsg(msg);
         return;
@@ -571,6 +612,7 @@ void DevDspDialog::acceptConfig(const QString &msg)
         m_dspData->printData();
     const bool reload = m_configAccepted;
     m_configAccepted = true;
+    m_unreadableTold = false;
     emit signal_getConfigSucc(m_dspData);
     m_form.lab_cpuusage->show();
     if (!DspModels::usesLocalConfig(m_model)) {
@@ -665,7 +707,8 @@ void DevDspDialog::getCpuUsageTimeOut()
     if (m_silence.isSilent()) {
         setWindowTitle(m_devName + QLatin1Char(' ') + tr("(音频处理)") + QLatin1Char(' ') + tr("连接已断开"));
         m_form.title_name_le->setText(tr("连接已断开"));
-    } else {
+    } else if (!m_linkDown) {
+        // While the link is down its "未连接" stays: replies by UDP do not bring the link back.
         m_form.title_name_le->clear();
     }
     const QByteArray bytes = DspRequests::getCpuUsage().toUtf8();

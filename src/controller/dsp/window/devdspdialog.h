@@ -57,6 +57,8 @@ signals:
     void signal_customControl(QString text = QString());
     void signal_reconnect(uint32_t ip);
     void signal_showDialog(QString str, bool flag);
+    // Asks the link to close the connection; the usual reconnection follows.
+    void signal_dropLink();
 
 public slots:
     void tcpConnected(QString msg, bool isSucc);
@@ -64,6 +66,8 @@ public slots:
     void tcpStateChanged(int state);
     // A request the link could not send: tells the user and the pages waiting for its reply.
     void tcpSendFailed(QString ops);
+    // The device sent what cannot be read (bad frame, bad text, not a configuration).
+    void tcpUnreadable(QString what);
     void sendTcpRequest(QString msg);
     void sendUdpRequest(QString msg);
     void sendUdpRequest(QString msg, int port);
@@ -95,6 +99,9 @@ private:
     void startLocalConfig(const s_dev_detail &record);
     void acceptConfig(const QString &msg);
     void refuseConfig();
+    // Data of the link that cannot be read: told once, and the link starts afresh.
+    void onUnreadable(const QString &what, bool dropLink);
+    bool isUnreadable(const QString &msg, QJsonObject *reply) const;
     void onVersionReply(const QJsonObject &reply);
     void onCustomStrReply(const QJsonObject &reply);
     void onCpuUsageReply(const QJsonObject &reply);
@@ -123,6 +130,8 @@ private:
     QString m_model;
     bool m_configAccepted = false;
     int m_reconnectMs = 5000;
+    bool m_linkDown = false;       // "未连接" stands until the link is back
+    bool m_unreadableTold = false; // once until a configuration is accepted
     DspCpuUsage m_cpuUsage;
     QHash<QString, ReplyHandler> m_replyHandlers;
 };

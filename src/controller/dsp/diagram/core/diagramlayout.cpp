@@ -49,9 +49,14 @@ int DiagramPaging::showOut() const
     return std::min(outRows, kPageRows);
 }
 
+int DiagramPaging::pageRows() const
+{
+    return std::clamp(fitRows, 1, kPageRows);
+}
+
 int DiagramPaging::maximum() const
 {
-    return needsBar() ? std::max(inRows, outRows) - kPageRows : 0;
+    return needsBar() ? std::max(inRows, outRows) - pageRows() : 0;
 }
 
 double DiagramPaging::handleLength(int barHeight) const
@@ -59,7 +64,7 @@ double DiagramPaging::handleLength(int barHeight) const
     const int rows = std::max(inRows, outRows);
     if (rows <= 0)
         return 50.0;
-    return double(showIn()) / double(rows) * barHeight + 50.0;
+    return double(std::min(showIn(), pageRows())) / double(rows) * barHeight + 50.0;
 }
 
 bool DiagramPaging::wheel(int idStart, int maximum, int delta, int *next)

@@ -26,17 +26,22 @@ struct DiagramIndex
     bool validOutput(int index) const { return index >= 0 && index < outputs; }
 };
 
-// Paging over at most kPageRows rows per column.
+// Paging over at most kPageRows rows per column. On a short screen fewer rows fit the page
+// (fitRows); the bar then pages over what does not fit, so that the last row can still be
+// reached.
 struct DiagramPaging
 {
     static constexpr int kPageRows = 14;
 
     int inRows = 0;
     int outRows = 0;
+    int fitRows = kPageRows;
 
     int showIn() const;
     int showOut() const;
-    bool needsBar() const { return inRows > kPageRows || outRows > kPageRows; }
+    // The rows wholly visible at once: fitRows within 1 to kPageRows.
+    int pageRows() const;
+    bool needsBar() const { return inRows > pageRows() || outRows > pageRows(); }
     // The vertical bar's maximum (0 without a bar).
     int maximum() const;
     // Length of the bar's handle for a bar of barHeight pixels; 50 when there are no rows.

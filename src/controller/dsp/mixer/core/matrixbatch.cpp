@@ -17,34 +17,80 @@ Snapshot snapshotOf(const MatrixNodeData &matrix)
     return Snapshot{matrix.rows(), matrix.getModeList()};
 }
 
-Pass makePass(Kind kind, const Snapshot &snap)
+namespace {
+
+// Walks the items of a pass in order; item(o, i, ok) for crosspoints, item(o, -1, ok) for outputs.
+template<class F>
+void visit(Kind kind, const Snapshot &snap, F item)
 {
-    Pass pass;
     if (kind == Kind::Share || kind == Kind::Unshare) {
         const bool wanted = kind == Kind::Share;
-        pass.total = snap.modes.size();
-        for (int o = 0; o < snap.modes.size(); ++o) {
-            if (snap.modes.at(o) == wanted)
-                ++pass.done;
-            else
-                pass.requests << makeSetMatrixModeMsg(o, wanted);
-        }
-        return pass;
+        for (int o = 0; o < snap.modes.size(); ++o)
+            if (!item(o, -1, snap.modes.at(o) == wanted))
+                return;
+        return;
     }
     for (int o = 0; o < snap.rows.size(); ++o) {
         const QVector<MatrixCell> &row = snap.rows.at(o);
-        pass.total += row.size();
         for (int i = 0; i < row.size(); ++i) {
             const MatrixCell &c = row.at(i);
-            const bool ok = kind == Kind::Clear ? !c.isOn() : c.getGainDb() == 0.0f;
-            if (ok)
-                ++pass.done;
-            else if (kind == Kind::Clear)
-                pass.requests << makeSetMatrixMuteMsg(o, i, true, true);
-            else
-                pass.requests << makeSetMatrixGainMsg(o, i, 0, true);
+            if (!item(o, i, kind == Kind::Clear ? !c.isOn() : c.getGainDb() == 0.0f))
+                return;
         }
     }
+}
+
+QString requestOf(Kind kind, int o, int i)
+{
+    switch (kind) {
+    case Kind::Share:
+        return makeSetMatrixModeMsg(o, true);
+    case Kind::Unshare:
+        return makeSetMatrixModeMsg(o, false);
+    case Kind::Clear:
+        return makeSetMatrixMuteMsg(o, i, true, true);
+    case Kind::Reset:
+        break;
+    }
+    return makeSetMatrixGainMsg(o, i, 0, true);
+}
+
+} // namespace
+
+Count countPass(Kind kind, const Snapshot &snap)
+{
+    Count count;
+    visit(kind, snap, [&count](int, int, bool ok) {
+        ++count.total;
+        if (ok)
+            ++count.done;
+        return true;
+    });
+    return count;
+}
+
+int sendPass(Kind kind, const Snapshot &snap, const std::function<bool(const QString &)> &send)
+{
+    int sent = 0;
+    visit(kind, snap, [&](int o, int i, bool ok) {
+        if (ok)
+            return true;
+        ++sent;
+        return send(requestOf(kind, o, i));
+    });
+    return sent;
+}
+
+Pass makePass(Kind kind, const Snapshot &snap)
+{
+    Pass pass;
+    const Count count = countPass(kind, snap);
+    pass.done = count.done;
+    pass.total = count.total;
+    sendPass(kind, snap, [&pass](const QString &request) {
+        pass.requests << request;
+        return true;
+    });
     return pass;
 }
 
@@ -67,6 +113,23 @@ MatrixBatchRunner::MatrixBatchRunner(Sender sender, SnapshotFn snapshot, QObject
     , m_snapshot(std::move(snapshot))
 {
     qRegisterMetaType<MatrixBatch::Kind>();
+    m_watchdog = new QTimer(this);
+    m_watchdog->setInterval(250);
+    connect(m_watchdog, &QTimer::timeout, this, &MatrixBatchRunner::checkSilence);
+}
+
+void MatrixBatchRunner::noteReply()
+{
+    m_sinceHeard.restart();
+}
+
+void MatrixBatchRunner::checkSilence()
+{
+    if (!m_watcher || m_silenceMs <= 0 || m_sinceHeard.elapsed() <= m_silenceMs)
+        return;
+    qCWarning(lcDspMatrix) << "matrix batch ended: no confirmation for" << m_sinceHeard.elapsed() << "ms";
+    abortTask();
+    finish(false);
 }
 
 MatrixBatchRunner::~MatrixBatchRunner()
@@ -110,6 +173,7 @@ void MatrixBatchRunner::stop()
 void MatrixBatchRunner::abortTask()
 {
     ++m_generation; // settle timers of the old operation find a newer generation and do nothing
+    m_watchdog->stop();
     if (m_abort)
         m_abort->store(true);
     if (m_watcher) {
@@ -152,7 +216,8 @@ void MatrixBatchRunner::nextPass()
         finish(false);
         return;
     }
-    const MatrixBatch::Pass pass = MatrixBatch::makePass(m_kind, snap);
+    // Counting reads flags only (a few ms at 2048 x 2048); the texts are made by the pool task.
+    const MatrixBatch::Count pass = MatrixBatch::countPass(m_kind, snap);
     if (pass.complete()) {
         finish(true);
         return;
@@ -169,28 +234,32 @@ void MatrixBatchRunner::nextPass()
     m_abort = std::make_shared<std::atomic_bool>(false);
     const std::shared_ptr<std::atomic_bool> abort = m_abort;
     const Sender sender = m_sender;
-    const QStringList requests = pass.requests;
     const int pacing = m_pacingUs;
+    const Kind kind = m_kind;
     m_watcher = new QFutureWatcher<void>(this);
     connect(m_watcher, &QFutureWatcher<void>::finished, this, &MatrixBatchRunner::onPassSent);
-    m_watcher->setFuture(QtConcurrent::run([abort, sender, requests, pacing]() {
+    m_watcher->setFuture(QtConcurrent::run([abort, sender, snap, kind, pacing]() {
         QElapsedTimer clock;
-        for (const QString &req : requests) {
+        MatrixBatch::sendPass(kind, snap, [&](const QString &req) {
             if (abort->load())
-                return;
+                return false;
             sender(req.toUtf8());
             clock.start();
             while (clock.nsecsElapsed() < qint64(pacing) * 1000) {
                 if (abort->load())
-                    return;
+                    return false;
             }
-        }
+            return true;
+        });
     }));
-    emit signal_passSent(m_kind, pass.requests.size());
+    m_sinceHeard.start();
+    m_watchdog->start();
+    emit signal_passSent(m_kind, pass.total - pass.done);
 }
 
 void MatrixBatchRunner::onPassSent()
 {
+    m_watchdog->stop();
     if (m_watcher) {
         m_watcher->deleteLater();
         m_watcher = nullptr;

@@ -3,10 +3,12 @@
 #include "dsp/model/matrixnodedata.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -15,6 +17,8 @@
 // The whole-matrix operations of the matrix page: clear all routes, reset all gains, share and
 // unshare every output's gain. Each pass compares a snapshot of the crosspoints with the wanted
 // state and requests what is not there yet; passes repeat until the device has confirmed all.
+// A snapshot shares the matrix's data (implicit sharing), so taking one costs nothing however
+// large the matrix; the GUI thread's later changes detach from it row by row.
 namespace MatrixBatch {
 
 enum class Kind { Clear, Reset, Share, Unshare };
@@ -27,25 +31,45 @@ struct Snapshot
 
 Snapshot snapshotOf(const MatrixNodeData &matrix);
 
-struct Pass
+struct Count
 {
-    QStringList requests;
     int done = 0;  // items already in the wanted state
-    int total = 0; // items the pass looked at
+    int total = 0; // items the pass looks at
     bool complete() const { return done == total; }
 };
 
-// One pass: outputs in order, inputs in order within an output.
+// How far the snapshot is from the wanted state (no texts are made).
+Count countPass(Kind kind, const Snapshot &snap);
+
+// Builds the request of every item not in the wanted state, one at a time, just before handing
+// it to send: outputs in order, inputs in order within an output. A false from send stops the
+// pass. Returns the number of requests handed over.
+int sendPass(Kind kind, const Snapshot &snap, const std::function<bool(const QString &)> &send);
+
+struct Pass
+{
+    QStringList requests;
+    int done = 0;
+    int total = 0;
+    bool complete() const { return done == total; }
+};
+
+// The whole pass as a list; for small matrices and tests only (a 2048 x 2048 clear would hold
+// four million texts).
 Pass makePass(Kind kind, const Snapshot &snap);
 
 } // namespace MatrixBatch
 
 Q_DECLARE_METATYPE(MatrixBatch::Kind)
 
-// Runs the passes. The sending runs on the global thread pool from a list made in the runner's
-// thread, so the pool never touches the configuration; the runner takes a fresh snapshot after
-// each pass has settled. A pass that brings no progress for maxIdlePasses passes in a row ends
-// the operation as failed (replies stopped); stop() ends everything before the configuration goes.
+// Runs the passes. The sending runs on the global thread pool over a snapshot taken in the
+// runner's thread, so the pool never touches the configuration; the runner takes a fresh snapshot
+// after each pass has settled. The operation ends as failed (only partly done) when
+// - maxIdlePasses passes in a row bring no progress (replies stopped or refused), or
+// - a pass has been sending for silenceMs without a single confirmation (noteReply) since it
+//   started or since the last one: a silent device ends a batch within about silenceMs plus a
+//   watchdog tick (3.25 s by default) instead of after several passes of millions of requests.
+// stop() ends everything before the configuration goes.
 class MatrixBatchRunner : public QObject
 {
     Q_OBJECT
@@ -71,6 +95,10 @@ public:
     void setPacingMicros(int us) { m_pacingUs = us; }
     void setSettleMs(int ms) { m_settleMs = ms; }
     void setMaxIdlePasses(int n) { m_maxIdle = n; }
+    void setSilenceMs(int ms) { m_silenceMs = ms; }
+
+    // A confirmation of a matrix change arrived (whatever its result): the device is listening.
+    void noteReply();
 
 signals:
     // ok false: replies stopped coming or the configuration went away.
@@ -84,6 +112,7 @@ private:
     void onPassSent();
     void finish(bool ok);
     void abortTask();
+    void checkSilence();
 
     Sender m_sender;
     SnapshotFn m_snapshot;
@@ -96,6 +125,9 @@ private:
     int m_pacingUs = 250;
     int m_settleMs = 300;
     int m_maxIdle = 5;
+    int m_silenceMs = 3000;
+    QElapsedTimer m_sinceHeard; // restarted at each pass start and each confirmation
+    QTimer *m_watchdog = nullptr;
     std::shared_ptr<std::atomic_bool> m_abort;
     QFutureWatcher<void> *m_watcher = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcDspLink, "tl.dsp.link")
 
@@ -72,9 +73,13 @@ void DevDspTcpSocketThread::slot_runThread()
     if (m_socket)
         return;
     m_socket = new QTcpSocket;
+    m_stallTimer = new QTimer(this);
+    m_stallTimer->setSingleShot(true);
+    connect(m_stallTimer, &QTimer::timeout, this, &DevDspTcpSocketThread::onStall);
     emit signal_connected(connectingText(), false);
     connect(m_socket, &QTcpSocket::connected, this, [this] {
         m_reader.reset();
+        m_stallTimer->stop();
         emit signal_connected(connectingText(), true);
     });
     connect(m_socket, &QTcpSocket::disconnected, this, [this] { emit signal_disconnected(); });
@@ -92,6 +97,7 @@ void DevDspTcpSocketThread::connectNow()
         return;
     }
     m_reader.reset();
+    m_stallTimer->stop();
     m_socket->connectToHost(QHostAddress(m_ip).toString(), quint16(m_port), QIODevice::ReadWrite,
                             QAbstractSocket::AnyIPProtocol);
 }
@@ -125,9 +131,45 @@ void DevDspTcpSocketThread::slot_readyData()
     }
     if (status == DspFrameReader::Status::BadLength) {
         qCWarning(lcDspLink) << "tcp 读取数据，解析长度错误 " << bad << "- dropping the connection";
-        // Unconnected state follows and starts the window's reconnection.
-        m_socket->abort();
+        dropUnreadable(QStringLiteral("frame length %1").arg(bad));
+        return;
     }
+    if (status == DspFrameReader::Status::BadText) {
+        dropUnreadable(QStringLiteral("frame text is not UTF-8"));
+        return;
+    }
+    // A started frame must keep coming; one that stops would hold the link for ever.
+    if (m_reader.pending() > 0)
+        m_stallTimer->start(m_stallMs);
+    else
+        m_stallTimer->stop();
+}
+
+void DevDspTcpSocketThread::onStall()
+{
+    if (!m_socket || m_reader.pending() == 0)
+        return;
+    qCWarning(lcDspLink) << "tcp frame stalled with" << m_reader.pending() << "bytes for" << m_stallMs
+                         << "ms - dropping the connection";
+    dropUnreadable(QStringLiteral("frame stalled after %1 bytes").arg(m_reader.pending()));
+}
+
+void DevDspTcpSocketThread::dropUnreadable(const QString &what)
+{
+    m_stallTimer->stop();
+    m_reader.reset();
+    emit signal_unreadable(what);
+    // Unconnected state follows and starts the window's reconnection.
+    m_socket->abort();
+}
+
+void DevDspTcpSocketThread::slot_dropLink()
+{
+    if (!m_socket)
+        return;
+    m_stallTimer->stop();
+    m_reader.reset();
+    m_socket->abort();
 }
 
 void DevDspTcpSocketThread::slot_stateChanged(QAbstractSocket::SocketState state)

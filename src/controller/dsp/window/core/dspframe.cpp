@@ -1,5 +1,7 @@
 #include "dspframe.h"
 
+#include <QTextCodec>
+
 namespace {
 
 constexpr int kHeaderBytes = 4;
@@ -42,8 +44,16 @@ DspFrameReader::Status DspFrameReader::feed(const QByteArray &chunk, QStringList
         }
         if (m_buffer.size() - m_offset - kHeaderBytes < length)
             break;
+        // Strict decoding: a lenient one would hand on replacement characters as if read.
+        QTextCodec::ConverterState state;
+        const QString text = QTextCodec::codecForMib(106)->toUnicode(m_buffer.constData() + m_offset + kHeaderBytes,
+                                                                     length, &state);
+        if (state.invalidChars > 0 || state.remainingChars > 0) {
+            reset();
+            return Status::BadText;
+        }
         if (frames)
-            frames->append(QString::fromUtf8(m_buffer.constData() + m_offset + kHeaderBytes, length));
+            frames->append(text);
         m_offset += kHeaderBytes + length;
     }
     // Drop what was used once per chunk, so a large frame arriving in many chunks is not moved

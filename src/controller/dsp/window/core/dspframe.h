@@ -23,11 +23,13 @@ public:
     enum class Status {
         Ok,        // everything consumed; frames may have been completed
         BadLength, // a header announced 0 or less, or more than kMaxPayload: the stream is lost
+        BadText,   // a whole frame was not UTF-8: it is not handed on, and the peer can't be trusted
     };
 
     // Appends chunk and appends every completed payload to frames. After BadLength the reader
     // holds nothing; badLength (when given) receives the announced length. The caller drops the
-    // connection then: nothing after a bad header can be trusted.
+    // connection then: nothing after a bad header can be trusted. BadText: the frames before the
+    // bad one are in frames, the reader holds nothing.
     Status feed(const QByteArray &chunk, QStringList *frames, qint32 *badLength = nullptr);
     // Forgets any partial frame (a new connection starts at a header).
     void reset();
