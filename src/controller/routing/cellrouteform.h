@@ -126,6 +126,7 @@ private:
     void setupCompleter(QCompleter *&completer, QLineEdit *edit);
 
     GridSource currentSource() const;
+    int wholeRows(int height) const;
     void buildTxHeaders();
     void buildRxHeaders();
     void fillButton(QPushButton *button, const RouteHeader &header, bool tx);

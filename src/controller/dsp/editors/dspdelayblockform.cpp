@@ -42,11 +42,12 @@ DspDelayBlockForm::DspDelayBlockForm(QWidget *parent, CDeviceDspData *data, int 
     slider->setCursor(Qt::PointingHandCursor);
     const long g = std::lround(newAdjScale * 5 * 1.3);
     const long h = std::lround(newAdjScale * 10 * 1.3);
+    // No side margins on the handle: at 0 and at the end it stays whole inside its groove.
     slider->setStyleSheet(
         QStringLiteral(
             "QSlider{border:none;}QSlider::groove:horizontal {border:none;height: %1px;margin: 0px "
             "0;left: 5px; right: 5px;}\nQSlider::handle:horizontal {border: 2px ;border-image: "
-            "url(:/pic/hor_sld_handle.png);width: %2px;margin: -4px -7px -4px -7px;}"
+            "url(:/pic/hor_sld_handle.png);width: %2px;margin: -4px 0px -4px 0px;}"
             "QSlider::add-page:horizontal {background-color: rgba(38,37,46, 1);}"
             "QSlider::sub-page:horizontal {background-color:#3f51b5;}")
             .arg(g)
