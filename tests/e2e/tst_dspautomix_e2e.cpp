@@ -25,6 +25,7 @@
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "dspwindowbed.h"
+#include "showntexts.h"
 #include "mainwindow.h"
 #include "modalcatcher.h"
 #include "shell/managerbt.h"
@@ -327,6 +328,29 @@ private slots:
         QCOMPARE(catcher.boxes.last(), translated("MicControlDialog", "提示") + QLatin1Char('|') +
                                            translated("MicControlDialog", "保存失败"));
         dialog->hide();
+    }
+
+    // In Chinese the editor and its channel selection show Chinese texts, not English ones.
+    void noEnglishInChinese()
+    {
+        closeWindow();
+        DspWindowBed::setLanguage(m_window, true);
+        DspDiagramForm *page = diagram();
+        QVERIFY(page);
+        const auto given = ShownTexts::simulatorNames({kDev, QStringLiteral("kvr208")});
+        DspAutomixForm *editor = openEditor(page);
+        QTest::qWait(500);
+        QStringList left = ShownTexts::latinTexts(given);
+        editor->pb_setchannels->click();
+        QVERIFY(editor->wid_setchannels->isVisible());
+        left += ShownTexts::latinTexts(given);
+        editor->pb_cancel->click();
+        emit page->signal_closeall();
+        closeWindow();
+        DspWindowBed::setLanguage(m_window, false);
+        for (const QString &t : left)
+            qWarning().noquote() << t;
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
     }
 
     void screenshotAutomixAndMic()

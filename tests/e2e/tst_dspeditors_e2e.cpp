@@ -30,6 +30,7 @@
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "dspwindowbed.h"
+#include "showntexts.h"
 #include "mainwindow.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
@@ -284,6 +285,28 @@ private slots:
         QCOMPARE(toast(page), translated("DspBlockBaseForm", "Cpu is up limit, please reduce functions"));
         QTest::qWait(300);
         QVERIFY(received("setBorderProcBypass", QStringLiteral("bf_in_ch_3_1")).isEmpty());
+    }
+
+    // In Chinese each editor shows Chinese texts; only units and kept terms stay as they are.
+    void editorsShowNoEnglishInChinese()
+    {
+        closeWindow();
+        DspWindowBed::setLanguage(m_window, true);
+        DspDiagramForm *page = diagram();
+        QVERIFY(page);
+        QStringList left;
+        for (int b = 0; b < 4; ++b) {
+            emit page->signal_closeall();
+            QVERIFY(DspWindowBed::openBlockEditor<QWidget>(page, 0, b, QString(), true));
+            QTest::qWait(300);
+            left += ShownTexts::latinTexts(ShownTexts::simulatorNames({kDev, QStringLiteral("kvr208")}));
+        }
+        emit page->signal_closeall();
+        closeWindow();
+        DspWindowBed::setLanguage(m_window, false);
+        for (const QString &t : left)
+            qWarning().noquote() << t;
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
     }
 
     void screenshotEditors()

@@ -5,7 +5,8 @@
 //
 // Run by tests/tools/tour.sh under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb
 // (TL_SCREEN applies the program's scaling for that screen); without them the picture cases skip
-// and the test checks only that switching the language with windows open leaves no Chinese text.
+// and the test checks that each language shows only its own texts: switching to English with
+// windows open leaves no Chinese text, and in Chinese no text is left in English.
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
@@ -14,6 +15,8 @@
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
 #include "devicewindow/devwin.h"
+#include "dsp/diagram/dspdiagramform.h"
+#include "dsp/editors/cdragwidget.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "ipaddr.h"
@@ -22,6 +25,7 @@
 #include "shell/appstartup.h"
 #include "shell/managerbt.h"
 #include "shell/topmenuform.h"
+#include "showntexts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -87,6 +91,17 @@ QStringList shownChineseTexts()
         }
     }
     return found;
+}
+
+// Names and values the simulated devices give, which the program shows as they come: ids, names,
+// models and the simulator's channel and group names.
+bool isDeviceText(const QString &text)
+{
+    static const auto given = ShownTexts::simulatorNames(
+        {kDsp, kPlain, kHost, kHostUnit, kSecond, kSecondUnit, QStringLiteral("Stage box"),
+         QStringLiteral("Wall panel"), QStringLiteral("Matrix host"), QStringLiteral("Amplifier"),
+         QStringLiteral("kvr232"), QStringLiteral("pyx2"), QStringLiteral("q128c0d"), QStringLiteral("kvr1616p")});
+    return given(text);
 }
 
 } // namespace
@@ -171,6 +186,9 @@ private slots:
         CanSwitchLanguage = true;
         CanShowVolume = true;
         m_window = new MainWindow;
+        // As the program starts it: frameless, its title (the configured product name) not drawn.
+        m_window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
+                                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
         m_window->show();
         QVERIFY(DevsimRun::waitFor(
             [] {
@@ -318,6 +336,71 @@ private slots:
         for (const QString &t : left)
             qWarning().noquote() << t;
         form.pb_diagram->click();
+        dsp->close();
+        closeDevWin(kDsp);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    }
+
+    // In Chinese, every window the tour opens shows no text made only of English words but the
+    // terms every language keeps and what the devices named themselves.
+    void chineseShowsNoEnglish()
+    {
+        setLanguage(true);
+        QStringList left;
+        const auto look = [&](const QString &where) {
+            QTest::qWait(1200);
+            for (const QString &t : ShownTexts::latinTexts(isDeviceText))
+                left << where + QStringLiteral(": ") + t;
+        };
+        const char *const pages[] = {"pbRoute", "pbClock", "pbNetwork", "pbVolume"};
+        for (const char *page : pages) {
+            if (auto *b = m_window->topMenuForm()->findChild<QPushButton *>(QLatin1String(page)))
+                b->click();
+            look(QLatin1String(page));
+        }
+        if (auto *b = m_window->topMenuForm()->findChild<QPushButton *>(QStringLiteral("pbRoute")))
+            b->click();
+        for (const Family &f : kFamilies) {
+            m_window->slot_showDevWindow(f.devId);
+            QPointer<DevWin> win = m_window->devWindow(f.devId);
+            QVERIFY(win);
+            DeviceWindow *dw = win->deviceWindow();
+            for (QAbstractButton *b : dw->pageButtons()->buttons()) {
+                const int id = dw->pageButtons()->id(b);
+                if (id == 3 || id == 7 || !b->isVisible() || !b->isEnabled())
+                    continue;
+                b->click();
+                look(QLatin1String(f.tag) + QLatin1Char(' ') + b->objectName());
+            }
+            dw->pageButtons()->button(0)->click();
+            if (f.devId != kDsp)
+                closeDevWin(f.devId);
+        }
+        DeviceWindow *dw = m_window->devWindow(kDsp)->deviceWindow();
+        QVERIFY(DevsimRun::waitFor([&] { return dw->form().dsp_bt->isVisible(); }, 10000));
+        dw->form().dsp_bt->click();
+        QPointer<DevDspDialog> dsp = dw->dspWindow();
+        QVERIFY(dsp);
+        QVERIFY(DevsimRun::waitFor([&] { return !dsp->form().lab_cpuusage->text().isEmpty(); }, 10000));
+        DevDspDialogForm &form = dsp->form();
+        for (QPushButton *page : {form.pb_channelvoice, form.pb_matrix, form.pb_program, form.pb_diagram}) {
+            page->click();
+            look(page->objectName());
+        }
+        // The block editors of the first input, each alone in its frame.
+        DspDiagramForm *diagram = form.pg_diagram;
+        if (!diagram->inputBlockBts.isEmpty()) {
+            for (QPushButton *block : diagram->inputBlockBts.at(0)) {
+                emit diagram->signal_closeall();
+                block->click();
+                block->click();
+                if (DevsimRun::waitFor([&] { return !dsp->findChildren<CDragWidget *>().isEmpty(); }, 3000))
+                    look(QStringLiteral("editor ") + block->objectName());
+            }
+            emit diagram->signal_closeall();
+        }
+        for (const QString &t : left)
+            qWarning().noquote() << t;
         dsp->close();
         closeDevWin(kDsp);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));

@@ -80,11 +80,87 @@
     </message>
     <message>
         <source>Tips</source>
-        <translation>Tips</translation>
+        <translation>提示</translation>
     </message>
     <message>
         <source>最多选择%1个通道</source>
         <translation>最多选择%1个通道</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Conform</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Selected Channels:</source>
+        <translation>已选通道：</translation>
+    </message>
+    <message>
+        <source>SetChannels</source>
+        <translation>设置通道</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>模式：</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>共享</translation>
+    </message>
+    <message>
+        <source>Gate</source>
+        <translation>门限</translation>
+    </message>
+    <message>
+        <source>Slope:</source>
+        <translation>斜率：</translation>
+    </message>
+    <message>
+        <source>ChNumLimit:</source>
+        <translation>通道上限：</translation>
+    </message>
+    <message>
+        <source>NomAttenuate:</source>
+        <translation>NOM衰减：</translation>
+    </message>
+    <message>
+        <source>LeaveLastOn:</source>
+        <translation>末路常开：</translation>
+    </message>
+    <message>
+        <source>DuckDb:</source>
+        <translation>闪避深度：</translation>
+    </message>
+    <message>
+        <source>DuckAttackMs:</source>
+        <translation>闪避启动：</translation>
+    </message>
+    <message>
+        <source>DuckReleaseMs:</source>
+        <translation>闪避释放：</translation>
+    </message>
+    <message>
+        <source>DecayDb:</source>
+        <translation>衰减深度：</translation>
+    </message>
+    <message>
+        <source>TrigDb:</source>
+        <translation>触发电平：</translation>
+    </message>
+    <message>
+        <source>HoldMs:</source>
+        <translation>保持时间：</translation>
+    </message>
+    <message>
+        <source>AttackMs:</source>
+        <translation>启动时间：</translation>
+    </message>
+    <message>
+        <source>ReleaseMs:</source>
+        <translation>释放时间：</translation>
     </message>
 </context>
 <context>

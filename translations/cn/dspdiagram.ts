@@ -241,6 +241,10 @@
         <source>DUCKER</source>
         <translation>DUCKER</translation>
     </message>
+    <message>
+        <source>Matrix</source>
+        <translation>矩阵</translation>
+    </message>
 </context>
 <context>
     <name>FormSendList</name>

@@ -7,6 +7,10 @@
         <source>Control is locked</source>
         <translation>控制功能已上锁</translation>
     </message>
+    <message>
+        <source>BYPASS</source>
+        <translation>旁路</translation>
+    </message>
 </context>
 <context>
     <name>DspFbeForm</name>
@@ -26,6 +30,10 @@
         <source>Set Failed!</source>
         <translation>设置失败！</translation>
     </message>
+    <message>
+        <source>FeedbackEliminator</source>
+        <translation>反馈抑制</translation>
+    </message>
 </context>
 <context>
     <name>DspNoisegateForm</name>
@@ -36,6 +44,18 @@
     <message>
         <source>已关闭</source>
         <translation>已关闭</translation>
+    </message>
+    <message>
+        <source>Threshold</source>
+        <translation>阈值</translation>
+    </message>
+    <message>
+        <source>OpenTime</source>
+        <translation>开启时间</translation>
+    </message>
+    <message>
+        <source>CloseTime</source>
+        <translation>关闭时间</translation>
     </message>
 </context>
 <context>
@@ -63,6 +83,33 @@
     <message>
         <source>音量:</source>
         <translation>音量:</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>音量</translation>
+    </message>
+</context>
+<context>
+    <name>DspDelayBlockForm</name>
+    <message>
+        <source>Delay</source>
+        <translation>延时</translation>
+    </message>
+    <message>
+        <source>Sample Dots</source>
+        <translation>采样点</translation>
+    </message>
+    <message>
+        <source>Milli Seconds</source>
+        <translation>毫秒</translation>
+    </message>
+    <message>
+        <source>Meter</source>
+        <translation>米</translation>
+    </message>
+    <message>
+        <source>Feet</source>
+        <translation>英尺</translation>
     </message>
 </context>
 </TS>

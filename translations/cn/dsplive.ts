@@ -24,39 +24,39 @@
     <name>DspDiagramForm</name>
     <message>
         <source>-NoiseGate</source>
-        <translation>-NoiseGate</translation>
+        <translation>-噪声门</translation>
     </message>
     <message>
         <source>-EQ &amp; Xover</source>
-        <translation>-EQ &amp; Xover</translation>
+        <translation>-均衡与分频</translation>
     </message>
     <message>
         <source>-Delay</source>
-        <translation>-Delay</translation>
+        <translation>-延时</translation>
     </message>
     <message>
         <source>-Fbe</source>
-        <translation>-Fbe</translation>
+        <translation>-反馈抑制</translation>
     </message>
     <message>
         <source>-Compress</source>
-        <translation>-Compress</translation>
+        <translation>-压缩器</translation>
     </message>
     <message>
         <source>-Limit</source>
-        <translation>-Limit</translation>
+        <translation>-限幅器</translation>
     </message>
     <message>
         <source>-Fir</source>
-        <translation>-Fir</translation>
+        <translation>-FIR</translation>
     </message>
     <message>
         <source>-SignalGen</source>
-        <translation>-SignalGen</translation>
+        <translation>-信号发生器</translation>
     </message>
     <message>
         <source>-Expand</source>
-        <translation>-Expand</translation>
+        <translation>-扩展器</translation>
     </message>
     <message>
         <source>-AEC</source>
@@ -64,7 +64,7 @@
     </message>
     <message>
         <source>-Ducker</source>
-        <translation>-Ducker</translation>
+        <translation>-闪避器</translation>
     </message>
     <message>
         <source>复制成功</source>

@@ -86,6 +86,82 @@
         <source>最多选择%1个通道</source>
         <translation>Select at most %1 channels</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Conform</source>
+        <translation>Conform</translation>
+    </message>
+    <message>
+        <source>Selected Channels:</source>
+        <translation>Selected Channels:</translation>
+    </message>
+    <message>
+        <source>SetChannels</source>
+        <translation>SetChannels</translation>
+    </message>
+    <message>
+        <source>Mode:</source>
+        <translation>Mode:</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>Gate</source>
+        <translation>Gate</translation>
+    </message>
+    <message>
+        <source>Slope:</source>
+        <translation>Slope:</translation>
+    </message>
+    <message>
+        <source>ChNumLimit:</source>
+        <translation>ChNumLimit:</translation>
+    </message>
+    <message>
+        <source>NomAttenuate:</source>
+        <translation>NomAttenuate:</translation>
+    </message>
+    <message>
+        <source>LeaveLastOn:</source>
+        <translation>LeaveLastOn:</translation>
+    </message>
+    <message>
+        <source>DuckDb:</source>
+        <translation>DuckDb:</translation>
+    </message>
+    <message>
+        <source>DuckAttackMs:</source>
+        <translation>DuckAttackMs:</translation>
+    </message>
+    <message>
+        <source>DuckReleaseMs:</source>
+        <translation>DuckReleaseMs:</translation>
+    </message>
+    <message>
+        <source>DecayDb:</source>
+        <translation>DecayDb:</translation>
+    </message>
+    <message>
+        <source>TrigDb:</source>
+        <translation>TrigDb:</translation>
+    </message>
+    <message>
+        <source>HoldMs:</source>
+        <translation>HoldMs:</translation>
+    </message>
+    <message>
+        <source>AttackMs:</source>
+        <translation>AttackMs:</translation>
+    </message>
+    <message>
+        <source>ReleaseMs:</source>
+        <translation>ReleaseMs:</translation>
+    </message>
 </context>
 <context>
     <name>MicControlDialog</name>

@@ -241,6 +241,10 @@
         <source>DUCKER</source>
         <translation>DUCKER</translation>
     </message>
+    <message>
+        <source>Matrix</source>
+        <translation>Matrix</translation>
+    </message>
 </context>
 <context>
     <name>FormSendList</name>

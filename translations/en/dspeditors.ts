@@ -7,6 +7,10 @@
         <source>Control is locked</source>
         <translation>Control is locked</translation>
     </message>
+    <message>
+        <source>BYPASS</source>
+        <translation>BYPASS</translation>
+    </message>
 </context>
 <context>
     <name>DspFbeForm</name>
@@ -26,6 +30,10 @@
         <source>Set Failed!</source>
         <translation>Set Failed!</translation>
     </message>
+    <message>
+        <source>FeedbackEliminator</source>
+        <translation>FeedbackEliminator</translation>
+    </message>
 </context>
 <context>
     <name>DspNoisegateForm</name>
@@ -36,6 +44,18 @@
     <message>
         <source>已关闭</source>
         <translation>Closed</translation>
+    </message>
+    <message>
+        <source>Threshold</source>
+        <translation>Threshold</translation>
+    </message>
+    <message>
+        <source>OpenTime</source>
+        <translation>OpenTime</translation>
+    </message>
+    <message>
+        <source>CloseTime</source>
+        <translation>CloseTime</translation>
     </message>
 </context>
 <context>
@@ -63,6 +83,33 @@
     <message>
         <source>音量:</source>
         <translation>Level:</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+</context>
+<context>
+    <name>DspDelayBlockForm</name>
+    <message>
+        <source>Delay</source>
+        <translation>Delay</translation>
+    </message>
+    <message>
+        <source>Sample Dots</source>
+        <translation>Sample Dots</translation>
+    </message>
+    <message>
+        <source>Milli Seconds</source>
+        <translation>Milli Seconds</translation>
+    </message>
+    <message>
+        <source>Meter</source>
+        <translation>Meter</translation>
+    </message>
+    <message>
+        <source>Feet</source>
+        <translation>Feet</translation>
     </message>
 </context>
 </TS>

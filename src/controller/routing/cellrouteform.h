@@ -138,6 +138,7 @@ private:
 
     GridSource currentSource() const;
     void rebuildFrom(const GridSource &source);
+    int wholeRows(int height) const;
     void buildTxHeaders();
     void buildRxHeaders();
     void fillButton(QPushButton *button, const RouteHeader &header, bool tx);

@@ -121,6 +121,13 @@ void CellRouteForm::resetData()
              << (g_workMode == 3 ? OfflineData::instance()->deviceCount() : 0);
 }
 
+// The row headers and the crosspoints show whole rows: scrolled to the end, the first row shown
+// starts at the top edge instead of a sliver of the row before it.
+int CellRouteForm::wholeRows(int height) const
+{
+    return qMax(m_cs, height - height % m_cs);
+}
+
 void CellRouteForm::buildTxHeaders()
 {
     m_model.buildTxHeaders();
@@ -143,7 +150,7 @@ void CellRouteForm::buildTxHeaders()
     const QRectF rect(0, 0, int(150 * adjScale), m_model.rowCount() * m_cs);
     txHeaderScene->setSceneRect(rect);
     txHeaderView->resize(qMin(txHeaderView->maximumWidth(), int(rect.width())),
-                         qMin(txHeaderView->maximumHeight(), int(rect.height())));
+                         qMin(wholeRows(txHeaderView->maximumHeight()), int(rect.height())));
 }
 
 void CellRouteForm::buildRxHeaders()
@@ -235,7 +242,7 @@ void CellRouteForm::drawCells()
     const int sceneHeight = m_model.rowCount() * m_cs;
     cellScene->setSceneRect(0, 0, sceneWidth, sceneHeight);
     const int w = qMin(cellView->maximumWidth(), sceneWidth);
-    const int h = qMin(cellView->maximumHeight(), sceneHeight);
+    const int h = qMin(wholeRows(cellView->maximumHeight()), sceneHeight);
     cellView->setGeometry(0, 0, w, h);
     const QPoint at = cellListWidget->pos();
     horizontalScrollBar->setGeometry(at.x(), at.y() + h + int(7 * adjScale), w, int(8 * adjScale));

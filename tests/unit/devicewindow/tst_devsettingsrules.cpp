@@ -153,6 +153,7 @@ private slots:
         QTest::newRow("empty part") << "255..255.0" << -1;
         QTest::newRow("blank in part") << "255.255.255. 0" << -1;
         QTest::newRow("huge number") << "99999999999.0.0.0" << -1;
+        QTest::newRow("newline after the last part") << "255.255.255.0\n" << -1;
     }
 
     void maskHelpers()

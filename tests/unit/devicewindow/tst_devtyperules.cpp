@@ -32,6 +32,27 @@ private slots:
                                      << "T" << mac << int(DevTypeRules::BadDevId);
         QTest::newRow("devId too long") << QString(64, QLatin1Char('a')) << "192.0.2.11"
                                         << "T" << mac << int(DevTypeRules::BadDevId);
+        QTest::newRow("devId ending in a newline") << "abc\n"
+                                                   << "192.0.2.11"
+                                                   << "T" << mac << int(DevTypeRules::BadDevId);
+        QTest::newRow("devId -rf") << "-rf"
+                                   << "192.0.2.11"
+                                   << "T" << mac << int(DevTypeRules::BadDevId);
+        QTest::newRow("devId --help") << "--help"
+                                      << "192.0.2.11"
+                                      << "T" << mac << int(DevTypeRules::BadDevId);
+        QTest::newRow("address ending in a newline") << "D1"
+                                                     << "1.2.3.4\n"
+                                                     << "T" << mac << int(DevTypeRules::BadAddress);
+        QTest::newRow("type --help") << "D1"
+                                     << "192.0.2.11"
+                                     << "--help" << mac << int(DevTypeRules::BadType);
+        QTest::newRow("type ending in a newline") << "D1"
+                                                  << "192.0.2.11"
+                                                  << "T\n" << mac << int(DevTypeRules::BadType);
+        QTest::newRow("MAC ending in a newline") << "D1"
+                                                 << "192.0.2.11"
+                                                 << "T" << mac + "\n" << int(DevTypeRules::BadMac);
         QTest::newRow("fixed address") << "D1"
                                        << ""
                                        << "T" << mac << int(DevTypeRules::NoAddress);
@@ -90,6 +111,30 @@ private slots:
         QFETCH(QString, mac);
         QFETCH(int, problem);
         QCOMPARE(int(DevTypeRules::check(devId, ip, type, mac)), problem);
+    }
+
+    // Each check covers the whole text: a '$' alone would let a final newline through.
+    void wholeTextOnly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("devId");
+        QTest::addColumn<bool>("quad");
+        QTest::newRow("id") << "abc" << true << false;
+        QTest::newRow("id and newline") << "abc\n" << false << false;
+        QTest::newRow("-rf") << "-rf" << false << false;
+        QTest::newRow("--help") << "--help" << false << false;
+        QTest::newRow("inner dash") << "a-b" << true << false;
+        QTest::newRow("quad") << "1.2.3.4" << true << true;
+        QTest::newRow("quad and newline") << "1.2.3.4\n" << false << false;
+        QTest::newRow("newline first") << "\n1.2.3.4" << false << false;
+    }
+    void wholeTextOnly()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, devId);
+        QFETCH(bool, quad);
+        QCOMPARE(DevTypeRules::isValidDevId(text), devId);
+        QCOMPARE(DevTypeRules::isDottedQuad(text), quad);
     }
 
     void idIsTheLastThreeBytes()

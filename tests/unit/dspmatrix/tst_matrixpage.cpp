@@ -100,6 +100,25 @@ private slots:
         QCOMPARE(page.verScrollBar()->value(), 18);
     }
 
+    // A page shorter than the 1920 x 1080 layout keeps the output scroll bar whole inside it.
+    void outputBarStaysInsideAShortPage()
+    {
+        addRecord(QStringLiteral("M1"), QStringLiteral("10.0.0"));
+        auto data = config(30, 30);
+        QWidget window;
+        window.resize(1400, 600);
+        DspMatrixForm page(&window);
+        page.initLock();
+        page.initUI(QStringLiteral("M1"));
+        page.refreshData(data.get());
+        page.resize(window.size());
+        window.show();
+        QVERIFY(page.horScrollBar()->isVisible());
+        const QRect bar = page.horScrollBar()->geometry();
+        QVERIFY2(bar.bottom() < window.height(), qPrintable(QString::number(bar.bottom())));
+        QVERIFY(bar.height() > 1);
+    }
+
     void versionGates_data()
     {
         QTest::addColumn<QString>("version");

@@ -101,6 +101,21 @@ private slots:
         QCOMPARE(m_page->currentLabel()->text(), QStringLiteral("5 band"));
     }
 
+    // An old program's name is red, but not red on the selection's blue.
+    void oldProgramStaysReadableWhenSelected()
+    {
+        ProgramItemForm row;
+        row.setObjectName(QStringLiteral("2"));
+        row.setItem(2, QStringLiteral("legacy"), true);
+        auto *name = row.findChild<QLabel *>(QStringLiteral("lab_name"));
+        QVERIFY(name);
+        QVERIFY(name->styleSheet().contains(QLatin1String("rgb(255, 0, 0)")));
+        row.setSelected(true);
+        QVERIFY(!name->styleSheet().contains(QLatin1String("rgb(255, 0, 0)")));
+        row.setSelected(false);
+        QVERIFY(name->styleSheet().contains(QLatin1String("rgb(255, 0, 0)")));
+    }
+
     void saveLoadRenameDelete()
     {
         InputAnswerer input;

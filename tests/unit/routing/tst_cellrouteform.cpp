@@ -303,6 +303,38 @@ private slots:
         g_deviceRegistry->clear();
     }
 
+    // Scrolled to the end, the first row shown starts at the top edge (no sliver of the row
+    // before it under the headers), at the scale of a 1920 and of a 1366 pixel wide screen.
+    void scrolledToTheEndShowsWholeRows_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("1920") << 1.0;
+        QTest::newRow("1366") << 1366.0 / 1920.0;
+    }
+    void scrolledToTheEndShowsWholeRows()
+    {
+        QFETCH(double, scale);
+        const double oldScale = adjScale;
+        adjScale = scale;
+        g_deviceRegistry->clear();
+        for (int i = 0; i < 6; ++i)
+            addNamedDevice(QStringLiteral("D-%1").arg(i), QStringLiteral("D%1").arg(i), 8);
+        {
+            CellRouteForm page;
+            page.resize(1280, 771);
+            page.show();
+            page.on_pb_sendList_clicked();
+            const int cs = page.cellSize();
+            QScrollBar *bar = page.cellGraphicsView()->verticalScrollBar();
+            QVERIFY(bar->maximum() > 0);
+            bar->setValue(bar->maximum());
+            QCOMPARE(page.cellGraphicsView()->viewport()->height() % cs, 0);
+            QCOMPARE(bar->value() % cs, 0);
+        }
+        adjScale = oldScale;
+        g_deviceRegistry->clear();
+    }
+
     void headerButtons()
     {
         g_deviceRegistry->clear();

@@ -99,6 +99,30 @@ private slots:
                  QString::fromUtf8("2025-03-08 00:00:01 成功: D1\r\n").toUtf8());
     }
 
+    // A host name may hold any character a reader takes for a line end; none may start a line.
+    void logLineKeepsOneLine_data()
+    {
+        QTest::addColumn<QString>("devId");
+        QTest::newRow("CR LF") << QStringLiteral("x\r\n");
+        QTest::newRow("NEL") << QString(QStringLiteral("x")) + QChar(0x85);
+        QTest::newRow("LS") << QString(QStringLiteral("x")) + QChar(0x2028);
+        QTest::newRow("PS") << QString(QStringLiteral("x")) + QChar(0x2029);
+        QTest::newRow("VT FF DEL") << QStringLiteral("x\x0b\x0c\x7f");
+    }
+    void logLineKeepsOneLine()
+    {
+        QFETCH(QString, devId);
+        const QDateTime now(QDate(2025, 3, 7), QTime(12, 0));
+        const QString forged = devId + QString::fromUtf8("2025-03-07 12:00:00 成功: FORGED");
+        const QString text = QString::fromUtf8(FactoryTestLog::line(now, FactoryTestLog::testedEntry(forged)));
+        QVERIFY(text.endsWith(QLatin1String("\r\n")));
+        const QString body = text.chopped(2);
+        // Split the way a Unicode-aware reader does: every line break of Unicode.
+        static const QRegularExpression breaks(QStringLiteral("\\R"));
+        QCOMPARE(body.split(breaks).size(), 1);
+        QVERIFY(body.startsWith(QString::fromUtf8("2025-03-07 12:00:00 测试: x")));
+    }
+
     void logUnwritableFolderFails()
     {
         const QDateTime now(QDate(2025, 3, 7), QTime(12, 0));
@@ -238,6 +262,42 @@ private slots:
         r = goodRequest();
         r.prefix = QStringLiteral("a/b");
         QTest::newRow("prefix outside its set") << r << "" << QStringList{enable, type, idRefused};
+
+        r = goodRequest();
+        r.hostName = QStringLiteral("x --all");
+        r = goodRequest();
+        r.prefix = QStringLiteral("--help");
+        QTest::newRow("prefix like an option") << r << "" << QStringList{enable, type, idRefused};
+
+        r = goodRequest();
+        r.prefix = QStringLiteral("KVR208\n");
+        // The operator's field is trimmed: the newline never reaches the tool.
+        QTest::newRow("prefix ending in a newline") << r << "" << QStringList{enable, type, id};
+
+        r = goodRequest();
+        r.mac = QStringLiteral("AA:BB:CC:01:02:03\n");
+        QTest::newRow("MAC ending in a newline") << r << "" << QStringList{enable, type, idRefused};
+
+        r = goodRequest();
+        r.fixedSuffix = true;
+        r.suffix = QStringLiteral("-rf");
+        QTest::newRow("typed suffix like an option") << r << "" << QStringList{enable, type, idRefused};
+
+        r = goodRequest();
+        r.hostName = QStringLiteral("KVR208-a1b2c3\n");
+        QTest::newRow("host name ending in a newline")
+            << r << "" << QStringList{QString::fromUtf8("开启控制失败|"), type, id};
+
+        r = goodRequest();
+        r.hostName = QStringLiteral("--help");
+        QTest::newRow("host name like an option")
+            << r << "" << QStringList{QString::fromUtf8("开启控制失败|"), type, id};
+
+        r = goodRequest();
+        r.address = QStringLiteral("192.0.2.21\n");
+        QTest::newRow("address ending in a newline")
+            << r << ""
+            << QStringList{QString::fromUtf8("开启控制失败|"), QString::fromUtf8("修改类型失败|"), idRefused};
 
         r = goodRequest();
         r.hostName = QStringLiteral("x --all");

@@ -6,10 +6,17 @@ namespace DevTypeRules {
 
 namespace {
 
+// Anchored to the whole text: a '$' alone also matches before a final newline.
 bool matchesWhole(const char *pattern, const QString &text)
 {
-    const QRegularExpression re(QString::fromLatin1(pattern));
+    const QRegularExpression re(QRegularExpression::anchoredPattern(QString::fromLatin1(pattern)));
     return re.match(text).hasMatch();
+}
+
+// The tool would read a leading '-' as one of its options.
+bool startsLikeOption(const QString &text)
+{
+    return text.startsWith(QLatin1Char('-'));
 }
 
 } // namespace
@@ -22,12 +29,12 @@ QString typePattern()
 bool isValidDevId(const QString &devId)
 {
     // The library keeps device ids in 64 bytes with the terminator.
-    return devId.size() <= 63 && matchesWhole("^[A-Za-z0-9_.:-]+$", devId);
+    return devId.size() <= 63 && !startsLikeOption(devId) && matchesWhole("[A-Za-z0-9_.:-]+", devId);
 }
 
 bool isDottedQuad(const QString &ip)
 {
-    if (!matchesWhole("^[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}$", ip))
+    if (!matchesWhole("[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}", ip))
         return false;
     const QStringList parts = ip.split(QLatin1Char('.'));
     for (const QString &part : parts) {
@@ -39,12 +46,12 @@ bool isDottedQuad(const QString &ip)
 
 bool isValidType(const QString &type)
 {
-    return type.size() <= kMaxTypeLength && matchesWhole("^[0-9A-Za-z_-]+$", type);
+    return type.size() <= kMaxTypeLength && !startsLikeOption(type) && matchesWhole("[0-9A-Za-z_-]+", type);
 }
 
 QString idFromMac(const QString &mac)
 {
-    if (!matchesWhole("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}$", mac))
+    if (!matchesWhole("[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}", mac))
         return QString();
     return QString(mac).remove(QLatin1Char(':')).mid(6);
 }

@@ -9,10 +9,10 @@ namespace DevTypeRules {
 
 enum Problem {
     NoProblem,
-    BadDevId,   // empty, too long, or a character other than letters, digits, '-', '_', '.', ':'
+    BadDevId,   // empty, too long, a leading '-', or a character other than letters, digits, '-', '_', '.', ':'
     NoAddress,  // the device uses a fixed address: no address text
     BadAddress, // not a dotted quad of four numbers 0..255
-    BadType,    // empty, over 12 characters, or outside letters, digits, '_', '-'
+    BadType,    // empty, over 12 characters, a leading '-', or outside letters, digits, '_', '-'
     BadMac,     // not six hexadecimal pairs separated by ':'
     ZeroId,     // the last three bytes of the MAC are all zero
 };

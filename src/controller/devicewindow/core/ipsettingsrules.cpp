@@ -23,7 +23,7 @@ int IpSettingsRules::maskPrefixLength(const QString &mask)
     int prefix = -1;
     const QStringList parts = mask.split(QLatin1Char('.'), Qt::KeepEmptyParts);
     if (parts.size() == 4) {
-        static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+        static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
         quint32 value = 0;
         bool valid = true;
         for (const QString &part : parts) {

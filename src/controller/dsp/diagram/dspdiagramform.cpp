@@ -168,7 +168,7 @@ void DspDiagramForm::buildForm()
     m_inLayout = new QVBoxLayout(input_widget);
     m_inLayout->setSpacing(0);
     m_inLayout->setContentsMargins(0, 0, 0, 0);
-    matrix_bt = new QPushButton(QStringLiteral("Matrix"), totalWidget);
+    matrix_bt = new QPushButton(tr("Matrix"), totalWidget);
     matrix_bt->setObjectName(QStringLiteral("matrix_bt"));
     output_widget = new QWidget(totalWidget);
     output_widget->setObjectName(QStringLiteral("output_widget"));
@@ -408,6 +408,7 @@ void DspDiagramForm::retranslateForm()
     autoMixer_config_bt->setText(tr("autoMixer config"));
     aec_config_bt->setText(tr("aec config"));
     jump_lab->setText(tr("跳转到："));
+    matrix_bt->setText(tr("Matrix"));
     static const char *const texts[][2] = {
         {"show_all_dsp_bt", QT_TR_NOOP("展开全部DSP")}, {"close_all_dsp_bt", QT_TR_NOOP("收起全部DSP")},
         {"load_bt", QT_TR_NOOP("加载通道程式")},        {"manage_bt", QT_TR_NOOP("管理通道程式")},

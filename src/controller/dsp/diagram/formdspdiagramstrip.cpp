@@ -213,6 +213,8 @@ void DiagramStripBase::finishStyle()
     addButton->setFixedSize(px(15), px(15));
     label->setFixedSize(px(15), 1);
     setLinked(false);
+    // A strip made after a language change reads like the ones that saw the change.
+    retranslate();
 }
 
 void DiagramStripBase::retranslate()

@@ -8,6 +8,7 @@
 #include "dsp/model/cdevicedspdata.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QLabel>
 #include <QPushButton>
@@ -188,7 +189,7 @@ QLabel *BlockEditorConventions::addLabel(QWidget *parent, const QString &text, c
 
 QPushButton *BlockEditorConventions::addBypassButton(QWidget *parent, const QRect &geometry)
 {
-    auto *button = new QPushButton(QStringLiteral("BYPASS"), parent);
+    auto *button = new QPushButton(QCoreApplication::translate("BlockEditorConventions", "BYPASS"), parent);
     button->setObjectName(QStringLiteral("pushButton"));
     button->setCheckable(true);
     button->setGeometry(geometry);

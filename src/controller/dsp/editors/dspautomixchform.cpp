@@ -1,11 +1,13 @@
 #include "dsp/editors/dspautomixchform.h"
 
+#include "app/appglobals.h"
 #include "dsp/editors/automixstyles.h"
 #include "dsp/model/automixmask.h"
 
 #include <QComboBox>
 #include <QDebug>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -102,9 +104,10 @@ void DspAutomixChForm::buildForm()
     auto combo = [this](const char *name, const QStringList &items, int y) {
         auto *c = new QComboBox(widget);
         c->setObjectName(QLatin1String(name));
-        c->setGeometry(10, y, 80, 22);
+        // As wide as the strip allows, the text running up to the arrow: long English choices.
+        c->setGeometry(6, y, 88, 22);
         c->addItems(items);
-        c->setStyleSheet(AutomixStyles::combo(true));
+        c->setStyleSheet(AutomixStyles::combo(true) + QStringLiteral("QComboBox{padding-right:0px;}"));
         c->setCursor(Qt::PointingHandCursor);
         AutomixStyles::applyFont(c);
         return c;
@@ -114,6 +117,37 @@ void DspAutomixChForm::buildForm()
         priorities << tr("优先级:") + QString::number(i);
     cb_priority = combo("cb_priority", priorities, 420);
     cb_chPos = combo("cb_chPos", {tr("处理前"), tr("处理后")}, 454);
+}
+
+namespace {
+
+// The longest choice fits beside the drop-down arrow (the strip is narrow on small screens and
+// the English texts are long), so no choice is cut.
+void fitChoices(QComboBox *box)
+{
+    const int arrow = qMax(12, int(newAdjScale * 15));
+    const int room = box->width() - arrow - 6;
+    QFont f = box->font();
+    const auto widest = [box](const QFont &font) {
+        const QFontMetrics fm(font);
+        int w = 0;
+        for (int i = 0; i < box->count(); ++i)
+            w = qMax(w, fm.horizontalAdvance(box->itemText(i)));
+        return w;
+    };
+    while (f.pointSizeF() > 6 && widest(f) > room)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    if (f != box->font())
+        box->setFont(f);
+}
+
+} // namespace
+
+void DspAutomixChForm::showEvent(QShowEvent *event)
+{
+    for (QComboBox *box : {cb_priority, cb_chPos})
+        fitChoices(box);
+    QWidget::showEvent(event);
 }
 
 void DspAutomixChForm::resolveMask(qint64 mask)

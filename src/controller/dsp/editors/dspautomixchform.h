@@ -57,6 +57,9 @@ private slots:
     void on_pb_postMute_toggled(bool checked);
     void on_sld_gain_valueChanged(int val);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void buildForm();
     void refreshControls();

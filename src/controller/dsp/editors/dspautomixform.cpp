@@ -161,16 +161,16 @@ void DspAutomixForm::buildParameterColumn(QWidget *column)
         AutomixStyles::applyFont(c);
         return c;
     };
-    pb_setchannels = new QPushButton(QStringLiteral("SetChannels"), column);
+    pb_setchannels = new QPushButton(tr("SetChannels"), column);
     pb_setchannels->setObjectName(QStringLiteral("pb_setchannels"));
     pb_setchannels->setGeometry(4, 10, 138, 23);
     pb_setchannels->setCursor(Qt::PointingHandCursor);
     AutomixStyles::applyFont(pb_setchannels);
 
-    label(column, QStringLiteral("Mode:"), QRect(4, 40, 44, 16));
+    label(column, tr("Mode:"), QRect(4, 40, 44, 16));
     cb_mode =
-        combo(column, "cb_mode", {QStringLiteral("Share"), QStringLiteral("Gate")}, QRect(48, 39, 94, 20));
-    label(column, QStringLiteral("Slope:"), QRect(4, 70, 80, 16));
+        combo(column, "cb_mode", {tr("Share"), tr("Gate")}, QRect(48, 39, 94, 20));
+    label(column, tr("Slope:"), QRect(4, 70, 80, 16));
     ds_slope = new QDoubleSpinBox(column);
     ds_slope->setObjectName(QStringLiteral("ds_slope"));
     ds_slope->setGeometry(87, 68, 50, 18);
@@ -185,29 +185,29 @@ void DspAutomixForm::buildParameterColumn(QWidget *column)
     QStringList limits;
     for (int i = 0; i <= 8; ++i)
         limits << QString::number(i);
-    label(column, QStringLiteral("ChNumLimit:"), QRect(4, 110, 80, 16));
+    label(column, tr("ChNumLimit:"), QRect(4, 110, 80, 16));
     cb_chNumLimit = combo(column, "cb_chNumLimit", limits, QRect(87, 110, 50, 18));
-    label(column, QStringLiteral("NomAttenuate:"), QRect(4, 132, 80, 16));
+    label(column, tr("NomAttenuate:"), QRect(4, 132, 80, 16));
     cb_nomAttenuate = combo(column, "cb_nomAttenuate", {tr("关闭"), tr("开启")}, QRect(87, 132, 50, 18));
-    label(column, QStringLiteral("LeaveLastOn:"), QRect(4, 153, 80, 16));
+    label(column, tr("LeaveLastOn:"), QRect(4, 153, 80, 16));
     cb_leaveLastOn = combo(column, "cb_leaveLastOn", {tr("关闭"), tr("开启")}, QRect(87, 153, 50, 18));
 
     widget_3 = new QWidget(column);
     widget_3->setObjectName(QStringLiteral("widget_3"));
     widget_3->setGeometry(4, 190, 134, 121);
     widget_3->setStyleSheet(QStringLiteral("QWidget#widget_3{border:none;}"));
-    addSliderRow(widget_3, DuckDb, 5, "DuckDb:", "dB", 0, 1000, -100.0, 0.0, 1, 0.1);
-    addSliderRow(widget_3, DuckAttackMs, 41, "DuckAttackMs:", "ms", 1, 1000, 1, 1000, 0, 1);
-    addSliderRow(widget_3, DuckReleaseMs, 77, "DuckReleaseMs:", "ms", 1, 5000, 1, 5000, 0, 1);
+    addSliderRow(widget_3, DuckDb, 5, QT_TR_NOOP("DuckDb:"), "dB", 0, 1000, -100.0, 0.0, 1, 0.1);
+    addSliderRow(widget_3, DuckAttackMs, 41, QT_TR_NOOP("DuckAttackMs:"), "ms", 1, 1000, 1, 1000, 0, 1);
+    addSliderRow(widget_3, DuckReleaseMs, 77, QT_TR_NOOP("DuckReleaseMs:"), "ms", 1, 5000, 1, 5000, 0, 1);
     widget_4 = new QWidget(column);
     widget_4->setObjectName(QStringLiteral("widget_4"));
     widget_4->setGeometry(4, 310, 134, 191);
     widget_4->setStyleSheet(QStringLiteral("QWidget#widget_4{border:none;}"));
-    addSliderRow(widget_4, DecayDb, 4, "DecayDb:", "dB", 0, 700, -70.0, 0.0, 1, 0.1);
-    addSliderRow(widget_4, TrigDb, 40, "TrigDb:", "dBFS", 0, 500, -100.0, -50.0, 1, 0.1);
-    addSliderRow(widget_4, HoldMs, 76, "HoldMs:", "ms", 1, 50000, 1, 50000, 0, 1);
-    addSliderRow(widget_4, AttackMs, 112, "AttackMs:", "ms", 1, 1000, 1, 1000, 0, 1);
-    addSliderRow(widget_4, ReleaseMs, 148, "ReleaseMs:", "ms", 1, 5000, 1, 5000, 0, 1);
+    addSliderRow(widget_4, DecayDb, 4, QT_TR_NOOP("DecayDb:"), "dB", 0, 700, -70.0, 0.0, 1, 0.1);
+    addSliderRow(widget_4, TrigDb, 40, QT_TR_NOOP("TrigDb:"), "dBFS", 0, 500, -100.0, -50.0, 1, 0.1);
+    addSliderRow(widget_4, HoldMs, 76, QT_TR_NOOP("HoldMs:"), "ms", 1, 50000, 1, 50000, 0, 1);
+    addSliderRow(widget_4, AttackMs, 112, QT_TR_NOOP("AttackMs:"), "ms", 1, 1000, 1, 1000, 0, 1);
+    addSliderRow(widget_4, ReleaseMs, 148, QT_TR_NOOP("ReleaseMs:"), "ms", 1, 5000, 1, 5000, 0, 1);
     sld_duckDb = m_sliders[DuckDb];
     sld_duckAttackMs = m_sliders[DuckAttackMs];
     sld_duckReleaseMs = m_sliders[DuckReleaseMs];
@@ -264,7 +264,7 @@ void DspAutomixForm::addSliderRow(QWidget *parent, Row row, int y, const char *t
                                   double step)
 {
     const QString name = QString::fromLatin1(title).chopped(1);
-    auto *t = new QLabel(QLatin1String(title), parent);
+    auto *t = new QLabel(tr(title), parent);
     t->setGeometry(0, y, 90, 16);
     AutomixStyles::applyFont(t);
     auto *u = new QLabel(QLatin1String(unit), parent);

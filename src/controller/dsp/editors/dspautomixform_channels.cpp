@@ -62,9 +62,9 @@ void DspAutomixForm::buildSelectionPanel(QWidget *parent)
         AutomixStyles::applyFont(b);
         return b;
     };
-    pb_cancel = button("pb_cancel", QStringLiteral("Cancel"), QRect(337, 460, 75, 23));
-    pb_save = button("pb_save", QStringLiteral("Conform"), QRect(467, 460, 75, 23));
-    auto *title = new QLabel(QStringLiteral("Selected Channels:"), wid_setchannels);
+    pb_cancel = button("pb_cancel", tr("Cancel"), QRect(337, 460, 75, 23));
+    pb_save = button("pb_save", tr("Conform"), QRect(467, 460, 75, 23));
+    auto *title = new QLabel(tr("Selected Channels:"), wid_setchannels);
     title->setObjectName(QStringLiteral("label"));
     title->setGeometry(801, 26, 161, 23);
     title->setAlignment(Qt::AlignCenter);

@@ -24,7 +24,7 @@ DspDelayBlockForm::DspDelayBlockForm(QWidget *parent, CDeviceDspData *data, int 
     widget->setObjectName(QStringLiteral("widget"));
     widget->setGeometry(0, 0, 260, 220);
     pushButton = addBypassButton(widget, QRect(32, 28, 61, 23));
-    addLabel(widget, QStringLiteral("Delay"), QRect(22, 60, 80, 16), Qt::AlignCenter);
+    addLabel(widget, tr("Delay"), QRect(22, 60, 80, 16), Qt::AlignCenter);
 
     dsDots = new QSpinBox(widget);
     dsDots->setObjectName(QStringLiteral("dsDots"));
@@ -34,7 +34,7 @@ DspDelayBlockForm::DspDelayBlockForm(QWidget *parent, CDeviceDspData *data, int 
     dsDots->setCursor(Qt::PointingHandCursor);
     applyEditorFont(dsDots);
     const Qt::Alignment unitAlign = Qt::AlignLeft | Qt::AlignVCenter;
-    addLabel(widget, QStringLiteral("Sample Dots"), QRect(181, 80, 75, 22), unitAlign);
+    addLabel(widget, tr("Sample Dots"), QRect(181, 80, 75, 22), unitAlign);
 
     slider = new QSlider(Qt::Horizontal, widget);
     slider->setObjectName(QStringLiteral("slider"));
@@ -42,21 +42,22 @@ DspDelayBlockForm::DspDelayBlockForm(QWidget *parent, CDeviceDspData *data, int 
     slider->setCursor(Qt::PointingHandCursor);
     const long g = std::lround(newAdjScale * 5 * 1.3);
     const long h = std::lround(newAdjScale * 10 * 1.3);
+    // No side margins on the handle: at 0 and at the end it stays whole inside its groove.
     slider->setStyleSheet(
         QStringLiteral(
             "QSlider{border:none;}QSlider::groove:horizontal {border:none;height: %1px;margin: 0px "
             "0;left: 5px; right: 5px;}\nQSlider::handle:horizontal {border: 2px ;border-image: "
-            "url(:/pic/hor_sld_handle.png);width: %2px;margin: -4px -7px -4px -7px;}"
+            "url(:/pic/hor_sld_handle.png);width: %2px;margin: -4px 0px -4px 0px;}"
             "QSlider::add-page:horizontal {background-color: rgba(38,37,46, 1);}"
             "QSlider::sub-page:horizontal {background-color:#3f51b5;}")
             .arg(g)
             .arg(h));
 
     dsMilliSeconds = addUnitBox("dsMilliSeconds", 110);
-    addLabel(widget, QStringLiteral("Milli Seconds"), QRect(181, 110, 75, 22), unitAlign);
+    addLabel(widget, tr("Milli Seconds"), QRect(181, 110, 75, 22), unitAlign);
     dsMeter = addUnitBox("dsMeter", 140);
-    addLabel(widget, QStringLiteral("Meter"), QRect(181, 140, 75, 22), unitAlign);
-    addLabel(widget, QStringLiteral("Feet"), QRect(181, 170, 75, 22), unitAlign);
+    addLabel(widget, tr("Meter"), QRect(181, 140, 75, 22), unitAlign);
+    addLabel(widget, tr("Feet"), QRect(181, 170, 75, 22), unitAlign);
     dsFeet = addUnitBox("dsFeet", 170);
 
     QMetaObject::connectSlotsByName(this);

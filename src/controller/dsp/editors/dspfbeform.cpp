@@ -22,7 +22,7 @@ DspFbeForm::DspFbeForm(QWidget *parent, CDeviceDspData *data, int ch, int proc, 
     widget->setGeometry(0, 0, 140, 120);
     addBypassButton(widget, QRect(40, 28, 61, 23));
     pushButton = findChild<QPushButton *>(QStringLiteral("pushButton"));
-    addLabel(widget, QStringLiteral("FeedbackEliminator"), QRect(14, 58, 114, 16), Qt::AlignCenter);
+    addLabel(widget, tr("FeedbackEliminator"), QRect(14, 58, 114, 16), Qt::AlignCenter);
     comboBox = new QComboBox(widget);
     comboBox->setObjectName(QStringLiteral("comboBox"));
     comboBox->setGeometry(40, 80, 61, 22);

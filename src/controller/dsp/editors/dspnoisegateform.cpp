@@ -28,17 +28,17 @@ DspNoisegateForm::DspNoisegateForm(QWidget *parent, CDeviceDspData *data, int ch
     lab_status = addLabel(widget, QString(), QRect(143, 30, 64, 16), Qt::AlignCenter);
     lab_status->setObjectName(QStringLiteral("lab_status"));
 
-    addLabel(widget, QStringLiteral("Threshold"), QRect(14, 56, 64, 16), Qt::AlignCenter);
+    addLabel(widget, tr("Threshold"), QRect(14, 56, 64, 16), Qt::AlignCenter);
     slider_threshold = addFader("slider_threshold", 39, 580);
     addLabel(widget, QStringLiteral("dBFS"), QRect(20, 196, 54, 12), Qt::AlignCenter);
     ds_threshold = addBox("ds_threshold", 20, -100.0, -42.0, 1, 0.1);
 
-    addLabel(widget, QStringLiteral("OpenTime"), QRect(79, 56, 64, 16), Qt::AlignCenter);
+    addLabel(widget, tr("OpenTime"), QRect(79, 56, 64, 16), Qt::AlignCenter);
     slider_opentime = addFader("slider_opentime", 104, 1000);
     addLabel(widget, QStringLiteral("ms"), QRect(85, 196, 54, 12), Qt::AlignCenter);
     ds_opentime = addBox("ds_opentime", 85, 0, 1000, 0, 1);
 
-    addLabel(widget, QStringLiteral("CloseTime"), QRect(144, 56, 64, 16), Qt::AlignCenter);
+    addLabel(widget, tr("CloseTime"), QRect(144, 56, 64, 16), Qt::AlignCenter);
     slider_closetime = addFader("slider_closetime", 169, 1000);
     addLabel(widget, QStringLiteral("ms"), QRect(150, 196, 54, 12), Qt::AlignCenter);
     ds_closetime = addBox("ds_closetime", 150, 0, 1000, 0, 1);

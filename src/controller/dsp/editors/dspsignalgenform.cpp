@@ -71,7 +71,7 @@ DspSignalGenForm::DspSignalGenForm(QWidget *parent, CDeviceDspData *data, int ch
     ds_volume->setCursor(Qt::PointingHandCursor);
     applyEditorFont(ds_volume);
 
-    addLabel(widget, QStringLiteral("Volume"), QRect(190, 67, 54, 16), Qt::AlignCenter);
+    addLabel(widget, tr("Volume"), QRect(190, 67, 54, 16), Qt::AlignCenter);
     slider_volume_read = new QSlider(Qt::Vertical, widget);
     slider_volume_read->setObjectName(QStringLiteral("slider_volume_read"));
     slider_volume_read->setGeometry(208, 87, 16, 91);

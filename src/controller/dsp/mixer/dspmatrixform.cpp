@@ -461,6 +461,14 @@ void DspMatrixForm::build()
 {
     const QFont headFont(QStringLiteral("微软雅黑"), int(newAdjFontScale * 12));
     const QString headLook = QStringLiteral("QPushButton{border-radius:0px;border:1px solid #444444;}");
+    // The gain-share boxes: a light frame on the dark page, filled blue when shared.
+    const QString shareCheckLook =
+        QStringLiteral("QCheckBox::indicator{width:%1px;height:%1px;border:1px solid #A0A0A0;"
+                       "background-color:rgb(27,28,33);}"
+                       "QCheckBox::indicator:hover{border:1px solid #FFFFFF;}"
+                       "QCheckBox::indicator:checked{border:1px solid #A0A0A0;background-color:#3f51b5;}"
+                       "QCheckBox::indicator:checked:hover{border:1px solid #FFFFFF;}")
+            .arg(qMax(10, scaled(14)));
     auto *sendLayout = new QHBoxLayout(m_sendWidget);
     sendLayout->setSpacing(scaled(10));
     sendLayout->setContentsMargins(0, 0, 0, 0);
@@ -477,6 +485,7 @@ void DspMatrixForm::build()
         col.set0->setToolTip(tr("置0"));
         col.check = new QCheckBox(col.box);
         col.check->setCursor(Qt::PointingHandCursor);
+        col.check->setStyleSheet(shareCheckLook);
         col.lamp = new QPushButton(col.box);
         col.lamp->setObjectName(QStringLiteral("output:signal:%1").arg(c));
         col.lamp->setFixedSize(scaled(15), scaled(15));
@@ -1158,7 +1167,22 @@ bool DspMatrixForm::event(QEvent *event)
             if (l)
                 l->resize(size());
     }
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && m_horScrollBar)
+        placeHorizontalBar();
     return QWidget::event(event);
+}
+
+// On a small screen the page ends above the place laid out for 1920 x 1080: the output bar moves
+// up so that it stays whole and can be grabbed.
+void DspMatrixForm::placeHorizontalBar()
+{
+    QRect bar = geo(250 + 140, 826, 1366, 12);
+    int bottom = height();
+    if (parentWidget())
+        bottom = qMin(bottom, parentWidget()->height() - y());
+    if (bar.bottom() >= bottom)
+        bar.moveBottom(bottom - 1);
+    m_horScrollBar->setGeometry(bar);
 }
 
 bool DspMatrixForm::eventFilter(QObject *watched, QEvent *event)

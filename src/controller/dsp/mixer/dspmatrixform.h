@@ -122,6 +122,7 @@ private:
     MatrixReplies::Context replyContext() const;
     MatrixCell *cellAt(int in, int out) const;
     void build();
+    void placeHorizontalBar();
     void retranslate();
     void refreshRecvList();
     void refreshSendList();

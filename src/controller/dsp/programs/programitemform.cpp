@@ -62,6 +62,7 @@ QString ProgramItemForm::getName() const
 
 void ProgramItemForm::setSelected(bool selected)
 {
+    m_selected = selected;
     if (selected) {
         m_background->setStyleSheet(
             QStringLiteral("background-color: rgb(85, 85, 255); color: rgb(255, 255, 255);"));
@@ -77,8 +78,11 @@ void ProgramItemForm::setSelected(bool selected)
 
 QString ProgramItemForm::nameStyle() const
 {
-    return m_oldVersion ? QStringLiteral("color: rgb(255, 0, 0);border:none;")
-                        : QStringLiteral("border:none;");
+    // Red marks an old program; on the selection's blue a light amber keeps it readable.
+    if (!m_oldVersion)
+        return QStringLiteral("border:none;");
+    return m_selected ? QStringLiteral("color: rgb(255, 214, 102);border:none;")
+                      : QStringLiteral("color: rgb(255, 0, 0);border:none;");
 }
 
 void ProgramItemForm::retranslate()

@@ -36,4 +36,5 @@ private:
     QLabel *m_name = nullptr;
     int m_index = 0;
     bool m_oldVersion = false;
+    bool m_selected = false;
 };

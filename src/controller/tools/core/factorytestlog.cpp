@@ -36,7 +36,9 @@ QByteArray line(const QDateTime &now, const QString &entry)
 {
     QString text = entry;
     for (QChar &c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        // Every character a reader may take for a line end: controls, NEL, LS and PS.
+        const ushort u = c.unicode();
+        if (u < 0x20 || u == 0x7f || u == 0x85 || u == 0x2028 || u == 0x2029)
             c = QLatin1Char(' ');
     }
     return (now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(' ') + text).toUtf8() + "\r\n";

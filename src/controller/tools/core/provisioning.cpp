@@ -20,8 +20,9 @@ QStringList toolArguments(const char *verb, const QStringList &rest)
 
 bool isPrefix(const QString &prefix)
 {
-    static const QRegularExpression re(QStringLiteral("^[0-9A-Za-z_-]+$"));
-    return re.match(prefix).hasMatch();
+    // Whole text only, and no leading '-' that the tool would take for an option.
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Za-z_-]+")));
+    return !prefix.startsWith(QLatin1Char('-')) && re.match(prefix).hasMatch();
 }
 
 QString tr(const char *text)
