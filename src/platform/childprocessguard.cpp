@@ -1,5 +1,7 @@
 #include "childprocessguard.h"
 
+#include "common/configfolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -62,6 +64,9 @@ ChildProcessGuard::ChildProcessGuard(const QString &stateFile)
 
 QString ChildProcessGuard::defaultStateFile(const QString &name)
 {
+    const QString own = configFolderFile(QStringLiteral("TambrelLink3-") + name + QStringLiteral(".pid"));
+    if (!own.isEmpty())
+        return own;
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         dir = QDir::tempPath();

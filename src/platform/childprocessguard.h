@@ -14,7 +14,7 @@ class ChildProcessGuard
 public:
     explicit ChildProcessGuard(const QString &stateFile);
 
-    // "<runtime folder>/TambrelLink3-<name>.pid".
+    // "<runtime folder>/TambrelLink3-<name>.pid" (in TL_CONFIG_DIR when a test set it).
     static QString defaultStateFile(const QString &name);
     // Absolute path of a program beside the running one.
     static QString programPath(const QString &name);

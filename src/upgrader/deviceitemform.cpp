@@ -57,6 +57,7 @@ void DeviceItemForm::setStatus(const QString &status)
         {LinkProto::kStatusInstallFailed, "安装失败", "InstallFailed"},
         {LinkProto::kStatusInstallOk, "安装成功", "InstallSuccess"},
         {kStatusNoAnswer, "无应答", "NoResponse"},
+        {kStatusStopped, "已停止", "Stopped"},
     };
     for (const auto &t : kTexts) {
         if (status == QLatin1String(t.word)) {

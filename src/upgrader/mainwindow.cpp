@@ -473,6 +473,7 @@ void MainWindow::endUpgrade()
     ++m_runId;
     stopUpgradeService();
     g_anySelected = false;
+    markUnfinishedDevices();
     setUpgradingUi(false);
 }
 
@@ -540,6 +541,22 @@ void MainWindow::markSilentDevices()
             continue;
         std::strcpy(rec.status, kStatusNoAnswer);
         m_devItems.at(i)->status = QString::fromLatin1(kStatusNoAnswer);
+        m_devForms.at(i)->setStatus(m_devItems.at(i)->status);
+    }
+}
+
+// The run was stopped: with the file server gone, a device still uploading or installing is no
+// longer followed, and its row must not go on claiming progress.
+void MainWindow::markUnfinishedDevices()
+{
+    QMutexLocker lock(&g_linkDevTableMutex);
+    for (int i = 0; i < kLinkDevTableSize && i < m_devItems.size(); ++i) {
+        LinkDevRecord &rec = g_linkDevTable.recs[i];
+        if (!g_linkDevTable.isInUse(i, LinkParseVariant::Upgrader) || !rec.selected ||
+            !LinkProto::isUpgradeInProgress(rec.status))
+            continue;
+        std::strcpy(rec.status, kStatusStopped);
+        m_devItems.at(i)->status = QString::fromLatin1(kStatusStopped);
         m_devForms.at(i)->setStatus(m_devItems.at(i)->status);
     }
 }

@@ -54,6 +54,7 @@ private:
     void startUpgrade();
     void endUpgrade();
     void markSilentDevices();
+    void markUnfinishedDevices();
     void setUpgradingUi(bool upgrading);
     void showInformation(const QString &text);
     void checkNetwork();

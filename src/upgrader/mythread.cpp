@@ -4,10 +4,13 @@
 #include "upgraderglobals.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QUdpSocket>
 
 #include <cstdio>
+#include <cstring>
 
 MyThread::MyThread(QObject *parent)
     : QThread(parent)
@@ -45,8 +48,43 @@ void MyThread::run()
             traceLine("MyThread::run", __LINE__);
     }
 
+    // When each device of the run was last heard of (its command counts), by host name.
+    QElapsedTimer clock;
+    clock.start();
+    QHash<QByteArray, qint64> lastHeard;
+    for (const Target &t : qAsConst(targets))
+        lastHeard.insert(t.hostname, 0);
+    const auto markSilent = [&] {
+        const qint64 now = clock.elapsed();
+        const int limit = silenceLimitMs;
+        bool marked = false;
+        for (auto it = lastHeard.begin(); it != lastHeard.end();) {
+            if (now - it.value() < limit) {
+                ++it;
+                continue;
+            }
+            {
+                QMutexLocker lock(&g_linkDevTableMutex);
+                for (LinkDevRecord &rec : g_linkDevTable.recs) {
+                    if (!rec.selected || it.key() != rec.hostname)
+                        continue;
+                    if (rec.status[0] == '\0' || LinkProto::isUpgradeInProgress(rec.status)) {
+                        qCWarning(lcUpgrader) << "MyThread::run: no status from" << it.key() << "for"
+                                              << limit << "ms";
+                        std::strcpy(rec.status, kStatusNoAnswer);
+                        marked = true;
+                    }
+                }
+            }
+            it = lastHeard.erase(it);
+        }
+        if (marked && g_mainWindow)
+            emit g_mainWindow->signal_refreshDevUi();
+    };
+
     QByteArray buffer(kUdpBufferSize, '\0');
     while (!stopRequested) {
+        markSilent();
         // Nothing went out, so nothing can come back: an unbound socket does not wait.
         if (socket.state() != QAbstractSocket::BoundState) {
             msleep(100);
@@ -85,6 +123,8 @@ void MyThread::run()
             if (changed == 0)
                 qCWarning(lcUpgrader) << "MyThread::run: dropped a status answer for" << answer.hostname
                                       << "from" << from.toString();
+            else
+                lastHeard.insert(answer.hostname, clock.elapsed());
             // The end-of-run check runs after every status answer, taken or not.
             if (g_mainWindow)
                 emit g_mainWindow->signal_refreshDevUi();

@@ -4,8 +4,14 @@
 
 #include <atomic>
 
+// How long a device of a run may stay without any status answer before it counts as silent: a
+// real install writes flash and reboots between "transport=1" and "install=1".
+constexpr int kUpgradeSilenceLimitMs = 10 * 60 * 1000;
+
 // The upgrade worker: sends one upgrade command to every selected device of g_linkDevTable, then
-// reads the devices' status answers into the table until stopRequested is set.
+// reads the devices' status answers into the table until stopRequested is set. A device that sends
+// nothing for silenceLimitMs (since its command or its last answer) and has not reached a final word
+// gets kStatusNoAnswer, so it no longer holds the run open.
 class MyThread : public QThread
 {
     Q_OBJECT
@@ -14,6 +20,8 @@ public:
     explicit MyThread(QObject *parent = nullptr);
 
     std::atomic<bool> stopRequested{false};
+    // Only tests shorten it.
+    std::atomic<int> silenceLimitMs{kUpgradeSilenceLimitMs};
 
 protected:
     void run() override;

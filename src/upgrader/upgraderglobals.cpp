@@ -26,6 +26,7 @@ bool g_refreshBusy = false;
 QString g_serverProgram;
 
 const char kStatusNoAnswer[] = "noAnswer";
+const char kStatusStopped[] = "stopped";
 
 const char kCheckBoxStyle[] =
     "QCheckBox{color:#999999;}"

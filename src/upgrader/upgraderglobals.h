@@ -44,6 +44,8 @@ constexpr quint16 kNameProbePort = 9996;
 constexpr int kUdpBufferSize = 1500;
 // The tool's own status word for a checked device that gave no answer in a run that ended by itself.
 extern const char kStatusNoAnswer[];
+// The tool's own status word for a device the user stopped following before it reached a final word.
+extern const char kStatusStopped[];
 
 // Check boxes that show on the dark window: an outlined box, blue with a tick when checked.
 extern const char kCheckBoxStyle[];

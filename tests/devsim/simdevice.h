@@ -56,6 +56,8 @@ private:
     QByteArray discoveryReply() const;
     void handleFixedIp(const QList<QByteArray> &words, const QHostAddress &from, quint16 fromPort);
     void handleUpgrade(const QList<QByteArray> &words, const QHostAddress &from, quint16 fromPort);
+    // Sends the texts on the link port, each stepMs after the previous one has left.
+    void sendStepByStep(int stepMs, QList<QByteArray> texts, const QHostAddress &to, quint16 toPort);
 
     // Offers a datagram to the features; true when one of them took it.
     bool handleByFeature(quint16 port, const QByteArray &data, const QHostAddress &from, quint16 fromPort);

@@ -1,10 +1,12 @@
 // The upgrade command: the device really fetches the firmware over HTTP.
 //
 // Record keys:
-//   "upgradeStepMs"    pause before the fetch and between the status answers (default 100)
+//   "upgradeStepMs"    pause before the fetch and between the status answers (default 100); each
+//                      answer leaves a full step after the one before it has left
 //   "upgradeFetch"     "ok" (default), or "fail": answer "transport=0" without fetching
 //   "upgradeFetchPath" text appended to the URL's path, "/missing" say, to make the fetch fail
 //   "upgradeInstall"   "ok" (default) or "fail"
+//   "upgradeLastWord"  "start" or "transport=1": the device falls silent after sending this word
 // Each fetch adds a log entry with "dir" "fetch" and the text
 //   "GET <url> status=<http status> bytes=<received> sha256=<hex> ok=<1|0>".
 
@@ -12,11 +14,13 @@
 #include "simdevice.h"
 
 #include <QCryptographicHash>
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent>
 
 namespace {
 
@@ -31,6 +35,17 @@ QString recordText(const QJsonObject &o, const char *key, const QString &fallbac
 
 } // namespace
 
+void SimDevice::sendStepByStep(int stepMs, QList<QByteArray> texts, const QHostAddress &to, quint16 toPort)
+{
+    if (texts.isEmpty())
+        return;
+    // Timed from the previous send, so a busy moment never sends two words back to back.
+    QTimer::singleShot(stepMs, this, [=]() mutable {
+        reply(kLinkPort, to, toPort, texts.takeFirst());
+        sendStepByStep(stepMs, texts, to, toPort);
+    });
+}
+
 void SimDevice::handleUpgrade(const QList<QByteArray> &words, const QHostAddress &from, quint16 fromPort)
 {
     if (words.size() != 3 || !words.at(2).startsWith("http://"))
@@ -39,10 +54,13 @@ void SimDevice::handleUpgrade(const QList<QByteArray> &words, const QHostAddress
     const bool fetchOk = recordText(m_record, "upgradeFetch", QStringLiteral("ok")) == QLatin1String("ok");
     const bool installOk =
         recordText(m_record, "upgradeInstall", QStringLiteral("ok")) == QLatin1String("ok");
+    const QByteArray lastWord = recordText(m_record, "upgradeLastWord", QString()).toLatin1();
     const QByteArray head = "hostname=" + m_hostname + " upgrade ";
     reply(kLinkPort, from, fromPort, head + "start");
+    if (lastWord == "start")
+        return;
     if (!fetchOk) {
-        replyLater(step, kLinkPort, from, fromPort, head + "transport=0");
+        sendStepByStep(step, {head + "transport=0"}, from, fromPort);
         return;
     }
     QUrl url(QString::fromLatin1(words.at(2)));
@@ -61,19 +79,28 @@ void SimDevice::handleUpgrade(const QList<QByteArray> &words, const QHostAddress
             // Whole when the server said how long it is and that much arrived.
             const bool ok = netReply->error() == QNetworkReply::NoError && status == 200 &&
                             length.isValid() && length.toLongLong() == body.size();
-            const QByteArray sha = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
-            m_log->write("fetch", m_devId, static_cast<quint16>(url.port()), QHostAddress(url.host()),
-                         static_cast<quint16>(url.port()),
-                         "GET " + url.toEncoded() + " status=" + QByteArray::number(status) + " bytes=" +
-                             QByteArray::number(body.size()) + " sha256=" + sha + " ok=" + (ok ? "1" : "0"));
             netReply->deleteLater();
             manager->deleteLater();
-            if (!ok) {
-                replyLater(step, kLinkPort, from, fromPort, head + "transport=0");
-                return;
-            }
-            replyLater(step, kLinkPort, from, fromPort, head + "transport=1");
-            replyLater(2 * step, kLinkPort, from, fromPort, head + (installOk ? "install=1" : "install=0"));
+            // Hashing megabytes would hold up every other device's answers: do it beside the loop.
+            auto *hashing = new QFutureWatcher<QByteArray>(this);
+            connect(hashing, &QFutureWatcher<QByteArray>::finished, this, [=] {
+                const QByteArray sha = hashing->result();
+                hashing->deleteLater();
+                m_log->write("fetch", m_devId, static_cast<quint16>(url.port()), QHostAddress(url.host()),
+                             static_cast<quint16>(url.port()),
+                             "GET " + url.toEncoded() + " status=" + QByteArray::number(status) + " bytes=" +
+                                 QByteArray::number(body.size()) + " sha256=" + sha + " ok=" + (ok ? "1" : "0"));
+                if (!ok) {
+                    sendStepByStep(step, {head + "transport=0"}, from, fromPort);
+                    return;
+                }
+                QList<QByteArray> next{head + "transport=1"};
+                if (lastWord != "transport=1")
+                    next << head + (installOk ? "install=1" : "install=0");
+                sendStepByStep(step, next, from, fromPort);
+            });
+            hashing->setFuture(QtConcurrent::run(
+                [body] { return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex(); }));
         });
     });
 }

@@ -85,6 +85,9 @@ SimQueries::SimQueries(const QString &devId, const QJsonObject &record)
     const QJsonObject limits = record.value(QLatin1String("answerLimit")).toObject();
     for (auto it = limits.begin(); it != limits.end(); ++it)
         m_answerLimit.insert(it.key(), it.value().toInt());
+    const QJsonObject pollLimits = record.value(QLatin1String("pollAnswerLimit")).toObject();
+    for (auto it = pollLimits.begin(); it != pollLimits.end(); ++it)
+        m_pollAnswerLimit.insert(it.key(), it.value().toInt());
     m_levels = QJsonObject{
         {QStringLiteral("getAllPhyVolumeDbRx"), levels(record, "phyLevelRx", m_phyRxNames.size())},
         {QStringLiteral("getAllPhyVolumeDbTx"), levels(record, "phyLevelTx", m_phyTxNames.size())},
@@ -140,9 +143,13 @@ bool SimQueries::handle(quint16 port, const QByteArray &data, const Reply &reply
         return true;
     bool handled = false;
     QJsonObject o = answer(port, request, &handled);
-    // A device that answered a few times and then fell silent.
-    auto limit = m_answerLimit.find(ops);
-    if (handled && limit != m_answerLimit.end()) {
+    // A device that answered a few times and then fell silent. The pages' polls (they carry
+    // "devName") may have a budget of their own, so that the start-up query does not spend it.
+    QHash<QString, int> &limits =
+        request.contains(QLatin1String("devName")) && m_pollAnswerLimit.contains(ops) ? m_pollAnswerLimit
+                                                                                    : m_answerLimit;
+    auto limit = limits.find(ops);
+    if (handled && limit != limits.end()) {
         if (limit.value() <= 0)
             return true;
         --limit.value();

@@ -19,7 +19,9 @@
 // "password", "sampleRate", "sampleRateArr", "packetTimeDivArr", "ptpPriority", "ptpDomain",
 // "ptpDscp", "cfg" (the "getCfg" text, "{}" without it), "silent" (array of "ops" names never answered),
 // "fail" (array of "ops" names answered with "result" "fail" and "reason" "failReason", default "busy"),
-// "answerLimit" (object of "ops" name to n: that request is answered n times, then never again), "uptime"
+// "answerLimit" (object of "ops" name to n: that request is answered n times, then never again),
+// "pollAnswerLimit" (the same for the requests that carry "devName", the overview pages' polls, which
+// then leave "answerLimit" to the others), "uptime"
 // (seconds text of "getDebugInfo"; default: seconds since the simulator started), "temp" (thousandths of a
 // degree, "41500"), "phyLevelRx", "phyLevelTx", "netLevelRx", "netLevelTx" (arrays of dBFS texts of the level
 // requests; default one falling value per channel).
@@ -58,6 +60,7 @@ private:
     QStringList m_failing;
     QString m_failReason;
     QHash<QString, int> m_answerLimit; // answers left per "ops"
+    QHash<QString, int> m_pollAnswerLimit; // the same for requests that carry "devName"
     QJsonObject m_levels;              // level arrays by request name
     qint64 m_startMs = 0;
 };

@@ -1,8 +1,8 @@
 // The factory test dialog against a simulated bench in the network test bed: a signal source,
 // a good device under test, one with a dead channel 5 and one that never answers its level
-// requests. The result logs go to a temporary folder; "UserConfig.ini" beside the test is saved
-// and put back. The provisioning page runs a fixture in place of the maker's tool (a script at
-// tools/qorvex beside the test that logs its arguments and prints "succ").
+// requests. The result logs go to a temporary folder; "UserConfig.ini" (in the test process's own
+// settings folder) is saved and put back. The provisioning page runs a fixture in place of the
+// maker's tool (a script at tools/qorvex beside the test that logs its arguments and prints "succ").
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotFactoryDialog (both languages, both pages), which otherwise skips.
@@ -165,7 +165,7 @@ private slots:
             AppStartup::applyScreenScale();
         installFontSubstitutes();
 
-        // The dialog reads and writes "UserConfig.ini" beside the program: start from none.
+        // The dialog reads and writes "UserConfig.ini": start from none.
         const QString config = SettingsKeys::userConfigPath();
         if (QFile::exists(config)) {
             m_userConfigBackup = m_work.filePath(QStringLiteral("UserConfig.ini.saved"));

@@ -117,7 +117,9 @@ private slots:
         stage.insert(QStringLiteral("myClkId"), QStringLiteral("00-1D-C1-FF-FE-00-00-01"));
         QJsonObject amp = device(kAmp, m_ips.at(1), QStringLiteral("Amplifier"), QStringLiteral("kvr232"));
         amp.insert(QStringLiteral("temp"), QStringLiteral("82000"));
-        amp.insert(QStringLiteral("answerLimit"), QJsonObject{{"getDebugInfo", 2}});
+        // The start-up query and the page's first poll are answered, whichever comes first.
+        amp.insert(QStringLiteral("answerLimit"), QJsonObject{{"getDebugInfo", 1}});
+        amp.insert(QStringLiteral("pollAnswerLimit"), QJsonObject{{"getDebugInfo", 1}});
         QJsonObject mix = device(kMix, m_ips.at(2), QStringLiteral("Mixer"), QStringLiteral("kvr1616"));
         mix.insert(QStringLiteral("silent"), QJsonArray{"getDebugInfo"});
         const QJsonObject wall =

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -250,7 +251,12 @@ private slots:
                               // Its reply names an address nobody holds: it never gets the command.
                               device(QStringLiteral("dev-e"), m_ips.at(4), QStringLiteral("TLB-5"),
                                      QStringLiteral("2.0.0"),
-                                     {{QStringLiteral("secondIp"), QStringLiteral("192.0.2.250")}})},
+                                     {{QStringLiteral("secondIp"), QStringLiteral("192.0.2.250")}}),
+                              // Answers "start", then falls silent.
+                              device(QStringLiteral("dev-f"), m_ips.at(5), QStringLiteral("TLB-6"),
+                                     QStringLiteral("2.0.0"),
+                                     {{QStringLiteral("upgradeStepMs"), 150},
+                                      {QStringLiteral("upgradeLastWord"), QStringLiteral("start")}})},
                              &error),
                  qPrintable(error));
     }
@@ -353,8 +359,9 @@ private slots:
                                                "192.0.2.11||dev-b|TLB-2|3.0.1|Online",
                                                "192.0.2.12|dev-c|dev-c|TLB-3|1.9.0|Online",
                                                "192.0.2.17|dev-d|dev-d|TLB-4|2.0.0|Online",
-                                               "192.0.2.250|dev-e|dev-e|TLB-5|2.0.0|Online"}));
-        QCOMPARE(widget<QLabel>("lab_devNum")->text(), QStringLiteral("DevNumber: 5"));
+                                               "192.0.2.250|dev-e|dev-e|TLB-5|2.0.0|Online",
+                                               "192.0.2.15|dev-f|dev-f|TLB-6|2.0.0|Online"}));
+        QCOMPARE(widget<QLabel>("lab_devNum")->text(), QStringLiteral("DevNumber: 6"));
 
         // Both requests went out from the chosen adapter's ports.
         QStringList seen;
@@ -461,6 +468,43 @@ private slots:
         QVERIFY(m_catcher->boxes.isEmpty());
     }
 
+    // A device that answers "start" and then nothing more gets the run's time limit: it shows
+    // NoResponse and the run ends once the others are done.
+    void deviceSilentAfterStartEndsTheRun()
+    {
+        QVERIFY(prepare({QStringLiteral("dev-a"), QStringLiteral("dev-d"), QStringLiteral("dev-f")}));
+        // Long enough for every answering device's gaps on a busy machine; the tool's own is minutes.
+        const int limitMs = 8000;
+        g_upgradeThread->silenceLimitMs = limitMs;
+        History history;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { history.sample(statuses()); });
+        sampler.start(5);
+        QElapsedTimer clock;
+        clock.start(); // before the command leaves, so before the device's last answer
+        qint64 silentAt = -1;
+        connect(&sampler, &QTimer::timeout, this, [&] {
+            if (silentAt < 0 && statuses().value(QStringLiteral("dev-f")) == QLatin1String("NoResponse"))
+                silentAt = clock.elapsed();
+        });
+        click("pb_upgrade");
+        QVERIFY(DevsimRun::waitFor([this] { return !m_window->isUpgrading(); }, limitMs + 30000));
+        sampler.stop();
+        history.sample(statuses());
+
+        QVERIFY(idle());
+        QVERIFY(serviceEnded());
+        const QStringList done{"Online", "Uploading...", "Installing...", "InstallSuccess"};
+        QCOMPARE(history.byId.value(QStringLiteral("dev-a")), done);
+        QCOMPARE(history.byId.value(QStringLiteral("dev-d")), done);
+        QCOMPARE(history.byId.value(QStringLiteral("dev-f")),
+                 (QStringList{"Online", "Uploading...", "NoResponse"}));
+        QVERIFY2(silentAt >= limitMs, qPrintable(QString::number(silentAt)));
+        QCOMPARE(upgradeCommands(QStringLiteral("dev-f")).size(), 1);
+        QVERIFY(m_catcher->boxes.isEmpty());
+    }
+
+    // Stopped while a device uploads: its row no longer claims to be uploading.
     void stopButtonEndsServerAndWorker()
     {
         QVERIFY(prepare({QStringLiteral("dev-c")}));
@@ -471,8 +515,7 @@ private slots:
         click("pb_upgrade");
         QVERIFY(idle());
         QVERIFY(serviceEnded());
-        QCOMPARE(statuses().value(QStringLiteral("dev-c")),
-                 QStringLiteral("Uploading...")); // rows keep their texts
+        QCOMPARE(statuses().value(QStringLiteral("dev-c")), QStringLiteral("Stopped"));
     }
 
     void stopDuringStartSendsNothing()

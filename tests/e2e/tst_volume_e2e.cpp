@@ -211,13 +211,17 @@ private slots:
         DeviceWindow *dw = open(kStage);
         QVERIFY(dw);
         dw->pageButtons()->button(4)->click();
-        QVERIFY(
-            DevsimRun::waitFor([&] { return !logged("in", kUnit, "getVolumeDbBatchIn").isEmpty(); }, 4000));
+        // The batch request and "getInfo" leave in the same moment, in either order.
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return !logged("in", kUnit, "getVolumeDbBatchIn").isEmpty() &&
+                       !logged("in", kUnit, "getInfo").isEmpty();
+            },
+            4000));
         const QJsonObject batch = logged("in", kUnit, "getVolumeDbBatchIn").last();
         QCOMPARE(batch.value(QLatin1String("_port")).toInt(), 8999);
         QCOMPARE(batch.value(QLatin1String("devId")).toString(), kStage);
         QVERIFY(logged("in", kStage, "getAllPhyVolumeDbRx").isEmpty());
-        QVERIFY(!logged("in", kUnit, "getInfo").isEmpty());
         // The unit's answers are its device's.
         QVERIFY(
             DevsimRun::waitFor([&] { return dw->voicePage()->inputItems().at(0)->levelValue != 0; }, 4000));

@@ -1,5 +1,7 @@
 #include "settingskeys.h"
 
+#include "configfolder.h"
+
 #include <QCoreApplication>
 #include <QSettings>
 
@@ -32,12 +34,14 @@ QString SettingsKeys::appConfigPath()
 
 QString SettingsKeys::userConfigPath()
 {
-    return programFile("UserConfig.ini");
+    const QString own = configFolderFile(QStringLiteral("UserConfig.ini"));
+    return own.isEmpty() ? programFile("UserConfig.ini") : own;
 }
 
 QString SettingsKeys::pathConfigPath()
 {
-    return QStringLiteral("./Config.ini");
+    const QString own = configFolderFile(QStringLiteral("Config.ini"));
+    return own.isEmpty() ? QStringLiteral("./Config.ini") : own;
 }
 
 QStringList SettingsKeys::featureSwitchKeys()

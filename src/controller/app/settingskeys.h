@@ -13,6 +13,7 @@ public:
     static QString
     userConfigPath(); // "UserConfig.ini" in the program folder (language, test thresholds, access)
     static QString pathConfigPath(); // "./Config.ini" in the working folder (last folders)
+    // Both in TL_CONFIG_DIR instead when a test set it (common/configfolder.h).
 
     // "appConfig.txt": feature switches, on for any value but "0", off when missing.
     static constexpr char CanShow[] = "CanShow";

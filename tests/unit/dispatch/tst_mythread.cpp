@@ -144,11 +144,20 @@ private slots:
                     ++odd;
             }
         });
+        // A busy machine may not give the sender a turn in a short window: until it has sent once,
+        // a window stays open until it did (bounded). Stopped after the last window, it is refused.
+        const auto waitFor = [](const std::atomic<int> &count, bool whileRunning) {
+            QDeadlineTimer deadline(10000);
+            while (count.load() == 0 && !deadline.hasExpired() && (!whileRunning || g_myThread->isRunning()))
+                QThread::msleep(1);
+        };
         for (int i = 0; i < 30; ++i) {
             startThread("127.0.0.1");
             QThread::msleep(3);
+            waitFor(sent, true);
             stopThread();
         }
+        waitFor(refused, false);
         done = true;
         sender.join();
         QCOMPARE(odd.load(), 0);

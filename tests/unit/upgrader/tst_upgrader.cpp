@@ -280,6 +280,13 @@ private slots:
         QTest::newRow("install=1") << "install=1"
                                    << "InstallSuccess"
                                    << "安装成功";
+        // The tool's own words: no answer within the time limit, and a run stopped before the end.
+        QTest::newRow("noAnswer") << "noAnswer"
+                                  << "NoResponse"
+                                  << "无应答";
+        QTest::newRow("stopped") << "stopped"
+                                 << "Stopped"
+                                 << "已停止";
         QTest::newRow("trailing blank") << "install=1 "
                                         << "Online"
                                         << "在线";
