@@ -50,6 +50,22 @@ void addThreeDevices()
                                {{"name", "C box"}, {"model", "vPcmDock"}});
 }
 
+constexpr int kDevices = 120;
+
+QString manyId(int i)
+{
+    return QStringLiteral("MANY-%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+// kDevices devices, named "Box 000" and up in the order of their ids.
+void addManyDevices()
+{
+    for (int i = 0; i < kDevices; ++i)
+        DispatchFixture::addDevice(manyId(i), QStringLiteral("192.0.2.%1").arg(10 + i),
+                                   {{"name", QStringLiteral("Box %1").arg(i, 3, 10, QLatin1Char('0'))},
+                                    {"pFrameNum", "12"}});
+}
+
 } // namespace
 
 class TestOverviewPages : public QObject
@@ -258,11 +274,8 @@ private slots:
     void hiddenPagesBuildNoRowsAndShownPagesOnlyTheRowsInView()
     {
         DispatchFixture net;
-        constexpr int kDevices = 120;
-        const auto id = [](int i) { return QStringLiteral("MANY-%1").arg(i, 3, 10, QLatin1Char('0')); };
-        for (int i = 0; i < kDevices; ++i)
-            DispatchFixture::addDevice(id(i), QStringLiteral("192.0.2.%1").arg(10 + i),
-                                       {{"name", QStringLiteral("Box %1").arg(i, 3, 10, QLatin1Char('0'))}, {"pFrameNum", "12"}});
+        addManyDevices();
+        const auto id = manyId;
         const QString last = id(kDevices - 1);
         NetStateForm netPage;
         ClockForm clockPage;
@@ -337,6 +350,36 @@ private slots:
         QTRY_COMPARE(built(), 0);
         QCOMPARE(netPage.row(kDevices - 1)->text("lab_elapsedtime"), QStringLiteral("1:5:3"));
         QCOMPARE(clockPage.row(kDevices - 1)->tipButton()->toolTip(), warning);
+    }
+
+    void levelPageBuildsOnlyTheRowsInView()
+    {
+        DispatchFixture net;
+        addManyDevices();
+        DevVolumeForm page;
+        page.resize(1000, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.slot_updateVolume();
+        QCOMPARE(page.shownDeviceIds().size(), kDevices);
+        QCOMPARE(net.sent().size(), 4 * kDevices);
+        QListWidget *list = page.listWidget();
+        QTRY_VERIFY(list->itemWidget(list->item(0)));
+        QVERIFY(page.findChildren<DevVolumeItemForm *>().size() <= 20);
+        // A reply for a row out of view shows once it is scrolled to.
+        page.handleMessage(QStringLiteral(R"({"ops":"getAllNetLevel","inOrOut":"1","result":"succ",)"
+                                          R"("devId":"%1","arr":["-3","-inf"]})")
+                               .arg(manyId(kDevices - 1)));
+        QVERIFY(!list->itemWidget(list->item(kDevices - 1)));
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QTRY_VERIFY(list->itemWidget(list->item(kDevices - 1)));
+        QVERIFY(page.findChildren<DevVolumeItemForm *>().size() <= 40);
+        auto *last = qobject_cast<DevVolumeItemForm *>(list->itemWidget(list->item(kDevices - 1)));
+        QCOMPARE(last->label("lab_devName")->text(), QStringLiteral("Box 119"));
+        QCOMPARE(last->label("lab_netout")->text(), QStringLiteral("-3/-"));
+        QVERIFY(last->label("lab_netin")->text().isEmpty());
+        page.hide();
+        QTRY_COMPARE(page.findChildren<DevVolumeItemForm *>().size(), 0);
     }
 
     void offlineRowsAndPriorityEditChangeTheProject()
