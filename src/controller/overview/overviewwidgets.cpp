@@ -144,7 +144,12 @@ QList<int> rowsInView(QListWidget *list)
     const QRect view = list->viewport()->rect();
     for (int i = 0; i < list->count(); ++i) {
         QListWidgetItem *item = list->item(i);
-        if (!item->isHidden() && list->visualItemRect(item).intersects(view))
+        if (item->isHidden())
+            continue;
+        const QRect r = list->visualItemRect(item);
+        if (r.top() > view.bottom())
+            break; // the rows run top to bottom
+        if (r.intersects(view))
             rows << i;
     }
     return rows;
