@@ -14,13 +14,13 @@
 #include "shell/informationdialog.h"
 
 #include <QEvent>
-#include <QHideEvent>
-#include <QShowEvent>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <cstring>
 

@@ -59,17 +59,19 @@ ClockItemForm::ClockItemForm(ClockForm *parent)
 
 void ClockItemForm::showRecord(const ClockRowRecord &r, int index)
 {
-    const QPair<QLabel *, const QString *> cells[] = {
-        {m_devName, &r.devName}, {m_model, &r.model},      {m_devId, &r.devId},
-        {m_ip, &r.ip},           {m_sync, &r.sync},        {m_ppm, &r.ppm},
-        {m_master, &r.masterSlave}, {m_priority, &r.priority}, {m_bandwidth, &r.bandwidth}};
+    const QPair<QLabel *, const QString *> cells[] = {{m_devName, &r.devName},    {m_model, &r.model},
+                                                      {m_devId, &r.devId},        {m_ip, &r.ip},
+                                                      {m_sync, &r.sync},          {m_ppm, &r.ppm},
+                                                      {m_master, &r.masterSlave}, {m_priority, &r.priority},
+                                                      {m_bandwidth, &r.bandwidth}};
     for (const auto &c : cells) {
         if (!c.second->isNull())
             c.first->setText(*c.second);
     }
     // The same sheet again would polish the whole row again.
-    const QString sheet = r.offline ? QStringLiteral("QWidget{background-color:transparent;color:rgb(199,199,199);}")
-                                    : QStringLiteral("QWidget{background-color:transparent;color:#FFA9A9B7;}");
+    const QString sheet =
+        r.offline ? QStringLiteral("QWidget{background-color:transparent;color:rgb(199,199,199);}")
+                  : QStringLiteral("QWidget{background-color:transparent;color:#FFA9A9B7;}");
     if (styleSheet() != sheet)
         setStyleSheet(sheet);
     m_edit->setObjectName(QString::number(index));

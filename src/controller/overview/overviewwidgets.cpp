@@ -39,8 +39,7 @@ public:
     ViewportWatcher(QObject *parent, std::function<void()> onChange)
         : QObject(parent)
         , m_onChange(std::move(onChange))
-    {
-    }
+    {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

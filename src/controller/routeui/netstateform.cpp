@@ -17,13 +17,13 @@
 
 #include <QEvent>
 #include <QHideEvent>
-#include <QShowEvent>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QNetworkDatagram>
+#include <QShowEvent>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QVBoxLayout>
@@ -210,8 +210,8 @@ void NetStateForm::refreshData()
         item->setHidden(false);
         NetStateRowRecord &rec = m_records[i];
         rec.offline = false;
-        rec.setBaseInfo(withoutLineBreaks(r.version), libDevId, r.name, DevModelLists::modelDisplayName(r.model),
-                        r.devModel);
+        rec.setBaseInfo(withoutLineBreaks(r.version), libDevId, r.name,
+                        DevModelLists::modelDisplayName(r.model), r.devModel);
         if (sampleRate <= 0 || frames <= 0)
             qCDebug(lcNetPage) << "no packet time for" << r.devId << "rate" << sampleRate << "frames"
                                << frames;

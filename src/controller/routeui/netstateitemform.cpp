@@ -85,16 +85,19 @@ int NetStateRowRecord::uptimeSeconds() const
 void NetStateItemForm::showRecord(const NetStateRowRecord &r)
 {
     const QPair<QLabel *, const QString *> cells[] = {
-        {m_devName, &r.devName},       {m_type, &r.type},         {m_devId, &r.devId},
-        {m_sampleRate, &r.sampleRate}, {m_packetTime, &r.packetTime}, {m_latency, &r.latency},
-        {m_version, &r.version},       {m_temperature, &r.temperature}, {m_uptime, &r.uptime}};
+        {m_devName, &r.devName},       {m_type, &r.type},
+        {m_devId, &r.devId},           {m_sampleRate, &r.sampleRate},
+        {m_packetTime, &r.packetTime}, {m_latency, &r.latency},
+        {m_version, &r.version},       {m_temperature, &r.temperature},
+        {m_uptime, &r.uptime}};
     for (const auto &c : cells) {
         if (!c.second->isNull())
             c.first->setText(*c.second);
     }
     // The same sheet again would polish the whole row again.
-    const QString sheet = r.offline ? QStringLiteral("QWidget{background-color:transparent;color:rgb(199,199,199);}")
-                                    : QStringLiteral("QWidget{background-color:transparent;color:#FFA9A9B7;}");
+    const QString sheet =
+        r.offline ? QStringLiteral("QWidget{background-color:transparent;color:rgb(199,199,199);}")
+                  : QStringLiteral("QWidget{background-color:transparent;color:#FFA9A9B7;}");
     if (styleSheet() != sheet)
         setStyleSheet(sheet);
     ::setWarningTip(m_tip, r.tipType, r.tipShown, r.tipMsg);

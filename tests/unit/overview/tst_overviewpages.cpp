@@ -61,9 +61,9 @@ QString manyId(int i)
 void addManyDevices()
 {
     for (int i = 0; i < kDevices; ++i)
-        DispatchFixture::addDevice(manyId(i), QStringLiteral("192.0.2.%1").arg(10 + i),
-                                   {{"name", QStringLiteral("Box %1").arg(i, 3, 10, QLatin1Char('0'))},
-                                    {"pFrameNum", "12"}});
+        DispatchFixture::addDevice(
+            manyId(i), QStringLiteral("192.0.2.%1").arg(10 + i),
+            {{"name", QStringLiteral("Box %1").arg(i, 3, 10, QLatin1Char('0'))}, {"pFrameNum", "12"}});
 }
 
 } // namespace
@@ -306,9 +306,10 @@ private slots:
         QTRY_VERIFY(netPage.listWidget()->itemWidget(netPage.listWidget()->item(0)));
         QTRY_VERIFY(clockPage.listWidget()->itemWidget(clockPage.listWidget()->item(0)));
         QVERIFY2(built() <= 2 * 20, qPrintable(QString::number(built())));
-        QCOMPARE(qobject_cast<NetStateItemForm *>(netPage.listWidget()->itemWidget(netPage.listWidget()->item(0)))
-                     ->text("lab_devId"),
-                 id(0));
+        QCOMPARE(
+            qobject_cast<NetStateItemForm *>(netPage.listWidget()->itemWidget(netPage.listWidget()->item(0)))
+                ->text("lab_devId"),
+            id(0));
 
         // Scrolled to the end: the last rows come with their texts, warnings and edit button.
         for (QListWidget *list : {netPage.listWidget(), clockPage.listWidget()})
