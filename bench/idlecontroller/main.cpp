@@ -391,6 +391,18 @@ int main(int argc, char *argv[])
     }
     std::printf("memory: peak (VmHWM) %.1f MB, now (VmRSS) %.1f MB\n", statusKb("VmHWM:") / 1024.0,
                 statusKb("VmRSS:") / 1024.0);
+    // The widgets alive, and how many of them are overview rows (built only for a page in view).
+    QMap<QString, int> rows;
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (const QWidget *w : widgets) {
+        const QString kind = QLatin1String(w->metaObject()->className());
+        if (kind.endsWith(QLatin1String("ItemForm")))
+            rows[kind]++;
+    }
+    std::printf("widgets: %d", int(widgets.size()));
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        std::printf(", %s %d", qPrintable(it.key()), it.value());
+    std::printf("\n");
     std::fflush(stdout);
 
     devices.stop = true;

@@ -6,17 +6,21 @@
 #include "core/deviceregistry.h"
 #include "dialogchangepriority.h"
 #include "offline/offlinedata.h"
+#include "overview/core/bandwidthestimate.h"
 #include "overview/core/clockrowrules.h"
+#include "overview/core/overviewtexts.h"
 #include "overviewwidgets.h"
 #include "pvo_lib/DevManager.h"
 #include "shell/informationdialog.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <cstring>
 
@@ -31,9 +35,6 @@ template<size_t N> QString fieldText(const char (&field)[N])
 {
     return QString::fromUtf8(field, int(strnlen(field, N)));
 }
-
-const char kOnlineRowStyle[] = "QWidget{background-color:transparent;color:#FFA9A9B7;}";
-const char kOfflineRowStyle[] = "QWidget{background-color:transparent;color:rgb(199,199,199);}";
 
 } // namespace
 
@@ -62,41 +63,56 @@ ClockForm::ClockForm(QWidget *parent)
     m_list->installEventFilter(this);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scalePageChildren(this);
+    watchRowsInView(m_list, [this] { buildRowsInView(); });
 }
 
-ClockItemForm *ClockForm::row(int index) const
+ClockItemForm *ClockForm::row(int index)
 {
     QListWidgetItem *item = m_list->item(index);
-    return item ? qobject_cast<ClockItemForm *>(m_list->itemWidget(item)) : nullptr;
+    if (!item || index >= m_records.size())
+        return nullptr;
+    if (auto *rowForm = qobject_cast<ClockItemForm *>(m_list->itemWidget(item)))
+        return rowForm;
+    auto *rowForm = new ClockItemForm(this);
+    rowForm->setObjectName(QStringLiteral("item_") + QString::number(index));
+    connect(rowForm->editButton(), &QPushButton::clicked, this, &ClockForm::change_bt_clicked);
+    rowForm->showRecord(m_records.at(index), index);
+    m_list->setItemWidget(item, rowForm);
+    return rowForm;
+}
+
+int ClockForm::builtRowCount() const
+{
+    return rowWidgetCount(m_list);
 }
 
 void ClockForm::growRows(int n)
 {
+    const QString blank = QStringLiteral(" ");
+    ClockRowRecord fresh;
+    fresh.devName = fresh.model = fresh.devId = fresh.ip = blank;
+    fresh.sync = fresh.ppm = fresh.masterSlave = fresh.priority = blank;
     for (int i = m_list->count(); i < n; ++i) {
-        auto *rowForm = new ClockItemForm(this);
-        rowForm->setObjectName(QStringLiteral("item_") + QString::number(i));
-        rowForm->setDeviceInfo(QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
-                               QStringLiteral(" "));
-        rowForm->setClockInfo(QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
-                              QStringLiteral(" "));
         auto *item = new QListWidgetItem;
         item->setSizeHint(QSize(int(1005 * adjScale), int(66 * newAdjScale)));
         m_list->addItem(item);
-        m_list->setItemWidget(item, rowForm);
-        connect(rowForm->editButton(), &QPushButton::clicked, this, &ClockForm::change_bt_clicked);
+        m_records.append(fresh);
     }
 }
 
-void ClockForm::setUpEditButton(ClockItemForm *rowForm, int index, const QString &model)
+void ClockForm::showRecord(int i)
 {
-    QPushButton *edit = rowForm->editButton();
-    edit->setObjectName(QString::number(index));
-    if (ClockRowRules::hasEditablePriority(model)) {
-        edit->setFixedSize(int(25 * adjScale), int(16 * adjScale));
-        edit->show();
-    } else {
-        edit->hide();
-    }
+    QListWidgetItem *item = m_list->item(i);
+    if (auto *rowForm = item ? qobject_cast<ClockItemForm *>(m_list->itemWidget(item)) : nullptr)
+        rowForm->showRecord(m_records.at(i), i);
+}
+
+void ClockForm::buildRowsInView()
+{
+    if (!isVisible())
+        return;
+    for (int i : rowsInView(m_list))
+        row(i);
 }
 
 void ClockForm::refreshData()
@@ -114,15 +130,16 @@ void ClockForm::refreshData()
         if (!lib)
             continue;
         m_list->item(i)->setHidden(false);
-        ClockItemForm *rowForm = row(i);
-        if (!rowForm)
-            continue;
         emit sendChangedata(compact(
             {{QStringLiteral("ops"), QStringLiteral("getVersion")}, {QStringLiteral("devId"), r.devId}}));
-        if (rowForm->styleSheet() != QLatin1String(kOnlineRowStyle))
-            rowForm->setStyleSheet(QLatin1String(kOnlineRowStyle));
-        rowForm->setDeviceInfo(r.devId, r.name, QString::fromLatin1(ipToText(r.ip)), r.devModel);
-        rowForm->setBandwidth(lib);
+        ClockRowRecord &rec = m_records[i];
+        rec.offline = false;
+        rec.devId = r.devId;
+        rec.devName = r.name;
+        rec.ip = QString::fromLatin1(ipToText(r.ip));
+        rec.model = r.devModel;
+        const BandwidthTotals bandwidth = BandwidthEstimate::online(lib);
+        rec.bandwidth = OverviewTexts::bandwidthText(bandwidth.rx, bandwidth.tx);
         ClockRowInput in;
         in.model = r.model;
         in.ptpPriority = r.ptpPriority;
@@ -132,11 +149,16 @@ void ClockForm::refreshData()
         in.ptpState = lib->ptpState;
         in.ppm = lib->ppm;
         const ClockRowTexts t = ClockRowRules::onlineTexts(in, g_isChinese);
-        rowForm->setClockInfo(t.sync, t.ppm, t.masterSlave, t.priority);
-        setUpEditButton(rowForm, i, r.model);
+        rec.sync = t.sync;
+        rec.ppm = t.ppm;
+        rec.masterSlave = t.masterSlave;
+        rec.priority = t.priority;
+        rec.editable = ClockRowRules::hasEditablePriority(r.model);
+        showRecord(i);
     }
     for (int i = n; i < rowsBefore; ++i)
         m_list->item(i)->setHidden(true);
+    buildRowsInView();
 }
 
 void ClockForm::refreshOfflineData()
@@ -152,18 +174,23 @@ void ClockForm::refreshOfflineData()
         const Device_t *d = devices.at(i);
         devIdList.append(d->devId);
         m_list->item(i)->setHidden(false);
-        ClockItemForm *rowForm = row(i);
-        if (!rowForm)
-            continue;
-        rowForm->setStyleSheet(QLatin1String(kOfflineRowStyle));
-        rowForm->setDeviceInfo(d->devId, d->devName, noValueText(), d->oemModel);
-        rowForm->setOfflineBandwidth(d, devices, streams);
-        rowForm->setClockInfo(noValueText(), noValueText(), noValueText(), QString::number(d->ptpPriority));
-        rowForm->hideWarningTip();
-        setUpEditButton(rowForm, i, d->model);
+        ClockRowRecord &rec = m_records[i];
+        rec.offline = true;
+        rec.devId = d->devId;
+        rec.devName = d->devName;
+        rec.ip = noValueText();
+        rec.model = d->oemModel;
+        const BandwidthTotals bandwidth = BandwidthEstimate::offline(d, devices, streams);
+        rec.bandwidth = OverviewTexts::bandwidthText(bandwidth.rx, bandwidth.tx);
+        rec.sync = rec.ppm = rec.masterSlave = noValueText();
+        rec.priority = QString::number(d->ptpPriority);
+        rec.tipShown = false;
+        rec.editable = ClockRowRules::hasEditablePriority(d->model);
+        showRecord(i);
     }
     for (int i = n; i < rowsBefore; ++i)
         m_list->item(i)->setHidden(true);
+    buildRowsInView();
 }
 
 void ClockForm::change_bt_clicked()
@@ -227,19 +254,18 @@ void ClockForm::showDeviceTips(const QString &devId, int type, bool isShow, cons
     for (int i = 0; i < rows; ++i) {
         if (devIdList.at(i) != devId)
             continue;
-        if (ClockItemForm *rowForm = row(i))
-            rowForm->setWarningTip(type, isShow, msg);
+        ClockRowRecord &rec = m_records[i];
+        rec.tipType = type;
+        rec.tipShown = isShow;
+        rec.tipMsg = msg;
+        showRecord(i);
     }
 }
 
 void ClockForm::on_listWidget_itemDoubleClicked(QListWidgetItem *item)
 {
-    QWidget *w = item ? m_list->itemWidget(item) : nullptr;
-    if (!w)
-        return;
-    bool ok = false;
-    const int index = w->objectName().section(QLatin1Char('_'), 1, 1).toInt(&ok);
-    if (ok && index >= 0 && index < devIdList.size())
+    const int index = item ? m_list->row(item) : -1;
+    if (index >= 0 && index < devIdList.size())
         emit signal_showDevWindow(devIdList.at(index));
 }
 
@@ -263,5 +289,14 @@ bool ClockForm::eventFilter(QObject *watched, QEvent *event)
 void ClockForm::hideEvent(QHideEvent *event)
 {
     m_list->clearSelection();
+    // A minimised window comes back as it was; a page left for another drops its row widgets.
+    if (!event->spontaneous())
+        dropRowWidgets(m_list);
     QWidget::hideEvent(event);
+}
+
+void ClockForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    buildRowsInView();
 }

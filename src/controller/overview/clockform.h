@@ -1,9 +1,11 @@
 #pragma once
 
+#include "clockitemform.h"
+
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
-class ClockItemForm;
 class DialogChangePriority;
 class QListWidget;
 class QListWidgetItem;
@@ -26,7 +28,10 @@ public:
     void showDeviceTips(const QString &devId, int type, bool isShow, const QString &msg);
 
     QListWidget *listWidget() const { return m_list; }
-    ClockItemForm *row(int index) const;
+    // The row widget at index, built from its record when it has none.
+    ClockItemForm *row(int index);
+    // Row widgets that exist now (rows in view while the page shows, or asked for by row()).
+    int builtRowCount() const;
     QStringList shownDeviceIds() const { return devIdList; }
     DialogChangePriority *priorityDialog() const { return m_priorityDialog; }
     QString selectedDeviceId() const { return selectedDevId; }
@@ -46,13 +51,17 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // Appends rows until the list has n; new rows are never hidden here.
     void growRows(int n);
-    void setUpEditButton(ClockItemForm *row, int index, const QString &model);
+    // Shows row i's record on its widget, if it has one.
+    void showRecord(int i);
+    void buildRowsInView();
 
     QListWidget *m_list;
+    QVector<ClockRowRecord> m_records; // one per list row
     QStringList devIdList;
     QString selectedDevId;
     DialogChangePriority *m_priorityDialog;

@@ -1,8 +1,7 @@
 #include "clockitemform.h"
 
+#include "app/appglobals.h"
 #include "clockform.h"
-#include "overview/core/bandwidthestimate.h"
-#include "overview/core/overviewtexts.h"
 #include "overviewwidgets.h"
 
 #include <QLabel>
@@ -58,45 +57,31 @@ ClockItemForm::ClockItemForm(ClockForm *parent)
     scaleRowChildren(this);
 }
 
-void ClockItemForm::setDeviceInfo(const QString &devId, const QString &name, const QString &ip,
-                                  const QString &type)
+void ClockItemForm::showRecord(const ClockRowRecord &r, int index)
 {
-    m_devId->setText(devId);
-    m_devName->setText(name);
-    m_ip->setText(ip);
-    m_model->setText(type);
-}
-
-void ClockItemForm::setClockInfo(const QString &sync, const QString &ppm, const QString &masterSlave,
-                                 const QString &priority)
-{
-    m_sync->setText(sync);
-    m_ppm->setText(ppm);
-    m_master->setText(masterSlave);
-    m_priority->setText(priority);
-}
-
-void ClockItemForm::setBandwidth(const s_lib_dev *dev)
-{
-    const BandwidthTotals t = BandwidthEstimate::online(dev);
-    m_bandwidth->setText(OverviewTexts::bandwidthText(t.rx, t.tx));
-}
-
-void ClockItemForm::setOfflineBandwidth(const Device_t *dev, const QList<Device_t *> &devices,
-                                        const QList<OfflineMcast *> &streams)
-{
-    const BandwidthTotals t = BandwidthEstimate::offline(dev, devices, streams);
-    m_bandwidth->setText(OverviewTexts::bandwidthText(t.rx, t.tx));
-}
-
-void ClockItemForm::setWarningTip(int type, bool isShow, const QString &msg)
-{
-    ::setWarningTip(m_tip, type, isShow, msg);
-}
-
-void ClockItemForm::hideWarningTip()
-{
-    m_tip->hide();
+    const QPair<QLabel *, const QString *> cells[] = {{m_devName, &r.devName},    {m_model, &r.model},
+                                                      {m_devId, &r.devId},        {m_ip, &r.ip},
+                                                      {m_sync, &r.sync},          {m_ppm, &r.ppm},
+                                                      {m_master, &r.masterSlave}, {m_priority, &r.priority},
+                                                      {m_bandwidth, &r.bandwidth}};
+    for (const auto &c : cells) {
+        if (!c.second->isNull())
+            c.first->setText(*c.second);
+    }
+    // The same sheet again would polish the whole row again.
+    const QString sheet =
+        r.offline ? QStringLiteral("QWidget{background-color:transparent;color:rgb(199,199,199);}")
+                  : QStringLiteral("QWidget{background-color:transparent;color:#FFA9A9B7;}");
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
+    m_edit->setObjectName(QString::number(index));
+    if (r.editable) {
+        m_edit->setFixedSize(int(25 * adjScale), int(16 * adjScale));
+        m_edit->show();
+    } else {
+        m_edit->hide();
+    }
+    ::setWarningTip(m_tip, r.tipType, r.tipShown, r.tipMsg);
 }
 
 QString ClockItemForm::text(const char *labelName) const

@@ -5,9 +5,27 @@
 class ClockForm;
 class QLabel;
 class QPushButton;
-struct Device_t;
-struct OfflineMcast;
-struct s_lib_dev;
+
+// What one row of the clock page shows. The page keeps these for every device and builds a row
+// widget only for a row in view: a thousand hidden rows of widgets cost far more than the texts.
+// A null text leaves the widget's own.
+struct ClockRowRecord
+{
+    QString devName;
+    QString model;
+    QString devId;
+    QString ip;
+    QString sync;
+    QString ppm;
+    QString masterSlave;
+    QString priority;
+    QString bandwidth;
+    bool offline = false;
+    bool editable = false;
+    bool tipShown = false;
+    int tipType = 0;
+    QString tipMsg;
+};
 
 // One row of the clock page: name, type, id, address, sync state, PPM, role, priority with its
 // edit button, bandwidth estimate and warning button.
@@ -18,18 +36,10 @@ class ClockItemForm : public QWidget
 public:
     explicit ClockItemForm(ClockForm *parent);
 
-    void setDeviceInfo(const QString &devId, const QString &name, const QString &ip, const QString &type);
-    void setClockInfo(const QString &sync, const QString &ppm, const QString &masterSlave,
-                      const QString &priority);
-    // Online estimate from the library's stream tables.
-    void setBandwidth(const s_lib_dev *dev);
-    // Offline estimate from the project's routes and streams.
-    void setOfflineBandwidth(const Device_t *dev, const QList<Device_t *> &devices,
-                             const QList<OfflineMcast *> &streams);
+    // Shows the record of the page's row at index (the edit button carries the index).
+    void showRecord(const ClockRowRecord &r, int index);
     QPushButton *editButton() const { return m_edit; }
     QPushButton *tipButton() const { return m_tip; }
-    void setWarningTip(int type, bool isShow, const QString &msg);
-    void hideWarningTip();
 
     QString text(const char *labelName) const;
 

@@ -6,10 +6,12 @@
 #include "overviewwidgets.h"
 #include "pvo_lib/libhooks.h"
 
+#include <QHideEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,6 +33,7 @@ DevVolumeForm::DevVolumeForm(QWidget *parent)
     connect(m_list, &QListWidget::itemDoubleClicked, this, &DevVolumeForm::on_listWidget_itemDoubleClicked);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scaleFormChildren(this);
+    watchRowsInView(m_list, [this] { buildRowsInView(); });
 
     m_pollTimer = new QTimer;
     m_pollTimer->setInterval(1000);
@@ -44,10 +47,52 @@ DevVolumeForm::~DevVolumeForm()
     delete m_pollTimer;
 }
 
-DevVolumeItemForm *DevVolumeForm::row(int index) const
+DevVolumeItemForm *DevVolumeForm::row(int index)
 {
     QListWidgetItem *item = m_list->item(index);
-    return item ? qobject_cast<DevVolumeItemForm *>(m_list->itemWidget(item)) : nullptr;
+    if (!item || index >= m_records.size())
+        return nullptr;
+    if (auto *rowForm = qobject_cast<DevVolumeItemForm *>(m_list->itemWidget(item)))
+        return rowForm;
+    auto *rowForm = new DevVolumeItemForm(this);
+    rowForm->setObjectName(QStringLiteral("item_") + QString::number(index));
+    rowForm->showRecord(m_records.at(index));
+    m_list->setItemWidget(item, rowForm);
+    return rowForm;
+}
+
+int DevVolumeForm::builtRowCount() const
+{
+    return rowWidgetCount(m_list);
+}
+
+void DevVolumeForm::showRecord(int i)
+{
+    QListWidgetItem *item = m_list->item(i);
+    if (auto *rowForm = item ? qobject_cast<DevVolumeItemForm *>(m_list->itemWidget(item)) : nullptr)
+        rowForm->showRecord(m_records.at(i));
+}
+
+void DevVolumeForm::buildRowsInView()
+{
+    if (!isVisible())
+        return;
+    for (int i : rowsInView(m_list))
+        row(i);
+}
+
+void DevVolumeForm::hideEvent(QHideEvent *event)
+{
+    // A minimised window comes back as it was; a page left for another drops its row widgets.
+    if (!event->spontaneous())
+        dropRowWidgets(m_list);
+    QWidget::hideEvent(event);
+}
+
+void DevVolumeForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    buildRowsInView();
 }
 
 void DevVolumeForm::slot_updateVolume()
@@ -75,23 +120,23 @@ void DevVolumeForm::refreshRows()
     }
     const int n = devIdList.size();
     for (int i = m_list->count(); i < n; ++i) {
-        auto *rowForm = new DevVolumeItemForm(this);
-        rowForm->setObjectName(QStringLiteral("item_") + QString::number(i));
         auto *item = new QListWidgetItem;
         item->setSizeHint(QSize(int(1005 * adjScale), int(66 * newAdjScale)));
         m_list->addItem(item);
-        m_list->setItemWidget(item, rowForm);
+        m_records.append(DevVolumeRowRecord());
     }
     for (int i = 0; i < m_list->count(); ++i) {
         m_list->item(i)->setHidden(i >= n);
-        DevVolumeItemForm *rowForm = row(i);
-        if (i >= n || !rowForm)
+        if (i >= n)
             continue;
+        DevVolumeRowRecord &rec = m_records[i];
         // Levels belong to a device: a row that now shows another one starts empty.
         if (before.value(i) != devIdList.at(i))
-            rowForm->clearLevels();
-        rowForm->setDevName(nameList.at(i));
+            rec = DevVolumeRowRecord();
+        rec.devName = nameList.at(i);
+        showRecord(i);
     }
+    buildRowsInView();
 }
 
 void DevVolumeForm::handleMessage(QString msg)
@@ -103,27 +148,23 @@ void DevVolumeForm::handleMessage(QString msg)
         o.value(QLatin1String("result")).toString() != QLatin1String("succ"))
         return;
     const int index = devIdList.indexOf(o.value(QLatin1String("devId")).toString());
-    DevVolumeItemForm *rowForm = index >= 0 ? row(index) : nullptr;
-    if (!rowForm)
+    if (index < 0 || index >= m_records.size())
         return;
     QStringList values;
     for (const QJsonValue &v : o.value(QLatin1String("arr")).toArray())
         values << v.toString();
     const bool in = o.value(QLatin1String("inOrOut")).toString() == QLatin1String("0");
-    if (phy)
-        in ? rowForm->setPhyInLevels(values) : rowForm->setPhyOutLevels(values);
-    else
-        in ? rowForm->setNetInLevels(values) : rowForm->setNetOutLevels(values);
+    DevVolumeRowRecord &rec = m_records[index];
+    DevVolumeRowRecord::Levels &cell = phy ? (in ? rec.phyIn : rec.phyOut) : (in ? rec.netIn : rec.netOut);
+    cell.reported = true;
+    cell.values = values;
+    showRecord(index);
 }
 
 void DevVolumeForm::on_listWidget_itemDoubleClicked(QListWidgetItem *item)
 {
-    QWidget *w = item ? m_list->itemWidget(item) : nullptr;
-    if (!w)
-        return;
-    bool ok = false;
-    const int n = w->objectName().section(QLatin1Char('_'), 1, 1).toInt(&ok);
-    if (ok && n >= 0 && n < devIdList.size())
+    const int n = item ? m_list->row(item) : -1;
+    if (n >= 0 && n < devIdList.size())
         emit signal_showDevWindow(devIdList.at(n));
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "devvolumeitemform.h"
+
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
-class DevVolumeItemForm;
 class QListWidget;
 class QListWidgetItem;
 class QTimer;
@@ -18,7 +20,10 @@ public:
     ~DevVolumeForm() override;
 
     QListWidget *listWidget() const { return m_list; }
-    DevVolumeItemForm *row(int index) const;
+    // The row widget at index, built from its record when it has none.
+    DevVolumeItemForm *row(int index);
+    // Row widgets that exist now (rows in view while the page shows, or asked for by row()).
+    int builtRowCount() const;
     QStringList shownDeviceIds() const { return devIdList; }
 
 public slots:
@@ -33,10 +38,18 @@ signals:
     void sendChangedata(QString);
     void signal_showDevWindow(QString devId);
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     void refreshRows();
+    // Shows row i's record on its widget, if it has one.
+    void showRecord(int i);
+    void buildRowsInView();
 
     QListWidget *m_list;
+    QVector<DevVolumeRowRecord> m_records; // one per list row
     QStringList devIdList;
     QStringList nameList;
     QTimer *m_pollTimer;

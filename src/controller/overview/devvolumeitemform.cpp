@@ -26,9 +26,18 @@ QLabel *DevVolumeItemForm::label(const char *name) const
     return findChild<QLabel *>(QLatin1String(name));
 }
 
-void DevVolumeItemForm::setDevName(const QString &name)
+void DevVolumeItemForm::showRecord(const DevVolumeRowRecord &r)
 {
-    m_devName->setText(name);
+    if (!r.devName.isNull())
+        m_devName->setText(r.devName);
+    const QPair<QLabel *, const DevVolumeRowRecord::Levels *> cells[] = {
+        {m_analogIn, &r.phyIn}, {m_netIn, &r.netIn}, {m_analogOut, &r.phyOut}, {m_netOut, &r.netOut}};
+    for (const auto &c : cells) {
+        if (c.second->reported)
+            setLevels(c.first, c.second->values);
+        else
+            c.first->clear();
+    }
 }
 
 void DevVolumeItemForm::setLevels(QLabel *label, const QStringList &values)
@@ -42,30 +51,4 @@ void DevVolumeItemForm::fitLevelFont(QLabel *label, int count)
     QFont f = label->font();
     f.setPixelSize(qMax(1, int(OverviewTexts::levelFontSize(count) * newAdjScale)));
     label->setFont(f);
-}
-
-void DevVolumeItemForm::setPhyInLevels(const QStringList &values)
-{
-    setLevels(m_analogIn, values);
-}
-
-void DevVolumeItemForm::setPhyOutLevels(const QStringList &values)
-{
-    setLevels(m_analogOut, values);
-}
-
-void DevVolumeItemForm::setNetInLevels(const QStringList &values)
-{
-    setLevels(m_netIn, values);
-}
-
-void DevVolumeItemForm::setNetOutLevels(const QStringList &values)
-{
-    setLevels(m_netOut, values);
-}
-
-void DevVolumeItemForm::clearLevels()
-{
-    for (QLabel *l : {m_analogIn, m_netIn, m_analogOut, m_netOut})
-        l->clear();
 }

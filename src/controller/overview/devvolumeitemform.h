@@ -1,8 +1,25 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
+
+// What one row of the level page shows. The page keeps these for every device and builds a row
+// widget only for a row in view. A level cell not reported is empty.
+struct DevVolumeRowRecord
+{
+    struct Levels
+    {
+        bool reported = false;
+        QStringList values;
+    };
+    QString devName; // null: the widget's own
+    Levels phyIn;
+    Levels netIn;
+    Levels phyOut;
+    Levels netOut;
+};
 
 // One row of the level overview page: the device name and four texts of channel levels.
 class DevVolumeItemForm : public QWidget
@@ -12,13 +29,7 @@ class DevVolumeItemForm : public QWidget
 public:
     explicit DevVolumeItemForm(QWidget *parent = nullptr);
 
-    void setDevName(const QString &name);
-    void setPhyInLevels(const QStringList &values);
-    void setPhyOutLevels(const QStringList &values);
-    void setNetInLevels(const QStringList &values);
-    void setNetOutLevels(const QStringList &values);
-    // Empties the four level texts (the row now stands for another device).
-    void clearLevels();
+    void showRecord(const DevVolumeRowRecord &r);
     // The label's pixel size for that many values.
     static void fitLevelFont(QLabel *label, int count);
 

@@ -3,8 +3,11 @@
 #include "app/appglobals.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolTip>
 
@@ -28,6 +31,27 @@ void scaleFont(QWidget *w)
         f.setPointSize(qMax(1, int(f.pointSize() * adjFontScale)));
     w->setFont(f);
 }
+
+// Calls back when the viewport it watches is resized or shown.
+class ViewportWatcher : public QObject
+{
+public:
+    ViewportWatcher(QObject *parent, std::function<void()> onChange)
+        : QObject(parent)
+        , m_onChange(std::move(onChange))
+    {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            m_onChange();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onChange;
+};
 
 QRect scaled(const QRect &r)
 {
@@ -111,6 +135,46 @@ void setOverviewPicture(QPushButton *button, const char *picture)
     button->style()->unpolish(button);
     button->style()->polish(button);
     button->update();
+}
+
+QList<int> rowsInView(QListWidget *list)
+{
+    QList<int> rows;
+    const QRect view = list->viewport()->rect();
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem *item = list->item(i);
+        if (item->isHidden())
+            continue;
+        const QRect r = list->visualItemRect(item);
+        if (r.top() > view.bottom())
+            break; // the rows run top to bottom
+        if (r.intersects(view))
+            rows << i;
+    }
+    return rows;
+}
+
+void watchRowsInView(QListWidget *list, std::function<void()> build)
+{
+    QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, list, [build] { build(); });
+    list->viewport()->installEventFilter(new ViewportWatcher(list, build));
+}
+
+void dropRowWidgets(QListWidget *list)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem *item = list->item(i);
+        if (list->itemWidget(item))
+            list->removeItemWidget(item);
+    }
+}
+
+int rowWidgetCount(const QListWidget *list)
+{
+    int n = 0;
+    for (int i = 0; i < list->count(); ++i)
+        n += list->itemWidget(list->item(i)) ? 1 : 0;
+    return n;
 }
 
 QString noValueText()

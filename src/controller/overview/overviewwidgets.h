@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QWidget;
 
@@ -33,3 +37,12 @@ void setOverviewPicture(QPushButton *button, const char *picture);
 // "——" and "—", the cells' marks for nothing to show.
 QString noValueText();
 QString noPriorityText();
+
+// Row widgets of a long overview list exist only for the rows in view while the page shows.
+// The rows (shown, not hidden) that the list's viewport shows now.
+QList<int> rowsInView(QListWidget *list);
+// Calls build whenever other rows may have come into view: scrolled, resized, shown.
+void watchRowsInView(QListWidget *list, std::function<void()> build);
+// Deletes every row widget of the list; the items stay.
+void dropRowWidgets(QListWidget *list);
+int rowWidgetCount(const QListWidget *list);

@@ -16,12 +16,14 @@
 #include "pvo_lib/libhooks.h"
 
 #include <QEvent>
+#include <QHideEvent>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QNetworkDatagram>
+#include <QShowEvent>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QVBoxLayout>
@@ -68,6 +70,7 @@ NetStateForm::NetStateForm(QWidget *parent)
     refreshData();
     m_list->installEventFilter(this);
     scalePageChildren(this);
+    watchRowsInView(m_list, [this] { buildRowsInView(); });
     refreshTimer = new QTimer;
     refreshTimer->setInterval(5000);
     connect(refreshTimer, &QTimer::timeout, this, [this] {
@@ -83,10 +86,38 @@ NetStateForm::~NetStateForm()
     delete refreshTimer;
 }
 
-NetStateItemForm *NetStateForm::row(int index) const
+NetStateItemForm *NetStateForm::row(int index)
 {
     QListWidgetItem *item = m_list->item(index);
-    return item ? qobject_cast<NetStateItemForm *>(m_list->itemWidget(item)) : nullptr;
+    if (!item || index >= m_records.size())
+        return nullptr;
+    if (auto *rowForm = qobject_cast<NetStateItemForm *>(m_list->itemWidget(item)))
+        return rowForm;
+    auto *rowForm = new NetStateItemForm(this);
+    rowForm->setObjectName(QStringLiteral("item_") + QString::number(index));
+    rowForm->showRecord(m_records.at(index));
+    m_list->setItemWidget(item, rowForm);
+    return rowForm;
+}
+
+int NetStateForm::builtRowCount() const
+{
+    return rowWidgetCount(m_list);
+}
+
+void NetStateForm::showRecord(int i)
+{
+    QListWidgetItem *item = m_list->item(i);
+    if (auto *rowForm = item ? qobject_cast<NetStateItemForm *>(m_list->itemWidget(item)) : nullptr)
+        rowForm->showRecord(m_records.at(i));
+}
+
+void NetStateForm::buildRowsInView()
+{
+    if (!isVisible())
+        return;
+    for (int i : rowsInView(m_list))
+        row(i);
 }
 
 QStringList NetStateForm::shownDeviceIds() const
@@ -101,26 +132,26 @@ QStringList NetStateForm::shownDeviceIds() const
 
 void NetStateForm::growRows(int n)
 {
+    // What a new row showed before its first refresh.
+    const QString blank = QStringLiteral(" ");
+    NetStateRowRecord fresh;
+    fresh.devName = fresh.type = fresh.devId = fresh.sampleRate = fresh.packetTime = fresh.latency =
+        fresh.version = blank;
+    fresh.temperature = fresh.uptime = noValueText();
     for (int i = m_list->count(); i < n; ++i) {
-        auto *rowForm = new NetStateItemForm(this);
-        rowForm->setObjectName(QStringLiteral("item_") + QString::number(i));
         auto *item = new QListWidgetItem;
         item->setSizeHint(QSize(int(30 * adjScale), int(66 * newAdjScale)));
-        const QString blank = QStringLiteral(" ");
-        rowForm->setStreamInfo(blank, blank, blank);
-        rowForm->setBaseInfo(blank, blank, blank, blank, blank);
         m_list->addItem(item);
-        m_list->setItemWidget(item, rowForm);
+        m_records.append(fresh);
     }
 }
 
 QStringList NetStateForm::sortedIds() const
 {
     QList<QPair<int, QString>> keys;
-    for (int i = 0; i < m_list->count(); ++i) {
-        const NetStateItemForm *rowForm = row(i);
-        if (rowForm && !m_list->item(i)->isHidden())
-            keys.append({rowForm->uptimeSeconds(), rowForm->devIdText()});
+    for (int i = 0; i < m_list->count() && i < m_records.size(); ++i) {
+        if (!m_list->item(i)->isHidden())
+            keys.append({m_records.at(i).uptimeSeconds(), m_records.at(i).devId});
     }
     return OverviewTexts::sortByUptime(keys, sortIndex);
 }
@@ -177,20 +208,16 @@ void NetStateForm::refreshData()
 
         QListWidgetItem *item = m_list->item(i);
         item->setHidden(false);
-        NetStateItemForm *rowForm = row(i);
-        if (!rowForm)
-            continue;
-        // The same sheet again would polish the whole row again.
-        const QString sheet = QStringLiteral("QWidget{background-color:transparent;color:#FFA9A9B7;}");
-        if (rowForm->styleSheet() != sheet)
-            rowForm->setStyleSheet(sheet);
-        rowForm->setBaseInfo(withoutLineBreaks(r.version), libDevId, r.name,
-                             DevModelLists::modelDisplayName(r.model), r.devModel);
+        NetStateRowRecord &rec = m_records[i];
+        rec.offline = false;
+        rec.setBaseInfo(withoutLineBreaks(r.version), libDevId, r.name,
+                        DevModelLists::modelDisplayName(r.model), r.devModel);
         if (sampleRate <= 0 || frames <= 0)
             qCDebug(lcNetPage) << "no packet time for" << r.devId << "rate" << sampleRate << "frames"
                                << frames;
-        rowForm->setStreamInfo(QString::number(sampleRate), OverviewTexts::packetTimeText(sampleRate, frames),
-                               OverviewTexts::latencyText(delayUs));
+        rec.setStreamInfo(QString::number(sampleRate), OverviewTexts::packetTimeText(sampleRate, frames),
+                          OverviewTexts::latencyText(delayUs));
+        showRecord(i);
         itemDevIds.insert(item, r.devId);
         recordCache.insert(r.devId, r);
 
@@ -205,6 +232,7 @@ void NetStateForm::refreshData()
     }
     for (int i = n; i < m_list->count(); ++i)
         m_list->item(i)->setHidden(true);
+    buildRowsInView();
 
     if (probeDue)
         updateAllTambrelDev();
@@ -236,22 +264,21 @@ void NetStateForm::refreshOfflineData()
         Device_t *d = rows.at(i);
         QListWidgetItem *item = m_list->item(i);
         item->setHidden(false);
-        NetStateItemForm *rowForm = row(i);
-        if (!rowForm)
-            continue;
-        rowForm->setStyleSheet(
-            QStringLiteral("QWidget{background-color:transparent;color:rgb(199,199,199);}"));
-        rowForm->setTipHidden(true);
-        rowForm->setBaseInfo(withoutLineBreaks(d->version), d->devId, d->devName,
-                             DevModelLists::modelDisplayName(d->model), d->oemModel);
-        rowForm->setStreamInfo(QString::number(d->sampleRate),
-                               QString::number(d->packetTime, 'f', 2) + QStringLiteral("ms"),
-                               QString::number(d->delayMs) + QStringLiteral("ms"));
+        NetStateRowRecord &rec = m_records[i];
+        rec.offline = true;
+        rec.tipShown = false;
+        rec.setBaseInfo(withoutLineBreaks(d->version), d->devId, d->devName,
+                        DevModelLists::modelDisplayName(d->model), d->oemModel);
+        rec.setStreamInfo(QString::number(d->sampleRate),
+                          QString::number(d->packetTime, 'f', 2) + QStringLiteral("ms"),
+                          QString::number(d->delayMs) + QStringLiteral("ms"));
+        showRecord(i);
         itemDevIds.insert(item, d->devId);
         offlineDevices.insert(d->devId, d);
     }
     for (int i = n; i < m_list->count(); ++i)
         m_list->item(i)->setHidden(true);
+    buildRowsInView();
 }
 
 void NetStateForm::handleMessage(QString msg)
@@ -274,8 +301,8 @@ void NetStateForm::handleMessage(QString msg)
     for (auto it = itemDevIds.cbegin(); it != itemDevIds.cend(); ++it) {
         if (it.value() != devId)
             continue;
-        auto *rowForm = qobject_cast<NetStateItemForm *>(m_list->itemWidget(it.key()));
-        if (!rowForm)
+        const int i = m_list->row(it.key());
+        if (i < 0 || i >= m_records.size())
             continue;
         if (!checked) {
             checked = true;
@@ -285,7 +312,8 @@ void NetStateForm::handleMessage(QString msg)
                 name = recordCache.value(devId).name;
             emitOutcome(m_warnings.replied(devId, name, degrees, g_isChinese));
         }
-        rowForm->setRuntimeInfo(uptime, OverviewTexts::temperatureText(degrees));
+        m_records[i].setRuntimeInfo(uptime, OverviewTexts::temperatureText(degrees));
+        showRecord(i);
     }
 }
 
@@ -314,8 +342,14 @@ void NetStateForm::showDeviceTips(const QString &devId, int type, bool isShow, c
     for (auto it = itemDevIds.cbegin(); it != itemDevIds.cend(); ++it) {
         if (it.value() != devId)
             continue;
-        if (auto *rowForm = qobject_cast<NetStateItemForm *>(m_list->itemWidget(it.key())))
-            rowForm->setWarningTip(type, isShow, msg);
+        const int i = m_list->row(it.key());
+        if (i < 0 || i >= m_records.size())
+            continue;
+        NetStateRowRecord &rec = m_records[i];
+        rec.tipType = type;
+        rec.tipShown = isShow;
+        rec.tipMsg = msg;
+        showRecord(i);
     }
 }
 
@@ -380,4 +414,18 @@ bool NetStateForm::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_list && event->type() == QEvent::Enter)
         setCursor(Qt::ArrowCursor);
     return QWidget::eventFilter(watched, event);
+}
+
+void NetStateForm::hideEvent(QHideEvent *event)
+{
+    // A minimised window comes back as it was; a page left for another drops its row widgets.
+    if (!event->spontaneous())
+        dropRowWidgets(m_list);
+    QWidget::hideEvent(event);
+}
+
+void NetStateForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    buildRowsInView();
 }

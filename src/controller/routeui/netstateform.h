@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/devdetail.h"
+#include "netstateitemform.h"
 #include "overview/core/netwarnings.h"
 
 #include <QMap>
+#include <QVector>
 #include <QWidget>
 
-class NetStateItemForm;
 class QListWidget;
 class QListWidgetItem;
 class QTimer;
@@ -34,7 +35,10 @@ public:
     bool isProbing() const { return m_probeSocket != nullptr; }
 
     QListWidget *listWidget() const { return m_list; }
-    NetStateItemForm *row(int index) const;
+    // The row widget at index, built from its record when it has none.
+    NetStateItemForm *row(int index);
+    // Row widgets that exist now (rows in view while the page shows, or asked for by row()).
+    int builtRowCount() const;
     // The device each visible row shows, in row order.
     QStringList shownDeviceIds() const;
     const NetWarnings &warnings() const { return m_warnings; }
@@ -55,9 +59,14 @@ signals:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void growRows(int n);
+    // Shows row i's record on its widget, if it has one.
+    void showRecord(int i);
+    void buildRowsInView();
     // Device ids of the visible rows ordered by their uptime cells.
     QStringList sortedIds() const;
     void emitOutcome(const NetWarnings::Outcome &outcome);
@@ -65,6 +74,7 @@ private:
 
     QListWidget *m_list;
     int sortIndex = 0;
+    QVector<NetStateRowRecord> m_records; // one per list row
     QMap<QListWidgetItem *, QString> itemDevIds;
     QMap<QString, s_dev_detail> recordCache;
     QMap<QString, Device_t *> offlineDevices;

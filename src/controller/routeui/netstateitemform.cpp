@@ -48,54 +48,59 @@ NetStateItemForm::NetStateItemForm(QWidget *parent)
     scaleRowChildren(this);
 }
 
-void NetStateItemForm::setBaseInfo(const QString &version, const QString &devId, const QString &name,
-                                   const QString &displayModel, const QString &typeText)
+void NetStateRowRecord::setBaseInfo(const QString &version, const QString &devId, const QString &name,
+                                    const QString &displayModel, const QString &typeText)
 {
     QString shown = version.isEmpty() ? noValueText() : version;
     if (!DevModelLists::isNotVirtualCard(displayModel))
         shown = QStringLiteral("NA");
-    m_devId->setText(devId);
-    m_devName->setText(name);
-    m_type->setText(typeText);
-    m_version->setText(shown);
+    this->devId = devId;
+    devName = name;
+    type = typeText;
+    this->version = shown;
 }
 
-void NetStateItemForm::setStreamInfo(const QString &sampleRate, const QString &packetTime,
-                                     const QString &latency)
+void NetStateRowRecord::setStreamInfo(const QString &sampleRate, const QString &packetTime,
+                                      const QString &latency)
 {
-    m_sampleRate->setText(sampleRate);
-    m_packetTime->setText(packetTime);
-    m_latency->setText(latency);
-    const QString type = m_type->text();
+    this->sampleRate = sampleRate;
+    this->packetTime = packetTime;
+    this->latency = latency;
     const bool na = !DevModelLists::isNotVirtualCard(type) || type == QLatin1String("NA");
-    m_uptime->setText(na ? QStringLiteral("NA") : noValueText());
-    m_temperature->setText(na ? QStringLiteral("NA") : noValueText());
+    uptime = na ? QStringLiteral("NA") : noValueText();
+    temperature = na ? QStringLiteral("NA") : noValueText();
 }
 
-void NetStateItemForm::setRuntimeInfo(const QString &uptime, const QString &temperature)
+void NetStateRowRecord::setRuntimeInfo(const QString &uptime, const QString &temperature)
 {
-    m_uptime->setText(uptime.isEmpty() ? noValueText() : uptime);
-    m_temperature->setText(temperature.isEmpty() ? noValueText() : temperature);
+    this->uptime = uptime.isEmpty() ? noValueText() : uptime;
+    this->temperature = temperature.isEmpty() ? noValueText() : temperature;
 }
 
-QString NetStateItemForm::devIdText() const
+int NetStateRowRecord::uptimeSeconds() const
 {
-    return m_devId->text();
+    return OverviewTexts::uptimeSeconds(uptime);
 }
 
-int NetStateItemForm::uptimeSeconds() const
+void NetStateItemForm::showRecord(const NetStateRowRecord &r)
 {
-    return OverviewTexts::uptimeSeconds(m_uptime->text());
-}
-
-void NetStateItemForm::setTipHidden(bool hidden)
-{
-    m_tip->setHidden(hidden);
-}
-
-void NetStateItemForm::setWarningTip(int type, bool isShow, const QString &msg)
-{
-    ::setWarningTip(m_tip, type, isShow, msg);
+    const QPair<QLabel *, const QString *> cells[] = {
+        {m_devName, &r.devName},       {m_type, &r.type},
+        {m_devId, &r.devId},           {m_sampleRate, &r.sampleRate},
+        {m_packetTime, &r.packetTime}, {m_latency, &r.latency},
+        {m_version, &r.version},       {m_temperature, &r.temperature},
+        {m_uptime, &r.uptime}};
+    for (const auto &c : cells) {
+        if (!c.second->isNull())
+            c.first->setText(*c.second);
+    }
+    // The same sheet again would polish the whole row again.
+    const QString sheet =
+        r.offline ? QStringLiteral("QWidget{background-color:transparent;color:rgb(199,199,199);}")
+                  : QStringLiteral("QWidget{background-color:transparent;color:#FFA9A9B7;}");
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
+    ::setWarningTip(m_tip, r.tipType, r.tipShown, r.tipMsg);
 }
 
 QString NetStateItemForm::text(const char *labelName) const

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -47,6 +48,22 @@ void addThreeDevices()
                                {{"name", "B box"}, {"pFrameNum", "0"}});
     DispatchFixture::addDevice(QStringLiteral("DEV-C"), QStringLiteral("192.0.2.12"),
                                {{"name", "C box"}, {"model", "vPcmDock"}});
+}
+
+constexpr int kDevices = 120;
+
+QString manyId(int i)
+{
+    return QStringLiteral("MANY-%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+// kDevices devices, named "Box 000" and up in the order of their ids.
+void addManyDevices()
+{
+    for (int i = 0; i < kDevices; ++i)
+        DispatchFixture::addDevice(
+            manyId(i), QStringLiteral("192.0.2.%1").arg(10 + i),
+            {{"name", QStringLiteral("Box %1").arg(i, 3, 10, QLatin1Char('0'))}, {"pFrameNum", "12"}});
 }
 
 } // namespace
@@ -250,6 +267,120 @@ private slots:
         page.slot_removeDevId(QStringLiteral("DEV-B"));
         QCOMPARE(globalTips.last().at(0).toInt(), 1);
         QVERIFY(globalTips.last().at(2).toString().startsWith(QLatin1String("A box ")));
+    }
+
+    // Many devices: a hidden page holds their texts, not a row of widgets each; shown, it builds
+    // the rows in view, and each row shows what it would have shown all along.
+    void hiddenPagesBuildNoRowsAndShownPagesOnlyTheRowsInView()
+    {
+        DispatchFixture net;
+        addManyDevices();
+        const auto id = manyId;
+        const QString last = id(kDevices - 1);
+        NetStateForm netPage;
+        ClockForm clockPage;
+        netPage.refreshData();
+        clockPage.refreshData();
+        // While hidden: replies and warnings change the rows' texts only.
+        netPage.handleMessage(QStringLiteral(R"({"ops":"getDebugInfo","result":"succ","devId":"%1",)"
+                                             R"("temp":"41500","uptime":"3903.9"})")
+                                  .arg(last));
+        const QString warning = QStringLiteral("Box 119 communication is abnormal");
+        netPage.showDeviceTips(last, 0, true, warning);
+        clockPage.showDeviceTips(last, 1, true, warning);
+        QCOMPARE(netPage.shownDeviceIds().size(), kDevices);
+        QCOMPARE(clockPage.shownDeviceIds().size(), kDevices);
+        QCOMPARE(netPage.findChildren<NetStateItemForm *>().size(), 0);
+        QCOMPARE(clockPage.findChildren<ClockItemForm *>().size(), 0);
+
+        for (QWidget *page : {static_cast<QWidget *>(&netPage), static_cast<QWidget *>(&clockPage)}) {
+            page->resize(1000, 600);
+            page->show();
+            QVERIFY(QTest::qWaitForWindowExposed(page));
+        }
+        const auto built = [&] {
+            return netPage.findChildren<NetStateItemForm *>().size() +
+                   clockPage.findChildren<ClockItemForm *>().size();
+        };
+        // The first rows, as many as fit.
+        QTRY_VERIFY(netPage.listWidget()->itemWidget(netPage.listWidget()->item(0)));
+        QTRY_VERIFY(clockPage.listWidget()->itemWidget(clockPage.listWidget()->item(0)));
+        QVERIFY2(built() <= 2 * 20, qPrintable(QString::number(built())));
+        QCOMPARE(
+            qobject_cast<NetStateItemForm *>(netPage.listWidget()->itemWidget(netPage.listWidget()->item(0)))
+                ->text("lab_devId"),
+            id(0));
+
+        // Scrolled to the end: the last rows come with their texts, warnings and edit button.
+        for (QListWidget *list : {netPage.listWidget(), clockPage.listWidget()})
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QListWidget *netList = netPage.listWidget();
+        QListWidget *clockList = clockPage.listWidget();
+        QTRY_VERIFY(netList->itemWidget(netList->item(kDevices - 1)));
+        QTRY_VERIFY(clockList->itemWidget(clockList->item(kDevices - 1)));
+        QVERIFY2(built() <= 2 * 40, qPrintable(QString::number(built())));
+        auto *netRow = qobject_cast<NetStateItemForm *>(netList->itemWidget(netList->item(kDevices - 1)));
+        QCOMPARE(netRow->objectName(), QStringLiteral("item_%1").arg(kDevices - 1));
+        QCOMPARE(netRow->text("lab_devId"), last);
+        QCOMPARE(netRow->text("lab_devName"), QStringLiteral("Box 119"));
+        QCOMPARE(netRow->text("lab_packettime"), QStringLiteral("0.25ms"));
+        QCOMPARE(netRow->text("lab_elapsedtime"), QStringLiteral("1:5:3"));
+        QCOMPARE(netRow->text("lab_temperature"), QStringLiteral("41.5℃"));
+        QVERIFY(netRow->tipButton()->isVisible());
+        QCOMPARE(netRow->tipButton()->toolTip(), warning);
+        auto *clockRow = qobject_cast<ClockItemForm *>(clockList->itemWidget(clockList->item(kDevices - 1)));
+        QCOMPARE(clockRow->text("lab_devId"), last);
+        QCOMPARE(clockRow->text("lab_ip"), QStringLiteral("192.0.2.%1").arg(10 + kDevices - 1));
+        QCOMPARE(clockRow->text("lab_priority"), QStringLiteral("—"));
+        QVERIFY(clockRow->editButton()->isVisible());
+        QVERIFY(clockRow->tipButton()->isVisible());
+        QCOMPARE(clockRow->tipButton()->toolTip(), warning);
+
+        // The edit button and a double click still stand for the row's own device.
+        QSignalSpy open(&clockPage, &ClockForm::signal_showDevWindow);
+        clockPage.on_listWidget_itemDoubleClicked(clockList->item(kDevices - 1));
+        QCOMPARE(open.size(), 1);
+        QCOMPARE(open.first().first().toString(), last);
+        clockRow->editButton()->click();
+        QCOMPARE(clockPage.selectedDeviceId(), last);
+        clockPage.priorityDialog()->hide();
+
+        // Left for another page: the row widgets go, the texts stay.
+        netPage.hide();
+        clockPage.hide();
+        QTRY_COMPARE(built(), 0);
+        QCOMPARE(netPage.row(kDevices - 1)->text("lab_elapsedtime"), QStringLiteral("1:5:3"));
+        QCOMPARE(clockPage.row(kDevices - 1)->tipButton()->toolTip(), warning);
+    }
+
+    void levelPageBuildsOnlyTheRowsInView()
+    {
+        DispatchFixture net;
+        addManyDevices();
+        DevVolumeForm page;
+        page.resize(1000, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.slot_updateVolume();
+        QCOMPARE(page.shownDeviceIds().size(), kDevices);
+        QCOMPARE(net.sent().size(), 4 * kDevices);
+        QListWidget *list = page.listWidget();
+        QTRY_VERIFY(list->itemWidget(list->item(0)));
+        QVERIFY(page.findChildren<DevVolumeItemForm *>().size() <= 20);
+        // A reply for a row out of view shows once it is scrolled to.
+        page.handleMessage(QStringLiteral(R"({"ops":"getAllNetLevel","inOrOut":"1","result":"succ",)"
+                                          R"("devId":"%1","arr":["-3","-inf"]})")
+                               .arg(manyId(kDevices - 1)));
+        QVERIFY(!list->itemWidget(list->item(kDevices - 1)));
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QTRY_VERIFY(list->itemWidget(list->item(kDevices - 1)));
+        QVERIFY(page.findChildren<DevVolumeItemForm *>().size() <= 40);
+        auto *last = qobject_cast<DevVolumeItemForm *>(list->itemWidget(list->item(kDevices - 1)));
+        QCOMPARE(last->label("lab_devName")->text(), QStringLiteral("Box 119"));
+        QCOMPARE(last->label("lab_netout")->text(), QStringLiteral("-3/-"));
+        QVERIFY(last->label("lab_netin")->text().isEmpty());
+        page.hide();
+        QTRY_COMPARE(page.findChildren<DevVolumeItemForm *>().size(), 0);
     }
 
     void offlineRowsAndPriorityEditChangeTheProject()
