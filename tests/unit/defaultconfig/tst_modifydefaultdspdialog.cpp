@@ -2,6 +2,7 @@
 // the outcome of a send, with its modal windows answered as a user would.
 
 #include "dialoganswerer.h"
+#include "modalcatcher.h"
 #include "dsp/defaultconfig/modifydefaultdspdialog.h"
 #include "dsp/model/cdevicedspdata.h"
 
@@ -50,8 +51,8 @@ private:
             if (++fileDialogs > 1 || fileName.isEmpty()) {
                 files->reject();
             } else {
-                files->selectFile(fileName);
-                static_cast<QDialog *>(files)->accept(); // protected in QFileDialog
+                // Typed into the name field: selectFile leaves the field alone once it has focus.
+                ModalCatcher::chooseFile(files, fileName);
             }
         } else if (auto *box = qobject_cast<QMessageBox *>(w)) {
             boxes << box->text();
