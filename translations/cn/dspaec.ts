@@ -62,6 +62,34 @@
 <context>
     <name>DspDuckerForm</name>
     <message>
+        <source>TrigDb:</source>
+        <translation>触发电平：</translation>
+    </message>
+    <message>
+        <source>DuckDb:</source>
+        <translation>压低量：</translation>
+    </message>
+    <message>
+        <source>HoldMs:</source>
+        <translation>保持时间：</translation>
+    </message>
+    <message>
+        <source>AttackMs:</source>
+        <translation>启动时间：</translation>
+    </message>
+    <message>
+        <source>ReleaseMs:</source>
+        <translation>释放时间：</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>Reduce</source>
+        <translation>衰减</translation>
+    </message>
+    <message>
         <source>Ref Signal:</source>
         <translation>参考信号：</translation>
     </message>

@@ -62,6 +62,34 @@
 <context>
     <name>DspDuckerForm</name>
     <message>
+        <source>TrigDb:</source>
+        <translation>TrigDb:</translation>
+    </message>
+    <message>
+        <source>DuckDb:</source>
+        <translation>DuckDb:</translation>
+    </message>
+    <message>
+        <source>HoldMs:</source>
+        <translation>HoldMs:</translation>
+    </message>
+    <message>
+        <source>AttackMs:</source>
+        <translation>AttackMs:</translation>
+    </message>
+    <message>
+        <source>ReleaseMs:</source>
+        <translation>ReleaseMs:</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Reduce</source>
+        <translation>Reduce</translation>
+    </message>
+    <message>
         <source>Ref Signal:</source>
         <translation>Ref Signal:</translation>
     </message>

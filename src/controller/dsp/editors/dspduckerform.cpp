@@ -73,42 +73,42 @@ DspDuckerForm::DspDuckerForm(QWidget *parent, CDeviceDspData *data, QString devI
     pushButton = addBypassButton(widget, QRect(85, 35, 61, 23));
 
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    addLabel(widget, QStringLiteral("TrigDb:"), QRect(50, 64, 90, 16), left)
+    addLabel(widget, tr("TrigDb:"), QRect(50, 64, 90, 16), left)
         ->setObjectName(QStringLiteral("lab_trigDbMs"));
     addLabel(widget, QStringLiteral("dBFS"), QRect(144, 64, 40, 16), left)
         ->setObjectName(QStringLiteral("label_13"));
     sld_trigDbMs = addFader("sld_trigDbMs", QRect(50, 81, 60, 16), 0, 300);
     ds_trigDbMs = addBox("ds_trigDbMs", QRect(124, 81, 60, 16), -80.0, 0.0, 1, 0.1);
 
-    addLabel(widget, QStringLiteral("DuckDb:"), QRect(50, 100, 90, 16), left)
+    addLabel(widget, tr("DuckDb:"), QRect(50, 100, 90, 16), left)
         ->setObjectName(QStringLiteral("lab_duckDbMs"));
     addLabel(widget, QStringLiteral("dB"), QRect(144, 102, 40, 16), left)
         ->setObjectName(QStringLiteral("label_15"));
     sld_duckDbMs = addFader("sld_duckDbMs", QRect(50, 119, 60, 16), 0, 600);
     ds_duckDbMs = addBox("ds_duckDbMs", QRect(124, 119, 60, 16), -60.0, 0.0, 1, 0.1);
 
-    addLabel(widget, QStringLiteral("HoldMs:"), QRect(50, 138, 90, 16), left)
+    addLabel(widget, tr("HoldMs:"), QRect(50, 138, 90, 16), left)
         ->setObjectName(QStringLiteral("lab_holdMs"));
     addLabel(widget, QStringLiteral("ms"), QRect(144, 138, 40, 16), left)
         ->setObjectName(QStringLiteral("label_22"));
     sld_holdMs = addFader("sld_holdMs", QRect(50, 154, 60, 16), 1, 50000);
     ds_holdMs = addBox("ds_holdMs", QRect(124, 154, 60, 16), 1, 50000, 0, 1);
 
-    addLabel(widget, QStringLiteral("AttackMs:"), QRect(50, 174, 90, 16), left)
+    addLabel(widget, tr("AttackMs:"), QRect(50, 174, 90, 16), left)
         ->setObjectName(QStringLiteral("lab_attackMs"));
     addLabel(widget, QStringLiteral("ms"), QRect(144, 174, 40, 16), left)
         ->setObjectName(QStringLiteral("label_25"));
     sld_attackMs = addFader("sld_attackMs", QRect(50, 190, 60, 16), 1, 1000);
     ds_attackMs = addBox("ds_attackMs", QRect(124, 190, 60, 16), 1, 1000, 0, 1);
 
-    addLabel(widget, QStringLiteral("ReleaseMs:"), QRect(50, 210, 90, 16), left)
+    addLabel(widget, tr("ReleaseMs:"), QRect(50, 210, 90, 16), left)
         ->setObjectName(QStringLiteral("lab_releaseMs"));
     addLabel(widget, QStringLiteral("ms"), QRect(144, 210, 40, 16), left)
         ->setObjectName(QStringLiteral("label_23"));
     sld_releaseMs = addFader("sld_releaseMs", QRect(50, 226, 60, 16), 1, 5000);
     ds_releaseMs = addBox("ds_releaseMs", QRect(124, 226, 60, 16), 1, 5000, 0, 1);
 
-    addLabel(widget, QStringLiteral("Volume"), QRect(290, 40, 60, 16), Qt::AlignCenter)
+    addLabel(widget, tr("Volume"), QRect(290, 40, 60, 16), Qt::AlignCenter)
         ->setObjectName(QStringLiteral("label_10"));
     slider_volume = addMeter("slider_volume", QRect(312, 60, 15, 91), false);
     slider_volume->setValue(-60);
@@ -117,7 +117,7 @@ DspDuckerForm::DspDuckerForm(QWidget *parent, CDeviceDspData *data, QString devI
     addLabel(widget, QStringLiteral("dBFS"), QRect(290, 168, 60, 16), Qt::AlignCenter)
         ->setObjectName(QStringLiteral("label_9"));
 
-    addLabel(widget, QStringLiteral("Reduce"), QRect(360, 40, 60, 16), Qt::AlignCenter)
+    addLabel(widget, tr("Reduce"), QRect(360, 40, 60, 16), Qt::AlignCenter)
         ->setObjectName(QStringLiteral("label_11"));
     slider_reduce = addMeter("slider_reduce", QRect(382, 59, 15, 91), true);
     slider_reduce->setValue(0);
