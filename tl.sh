@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 top=$(pwd)
 
-PACKAGES=(build-essential cmake ninja-build ccache pkg-config
+PACKAGES=(build-essential cmake ninja-build ccache lld pkg-config
     qtbase5-dev qttools5-dev qttools5-dev-tools libqt5charts5-dev
     iproute2 curl xvfb imagemagick fonts-noto-cjk fonts-liberation python3)
 
@@ -31,6 +31,8 @@ install_missing() {
 
 jobs=$(nproc 2>/dev/null || echo 2)
 export CCACHE_BASEDIR="$top"
+# The builds precompile Qt's headers: ccache caches those compiles only with this sloppiness.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 build() { # build <dir> [cmake options...]
     local dir=$1; shift

@@ -8,3 +8,26 @@ if(TL_SANITIZE)
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(tl_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Linking some 140 test programs against libraries with full debug info: lld does it in a third
+# of the time of the default linker. Used when it is there (tl.sh installs it).
+option(TL_FAST_LINKER "Link with lld when it is installed" ON)
+if(TL_FAST_LINKER AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld TL_HAVE_LLD)
+    if(TL_HAVE_LLD)
+        target_link_options(tl_options INTERFACE -fuse-ld=lld)
+    endif()
+endif()
+
+# Most of a compile here is parsing Qt's headers again: precompile them. A target's precompiled
+# header is only taken when its Qt modules (QT_*_LIB) match those it was made with.
+option(TL_PCH "Precompile the Qt headers" ON)
+set(TL_PCH_CORE <QtCore> <QtNetwork>)
+set(TL_PCH_WIDGETS <QtCore> <QtNetwork> <QtGui> <QtWidgets>)
+# tl_precompile_qt(<target> CORE|WIDGETS)
+function(tl_precompile_qt target kind)
+    if(TL_PCH)
+        target_precompile_headers(${target} PRIVATE ${TL_PCH_${kind}})
+    endif()
+endfunction()
