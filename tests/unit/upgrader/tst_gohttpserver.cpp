@@ -491,18 +491,22 @@ private slots:
         QProcess parent;
         // The server runs as a child of the shell; its path and arguments are passed as arguments.
         parent.start(QStringLiteral("/bin/sh"),
-                     {QStringLiteral("-c"), QStringLiteral("\"$0\" \"$@\" & echo $!; wait"), kServer,
+                     {QStringLiteral("-c"), QStringLiteral("\"$0\" \"$@\" & echo pid=$!; wait"), kServer,
                       QStringLiteral("--root=") + m_path, QStringLiteral("--port=%1").arg(port)});
-        QVERIFY(parent.waitForReadyRead(5000));
-        const qint64 pid = parent.readLine().trimmed().toLongLong();
-        QVERIFY(pid > 0);
+        // The shell's pid line and the server's ready line share the pipe in either order.
         QByteArray out;
+        qint64 pid = 0;
         QVERIFY(QTest::qWaitFor(
             [&] {
                 out += parent.readAll();
-                return out.contains("ready");
+                for (const QByteArray &line : out.split('\n')) {
+                    if (line.startsWith("pid=") && out.contains(line + '\n'))
+                        pid = line.mid(4).trimmed().toLongLong();
+                }
+                return pid > 0 && out.contains("ready");
             },
             5000));
+        QVERIFY(pid > 0);
         QVERIFY(!portIsFree(port));
 
         parent.kill();
