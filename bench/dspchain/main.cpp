@@ -1,8 +1,9 @@
 // The DSP window over long block chains: a 64 x 64 device whose every channel holds the longest
 // chain the reader takes, its "getConfig" answer accepted by the window (read, then drawn by the
 // diagram, the channel page and the matrix page) and the posted layout work done. Prints the
-// GUI-thread time of the first load (the widgets are made then) and of reloads. Target: under
-// 100 ms.
+// GUI-thread time of the first load (the widgets are made then) and of reloads, with the thread's
+// own CPU time beside it (the machine may be busy), and apart from them the opening of the window
+// before any answer. Target: under 100 ms.
 //
 // bench_dspchain [blocks per chain, default the reader's bound] [runs, default 5]
 //                [--first-input-only] [-platform xcb|offscreen]
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -61,6 +63,14 @@ QString configAnswer(int blocks, bool firstInputOnly)
         fill(data.getOutputChannels(), blocks, kChannels);
     const QString text = data.toJson();
     return QStringLiteral("{\"ops\":\"getConfig\",\"result\":\"succ\",") + text.mid(1);
+}
+
+// The calling thread's CPU time in ms.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double at(std::vector<double> v, double q)
@@ -116,6 +126,9 @@ int main(int argc, char **argv)
     }
     g_deviceRegistry->insertDevDetail(rec);
 
+    QElapsedTimer opening;
+    opening.start();
+    const double openCpu = cpuMs();
     DevDspDialog w(nullptr, rec.devId);
     w.initOnlineUi(rec.devId);
     w.show();
@@ -131,6 +144,9 @@ int main(int argc, char **argv)
                               {"uiTag", "dspUiTag"},
                               {"version", rec.version}};
     w.handleDeviceMsg(QString::fromUtf8(QJsonDocument(version).toJson(QJsonDocument::Compact)));
+    QCoreApplication::processEvents();
+    std::printf("window opened, before any answer (not part of a load): %.1f ms (cpu %.1f ms)\n",
+                double(opening.nsecsElapsed()) / 1e6, cpuMs() - openCpu);
 
     const QString answer = configAnswer(blocks, firstInputOnly);
     std::printf("%d x %d device, %d limiters on %s, answer of %.1f MB\n", kChannels, kChannels, blocks,
@@ -151,28 +167,35 @@ int main(int argc, char **argv)
     std::vector<double> accept;
     std::vector<double> posted;
     std::vector<double> total;
+    std::vector<double> cpu;
     for (int run = 0; run < runs + 1; ++run) {
         QElapsedTimer clock;
         clock.start();
+        const double cpu0 = cpuMs();
         w.handle_recvTcpMsg(answer);
         const qint64 mid = clock.nsecsElapsed();
         // The layout requests and deferred shows the drawing posted, then one paint.
         QCoreApplication::processEvents();
         w.grab();
         const qint64 end = clock.nsecsElapsed();
+        const double used = cpuMs() - cpu0;
         const double a = double(mid) / 1e6;
         const double p = double(end - mid) / 1e6;
         if (run == 0) {
-            std::printf("first load: accept and draw %9.1f ms, posted work and paint %9.1f ms, total %9.1f ms\n",
-                        a, p, a + p);
+            std::printf(
+                "first load: accept and draw %9.1f ms, posted work and paint %9.1f ms, total %9.1f ms "
+                "(cpu %.1f ms)\n",
+                a, p, a + p, used);
             continue;
         }
         accept.push_back(a);
         posted.push_back(p);
         total.push_back(a + p);
+        cpu.push_back(used);
     }
-    std::printf("reloads (%d): median accept %9.1f ms, posted %9.1f ms, total %9.1f ms (max %.1f)\n", runs,
-                at(accept, 0.5), at(posted, 0.5), at(total, 0.5), at(total, 1.0));
+    std::printf(
+        "reloads (%d): median accept %9.1f ms, posted %9.1f ms, total %9.1f ms (max %.1f), cpu %.1f ms\n",
+        runs, at(accept, 0.5), at(posted, 0.5), at(total, 0.5), at(total, 1.0), at(cpu, 0.5));
     const int held = w.dspData()->getInputChannels().value(0) ? w.dspData()->getInputChannels().at(0)->itemCount()
                                                                : -1;
     std::printf("check: input 0 holds %d blocks; %d datagrams counted\n", held, sent);

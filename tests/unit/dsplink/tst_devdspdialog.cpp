@@ -6,14 +6,18 @@
 #include "core/appmode.h"
 #include "core/deviceregistry.h"
 #include "dsp/diagram/dspdiagramform.h"
+#include "dsp/editors/cdragwidget.h"
 #include "dsp/mixer/channel.h"
 #include "dsp/mixer/dspmatrixform.h"
 #include "dsp/model/cdevicedspdata.h"
+#include "dsp/model/cinputchannel.h"
+#include "dsp/model/climititem.h"
 #include "dsp/model/dsplimits.h"
 #include "dsp/programs/dspprogramform.h"
 #include "dsp/window/devdspdialog.h"
 #include "offline/offlinedata.h"
 #include "pvo_lib/libhooks.h"
+#include "shell/myhorizontalscrollbar.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
@@ -21,6 +25,8 @@
 #include <QLabel>
 #include <QMutex>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
@@ -369,6 +375,67 @@ private slots:
         QEvent change(QEvent::LanguageChange);
         QCoreApplication::sendEvent(&w, &change);
         QCOMPARE(w.form().pb_diagram->text(), QStringLiteral("主页"));
+    }
+
+    // The longest chain a device runs, on input 0: the diagram makes the blocks up to the edge
+    // of its view, not the whole chain; scrolled to the chain's end, the last block is there, in
+    // view, and opens its editor.
+    void longChainMakesTheBlocksInView()
+    {
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        DevDspDialog w(nullptr, QStringLiteral("L1"));
+        w.initOnlineUi(QStringLiteral("L1"));
+        w.show();
+        w.handleDeviceMsg(reply({{"chNumIn", "6"},
+                                 {"chNumOut", "6"},
+                                 {"devId", "L1"},
+                                 {"dspVer", "1.0"},
+                                 {"funcList", "fir,automix,rtc"},
+                                 {"model", "kvr208"},
+                                 {"ops", "getVersion"},
+                                 {"result", "succ"},
+                                 {"uiTag", "dspUiTag"},
+                                 {"version", "3.1.10"}}));
+        const int n = DspLimits::kChainBlocks;
+        CDeviceDspData data;
+        data.deviceInfo()->chNumIn = 6;
+        data.deviceInfo()->chNumOut = 6;
+        data.buildDefaultChannels();
+        QList<CBaseItem *> items;
+        for (int i = 0; i < n; ++i)
+            items.append(new CLimitItem);
+        data.getInputChannels().at(0)->setItems(items);
+        w.handle_recvTcpMsg(QStringLiteral("{\"ops\":\"getConfig\",\"result\":\"succ\",") +
+                            data.toJson().mid(1));
+        QCOMPARE(w.dspData()->getInputChannels().at(0)->itemCount(), n);
+
+        DspDiagramForm *page = w.form().pg_diagram;
+        QWidget *viewport = page->scrollArea->viewport();
+        const QList<QPushButton *> &chain = page->inputBlockBts.at(0);
+        QTRY_VERIFY(!chain.isEmpty() && chain.first()->isVisible() && chain.first()->width() > 0);
+        QCoreApplication::processEvents(); // the growth posted once the columns are laid out
+        const int stride = chain.first()->width() + int(15 * newAdjScale);
+        const int view = qMax(viewport->width(), page->width());
+        // Every block in view exists; no more than about two views' worth were made.
+        QVERIFY2(
+            chain.size() <= 2 * view / stride + 2,
+            qPrintable(QStringLiteral("%1 blocks made for a view of %2 px").arg(chain.size()).arg(view)));
+        QVERIFY(chain.last()->mapTo(viewport, QPoint(0, 0)).x() >= viewport->width());
+
+        // Scrolled as a user drags the bar, to the end of input 0's chain.
+        QWidget *contents = page->scrollArea->widget();
+        const int end = page->input_widget->mapTo(contents, QPoint(page->input_widget->width(), 0)).x();
+        page->horScrollBar->setValue(end - viewport->width() / 2);
+        const QString lastName = QStringLiteral("LIMIT:In:0:%1").arg(n - 1);
+        QPushButton *last = nullptr;
+        QTRY_VERIFY((last = page->findChild<QPushButton *>(lastName)) && last->isVisible());
+        QTRY_VERIFY(last->mapTo(viewport, QPoint(0, 0)).x() >= 0 &&
+                    last->mapTo(viewport, QPoint(last->width(), 0)).x() <= viewport->width());
+        last->click();
+        last->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.findChildren<CDragWidget *>().isEmpty(), 3000);
+        QCOMPARE(w.findChildren<CDragWidget *>().first()->content()->objectName(),
+                 QStringLiteral("0_%1_1").arg(n - 1));
     }
 
     // Offline: the project device's "curConfig" is shown and not owned; nothing is sent.

@@ -313,6 +313,11 @@ void DspDiagramForm::setupConnections()
         horScrollBar->setRange(min, max);
         horScrollBar->setVisible(max >= 1);
     });
+    // Blocks of a long chain are made as a scroll brings them into view.
+    connect(scrollArea->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &DspDiagramForm::growChainsToView);
+    connect(scrollArea->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            &DspDiagramForm::growChainsToView);
     connect(horScrollBar, &QScrollBar::valueChanged, this, [this](int v) {
         scrollArea->horizontalScrollBar()->setValue(v);
         hidePopups();
@@ -554,11 +559,14 @@ void DspDiagramForm::rebuildUi()
     updatePaging();
     output_widget->setMinimumWidth(0);
     input_widget->setMinimumWidth(0);
+    m_chainGeometryStale = true;
     refreshChannels();
     applyColumnWidths();
     verticalScrollBar->setValue(savedIdStart);
     input_widget->adjustSize();
     output_widget->adjustSize();
+    // Once the columns are laid out, the rows in view reach the edge of the view.
+    QMetaObject::invokeMethod(this, &DspDiagramForm::growChainsToView, Qt::QueuedConnection);
     if (isDiyMode)
         on_diy_bt_clicked(); // a new configuration closes the custom editor
 }

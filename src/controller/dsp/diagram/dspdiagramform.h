@@ -33,6 +33,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class QSpacerItem;
 class QVBoxLayout;
 class QWheelEvent;
 class QJsonObject;
@@ -241,6 +242,19 @@ private:
     void refreshOutput();
     void drawNodeRow(FormDspDiagramInput *form, int r, int ch, bool isAec);
     void fitChain(bool isInput, int r, int n);
+    // How many blocks of row r's chain to draw: those up to the far edge of the view, and every
+    // one drawn before. The rest are made when a scroll brings them near.
+    int blocksToDraw(bool isInput, int r, const CBaseChannel *channel);
+    void growChainsToView();
+    void makeWholeChain(bool isInput, int r);
+    // Clears the measured block widths when the scale, font or language changed.
+    void checkMeasures();
+    // The blocks not made yet keep their places: spacers of their widths, so the blocks drawn sit
+    // where the whole chain would put them.
+    void holdChainTail(bool isInput, int r, const CBaseChannel *channel, int drawn);
+    QList<QList<QSpacerItem *>> m_inputTails;
+    QList<QList<QSpacerItem *>> m_outputTails;
+    bool m_chainGeometryStale = true; // until the columns of a new configuration are laid out
     void addBlockButton(QPushButton *button, int row, bool isInput);
     void hideBlockChain(bool isInput, int row, int count);
     void showBlockChain(bool isInput, int row, int count);
@@ -253,6 +267,8 @@ private:
     // A block button's label and kind ("EQ", "FIR", ...); an empty kind for an unknown type.
     QString blockLabel(int type, int bands, int maxTaps, float delaySeconds, bool isHpf, QString *kind) const;
     int chainWidth(const CBaseChannel *channel, bool *ok);
+    // The drawn width of one block (cached per look), or -1 when a delay cannot be measured.
+    int blockWidth(const CBaseItem *item, bool known, int sampleRate);
     int getMinInputWidth();
     int getMinOutputWidth();
     int getMaxChWidth(bool isInput);

@@ -288,6 +288,7 @@ void DspDiagramForm::showChannelEditors(int chIndex, bool isInput)
     const QList<QList<QPushButton *>> &rows = isInput ? inputBlockBts : outputBlockBts;
     if (!channel || row < 0 || row >= rows.size())
         return;
+    makeWholeChain(isInput, row); // each editor opens under its block
     const QList<CBaseItem *> items = channel->getItems();
     const int n = items.size();
     bool eqOpened = false;

@@ -24,9 +24,6 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
-#include <cstring>
-#include <unordered_map>
-
 namespace {
 
 int px(double v)
@@ -185,6 +182,7 @@ void DspDiagramForm::refreshInput()
         verticalScrollBar->setMaximum(0);
     }
     const bool lampsByChannel = online() && !DevModelLists::contains(11, model);
+    checkMeasures();
     const DiagramIndex ix = DiagramIndex::of(boundData());
     for (int r = 0; r < inputForms.size(); ++r) {
         FormDspDiagramInput *form = inputForms.at(r);
@@ -218,9 +216,11 @@ void DspDiagramForm::refreshInput()
         form->name_le->setReadOnly(!name.editable);
         form->name_le->setObjectName(name.objectName);
         form->name_le->blockSignals(false);
-        const QuietStrip quiet(form, chainChanges(inputBlockBts.at(r), inputAddBts.at(r), inputLines.at(r),
-                                                  channel->itemCount(), isDiyMode));
-        fitChain(true, r, channel->itemCount());
+        const int drawn = blocksToDraw(true, r, channel);
+        const QuietStrip quiet(
+            form, chainChanges(inputBlockBts.at(r), inputAddBts.at(r), inputLines.at(r), drawn, isDiyMode));
+        fitChain(true, r, drawn);
+        holdChainTail(true, r, channel, drawn);
         refreshBlockData(true, r, ch);
         setBlockButtonNames(0, r);
         setAddButtonNames(0, r);
@@ -265,6 +265,7 @@ void DspDiagramForm::drawNodeRow(FormDspDiagramInput *form, int r, int ch, bool 
         form->name_le->setText(tr("AutoMixer") + QString::number(k + 1));
     }
     // No chain on a node row: one line to the strip's buttons.
+    holdChainTail(true, r, nullptr, 0);
     const QList<QPushButton *> &blocks = inputBlockBts.at(r);
     for (int p = 0; p < blocks.size(); ++p) {
         blocks.at(p)->hide();
@@ -291,6 +292,7 @@ void DspDiagramForm::refreshOutput()
         m_idStart = 0;
     }
     const bool lampsByChannel = online() && !DevModelLists::contains(11, model);
+    checkMeasures();
     for (int r = 0; r < outputForms.size(); ++r) {
         FormDspDiagramOutput *form = outputForms.at(r);
         const int ch = first + r;
@@ -316,9 +318,11 @@ void DspDiagramForm::refreshOutput()
         form->name_le->setReadOnly(!name.editable);
         form->name_le->setObjectName(name.objectName);
         form->name_le->blockSignals(false);
+        const int drawn = blocksToDraw(false, r, channel);
         const QuietStrip quiet(form, chainChanges(outputBlockBts.at(r), outputAddBts.at(r), outputLines.at(r),
-                                                  channel->itemCount(), isDiyMode));
-        fitChain(false, r, channel->itemCount());
+                                                  drawn, isDiyMode));
+        fitChain(false, r, drawn);
+        holdChainTail(false, r, channel, drawn);
         refreshBlockData(false, r, ch);
         setBlockButtonNames(1, r);
         setAddButtonNames(1, r);
@@ -603,134 +607,25 @@ bool DspDiagramForm::refreshBlockData(bool isInput, int row, int chIndex)
     return true;
 }
 
-int DspDiagramForm::chainWidth(const CBaseChannel *channel, bool *ok)
+void DspDiagramForm::makeWholeChain(bool isInput, int r)
 {
-    QStringList a;
-    QStringList b;
-    QString model;
-    int sampleRate = 0;
-    const bool known = readNames(channel->isInput(), &a, &b, &model, &sampleRate);
-    // Blocks that draw the same label measure the same: each is measured once, not once per block
-    // (the probe's style is parsed at every change). The measures hold for one scale, font and
-    // language, which the fingerprint names.
-    struct Look
+    const int ch = m_idStart + r;
+    const CBaseChannel *channel = isInput ? static_cast<CBaseChannel *>(inputs.value(ch))
+                                          : static_cast<CBaseChannel *>(outputs.value(ch));
+    const QList<QList<QPushButton *>> &rows = isInput ? inputBlockBts : outputBlockBts;
+    if (!channel || r < 0 || r >= rows.size() || rows.at(r).size() >= channel->itemCount())
+        return;
+    DiagramStripBase *strip = isInput ? static_cast<DiagramStripBase *>(inputForms.at(r))
+                                      : static_cast<DiagramStripBase *>(outputForms.at(r));
     {
-        int type;
-        int bands;
-        int maxTaps;
-        quint32 secondsBits;
-        bool isHpf;
-        bool operator==(const Look &o) const
-        {
-            return type == o.type && bands == o.bands && maxTaps == o.maxTaps && secondsBits == o.secondsBits &&
-                   isHpf == o.isHpf;
-        }
-    };
-    struct LookHash
-    {
-        size_t operator()(const Look &l) const
-        {
-            return ((size_t(uint(l.type)) * 1000003u ^ size_t(uint(l.bands))) * 1000003u ^
-                    size_t(uint(l.maxTaps))) * 1000003u ^
-                   size_t(l.secondsBits) * 31u ^ size_t(l.isHpf);
-        }
-    };
-    static std::unordered_map<Look, int, LookHash> widths;
-    static QString measuredFor;
-    QString fingerprint = QString::number(newAdjScale) + QLatin1Char('/') + minWidth_bt->font().key();
-    for (int type = CBaseItem::NoiseGate; type <= CBaseItem::Ducker; ++type) {
-        QString kind;
-        fingerprint += QLatin1Char('/') + blockLabel(type, 1, 1, 1.0f, true, &kind);
+        const QuietStrip quiet(strip, true);
+        fitChain(isInput, r, channel->itemCount());
+        holdChainTail(isInput, r, channel, channel->itemCount());
+        refreshBlockData(isInput, r, ch);
+        setBlockButtonNames(isInput ? 0 : 1, r);
+        setAddButtonNames(isInput ? 0 : 1, r);
     }
-    if (fingerprint != measuredFor || widths.size() > 4096) {
-        widths.clear(); // a new look, or many delay lengths
-        measuredFor = fingerprint;
-    }
-    int total = 0;
-    for (CBaseItem *item : channel->getItems()) {
-        float seconds = 0.0f;
-        if (item->getType() == CBaseItem::Delay) {
-            if (!known) {
-                *ok = false;
-                return 0;
-            }
-            seconds = sampleRate > 0 ? float(item->paramInt2()) / float(sampleRate) : 0.0f;
-        }
-        quint32 secondsBits = 0;
-        std::memcpy(&secondsBits, &seconds, sizeof secondsBits);
-        const Look look{item->getType(), item->paramInt1(), item->paramInt5(), secondsBits, item->paramByte1()};
-        auto width = widths.find(look);
-        if (width == widths.end()) {
-            setBlockButtonStyle(minWidth_bt, look.type, look.bands, look.maxTaps, seconds, false, look.isHpf);
-            minWidth_bt->adjustSize();
-            width = widths.emplace(look, minWidth_bt->width()).first;
-        }
-        total = int(total + width->second + 15 * newAdjScale);
-    }
-    *ok = true;
-    return total;
-}
-
-int DspDiagramForm::getMinInputWidth()
-{
-    const DiagramIndex ix = DiagramIndex::of(boundData());
-    if (ix.inputRows() == 0 || inputForms.isEmpty())
-        return 0;
-    FormDspDiagramInput *strip = inputForms.first();
-    const int base = strip->minStripWidth();
-    int widest = 0;
-    for (int j = 0; j < ix.inputRows(); ++j) {
-        int total = base;
-        int local = -1;
-        switch (ix.inputKind(j, &local)) {
-        case DiagramIndex::Channel: {
-            bool ok = true;
-            total += chainWidth(inputs.value(local), &ok);
-            if (!ok)
-                return 0;
-            break;
-        }
-        case DiagramIndex::AutoMixer:
-            strip->showNodeButtons(false, tr("AutoMixer"), false);
-            total += strip->ctrlWidgetWidth();
-            break;
-        case DiagramIndex::Aec:
-            strip->showNodeButtons(false, tr("AEC"), true);
-            total += strip->ctrlWidgetWidth();
-            break;
-        case DiagramIndex::None:
-            break;
-        }
-        widest = qMax(widest, total);
-    }
-    return widest;
-}
-
-int DspDiagramForm::getMinOutputWidth()
-{
-    if (outputs.isEmpty() || outputForms.isEmpty())
-        return 0;
-    const int base = outputForms.first()->minStripWidth();
-    int widest = 0;
-    for (COutputChannel *ch : outputs) {
-        bool ok = true;
-        const int w = chainWidth(ch, &ok);
-        if (!ok)
-            return 0;
-        widest = qMax(widest, base + w);
-    }
-    return widest;
-}
-
-int DspDiagramForm::getMaxChWidth(bool isInput)
-{
-    const CBaseChannel *first = isInput ? static_cast<CBaseChannel *>(inputs.value(0))
-                                        : static_cast<CBaseChannel *>(outputs.value(0));
-    DiagramStripBase *strip = isInput ? static_cast<DiagramStripBase *>(inputForms.value(0))
-                                      : static_cast<DiagramStripBase *>(outputForms.value(0));
-    if (!first || !strip)
-        return 0;
-    bool ok = true;
-    const int w = chainWidth(first, &ok);
-    return ok ? strip->minStripWidth() + w : 0;
+    // Placed now: the caller reads the blocks' positions.
+    strip->layout()->activate();
+    strip->rowLayout()->activate();
 }

@@ -578,10 +578,10 @@ void DevDspDialog::handle_recvTcpMsg(QString msg)
         handleDeviceMsg(msg);
         return;
     }
-    acceptConfig(msg);
+    acceptConfig(msg, reply);
 }
 
-void DevDspDialog::acceptConfig(const QString &msg)
+void DevDspDialog::acceptConfig(const QString &msg, const QJsonObject &reply)
 {
     const s_dev_detail record = getDevDetail(m_requestedDevId, "DevDspDialog::acceptConfig", __LINE__);
     if (record.devId.isEmpty())
@@ -591,7 +591,6 @@ void DevDspDialog::acceptConfig(const QString &msg)
         refuseConfig();
         return;
     }
-    const QJsonObject reply = QJsonDocument::fromJson(msg.toUtf8()).object();
     if (DspReplies::nodeCount(reply) < 3)
         return;
     if (!DspReplies::banksMatch(reply, *m_dspData->deviceInfo())) {

@@ -97,7 +97,8 @@ private:
     void fitPageButtons();
     void bindPagesOnline();
     void startLocalConfig(const s_dev_detail &record);
-    void acceptConfig(const QString &msg);
+    // `reply` is `msg` already parsed: a long answer is parsed once here.
+    void acceptConfig(const QString &msg, const QJsonObject &reply);
     void refuseConfig();
     // Data of the link that cannot be read: told once, and the link starts afresh.
     void onUnreadable(const QString &what, bool dropLink);
