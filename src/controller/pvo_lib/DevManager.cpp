@@ -237,6 +237,9 @@ void resetDevRecord(s_lib_dev *d)
     d->fetchedUcastRx = d->fetchedUcastTx = 0;
     d->fetchedMcastRx = d->fetchedMcastTx = 0;
     d->fetchedActiveUcast = d->fetchedActiveMcast = 0;
+    std::fill(std::begin(d->pollInFlight), std::end(d->pollInFlight), 0);
+    std::fill(std::begin(d->pollStale), std::end(d->pollStale), 0);
+    std::fill(std::begin(d->pollSentMs), std::end(d->pollSentMs), 0);
     d->ptpState = 0;
     d->ppm = 0;
     for (std::atomic<int> &end : d->validEntries)
@@ -308,13 +311,10 @@ int handleAnnouncement(const FlatJson &j, uint32_t senderIp)
     s_lib_dev *d = userCallLib_getDevByIp(senderIp);
     if (!d)
         return 0;
-    if (route) {
-        d->fetchedRxCh = d->fetchedRtpCh = 0;
-        d->fetchedUcastRx = d->fetchedUcastTx = 0;
-        d->fetchedMcastRx = d->fetchedMcastTx = 0;
-    } else {
-        d->fetchedActiveUcast = d->fetchedActiveMcast = 0;
-    }
+    if (route)
+        libRepoll(d, LibRxCh, LIB_ROUTE_TABLES);
+    else
+        libRepoll(d, LibActiveUcast, LibTableCount);
     return 1;
 }
 

@@ -116,6 +116,12 @@ struct s_lib_dev
     int fetchedMcastTx;
     int fetchedActiveUcast;
     int fetchedActiveMcast;
+    // Per request (LibTable order): requests that may still be answered, replies still to be
+    // dropped because they answer requests sent before the last re-poll, and when the last
+    // request went out (g_libElapsedMs).
+    int pollInFlight[LibTableCount];
+    int pollStale[LibTableCount];
+    int32_t pollSentMs[LibTableCount];
 
     int ptpState; // "state" of the last "masterOffset" event
     int ppm;      // "ppm" of the last "adjustFreq" event

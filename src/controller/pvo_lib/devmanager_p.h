@@ -62,5 +62,8 @@ void libEnsureEntries(s_lib_dev *dev, int table, int count);
 // Sets entries [from, to) of a route table to their empty values.
 void libResetEntries(s_lib_dev *dev, int table, int from, int to);
 
+// Sets the fetched counts of tables [from, to) to 0, so that they are read again from id 0.
+void libRepoll(s_lib_dev *dev, int from, int to);
+
 void libNotifyDev(const s_lib_dev *dev, const char *ops);
 s_lib_dev *libFindDevByIpLocked(uint32_t ip);

@@ -24,6 +24,18 @@ int s_lib_dev::*const kTarget[LibTableCount] = {
     &s_lib_dev::chNumRx,    &s_lib_dev::chNumRx,    &s_lib_dev::ucastNumRx, &s_lib_dev::ucastNumTx,
     &s_lib_dev::mcastNumRx, &s_lib_dev::mcastNumTx, &s_lib_dev::ucastNumRx, &s_lib_dev::mcastNumRx};
 
+// Replies carry nothing that names their request. A device answers in order, but its
+// "updateRoute" comes on another socket and may be handled before replies it sent earlier; those
+// answers from before the change must not complete the table again. Requests unanswered for this
+// long are taken as lost, so that lost replies do not cost a later re-poll more than a few ticks.
+constexpr int kReplyWindowMs = 1000;
+constexpr int kMaxInFlight = 16;
+
+bool sentRecently(const s_lib_dev *d, int table)
+{
+    return int32_t(uint32_t(g_libElapsedMs) - uint32_t(d->pollSentMs[table])) <= kReplyWindowMs;
+}
+
 int tableOfReply(const QString &ops)
 {
     for (int t = 0; t < LibTableCount; ++t) {
@@ -147,6 +159,14 @@ void handleReply(s_lib_dev *d, int table, const QJsonObject &o)
 
 } // namespace
 
+void libRepoll(s_lib_dev *d, int from, int to)
+{
+    for (int t = from; t < to; ++t) {
+        d->*kFetched[t] = 0;
+        d->pollStale[t] = sentRecently(d, t) ? d->pollInFlight[t] : 0;
+    }
+}
+
 bool isRouteComplete(const s_lib_dev *d)
 {
     if (!d)
@@ -169,12 +189,16 @@ void devPollAll()
     }
     char request[64];
     for (int i = 0; i < count; ++i) {
-        const s_lib_dev &d = g_libDevTable[ids[i]];
+        s_lib_dev &d = g_libDevTable[ids[i]];
         for (int t = 0; t < LibTableCount; ++t) {
             if (d.*kFetched[t] >= d.*kTarget[t])
                 continue;
             const int n = std::snprintf(request, sizeof(request), "{\"idStart\":\"%d\",\"ops\":\"%s\"}",
                                         d.*kFetched[t], kRequestNames[t]);
+            if (!sentRecently(&d, t))
+                d.pollInFlight[t] = 0;
+            d.pollInFlight[t] = std::min(d.pollInFlight[t] + 1, kMaxInFlight);
+            d.pollSentMs[t] = g_libElapsedMs;
             sendUdp(request, n, d.ip, uint16_t(d.port));
         }
     }
@@ -189,6 +213,12 @@ int userCallLib_handleUdp_gui(const char *data, int length, uint32_t senderIp)
     const int table = tableOfReply(o.value(QLatin1String("ops")).toString());
     if (table < 0)
         return 0;
+    if (d->pollInFlight[table] > 0)
+        --d->pollInFlight[table];
+    if (d->pollStale[table] > 0) {
+        --d->pollStale[table];
+        return 1; // answers a request sent before the device's last change
+    }
     handleReply(d, table, o);
     return 1;
 }

@@ -312,6 +312,88 @@ private slots:
         QVERIFY2(fake.tablesMatch(userCallLib_getDevById("U"), &why), qPrintable(why));
     }
 
+    // The device's "updateRoute" comes on another socket than its replies, so a reply it sent
+    // before a change may be handled after the event: it must not complete the table with the
+    // old data. Lost or doubled replies cost ticks, never the end result.
+    void replyFromBeforeAChangeIsNotKept_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("ticksBefore");    // ticks that send requests before the change
+        QTest::addColumn<int>("answeredBefore"); // of those, answered before the change
+        QTest::addColumn<bool>("lateArrive");    // the others are answered after it, or lost
+        QTest::addColumn<int>("quietTicks");     // complete and quiet this long before the change
+        QTest::addColumn<bool>("twice");         // every reply after the change comes twice
+        QTest::addColumn<int>("maxTicks");       // polling ticks after the change
+
+        QTest::newRow("one request in flight") << 16 << 1 << 0 << true << 0 << false << 1;
+        QTest::newRow("three ticks in flight") << 16 << 3 << 0 << true << 0 << false << 1;
+        QTest::newRow("one answered before") << 16 << 3 << 1 << true << 0 << false << 1;
+        QTest::newRow("several pages") << 2 << 2 << 0 << true << 0 << false << 3;
+        QTest::newRow("replies doubled after") << 16 << 2 << 0 << true << 0 << true << 1;
+        // Each lost reply costs one tick.
+        QTest::newRow("late replies lost") << 16 << 3 << 0 << false << 0 << false << 4;
+        QTest::newRow("lost long before") << 16 << 3 << 0 << false << 55 << false << 1;
+    }
+
+    void replyFromBeforeAChangeIsNotKept()
+    {
+        QFETCH(int, page);
+        QFETCH(int, ticksBefore);
+        QFETCH(int, answeredBefore);
+        QFETCH(bool, lateArrive);
+        QFETCH(int, quietTicks);
+        QFETCH(bool, twice);
+        QFETCH(int, maxTicks);
+        FakeRoutes fake("Q", "192.0.2.18", {2, 1, 1, 1, 6}, page);
+        fake.announce();
+        pollToEnd(fake);
+        s_lib_dev *d = userCallLib_getDevById("Q");
+        QVERIFY(isRouteComplete(d));
+
+        // First change: requests go out, the device answers them with what it holds now.
+        fake.version = 1;
+        QCOMPARE(announce(R"({"ops":"updateRoute"})", fake.ipNumber()), 1);
+        m_rec.clear();
+        for (int i = 0; i < ticksBefore; ++i)
+            userCallLib_tick(20);
+        QVERIFY(!m_rec.sent.isEmpty());
+        QList<SentDatagram> early = m_rec.sent;
+        const int perTick = early.size() / ticksBefore;
+        fake.answerAll(early.mid(0, answeredBefore * perTick));
+        early = early.mid(answeredBefore * perTick);
+        if (quietTicks > 0) {
+            pollToEnd(fake);
+            m_rec.clear();
+            for (int i = 0; i < quietTicks; ++i)
+                userCallLib_tick(20);
+            QVERIFY(m_rec.sent.isEmpty());
+        }
+
+        // Second change, handled before the answers to the earlier requests.
+        fake.version = 2;
+        QCOMPARE(announce(R"({"ops":"updateRoute"})", fake.ipNumber()), 1);
+        FakeRoutes before = fake;
+        before.version = 1;
+        if (lateArrive && quietTicks == 0)
+            before.answerAll(early);
+        m_rec.clear();
+        int ticks = 0;
+        for (; ticks < 100; ++ticks) {
+            m_rec.sent.clear();
+            userCallLib_tick(20);
+            if (m_rec.sent.isEmpty())
+                break;
+            fake.answerAll(m_rec.sent);
+            if (twice)
+                fake.answerAll(m_rec.sent);
+        }
+        QVERIFY(isRouteComplete(d));
+        QString why;
+        QVERIFY2(fake.tablesMatch(d, &why), qPrintable(why));
+        QVERIFY(routeEvents().contains("updateRoute:Q"));
+        QVERIFY2(ticks <= maxTicks, qPrintable(QString::number(ticks)));
+    }
+
     void failReplyStartsAgainFromZero()
     {
         FakeRoutes fake("F", "192.0.2.12", {8, 0, 0, 0, 0}, 2);
