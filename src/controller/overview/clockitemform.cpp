@@ -68,12 +68,7 @@ void ClockItemForm::showRecord(const ClockRowRecord &r, int index)
         if (!c.second->isNull())
             c.first->setText(*c.second);
     }
-    // The same sheet again would polish the whole row again.
-    const QString sheet =
-        r.offline ? QStringLiteral("QWidget{background-color:transparent;color:rgb(199,199,199);}")
-                  : QStringLiteral("QWidget{background-color:transparent;color:#FFA9A9B7;}");
-    if (styleSheet() != sheet)
-        setStyleSheet(sheet);
+    setRowLook(this, r.offline);
     m_edit->setObjectName(QString::number(index));
     if (r.editable) {
         m_edit->setFixedSize(int(25 * adjScale), int(16 * adjScale));

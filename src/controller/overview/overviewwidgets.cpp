@@ -85,6 +85,15 @@ void scaleFormChildren(QWidget *form)
     scalePageChildren(form);
 }
 
+void setRowLook(QWidget *row, bool offline)
+{
+    const QString sheet =
+        offline ? QStringLiteral("QWidget{background-color:transparent;color:rgb(199,199,199);}")
+                : QStringLiteral("QWidget{background-color:transparent;color:#FFA9A9B7;}");
+    if (row->styleSheet() != sheet)
+        row->setStyleSheet(sheet);
+}
+
 void setWarningTip(QPushButton *tip, int type, bool isShow, const QString &msg)
 {
     if (!tip)

@@ -26,6 +26,10 @@ void scaleFormChildren(QWidget *form);
 // tool tip, or hides it.
 void setWarningTip(QPushButton *tip, int type, bool isShow, const QString &msg);
 
+// A row's text colour: grey for a device that went offline. An unchanged sheet is not set again,
+// which would polish the whole row.
+void setRowLook(QWidget *row, bool offline);
+
 // A centred label in the overview font at x, y with that size.
 QLabel *overviewLabel(QWidget *parent, const char *name, int x, int y, int width, int height, int pointSize);
 

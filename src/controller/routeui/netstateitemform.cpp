@@ -94,12 +94,7 @@ void NetStateItemForm::showRecord(const NetStateRowRecord &r)
         if (!c.second->isNull())
             c.first->setText(*c.second);
     }
-    // The same sheet again would polish the whole row again.
-    const QString sheet =
-        r.offline ? QStringLiteral("QWidget{background-color:transparent;color:rgb(199,199,199);}")
-                  : QStringLiteral("QWidget{background-color:transparent;color:#FFA9A9B7;}");
-    if (styleSheet() != sheet)
-        setStyleSheet(sheet);
+    setRowLook(this, r.offline);
     ::setWarningTip(m_tip, r.tipType, r.tipShown, r.tipMsg);
 }
 

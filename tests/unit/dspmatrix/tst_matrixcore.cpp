@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+
 #include <memory>
 
 namespace {
@@ -51,11 +53,13 @@ public:
     int dropEvery = 0; // 0: answer all
     bool stopped = false;
     int seen = 0;
+    std::atomic_int sent{0}; // counted on the sending thread, before the queued delivery
     MatrixBatchRunner *listener = nullptr; // told of each confirmation, as the page tells it
 
     MatrixBatchRunner::Sender sender()
     {
         return [this](const QByteArray &bytes) {
+            ++sent;
             QMetaObject::invokeMethod(
                 this, [this, bytes]() { apply(bytes); }, Qt::QueuedConnection);
         };
@@ -547,11 +551,12 @@ void TstMatrixCore::runnerSilentDevice()
     if (answering) {
         QVERIFY(MatrixBatch::countPass(MatrixBatch::Kind::Clear, MatrixBatch::snapshotOf(m)).complete());
     } else {
-        QVERIFY(dev.seen < size * size);
+        QVERIFY(dev.sent < size * size);
         QVERIFY(!runner.isRunning());
-        const int seen = dev.seen;
+        // Deliveries queued before the end may still land; nothing more is sent.
+        const int sent = dev.sent;
         QTest::qWait(100);
-        QCOMPARE(dev.seen, seen); // nothing more goes out
+        QCOMPARE(int(dev.sent), sent);
     }
 }
 
