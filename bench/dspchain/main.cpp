@@ -19,6 +19,8 @@
 #include "dsp/window/devdspdialog.h"
 #include "pvo_lib/libhooks.h"
 
+#include "../common/offscreenargs.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -83,18 +85,8 @@ double at(std::vector<double> v, double q)
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> args(argv, argv + argc);
-    bool platformGiven = false;
-    for (int i = 1; i < argc; ++i)
-        platformGiven = platformGiven || qstrcmp(argv[i], "-platform") == 0;
-    char platform[] = "-platform";
-    char offscreen[] = "offscreen";
-    if (!platformGiven) {
-        args.push_back(platform);
-        args.push_back(offscreen);
-    }
-    int n = int(args.size());
-    QApplication app(n, args.data());
+    OffscreenArgs args(argc, argv);
+    QApplication app(args.argc(), args.argv());
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\ntl.*=false"));
     QStringList rest = QCoreApplication::arguments().mid(1);
     const bool firstInputOnly = rest.removeAll(QStringLiteral("--first-input-only")) > 0;

@@ -18,6 +18,8 @@
 #include "dsp/model/matrixnodedata.h"
 #include "pvo_lib/libhooks.h"
 
+#include "../common/offscreenargs.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -166,18 +168,8 @@ int benchClear(int size, int limitS)
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> args(argv, argv + argc);
-    bool platformGiven = false;
-    for (int i = 1; i < argc; ++i)
-        platformGiven = platformGiven || qstrcmp(argv[i], "-platform") == 0;
-    char platform[] = "-platform";
-    char offscreen[] = "offscreen";
-    if (!platformGiven) {
-        args.push_back(platform);
-        args.push_back(offscreen);
-    }
-    int n = int(args.size());
-    QApplication app(n, args.data());
+    OffscreenArgs args(argc, argv);
+    QApplication app(args.argc(), args.argv());
     QLoggingCategory::setFilterRules(QStringLiteral("tl.*=false"));
     if (QCoreApplication::arguments().value(1) == QLatin1String("clear")) {
         const int size = QCoreApplication::arguments().value(2).toInt();

@@ -13,6 +13,8 @@
 #include "pvo_lib/libhooks.h"
 #include "routing/cellrouteform.h"
 
+#include "../common/offscreenargs.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -130,18 +132,8 @@ Figures figures(std::vector<double> ms)
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> args(argv, argv + argc);
-    bool platformGiven = false;
-    for (int i = 1; i < argc; ++i)
-        platformGiven = platformGiven || qstrcmp(argv[i], "-platform") == 0;
-    char platform[] = "-platform";
-    char offscreen[] = "offscreen";
-    if (!platformGiven) {
-        args.push_back(platform);
-        args.push_back(offscreen);
-    }
-    int n = int(args.size());
-    QApplication app(n, args.data());
+    OffscreenArgs args(argc, argv);
+    QApplication app(args.argc(), args.argv());
     const int repeats = std::max(3, QCoreApplication::arguments().value(1).toInt() > 0
                                         ? QCoreApplication::arguments().value(1).toInt()
                                         : 50);
