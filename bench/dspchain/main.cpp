@@ -1,9 +1,9 @@
 // The DSP window over long block chains: a 64 x 64 device whose every channel holds the longest
 // chain the reader takes, its "getConfig" answer accepted by the window (read, then drawn by the
-// diagram, the channel page and the matrix page) and the posted layout work done. Prints the
-// GUI-thread time of the first load (the widgets are made then) and of reloads, with the thread's
-// own CPU time beside it (the machine may be busy), and apart from them the opening of the window
-// before any answer. Target: under 100 ms.
+// diagram and the pages) and the posted layout work done. Prints the GUI thread's CPU time over
+// the first load (the widgets are made then) and over reloads, the event loop's longest stall and
+// the time from answer to drawing; apart from them the opening of the window before any answer.
+// Target: the GUI thread under 100 ms per load.
 //
 // bench_dspchain [blocks per chain, default the reader's bound] [runs, default 5]
 //                [--first-input-only] [-platform xcb|offscreen]
@@ -26,7 +26,9 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QEventLoop>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -156,38 +158,63 @@ int main(int argc, char **argv)
                     double(clock.nsecsElapsed()) / 1e6);
     }
 
-    std::vector<double> accept;
-    std::vector<double> posted;
-    std::vector<double> total;
+    // Long answers are read on the pool: a load ends when the window took the configuration and
+    // drew it. The GUI thread's part is its CPU time over the load (it sleeps while the pool
+    // reads); a 5 ms timer sees the event loop's longest stall.
+    bool accepted = false;
+    QEventLoop waiting;
+    QObject::connect(&w, &DevDspDialog::signal_getConfigSucc, [&] {
+        accepted = true;
+        waiting.quit();
+    });
+    QElapsedTimer gap;
+    qint64 longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, gap.nsecsElapsed());
+        gap.restart();
+    });
+    tick.start(5);
     std::vector<double> cpu;
+    std::vector<double> stall;
+    std::vector<double> wall;
     for (int run = 0; run < runs + 1; ++run) {
+        QCoreApplication::processEvents();
+        accepted = false;
+        longest = 0;
         QElapsedTimer clock;
         clock.start();
+        gap.start();
         const double cpu0 = cpuMs();
         w.handle_recvTcpMsg(answer);
-        const qint64 mid = clock.nsecsElapsed();
+        // Sleeps while the pool reads (processEvents with a time limit would spin).
+        if (!accepted) {
+            QTimer::singleShot(120000, &waiting, &QEventLoop::quit);
+            waiting.exec();
+        }
         // The layout requests and deferred shows the drawing posted, then one paint.
         QCoreApplication::processEvents();
         w.grab();
-        const qint64 end = clock.nsecsElapsed();
         const double used = cpuMs() - cpu0;
-        const double a = double(mid) / 1e6;
-        const double p = double(end - mid) / 1e6;
+        longest = std::max(longest, gap.nsecsElapsed());
+        const double w1 = double(clock.nsecsElapsed()) / 1e6;
+        const double s1 = double(longest) / 1e6;
+        if (!accepted) {
+            std::printf("the configuration was not accepted\n");
+            return 1;
+        }
         if (run == 0) {
-            std::printf(
-                "first load: accept and draw %9.1f ms, posted work and paint %9.1f ms, total %9.1f ms "
-                "(cpu %.1f ms)\n",
-                a, p, a + p, used);
+            std::printf("first load: GUI thread %9.1f ms (longest stall %.1f ms), answer to drawn %.1f ms\n", used,
+                        s1, w1);
             continue;
         }
-        accept.push_back(a);
-        posted.push_back(p);
-        total.push_back(a + p);
         cpu.push_back(used);
+        stall.push_back(s1);
+        wall.push_back(w1);
     }
-    std::printf(
-        "reloads (%d): median accept %9.1f ms, posted %9.1f ms, total %9.1f ms (max %.1f), cpu %.1f ms\n",
-        runs, at(accept, 0.5), at(posted, 0.5), at(total, 0.5), at(total, 1.0), at(cpu, 0.5));
+    std::printf("reloads (%d): median GUI thread %9.1f ms (max %.1f), longest stall %.1f ms, answer to drawn %.1f ms\n",
+                runs, at(cpu, 0.5), at(cpu, 1.0), at(stall, 1.0), at(wall, 0.5));
+    std::printf("target: GUI thread under 100 ms per load\n");
     const int held = w.dspData()->getInputChannels().value(0) ? w.dspData()->getInputChannels().at(0)->itemCount()
                                                                : -1;
     std::printf("check: input 0 holds %d blocks; %d datagrams counted\n", held, sent);

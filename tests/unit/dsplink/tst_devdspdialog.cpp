@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <functional>
@@ -81,6 +82,36 @@ void addRecord(const QString &devId, const QString &model, const QString &devMod
 QString reply(const QJsonObject &o)
 {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+// A "getConfig" answer of a 6 x 6 device with `blocks[i]` limiters on input i.
+QString chainAnswer(const QList<int> &blocks)
+{
+    CDeviceDspData data;
+    data.deviceInfo()->chNumIn = 6;
+    data.deviceInfo()->chNumOut = 6;
+    data.buildDefaultChannels();
+    for (int c = 0; c < blocks.size(); ++c) {
+        QList<CBaseItem *> items;
+        for (int i = 0; i < blocks.at(c); ++i)
+            items.append(new CLimitItem);
+        data.getInputChannels().at(c)->setItems(items);
+    }
+    return QStringLiteral("{\"ops\":\"getConfig\",\"result\":\"succ\",") + data.toJson().mid(1);
+}
+
+QString versionReply(const QString &devId)
+{
+    return reply({{"chNumIn", "6"},
+                  {"chNumOut", "6"},
+                  {"devId", devId},
+                  {"dspVer", "1.0"},
+                  {"funcList", "fir,automix,rtc"},
+                  {"model", "kvr208"},
+                  {"ops", "getVersion"},
+                  {"result", "succ"},
+                  {"uiTag", "dspUiTag"},
+                  {"version", "3.1.10"}});
 }
 
 } // namespace
@@ -380,6 +411,82 @@ private slots:
     // The longest chain a device runs, on input 0: the diagram makes the blocks up to the edge
     // of its view, not the whole chain; scrolled to the chain's end, the last block is there, in
     // view, and opens its editor.
+    // A long answer (megabytes on a big device) is read on the pool: the window keeps answering
+    // meanwhile, and what the link delivers after it waits, so the last answer is the one shown.
+    void longAnswerIsReadAside()
+    {
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        DevDspDialog w(nullptr, QStringLiteral("L1"));
+        w.initOnlineUi(QStringLiteral("L1"));
+        w.handleDeviceMsg(versionReply(QStringLiteral("L1")));
+        QSignalSpy accepted(&w, &DevDspDialog::signal_getConfigSucc);
+        const QString longAnswer = chainAnswer({1000, 1000, 1000, 1000, 1000, 1000});
+        QVERIFY(longAnswer.size() > 300 * 1024);
+        w.handle_recvTcpMsg(longAnswer);
+        QCOMPARE(accepted.size(), 0);
+        w.handle_recvTcpMsg(chainAnswer({2}));
+        QCOMPARE(accepted.size(), 0);
+        QTRY_COMPARE(accepted.size(), 2);
+        QCOMPARE(w.dspData()->getInputChannels().at(0)->itemCount(), 2);
+        QCOMPARE(w.dspData()->getInputChannels().at(5)->itemCount(), 0);
+
+        // And the other way round.
+        w.handle_recvTcpMsg(chainAnswer({3}));
+        w.handle_recvTcpMsg(longAnswer);
+        QCOMPARE(accepted.size(), 3);
+        QTRY_COMPARE(accepted.size(), 4);
+        QCOMPARE(w.dspData()->getInputChannels().at(5)->itemCount(), 1000);
+    }
+
+    // A long answer the window cannot take is told as a short one is, once read.
+    void longAnswerRefused_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("told");
+        const QString illegal = QStringLiteral("The configuration file is illegal. Please refresh and try again");
+        QTest::newRow("chain too long") << chainAnswer({DspLimits::kChainBlocks + 1, 1000, 1000, 1000, 1000})
+                                        << illegal;
+        QTest::newRow("not JSON") << QStringLiteral("{\"ops\":\"getConfig\",") + QString(600 * 1024, QLatin1Char('x'))
+                                  << QStringLiteral("The device answered with data that cannot be read");
+        QTest::newRow("config not an object")
+            << QStringLiteral("{\"ops\":\"getConfig\",\"pad\":\"%1\",\"config\":[1,2]}").arg(QString(600 * 1024, QLatin1Char('y')))
+            << QStringLiteral("The device answered with data that cannot be read");
+    }
+
+    void longAnswerRefused()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, told);
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        DevDspDialog w(nullptr, QStringLiteral("L1"));
+        w.initOnlineUi(QStringLiteral("L1"));
+        w.handleDeviceMsg(versionReply(QStringLiteral("L1")));
+        w.handle_recvTcpMsg(chainAnswer({4}));
+        const QString before = w.dspData()->toJson();
+        QSignalSpy accepted(&w, &DevDspDialog::signal_getConfigSucc);
+        QSignalSpy toast(&w, &DevDspDialog::signal_showDialog);
+        QVERIFY(answer.size() > 300 * 1024);
+        w.handle_recvTcpMsg(answer);
+        QTRY_COMPARE(toast.size(), 1);
+        QCOMPARE(toast.first().at(0).toString(), told);
+        QCOMPARE(accepted.size(), 0);
+        QCOMPARE(w.dspData()->toJson(), before);
+    }
+
+    // Closing the window while the pool reads drops the answer quietly.
+    void closedWhileReading()
+    {
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        auto *w = new DevDspDialog(nullptr, QStringLiteral("L1"));
+        w->initOnlineUi(QStringLiteral("L1"));
+        w->handleDeviceMsg(versionReply(QStringLiteral("L1")));
+        w->handle_recvTcpMsg(chainAnswer({1000, 1000, 1000, 1000, 1000, 1000}));
+        w->handle_recvTcpMsg(chainAnswer({2}));
+        delete w;
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+
     void longChainMakesTheBlocksInView()
     {
         addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");

@@ -48,6 +48,9 @@ public:
     // Replaces the configuration by the text's; on malformed text returns false, logs why and
     // keeps the configuration as it was. deviceVersion decides the automixer mask words.
     bool fromJson(const QString &text, const QString &deviceVersion);
+    // Swaps in what fromJson read into another configuration (read away from this one's thread);
+    // `loaded` is left with the old content.
+    void takeLoaded(CDeviceDspData &loaded);
     // False when the text is not a configuration this device can take (see fromJson).
     bool checkConfigJson(const QString &text) const;
     // Reads a stored program's configuration of format versions 1 to 3 into this freshly
@@ -103,8 +106,6 @@ private:
     friend class DspConfigJson;
     friend class DspProgramJson;
 
-    // Swaps in what a reader filled into a fresh configuration.
-    void takeLoaded(CDeviceDspData &loaded);
     // The device information and analog and network counts that copies carry.
     void copyDeviceFieldsTo(CDeviceDspData &target) const;
 

@@ -13,6 +13,7 @@
 #include "dsp/model/dspglobals.h"
 #include "dsp/programs/dspprogramform.h"
 #include "dsp/window/core/devdsptcpsocketthread.h"
+#include "dsp/window/core/dspanswerread.h"
 #include "offline/offlinedata.h"
 #include "pvo_lib/libhooks.h"
 #include "shell/loadingform.h"
@@ -21,6 +22,7 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -29,6 +31,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcDspWindow, "tl.dsp.window")
@@ -37,6 +41,9 @@ namespace {
 
 constexpr quint16 kDspPort = 8999;
 constexpr int kLongMessage = 20000;
+// Longer answers are read on the pool (a 64 x 64 configuration with long chains is megabytes).
+constexpr int kReadAsideLength = 256 * 1024;
+constexpr int kBacklogLimit = 10000;
 
 QString now()
 {
@@ -467,18 +474,6 @@ void DevDspDialog::tcpUnreadable(QString what)
     onUnreadable(what, false); // the link has already dropped the connection
 }
 
-bool DevDspDialog::isUnreadable(const QString &msg, QJsonObject *reply) const
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(msg.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return true;
-    *reply = doc.object();
-    // A configuration reply must carry an object; anything else would read as an empty one.
-    return reply->value(QLatin1String("ops")).toString() == QLatin1String("getConfig") &&
-           !reply->value(QLatin1String("config")).isObject();
-}
-
 void DevDspDialog::onUnreadable(const QString &what, bool dropLink)
 {
     qCWarning(lcDspWindow) << "DevDspDialog: unreadable data from the DSP service:" << what;
@@ -563,25 +558,65 @@ void DevDspDialog::handle_recvTcpMsg(QString msg)
     if (!m_dspData)
         return;
     m_silence.markSeen();
+    // Messages keep their order: what comes while a long answer is read waits for it.
+    if (m_readAside) {
+        if (m_backlog.size() >= kBacklogLimit) {
+            qCWarning(lcDspWindow) << "DevDspDialog: too many messages while reading the configuration; dropped"
+                                   << m_backlog.size();
+            m_backlog.clear();
+        }
+        m_backlog.append(msg);
+        return;
+    }
+    takeMessage(msg);
+}
+
+void DevDspDialog::takeMessage(const QString &msg)
+{
     if (msg.size() <= kLongMessage)
         qCDebug(lcDspWindow).noquote() << "DevDspDialog=>"
                                        << "handle recv tcp msg: " << logSafeText(msg);
     else
         qCDebug(lcDspWindow) << "DevDspDialog=>"
                              << "handle recv tcp msg: len=" << msg.size();
-    QJsonObject reply;
-    if (isUnreadable(msg, &reply)) {
-        onUnreadable(msg.size() <= 200 ? logSafeText(msg) : QStringLiteral("len=%1").arg(msg.size()), true);
+    const s_dev_detail record = getDevDetail(m_requestedDevId, "DevDspDialog::takeMessage", __LINE__);
+    const DspDeviceInfo info = *m_dspData->deviceInfo();
+    if (msg.size() <= kReadAsideLength) {
+        takeAnswer(msg, DspAnswerRead::read(msg, info, record.version));
         return;
     }
-    if (reply.value(QLatin1String("ops")).toString() != QLatin1String("getConfig")) {
-        handleDeviceMsg(msg);
-        return;
-    }
-    acceptConfig(msg, reply);
+    // Reading a long answer takes the GUI thread's time: the pool reads it, the window keeps
+    // drawing and answering the user.
+    m_readAside = true;
+    auto *watcher = new QFutureWatcher<DspAnswerRead>(this);
+    connect(watcher, &QFutureWatcher<DspAnswerRead>::finished, this, [this, watcher, msg] {
+        const DspAnswerRead read = watcher->result();
+        watcher->deleteLater();
+        m_readAside = false;
+        takeAnswer(msg, read);
+        while (!m_readAside && !m_backlog.isEmpty())
+            takeMessage(m_backlog.takeFirst());
+    });
+    const QString version = record.version;
+    watcher->setFuture(QtConcurrent::run([msg, info, version] { return DspAnswerRead::read(msg, info, version); }));
 }
 
-void DevDspDialog::acceptConfig(const QString &msg, const QJsonObject &reply)
+void DevDspDialog::takeAnswer(const QString &msg, const DspAnswerRead &read)
+{
+    switch (read.outcome) {
+    case DspAnswerRead::Unreadable:
+        onUnreadable(msg.size() <= 200 ? logSafeText(msg) : QStringLiteral("len=%1").arg(msg.size()), true);
+        return;
+    case DspAnswerRead::NotConfig:
+        handleDeviceMsg(msg);
+        return;
+    default:
+        acceptConfig(msg, read);
+        return;
+    }
+}
+
+void DevDspDialog::acceptConfig(const QString &msg, const DspAnswerRead &read)
 {
     const s_dev_detail record = getDevDetail(m_requestedDevId, "DevDspDialog::acceptConfig", __LINE__);
     if (record.devId.isEmpty())
@@ -591,9 +626,9 @@ void DevDspDialog::acceptConfig(const QString &msg, const QJsonObject &reply)
         refuseConfig();
         return;
     }
-    if (DspReplies::nodeCount(reply) < 3)
+    if (read.outcome == DspAnswerRead::TooFewNodes)
         return;
-    if (!DspReplies::banksMatch(reply, *m_dspData->deviceInfo())) {
+    if (read.outcome == DspAnswerRead::WrongBanks) {
         const DspDeviceInfo *info = m_dspData->deviceInfo();
         qCWarning(lcDspWindow) << "DSP configuration refused: its channels are not the" << info->chNumIn
                                << "inputs and" << info->chNumOut << "outputs the device reported";
@@ -602,11 +637,16 @@ void DevDspDialog::acceptConfig(const QString &msg, const QJsonObject &reply)
     }
     // All or nothing: a text the reader refuses leaves the configuration, and the pages, as they
     // were.
-    m_form.pg_matrix->stopBatches(); // their crosspoints may be rebuilt
-    if (!m_dspData->fromJson(msg, record.version)) {
+    if (read.outcome != DspAnswerRead::Read || !read.data) {
         refuseConfig();
         return;
     }
+    m_form.pg_matrix->stopBatches(); // their crosspoints may be rebuilt
+    m_dspData->takeLoaded(*read.data);
+    // The old configuration (now in read.data) is freed on the pool: a long one takes a while.
+    auto *old = new CDeviceDspData;
+    old->takeLoaded(*read.data);
+    QThreadPool::globalInstance()->start([old] { delete old; });
     if (msg.size() < kLongMessage)
         m_dspData->printData();
     const bool reload = m_configAccepted;

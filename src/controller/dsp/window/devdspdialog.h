@@ -7,10 +7,12 @@
 #include <QDialog>
 #include <QHash>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <cstdint>
 
 class CDeviceDspData;
+struct DspAnswerRead;
 class DevDspTcpSocketThread;
 class LoadingForm;
 class QThread;
@@ -97,12 +99,13 @@ private:
     void fitPageButtons();
     void bindPagesOnline();
     void startLocalConfig(const s_dev_detail &record);
-    // `reply` is `msg` already parsed: a long answer is parsed once here.
-    void acceptConfig(const QString &msg, const QJsonObject &reply);
+    // One message of the link, in the order they came; a long one is read on the pool.
+    void takeMessage(const QString &msg);
+    void takeAnswer(const QString &msg, const DspAnswerRead &read);
+    void acceptConfig(const QString &msg, const DspAnswerRead &read);
     void refuseConfig();
     // Data of the link that cannot be read: told once, and the link starts afresh.
     void onUnreadable(const QString &what, bool dropLink);
-    bool isUnreadable(const QString &msg, QJsonObject *reply) const;
     void onVersionReply(const QJsonObject &reply);
     void onCustomStrReply(const QJsonObject &reply);
     void onCpuUsageReply(const QJsonObject &reply);
@@ -133,6 +136,8 @@ private:
     int m_reconnectMs = 5000;
     bool m_linkDown = false;       // "未连接" stands until the link is back
     bool m_unreadableTold = false; // once until a configuration is accepted
+    bool m_readAside = false;  // a long answer is being read on the pool
+    QStringList m_backlog;     // messages that came meanwhile
     DspCpuUsage m_cpuUsage;
     QHash<QString, ReplyHandler> m_replyHandlers;
 };
