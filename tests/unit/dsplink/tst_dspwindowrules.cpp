@@ -3,11 +3,13 @@
 
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/matrixnodedata.h"
+#include "dsp/window/core/dspanswerread.h"
 #include "dsp/window/core/dspcpuusage.h"
 #include "dsp/window/core/dspwindowrules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QtConcurrent>
 #include <QtTest>
 
 namespace {
@@ -182,6 +184,71 @@ private slots:
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.at(3).toObject().value(QLatin1String("muteArr")).toArray(),
                  QJsonArray({"1", "1", "1", "1", "1", "1"}));
+    }
+
+    // What one link message is to the window, read as the pool reads long ones.
+    void answerRead_data()
+    {
+        QTest::addColumn<QString>("msg");
+        QTest::addColumn<int>("outcome");
+        const QString good = DspRequests::localConfigReply(48000, 6, 4);
+        QJsonObject answer = QJsonDocument::fromJson(good.toUtf8()).object();
+        const auto text = [](const QJsonObject &o) {
+            return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+        };
+        QJsonObject config = answer.value(QLatin1String("config")).toObject();
+        QJsonArray nodes = config.value(QLatin1String("nodeArr")).toArray();
+        QJsonObject twoNodes = answer;
+        QJsonObject twoConfig = config;
+        QJsonArray two = nodes;
+        two.removeLast();
+        twoConfig.insert(QStringLiteral("nodeArr"), two);
+        twoNodes.insert(QStringLiteral("config"), twoConfig);
+        QJsonObject moreIn = answer;
+        QJsonObject moreConfig = config;
+        QJsonArray more = nodes;
+        QJsonObject in = more.at(0).toObject();
+        QJsonArray comm = in.value(QLatin1String("commArr")).toArray();
+        comm.append(comm.first());
+        in.insert(QStringLiteral("commArr"), comm);
+        more.replace(0, in);
+        moreConfig.insert(QStringLiteral("nodeArr"), more);
+        moreIn.insert(QStringLiteral("config"), moreConfig);
+        QJsonObject badGroups = answer;
+        QJsonObject badConfig = config;
+        badConfig.insert(QStringLiteral("groupArr"), QStringLiteral("x"));
+        badGroups.insert(QStringLiteral("config"), badConfig);
+
+        QTest::newRow("configuration") << good << int(DspAnswerRead::Read);
+        QTest::newRow("another reply") << QStringLiteral(R"({"ops":"getCpuUsage","arr":["1","2"]})")
+                                       << int(DspAnswerRead::NotConfig);
+        QTest::newRow("not JSON") << QStringLiteral("{\"ops\":") << int(DspAnswerRead::Unreadable);
+        QTest::newRow("an array") << QStringLiteral("[1,2]") << int(DspAnswerRead::Unreadable);
+        QTest::newRow("config an array") << QStringLiteral(R"({"ops":"getConfig","config":[1,2]})")
+                                         << int(DspAnswerRead::Unreadable);
+        QTest::newRow("two nodes") << text(twoNodes) << int(DspAnswerRead::TooFewNodes);
+        QTest::newRow("an input too many") << text(moreIn) << int(DspAnswerRead::WrongBanks);
+        QTest::newRow("groups of the wrong kind") << text(badGroups) << int(DspAnswerRead::Refused);
+    }
+
+    void answerRead()
+    {
+        QFETCH(QString, msg);
+        QFETCH(int, outcome);
+        DspDeviceInfo info;
+        info.chNumIn = 6;
+        info.chNumOut = 4;
+        info.model = QStringLiteral("kvr208");
+        const DspAnswerRead read =
+            QtConcurrent::run([&] { return DspAnswerRead::read(msg, info, QStringLiteral("3.1.10")); }).result();
+        QCOMPARE(int(read.outcome), outcome);
+        QCOMPARE(bool(read.data), outcome == DspAnswerRead::Read);
+        if (read.data) {
+            QCOMPARE(read.data->getInputChannels().size(), 6);
+            QCOMPARE(read.data->getOutputChannels().size(), 4);
+            QCOMPARE(read.data->deviceInfo()->model, info.model);
+            QCOMPARE(read.data->getSampleRate(), 48000);
+        }
     }
 
     void countsAgainstTheRecord()
