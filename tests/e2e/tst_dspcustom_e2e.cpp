@@ -22,6 +22,7 @@
 #include "dsp/model/cbaseitem.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/cinputchannel.h"
+#include "dsp/model/cnoisegateitme.h"
 #include "dsp/model/coutputchannel.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
@@ -35,23 +36,28 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 
 namespace {
 
 const QString kDev = QStringLiteral("DIY-0101");
 
-// Four inputs and four outputs without blocks.
-QJsonObject plainConfig()
+// Four inputs and four outputs without blocks; with fullInput3, input 3 holds the longest chain
+// the configuration reader takes (1000 noise gates).
+QJsonObject plainConfig(bool fullInput3 = false)
 {
     CDeviceDspData d;
     d.deviceInfo()->chNumIn = 4;
     d.deviceInfo()->chNumOut = 4;
     d.buildDefaultChannels();
+    if (fullInput3)
+        for (int i = 0; i < 1000; ++i)
+            d.getInputChannels().at(3)->insertItem(new CNoisegateItme, i);
     return QJsonDocument::fromJson(d.toJson().toUtf8()).object().value(QLatin1String("config")).toObject();
 }
 
-QJsonObject device(const QString &ip, const QJsonArray &fail = QJsonArray())
+QJsonObject device(const QString &ip, const QJsonArray &fail = QJsonArray(), bool fullInput3 = false)
 {
     return QJsonObject{{"devId", kDev},
                        {"ip", ip},
@@ -66,7 +72,7 @@ QJsonObject device(const QString &ip, const QJsonArray &fail = QJsonArray())
                        {"phyChNumTx", "2"},
                        {"dspFuncList", "rtc,automix,fir"},
                        {"dspCustomStr", "canDiy"},
-                       {"dspConfig", plainConfig()},
+                       {"dspConfig", plainConfig(fullInput3)},
                        {"fail", fail}};
 }
 
@@ -165,12 +171,12 @@ private:
         QTRY_VERIFY(!m_window->devWindow(kDev));
     }
 
-    void restart(const QJsonArray &fail)
+    void restart(const QJsonArray &fail, bool fullInput3 = false)
     {
         closeWindow();
         m_sim.stop();
         QString error;
-        QVERIFY2(m_sim.start({device(m_ip, fail)}, &error), qPrintable(error));
+        QVERIFY2(m_sim.start({device(m_ip, fail, fullInput3)}, &error), qPrintable(error));
         QVERIFY(DevsimRun::waitFor(ready, 20000));
     }
 
@@ -243,7 +249,8 @@ private slots:
         // The new node rows are shown (paged to the end where the page has room for fewer rows).
         const auto shownRow = [page](const QString &name) {
             for (FormDspDiagramInput *row : page->inputForms)
-                if (row->isVisible() && (row->ctrl_bt->objectName() == name || row->agc_bt->objectName() == name))
+                if (row->isVisible() &&
+                    (row->ctrl_bt->objectName() == name || row->agc_bt->objectName() == name))
                     return true;
             return false;
         };
@@ -308,6 +315,35 @@ private slots:
         page->revoke_bt->click();
         QTRY_VERIFY(!page->hasWorkingCopy());
         QCOMPARE(shownBlocks(page, true, 2), 0);
+    }
+
+    // A forced addition to a full chain is refused and the chain stays as it was: the save goes
+    // through and the device's configuration reads back.
+    void fullChainRefusesForcedAdd()
+    {
+        restart({}, true);
+        DspDiagramForm *page = diagram();
+        QVERIFY(page);
+        QCOMPARE(page->dspData()->getInputChannels().at(3)->itemCount(), 1000);
+        page->diy_bt->click();
+        auto *force = page->findChild<QRadioButton *>(QStringLiteral("diy_rb_forceadd"));
+        QVERIFY(force && force->isVisibleTo(page));
+        force->setChecked(true);
+        QVERIFY(add(page, QStringLiteral("addButton:In:3:0"), QStringLiteral("lpf_bt")));
+        QCOMPARE(toast(page), diagramText("每个通道最多1000个模块"));
+        QVERIFY(add(page, QStringLiteral("addButton:In:2:0"), QStringLiteral("lpf_bt")));
+
+        DialogAnswerer answers; // confirms the save
+        page->findChild<QPushButton *>(QStringLiteral("save_bt"))->click();
+        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("保存配置成功"); }, 5000));
+        QVERIFY(DevsimRun::waitFor(
+            [page] {
+                CDeviceDspData *d = page->dspData();
+                return !page->hasWorkingCopy() && d && d->getInputChannels().size() == 4 &&
+                       d->getInputChannels().at(2)->itemCount() == 1;
+            },
+            8000));
+        QCOMPARE(page->dspData()->getInputChannels().at(3)->itemCount(), 1000);
     }
 
     void screenshotAddMenu()

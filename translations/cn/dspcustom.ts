@@ -80,6 +80,10 @@
         <translation>只允许添加一个闪避</translation>
     </message>
     <message>
+        <source>每个通道最多1000个模块</source>
+        <translation>每个通道最多1000个模块</translation>
+    </message>
+    <message>
         <source>延时时长超过限制,不能添加</source>
         <translation>延时时长超过限制,不能添加</translation>
     </message>

@@ -80,6 +80,10 @@
         <translation>Only one ducker is allowed</translation>
     </message>
     <message>
+        <source>每个通道最多1000个模块</source>
+        <translation>A channel holds at most 1000 blocks</translation>
+    </message>
+    <message>
         <source>延时时长超过限制,不能添加</source>
         <translation>Not enough delay memory; the delay was not added</translation>
     </message>

@@ -50,6 +50,15 @@ QStringList kinds(const CBaseChannel *c)
     return out;
 }
 
+// Appends n compressors.
+void fill(CBaseChannel *c, int n)
+{
+    for (int i = 0; i < n; ++i)
+        c->insertItem(new CCompressItem, c->itemCount());
+}
+
+const QString kChainFull = QStringLiteral("每个通道最多1000个模块");
+
 } // namespace
 
 class TestDiagramCustom : public QObject
@@ -226,6 +235,104 @@ private slots:
         QVERIFY(
             !DiagramAdd::addBlock(d.get(), d.get(), usageAt(255), true, "addButton:In:0:0", "lpf_bt", 48000)
                  .added);
+    }
+
+    // The configuration reader refuses a chain past 1000 blocks, so the editor never makes one;
+    // forcing skips only the load rule.
+    void chainLimit_data()
+    {
+        QTest::addColumn<bool>("isInput");
+        QTest::addColumn<int>("blocks");
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<double>("used");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("999 + 1") << true << 999 << false << 0.0 << true;
+        QTest::newRow("1000 + 1") << true << 1000 << false << 0.0 << false;
+        QTest::newRow("1000 + 1 forced") << true << 1000 << true << 255.0 << false;
+        QTest::newRow("1000 + 1 over the load") << true << 1000 << false << 255.0 << false;
+        QTest::newRow("999 + 1 forced over the load") << true << 999 << true << 255.0 << true;
+        QTest::newRow("output 1000 + 1 forced") << false << 1000 << true << 0.0 << false;
+    }
+    void chainLimit()
+    {
+        QFETCH(bool, isInput);
+        QFETCH(int, blocks);
+        QFETCH(bool, force);
+        QFETCH(double, used);
+        QFETCH(bool, added);
+        auto d = config(2, 2);
+        CBaseChannel *c =
+            isInput ? static_cast<CBaseChannel *>(d->getInputChannels().at(1)) : d->getOutputChannels().at(1);
+        fill(c, blocks);
+        const QList<CBaseItem *> before = c->getItems();
+        const QString plus =
+            isInput ? QStringLiteral("addButton:In:1:0") : QStringLiteral("addButton:Out:1:0");
+        const DiagramAdd::Result r =
+            DiagramAdd::addBlock(d.get(), d.get(), usageAt(used), force, plus, "lpf_bt", 48000);
+        QCOMPARE(r.added, added);
+        if (added) {
+            QCOMPARE(c->itemCount(), blocks + 1);
+            QVERIFY(!r.toast);
+            return;
+        }
+        // Refused for the chain whatever the load: forcing would not help.
+        QCOMPARE(QString::fromUtf8(r.toast), kChainFull);
+        QCOMPARE(c->getItems(), before);
+    }
+
+    // A custom paste replaces the target's chain: the pasted chain's own length counts, after the
+    // delays that do not fit are left out.
+    void pasteChainLimit_data()
+    {
+        QTest::addColumn<int>("blocks");
+        QTest::addColumn<bool>("delay");
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("1000") << 1000 << false << true << true << "粘贴成功";
+        QTest::newRow("1001 forced") << 1001 << false << true << false << kChainFull;
+        QTest::newRow("1001") << 1001 << false << false << false << kChainFull;
+        QTest::newRow("1000 and a delay left out")
+            << 1000 << true << true << true << "延时时长超过限制,不能粘贴延时";
+    }
+    void pasteChainLimit()
+    {
+        QFETCH(int, blocks);
+        QFETCH(bool, delay);
+        QFETCH(bool, force);
+        QFETCH(bool, changed);
+        QFETCH(QString, toast);
+        auto d = config(2, 2);
+        CInputChannel *src = d->getInputChannels().at(0);
+        fill(src, blocks);
+        if (delay) {
+            // The whole delay memory (64 s) is taken by output 1.
+            for (int i = 0; i < 32; ++i) {
+                auto *held = new CDelayItem;
+                held->setParamInt2(96000);
+                d->getOutputChannels().at(1)->insertItem(held, 0);
+            }
+            auto *extra = new CDelayItem;
+            extra->setParamInt2(48000);
+            src->insertItem(extra, 0);
+        }
+        CInputChannel *target = d->getInputChannels().at(1);
+        target->insertItem(new CFirItem, 0);
+        target->insertItem(new CEqBlockItem(4), 1);
+        const QList<CBaseItem *> before = target->getItems();
+        DspCpuUsage u;
+        DiagramLoad::estimate(d.get(), &u);
+        const DiagramCustom::PasteResult r =
+            DiagramCustom::pasteChain(d.get(), d.get(), &u, force, src, target, 48000);
+        QCOMPARE(r.changed, changed);
+        QCOMPARE(QString::fromUtf8(r.toast), toast);
+        if (changed) {
+            QCOMPARE(target->itemCount(), 1000);
+            QCOMPARE(target->getItem(0)->getType(), CBaseItem::Compress);
+        } else {
+            QCOMPARE(target->getItems(), before);
+            QCOMPARE(src->itemCount(), blocks);
+        }
     }
 
     // The normal model's memory holds 64 s at 48 kHz: 32 delays of 2 s, not a 33rd.

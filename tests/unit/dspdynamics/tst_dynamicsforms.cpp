@@ -2,7 +2,9 @@
 // what one step sends, what opening leaves alone, how the curve follows and how the meters read
 // the replies, online and offline.
 
+#include "app/appglobals.h"
 #include "core/appmode.h"
+#include "dsp/editors/cdragwidget.h"
 #include "dsp/editors/dspcompressform.h"
 #include "dsp/editors/dspexpandform.h"
 #include "dsp/editors/dsplimitform.h"
@@ -12,14 +14,18 @@
 #include "dsp/model/cinputchannel.h"
 #include "dsp/model/climititem.h"
 #include "dsp/model/coutputchannel.h"
+#include "platform/scalefactors.h"
 
 #include <QDoubleSpinBox>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QtCharts/QChartView>
 #include <QtTest>
 
 #include <memory>
@@ -68,6 +74,22 @@ QString status(const QString &gain, const char *flag)
     return QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact));
 }
 
+// The texts the chart draws (its axis labels), as laid out in the frame the diagram opens.
+QStringList chartTexts(QWidget *form)
+{
+    auto *view = form->findChild<QtCharts::QChartView *>();
+    if (!view || !view->scene())
+        return {};
+    QStringList texts;
+    for (QGraphicsItem *item : view->scene()->items()) {
+        auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+        if (text && text->isVisible() && !text->toPlainText().isEmpty())
+            texts << text->toPlainText();
+    }
+    texts.sort();
+    return texts;
+}
+
 } // namespace
 
 class TestDynamicsForms : public QObject
@@ -77,6 +99,49 @@ class TestDynamicsForms : public QObject
 private slots:
     void init() { g_workMode = 0; }
     void cleanup() { g_workMode = 0; }
+
+    // Qt Charts cuts an axis label to "-1..." when the room it gives each label is too small; the
+    // frame scales the chart with the program's scale, so each screen size lays it out anew.
+    void chartLabelsShowWhole_data()
+    {
+        QTest::addColumn<bool>("expander");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        for (const bool expander : {false, true}) {
+            for (const QSize screen :
+                 {QSize(1366, 768), QSize(1920, 1080), QSize(1280, 720), QSize(2560, 1440)}) {
+                const QString name = QStringLiteral("%1-%2x%3")
+                                         .arg(QLatin1String(expander ? "expand" : "compress"))
+                                         .arg(screen.width())
+                                         .arg(screen.height());
+                QTest::newRow(qPrintable(name)) << expander << screen.width() << screen.height();
+            }
+        }
+    }
+    void chartLabelsShowWhole()
+    {
+        QFETCH(bool, expander);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const ScaleFactors f = computeScaleFactors(width, height, width, height);
+        const double saved[] = {newAdjScale, newAdjFontScale};
+        newAdjScale = f.newAdjScale;
+        newAdjFontScale = f.newAdjFontScale;
+        auto d = config();
+        QWidget *form = expander ? static_cast<QWidget *>(new DspExpandForm(nullptr, d.get(), 0, 1, true))
+                                 : new DspCompressForm(nullptr, d.get(), 0, 0, true);
+        CDragWidget frame(nullptr, form, QPoint(0, 0), QStringLiteral("editor"));
+        newAdjScale = saved[0];
+        newAdjFontScale = saved[1];
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+
+        // Both axes: -100, -75, -50, -25, 0, each whole.
+        const QStringList whole = {"-100", "-100", "-25", "-25", "-50", "-50", "-75", "-75", "0", "0"};
+        QCOMPARE(chartTexts(form), whole);
+    }
 
     void compressorThresholdStepSendsTheWholeSet()
     {

@@ -11,11 +11,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
-#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
 
 #include <cmath>
 
@@ -197,13 +197,15 @@ void DspDynamicsForm::initChart()
     QFont labels(QStringLiteral("Arial"));
     labels.setBold(true);
     labels.setPixelSize(qMax(1, int(13 * newAdjScale)));
+    // Qt Charts gives each label the axis length divided by the number of ticks, less a few fixed
+    // pixels, and cuts a longer label ("-1..."). Five ticks, one per label: a category axis would
+    // need a sixth, empty one for -100 and leaves too little room on small screens.
     const auto makeAxis = [&labels] {
-        auto *axis = new QCategoryAxis;
+        auto *axis = new QValueAxis;
         axis->setRange(-100, 0);
-        axis->setStartValue(-100);
-        for (int v = -100; v <= 0; v += 25)
-            axis->append(QString::number(v), v);
-        axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        axis->setTickCount(5);
+        axis->setMinorTickCount(0);
+        axis->setLabelFormat(QStringLiteral("%d"));
         axis->setLabelsFont(labels);
         return axis;
     };

@@ -11,10 +11,10 @@ class QPushButton;
 class QSlider;
 
 namespace QtCharts {
-class QCategoryAxis;
 class QChart;
 class QChartView;
 class QLineSeries;
+class QValueAxis;
 } // namespace QtCharts
 
 // What the compressor and expander editors share: threshold, ratio, attack and release, the
@@ -94,6 +94,6 @@ private:
     QtCharts::QChartView *m_chartView = nullptr;
     QtCharts::QChart *m_chart = nullptr;
     QtCharts::QLineSeries *m_series = nullptr;
-    QtCharts::QCategoryAxis *m_axisX = nullptr;
-    QtCharts::QCategoryAxis *m_axisY = nullptr;
+    QtCharts::QValueAxis *m_axisX = nullptr;
+    QtCharts::QValueAxis *m_axisY = nullptr;
 };

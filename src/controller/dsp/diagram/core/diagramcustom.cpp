@@ -19,6 +19,7 @@
 #include "dsp/model/coutputchannel.h"
 #include "dsp/model/csignalgen.h"
 #include "dsp/model/dspglobals.h"
+#include "dsp/model/dsplimits.h"
 #include "dsp/window/core/dspcpuusage.h"
 
 #include <QCoreApplication>
@@ -156,6 +157,14 @@ CBaseItem *createBlockByName(const QString &name)
     return nullptr;
 }
 
+const char *chainRefusal(int count, int adding)
+{
+    static_assert(DspLimits::kChainBlocks == 1000, "the refusal text names the chain limit");
+    if (adding <= 0 || count <= DspLimits::kChainBlocks - adding)
+        return nullptr;
+    return QT_TRANSLATE_NOOP("DspDiagramForm", "每个通道最多1000个模块");
+}
+
 double delaySeconds(const QString &entry)
 {
     if (entry == QLatin1String("bt_01"))
@@ -244,13 +253,6 @@ Result addBlock(CDeviceDspData *work, const CDeviceDspData *shown, const DspCpuU
     Result r;
     if (!work)
         return r;
-    if (!DiagramLoad::additionAllowed(usage, 0, force)) {
-        r.toast = QT_TRANSLATE_NOOP("DspDiagramForm", "CPU资源不足");
-        return r;
-    }
-    std::unique_ptr<CBaseItem> block(createForEntry(entry, sampleRate));
-    if (!block)
-        return r;
     const AddPos pos = parseAddPos(addPos);
     if (!pos.valid || !pos.known)
         return r;
@@ -265,6 +267,18 @@ Result addBlock(CDeviceDspData *work, const CDeviceDspData *shown, const DspCpuU
             channel = chans.at(pos.channel);
     }
     if (!channel)
+        return r;
+    // Before the load rule: forcing cannot help a full chain.
+    if (const char *refusal = chainRefusal(channel->itemCount())) {
+        r.toast = refusal;
+        return r;
+    }
+    if (!DiagramLoad::additionAllowed(usage, 0, force)) {
+        r.toast = QT_TRANSLATE_NOOP("DspDiagramForm", "CPU资源不足");
+        return r;
+    }
+    std::unique_ptr<CBaseItem> block(createForEntry(entry, sampleRate));
+    if (!block)
         return r;
     if (const char *refusal = limitRefusal(channel, block.get())) {
         r.toast = refusal;
@@ -431,20 +445,31 @@ PasteResult pasteChain(CDeviceDspData *work, const CDeviceDspData *shown, DspCpu
     PasteResult r;
     if (!work || !usage || !source || !target)
         return r;
+    const int free = shown ? shown->freeDelayMs(work) : 0;
+    const auto fits = [free, sampleRate](const CBaseItem *item) {
+        if (item->getType() != CBaseItem::Delay)
+            return true;
+        const qint64 ms = sampleRate > 0 ? qint64(item->paramInt2()) * 1000 / sampleRate : 0;
+        return sampleRate > 0 && ms <= free;
+    };
+    int pasted = 0;
+    for (const CBaseItem *item : source->getItems())
+        pasted += fits(item) ? 1 : 0;
+    // The pasted chain replaces the target's, so its own length is what counts.
+    if (const char *refusal = DiagramAdd::chainRefusal(0, pasted)) {
+        r.toast = refusal;
+        return r;
+    }
     if (!DiagramLoad::additionAllowed(*usage, 0, force)) {
         r.toast = QT_TRANSLATE_NOOP("DspDiagramForm", "CPU资源不足");
         return r;
     }
-    const int free = shown ? shown->freeDelayMs(work) : 0;
     bool leftOut = false;
     QList<CBaseItem *> chain;
     for (const CBaseItem *item : source->getItems()) {
-        if (item->getType() == CBaseItem::Delay) {
-            const qint64 ms = sampleRate > 0 ? qint64(item->paramInt2()) * 1000 / sampleRate : 0;
-            if (sampleRate <= 0 || ms > free) {
-                leftOut = true;
-                continue;
-            }
+        if (!fits(item)) {
+            leftOut = true;
+            continue;
         }
         CBaseItem *c = item->clone();
         c->setGroupId(item->getGroupId());

@@ -57,6 +57,9 @@ CBaseItem *createForEntry(const QString &entry, int sampleRate);
 bool hasSameKindBlock(const CBaseChannel *channel, const CBaseItem *block);
 // The refusal toast (translation context "DspDiagramForm") of the per-channel limit, or null.
 const char *limitRefusal(const CBaseChannel *channel, const CBaseItem *block);
+// The refusal toast (translation context "DspDiagramForm") when a chain of count blocks may not
+// take adding more (the configuration reader refuses chains past DspLimits::kChainBlocks), or null.
+const char *chainRefusal(int count, int adding = 1);
 // Seconds of a delay entry: "bt_01" 0.1, "bt_05" 0.5, "bt_1" 1, "bt_2" 2; 0 for anything else.
 double delaySeconds(const QString &entry);
 
@@ -70,8 +73,8 @@ struct Result
 };
 
 // Adds the entry's block at the "+" position addPos in the working copy work, after the load
-// rule (usage, force), the per-channel limits and, for delays, the delay memory that shown
-// leaves for work. A block that is not inserted is deleted here.
+// rule (usage, force; the chain length limit holds even forced), the per-channel limits and, for delays, the
+// delay memory that shown leaves for work. A block that is not inserted is deleted here.
 Result addBlock(CDeviceDspData *work, const CDeviceDspData *shown, const DspCpuUsage &usage, bool force,
                 const QString &addPos, const QString &entry, int sampleRate);
 
@@ -111,8 +114,9 @@ bool copyConfig(const CDeviceDspData *from, CDeviceDspData *to, bool offline);
 int findCurConfig(const QList<CDeviceDspData *> &list, int sampleRate);
 
 // A custom-mode paste of the source chain onto the target: whole chain replaced, delays only
-// when they fit into the memory shown leaves for work, refused at 99 % (unless forced) before,
-// emptied when it reaches 99 % after. The estimate in usage is kept current.
+// when they fit into the memory shown leaves for work, refused when the pasted chain is longer
+// than a chain may be (forced too) or at 99 % (unless forced) before, the target's own chain
+// back when it reaches 99 % after. The estimate in usage is kept current.
 struct PasteResult
 {
     bool changed = false;
