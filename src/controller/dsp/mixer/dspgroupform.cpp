@@ -14,6 +14,7 @@
 #include "formchannel.h"
 #include "formgroup.h"
 #include "offline/offlinedevice.h"
+#include "pageshown.h"
 #include "pvo_lib/libhooks.h"
 #include "shell/myslider.h"
 #include "shell/mysnackbar.h"
@@ -146,16 +147,32 @@ void DspGroupForm::initStrips()
         }
         m_strips.append(strip);
         m_row->addWidget(strip);
+        strip->show(); // at once, also when made on a page already shown
     }
     m_row->addStretch(1);
 }
 
 void DspGroupForm::refreshData(CDeviceDspData *data)
 {
-    if (!data)
+    const DeferredDraw::Action action = m_draw.load(shownInWindow(this));
+    if (data)
+        m_dspData = data;
+    if (data && !m_refreshTimer) {
+        m_refreshTimer = new QTimer(this);
+        m_refreshTimer->setInterval(kReadMs);
+        connect(m_refreshTimer, &QTimer::timeout, this, &DspGroupForm::readGroups);
+        m_refreshTimer->start();
+    }
+    if (action == DeferredDraw::Action::Full)
+        draw();
+}
+
+void DspGroupForm::draw()
+{
+    initStrips();
+    if (!m_dspData)
         return;
-    m_dspData = data;
-    const QList<DspGroupData> &groups = *data->groups();
+    const QList<DspGroupData> &groups = *m_dspData->groups();
     for (int i = 0; i < m_strips.size(); ++i) {
         FormGroup *strip = m_strips.at(i);
         strip->getChannelFixNameLab()->setText(tr("组") + QString::number(i + 1));
@@ -179,19 +196,22 @@ void DspGroupForm::refreshData(CDeviceDspData *data)
         const QSignalBlocker blocker(strip->getChangeValSlider());
         strip->getChangeValSlider()->setValue(MixerText::faderPos(double(g.gainDb)));
     }
-    refreshGroupList();
-    if (!m_refreshTimer) {
-        m_refreshTimer = new QTimer(this);
-        m_refreshTimer->setInterval(kReadMs);
-        connect(m_refreshTimer, &QTimer::timeout, this, &DspGroupForm::readGroups);
-        m_refreshTimer->start();
-    }
+    fillMemberLists();
 }
 
 void DspGroupForm::refresh()
 {
-    if (m_dspData)
-        refreshData(m_dspData);
+    if (!m_dspData)
+        return;
+    // Every strip is redrawn either way: sixteen of them, always made once the page was drawn.
+    if (m_draw.redraw(shownInWindow(this)) != DeferredDraw::Action::None)
+        draw();
+}
+
+void DspGroupForm::drawIfDue()
+{
+    if (shownInWindow(this) && m_draw.shown() == DeferredDraw::Action::Full)
+        draw();
 }
 
 void DspGroupForm::readGroups()
@@ -202,6 +222,20 @@ void DspGroupForm::readGroups()
 }
 
 void DspGroupForm::refreshGroupList()
+{
+    switch (m_draw.redraw(shownInWindow(this))) {
+    case DeferredDraw::Action::Full:
+        draw();
+        break;
+    case DeferredDraw::Action::Changed:
+        fillMemberLists();
+        break;
+    case DeferredDraw::Action::None:
+        break;
+    }
+}
+
+void DspGroupForm::fillMemberLists()
 {
     if (!m_dspData)
         return;
@@ -356,10 +390,20 @@ void DspGroupForm::handleMessage(QString msg)
     if (!m_dspData)
         return;
     const GroupReply r = applyGroupReply(m_dspData, QJsonDocument::fromJson(msg.toUtf8()).object());
-    if (r.kind == GroupReply::None || r.group >= m_strips.size())
+    if (r.kind == GroupReply::None)
         return;
     if (r.read && !r.succ)
         return; // the chain stops until the next tick
+    // Strips not made yet, or waiting for a put-off draw, show the stored group when drawn.
+    if (m_draw.current() && r.group < m_strips.size())
+        showReply(r);
+    // The read chain goes on whether the page is shown or not.
+    if (!r.next.isEmpty())
+        sendText(r.next);
+}
+
+void DspGroupForm::showReply(const GroupReply &r)
+{
     const DspGroupData &g = m_dspData->groups()->at(r.group);
     switch (r.kind) {
     case GroupReply::Name: {
@@ -383,8 +427,6 @@ void DspGroupForm::handleMessage(QString msg)
     case GroupReply::None:
         break;
     }
-    if (!r.next.isEmpty())
-        sendText(r.next);
 }
 
 void DspGroupForm::refreshLock()
@@ -407,5 +449,8 @@ bool DspGroupForm::event(QEvent *event)
         setWindowTitle(QStringLiteral("Form"));
         refresh();
     }
+    // ShowToParent: made the current page of a stack whose window is not shown (yet).
+    if (event->type() == QEvent::Show || event->type() == QEvent::ShowToParent)
+        drawIfDue();
     return QWidget::event(event);
 }
