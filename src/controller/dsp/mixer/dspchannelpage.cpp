@@ -183,7 +183,8 @@ void DspChannelPage::initStrips()
     auto *rowLayout = static_cast<QHBoxLayout *>(m_row->layout());
     const QString placeholder = m_inOrOut == 0 ? QStringLiteral("输入") : QStringLiteral("输出");
     for (int i = 0; i < MixerChannels::kStripCount; ++i) {
-        auto *strip = new FormChannel(this);
+        // Made in the row it goes to: moving a styled strip there would restyle all of it.
+        auto *strip = new FormChannel(m_row);
         connect(strip, &FormChannel::sendSliderDbValueSingal, this, &DspChannelPage::sendSliderDbValue_slot);
         connect(strip, &FormChannel::sendEditDbValueSingal, this, &DspChannelPage::sendEditDbValue_slot);
         connect(strip->getBt0(), &QPushButton::clicked, this, &DspChannelPage::on_bt0_clicked);
@@ -273,17 +274,24 @@ void DspChannelPage::attach(CDeviceDspData *data)
 
 void DspChannelPage::draw()
 {
+    // The first time, the strips are made and filled out of sight and then shown together: one
+    // layout pass instead of one for each strip.
+    const bool making = m_strips.isEmpty();
+    if (making)
+        m_row->hide();
     initStrips();
-    if (!m_dspData)
-        return;
-    const int total = MixerChannels::Side(m_dspData, m_inOrOut).total();
-    const bool paged = m_scroll->maximum() > 0;
-    m_scroll->setVisible(paged);
-    applyScrollStyle(total);
-    m_jumpLe->setPlaceholderText(QStringLiteral("1-") + QString::number(total));
-    m_jumpLe->setVisible(paged);
-    m_jumpLab->setVisible(paged);
-    refreshUI();
+    if (m_dspData) {
+        const int total = MixerChannels::Side(m_dspData, m_inOrOut).total();
+        const bool paged = m_scroll->maximum() > 0;
+        m_scroll->setVisible(paged);
+        applyScrollStyle(total);
+        m_jumpLe->setPlaceholderText(QStringLiteral("1-") + QString::number(total));
+        m_jumpLe->setVisible(paged);
+        m_jumpLab->setVisible(paged);
+        refreshUI();
+    }
+    if (making)
+        m_row->show();
 }
 
 void DspChannelPage::refresh()

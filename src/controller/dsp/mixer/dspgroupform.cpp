@@ -128,7 +128,8 @@ void DspGroupForm::initStrips()
         return;
     m_snackbar = new MySnackbar(this);
     for (int i = 0; i < kGroupCount; ++i) {
-        auto *strip = new FormGroup(this);
+        // Made in the row it goes to: moving a styled strip there would restyle all of it.
+        auto *strip = new FormGroup(m_row->parentWidget());
         connect(strip, &FormGroup::sendEditSignal, this, &DspGroupForm::recvEditName);
         connect(strip, &FormGroup::sendEditDbValueSingal, this, &DspGroupForm::sendEditDbValue_slot);
         connect(strip->getBt0(), &QPushButton::clicked, this, &DspGroupForm::on_bt0_clicked);
@@ -147,7 +148,6 @@ void DspGroupForm::initStrips()
         }
         m_strips.append(strip);
         m_row->addWidget(strip);
-        strip->show(); // at once, also when made on a page already shown
     }
     m_row->addStretch(1);
 }
@@ -169,7 +169,20 @@ void DspGroupForm::refreshData(CDeviceDspData *data)
 
 void DspGroupForm::draw()
 {
+    // The first time, the strips are made and filled out of sight and then shown together: one
+    // layout pass instead of one for each strip.
+    QWidget *row = m_row->parentWidget();
+    const bool making = m_strips.isEmpty();
+    if (making)
+        row->hide();
     initStrips();
+    fillStrips();
+    if (making)
+        row->show();
+}
+
+void DspGroupForm::fillStrips()
+{
     if (!m_dspData)
         return;
     const QList<DspGroupData> &groups = *m_dspData->groups();

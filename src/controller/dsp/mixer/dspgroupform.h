@@ -63,6 +63,7 @@ private:
     bool online() const;
     // The whole page from the configuration, making the strips the first time.
     void draw();
+    void fillStrips();
     void fillMemberLists();
     void sendText(const QString &text);
     void stopTimer();

@@ -84,7 +84,8 @@ void DspMatrixForm::build()
     sendLayout->setContentsMargins(0, 0, 0, 0);
     for (int c = 0; c < kCols; ++c) {
         SendColumn col;
-        col.box = new QWidget(this);
+        // Made where the layout puts it: a move would restyle the header again.
+        col.box = new QWidget(m_sendWidget);
         col.box->setFixedWidth(scaled(50));
         auto *v = new QVBoxLayout(col.box);
         v->setContentsMargins(0, 0, 0, 0);
@@ -122,7 +123,7 @@ void DspMatrixForm::build()
     recvLayout->setContentsMargins(0, 0, 0, 0);
     for (int r = 0; r < kRows; ++r) {
         RecvRow row;
-        row.box = new QWidget(this);
+        row.box = new QWidget(m_recvWidget);
         row.box->setFixedSize(scaled(210), scaled(35));
         auto *h = new QHBoxLayout(row.box);
         h->setContentsMargins(0, 0, 0, 0);
