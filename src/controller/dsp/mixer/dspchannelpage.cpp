@@ -13,12 +13,12 @@
 #include "dsp/model/channelmessages.h"
 #include "dsp/window/core/dspwindowrules.h"
 #include "formchannel.h"
-#include "pageshown.h"
 #include "pvo_lib/libhooks.h"
 #include "shell/myhorizontalscrollbar.h"
 #include "shell/myslider.h"
 #include "shell/mysnackbar.h"
 #include "shell/widgethelpers.h"
+#include "showninwindow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

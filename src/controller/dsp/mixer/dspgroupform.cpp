@@ -14,11 +14,11 @@
 #include "formchannel.h"
 #include "formgroup.h"
 #include "offline/offlinedevice.h"
-#include "pageshown.h"
 #include "pvo_lib/libhooks.h"
 #include "shell/myslider.h"
 #include "shell/mysnackbar.h"
 #include "shell/widgethelpers.h"
+#include "showninwindow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -216,7 +216,7 @@ void DspGroupForm::refresh()
 {
     if (!m_dspData)
         return;
-    // Every strip is redrawn either way: sixteen of them, always made once the page was drawn.
+    // Nothing smaller to redraw than the sixteen strips.
     if (m_draw.redraw(shownInWindow(this)) != DeferredDraw::Action::None)
         draw();
 }

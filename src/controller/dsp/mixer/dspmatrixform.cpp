@@ -13,12 +13,12 @@
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/gaincode.h"
 #include "dsp/model/matrixnodedata.h"
-#include "dspmatrixlooks.h"
+#include "matrixlooks.h"
 #include "offline/offlinedevice.h"
-#include "pageshown.h"
 #include "pvo_lib/libhooks.h"
 #include "shell/mysnackbar.h"
 #include "shell/widgethelpers.h"
+#include "showninwindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

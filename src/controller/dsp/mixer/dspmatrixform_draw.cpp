@@ -8,7 +8,7 @@
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/dspglobals.h"
 #include "dsp/model/matrixnodedata.h"
-#include "dspmatrixlooks.h"
+#include "matrixlooks.h"
 #include "shell/widgethelpers.h"
 
 #include <QCheckBox>

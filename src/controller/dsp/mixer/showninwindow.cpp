@@ -1,4 +1,4 @@
-#include "pageshown.h"
+#include "showninwindow.h"
 
 #include <QWidget>
 
