@@ -118,13 +118,13 @@ private:
             return nullptr;
         Channel *page = w->form().pg_channelvoice;
         if (!DevsimRun::waitFor(
-                [&] {
-                    return page->dspData() && page->dspData()->getInputChannels().size() == inputs &&
-                           !page->inChannel()->strips().isEmpty();
-                },
+                [&] { return page->dspData() && page->dspData()->getInputChannels().size() == inputs; },
                 8000))
             return nullptr;
+        // The strips are made when the page is opened.
         w->form().pb_channelvoice->click();
+        if (page->inChannel()->strips().isEmpty())
+            return nullptr;
         return page;
     }
 
@@ -285,8 +285,8 @@ private slots:
         }
         updateDevDetail(kPlain, [](s_dev_detail &d) { d.dspLock = 2; });
         in->strips().at(1)->getInverseBt()->click();
-        QVERIFY(
-            DevsimRun::waitFor([&] { return page->dspData()->getInputChannels().at(1)->isInverse(); }, 10000));
+        QVERIFY(DevsimRun::waitFor([&] { return page->dspData()->getInputChannels().at(1)->isInverse(); },
+                                   10000));
         updateDevDetail(kPlain, [](s_dev_detail &d) { d.dspLock = 0; });
         closeWindow(kPlain);
     }

@@ -8,11 +8,14 @@
 #include "dsp/diagram/dspdiagramform.h"
 #include "dsp/editors/cdragwidget.h"
 #include "dsp/mixer/channel.h"
+#include "dsp/mixer/dspinchannelform.h"
 #include "dsp/mixer/dspmatrixform.h"
+#include "dsp/mixer/formchannel.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/cinputchannel.h"
 #include "dsp/model/climititem.h"
 #include "dsp/model/dsplimits.h"
+#include "dsp/model/matrixnodedata.h"
 #include "dsp/programs/dspprogramform.h"
 #include "dsp/window/devdspdialog.h"
 #include "offline/offlinedata.h"
@@ -23,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
 #include <QScrollArea>
@@ -543,6 +547,99 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w.findChildren<CDragWidget *>().isEmpty(), 3000);
         QCOMPARE(w.findChildren<CDragWidget *>().first()->content()->objectName(),
                  QStringLiteral("0_%1_1").arg(n - 1));
+    }
+
+    // Behind the diagram the channel and matrix pages make nothing on a load; a reply meanwhile
+    // changes the configuration, and each page, opened by its button, shows the last load with it.
+    void hiddenPagesMadeWhenOpened()
+    {
+        addRecord(QStringLiteral("P2"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.24");
+        DevDspDialog w(nullptr, QStringLiteral("P2"));
+        w.initOnlineUi(QStringLiteral("P2"));
+        w.show();
+        w.handleDeviceMsg(reply({{"chNumIn", "6"},
+                                 {"chNumOut", "6"},
+                                 {"devId", "P2"},
+                                 {"dspVer", "1.0"},
+                                 {"funcList", "fir,automix,rtc"},
+                                 {"model", "kvr208"},
+                                 {"ops", "getVersion"},
+                                 {"result", "succ"},
+                                 {"uiTag", "dspUiTag"},
+                                 {"version", "3.1.10"}}));
+        const auto answer = [](float gain, int routedInput) {
+            CDeviceDspData data;
+            data.deviceInfo()->chNumIn = 6;
+            data.deviceInfo()->chNumOut = 6;
+            data.buildDefaultChannels();
+            data.getInputChannels().at(1)->setGainDb(gain);
+            data.getMatrix()->rows()[0][routedInput].setOn(true);
+            return QStringLiteral("{\"ops\":\"getConfig\",\"result\":\"succ\",") + data.toJson().mid(1);
+        };
+        w.handle_recvTcpMsg(answer(-3.0f, 4));
+        w.handle_recvTcpMsg(answer(-12.0f, 1));
+        Channel *channel = w.form().pg_channelvoice;
+        DspMatrixForm *matrix = w.form().pg_matrix;
+        QCOMPARE(channel->dspData(), w.dspData());
+        QCOMPARE(matrix->dspData(), w.dspData());
+        QVERIFY(channel->inChannel()->strips().isEmpty());
+        QVERIFY(!matrix->crossButton(0, 0));
+        w.handleDeviceMsg(reply({{"ops", "setMute"},
+                                 {"result", "succ"},
+                                 {"devId", "P2"},
+                                 {"uiTag", "dspUiTag"},
+                                 {"inArr", QJsonArray{QJsonObject{{"index", "2"}, {"val", "1"}}}}}));
+        QVERIFY(w.dspData()->getInputChannels().at(2)->isMute());
+
+        w.form().pb_channelvoice->click();
+        const QList<FormChannel *> &strips = channel->inChannel()->strips();
+        QCOMPARE(strips.size(), 16);
+        QCOMPARE(strips.at(1)->getShowValLe()->text(), QStringLiteral("-12"));
+        QVERIFY(strips.at(2)->getMuteBt()->styleSheet().contains(QLatin1String("211, 20, 27")));
+        QVERIFY(strips.at(6)->isHidden());
+        QVERIFY(!matrix->crossButton(0, 0));
+        w.form().pb_matrix->click();
+        QVERIFY(matrix->crossButton(1, 0)->styleSheet().contains(QLatin1String("0, 98, 255, 1")));
+        QVERIFY(!matrix->crossButton(4, 0)->styleSheet().contains(QLatin1String("0, 98, 255, 1")));
+        QVERIFY(matrix->crossButton(6, 0)->isHidden());
+    }
+
+    // Offline the pages are filled when their buttons are pressed; an edit there goes into the
+    // project's configuration.
+    void offlinePagesFilledWhenOpened()
+    {
+        g_workMode = 3;
+        auto *dev = new Device_t;
+        dev->devId = QStringLiteral("KVR208-2");
+        dev->version = QStringLiteral("3.1.10");
+        dev->phyRxChNameList = QStringList{"vox", "gtr"};
+        auto *cur = new CDeviceDspData;
+        cur->setConfigName(QStringLiteral("curConfig"));
+        cur->deviceInfo()->chNumIn = 4;
+        cur->deviceInfo()->chNumOut = 4;
+        cur->buildDefaultChannels();
+        cur->setI2sChInNum(2);
+        cur->setNetChInNum(2);
+        cur->getInputChannels().at(1)->setGainDb(-9.0f);
+        cur->getMatrix()->rows()[3][1].setOn(true);
+        dev->dspConfigList << cur;
+        OfflineData::instance()->deviceList()->append(dev);
+        DevDspDialog w(nullptr, QStringLiteral("KVR208-2"));
+        w.initOfflineUi(QStringLiteral("KVR208-2"));
+        w.show();
+        w.form().pb_channelvoice->click();
+        const QList<FormChannel *> &strips = w.form().pg_channelvoice->inChannel()->strips();
+        QCOMPARE(strips.size(), 16);
+        QCOMPARE(strips.at(1)->getChannelNameLe()->text(), QStringLiteral("gtr"));
+        QCOMPARE(strips.at(1)->getShowValLe()->text(), QStringLiteral("-9"));
+        strips.at(1)->getBt0()->click();
+        QCOMPARE(cur->getInputChannels().at(1)->getGainDb(), 0.0f);
+        w.form().pb_matrix->click();
+        DspMatrixForm *matrix = w.form().pg_matrix;
+        QVERIFY(matrix->crossButton(1, 3)->styleSheet().contains(QLatin1String("0, 98, 255, 1")));
+        matrix->crossButton(2, 3)->click();
+        QVERIFY(cur->getMatrix()->rows()[3][2].isOn());
+        QVERIFY(sentSoFar().isEmpty());
     }
 
     // Offline: the project device's "curConfig" is shown and not owned; nothing is sent.

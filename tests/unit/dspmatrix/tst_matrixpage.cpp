@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QtTest>
 
 #include <memory>
@@ -199,6 +200,82 @@ private slots:
         page.handleMessage(QStringLiteral("{\"ops\":\"setMatrixMute\",\"result\":\"succ\",\"outIndex\":\"2\","
                                           "\"inIndex\":\"1\",\"mute\":\"1\"}"));
         page.on_clearBt_clicked();
+    }
+
+    // Behind another page the matrix takes loads and replies into the model only; opened, it
+    // shows the last configuration with what the replies changed. A whole-matrix pass ends with
+    // the configuration it was started on, and one can run on the new one once the page is open.
+    void hiddenPageDrawsWhenOpened_data()
+    {
+        QTest::addColumn<bool>("windowShown");
+        QTest::addColumn<bool>("openedBefore");
+        QTest::newRow("window not shown") << false << false;
+        QTest::newRow("window shown") << true << false;
+        QTest::newRow("opened before the loads") << true << true;
+    }
+    void hiddenPageDrawsWhenOpened()
+    {
+        QFETCH(bool, windowShown);
+        QFETCH(bool, openedBefore);
+        addRecord(QStringLiteral("M6"), QStringLiteral("3.2"));
+        auto first = config(30, 30);
+        for (auto &row : first->getMatrix()->rows())
+            for (MatrixCell &c : row)
+                c.setOn(true);
+        auto last = config(8, 4);
+        last->getMatrix()->rows()[2][1].setOn(true);
+        last->getMatrix()->rows()[3][7].setOn(true);
+        QStackedWidget window;
+        window.resize(1920, 900);
+        auto *diagram = new QWidget;
+        auto *page = new DspMatrixForm;
+        window.addWidget(diagram);
+        window.addWidget(page);
+        page->initUI(QStringLiteral("M6"));
+        if (windowShown)
+            window.show();
+        if (openedBefore) {
+            page->refreshData(first.get());
+            window.setCurrentWidget(page);
+            QVERIFY(!page->verScrollBar()->isHidden());
+            page->clearButton()->click();
+            QVERIFY(page->batchRunner()->isRunning());
+            window.setCurrentWidget(diagram);
+        }
+        page->refreshData(first.get());
+        page->refreshData(last.get());
+        QVERIFY(!page->batchRunner()->isRunning());
+        QCOMPARE(page->dspData(), last.get());
+        QCOMPARE(page->crossButton(0, 0) != nullptr, openedBefore);
+        QVERIFY(page->refreshTimer() && page->refreshTimer()->isActive());
+
+        // Output 0 read while hidden: input 3 routed at -1 dB (code 52), the rest off.
+        QJsonObject read{{"ops", "getMatrix"}, {"result", "succ"}, {"outIndex", "0"}, {"uiTag", "dspUiTag"}};
+        read.insert(QStringLiteral("muteArr"), QJsonArray{"1", "1", "1", "0", "1", "1", "1", "1"});
+        read.insert(QStringLiteral("gainArr"), QJsonArray{"0", "0", "0", "52", "0", "0", "0", "0"});
+        page->handleMessage(text(read));
+        page->handleSignal(3, 0, true); // a lamp of widgets not shown: nothing to light
+        QVERIFY(last->getMatrix()->rows()[0][3].isOn());
+
+        window.setCurrentWidget(page);
+        QVERIFY(page->verScrollBar()->isHidden());
+        QVERIFY(page->horScrollBar()->isHidden());
+        QCOMPARE(page->jumpInEdit()->placeholderText(), QStringLiteral("1-8"));
+        QVERIFY(page->crossButton(3, 0)->styleSheet().contains(QLatin1String(kOn)));
+        QCOMPARE(page->crossEdit(3, 0)->text(), QStringLiteral("-1"));
+        QVERIFY(page->crossButton(1, 2)->styleSheet().contains(QLatin1String(kOn)));
+        QVERIFY(page->crossButton(7, 3)->styleSheet().contains(QLatin1String(kOn)));
+        QVERIFY(!page->crossButton(0, 0)->styleSheet().contains(QLatin1String(kOn)));
+        QVERIFY(page->crossButton(8, 0)->isHidden());
+        QVERIFY(page->crossButton(0, 4)->isHidden());
+        // Shown, a reply draws its crosspoint at once.
+        read.insert(QStringLiteral("muteArr"), QJsonArray{"0", "1", "1", "1", "1", "1", "1", "1"});
+        page->handleMessage(text(read));
+        QVERIFY(page->crossButton(0, 0)->styleSheet().contains(QLatin1String(kOn)));
+        QVERIFY(!page->crossButton(3, 0)->styleSheet().contains(QLatin1String(kOn)));
+        page->clearButton()->click();
+        QVERIFY(page->batchRunner()->isRunning());
+        page->stopBatches();
     }
 
     // TL_SCREENSHOT=<png>: a 30 x 30 matrix with some routes and gains, scrolled to input 3.

@@ -1,6 +1,7 @@
 // The mixer pages' rules: requests, flat index and paging, replies with their flags and windows,
-// levels, text rules, group names, group replies and member lists.
+// levels, text rules, group names, group replies and member lists, and when a page draws.
 
+#include "dsp/mixer/core/deferreddraw.h"
 #include "dsp/mixer/core/groupmembers.h"
 #include "dsp/mixer/core/groupmessages.h"
 #include "dsp/mixer/core/groupreplies.h"
@@ -463,6 +464,53 @@ private slots:
         QVERIFY(lists.at(0).isEmpty());
         QCOMPARE(groupMemberLines(d.get(), names), lists);
         QCOMPARE(groupMemberLines(nullptr, names).size(), 16);
+    }
+    // Steps: L / l a load while shown / hidden, R / r a redraw while shown / hidden, S the page
+    // shown. Each step's action: - none, c what changed, F the whole page.
+    void deferredDraw_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("actions");
+        QTest::newRow("shown: at once") << "LRR"
+                                        << "Fcc";
+        QTest::newRow("hidden loads: one draw, the first time shown") << "lllrSS"
+                                                                      << "----F-";
+        QTest::newRow("drawn, then a hidden redraw") << "LrS"
+                                                     << "F-F";
+        QTest::newRow("shown without a show event") << "llR"
+                                                    << "--F";
+        QTest::newRow("load while shown after hidden ones") << "llLS"
+                                                            << "--F-";
+        QTest::newRow("shown with nothing put off") << "S"
+                                                    << "-";
+    }
+    void deferredDraw()
+    {
+        QFETCH(QString, steps);
+        DeferredDraw draw;
+        QString actions;
+        for (const QChar step : steps) {
+            DeferredDraw::Action a = DeferredDraw::Action::None;
+            switch (step.toLatin1()) {
+            case 'L':
+            case 'l':
+                a = draw.load(step == QLatin1Char('L'));
+                break;
+            case 'R':
+            case 'r':
+                a = draw.redraw(step == QLatin1Char('R'));
+                break;
+            default:
+                a = draw.shown();
+                break;
+            }
+            actions += a == DeferredDraw::Action::Full      ? QLatin1Char('F')
+                       : a == DeferredDraw::Action::Changed ? QLatin1Char('c')
+                                                            : QLatin1Char('-');
+            // Piecemeal updates go only into widgets that show the configuration.
+            QCOMPARE(draw.current(), step.isUpper());
+        }
+        QTEST(actions, "actions");
     }
 };
 

@@ -1,12 +1,13 @@
 // The mixer widgets offscreen: the strips' gain and name fields, the channel frame's forwarding,
 // the input and output pages online (requests through a recording sendUdp, replies handed in as
-// the DSP window would) and the group page offline.
+// the DSP window would), the group page offline, and pages that wait while hidden.
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
 #include "core/deviceregistry.h"
 #include "dispatchfixture.h"
 #include "dsp/mixer/channel.h"
+#include "dsp/mixer/core/groupmessages.h"
 #include "dsp/mixer/dspgroupform.h"
 #include "dsp/mixer/dspinchannelform.h"
 #include "dsp/mixer/dspoutchannelform.h"
@@ -178,6 +179,9 @@ private slots:
         QVERIFY(page.inChannel()->strips().isEmpty());
         page.refreshData(nullptr);
         QCOMPARE(page.inChannel()->strips().size(), 16);
+        page.on_pb_outchannel_clicked();
+        page.on_pb_group_clicked();
+        page.on_pb_inchannel_clicked();
         QCOMPARE(page.outChannel()->strips().size(), 16);
         QCOMPARE(page.group()->strips().size(), 16);
         QVERIFY(!page.dspData());
@@ -233,6 +237,7 @@ private slots:
         QVERIFY(in->strips().at(2)->getMuteBt()->styleSheet().contains(QLatin1String("211, 20, 27")));
 
         // An output change holds the input page's re-read with it.
+        page.on_pb_outchannel_clicked();
         QSignalSpy timer(out, &DspOutChannelForm::timerSignal);
         fixture.clearSent();
         out->strips().at(1)->getChangeValSlider()->setValue(-65);
@@ -295,6 +300,7 @@ private slots:
         Channel page;
         page.setOfflineDev(nullptr);
         page.refreshData(data.get());
+        page.on_pb_group_clicked();
         DspGroupForm *groups = page.group();
         FormGroup *strip = groups->strips().at(1);
         QCOMPARE(strip->getChannelFixNameLab()->text(), QStringLiteral("组2"));
@@ -318,6 +324,91 @@ private slots:
         QCOMPARE(data->getInputChannels().at(3)->getGainDb(), -10.0f);
         QVERIFY(fixture.sent().isEmpty());
         g_workMode = 0;
+    }
+    // The channel page behind another page of its window: loads and replies go into the
+    // configuration only (the reads and the group chain go on); opening it shows the last
+    // configuration with what the replies changed, and each of its own pages waits until opened.
+    void hiddenPageDrawsWhenOpened_data()
+    {
+        QTest::addColumn<bool>("windowShown");
+        QTest::addColumn<bool>("openedBefore");
+        QTest::newRow("window not shown") << false << false;
+        QTest::newRow("window shown") << true << false;
+        QTest::newRow("opened before the loads") << true << true;
+    }
+    void hiddenPageDrawsWhenOpened()
+    {
+        QFETCH(bool, windowShown);
+        QFETCH(bool, openedBefore);
+        DispatchFixture fixture;
+        addRecord(QStringLiteral("MX3"), QStringLiteral("kvr208"));
+        auto first = config(40, 4);
+        auto last = config(10, 4);
+        QStackedWidget window;
+        auto *diagram = new QWidget;
+        auto *page = new Channel;
+        window.addWidget(diagram);
+        window.addWidget(page);
+        page->setDevId(QStringLiteral("MX3"));
+        if (windowShown)
+            window.show();
+        DspInChannelForm *in = page->inChannel();
+        if (openedBefore) {
+            page->refreshData(first.get());
+            window.setCurrentWidget(page);
+            page->on_pb_group_clicked();
+            page->on_pb_inchannel_clicked();
+            QCOMPARE(in->jumpEdit()->placeholderText(), QStringLiteral("1-40"));
+            window.setCurrentWidget(diagram);
+        }
+        page->refreshData(first.get());
+        page->refreshData(last.get());
+        QCOMPARE(page->dspData(), last.get());
+        QCOMPARE(in->strips().isEmpty(), !openedBefore);
+        QVERIFY(in->refreshTimer() && in->refreshTimer()->isActive());
+
+        QSignalSpy lamps(page, &Channel::haveSignal);
+        page->handleMessage(reply(
+            QJsonObject{{"ops", "getVolumeDb"}, {"result", "succ"}, {"inArr", QJsonArray{"-20", "-70"}}}));
+        QCOMPARE(lamps.size(), 2); // the diagram's lamps follow the levels all the same
+        page->handleMessage(
+            reply(QJsonObject{{"ops", "setMute"},
+                              {"result", "succ"},
+                              {"inArr", QJsonArray{QJsonObject{{"index", "2"}, {"val", "1"}}}}}));
+        page->handleMessage(
+            reply(QJsonObject{{"ops", "setGainDb"},
+                              {"result", "succ"},
+                              {"inArr", QJsonArray{QJsonObject{{"index", "2"}, {"val", "-6.5"}}}}}));
+        page->handleMessage(reply(
+            QJsonObject{{"ops", "setGroupName"}, {"groupId", "1"}, {"result", "succ"}, {"val", "Choir"}}));
+        fixture.clearSent();
+        page->handleMessage(
+            reply(QJsonObject{{"ops", "getGroupMute"}, {"groupId", "3"}, {"result", "succ"}, {"val", "1"}}));
+        QCOMPARE(fixture.sent().size(), 1);
+        QCOMPARE(fixture.sent().at(0).text, makeGetGroupMuteMsg(4));
+        QVERIFY(last->getInputChannels().at(2)->isMute());
+
+        window.setCurrentWidget(page);
+        QCOMPARE(in->strips().size(), 16);
+        QCOMPARE(in->jumpEdit()->placeholderText(), QStringLiteral("1-10"));
+        QVERIFY(in->scrollBar()->isHidden());
+        QVERIFY(in->strips().at(10)->isHidden());
+        QCOMPARE(in->strips().at(0)->getChannelNameLe()->text(), QStringLiteral("mic1"));
+        QCOMPARE(in->strips().at(2)->getChannelNameLe()->text(), QStringLiteral("net1"));
+        QVERIFY(in->strips().at(2)->getMuteBt()->styleSheet().contains(QLatin1String("211, 20, 27")));
+        QCOMPARE(in->strips().at(2)->getShowValLe()->text(), QStringLiteral("-6.5"));
+        QVERIFY(page->outChannel()->strips().isEmpty());
+        QCOMPARE(page->group()->strips().isEmpty(), !openedBefore);
+
+        page->on_pb_group_clicked();
+        const QList<FormGroup *> &groups = page->group()->strips();
+        QCOMPARE(groups.size(), 16);
+        QCOMPARE(groups.at(1)->getChannelNameLe()->text(), QStringLiteral("Choir"));
+        QVERIFY(groups.at(3)->getMuteBt()->styleSheet().contains(QLatin1String("211, 20, 27")));
+        QVERIFY(!groups.at(4)->getMuteBt()->styleSheet().contains(QLatin1String("211, 20, 27")));
+        page->on_pb_outchannel_clicked();
+        QCOMPARE(page->outChannel()->strips().at(0)->getChannelNameLe()->text(), QStringLiteral("line1"));
+        QVERIFY(page->outChannel()->strips().at(4)->isHidden());
     }
 };
 

@@ -146,6 +146,13 @@ bool Channel::event(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && m_pbIn)
         retranslate();
+    // Made the window's current page while the window is not shown: the pages below get no
+    // show event of their own, the one on top draws what it put off.
+    if (event->type() == QEvent::ShowToParent && m_in) {
+        m_in->drawIfDue();
+        m_out->drawIfDue();
+        m_group->drawIfDue();
+    }
     return QWidget::event(event);
 }
 
@@ -188,12 +195,6 @@ void Channel::setOfflineDev(Device_t *dev)
 
 void Channel::refreshData(CDeviceDspData *data)
 {
-    if (!m_stripsBuilt) {
-        m_in->initStrips();
-        m_out->initStrips();
-        m_group->initStrips();
-        m_stripsBuilt = true;
-    }
     m_in->refreshData(data);
     m_out->refreshData(data);
     m_group->refreshData(data);
@@ -201,8 +202,8 @@ void Channel::refreshData(CDeviceDspData *data)
 
 void Channel::refresh()
 {
-    m_in->refreshUI();
-    m_out->refreshUI();
+    m_in->refresh();
+    m_out->refresh();
     m_group->refresh();
 }
 

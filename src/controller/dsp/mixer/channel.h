@@ -13,7 +13,8 @@ struct Device_t;
 
 // Page 1 of the DSP window: a title bar with three page buttons over the input, output and group
 // fader pages. It sends nothing and holds no channel data; it hands the window's calls to the
-// pages in a fixed order and passes their meter-window and signal-lamp signals on.
+// pages in a fixed order and passes their meter-window and signal-lamp signals on. Each page
+// draws itself only once shown (see DeferredDraw).
 class Channel : public QWidget
 {
     Q_OBJECT
@@ -68,6 +69,5 @@ private:
     DspInChannelForm *m_in = nullptr;
     DspOutChannelForm *m_out = nullptr;
     DspGroupForm *m_group = nullptr;
-    bool m_stripsBuilt = false;
     bool m_connected = false;
 };

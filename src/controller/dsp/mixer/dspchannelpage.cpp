@@ -18,6 +18,7 @@
 #include "shell/myslider.h"
 #include "shell/mysnackbar.h"
 #include "shell/widgethelpers.h"
+#include "showninwindow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -75,6 +76,7 @@ DspChannelPage::DspChannelPage(int inOrOut, QWidget *parent)
     m_scroll->setPageStep(MixerChannels::kStripCount);
     m_scroll->setFocusPolicy(Qt::StrongFocus);
     m_scroll->setMouseTracking(true);
+    m_scroll->setMaximum(0);
 
     m_jumpLab = new QLabel(this);
     m_jumpLab->setObjectName(QStringLiteral("jump_lab"));
@@ -94,6 +96,8 @@ DspChannelPage::DspChannelPage(int inOrOut, QWidget *parent)
     m_jumpLe->hide();
     m_scroll->hide();
     connect(m_jumpLe, &QLineEdit::returnPressed, this, &DspChannelPage::on_jump_le_returnPressed);
+    // Connected before any strip: a load resets the window start while the page is hidden too.
+    connect(m_scroll, &QScrollBar::valueChanged, this, &DspChannelPage::on_horScrollBar_valueChanged);
     retranslate();
 }
 
@@ -114,8 +118,11 @@ bool DspChannelPage::event(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && m_jumpLab) {
         retranslate();
-        refreshUI();
+        refresh();
     }
+    // ShowToParent: made the current page of a stack whose window is not shown (yet).
+    if (event->type() == QEvent::Show || event->type() == QEvent::ShowToParent)
+        drawIfDue();
     return QWidget::event(event);
 }
 
@@ -176,7 +183,8 @@ void DspChannelPage::initStrips()
     auto *rowLayout = static_cast<QHBoxLayout *>(m_row->layout());
     const QString placeholder = m_inOrOut == 0 ? QStringLiteral("输入") : QStringLiteral("输出");
     for (int i = 0; i < MixerChannels::kStripCount; ++i) {
-        auto *strip = new FormChannel(this);
+        // Made in the row it goes to: moving a styled strip there would restyle all of it.
+        auto *strip = new FormChannel(m_row);
         connect(strip, &FormChannel::sendSliderDbValueSingal, this, &DspChannelPage::sendSliderDbValue_slot);
         connect(strip, &FormChannel::sendEditDbValueSingal, this, &DspChannelPage::sendEditDbValue_slot);
         connect(strip->getBt0(), &QPushButton::clicked, this, &DspChannelPage::on_bt0_clicked);
@@ -190,10 +198,6 @@ void DspChannelPage::initStrips()
     }
     rowLayout->addStretch(1);
     rowLayout->setSpacing(px(20));
-    m_scroll->setMaximum(0);
-    m_scroll->setValue(0);
-    m_scroll->hide();
-    connect(m_scroll, &QScrollBar::valueChanged, this, &DspChannelPage::on_horScrollBar_valueChanged);
 }
 
 void DspChannelPage::setDevId(QString devId)
@@ -246,26 +250,68 @@ void DspChannelPage::applyScrollStyle(int total)
 
 void DspChannelPage::refreshData(CDeviceDspData *data)
 {
-    if (!data)
-        return;
+    const DeferredDraw::Action action = m_draw.load(shownInWindow(this));
+    if (data)
+        attach(data);
+    if (action == DeferredDraw::Action::Full)
+        draw();
+}
+
+void DspChannelPage::attach(CDeviceDspData *data)
+{
     m_dspData = data;
     m_replies.setData(data);
-    const int total = MixerChannels::Side(data, m_inOrOut).total();
-    const int maximum = MixerChannels::scrollMaximum(total);
-    m_scroll->setMaximum(maximum);
+    // The window goes back to the first channel: reads and levels follow it from now on.
+    m_scroll->setMaximum(MixerChannels::scrollMaximum(MixerChannels::Side(data, m_inOrOut).total()));
     m_scroll->setValue(0);
-    m_scroll->setVisible(maximum > 0);
-    applyScrollStyle(total);
-    m_jumpLe->setPlaceholderText(QStringLiteral("1-") + QString::number(total));
-    m_jumpLe->setVisible(maximum > 0);
-    m_jumpLab->setVisible(maximum > 0);
-    refreshUI();
     if (!m_refreshTimer && (online() || timerOffline())) {
         m_refreshTimer = new QTimer(this);
         m_refreshTimer->setInterval(kReadMs);
         connect(m_refreshTimer, &QTimer::timeout, this, &DspChannelPage::onTimer);
         m_refreshTimer->start();
     }
+}
+
+void DspChannelPage::draw()
+{
+    // The first time, the strips are made and filled out of sight and then shown together: one
+    // layout pass instead of one for each strip.
+    const bool making = m_strips.isEmpty();
+    if (making)
+        m_row->hide();
+    initStrips();
+    if (m_dspData) {
+        const int total = MixerChannels::Side(m_dspData, m_inOrOut).total();
+        const bool paged = m_scroll->maximum() > 0;
+        m_scroll->setVisible(paged);
+        applyScrollStyle(total);
+        m_jumpLe->setPlaceholderText(QStringLiteral("1-") + QString::number(total));
+        m_jumpLe->setVisible(paged);
+        m_jumpLab->setVisible(paged);
+        refreshUI();
+    }
+    if (making)
+        m_row->show();
+}
+
+void DspChannelPage::refresh()
+{
+    switch (m_draw.redraw(shownInWindow(this))) {
+    case DeferredDraw::Action::Full:
+        draw();
+        break;
+    case DeferredDraw::Action::Changed:
+        refreshUI();
+        break;
+    case DeferredDraw::Action::None:
+        break;
+    }
+}
+
+void DspChannelPage::drawIfDue()
+{
+    if (shownInWindow(this) && m_draw.shown() == DeferredDraw::Action::Full)
+        draw();
 }
 
 void DspChannelPage::onTimer()
@@ -276,7 +322,7 @@ void DspChannelPage::onTimer()
 
 void DspChannelPage::refreshUI()
 {
-    if (!m_dspData || m_strips.isEmpty())
+    if (!m_dspData || m_strips.isEmpty() || !m_draw.current())
         return;
     const int total = MixerChannels::Side(m_dspData, m_inOrOut).total();
     const s_dev_detail record =
@@ -343,10 +389,11 @@ void DspChannelPage::handleMessage(QString msg)
         return;
     for (const MixerReplies::Level &l : r.levels) {
         emit haveSignal(l.index, m_inOrOut, l.signal);
-        showLevel(l.slot, l.db);
+        if (m_draw.current())
+            showLevel(l.slot, l.db);
     }
     if (r.redraw)
-        refreshUI();
+        refresh();
 }
 
 void DspChannelPage::syncIdStart()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/mixer/core/deferreddraw.h"
 #include "dsp/mixer/core/mixerreplies.h"
 
 #include <QList>
@@ -23,6 +24,8 @@ struct s_dev_detail;
 // What the DSP input and output fader pages share: a row of 16 strips paged over the flat
 // channel index, the 5 s re-read, the edits, the replies (through MixerReplies), levels, jump and
 // lock. DspInChannelForm and DspOutChannelForm add their side's labels, reads and timer hooks.
+// While hidden behind another page it makes and draws no strips: it keeps the configuration,
+// the reads and the replies going, and draws once when shown.
 class DspChannelPage : public QWidget
 {
     Q_OBJECT
@@ -32,12 +35,15 @@ public:
     ~DspChannelPage() override;
 
     void initLock();
-    void initStrips();
     void setDevId(QString devId);
     void setOfflineDev(Device_t *dev);
     void refreshData(CDeviceDspData *data);
+    // Redraws the strips that exist now, unless they wait for a draw put off while hidden.
     void refreshUI();
-    void refresh() { refreshUI(); }
+    // Redraws the page now when shown, otherwise once it is.
+    void refresh();
+    // Draws what was put off while the page was hidden, if it shows now.
+    void drawIfDue();
     void refreshLock();
     void handleMessage(QString msg);
     void syncIdStart();
@@ -99,7 +105,12 @@ protected:
     MixerReplies m_replies;
 
 private:
+    void initStrips();
     void retranslate();
+    // The configuration and what the reads and replies need, without drawing.
+    void attach(CDeviceDspData *data);
+    // The whole page from the configuration, making the strips the first time.
+    void draw();
     void applyScrollStyle(int total);
     void showLevel(int slot, double db);
     void redrawStrip(FormChannel *strip, int index, const s_dev_detail &record);
@@ -117,4 +128,5 @@ private:
     MySnackbar *m_snackbar = nullptr;
     TranslucentLock *m_translucent = nullptr;
     TransparentLock *m_transparent = nullptr;
+    DeferredDraw m_draw;
 };

@@ -18,6 +18,7 @@
 #include "shell/myslider.h"
 #include "shell/mysnackbar.h"
 #include "shell/widgethelpers.h"
+#include "showninwindow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -127,7 +128,8 @@ void DspGroupForm::initStrips()
         return;
     m_snackbar = new MySnackbar(this);
     for (int i = 0; i < kGroupCount; ++i) {
-        auto *strip = new FormGroup(this);
+        // Made in the row it goes to: moving a styled strip there would restyle all of it.
+        auto *strip = new FormGroup(m_row->parentWidget());
         connect(strip, &FormGroup::sendEditSignal, this, &DspGroupForm::recvEditName);
         connect(strip, &FormGroup::sendEditDbValueSingal, this, &DspGroupForm::sendEditDbValue_slot);
         connect(strip->getBt0(), &QPushButton::clicked, this, &DspGroupForm::on_bt0_clicked);
@@ -152,10 +154,38 @@ void DspGroupForm::initStrips()
 
 void DspGroupForm::refreshData(CDeviceDspData *data)
 {
-    if (!data)
+    const DeferredDraw::Action action = m_draw.load(shownInWindow(this));
+    if (data)
+        m_dspData = data;
+    if (data && !m_refreshTimer) {
+        m_refreshTimer = new QTimer(this);
+        m_refreshTimer->setInterval(kReadMs);
+        connect(m_refreshTimer, &QTimer::timeout, this, &DspGroupForm::readGroups);
+        m_refreshTimer->start();
+    }
+    if (action == DeferredDraw::Action::Full)
+        draw();
+}
+
+void DspGroupForm::draw()
+{
+    // The first time, the strips are made and filled out of sight and then shown together: one
+    // layout pass instead of one for each strip.
+    QWidget *row = m_row->parentWidget();
+    const bool making = m_strips.isEmpty();
+    if (making)
+        row->hide();
+    initStrips();
+    fillStrips();
+    if (making)
+        row->show();
+}
+
+void DspGroupForm::fillStrips()
+{
+    if (!m_dspData)
         return;
-    m_dspData = data;
-    const QList<DspGroupData> &groups = *data->groups();
+    const QList<DspGroupData> &groups = *m_dspData->groups();
     for (int i = 0; i < m_strips.size(); ++i) {
         FormGroup *strip = m_strips.at(i);
         strip->getChannelFixNameLab()->setText(tr("组") + QString::number(i + 1));
@@ -179,19 +209,22 @@ void DspGroupForm::refreshData(CDeviceDspData *data)
         const QSignalBlocker blocker(strip->getChangeValSlider());
         strip->getChangeValSlider()->setValue(MixerText::faderPos(double(g.gainDb)));
     }
-    refreshGroupList();
-    if (!m_refreshTimer) {
-        m_refreshTimer = new QTimer(this);
-        m_refreshTimer->setInterval(kReadMs);
-        connect(m_refreshTimer, &QTimer::timeout, this, &DspGroupForm::readGroups);
-        m_refreshTimer->start();
-    }
+    fillMemberLists();
 }
 
 void DspGroupForm::refresh()
 {
-    if (m_dspData)
-        refreshData(m_dspData);
+    if (!m_dspData)
+        return;
+    // Nothing smaller to redraw than the sixteen strips.
+    if (m_draw.redraw(shownInWindow(this)) != DeferredDraw::Action::None)
+        draw();
+}
+
+void DspGroupForm::drawIfDue()
+{
+    if (shownInWindow(this) && m_draw.shown() == DeferredDraw::Action::Full)
+        draw();
 }
 
 void DspGroupForm::readGroups()
@@ -202,6 +235,20 @@ void DspGroupForm::readGroups()
 }
 
 void DspGroupForm::refreshGroupList()
+{
+    switch (m_draw.redraw(shownInWindow(this))) {
+    case DeferredDraw::Action::Full:
+        draw();
+        break;
+    case DeferredDraw::Action::Changed:
+        fillMemberLists();
+        break;
+    case DeferredDraw::Action::None:
+        break;
+    }
+}
+
+void DspGroupForm::fillMemberLists()
 {
     if (!m_dspData)
         return;
@@ -356,10 +403,20 @@ void DspGroupForm::handleMessage(QString msg)
     if (!m_dspData)
         return;
     const GroupReply r = applyGroupReply(m_dspData, QJsonDocument::fromJson(msg.toUtf8()).object());
-    if (r.kind == GroupReply::None || r.group >= m_strips.size())
+    if (r.kind == GroupReply::None)
         return;
     if (r.read && !r.succ)
         return; // the chain stops until the next tick
+    // Strips not made yet, or waiting for a put-off draw, show the stored group when drawn.
+    if (m_draw.current() && r.group < m_strips.size())
+        showReply(r);
+    // The read chain goes on whether the page is shown or not.
+    if (!r.next.isEmpty())
+        sendText(r.next);
+}
+
+void DspGroupForm::showReply(const GroupReply &r)
+{
     const DspGroupData &g = m_dspData->groups()->at(r.group);
     switch (r.kind) {
     case GroupReply::Name: {
@@ -383,8 +440,6 @@ void DspGroupForm::handleMessage(QString msg)
     case GroupReply::None:
         break;
     }
-    if (!r.next.isEmpty())
-        sendText(r.next);
 }
 
 void DspGroupForm::refreshLock()
@@ -407,5 +462,8 @@ bool DspGroupForm::event(QEvent *event)
         setWindowTitle(QStringLiteral("Form"));
         refresh();
     }
+    // ShowToParent: made the current page of a stack whose window is not shown (yet).
+    if (event->type() == QEvent::Show || event->type() == QEvent::ShowToParent)
+        drawIfDue();
     return QWidget::event(event);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "dsp/mixer/core/deferreddraw.h"
+
 #include <QList>
 #include <QWidget>
 
 #include <cstdint>
 
 class CDeviceDspData;
+struct GroupReply;
 class FormGroup;
 class MySnackbar;
 class QHBoxLayout;
@@ -17,7 +20,8 @@ struct Device_t;
 // The DSP group page: 16 group strips with name, gain, mute and member list. Online each change
 // is a request of its own and the group changes with the device's "succ"; every 5 s the gains
 // and mutes of groups 0 to 15 are read back one after the other. Offline edits go straight into
-// the configuration.
+// the configuration. While hidden behind another page it makes and draws no strips, and draws
+// once when shown.
 class DspGroupForm : public QWidget
 {
     Q_OBJECT
@@ -29,11 +33,14 @@ public:
     void initLock();
     void setDevId(QString devId);
     void setOfflineDev(Device_t *dev);
-    void initStrips();
     void refreshData(CDeviceDspData *data);
+    // Redraws the page now when shown, otherwise once it is.
     void refresh();
     void refreshLock();
+    // The member lists, now when shown, otherwise with the page once it is.
     void refreshGroupList();
+    // Draws what was put off while the page was hidden, if it shows now.
+    void drawIfDue();
     void handleMessage(QString msg);
 
     const QList<FormGroup *> &strips() const { return m_strips; }
@@ -52,13 +59,19 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    void initStrips();
     bool online() const;
+    // The whole page from the configuration, making the strips the first time.
+    void draw();
+    void fillStrips();
+    void fillMemberLists();
     void sendText(const QString &text);
     void stopTimer();
     void startTimer();
     void readGroups();
     void showGain(int group, double gainDb, bool evenWithFocus);
     void showMute(int group);
+    void showReply(const GroupReply &r);
     // Red toast when the device's lock forbids changes (online only).
     bool lockRefuses();
     void toast(const QString &text, bool ok);
@@ -73,4 +86,5 @@ private:
     QTimer *m_refreshTimer = nullptr;
     TranslucentLock *m_translucent = nullptr;
     TransparentLock *m_transparent = nullptr;
+    DeferredDraw m_draw;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/mixer/core/deferreddraw.h"
 #include "dsp/mixer/core/matrixreplies.h"
 #include "dsp/mixer/core/matrixrules.h"
 
@@ -34,7 +35,9 @@ enum class Kind;
 // Page 2 of the DSP window: the crosspoint matrix shown as a window of 12 inputs by 23 outputs
 // with name headers, lamps and gain fields. Online every change is a request and the model
 // follows the device's replies; offline the page edits the configuration's matrix directly.
-// The whole-matrix operations run through a MatrixBatchRunner working on snapshots.
+// The whole-matrix operations run through a MatrixBatchRunner working on snapshots. While hidden
+// behind another page it takes configurations and replies into the model only, and makes and
+// draws its widgets once when shown.
 class DspMatrixForm : public QWidget
 {
     Q_OBJECT
@@ -50,6 +53,8 @@ public:
     void setOfflineDev(Device_t *dev);
     void refreshData(CDeviceDspData *data);
     void refresh();
+    // Draws what was put off while the page was hidden, if it shows now.
+    void drawIfDue();
     void refreshLock();
     void syncIdStart();
     void onOpen() {}
@@ -121,6 +126,10 @@ private:
     MatrixRules::Window window() const;
     MatrixReplies::Context replyContext() const;
     MatrixCell *cellAt(int in, int out) const;
+    // The configuration and what the reads, replies and batches need, without drawing.
+    void attach(CDeviceDspData *data);
+    // The whole page from the configuration, making the widgets the first time.
+    void draw();
     void build();
     void placeHorizontalBar();
     void retranslate();
@@ -168,6 +177,7 @@ private:
     QString m_selectedEditName;
     QString m_hoveredName;
     bool m_built = false;
+    DeferredDraw m_draw;
     bool m_gainShareAll = true;
     MySnackbar *m_snackbar = nullptr;
     QTimer *m_refreshTimer = nullptr;
