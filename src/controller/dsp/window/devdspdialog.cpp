@@ -533,18 +533,20 @@ void DevDspDialog::on_pb_diagram_clicked()
 
 void DevDspDialog::on_pb_channelvoice_clicked()
 {
-    m_form.stackedWidget->setCurrentIndex(1);
-    selectPageButton(1);
+    // Offline the page takes the project's configuration before it shows, so it draws once.
     if (g_workMode == 3)
         m_form.pg_channelvoice->refreshData(m_dspData);
+    m_form.stackedWidget->setCurrentIndex(1);
+    selectPageButton(1);
 }
 
 void DevDspDialog::on_pb_matrix_clicked()
 {
-    m_form.stackedWidget->setCurrentIndex(2);
-    selectPageButton(2);
+    // Offline the page takes the project's configuration before it shows, so it draws once.
     if (g_workMode == 3)
         m_form.pg_matrix->refreshData(m_dspData);
+    m_form.stackedWidget->setCurrentIndex(2);
+    selectPageButton(2);
 }
 
 void DevDspDialog::on_pb_program_clicked()
