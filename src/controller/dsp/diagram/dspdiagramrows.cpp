@@ -528,8 +528,12 @@ void DspDiagramForm::refreshFixButtons(int inOrOut, int index, bool isAec, bool 
             return;
         }
     }
-    fix.at(row).at(0)->setStyleSheet(mute ? redStyle : darkStyle);
-    fix.at(row).at(1)->setStyleSheet(inverse ? blueStyle : darkStyle);
+    // Set only when it changes: a sheet set again is read again.
+    for (int k : {0, 1}) {
+        const QString &style = k == 0 ? (mute ? redStyle : darkStyle) : (inverse ? blueStyle : darkStyle);
+        if (fix.at(row).at(k)->styleSheet() != style)
+            fix.at(row).at(k)->setStyleSheet(style);
+    }
 }
 
 QString DspDiagramForm::blockLabel(int type, int bands, int maxTaps, float delaySeconds, bool isHpf,

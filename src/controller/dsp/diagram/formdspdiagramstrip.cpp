@@ -402,6 +402,9 @@ void DiagramStripBase::on_link_bt_clicked()
 
 void DiagramStripBase::setLinked(bool linked)
 {
+    // A sheet set again is read and its pictures loaded again: every redraw asks.
+    if (linked == isLinked && !link_bt->styleSheet().isEmpty())
+        return;
     isLinked = linked;
     if (linked) {
         link_bt->setFixedSize(px(20), px(20));
@@ -484,13 +487,19 @@ void FormDspDiagramInput::showNodeButtons(bool visible, const QString &text, boo
     for (QWidget *w : {static_cast<QWidget *>(agc_bt), static_cast<QWidget *>(ans_bt),
                        static_cast<QWidget *>(label_3), static_cast<QWidget *>(label_4)})
         w->setVisible(withAgcAns);
+    const auto restyle = [&style](QPushButton *b) {
+        if (b->styleSheet() != style)
+            b->setStyleSheet(style);
+    };
     if (withAgcAns) {
-        agc_bt->setStyleSheet(style);
-        ans_bt->setStyleSheet(style);
+        restyle(agc_bt);
+        restyle(ans_bt);
     }
-    ctrl_bt->setText(text);
-    ctrl_bt->setStyleSheet(style);
-    ctrl_bt->resize(ctrl_bt->sizeHint());
+    if (ctrl_bt->text() != text)
+        ctrl_bt->setText(text);
+    restyle(ctrl_bt);
+    if (visible)
+        ctrl_bt->resize(ctrl_bt->sizeHint());
 }
 
 int FormDspDiagramInput::ctrlWidgetWidth()
