@@ -134,9 +134,10 @@ int DspDiagramForm::blocksToDraw(bool isInput, int r, const CBaseChannel *channe
     if (drawn >= n || m_deferBlocks)
         return drawn;
     // The chain starts at the strip's fixed end (left for inputs, right for outputs, which run
-    // right to left); it must reach the far edge of the view. Measured from the strip's edge, the
-    // reach runs past that edge by the strip's own widgets: the margin a scroll starts with.
-    const QWidget *strip = isInput ? static_cast<QWidget *>(inputForms.at(r)) : outputForms.at(r);
+    // right to left) and must reach the far edge of the view: the block made last starts at or
+    // past it, a margin for the first steps of a scroll (a scroll makes the blocks it brings).
+    const DiagramStripBase *strip = isInput ? static_cast<DiagramStripBase *>(inputForms.at(r))
+                                            : static_cast<DiagramStripBase *>(outputForms.at(r));
     const QWidget *contents = scrollArea->widget();
     const int left = scrollArea->horizontalScrollBar()->value();
     const int view = qMax(scrollArea->viewport()->width(), width());
@@ -163,7 +164,8 @@ int DspDiagramForm::blocksToDraw(bool isInput, int r, const CBaseChannel *channe
         return qMax(drawn, oneView); // columns not laid out yet: one view from the fixed end
     if (x + strip->width() <= left || x >= left + view)
         return drawn;
-    return qMax(drawn, cover(isInput ? left + view - x : x + strip->width() - left));
+    const int toFarEdge = isInput ? left + view - x : x + strip->width() - left;
+    return qMax(drawn, cover(toFarEdge - qMax(0, strip->chainOffset())));
 }
 
 void DspDiagramForm::holdChainTail(bool isInput, int r, const CBaseChannel *channel, int drawn)

@@ -314,6 +314,13 @@ void DiagramStripBase::setChainRules(const QString &rules)
     m_upper->setStyleSheet(QLatin1String(kRowRule) + rules);
 }
 
+int DiagramStripBase::chainOffset() const
+{
+    if (m_isInput)
+        return name_le->mapTo(this, QPoint(name_le->width(), 0)).x();
+    return width() - fix_widget->mapTo(this, QPoint(0, 0)).x();
+}
+
 void DiagramStripBase::setChainLine(QWidget *lastBlock, bool shown)
 {
     shown = shown && lastBlock;

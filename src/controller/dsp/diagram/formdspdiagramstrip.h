@@ -59,6 +59,8 @@ public:
     // The upper row, into which the page puts block buttons.
     QBoxLayout *rowLayout() const;
     QWidget *rowWidget() const { return m_upper; }
+    // How far the chain starts from the strip's fixed end (left for inputs, right for outputs).
+    int chainOffset() const;
     // Where the first block goes in the row's layout.
     int chainStart() const { return m_isInput ? 3 : 4; }
     // Rules for the blocks' looks (property "blockLook"), kept in the row's style sheet so that
