@@ -204,7 +204,8 @@ void DspDiagramForm::growChainsToView()
     const int first = verticalScrollBar->isHidden() ? 0 : verticalScrollBar->value();
     for (int r = 0; r < inputForms.size(); ++r) {
         const CInputChannel *channel = inputs.value(first + r);
-        if (channel && !inputForms.at(r)->isHidden() && blocksToDraw(true, r, channel) > inputBlockBts.at(r).size())
+        if (channel && !inputForms.at(r)->isHidden() &&
+            blocksToDraw(true, r, channel) > inputBlockBts.at(r).size())
             drawChain(true, r, first + r, channel);
     }
     for (int r = 0; r < outputForms.size(); ++r) {

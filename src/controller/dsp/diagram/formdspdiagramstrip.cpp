@@ -73,8 +73,7 @@ const char kRowRule[] = "* {background-color: rgba(33,34,39,1);\nborder:none;}";
 
 ChainGap::ChainGap()
     : QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum)
-{
-}
+{}
 
 void ChainGap::setGeometry(const QRect &rect)
 {
