@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -116,6 +117,15 @@ QString versionReply(const QString &devId)
                   {"result", "succ"},
                   {"uiTag", "dspUiTag"},
                   {"version", "3.1.10"}});
+}
+
+// Opens w's DSP window for devId (6 x 6) and loads a chain of n limiters on input 0.
+void loadChainOnInput0(DevDspDialog &w, const QString &devId, int n)
+{
+    w.initOnlineUi(devId);
+    w.show();
+    w.handleDeviceMsg(versionReply(devId));
+    w.handle_recvTcpMsg(chainAnswer({n}));
 }
 
 } // namespace
@@ -495,29 +505,8 @@ private slots:
     {
         addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
         DevDspDialog w(nullptr, QStringLiteral("L1"));
-        w.initOnlineUi(QStringLiteral("L1"));
-        w.show();
-        w.handleDeviceMsg(reply({{"chNumIn", "6"},
-                                 {"chNumOut", "6"},
-                                 {"devId", "L1"},
-                                 {"dspVer", "1.0"},
-                                 {"funcList", "fir,automix,rtc"},
-                                 {"model", "kvr208"},
-                                 {"ops", "getVersion"},
-                                 {"result", "succ"},
-                                 {"uiTag", "dspUiTag"},
-                                 {"version", "3.1.10"}}));
         const int n = DspLimits::kChainBlocks;
-        CDeviceDspData data;
-        data.deviceInfo()->chNumIn = 6;
-        data.deviceInfo()->chNumOut = 6;
-        data.buildDefaultChannels();
-        QList<CBaseItem *> items;
-        for (int i = 0; i < n; ++i)
-            items.append(new CLimitItem);
-        data.getInputChannels().at(0)->setItems(items);
-        w.handle_recvTcpMsg(QStringLiteral("{\"ops\":\"getConfig\",\"result\":\"succ\",") +
-                            data.toJson().mid(1));
+        loadChainOnInput0(w, QStringLiteral("L1"), n);
         QCOMPARE(w.dspData()->getInputChannels().at(0)->itemCount(), n);
 
         DspDiagramForm *page = w.form().pg_diagram;
@@ -640,6 +629,62 @@ private slots:
         matrix->crossButton(2, 3)->click();
         QVERIFY(cur->getMatrix()->rows()[3][2].isOn());
         QVERIFY(sentSoFar().isEmpty());
+    }
+
+    // The custom editor over a chain longer than the view: the "+" before each block is made for
+    // the editor, blocks a scroll makes get theirs, and a "+" adds where it stands.
+    void customEditorOnALongChain()
+    {
+        addRecord(QStringLiteral("L2"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.24");
+        DevDspDialog w(nullptr, QStringLiteral("L2"));
+        const int n = 80;
+        loadChainOnInput0(w, QStringLiteral("L2"), n);
+        DspDiagramForm *page = w.form().pg_diagram;
+        const QList<QPushButton *> &chain = page->inputBlockBts.at(0);
+        QTRY_VERIFY(!chain.isEmpty() && chain.first()->isVisible());
+        QVERIFY(chain.size() < n);
+        const auto plus = [page](int p) {
+            return page->findChild<QPushButton *>(QStringLiteral("addButton:In:0:%1").arg(p));
+        };
+        QVERIFY(!plus(0)); // outside the editor the gaps hold only the chain's line
+
+        page->on_diy_bt_clicked();
+        const auto eachBlockHasItsPlus = [&] {
+            for (int p = 0; p < chain.size(); ++p) {
+                QPushButton *add = plus(p);
+                if (!add || !add->isVisibleTo(page) || !chain.at(p)->isVisibleTo(page) ||
+                    add->geometry().right() >= chain.at(p)->geometry().left() ||
+                    (p > 0 && add->geometry().left() <= chain.at(p - 1)->geometry().right()))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(eachBlockHasItsPlus());
+        // The strip's own "+" adds past the blocks not made yet.
+        QVERIFY(plus(n) && plus(n)->isVisibleTo(page));
+
+        // Scrolled to the chain's end: the blocks made then have their "+" too.
+        QWidget *contents = page->scrollArea->widget();
+        const int end = page->input_widget->mapTo(contents, QPoint(page->input_widget->width(), 0)).x();
+        page->horScrollBar->setValue(end - page->scrollArea->viewport()->width() / 2);
+        QTRY_COMPARE(chain.size(), n);
+        QTRY_VERIFY(eachBlockHasItsPlus());
+
+        // The "+" before block 5 puts the new block there.
+        auto *force = page->findChild<QRadioButton *>(QStringLiteral("diy_rb_forceadd"));
+        QVERIFY(force);
+        force->setChecked(true);
+        plus(5)->click();
+        auto *menu = page->findChild<QWidget *>(QStringLiteral("addWidget"));
+        QVERIFY(menu && menu->isVisible());
+        page->findChild<QPushButton *>(QStringLiteral("compress_bt"))->click();
+        QTRY_VERIFY(page->findChild<QPushButton *>(QStringLiteral("COMPRESS:In:0:5")));
+        QVERIFY(page->findChild<QPushButton *>(QStringLiteral("LIMIT:In:0:%1").arg(n)));
+
+        // Leaving the editor hides every "+" again.
+        page->on_diy_bt_clicked();
+        for (int p = 0; p < chain.size(); ++p)
+            QVERIFY(!plus(p) || !plus(p)->isVisibleTo(page));
     }
 
     // Offline: the project device's "curConfig" is shown and not owned; nothing is sent.

@@ -560,11 +560,24 @@ void DspDiagramForm::rebuildUi()
     output_widget->setMinimumWidth(0);
     input_widget->setMinimumWidth(0);
     m_chainGeometryStale = true;
+    // On a shown page new blocks wait until the columns are laid out, when the rows' places say
+    // which blocks the view needs; a hidden page guesses a view from each strip's fixed end.
+    m_deferBlocks = isVisible();
     refreshChannels();
     applyColumnWidths();
     verticalScrollBar->setValue(savedIdStart);
     input_widget->adjustSize();
     output_widget->adjustSize();
+    if (m_deferBlocks) {
+        const bool settled = settleColumns();
+        m_deferBlocks = false;
+        if (settled) {
+            growChainsToView();
+        } else {
+            refreshInput();
+            refreshOutput();
+        }
+    }
     // Once the columns are laid out, the rows in view reach the edge of the view.
     QMetaObject::invokeMethod(this, &DspDiagramForm::growChainsToView, Qt::QueuedConnection);
     if (isDiyMode)

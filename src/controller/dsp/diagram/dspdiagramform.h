@@ -10,6 +10,7 @@
 
 class AecNodeData;
 class CBaseItem;
+class ChainGap;
 class QTimer;
 class AutomixNodeData;
 class CBaseChannel;
@@ -252,11 +253,22 @@ private:
     // The blocks not made yet keep their places: spacers of their widths, so the blocks drawn sit
     // where the whole chain would put them.
     void holdChainTail(bool isInput, int r, const CBaseChannel *channel, int drawn);
-    QList<QList<QSpacerItem *>> m_inputTails;
-    QList<QList<QSpacerItem *>> m_outputTails;
+    // One spacer per row after the blocks made, as wide as the blocks not made with their gaps.
+    QList<QSpacerItem *> m_inputTails;
+    QList<QSpacerItem *> m_outputTails;
+    // The gap before each block made, nearest the fixed end first (as the blocks).
+    QList<QList<ChainGap *>> m_inputGaps;
+    QList<QList<ChainGap *>> m_outputGaps;
     bool m_chainGeometryStale = true; // until the columns of a new configuration are laid out
-    void addBlockButton(QPushButton *button, int row, bool isInput);
-    void hideBlockChain(bool isInput, int row, int count);
+    bool m_deferBlocks = false;       // a rebuild makes new blocks once the columns are laid out
+    // Row r's chain drawn for channel ch: blocks made up to what the view needs, looks, names.
+    void drawChain(bool isInput, int r, int ch, const CBaseChannel *channel);
+    bool chainChanges(bool isInput, int r, int n) const;
+    // Lays out the scroll area's contents now, so that the rows' places are known.
+    bool settleColumns();
+    void addRow(DiagramStripBase *strip, bool isInput);
+    QPushButton *makeBlockButton(DiagramStripBase *strip);
+    void makeGapAdd(DiagramStripBase *strip, ChainGap *gap);
     void showBlockChain(bool isInput, int row, int count);
     void setBlockButtonNames(int inOrOut, int row);
     void setAddButtonNames(int inOrOut, int row);

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStyle>
 
 namespace {
 
@@ -61,23 +62,7 @@ private:
     bool m_hidden;
 };
 
-// Whether drawing a chain of n blocks changes what the row shows: buttons to make, or widgets to
-// show or hide (lines outside custom mode, "+" inside it, up to the end of the chain).
-bool chainChanges(const QList<QPushButton *> &blocks, const QList<QPushButton *> &adds,
-                  const QList<QLabel *> &lines, int n, bool diy)
-{
-    if (n > blocks.size())
-        return true;
-    for (int i = 0; i < blocks.size(); ++i) {
-        if (blocks.at(i)->isHidden() == (i < n))
-            return true;
-    }
-    for (int p = 0; p < adds.size() && p < lines.size(); ++p) {
-        if (lines.at(p)->isHidden() == (p <= n && !diy) || adds.at(p)->isHidden() == (p <= n && diy))
-            return true;
-    }
-    return false;
-}
+const char kLook[] = "blockLook";
 
 } // namespace
 
@@ -137,8 +122,18 @@ FormDspDiagramInput *DspDiagramForm::createInputRow(int r)
     inputAddBts.append({form->addButton});
     inputLines.append({form->label});
     inputBlockBts.append(QList<QPushButton *>());
+    addRow(form, true);
     form->addButton->hide();
     return form;
+}
+
+// The chain's place in a new strip: the tail spacer and the list of its gaps.
+void DspDiagramForm::addRow(DiagramStripBase *strip, bool isInput)
+{
+    auto *tail = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    strip->rowLayout()->insertItem(strip->chainStart(), tail);
+    (isInput ? m_inputTails : m_outputTails).append(tail);
+    (isInput ? m_inputGaps : m_outputGaps).append(QList<ChainGap *>());
 }
 
 void DspDiagramForm::initOutputRows()
@@ -160,6 +155,7 @@ void DspDiagramForm::initOutputRows()
         outputAddBts.append({form->addButton});
         outputLines.append({form->label});
         outputBlockBts.append(QList<QPushButton *>());
+        addRow(form, false);
         form->addButton->hide();
     }
     m_outLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
@@ -216,14 +212,7 @@ void DspDiagramForm::refreshInput()
         form->name_le->setReadOnly(!name.editable);
         form->name_le->setObjectName(name.objectName);
         form->name_le->blockSignals(false);
-        const int drawn = blocksToDraw(true, r, channel);
-        const QuietStrip quiet(
-            form, chainChanges(inputBlockBts.at(r), inputAddBts.at(r), inputLines.at(r), drawn, isDiyMode));
-        fitChain(true, r, drawn);
-        holdChainTail(true, r, channel, drawn);
-        refreshBlockData(true, r, ch);
-        setBlockButtonNames(0, r);
-        setAddButtonNames(0, r);
+        drawChain(true, r, ch, channel);
     }
 }
 
@@ -267,11 +256,17 @@ void DspDiagramForm::drawNodeRow(FormDspDiagramInput *form, int r, int ch, bool 
     // No chain on a node row: one line to the strip's buttons.
     holdChainTail(true, r, nullptr, 0);
     const QList<QPushButton *> &blocks = inputBlockBts.at(r);
+    const QList<ChainGap *> &gaps = m_inputGaps.at(r);
+    bool resized = false;
     for (int p = 0; p < blocks.size(); ++p) {
         blocks.at(p)->hide();
-        inputAddBts.at(r).at(p)->hide();
-        inputLines.at(r).at(p)->hide();
+        resized = gaps.at(p)->setWidth(0) || resized;
+        if (QPushButton *add = gaps.at(p)->addButton())
+            add->hide();
     }
+    if (resized)
+        form->rowLayout()->invalidate();
+    form->setChainLine(nullptr, false);
     inputLines.at(r).last()->show();
     inputAddBts.at(r).last()->hide();
 }
@@ -318,103 +313,130 @@ void DspDiagramForm::refreshOutput()
         form->name_le->setReadOnly(!name.editable);
         form->name_le->setObjectName(name.objectName);
         form->name_le->blockSignals(false);
-        const int drawn = blocksToDraw(false, r, channel);
-        const QuietStrip quiet(form, chainChanges(outputBlockBts.at(r), outputAddBts.at(r), outputLines.at(r),
-                                                  drawn, isDiyMode));
-        fitChain(false, r, drawn);
-        holdChainTail(false, r, channel, drawn);
-        refreshBlockData(false, r, ch);
-        setBlockButtonNames(1, r);
-        setAddButtonNames(1, r);
+        drawChain(false, r, ch, channel);
     }
 }
 
+void DspDiagramForm::drawChain(bool isInput, int r, int ch, const CBaseChannel *channel)
+{
+    DiagramStripBase *strip = isInput ? static_cast<DiagramStripBase *>(inputForms.at(r))
+                                      : static_cast<DiagramStripBase *>(outputForms.at(r));
+    strip->setChainRules(DiagramStripBase::chainRules());
+    const int drawn = blocksToDraw(isInput, r, channel);
+    const QuietStrip quiet(strip, chainChanges(isInput, r, drawn));
+    fitChain(isInput, r, drawn);
+    holdChainTail(isInput, r, channel, drawn);
+    refreshBlockData(isInput, r, ch);
+    setBlockButtonNames(isInput ? 0 : 1, r);
+    setAddButtonNames(isInput ? 0 : 1, r);
+}
+
+// Whether drawing n blocks of row r changes what the row shows: blocks to make, or widgets to
+// show or hide.
+bool DspDiagramForm::chainChanges(bool isInput, int r, int n) const
+{
+    const QList<QPushButton *> &blocks = (isInput ? inputBlockBts : outputBlockBts).at(r);
+    const QList<ChainGap *> &gaps = (isInput ? m_inputGaps : m_outputGaps).at(r);
+    if (n > blocks.size())
+        return true;
+    for (int i = 0; i < blocks.size(); ++i) {
+        const bool on = i < n;
+        if (blocks.at(i)->isHidden() == on || gaps.at(i)->sizeHint().width() != (on ? px(15) : 0))
+            return true;
+        const QPushButton *add = gaps.at(i)->addButton();
+        if (add ? add->isHidden() == (on && isDiyMode) : on && isDiyMode)
+            return true;
+    }
+    return (isInput ? inputLines : outputLines).at(r).last()->isHidden() != isDiyMode ||
+           (isInput ? inputAddBts : outputAddBts).at(r).last()->isHidden() == isDiyMode;
+}
+
+// Blocks are made in order from the strip's fixed end, each after a gap; the surplus of a chain
+// that got shorter is hidden, not deleted.
 void DspDiagramForm::fitChain(bool isInput, int r, int n)
 {
-    QList<QList<QPushButton *>> &blocks = isInput ? inputBlockBts : outputBlockBts;
-    const int b = blocks.at(r).size();
-    for (int i = b; i < n; ++i) {
-        auto *button = new QPushButton(this);
-        addBlockButton(button, r, isInput);
-        blocks[r].insert(0, button);
+    DiagramStripBase *strip = isInput ? static_cast<DiagramStripBase *>(inputForms.at(r))
+                                      : static_cast<DiagramStripBase *>(outputForms.at(r));
+    QList<QPushButton *> &buttons = (isInput ? inputBlockBts : outputBlockBts)[r];
+    QList<ChainGap *> &gaps = (isInput ? m_inputGaps : m_outputGaps)[r];
+    QBoxLayout *layout = strip->rowLayout();
+    while (buttons.size() < n) {
+        const int at = strip->chainStart() + 2 * int(buttons.size());
+        auto *gap = new ChainGap;
+        layout->insertItem(at, gap);
+        QPushButton *button = makeBlockButton(strip);
+        layout->insertWidget(at + 1, button);
+        gaps.append(gap);
+        buttons.append(button);
     }
-    // The surplus only: what stays is shown by the redraw, and a widget hidden and shown again
-    // costs a layout.
-    const QList<QPushButton *> &buttons = blocks.at(r);
-    const QList<QPushButton *> &adds = (isInput ? inputAddBts : outputAddBts).at(r);
-    const QList<QLabel *> &lines = (isInput ? inputLines : outputLines).at(r);
-    for (int i = n; i < b && i < buttons.size(); ++i)
+    for (int i = n; i < buttons.size(); ++i)
         buttons.at(i)->hide();
-    for (int p = n + 1; p <= b && p < adds.size() && p < lines.size(); ++p) {
-        adds.at(p)->hide();
-        lines.at(p)->hide();
-    }
 }
 
 // A redraw only shows blocks that exist, so it never refuses a button for load: the load check
-// belongs to adding a block. Every button lands in its row.
-void DspDiagramForm::addBlockButton(QPushButton *button, int row, bool isInput)
+// belongs to adding a block. Every button is made in its row, styled by the row's rules.
+QPushButton *DspDiagramForm::makeBlockButton(DiagramStripBase *strip)
 {
-    DiagramStripBase *strip = isInput ? static_cast<DiagramStripBase *>(inputForms.at(row))
-                                      : static_cast<DiagramStripBase *>(outputForms.at(row));
-    QWidget *column = isInput ? input_widget : output_widget;
-    button->setParent(strip);
+    static QFont font;
+    static double fontScale = -1.0;
+    if (fontScale != newAdjFontScale) {
+        fontScale = newAdjFontScale;
+        font = QFont(QStringLiteral("微软雅黑"));
+        font.setPointSize(qMax(1, int(11 * newAdjFontScale)));
+    }
+    auto *button = new QPushButton(strip->rowWidget());
     button->setFixedHeight(px(35));
     button->setCursor(Qt::PointingHandCursor);
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPointSize(qMax(1, int(11 * newAdjFontScale)));
     button->setFont(font);
     button->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(button, &QPushButton::clicked, this, &DspDiagramForm::on_block_bt_clicked);
     connect(button, &QPushButton::customContextMenuRequested, this,
             &DspDiagramForm::on_block_customContextMenuRequested);
-    auto *add = new QPushButton(column);
+    return button;
+}
+
+// The custom editor's "+" before a block, made the first time the editor shows that gap.
+void DspDiagramForm::makeGapAdd(DiagramStripBase *strip, ChainGap *gap)
+{
+    auto *add = new QPushButton(strip->rowWidget());
     add->setCursor(Qt::PointingHandCursor);
     add->setFixedSize(px(15), px(15));
     add->setStyleSheet(QStringLiteral("image: url(:/pic/add.png);background-color:transparent;"));
     connect(add, &QPushButton::clicked, this, &DspDiagramForm::on_addButton_clicked);
-    (isInput ? inputAddBts : outputAddBts)[row].insert(0, add);
-    auto *line = new QLabel(column);
-    line->setFixedSize(px(15), 1);
-    line->setStyleSheet(QStringLiteral("border-top: 1px solid #555555;background-color:transparent;"));
-    (isInput ? inputLines : outputLines)[row].insert(0, line);
-    const int at = isInput ? 3 : 4;
-    QBoxLayout *layout = strip->rowLayout();
-    layout->insertWidget(at, add);
-    layout->insertWidget(at + 1, line);
-    layout->insertWidget(at + 2, button);
-    if (isDiyMode)
-        line->hide();
-    else
-        add->hide();
-}
-
-void DspDiagramForm::hideBlockChain(bool isInput, int row, int count)
-{
-    const QList<QPushButton *> &blocks = (isInput ? inputBlockBts : outputBlockBts).at(row);
-    const QList<QPushButton *> &adds = (isInput ? inputAddBts : outputAddBts).at(row);
-    const QList<QLabel *> &lines = (isInput ? inputLines : outputLines).at(row);
-    for (int p = 0; p <= count; ++p) {
-        if (p < lines.size())
-            lines.at(p)->hide();
-        if (p < adds.size())
-            adds.at(p)->hide();
-        if (p < count && p < blocks.size())
-            blocks.at(p)->hide();
-    }
+    gap->setAddButton(add);
 }
 
 void DspDiagramForm::showBlockChain(bool isInput, int row, int count)
 {
+    DiagramStripBase *strip = isInput ? static_cast<DiagramStripBase *>(inputForms.at(row))
+                                      : static_cast<DiagramStripBase *>(outputForms.at(row));
     const QList<QPushButton *> &blocks = (isInput ? inputBlockBts : outputBlockBts).at(row);
-    const QList<QPushButton *> &adds = (isInput ? inputAddBts : outputAddBts).at(row);
-    const QList<QLabel *> &lines = (isInput ? inputLines : outputLines).at(row);
-    for (int p = 0; p <= count && p < adds.size(); ++p) {
-        lines.at(p)->setVisible(!isDiyMode);
-        adds.at(p)->setVisible(isDiyMode);
+    const QList<ChainGap *> &gaps = (isInput ? m_inputGaps : m_outputGaps).at(row);
+    const int shown = qMin(count, int(blocks.size()));
+    bool resized = false;
+    for (int i = 0; i < blocks.size(); ++i) {
+        const bool on = i < shown;
+        ChainGap *gap = gaps.at(i);
+        resized = gap->setWidth(on ? px(15) : 0) || resized;
+        if (on && isDiyMode && !gap->addButton())
+            makeGapAdd(strip, gap);
+        if (QPushButton *add = gap->addButton()) {
+            if (add->isHidden() == (on && isDiyMode))
+                add->setVisible(on && isDiyMode);
+        }
+        if (on && blocks.at(i)->isHidden())
+            blocks.at(i)->show();
     }
-    for (int i = 0; i < count && i < blocks.size(); ++i)
-        blocks.at(i)->show();
+    if (resized)
+        strip->rowLayout()->invalidate();
+    // The strip's own line and "+" at the chain's end.
+    QWidget *line = (isInput ? inputLines : outputLines).at(row).last();
+    QWidget *add = (isInput ? inputAddBts : outputAddBts).at(row).last();
+    if (line->isHidden() != isDiyMode)
+        line->setVisible(!isDiyMode);
+    if (add->isHidden() == isDiyMode)
+        add->setVisible(isDiyMode);
+    strip->setChainLine(shown > 0 ? blocks.at(shown - 1) : nullptr, !isDiyMode);
 }
 
 void DspDiagramForm::setBlockButtonNames(int inOrOut, int row)
@@ -430,9 +452,10 @@ void DspDiagramForm::setBlockButtonNames(int inOrOut, int row)
     const QList<QPushButton *> &blocks = (isInput ? inputBlockBts : outputBlockBts).at(row);
     for (int j = 0; j < n && j < blocks.size(); ++j) {
         const QString kind = blocks.at(j)->objectName().section(QLatin1Char(':'), 0, 0);
-        blocks.at(j)->setObjectName(isInput
-                                        ? QStringLiteral("%1:In:%2:%3").arg(kind).arg(ch).arg(j)
-                                        : QStringLiteral("%1:Out:%2:%3").arg(kind).arg(ch).arg(n - 1 - j));
+        const QString name = isInput ? QStringLiteral("%1:In:%2:%3").arg(kind).arg(ch).arg(j)
+                                     : QStringLiteral("%1:Out:%2:%3").arg(kind).arg(ch).arg(n - 1 - j);
+        if (blocks.at(j)->objectName() != name)
+            blocks.at(j)->setObjectName(name);
     }
 }
 
@@ -445,10 +468,21 @@ void DspDiagramForm::setAddButtonNames(int inOrOut, int row)
                 : (ch < outputs.size() ? static_cast<CBaseChannel *>(outputs.at(ch)) : nullptr);
     if (!channel)
         return;
-    const QList<QPushButton *> &adds = (isInput ? inputAddBts : outputAddBts).at(row);
-    for (int p = 0; p <= channel->itemCount() && p < adds.size(); ++p)
-        adds.at(p)->setObjectName(
-            QStringLiteral("addButton:%1:%2:%3").arg(isInput ? "In" : "Out").arg(ch).arg(p));
+    const QString stem = QStringLiteral("addButton:%1:%2:").arg(isInput ? "In" : "Out").arg(ch);
+    const auto name = [&stem](QPushButton *add, int p) {
+        // A hidden "+" past the chain's end has no place to add at.
+        const QString wanted = p < 0 ? QString() : stem + QString::number(p);
+        if (add->objectName() != wanted)
+            add->setObjectName(wanted);
+    };
+    const int n = channel->itemCount();
+    const QList<ChainGap *> &gaps = (isInput ? m_inputGaps : m_outputGaps).at(row);
+    for (int p = 0; p < gaps.size(); ++p) {
+        if (QPushButton *add = gaps.at(p)->addButton())
+            name(add, p < n ? p : -1);
+    }
+    // The strip's own "+" adds at the end of the chain, past any blocks not made yet.
+    name((isInput ? inputAddBts : outputAddBts).at(row).last(), n);
 }
 
 void DspDiagramForm::refreshFixButtons(int inOrOut, int index, bool isAec, bool isAutoMixer)
@@ -494,8 +528,12 @@ void DspDiagramForm::refreshFixButtons(int inOrOut, int index, bool isAec, bool 
             return;
         }
     }
-    fix.at(row).at(0)->setStyleSheet(mute ? redStyle : darkStyle);
-    fix.at(row).at(1)->setStyleSheet(inverse ? blueStyle : darkStyle);
+    // Set only when it changes: a sheet set again is read again.
+    for (int k : {0, 1}) {
+        const QString &style = k == 0 ? (mute ? redStyle : darkStyle) : (inverse ? blueStyle : darkStyle);
+        if (fix.at(row).at(k)->styleSheet() != style)
+            fix.at(row).at(k)->setStyleSheet(style);
+    }
 }
 
 QString DspDiagramForm::blockLabel(int type, int bands, int maxTaps, float delaySeconds, bool isHpf,
@@ -562,17 +600,32 @@ void DspDiagramForm::setBlockButtonStyle(QPushButton *button, int type, int band
 {
     QString kind;
     const QString label = blockLabel(type, bands, maxTaps, delaySeconds, isHpf, &kind);
-    if (!kind.isEmpty()) {
-        // A style sheet set again is parsed and polished again: on a redraw most buttons keep
-        // theirs.
+    if (kind.isEmpty())
+        return;
+    if (button->text() != label)
+        button->setText(label);
+    if (button == minWidth_bt) {
+        // The probe measures a look outside any row: its own sheet.
         const QString style = DiagramNames::blockStyle(kind, bypass, newAdjScale);
-        if (button->text() != label)
-            button->setText(label);
         button->setObjectName(kind + QLatin1Char(':'));
         if (button->styleSheet() != style)
             button->setStyleSheet(style);
+        return;
     }
-    button->resize(button->sizeHint());
+    const QString name = button->objectName();
+    if (!(name.size() > kind.size() && name.startsWith(kind) && name.at(kind.size()) == QLatin1Char(':')))
+        button->setObjectName(kind + QLatin1Char(':'));
+    // A row's rules pick the look by the property; a polished button reads it again only when it
+    // changed.
+    const QString look = bypass ? QStringLiteral("bypass") : kind;
+    if (button->property(kLook).toString() != look) {
+        button->setProperty(kLook, look);
+        if (button->testAttribute(Qt::WA_WState_Polished)) {
+            button->style()->unpolish(button);
+            button->style()->polish(button);
+            button->update();
+        }
+    }
 }
 
 bool DspDiagramForm::refreshBlockData(bool isInput, int row, int chIndex)
@@ -581,22 +634,23 @@ bool DspDiagramForm::refreshBlockData(bool isInput, int row, int chIndex)
                                           : static_cast<CBaseChannel *>(outputs.value(chIndex));
     if (!channel)
         return false;
-    QStringList a;
-    QStringList b;
-    QString model;
     int sampleRate = 0;
-    const bool known = readNames(isInput, &a, &b, &model, &sampleRate);
+    int known = -1; // the device's record is read at the first delay
     const QList<CBaseItem *> items = channel->getItems();
     const QList<QPushButton *> &blocks = (isInput ? inputBlockBts : outputBlockBts).at(row);
     const int n = items.size();
-    for (int i = 0; i < n; ++i) {
-        const int at = DiagramNames::buttonForBlock(isInput, n, i);
-        if (at < 0 || at >= blocks.size())
-            continue;
-        CBaseItem *item = items.at(i);
+    const int made = qMin(n, int(blocks.size()));
+    for (int at = 0; at < made; ++at) {
+        CBaseItem *item = items.at(DiagramNames::buttonForBlock(isInput, n, at));
         float seconds = 0.0f;
         if (item->getType() == CBaseItem::Delay) {
-            if (!known)
+            if (known < 0) {
+                QStringList a;
+                QStringList b;
+                QString model;
+                known = readNames(isInput, &a, &b, &model, &sampleRate) ? 1 : 0;
+            }
+            if (known == 0)
                 return false;
             seconds = sampleRate > 0 ? float(item->paramInt2()) / float(sampleRate) : 0.0f;
         }

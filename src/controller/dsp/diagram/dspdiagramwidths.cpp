@@ -10,8 +10,11 @@
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/cinputchannel.h"
 #include "dsp/model/coutputchannel.h"
+#include "shell/myverticalscrollbar.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -72,7 +75,11 @@ int DspDiagramForm::blockWidth(const CBaseItem *item, bool known, int sampleRate
     }
     quint32 secondsBits = 0;
     std::memcpy(&secondsBits, &seconds, sizeof secondsBits);
-    const Look look{item->getType(), item->paramInt1(), item->paramInt5(), secondsBits, item->paramByte1()};
+    // Only the parameters a label shows tell looks apart.
+    const int type = item->getType();
+    const Look look{type, type == CBaseItem::Eq ? item->paramInt1() : 0,
+                    type == CBaseItem::Fir ? item->paramInt5() : 0, secondsBits,
+                    type == CBaseItem::Hlpf ? item->paramByte1() : true};
     auto &widths = measuredWidths();
     auto width = widths.find(look);
     if (width == widths.end()) {
@@ -124,100 +131,106 @@ int DspDiagramForm::blocksToDraw(bool isInput, int r, const CBaseChannel *channe
     const int n = channel->itemCount();
     const QList<QPushButton *> &made = (isInput ? inputBlockBts : outputBlockBts).at(r);
     const int drawn = qMin(int(made.size()), n);
-    if (drawn >= n)
-        return n;
+    if (drawn >= n || m_deferBlocks)
+        return drawn;
     // The chain starts at the strip's fixed end (left for inputs, right for outputs, which run
-    // right to left); it must reach the far edge of the view, with half a view to spare for
-    // geometry not laid out yet.
-    const QWidget *strip = isInput ? static_cast<QWidget *>(inputForms.at(r)) : outputForms.at(r);
+    // right to left) and must reach the far edge of the view: the block made last starts at or
+    // past it, a margin for the first steps of a scroll (a scroll makes the blocks it brings).
+    const DiagramStripBase *strip = isInput ? static_cast<DiagramStripBase *>(inputForms.at(r))
+                                            : static_cast<DiagramStripBase *>(outputForms.at(r));
     const QWidget *contents = scrollArea->widget();
     const int left = scrollArea->horizontalScrollBar()->value();
     const int view = qMax(scrollArea->viewport()->width(), width());
     const int x = strip->mapTo(contents, QPoint(0, 0)).x();
-    int reach = view; // columns not laid out yet: one view from the fixed end
-    if (!m_chainGeometryStale) {
-        // A strip wholly outside the view needs no new block.
-        if (x + strip->width() <= left || x >= left + view)
-            return drawn;
-        reach = (isInput ? left + view - x : x + strip->width() - left) + view / 2;
-    }
     QStringList a;
     QStringList b;
     QString model;
     int sampleRate = 0;
     const bool known = readNames(isInput, &a, &b, &model, &sampleRate);
     const QList<CBaseItem *> items = channel->getItems();
-    int along = 0;
-    int k = 0;
-    // Outputs: the block nearest the fixed end is the chain's last.
-    for (; k < n && along < reach; ++k) {
-        const int w = blockWidth(items.at(isInput ? k : n - 1 - k), known, sampleRate);
-        along += qMax(1, w) + px(15);
-    }
-    return qMax(drawn, qMin(n, k + 1));
+    // How many blocks from the fixed end it takes to cover reach. Outputs: the block nearest the
+    // fixed end is the chain's last.
+    const auto cover = [&](int reach) {
+        int along = 0;
+        int k = 0;
+        for (; k < n && along < reach; ++k)
+            along += qMax(1, blockWidth(items.at(isInput ? k : n - 1 - k), known, sampleRate)) + px(15);
+        return qMin(n, k + 1);
+    };
+    // A chain that fits in one view (the usual ones) is made whole wherever its row is; only a
+    // longer one waits for its part of the row to come into view.
+    const int oneView = cover(view);
+    if (oneView >= n || m_chainGeometryStale)
+        return qMax(drawn, oneView); // columns not laid out yet: one view from the fixed end
+    if (x + strip->width() <= left || x >= left + view)
+        return drawn;
+    const int toFarEdge = isInput ? left + view - x : x + strip->width() - left;
+    return qMax(drawn, cover(toFarEdge - qMax(0, strip->chainOffset())));
 }
 
 void DspDiagramForm::holdChainTail(bool isInput, int r, const CBaseChannel *channel, int drawn)
 {
-    QList<QList<QSpacerItem *>> &tails = isInput ? m_inputTails : m_outputTails;
-    while (tails.size() <= r)
-        tails.append(QList<QSpacerItem *>());
+    // Spacers never take a share of spare width, so one spacer holds the place of every block not
+    // made (with its gap) as well as a spacer per block did.
+    QSpacerItem *tail = (isInput ? m_inputTails : m_outputTails).at(r);
+    const int n = channel ? channel->itemCount() : 0;
+    int width = 0;
+    if (drawn < n) {
+        QStringList a;
+        QStringList b;
+        QString model;
+        int sampleRate = 0;
+        const bool known = readNames(isInput, &a, &b, &model, &sampleRate);
+        const QList<CBaseItem *> items = channel->getItems();
+        for (int k = drawn; k < n; ++k)
+            width += px(15) + qMax(0, blockWidth(items.at(isInput ? k : n - 1 - k), known, sampleRate));
+    }
+    if (tail->sizeHint().width() == width)
+        return;
+    tail->changeSize(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     DiagramStripBase *strip = isInput ? static_cast<DiagramStripBase *>(inputForms.at(r))
                                       : static_cast<DiagramStripBase *>(outputForms.at(r));
-    QBoxLayout *layout = strip->rowLayout();
-    const int n = channel ? channel->itemCount() : 0;
-    QList<QSpacerItem *> &tail = tails[r];
-    const int wanted = drawn < n ? 2 * (n - drawn) : 0;
-    if (tail.isEmpty() && wanted == 0)
-        return;
-    QStringList a;
-    QStringList b;
-    QString model;
-    int sampleRate = 0;
-    const bool known = readNames(isInput, &a, &b, &model, &sampleRate);
-    // Each block not made: its line (or "+" in custom mode), then its button, which may grow as a
-    // button does.
-    const int at = (isInput ? 3 : 4) + 3 * (isInput ? inputBlockBts : outputBlockBts).at(r).size();
-    while (tail.size() > wanted) {
-        QSpacerItem *spacer = tail.takeLast();
-        layout->removeItem(spacer);
-        delete spacer;
-    }
-    while (tail.size() < wanted) {
-        auto *spacer = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
-        layout->insertItem(at + tail.size(), spacer);
-        tail.append(spacer);
-    }
-    const QList<CBaseItem *> items = channel ? channel->getItems() : QList<CBaseItem *>();
-    for (int k = drawn; k < n; ++k) {
-        const int w = qMax(0, blockWidth(items.at(isInput ? k : n - 1 - k), known, sampleRate));
-        tail.at(2 * (k - drawn))->changeSize(px(15), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
-        tail.at(2 * (k - drawn) + 1)->changeSize(w, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
-    }
-    layout->invalidate();
+    strip->rowLayout()->invalidate();
 }
 
 void DspDiagramForm::growChainsToView()
 {
+    if (m_deferBlocks)
+        return;
     m_chainGeometryStale = false;
     if (!m_dspData || !isUiInited)
         return;
-    bool growIn = false;
-    bool growOut = false;
-    for (int r = 0; r < inputForms.size() && !growIn; ++r) {
-        const CInputChannel *channel = inputs.value(m_idStart + r);
-        growIn = channel && !inputForms.at(r)->isHidden() &&
-                 blocksToDraw(true, r, channel) > inputBlockBts.at(r).size();
+    // Only the rows that need more blocks are drawn again.
+    const int first = verticalScrollBar->isHidden() ? 0 : verticalScrollBar->value();
+    for (int r = 0; r < inputForms.size(); ++r) {
+        const CInputChannel *channel = inputs.value(first + r);
+        if (channel && !inputForms.at(r)->isHidden() &&
+            blocksToDraw(true, r, channel) > inputBlockBts.at(r).size())
+            drawChain(true, r, first + r, channel);
     }
-    for (int r = 0; r < outputForms.size() && !growOut; ++r) {
-        const COutputChannel *channel = outputs.value(m_idStart + r);
-        growOut = channel && !outputForms.at(r)->isHidden() &&
-                  blocksToDraw(false, r, channel) > outputBlockBts.at(r).size();
+    for (int r = 0; r < outputForms.size(); ++r) {
+        const COutputChannel *channel = outputs.value(first + r);
+        if (channel && !outputForms.at(r)->isHidden() &&
+            blocksToDraw(false, r, channel) > outputBlockBts.at(r).size())
+            drawChain(false, r, first + r, channel);
     }
-    if (growIn)
-        refreshInput();
-    if (growOut)
-        refreshOutput();
+}
+
+bool DspDiagramForm::settleColumns()
+{
+    QWidget *contents = scrollArea->widget();
+    if (!contents->isVisible())
+        return false;
+    // The contents learn the columns' widths, the scroll area sizes them, then each level places
+    // the one below it; the posted layout requests find nothing left to do.
+    totalWidget->updateGeometry();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(scrollArea, &request);
+    for (QWidget *w : {contents, totalWidget, input_widget, output_widget}) {
+        if (QLayout *layout = w->layout())
+            layout->activate();
+    }
+    return true;
 }
 
 int DspDiagramForm::getMinInputWidth()

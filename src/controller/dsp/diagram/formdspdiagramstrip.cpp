@@ -1,6 +1,7 @@
 #include "dsp/diagram/formdspdiagramstrip.h"
 
 #include "app/appglobals.h"
+#include "dsp/diagram/core/diagramlayout.h"
 #include "shell/messagedialogs.h"
 
 #include <QEvent>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -64,7 +66,44 @@ QPushButton *button(QWidget *parent, const char *name, const char *text)
     return b;
 }
 
+// Every widget of the row: the background and no border, then the blocks' rules.
+const char kRowRule[] = "* {background-color: rgba(33,34,39,1);\nborder:none;}";
+
 } // namespace
+
+ChainGap::ChainGap()
+    : QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum)
+{}
+
+void ChainGap::setGeometry(const QRect &rect)
+{
+    QSpacerItem::setGeometry(rect);
+    placeAdd();
+}
+
+bool ChainGap::setWidth(int w)
+{
+    if (sizeHint().width() == w)
+        return false;
+    changeSize(w, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    return true;
+}
+
+void ChainGap::setAddButton(QPushButton *add)
+{
+    m_add = add;
+    placeAdd();
+}
+
+void ChainGap::placeAdd()
+{
+    // Centred in the gap, as a layout centres a fixed-size widget.
+    if (!m_add)
+        return;
+    const QRect r = geometry();
+    const QSize s = m_add->size();
+    m_add->move(r.x() + (r.width() - s.width()) / 2, r.y() + (r.height() - s.height()) / 2);
+}
 
 DiagramStripBase::DiagramStripBase(bool isInput, QWidget *parent)
     : QWidget(parent)
@@ -153,8 +192,12 @@ void DiagramStripBase::buildCommon()
     widget->setFixedHeight(px(20));
 
     auto *upper = new QWidget(this);
+    m_upper = upper;
     upper->setObjectName(QStringLiteral("horizontalWidget"));
-    upper->setStyleSheet(QStringLiteral("background-color: rgba(33,34,39,1);\nborder:none;"));
+    // Set before any child is polished: a sheet read once is kept until the row is polished.
+    m_chainRules = chainRules();
+    upper->setStyleSheet(QLatin1String(kRowRule) + m_chainRules);
+    upper->installEventFilter(this);
     m_row = new QHBoxLayout(upper);
     m_row->setSpacing(0);
     m_row->setContentsMargins(0, 0, 0, 0);
@@ -239,8 +282,78 @@ bool DiagramStripBase::kindEditable() const
     return !(m_isInput && (kind == QLatin1String("AEC") || kind == QLatin1String("AutoMixer")));
 }
 
+// The blocks' looks, one rule per kind and one for a bypassed block, for the rows' style sheets.
+const QString &DiagramStripBase::chainRules()
+{
+    static double scale = -1.0;
+    static QString rules;
+    if (scale != newAdjScale) {
+        scale = newAdjScale;
+        rules.clear();
+        const auto rule = [](const QString &kind, const QString &look, bool bypass) {
+            QString r = DiagramNames::blockStyle(kind, bypass, newAdjScale);
+            const QString type = QStringLiteral("QPushButton");
+            if (r.startsWith(type))
+                r.insert(type.size(), QStringLiteral("[blockLook=\"%1\"]").arg(look));
+            return r;
+        };
+        for (const char *kind : {"NOISEGATE", "EQ", "HPF", "LPF", "DELAY", "FBE", "COMPRESS", "LIMIT", "FIR",
+                                 "SIGNALGEN", "EXPAND", "CHAEC", "DUCKER"})
+            rules += rule(QLatin1String(kind), QLatin1String(kind), false);
+        rules += rule(QStringLiteral("LIMIT"), QStringLiteral("bypass"), true);
+    }
+    return rules;
+}
+
+void DiagramStripBase::setChainRules(const QString &rules)
+{
+    if (rules == m_chainRules)
+        return;
+    m_chainRules = rules;
+    m_upper->setStyleSheet(QLatin1String(kRowRule) + rules);
+}
+
+int DiagramStripBase::chainOffset() const
+{
+    if (m_isInput)
+        return name_le->mapTo(this, QPoint(name_le->width(), 0)).x();
+    return width() - fix_widget->mapTo(this, QPoint(0, 0)).x();
+}
+
+void DiagramStripBase::setChainLine(QWidget *lastBlock, bool shown)
+{
+    shown = shown && lastBlock;
+    if (m_lineEnd == lastBlock && m_lineShown == shown)
+        return;
+    m_lineEnd = lastBlock;
+    m_lineShown = shown;
+    m_upper->update();
+}
+
+// Between blocks the chain is one line (a widget per gap cost as much as a block): drawn under
+// the blocks, which cover it, from the strip's fixed end to the far side of the last block.
+void DiagramStripBase::paintChainLine()
+{
+    if (!m_lineShown || !m_lineEnd || m_lineEnd->isHidden())
+        return;
+    const QWidget *anchor = m_isInput ? static_cast<QWidget *>(name_le) : fix_widget;
+    const QRect a = anchor->geometry();
+    const QRect e = m_lineEnd->geometry();
+    const int from = e.left() > a.left() ? a.right() + 1 : e.left();
+    const int to = e.left() > a.left() ? e.right() + 1 : a.left();
+    if (to <= from)
+        return;
+    QPainter p(m_upper);
+    p.fillRect(QRect(from, (m_upper->height() - 1) / 2, to - from, 1), QColor(0x55, 0x55, 0x55));
+}
+
 bool DiagramStripBase::eventFilter(QObject *watched, QEvent *e)
 {
+    if (watched == m_upper) {
+        if (e->type() == QEvent::Paint)
+            paintChainLine();
+        return false;
+    }
     if (watched != name_le)
         return QWidget::eventFilter(watched, e);
     switch (e->type()) {
@@ -295,6 +408,9 @@ void DiagramStripBase::on_link_bt_clicked()
 
 void DiagramStripBase::setLinked(bool linked)
 {
+    // A sheet set again is read and its pictures loaded again: every redraw asks.
+    if (linked == isLinked && !link_bt->styleSheet().isEmpty())
+        return;
     isLinked = linked;
     if (linked) {
         link_bt->setFixedSize(px(20), px(20));
@@ -377,13 +493,19 @@ void FormDspDiagramInput::showNodeButtons(bool visible, const QString &text, boo
     for (QWidget *w : {static_cast<QWidget *>(agc_bt), static_cast<QWidget *>(ans_bt),
                        static_cast<QWidget *>(label_3), static_cast<QWidget *>(label_4)})
         w->setVisible(withAgcAns);
+    const auto restyle = [&style](QPushButton *b) {
+        if (b->styleSheet() != style)
+            b->setStyleSheet(style);
+    };
     if (withAgcAns) {
-        agc_bt->setStyleSheet(style);
-        ans_bt->setStyleSheet(style);
+        restyle(agc_bt);
+        restyle(ans_bt);
     }
-    ctrl_bt->setText(text);
-    ctrl_bt->setStyleSheet(style);
-    ctrl_bt->resize(ctrl_bt->sizeHint());
+    if (ctrl_bt->text() != text)
+        ctrl_bt->setText(text);
+    restyle(ctrl_bt);
+    if (visible)
+        ctrl_bt->resize(ctrl_bt->sizeHint());
 }
 
 int FormDspDiagramInput::ctrlWidgetWidth()

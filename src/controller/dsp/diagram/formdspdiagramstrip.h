@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+#include <QSpacerItem>
 #include <QWidget>
 
 class QBoxLayout;
@@ -11,6 +13,24 @@ class QPushButton;
 
 // The diagram's pictures (lamps, "+", link) from the library's resources.
 void initDiagramResources();
+
+// The room before one block of a chain: the row draws the chain's line across it, and in the
+// custom editor it holds the block's "+", made when the editor first needs it. Like a spacer it
+// never takes a share of spare width.
+class ChainGap : public QSpacerItem
+{
+public:
+    ChainGap();
+    void setGeometry(const QRect &rect) override;
+    // False when the width is already w; the caller invalidates the layout otherwise.
+    bool setWidth(int w);
+    QPushButton *addButton() const { return m_add; }
+    void setAddButton(QPushButton *add);
+
+private:
+    void placeAdd();
+    QPointer<QPushButton> m_add;
+};
 
 // What the input and output strips share: the named widgets the page fills, the name check and
 // the link question.
@@ -38,6 +58,19 @@ public:
     bool linked() const { return isLinked; }
     // The upper row, into which the page puts block buttons.
     QBoxLayout *rowLayout() const;
+    QWidget *rowWidget() const { return m_upper; }
+    // How far the chain starts from the strip's fixed end (left for inputs, right for outputs).
+    int chainOffset() const;
+    // Where the first block goes in the row's layout.
+    int chainStart() const { return m_isInput ? 3 : 4; }
+    // Rules for the blocks' looks (property "blockLook"), kept in the row's style sheet so that
+    // the sheet is read once per row and not once per block.
+    void setChainRules(const QString &rules);
+    // The rules for the present scale.
+    static const QString &chainRules();
+    // The chain's line runs from the strip's fixed end to the far side of lastBlock (none when
+    // null or not shown: the custom editor's "+" sit in the gaps then).
+    void setChainLine(QWidget *lastBlock, bool shown);
     int minStripWidth();
     int signalWidgetWidth() const;
     int bottomBarHeight() const;
@@ -65,6 +98,11 @@ protected:
     const bool m_isInput;
     bool isLinked = false;
     QHBoxLayout *m_row = nullptr;
+    QWidget *m_upper = nullptr;
+    QPointer<QWidget> m_lineEnd;
+    bool m_lineShown = false;
+    QString m_chainRules;
+    void paintChainLine();
     QFrame *Line_3 = nullptr;
     QFrame *Line = nullptr;
 };
