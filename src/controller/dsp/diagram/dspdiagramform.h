@@ -103,6 +103,8 @@ public:
 
 public slots:
     void refreshUI(CDeviceDspData *dspData);
+    // Makes and styles the rows, which do not depend on the configuration, ahead of its answer.
+    void prepareRows();
     void handleMessage(QString msg);
     void handleGetVolumeTimeout();
     void slot_sendUdpToUartMsg(QString msg);

@@ -88,6 +88,21 @@ bool DspDiagramForm::readNames(bool isInput, QStringList *analog, QStringList *n
     return true;
 }
 
+void DspDiagramForm::prepareRows()
+{
+    bool known = false;
+    modelText(&known);
+    if (isUiInited || !known)
+        return;
+    initUi();
+    isUiInited = true;
+    // Styled now, hidden: the first configuration then only fills them.
+    for (QWidget *row : inputForms)
+        row->ensurePolished();
+    for (QWidget *row : outputForms)
+        row->ensurePolished();
+}
+
 void DspDiagramForm::initInputRows()
 {
     for (int r = 0; r < showInNum; ++r)

@@ -705,6 +705,9 @@ void DevDspDialog::onVersionReply(const QJsonObject &reply)
     DspDeviceInfo *info = m_dspData->deviceInfo();
     DspReplies::applyVersion(reply, info);
     sendTcpRequest(DspRequests::getConfig());
+    // While the device answers (a long configuration is then read on the pool), the diagram
+    // makes its rows.
+    QMetaObject::invokeMethod(m_form.pg_diagram, &DspDiagramForm::prepareRows, Qt::QueuedConnection);
     m_dspData->setUsbChInNum(info->chNumIn - m_dspData->getI2sChInNum() - m_dspData->getNetChInNum());
     m_dspData->setUsbChOutNum(info->chNumOut - m_dspData->getI2sChOutNum() - m_dspData->getNetChOutNum());
 }
