@@ -64,6 +64,30 @@ private:
 
 const char kLook[] = "blockLook";
 
+// A block button whose size hint is shared by every block of the same label and look: a long
+// chain makes hundreds of them at once, and each would lay its text out again.
+class BlockButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override
+    {
+        static QHash<QString, QSize> hints;
+        static double scale = -1.0;
+        if (scale != newAdjScale) {
+            scale = newAdjScale;
+            hints.clear();
+        }
+        const QString key = text() + QLatin1Char('\n') + property(kLook).toString() + QLatin1Char('\n') +
+                            font().key();
+        auto hint = hints.constFind(key);
+        if (hint == hints.constEnd())
+            hint = hints.insert(key, QPushButton::sizeHint());
+        return *hint;
+    }
+};
+
 } // namespace
 
 bool DspDiagramForm::readNames(bool isInput, QStringList *analog, QStringList *network, QString *model,
@@ -399,7 +423,7 @@ QPushButton *DspDiagramForm::makeBlockButton(DiagramStripBase *strip)
         font = QFont(QStringLiteral("微软雅黑"));
         font.setPointSize(qMax(1, int(11 * newAdjFontScale)));
     }
-    auto *button = new QPushButton(strip->rowWidget());
+    auto *button = new BlockButton(strip->rowWidget());
     button->setFixedHeight(px(35));
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(font);
