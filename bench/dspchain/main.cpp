@@ -2,7 +2,8 @@
 // chain the reader takes, its "getConfig" answer accepted by the window (read, then drawn by the
 // diagram and the pages) and the posted layout work done. Prints the GUI thread's CPU time over
 // the first load (the widgets are made then) and over reloads, the event loop's longest stall and
-// the time from answer to drawing; apart from them the opening of the window before any answer.
+// the time from answer to drawing; apart from them the opening of the window and its handling of
+// the version answer (the diagram makes its rows then).
 // Target: the GUI thread under 100 ms per load.
 //
 // bench_dspchain [blocks per chain, default the reader's bound] [runs, default 5]
@@ -127,6 +128,11 @@ int main(int argc, char **argv)
     w.initOnlineUi(rec.devId);
     w.show();
     QCoreApplication::processEvents();
+    std::printf("window opened (not part of a load): %.1f ms (cpu %.1f ms)\n", double(opening.nsecsElapsed()) / 1e6,
+                cpuMs() - openCpu);
+    QElapsedTimer versionClock;
+    versionClock.start();
+    const double versionCpu = cpuMs();
     const QJsonObject version{{"chNumIn", QString::number(kChannels)},
                               {"chNumOut", QString::number(kChannels)},
                               {"devId", rec.devId},
@@ -139,8 +145,9 @@ int main(int argc, char **argv)
                               {"version", rec.version}};
     w.handleDeviceMsg(QString::fromUtf8(QJsonDocument(version).toJson(QJsonDocument::Compact)));
     QCoreApplication::processEvents();
-    std::printf("window opened, before any answer (not part of a load): %.1f ms (cpu %.1f ms)\n",
-                double(opening.nsecsElapsed()) / 1e6, cpuMs() - openCpu);
+    // The diagram makes its rows then, while the configuration is asked for.
+    std::printf("version answered, rows made (not part of a load): %.1f ms (cpu %.1f ms)\n",
+                double(versionClock.nsecsElapsed()) / 1e6, cpuMs() - versionCpu);
 
     const QString answer = configAnswer(blocks, firstInputOnly);
     std::printf("%d x %d device, %d limiters on %s, answer of %.1f MB\n", kChannels, kChannels, blocks,
