@@ -20,6 +20,7 @@
 #include "dsp/window/devdspdialog.h"
 #include "pvo_lib/libhooks.h"
 
+#include "../common/dspbenchdevice.h"
 #include "../common/offscreenargs.h"
 
 #include <QApplication>
@@ -104,22 +105,7 @@ int main(int argc, char **argv)
         return length;
     });
     g_workMode = 0;
-    s_dev_detail rec;
-    rec.devId = QString::fromLatin1(kDevId);
-    rec.ip = QHostAddress(QStringLiteral("192.0.2.10")).toIPv4Address();
-    rec.model = QStringLiteral("kvr208");
-    // A model reached at a second address the registry does not know: the window opens no link,
-    // the answers are handed to it here.
-    rec.devModel = QStringLiteral("kvr0808p");
-    rec.version = QStringLiteral("3.1.10");
-    rec.sampleRate = 48000;
-    for (int i = 0; i < kChannels / 2; ++i) {
-        rec.phyRxChNameList << QStringLiteral("mic%1").arg(i + 1);
-        rec.phyTxChNameList << QStringLiteral("line%1").arg(i + 1);
-        rec.rxChNameList << QStringLiteral("net-in%1").arg(i + 1);
-        rec.txChNameList << QStringLiteral("net-out%1").arg(i + 1);
-    }
-    g_deviceRegistry->insertDevDetail(rec);
+    const s_dev_detail rec = addDspBenchDevice(kDevId, kChannels);
 
     QElapsedTimer opening;
     opening.start();
@@ -133,17 +119,8 @@ int main(int argc, char **argv)
     QElapsedTimer versionClock;
     versionClock.start();
     const double versionCpu = cpuMs();
-    const QJsonObject version{{"chNumIn", QString::number(kChannels)},
-                              {"chNumOut", QString::number(kChannels)},
-                              {"devId", rec.devId},
-                              {"dspVer", "1.0"},
-                              {"funcList", "fir,automix,rtc"},
-                              {"model", "kvr208"},
-                              {"ops", "getVersion"},
-                              {"result", "succ"},
-                              {"uiTag", "dspUiTag"},
-                              {"version", rec.version}};
-    w.handleDeviceMsg(QString::fromUtf8(QJsonDocument(version).toJson(QJsonDocument::Compact)));
+    const QString versionText = dspBenchVersionAnswer(rec, kChannels);
+    w.handleDeviceMsg(versionText);
     QCoreApplication::processEvents();
     // The diagram makes its rows then, while the configuration is asked for.
     std::printf("version answered, rows made (not part of a load): %.1f ms (cpu %.1f ms)\n",

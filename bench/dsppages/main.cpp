@@ -16,6 +16,7 @@
 #include "dsp/window/devdspdialog.h"
 #include "pvo_lib/libhooks.h"
 
+#include "../common/dspbenchdevice.h"
 #include "../common/offscreenargs.h"
 
 #include <QApplication>
@@ -86,32 +87,8 @@ int main(int argc, char **argv)
     // Nothing leaves the process.
     setSendUdpHook([](const char *, int length, uint32_t, uint16_t) { return length; });
     g_workMode = 0;
-    s_dev_detail rec;
-    rec.devId = QString::fromLatin1(kDevId);
-    rec.ip = QHostAddress(QStringLiteral("192.0.2.10")).toIPv4Address();
-    rec.model = QStringLiteral("kvr208");
-    // Reached at a second address the registry does not know: no link, the answers come from here.
-    rec.devModel = QStringLiteral("kvr0808p");
-    rec.version = QStringLiteral("3.1.10");
-    rec.sampleRate = 48000;
-    for (int i = 0; i < kChannels / 2; ++i) {
-        rec.phyRxChNameList << QStringLiteral("mic%1").arg(i + 1);
-        rec.phyTxChNameList << QStringLiteral("line%1").arg(i + 1);
-        rec.rxChNameList << QStringLiteral("net-in%1").arg(i + 1);
-        rec.txChNameList << QStringLiteral("net-out%1").arg(i + 1);
-    }
-    g_deviceRegistry->insertDevDetail(rec);
-    const QJsonObject version{{"chNumIn", QString::number(kChannels)},
-                              {"chNumOut", QString::number(kChannels)},
-                              {"devId", rec.devId},
-                              {"dspVer", "1.0"},
-                              {"funcList", "fir,automix,rtc"},
-                              {"model", "kvr208"},
-                              {"ops", "getVersion"},
-                              {"result", "succ"},
-                              {"uiTag", "dspUiTag"},
-                              {"version", rec.version}};
-    const QString versionText = QString::fromUtf8(QJsonDocument(version).toJson(QJsonDocument::Compact));
+    const s_dev_detail rec = addDspBenchDevice(kDevId, kChannels);
+    const QString versionText = dspBenchVersionAnswer(rec, kChannels);
     const QString answer = configAnswer();
 
     const std::vector<std::string> order = {"first load, whole window",
@@ -130,6 +107,7 @@ int main(int argc, char **argv)
         w.show();
         QCoreApplication::processEvents();
         w.handleDeviceMsg(versionText);
+        QCoreApplication::processEvents(); // the diagram makes its rows while the answer is awaited
         ms[order[0]].push_back(timed(&w, [&] { w.handle_recvTcpMsg(answer); }));
         Channel *channel = w.form().pg_channelvoice;
         DspMatrixForm *matrix = w.form().pg_matrix;

@@ -546,16 +546,7 @@ private slots:
         DevDspDialog w(nullptr, QStringLiteral("P2"));
         w.initOnlineUi(QStringLiteral("P2"));
         w.show();
-        w.handleDeviceMsg(reply({{"chNumIn", "6"},
-                                 {"chNumOut", "6"},
-                                 {"devId", "P2"},
-                                 {"dspVer", "1.0"},
-                                 {"funcList", "fir,automix,rtc"},
-                                 {"model", "kvr208"},
-                                 {"ops", "getVersion"},
-                                 {"result", "succ"},
-                                 {"uiTag", "dspUiTag"},
-                                 {"version", "3.1.10"}}));
+        w.handleDeviceMsg(versionReply(QStringLiteral("P2")));
         const auto answer = [](float gain, int routedInput) {
             CDeviceDspData data;
             data.deviceInfo()->chNumIn = 6;

@@ -193,6 +193,8 @@ private:
     QString modelText(bool *known) const;
     bool readNames(bool isInput, QStringList *analog, QStringList *network, QString *model,
                    int *sampleRate) const;
+    // The device's sample rate alone (delay blocks' widths need it); false when it is unknown.
+    bool readSampleRate(bool isInput, int *sampleRate) const;
     bool online() const;
     // Microphone (dspdiagrammic.cpp): a new configuration starts the read chain again.
     void startMicChain(CDeviceDspData *data);

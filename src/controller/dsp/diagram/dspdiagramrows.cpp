@@ -90,6 +90,14 @@ public:
 
 } // namespace
 
+bool DspDiagramForm::readSampleRate(bool isInput, int *sampleRate) const
+{
+    QStringList analog;
+    QStringList network;
+    QString model;
+    return readNames(isInput, &analog, &network, &model, sampleRate);
+}
+
 bool DspDiagramForm::readNames(bool isInput, QStringList *analog, QStringList *network, QString *model,
                                int *sampleRate) const
 {
@@ -683,12 +691,8 @@ bool DspDiagramForm::refreshBlockData(bool isInput, int row, int chIndex)
         CBaseItem *item = items.at(DiagramNames::buttonForBlock(isInput, n, at));
         float seconds = 0.0f;
         if (item->getType() == CBaseItem::Delay) {
-            if (known < 0) {
-                QStringList a;
-                QStringList b;
-                QString model;
-                known = readNames(isInput, &a, &b, &model, &sampleRate) ? 1 : 0;
-            }
+            if (known < 0)
+                known = readSampleRate(isInput, &sampleRate) ? 1 : 0;
             if (known == 0)
                 return false;
             seconds = sampleRate > 0 ? float(item->paramInt2()) / float(sampleRate) : 0.0f;

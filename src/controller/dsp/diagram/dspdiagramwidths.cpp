@@ -107,11 +107,8 @@ void DspDiagramForm::checkMeasures()
 
 int DspDiagramForm::chainWidth(const CBaseChannel *channel, bool *ok)
 {
-    QStringList a;
-    QStringList b;
-    QString model;
     int sampleRate = 0;
-    const bool known = readNames(channel->isInput(), &a, &b, &model, &sampleRate);
+    const bool known = readSampleRate(channel->isInput(), &sampleRate);
     checkMeasures();
     int total = 0;
     for (CBaseItem *item : channel->getItems()) {
@@ -142,11 +139,8 @@ int DspDiagramForm::blocksToDraw(bool isInput, int r, const CBaseChannel *channe
     const int left = scrollArea->horizontalScrollBar()->value();
     const int view = qMax(scrollArea->viewport()->width(), width());
     const int x = strip->mapTo(contents, QPoint(0, 0)).x();
-    QStringList a;
-    QStringList b;
-    QString model;
     int sampleRate = 0;
-    const bool known = readNames(isInput, &a, &b, &model, &sampleRate);
+    const bool known = readSampleRate(isInput, &sampleRate);
     const QList<CBaseItem *> items = channel->getItems();
     // How many blocks from the fixed end it takes to cover reach. Outputs: the block nearest the
     // fixed end is the chain's last.
@@ -176,11 +170,8 @@ void DspDiagramForm::holdChainTail(bool isInput, int r, const CBaseChannel *chan
     const int n = channel ? channel->itemCount() : 0;
     int width = 0;
     if (drawn < n) {
-        QStringList a;
-        QStringList b;
-        QString model;
         int sampleRate = 0;
-        const bool known = readNames(isInput, &a, &b, &model, &sampleRate);
+        const bool known = readSampleRate(isInput, &sampleRate);
         const QList<CBaseItem *> items = channel->getItems();
         for (int k = drawn; k < n; ++k)
             width += px(15) + qMax(0, blockWidth(items.at(isInput ? k : n - 1 - k), known, sampleRate));
