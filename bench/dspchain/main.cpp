@@ -22,6 +22,7 @@
 
 #include "../common/dspbenchdevice.h"
 #include "../common/offscreenargs.h"
+#include "../common/stallwatch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -151,24 +152,16 @@ int main(int argc, char **argv)
         accepted = true;
         waiting.quit();
     });
-    QElapsedTimer gap;
-    qint64 longest = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, gap.nsecsElapsed());
-        gap.restart();
-    });
-    tick.start(5);
+    StallWatch stalls;
     std::vector<double> cpu;
     std::vector<double> stall;
     std::vector<double> wall;
     for (int run = 0; run < runs + 1; ++run) {
         QCoreApplication::processEvents();
         accepted = false;
-        longest = 0;
         QElapsedTimer clock;
         clock.start();
-        gap.start();
+        stalls.start();
         const double cpu0 = cpuMs();
         w.handle_recvTcpMsg(answer);
         // Sleeps while the pool reads (processEvents with a time limit would spin).
@@ -180,9 +173,8 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         w.grab();
         const double used = cpuMs() - cpu0;
-        longest = std::max(longest, gap.nsecsElapsed());
         const double w1 = double(clock.nsecsElapsed()) / 1e6;
-        const double s1 = double(longest) / 1e6;
+        const double s1 = double(stalls.longest()) / 1e6;
         if (!accepted) {
             std::printf("the configuration was not accepted\n");
             return 1;

@@ -19,6 +19,7 @@
 #include "pvo_lib/libhooks.h"
 
 #include "../common/offscreenargs.h"
+#include "../common/stallwatch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -132,24 +133,16 @@ int benchClear(int size, int limitS)
                          finished = true;
                          ok = result;
                      });
-    // The event loop's longest gap, seen by a 5 ms timer.
-    QElapsedTimer gap;
-    qint64 longest = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, gap.nsecsElapsed());
-        gap.restart();
-    });
+    StallWatch stalls;
     QElapsedTimer clock;
     clock.start();
     page.clearButton()->click();
     const qint64 click = clock.nsecsElapsed();
-    tick.start(5);
-    gap.start();
+    stalls.start();
     while (!finished && clock.elapsed() < qint64(limitS) * 1000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const qint64 end = clock.nsecsElapsed();
-    longest = std::max(longest, gap.nsecsElapsed());
+    const qint64 longest = stalls.longest();
     const long after = peakKb();
 
     std::printf("clear all routes, %d x %d matrix (%lld crosspoints routed), silent device\n", size, size,
