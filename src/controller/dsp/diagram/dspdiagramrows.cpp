@@ -432,6 +432,8 @@ QPushButton *DspDiagramForm::makeBlockButton(DiagramStripBase *strip)
         font.setPointSize(qMax(1, int(11 * newAdjFontScale)));
     }
     auto *button = new BlockButton(strip->rowWidget());
+    // No icon: a set icon size spares every layout and paint asking the style sheet for one.
+    button->setIconSize(QSize(16, 16));
     button->setFixedHeight(px(35));
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(font);
