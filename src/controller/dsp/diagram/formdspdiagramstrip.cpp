@@ -61,6 +61,8 @@ QPushButton *button(QWidget *parent, const char *name, const char *text)
 {
     auto *b = new QPushButton(QString::fromUtf8(text), parent);
     b->setObjectName(QLatin1String(name));
+    // No icon: a set icon size spares every layout and paint asking the style sheet for one.
+    b->setIconSize(QSize(16, 16));
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
@@ -129,6 +131,7 @@ void DiagramStripBase::buildCommon()
     group_label->setStyleSheet(QStringLiteral("color:white;"));
     signal_bt = new QPushButton(signalWidget);
     signal_bt->setObjectName(QStringLiteral("signal_bt"));
+    signal_bt->setIconSize(QSize(16, 16)); // drawn by its style sheet's image, no icon
     signal_bt->setFocusPolicy(Qt::NoFocus);
     signal_bt->setStyleSheet(
         QStringLiteral("image: url(:/pic/grey.png);\nbackground-color:transparent;\nborder:none;"));
@@ -153,6 +156,7 @@ void DiagramStripBase::buildCommon()
     label = connector(this, "label", 15, 1);
     addButton = new QPushButton(this);
     addButton->setObjectName(QStringLiteral("addButton"));
+    addButton->setIconSize(QSize(16, 16)); // drawn by its style sheet's image, no icon
     addButton->setCursor(Qt::PointingHandCursor);
     addButton->setStyleSheet(
         QStringLiteral("background-color:transparent;\nimage: url(:/pic/add.png);\nborder:none;"));
@@ -184,6 +188,7 @@ void DiagramStripBase::buildCommon()
     line5->setFixedWidth(px(77));
     link_bt = new QPushButton(widget);
     link_bt->setObjectName(QStringLiteral("link_bt"));
+    link_bt->setIconSize(QSize(16, 16)); // drawn by its style sheet's image, no icon
     link_bt->setCursor(Qt::PointingHandCursor);
     link_bt->setFocusPolicy(Qt::StrongFocus);
     bl->addWidget(line5);
