@@ -93,6 +93,18 @@ long peakKb()
     return u.ru_maxrss;
 }
 
+// The benchmarks' device of the given model, on the test bed's first device address.
+s_dev_detail benchRecord(const QString &model)
+{
+    s_dev_detail rec;
+    rec.devId = QString::fromLatin1(kDevId);
+    rec.ip = QHostAddress(QStringLiteral("192.0.2.10")).toIPv4Address();
+    rec.model = model;
+    rec.devModel = model;
+    rec.version = QStringLiteral("3.1.10");
+    return rec;
+}
+
 int benchClear(int size, int limitS)
 {
     std::atomic<long> sent{0};
@@ -101,12 +113,7 @@ int benchClear(int size, int limitS)
         return length;
     });
     g_workMode = 0;
-    s_dev_detail rec;
-    rec.devId = QString::fromLatin1(kDevId);
-    rec.ip = QHostAddress(QStringLiteral("192.0.2.10")).toIPv4Address();
-    rec.model = QStringLiteral("q1024c0d");
-    rec.devModel = rec.model;
-    rec.version = QStringLiteral("3.1.10");
+    const s_dev_detail rec = benchRecord(QStringLiteral("q1024c0d"));
     g_deviceRegistry->insertDevDetail(rec);
 
     CDeviceDspData data;
@@ -179,12 +186,7 @@ int main(int argc, char **argv)
         return length;
     });
     g_workMode = 0;
-    s_dev_detail rec;
-    rec.devId = QString::fromLatin1(kDevId);
-    rec.ip = QHostAddress(QStringLiteral("192.0.2.10")).toIPv4Address();
-    rec.model = QStringLiteral("kvr208");
-    rec.devModel = rec.model;
-    rec.version = QStringLiteral("3.1.10");
+    s_dev_detail rec = benchRecord(QStringLiteral("kvr208"));
     for (int i = 0; i < 8; ++i) {
         rec.phyRxChNameList << QStringLiteral("mic%1").arg(i + 1);
         rec.phyTxChNameList << QStringLiteral("line%1").arg(i + 1);
