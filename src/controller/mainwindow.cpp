@@ -1174,7 +1174,7 @@ void MainWindow::slot_sendUdp(QString msg, QString devId)
 
 void MainWindow::slot_showTips(QString tips)
 {
-    showInformation(this, tips);
+    showReplyInformation(this, tips);
 }
 
 void MainWindow::slot_deviceTips(QString devId, int type, bool isShow, QString msg)

@@ -88,6 +88,25 @@ QList<QJsonObject> DevsimRun::entries(const QString &dir, const QString &devId) 
     return result;
 }
 
+bool DevsimRun::sendFrom(const QString &fromIp, quint16 port, const QByteArray &text, int count,
+                         int perSecond)
+{
+    QProcess sender;
+    sender.setProcessChannelMode(QProcess::ForwardedChannels);
+    sender.start(QStringLiteral("/usr/sbin/ip"),
+                 {QStringLiteral("netns"), QStringLiteral("exec"), qEnvironmentVariable("TL_NS_DEV"),
+                  QStringLiteral(TL_BEDSEND_PATH), fromIp, qEnvironmentVariable("TL_BED_CTRL_IP"),
+                  QString::number(port), QString::number(count), QString::number(perSecond),
+                  QString::fromUtf8(text)});
+    const int budgetMs = 10000 + count * 1000 / qMax(1, perSecond);
+    if (!waitFor([&sender] { return sender.state() == QProcess::NotRunning; }, budgetMs)) {
+        sender.kill();
+        sender.waitForFinished(3000);
+        return false;
+    }
+    return sender.exitStatus() == QProcess::NormalExit && sender.exitCode() == 0;
+}
+
 bool DevsimRun::waitFor(const std::function<bool()> &pred, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

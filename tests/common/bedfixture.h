@@ -28,6 +28,11 @@ public:
     // Entries of one direction ("in" or "out"), optionally only those of one device.
     QList<QJsonObject> entries(const QString &dir, const QString &devId = QString()) const;
 
+    // Sends text count times from the device address fromIp to the controller's port, perSecond
+    // datagrams a second, processing events meanwhile; false when the sender failed.
+    static bool sendFrom(const QString &fromIp, quint16 port, const QByteArray &text, int count = 1,
+                         int perSecond = 1000);
+
     // Waits, processing events, until pred() holds or timeoutMs passes.
     static bool waitFor(const std::function<bool()> &pred, int timeoutMs);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pendingreplies.h"
 #include "devicewindow/core/linklocaladdress.h"
 #include "devicewindow/devicewindowform.h"
 
@@ -179,6 +180,7 @@ private:
     ManageLock *m_lockDialog = nullptr;
     Device_t *m_offlineDev = nullptr;
     LinkLocalAddress m_linkLocal;
+    PendingReplies m_pending; // rate and packet-time changes whose reply restarts the device
     bool m_ipEditing = false; // the manual form is being edited
     int m_baseLoopLevel = 0;  // event-loop depth the window was made at; deeper means a question runs
 };

@@ -367,6 +367,7 @@ void DeviceWindow::on_samplerate_comb_activated(QString value)
         return;
     }
     m_sampleRateText = value;
+    m_pending.arm(QStringLiteral("setSampleRate"));
     sendRequest(DevSettingsRequests::setSampleRate(m_devId, value));
 }
 
@@ -449,6 +450,7 @@ void DeviceWindow::on_PacketTimeDiv_comb_activated(QString value)
         showCombo(ui.PacketTimeDiv_comb, m_lastPacketTimeText);
         return;
     }
+    m_pending.arm(QStringLiteral("setPacketTimeDiv"));
     sendRequest(DevSettingsRequests::setPacketTimeDiv(m_devId, m_packetTimeText));
 }
 
@@ -589,6 +591,14 @@ void DeviceWindow::handleMessage(QString reply)
     const QString reason = reasonToMessage(text(o, "reason"));
     const QString devId = text(o, "devId");
 
+    // These replies restart the device: only an answer to this window's own request counts.
+    if ((ops == QLatin1String("setSampleRate") || ops == QLatin1String("setPacketTimeDiv")) &&
+        (succ || fail) && !m_pending.take(ops)) {
+        qCWarning(lcDevWin).noquote()
+            << "DeviceWindow: reply to no request of ours dropped:" << ops << result;
+        return;
+    }
+
     if (ops == QLatin1String("setDevName")) {
         if (succ) {
             showResultToast(tr("设置成功"), true);
@@ -635,7 +645,7 @@ void DeviceWindow::handleMessage(QString reply)
             updateDevDetail(devId, [bytes](s_dev_detail &d) { d.sampleByteNum = bytes; });
             m_streamPage->updateDevRecord();
         } else {
-            showInformation(this, tr("Set succ, Virtual sound card needs to be manually restarted."));
+            showReplyInformation(this, tr("Set succ, Virtual sound card needs to be manually restarted."));
         }
     } else if (ops == QLatin1String("setDelayUs")) {
         const s_dev_detail record = getDevDetail(devId, "DeviceWindow::handleMessage", __LINE__);

@@ -235,6 +235,7 @@ void ManagePasswd::sendDspRequest()
     const s_dev_detail record = getDevDetail(m_devId, "ManagePasswd::sendDspRequest", __LINE__);
     if (record.devId.isEmpty())
         return;
+    m_pending.arm(QStringLiteral("dspSetLock"));
     send(makeDspSetLockRequest(m_oldEdit->text(), LockWords::dspWord(m_dspLock)), record.ip,
          LockWords::dspSetLockPort(record.model));
 }
@@ -259,6 +260,11 @@ void ManagePasswd::handleReply(const QString &reply)
     if (reply.contains(QLatin1String("dspUiTag"))) {
         if (ops != QLatin1String("setLock"))
             return;
+        // Its "succ" sends the device word: only the answer to our own DSP word counts.
+        if (!m_pending.take(QStringLiteral("dspSetLock"))) {
+            qCWarning(lcLock) << "ManagePasswd: DSP setLock reply to no request of ours dropped";
+            return;
+        }
         if (!succ) {
             emit signal_information(reasonToMessage(reason), false);
             return;

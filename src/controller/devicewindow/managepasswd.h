@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pendingreplies.h"
 #include "devicewindow/smalldialog.h"
 
 #include <QDialog>
@@ -87,5 +88,6 @@ private:
     int m_devLock = 0;
     int m_dspLock = 0;
     bool m_hasDsp = false;
+    PendingReplies m_pending; // the DSP lock word sent; its "succ" sends the device word
     bool m_accepted = false;
 };

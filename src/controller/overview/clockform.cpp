@@ -11,7 +11,7 @@
 #include "overview/core/overviewtexts.h"
 #include "overviewwidgets.h"
 #include "pvo_lib/DevManager.h"
-#include "shell/informationdialog.h"
+#include "shell/messagedialogs.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -242,9 +242,7 @@ void ClockForm::handleMessage(QString msg)
                         [value](s_dev_detail &d) { d.ptpPriority = value; });
         refreshData();
     } else if (result == QLatin1String("fail")) {
-        InformationDialog dialog(nullptr);
-        dialog.setText(tr("修改失败"));
-        dialog.exec();
+        showReplyInformation(this, tr("修改失败"));
     }
 }
 

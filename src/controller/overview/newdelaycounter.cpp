@@ -303,7 +303,7 @@ void NewDelayCounter::handleMessage(QString str)
         if (result == QLatin1String("succ"))
             showDelayStat(DelayStats::fromReply(o));
         else if (result == QLatin1String("fail"))
-            showInformation(this, tr("清除失败"));
+            showReplyInformation(this, tr("清除失败"));
     }
 }
 

@@ -1,7 +1,15 @@
 #include "messagedialogs.h"
 
+#include "core/replyboxledger.h"
 #include "shell/informationdialog.h"
 #include "shell/rebootdialog.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcReplyBoxes, "tl.replyboxes")
 
 void showInformation(QWidget *caller, const QString &text)
 {
@@ -18,4 +26,75 @@ bool showConfirmDialog(QWidget *caller, const QString &text)
     dialog.setText(text);
     dialog.exec();
     return dialog.isAccepted();
+}
+
+namespace {
+
+quintptr windowKey(QWidget *caller)
+{
+    return caller ? quintptr(caller->window()) : 0;
+}
+
+// Claims the ledger entry for (window, text); false for a repeat.
+bool claim(quintptr window, const QString &text)
+{
+    ReplyBoxLedger &ledger = ReplyBoxLedger::instance();
+    if (ledger.open(window, text))
+        return true;
+    // The count goes to the log when the box closes; a burst logs one line here.
+    if (ledger.repeats(window, text) == 1)
+        qCInfo(lcReplyBoxes).noquote() << "repeats of an open box dropped:" << text;
+    return false;
+}
+
+// Shows dialog modal without a loop of its own; the ledger entry ends with the dialog.
+void showModeless(QDialog *dialog, quintptr window, const QString &text)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    // Once only: by the time a closed box is destroyed, a new box may hold the same entry.
+    auto ended = std::make_shared<bool>(false);
+    const auto closed = [window, text, ended] {
+        if (*ended)
+            return;
+        *ended = true;
+        const int repeats = ReplyBoxLedger::instance().close(window, text);
+        if (repeats > 0)
+            qCInfo(lcReplyBoxes).noquote() << repeats << "repeats dropped while this box was open:" << text;
+    };
+    // Closed is enough: a repeat right after shows again. Destroyed covers a box never closed.
+    QObject::connect(dialog, &QDialog::finished, closed);
+    QObject::connect(dialog, &QObject::destroyed, closed);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+} // namespace
+
+void showReplyInformation(QWidget *caller, const QString &text)
+{
+    const quintptr window = windowKey(caller);
+    if (!claim(window, text))
+        return;
+    auto *dialog = new InformationDialog(nullptr);
+    dialog->setText(text);
+    showModeless(dialog, window, text);
+}
+
+bool askAfterReply(QWidget *caller, const QString &text, const std::function<void(bool)> &answered)
+{
+    const quintptr window = windowKey(caller);
+    if (!claim(window, text))
+        return false;
+    auto *dialog = new RebootDialog(nullptr);
+    dialog->setText(text);
+    const bool hasCaller = caller != nullptr;
+    QPointer<QWidget> alive(caller);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, hasCaller, alive, answered] {
+        if ((alive || !hasCaller) && answered)
+            answered(dialog->isAccepted());
+    });
+    showModeless(dialog, window, text);
+    return true;
 }

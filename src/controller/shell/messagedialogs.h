@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // Shows a message and waits until it is closed. The dialog has no parent; caller is not used.
@@ -9,3 +11,11 @@ void showInformation(QWidget *caller, const QString &text);
 
 // Asks a question and waits; true only when OK, Enter or Return closed the dialog.
 bool showConfirmDialog(QWidget *caller, const QString &text);
+
+// The same boxes when a device's reply opens them. They are modal but run no event loop of their
+// own, so a burst of replies cannot stack boxes inside each other; while caller's window shows a
+// box with the same text, a repeat is dropped (counted in the log when the box closes).
+void showReplyInformation(QWidget *caller, const QString &text);
+// answered(accepted) runs when the question closes, unless caller is gone by then. False for a
+// dropped repeat, which never calls it.
+bool askAfterReply(QWidget *caller, const QString &text, const std::function<void(bool)> &answered);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pendingreplies.h"
 #include "tools/core/gpiochain.h"
 #include "tools/core/opstable.h"
 
@@ -166,6 +167,7 @@ private:
     QStringList m_baseValues;
     GpioChain m_gpio;
     QString m_cfgText;
+    PendingReplies m_pending; // "setCfg" sent from here; its "succ" offers a restart
     TranslucentLock *m_translucentLock = nullptr;
     TransparentLock *m_transparentLock = nullptr;
     bool m_offline = false;

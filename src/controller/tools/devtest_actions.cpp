@@ -215,6 +215,7 @@ void devtest::sendSetCfgReq(const QString &cfg)
     const s_dev_detail record = getDevDetail(m_devId, "devtest::sendSetCfgReq", __LINE__);
     if (record.devId.isEmpty() || !DevModelLists::contains(10, record.model))
         return;
+    m_pending.arm(QStringLiteral("setCfg"));
     emit sendChangeData(MaintenanceRules::pageRequest("setCfg", m_devId, "cfg", cfg));
 }
 
@@ -289,11 +290,20 @@ void devtest::onGetCfg(const QJsonObject &o)
 
 void devtest::onSetCfg(const QJsonObject &o)
 {
+    // Its "succ" offers a restart: only the answer to this page's own request counts.
+    const QString ops = o.value(QLatin1String("ops")).toString();
+    if (!m_pending.take(ops)) {
+        qCWarning(lcDevtest).noquote() << "devtest: reply to no request of ours dropped:" << ops;
+        return;
+    }
     if (o.value(QLatin1String("result")).toString() != QLatin1String("succ")) {
         emit signal_info(tr("设置失败"), false);
-    } else if (showConfirmDialog(
-                   this, tr("Set successfully, effective after reboot, whether immediately reboot?"))) {
-        sendRebootReq();
+    } else {
+        askAfterReply(this, tr("Set successfully, effective after reboot, whether immediately reboot?"),
+                      [this](bool reboot) {
+                          if (reboot)
+                              sendRebootReq();
+                      });
     }
     sendGetCfgReq();
 }

@@ -425,11 +425,11 @@ void channelVoice::fetchFailed(const QString &prompt)
     // One prompt at a time: further failures while it is open only stop polling.
     if (m_promptOpen)
         return;
-    m_promptOpen = true;
-    const bool again = showConfirmDialog(this, prompt);
-    m_promptOpen = false;
-    if (again)
-        startLevelPolling();
+    m_promptOpen = askAfterReply(this, prompt, [this](bool again) {
+        m_promptOpen = false;
+        if (again)
+            startLevelPolling();
+    });
 }
 
 void channelVoice::getVolumeTimeOut()

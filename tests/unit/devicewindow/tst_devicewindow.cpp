@@ -357,6 +357,56 @@ private slots:
         QCOMPARE(requestsOf(sent, QStringLiteral("reboot")).size(), 1);
     }
 
+    // A "succ" that answers no change of this window restarts nothing and changes nothing; the
+    // answer to the user's own change restarts the device once, however often it arrives.
+    void restartOnlyAfterOwnChange_data()
+    {
+        QTest::addColumn<QString>("ops");
+        QTest::addColumn<QString>("combo");
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("sample rate") << "setSampleRate"
+                                     << "samplerate_comb"
+                                     << "96000";
+        QTest::newRow("packet time") << "setPacketTimeDiv"
+                                     << "PacketTimeDiv_comb"
+                                     << "0.25ms";
+    }
+
+    void restartOnlyAfterOwnChange()
+    {
+        QFETCH(QString, ops);
+        QFETCH(QString, combo);
+        QFETCH(QString, choice);
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"),
+                  {{QStringLiteral("pFrameNum"), QStringLiteral("48")}});
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        auto *box = dw.findChild<QComboBox *>(combo);
+        QVERIFY(box);
+        const QString shown = box->currentText();
+        const int rate = getDevDetail(kId).sampleRate;
+        const QString succ =
+            QStringLiteral("{\"devId\":\"SB-0101\",\"ops\":\"%1\",\"result\":\"succ\"}").arg(ops);
+        dw.recvBackData(succ);
+        dw.recvBackData(
+            QStringLiteral("{\"devId\":\"SB-0101\",\"ops\":\"%1\",\"result\":\"fail\",\"reason\":\"busy\"}")
+                .arg(ops));
+        QVERIFY(requestsOf(sent, QStringLiteral("reboot")).isEmpty());
+        QCOMPARE(box->currentText(), shown);
+        QCOMPARE(getDevDetail(kId).sampleRate, rate);
+
+        DialogAnswerer answerer;
+        QVERIFY(box->findText(choice) >= 0);
+        box->setCurrentIndex(box->findText(choice));
+        emit box->textActivated(choice);
+        QCOMPARE(answerer.questions.size(), 1);
+        QCOMPARE(requestsOf(sent, ops).size(), 1);
+        dw.recvBackData(succ);
+        dw.recvBackData(succ);
+        QCOMPARE(requestsOf(sent, QStringLiteral("reboot")).size(), 1);
+    }
+
     void failedRebootLeavesTheWindow()
     {
         addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});

@@ -252,6 +252,30 @@ private slots:
         QCOMPARE(d.devLock, 2);
     }
 
+    // A DSP word "succ" that answers no request of the dialog sends no device word, nor does a
+    // second copy of the answer to its own.
+    void strayDspAnswerSendsNoDeviceWord()
+    {
+        ManagePasswd dialog(m_host);
+        dialog.setDevId(kId);
+        dialog.setMode(1);
+        dialog.setDspFlag(true);
+        dialog.setLockModes(1, 2, 3);
+        const QString succ = QStringLiteral(
+            "{\"ops\":\"setLock\",\"result\":\"succ\",\"uiTag\":\"dspUiTag\",\"val\":\"0x1001f\"}");
+        during([&] { dialog.execCentered(m_host); },
+               [&] {
+                   dialog.oldPasswordEdit()->setText(QStringLiteral("pw"));
+                   dialog.handleReply(succ);
+                   QVERIFY(m_fixture->sent().isEmpty());
+                   dialog.parts().ok->click();
+                   dialog.handleReply(succ);
+                   dialog.handleReply(succ);
+                   QCOMPARE(m_fixture->sent().size(), 2); // the DSP word and one device word
+                   dialog.parts().cancel->click();
+               });
+    }
+
     void withoutDspOnlyTheDeviceWordIsSent()
     {
         ManagePasswd dialog(m_host);

@@ -10,6 +10,18 @@ class TestMessageDialogs : public QObject
 {
     Q_OBJECT
 
+    // The shown boxes of a kind with this text.
+    template<typename Box> static QList<Box *> shown(const QString &text)
+    {
+        QList<Box *> boxes;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<Box *>(w);
+            if (box && box->isVisible() && box->label()->text() == text)
+                boxes << box;
+        }
+        return boxes;
+    }
+
     // Runs action on the modal dialog as soon as it is up.
     static void whenModal(std::function<void(QWidget *)> action)
     {
@@ -133,6 +145,73 @@ private slots:
         // Wrapped at the label's width: the text takes several lines there (a label that does not
         // wrap has no height for a width at all).
         QVERIFY(label->heightForWidth(label->width()) > 2 * label->fontMetrics().height());
+    }
+
+    // A box opened by a reply runs no loop of its own (the call returns with it open), and while a
+    // window shows it a repeat of its text is dropped; another text or window gets its own box,
+    // and once closed the text shows again.
+    void replyBoxesDoNotStack()
+    {
+        QWidget window;
+        auto *page = new QWidget(&window);
+        QWidget otherWindow;
+        const QString text = QStringLiteral("setRx fail");
+        for (int i = 0; i < 100; ++i)
+            showReplyInformation(i % 2 ? page : &window, text);
+        QList<InformationDialog *> boxes = shown<InformationDialog>(text);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first()->windowModality(), Qt::ApplicationModal);
+        QVERIFY(!boxes.first()->parentWidget());
+        QCOMPARE(QApplication::activeModalWidget(), boxes.first());
+
+        showReplyInformation(&window, QStringLiteral("设备已加锁"));
+        showReplyInformation(&otherWindow, text);
+        QCOMPARE(shown<InformationDialog>(text).size(), 2);
+        QCOMPARE(shown<InformationDialog>(QStringLiteral("设备已加锁")).size(), 1);
+
+        QPointer<InformationDialog> first = boxes.first();
+        QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("ok_bt")), Qt::LeftButton);
+        showReplyInformation(page, text); // shown again at once
+        QCOMPARE(shown<InformationDialog>(text).size(), 2);
+        QTRY_VERIFY(first.isNull()); // gone with its close, leaving the new box's place alone
+        showReplyInformation(page, text);
+        QCOMPARE(shown<InformationDialog>(text).size(), 2);
+
+        for (InformationDialog *box :
+             shown<InformationDialog>(text) + shown<InformationDialog>(QStringLiteral("设备已加锁")))
+            box->close();
+        QTRY_VERIFY(shown<InformationDialog>(text).isEmpty());
+    }
+
+    // A question after a reply answers through its callback once closed: OK is true, cancel false;
+    // a repeat while it is open is dropped and never answers; a caller gone by then hears nothing.
+    void questionAfterReply()
+    {
+        QWidget window;
+        const QString text = QStringLiteral("Reboot now?");
+        QList<bool> answers;
+        const auto record = [&answers](bool accepted) { answers << accepted; };
+        QVERIFY(askAfterReply(&window, text, record));
+        QVERIFY(!askAfterReply(&window, text, record));
+        QList<RebootDialog *> questions = shown<RebootDialog>(text);
+        QCOMPARE(questions.size(), 1);
+        QTest::mouseClick(questions.first()->findChild<QPushButton *>(QStringLiteral("ok_bt")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(answers, QList<bool>{true});
+
+        QTRY_VERIFY(askAfterReply(&window, text, record));
+        QTest::keyClick(shown<RebootDialog>(text).first(), Qt::Key_Escape);
+        QTRY_COMPARE(answers, (QList<bool>{true, false}));
+
+        auto *gone = new QWidget;
+        QTRY_VERIFY(askAfterReply(gone, text, record));
+        delete gone;
+        QTest::mouseClick(
+            shown<RebootDialog>(text).first()->findChild<QPushButton *>(QStringLiteral("ok_bt")),
+            Qt::LeftButton);
+        QTRY_VERIFY(shown<RebootDialog>(text).isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(answers.size(), 2);
     }
 };
 

@@ -398,6 +398,7 @@ void DspProgramForm::on_pb_save_clicked()
                 saveOffline(typed);
             } else {
                 const SlotSaveNames names = slotSaveNames(m_table, m_curIndex, typed);
+                m_pending.arm(QStringLiteral("saveToFile"));
                 emit signal_sendMsg(makeSaveToFileMsg(names.oldName, names.name));
             }
             return;
@@ -543,6 +544,11 @@ void DspProgramForm::onDefaultFile(const QJsonObject &reply, const QString &)
 
 void DspProgramForm::onSaveToFile(const QJsonObject &reply, const QString &)
 {
+    // Its "succ" deletes a stored program: only the answer to our own save counts.
+    if (!m_pending.take(QStringLiteral("saveToFile"))) {
+        qCWarning(lcDspPrograms) << "saveToFile reply to no request of ours dropped";
+        return;
+    }
     if (!isSucc(reply)) {
         toast(tr("保存失败"), false);
         return;
@@ -592,5 +598,6 @@ void DspProgramForm::slot_sendFailed(QString ops)
         m_exportAll = ProgramExportAll();
     } else if (ops == QLatin1String("saveConfigToFile")) {
         m_importAll = ProgramImportAll();
+        m_pending.take(ops);
     }
 }

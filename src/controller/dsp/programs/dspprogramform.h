@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pendingreplies.h"
 #include "dsp/programs/core/programslottable.h"
 #include "dsp/programs/core/programtransfers.h"
 
@@ -118,6 +119,7 @@ private:
     ProgramExportAll m_exportAll;
     ProgramImportAll m_importAll;
     bool m_singleExportPending = false;
+    PendingReplies m_pending; // saves whose "succ" deletes the slot's previous program
     QElapsedTimer m_clock;
     QHash<QString, ReplyHandler> m_replyHandlers;
 

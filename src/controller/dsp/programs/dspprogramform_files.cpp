@@ -162,6 +162,7 @@ void DspProgramForm::on_pb_import_clicked()
         return;
     }
     if (!isOffline()) {
+        m_pending.arm(QStringLiteral("saveConfigToFile"));
         emit signal_sendTcpMsg(makeSaveConfigToFileMsg(programSlotName(m_curIndex, file.name), config));
         return;
     }
@@ -312,6 +313,11 @@ void DspProgramForm::onSaveConfigToFile(const QJsonObject &reply, const QString 
             toast(tr("导入失败"), false);
             return;
         }
+        return;
+    }
+    // Its "succ" may delete the slot's previous program: only the answer to our own import counts.
+    if (!m_pending.take(QStringLiteral("saveConfigToFile"))) {
+        qCWarning(lcDspPrograms) << "saveConfigToFile reply to no request of ours dropped";
         return;
     }
     if (text(reply, "result") != QLatin1String("succ")) {

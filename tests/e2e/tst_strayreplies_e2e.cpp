@@ -1,0 +1,242 @@
+// Replies that answer no request of ours, sent from known devices' addresses to the controller's
+// unicast port: a burst of failure or notice replies leaves at most one box per text and window
+// (no box runs inside another's loop), and a stray "succ" restarts no device while the user's own
+// change still does.
+
+#include "app/settingskeys.h"
+#include "bedfixture.h"
+#include "core/deviceregistry.h"
+#include "core/mythread.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/devwin.h"
+#include "dialoganswerer.h"
+#include "mainwindow.h"
+#include "pvo_lib/DevManager.h"
+#include "shell/informationdialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPointer>
+#include <QtTest>
+
+namespace {
+
+const QString kRoutes = QStringLiteral("RX-0101");
+const QString kRate = QStringLiteral("RATE-0202");
+const QString kDock = QStringLiteral("DOCK-0303");
+
+bool ready(const QString &devId, const char *model)
+{
+    const s_dev_detail d = getDevDetail(devId);
+    return !d.devId.isEmpty() && d.version == QLatin1String("3.1.10") && d.model == QLatin1String(model);
+}
+
+QString ipOf(const QString &devId)
+{
+    return QString::fromLatin1(ipToText(getDevDetail(devId).ip));
+}
+
+// Resident memory of this process in KiB.
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+QList<InformationDialog *> boxesWith(const QString &text)
+{
+    QList<InformationDialog *> boxes;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<InformationDialog *>(w);
+        if (box && box->isVisible() && box->label()->text() == text)
+            boxes << box;
+    }
+    return boxes;
+}
+
+// Watches the boxes of one text in whatever event loop runs: notes the most open at once, and
+// when boxes stack it closes them all, so that the test gets control back and can fail.
+class BoxWatch : public QObject
+{
+public:
+    explicit BoxWatch(const QString &text)
+        : m_text(text)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const QList<InformationDialog *> boxes = boxesWith(m_text);
+            most = qMax(most, boxes.size());
+            if (boxes.size() > 1) {
+                for (InformationDialog *box : boxes)
+                    box->close();
+            }
+        });
+        m_timer.start(10);
+    }
+    int most = 0;
+
+private:
+    QString m_text;
+    QTimer m_timer;
+};
+
+} // namespace
+
+class TestStrayRepliesE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    MainWindow *m_window = nullptr;
+
+    int logged(const QString &dir, const QString &devId, const QString &ops) const
+    {
+        int n = 0;
+        for (const QJsonObject &e : m_sim.entries(dir, devId)) {
+            const QJsonObject o =
+                QJsonDocument::fromJson(e.value(QLatin1String("text")).toString().toUtf8()).object();
+            if (o.value(QLatin1String("ops")).toString() == ops)
+                ++n;
+        }
+        return n;
+    }
+
+    // Sends text from devId's address to the controller's unicast port.
+    bool sendAs(const QString &devId, const QByteArray &text, int count = 1, int perSecond = 1000)
+    {
+        return DevsimRun::sendFrom(ipOf(devId), g_myThread->unicastPort(), text, count, perSecond);
+    }
+
+    static void closeAll(const QString &text)
+    {
+        for (InformationDialog *box : boxesWith(text))
+            box->close();
+        QTRY_VERIFY(boxesWith(text).isEmpty());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        const QStringList ips = DevsimRun::deviceAddresses();
+        QVERIFY(ips.size() >= 3);
+        const auto device = [](const QString &id, const QString &ip, const char *model) {
+            return QJsonObject{
+                {"devId", id},          {"ip", ip},         {"name", id},        {"model", model},
+                {"firmware", "3.1.10"}, {"announce", true}, {"announceMs", 1000}};
+        };
+        QString error;
+        QVERIFY2(m_sim.start({device(kRoutes, ips.at(0), "kvr232"), device(kRate, ips.at(1), "kvr232"),
+                              device(kDock, ips.at(2), "vPcmDock")},
+                             &error),
+                 qPrintable(error));
+        SettingsKeys::writeLanguage(false);
+        m_window = new MainWindow;
+        m_window->show();
+        QVERIFY(DevsimRun::waitFor(
+            [] { return ready(kRoutes, "kvr232") && ready(kRate, "kvr232") && ready(kDock, "vPcmDock"); },
+            15000));
+        QVERIFY(g_myThread->unicastPort() != 0);
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_window;
+        m_window = nullptr;
+        m_sim.stop();
+    }
+
+    // 1,000 refusals of route changes nobody made: one box, the process alive, its memory flat; once
+    // the box is closed the next refusal shows one again.
+    void burstOfRouteRefusalsLeavesOneBox()
+    {
+        const QString text = QStringLiteral("setRx fail");
+        BoxWatch watch(text);
+        const qint64 before = residentKiB();
+        QVERIFY(sendAs(kRoutes, R"({"ops":"setUcastRx","result":"fail","reason":"busy"})", 1000, 500));
+        QTest::qWait(1000); // the last replies through the receive thread and the queue
+        QCOMPARE(watch.most, 1);
+        QCOMPARE(boxesWith(text).size(), 1);
+        const qint64 grown = residentKiB() - before;
+        QVERIFY2(grown < 32 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(grown)));
+
+        closeAll(text);
+        QVERIFY(sendAs(kRoutes, R"({"ops":"setUcastRx","result":"fail","reason":"busy"})"));
+        QTRY_COMPARE(boxesWith(text).size(), 1);
+        closeAll(text);
+        QCOMPARE(watch.most, 1);
+    }
+
+    // Notices a device window shows for a reply: a burst opens one box per text.
+    void burstInADeviceWindowLeavesOneBox_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("virtual sound card restart")
+            << QByteArray(R"({"ops":"setSampleByteNum","result":"succ","sampleByteNum":"3"})")
+            << QCoreApplication::translate("DeviceWindow",
+                                           "Set succ, Virtual sound card needs to be manually restarted.");
+        QTest::newRow("delay statistics not cleared")
+            << QByteArray(R"({"ops":"clrUcastStats","result":"fail"})")
+            << QCoreApplication::translate("NewDelayCounter", "清除失败");
+    }
+
+    void burstInADeviceWindowLeavesOneBox()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, text);
+        m_window->slot_showDevWindow(kDock);
+        QPointer<DevWin> w = m_window->devWindow(kDock);
+        QVERIFY(w);
+        BoxWatch watch(text);
+        QVERIFY(sendAs(kDock, reply, 100, 500));
+        QTest::qWait(500);
+        QCOMPARE(watch.most, 1);
+        QCOMPARE(boxesWith(text).size(), 1);
+        closeAll(text);
+        QVERIFY(w);
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // A "succ" to a sample-rate change nobody asked for restarts nothing; the user's own change
+    // restarts the device once, and a late duplicate of its answer adds no second restart.
+    void straySampleRateSuccessRestartsNothing()
+    {
+        m_window->slot_showDevWindow(kRate);
+        QPointer<DevWin> w = m_window->devWindow(kRate);
+        QVERIFY(w);
+        const QByteArray succ = R"({"ops":"setSampleRate","result":"succ"})";
+        QVERIFY(sendAs(kRate, succ));
+        QVERIFY(sendAs(kRate, R"({"ops":"setPacketTimeDiv","result":"succ"})"));
+        QTest::qWait(1500);
+        QCOMPARE(logged("in", kRate, "reboot"), 0);
+        QComboBox *rate = w->deviceWindow()->form().samplerate_comb;
+        QCOMPARE(rate->currentText(), QStringLiteral("48000"));
+
+        DialogAnswerer answerer;
+        rate->setCurrentIndex(rate->findText(QStringLiteral("96000")));
+        emit rate->textActivated(QStringLiteral("96000"));
+        QCOMPARE(answerer.questions.size(), 1);
+        QVERIFY(DevsimRun::waitFor([&] { return logged("in", kRate, "reboot") == 1; }, 3000));
+        QCOMPARE(logged("in", kRate, "setSampleRate"), 1);
+        if (w)
+            QVERIFY(sendAs(kRate, succ));
+        QTest::qWait(1000);
+        QCOMPARE(logged("in", kRate, "reboot"), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 5000);
+    }
+};
+
+QTEST_MAIN(TestStrayRepliesE2e)
+#include "tst_strayreplies_e2e.moc"
