@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
@@ -135,11 +136,14 @@ private slots:
                 {"devId", id},          {"ip", ip},         {"name", id},        {"model", model},
                 {"firmware", "3.1.10"}, {"announce", true}, {"announceMs", 1000}};
         };
+        // The restart goes unanswered, so the device stays known and its window open.
+        QJsonObject rate = device(kRate, ips.at(1), "kvr232");
+        rate.insert(QStringLiteral("silent"), QJsonArray{QStringLiteral("reboot")});
         QString error;
-        QVERIFY2(m_sim.start({device(kRoutes, ips.at(0), "kvr232"), device(kRate, ips.at(1), "kvr232"),
-                              device(kDock, ips.at(2), "vPcmDock")},
-                             &error),
-                 qPrintable(error));
+        QVERIFY2(
+            m_sim.start({device(kRoutes, ips.at(0), "kvr232"), rate, device(kDock, ips.at(2), "vPcmDock")},
+                        &error),
+            qPrintable(error));
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
         m_window->show();
@@ -230,11 +234,12 @@ private slots:
         QCOMPARE(answerer.questions.size(), 1);
         QVERIFY(DevsimRun::waitFor([&] { return logged("in", kRate, "reboot") == 1; }, 3000));
         QCOMPARE(logged("in", kRate, "setSampleRate"), 1);
-        if (w)
-            QVERIFY(sendAs(kRate, succ));
+        QVERIFY(sendAs(kRate, succ));
         QTest::qWait(1000);
         QCOMPARE(logged("in", kRate, "reboot"), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 5000);
+        QVERIFY(w);
+        w->close();
+        QTRY_VERIFY(w.isNull());
     }
 };
 
