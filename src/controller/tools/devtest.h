@@ -150,6 +150,7 @@ private:
     void updateGpioTab(int n);
     void showGpioTypeFields(int type);
     void fillGpioCombos(int lines, int rxCount, int txCount);
+    void fillGpioChannelIds(int channelDirection);
     void loadOfflineGpio();
 
     OpsTable m_replies;
@@ -165,6 +166,8 @@ private:
     FormDevtest *m_valueDialog = nullptr;
     QStringList m_baseValues;
     GpioChain m_gpio;
+    int m_gpioRxCount = 0; // channel choices of the GPIO panel
+    int m_gpioTxCount = 0;
     QString m_cfgText;
     TranslucentLock *m_translucentLock = nullptr;
     TransparentLock *m_transparentLock = nullptr;
