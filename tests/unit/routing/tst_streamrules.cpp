@@ -253,6 +253,40 @@ private slots:
         QVERIFY(same < 3);
     }
 
+    // A port typed with blanks, a sign or leading zeros goes out as the number's decimal text, in
+    // both address modes and offline (where the row shows it).
+    void portGoesOutAsItsNumber_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<QString>("typed");
+        for (const char *typed : {" 5004", "+5004", "05004", "5004 ", "5004"}) {
+            QTest::addRow("online automatic '%s'", typed) << false << true << typed;
+            QTest::addRow("online custom '%s'", typed) << false << false << typed;
+            QTest::addRow("offline custom '%s'", typed) << true << false << typed;
+        }
+    }
+
+    void portGoesOutAsItsNumber()
+    {
+        QFETCH(bool, offline);
+        QFETCH(bool, automatic);
+        QFETCH(QString, typed);
+        McastGroupGenerator generator(3);
+        const McastCreateForm f = form(QStringLiteral("S"), 2, automatic, {"239", "69", "1", "2"}, typed);
+        const McastCreateResult r =
+            offline ? McastStreamRules::checkOffline(f, generator, OfflineMcastContext())
+                    : McastStreamRules::checkOnline(f, generator, [](const QString &) { return false; });
+        QCOMPARE(r.check, McastCheck::Ok);
+        QCOMPARE(r.port, QStringLiteral("5004"));
+        const QJsonObject sdp =
+            McastStreamRules::setMcastTxRequest(QStringLiteral("D1"), f.name, f.channels, 48000, r.offsetMs,
+                                                3, 1u, r.groupIp, r.port)
+                .value(QLatin1String("sdp"))
+                .toObject();
+        QCOMPARE(sdp.value(QLatin1String("dstPort")).toString(), QStringLiteral("5004"));
+    }
+
     void setMcastTxRequest_data()
     {
         QTest::addColumn<int>("rate");
