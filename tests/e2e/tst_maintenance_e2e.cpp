@@ -154,6 +154,8 @@ private slots:
         wild.insert("channelId", "400");
         wild.insert("gainStepIndex", "1e12");
         odd.insert("gpio", QJsonArray{wild});
+        odd.insert("chNumRx", 4); // fewer inputs than outputs: the line names output channel 400
+        odd.insert("chNumTx", 16);
         QString error;
         QVERIFY2(m_sim.start({cfg, reset, locked, stray, refuse, late, odd}, &error), qPrintable(error));
 
@@ -447,6 +449,12 @@ private slots:
         for (const char *name : {"cb_direction", "cb_type", "cb_trigger", "cb_program", "cb_channel_id"})
             QVERIFY2(qobject_cast<QComboBox *>(p->child(name))->currentIndex() >= 0, name);
         QCOMPARE(qobject_cast<QComboBox *>(p->child("cb_program"))->currentIndex(), 19);
+        // The line names an output: its channel is chosen among the outputs.
+        const s_dev_detail record = getDevDetail(kOdd);
+        const int outputs = int(record.txChNameList.size() + record.phyTxChNameList.size());
+        QCOMPARE(g.channelDirection, 1);
+        QCOMPARE(channel->count(), outputs);
+        QCOMPARE(g.channelId, outputs - 1);
 
         qobject_cast<QPushButton *>(p->child("pb_save"))->click();
         QVERIFY(DevsimRun::waitFor([&] { return !requests(kOdd, QStringLiteral("setGpioInfo")).isEmpty(); }, 5000));
@@ -494,6 +502,27 @@ private slots:
         QVERIFY2(shown.contains(QLatin1String("Send(192.0.2.10:9994)=>{\"ops\":\"getDebugInfo\"")),
                  qPrintable(shown));
         QVERIFY2(shown.contains(QLatin1String("Recv=>{")), qPrintable(shown));
+        address->setText(m_ips.at(0));
+    }
+
+    // The blink button names what is being done: once the address turns invalid nothing is sent,
+    // and the button offers to start again.
+    void blinkFollowsWhatIsSent()
+    {
+        devtest *p = page(kCfg);
+        QVERIFY(p);
+        auto *address = qobject_cast<QLineEdit *>(p->child("sb_udpip"));
+        auto *button = qobject_cast<QPushButton *>(p->child("pb_uartBlinking"));
+        QVERIFY(address && button);
+        address->setText(m_ips.at(0));
+        QVERIFY(!p->isUartBlinking());
+        const QString start = button->text();
+        QMetaObject::invokeMethod(p, "on_pb_uartBlinking_clicked");
+        QVERIFY(p->isUartBlinking());
+        QVERIFY(button->text() != start);
+        address->setText(QStringLiteral("192.0.2"));
+        QTRY_VERIFY_WITH_TIMEOUT(!p->isUartBlinking(), 2000);
+        QCOMPARE(button->text(), start);
         address->setText(m_ips.at(0));
     }
 

@@ -151,6 +151,7 @@ private:
     void updateGpioTab(int n);
     void showGpioTypeFields(int type);
     void fillGpioCombos(int lines, int rxCount, int txCount);
+    void fillGpioChannelIds(int channelDirection);
     void loadOfflineGpio();
 
     OpsTable m_replies;
@@ -166,6 +167,8 @@ private:
     FormDevtest *m_valueDialog = nullptr;
     QStringList m_baseValues;
     GpioChain m_gpio;
+    int m_gpioRxCount = 0; // channel choices of the GPIO panel
+    int m_gpioTxCount = 0;
     QString m_cfgText;
     PendingReplies m_pending; // "setCfg" sent from here; its "succ" offers a restart
     TranslucentLock *m_translucentLock = nullptr;

@@ -357,8 +357,13 @@ void devtest::slot_checkUartBlinking()
     if (!m_isUartBlinking)
         return;
     const uint32_t ip = typedAddress(sb_udpip->text());
-    if (ip == 0)
+    if (ip == 0) {
+        // Nothing can be sent any more: the button must offer to start again, not to stop.
+        m_isUartBlinking = false;
+        pb_uartBlinking->setText(tr("开启串口LED闪烁"));
+        emit signal_info(tr("地址无效，请输入四段十进制数字，如 192.0.2.10"), false);
         return;
+    }
     QUdpSocket socket;
     socket.writeDatagram(QByteArray(1300, '0'), QHostAddress(ip), 7999);
 }

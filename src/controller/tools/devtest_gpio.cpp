@@ -60,9 +60,21 @@ void devtest::fillGpioCombos(int lines, int rxCount, int txCount)
     for (int i = 1; i <= txCount; ++i)
         tx << QString::number(i);
     fill(cb_io_num, io);
-    fill(cb_channel_id, rx);
     fill(cb_input, rx);
     fill(cb_output, tx);
+    m_gpioRxCount = rxCount;
+    m_gpioTxCount = txCount;
+    fillGpioChannelIds(0);
+}
+
+// A gain or mute line's channel is one of the side it names: inputs or outputs.
+void devtest::fillGpioChannelIds(int channelDirection)
+{
+    const int count = channelDirection == 1 ? m_gpioTxCount : m_gpioRxCount;
+    const QSignalBlocker block(cb_channel_id);
+    cb_channel_id->clear();
+    for (int i = 1; i <= count; ++i)
+        cb_channel_id->addItem(QString::number(i));
 }
 
 void devtest::onGetGpio(const QJsonObject &o)
@@ -160,6 +172,7 @@ void devtest::updateGpioTab(int n)
     set(cb_type, g.type);
     set(cb_trigger, g.triggerType);
     set(cb_channel_direction, g.channelDirection);
+    fillGpioChannelIds(g.channelDirection);
     set(cb_channel_id, g.channelId);
     set(cb_program, g.programId);
     set(cb_input, g.inputChId);
@@ -243,8 +256,21 @@ DEVTEST_GPIO_FIELD(on_cb_trigger_currentIndexChanged, triggerType)
 DEVTEST_GPIO_FIELD(on_cb_program_currentIndexChanged, programId)
 DEVTEST_GPIO_FIELD(on_cb_input_currentIndexChanged, inputChId)
 DEVTEST_GPIO_FIELD(on_cb_output_currentIndexChanged, outputChId)
-DEVTEST_GPIO_FIELD(on_cb_channel_direction_currentIndexChanged, channelDirection)
 DEVTEST_GPIO_FIELD(on_cb_channel_id_currentIndexChanged, channelId)
+
+void devtest::on_cb_channel_direction_currentIndexChanged(int index)
+{
+    GpioInfo *g = m_gpio.currentLine();
+    if (!g)
+        return;
+    g->channelDirection = index;
+    // The channel must exist on the new side.
+    if (m_gpioRxCount > 0 || m_gpioTxCount > 0)
+        g->channelId = GpioChain::fitLine(*g, m_gpioRxCount, m_gpioTxCount).channelId;
+    fillGpioChannelIds(index);
+    const QSignalBlocker block(cb_channel_id);
+    cb_channel_id->setCurrentIndex(g->channelId);
+}
 
 void devtest::on_cb_type_currentIndexChanged(int index)
 {

@@ -208,6 +208,48 @@ private slots:
         QCOMPARE(chain.lines().at(0).customCmd.size(), 128);
     }
 
+    // A gain or mute line's channel id counts the channels of the side the line names; a save
+    // of another line must send it back unchanged.
+    void channelIdFitsTheSideItNames_data()
+    {
+        QTest::addColumn<int>("rx");
+        QTest::addColumn<int>("tx");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("output 11 of 16, 4 inputs") << 4 << 16 << 1 << 10 << 10;
+        QTest::newRow("input 11 of 16, 4 outputs") << 16 << 4 << 0 << 10 << 10;
+        QTest::newRow("output 11, only 4 outputs") << 16 << 4 << 1 << 10 << 3;
+        QTest::newRow("input 11, only 4 inputs") << 4 << 16 << 0 << 10 << 3;
+    }
+
+    void channelIdFitsTheSideItNames()
+    {
+        QFETCH(int, rx);
+        QFETCH(int, tx);
+        QFETCH(int, side);
+        QFETCH(int, id);
+        QFETCH(int, expected);
+        GpioChain chain;
+        chain.setChannelCounts(rx, tx);
+        QJsonObject first = getReply(0, 3);
+        QJsonObject info = first.value("gpioInfo").toObject();
+        info.insert("type", "3");
+        info.insert("channelDirection", QString::number(side));
+        info.insert("channelId", QString::number(id));
+        first.insert("gpioInfo", info);
+        QCOMPARE(chain.onGetReply(first), GpioChain::Step::Next);
+        QCOMPARE(chain.onGetReply(getReply(1, 3)), GpioChain::Step::Next);
+        QCOMPARE(chain.onGetReply(getReply(2, 3)), GpioChain::Step::Loaded);
+        chain.line(3)->gainStepIndex = -35; // the user changes only GPIO 3
+        QVERIFY(chain.startSave());
+        const QJsonObject sent =
+            parse(chain.setRequest(QStringLiteral("D1"), 0)).value("gpioInfo").toObject();
+        QCOMPARE(sent.value("channelDirection").toString(), QString::number(side));
+        QCOMPARE(sent.value("channelId").toString(), QString::number(expected));
+        QCOMPARE(GpioChain::fitLine(chain.lines().at(0), rx, tx).channelId, expected);
+    }
+
     void routes_data()
     {
         QTest::addColumn<int>("kind");

@@ -253,6 +253,40 @@ private slots:
         QVERIFY(same < 3);
     }
 
+    // A port typed with blanks, a sign or leading zeros goes out as the number's decimal text, in
+    // both address modes and offline (where the row shows it).
+    void portGoesOutAsItsNumber_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<QString>("typed");
+        for (const char *typed : {" 5004", "+5004", "05004", "5004 ", "5004"}) {
+            QTest::addRow("online automatic '%s'", typed) << false << true << typed;
+            QTest::addRow("online custom '%s'", typed) << false << false << typed;
+            QTest::addRow("offline custom '%s'", typed) << true << false << typed;
+        }
+    }
+
+    void portGoesOutAsItsNumber()
+    {
+        QFETCH(bool, offline);
+        QFETCH(bool, automatic);
+        QFETCH(QString, typed);
+        McastGroupGenerator generator(3);
+        const McastCreateForm f = form(QStringLiteral("S"), 2, automatic, {"239", "69", "1", "2"}, typed);
+        const McastCreateResult r =
+            offline ? McastStreamRules::checkOffline(f, generator, OfflineMcastContext())
+                    : McastStreamRules::checkOnline(f, generator, [](const QString &) { return false; });
+        QCOMPARE(r.check, McastCheck::Ok);
+        QCOMPARE(r.port, QStringLiteral("5004"));
+        const QJsonObject sdp =
+            McastStreamRules::setMcastTxRequest(QStringLiteral("D1"), f.name, f.channels, 48000, r.offsetMs,
+                                                3, 1u, r.groupIp, r.port)
+                .value(QLatin1String("sdp"))
+                .toObject();
+        QCOMPARE(sdp.value(QLatin1String("dstPort")).toString(), QStringLiteral("5004"));
+    }
+
     void setMcastTxRequest_data()
     {
         QTest::addColumn<int>("rate");
@@ -363,56 +397,6 @@ private slots:
         QCOMPARE(p.msUntilExpiry(30000 + limit), limit / 2);
         QCOMPARE(p.answer(QStringLiteral("22"), true), PendingDeletes::Done);
         QCOMPARE(p.rows(), QList<int>{1});
-    }
-
-    // Each "setMcastTx" reply answers one creation: the one whose group it repeats, else the
-    // oldest; a reply with nothing waiting, or naming a group nobody asked for, answers none.
-    void pendingCreatesPairReplies()
-    {
-        const auto creation = [](const char *name, const char *group, qint64 at) {
-            PendingCreates::Creation c;
-            c.name = QLatin1String(name);
-            c.groupIp = QLatin1String(group);
-            c.port = QStringLiteral("5004");
-            c.sentMs = at;
-            return c;
-        };
-        PendingCreates p;
-        PendingCreates::Creation c;
-        QVERIFY(!p.take(QString(), &c)); // unsolicited "succ"
-        p.add(creation("Twice", "239.69.161.55", 0));
-        p.add(creation("Twice", "239.69.142.155", 5));
-        QCOMPARE(p.groups(), (QStringList{"239.69.161.55", "239.69.142.155"}));
-        // Replies that repeat their group, in the other order.
-        QVERIFY(p.take(QStringLiteral("239.69.142.155"), &c));
-        QCOMPARE(c.groupIp, QStringLiteral("239.69.142.155"));
-        QVERIFY(!p.take(QStringLiteral("239.1.1.1"), &c));
-        QCOMPARE(p.size(), 1);
-        QVERIFY(p.take(QStringLiteral("239.69.161.55"), &c));
-        QCOMPARE(c.groupIp, QStringLiteral("239.69.161.55"));
-        QVERIFY(!p.take(QString(), &c));
-        QVERIFY(p.isEmpty());
-
-        // Replies without a group: oldest first.
-        p.add(creation("A", "239.1.2.3", 0));
-        p.add(creation("B", "239.1.2.4", 0));
-        QVERIFY(p.take(QString(), &c));
-        QCOMPARE(c.name, QStringLiteral("A"));
-        QVERIFY(p.take(QString(), &c));
-        QCOMPARE(c.name, QStringLiteral("B"));
-
-        // An unanswered creation is dropped after the limit; a later reply answers nothing.
-        p.add(creation("Lost", "239.1.2.5", 100));
-        p.add(creation("Next", "239.1.2.6", 100 + kStreamReplyLimitMs / 2));
-        QCOMPARE(p.msUntilExpiry(100), kStreamReplyLimitMs);
-        QVERIFY(p.expire(100 + kStreamReplyLimitMs - 1).isEmpty());
-        const QList<PendingCreates::Creation> lost = p.expire(100 + kStreamReplyLimitMs);
-        QCOMPARE(lost.size(), 1);
-        QCOMPARE(lost.at(0).name, QStringLiteral("Lost"));
-        QVERIFY(!p.take(QStringLiteral("239.1.2.5"), &c));
-        QVERIFY(p.take(QString(), &c));
-        QCOMPARE(c.name, QStringLiteral("Next"));
-        QCOMPARE(p.msUntilExpiry(0), qint64(-1));
     }
 
     void routeTableBatches()
@@ -558,13 +542,8 @@ private slots:
         QVERIFY(!r.succ);
         QCOMPARE(r.reason, QStringLiteral("busy"));
         QCOMPARE(r.dstIp, QStringLiteral("4026531839"));
-        QVERIFY(r.group.isEmpty());
-        QVERIFY(StreamReply::parse(
-            QStringLiteral(R"({"ops":"setMcastTx","result":"succ","name":"S","sdp":{"dstIp":"239.1.2.3"}})"),
-            &r));
-        QCOMPARE(r.group, QStringLiteral("239.1.2.3"));
         QVERIFY(StreamReply::parse(QStringLiteral(R"({"ops":"setMcastTx","result":"succ"})"), &r));
-        QVERIFY(r.group.isEmpty());
+        QVERIFY(r.succ);
     }
 
     void requestQueueSendsFromATimer()

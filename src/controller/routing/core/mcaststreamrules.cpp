@@ -31,6 +31,13 @@ bool anyEmpty(const QStringList &octets)
     return false;
 }
 
+// The port as the device reads it: " 5004", "+5004" and "05004" all go out as "5004".
+QString portText(const QString &typed)
+{
+    qint64 port = 0;
+    return McastStreamRules::readNumber(typed, &port) ? QString::number(port) : typed;
+}
+
 QString customGroup(const QStringList &octets)
 {
     return QStringLiteral("%1.%2.%3.%4")
@@ -130,7 +137,7 @@ McastCreateResult checkOnline(const McastCreateForm &form, McastGroupGenerator &
             return r;
         // The port box is open on newer firmware in both modes; an empty or out-of-range text
         // is no port, whichever mode chose the address.
-        r.port = form.port;
+        r.port = portText(form.port);
         if (!isDevicePort(form.port)) {
             r.check = McastCheck::BadPort;
             return r;
@@ -145,7 +152,7 @@ McastCreateResult checkOnline(const McastCreateForm &form, McastGroupGenerator &
     r.check = checkGroup(form.octets, true);
     if (r.check != McastCheck::Ok)
         return r;
-    r.port = form.port;
+    r.port = portText(form.port);
     if (!isDevicePort(form.port)) {
         r.check = McastCheck::BadPort;
         return r;
@@ -163,7 +170,7 @@ McastCreateResult checkOffline(const McastCreateForm &form, McastGroupGenerator 
     if (r.check != McastCheck::Ok)
         return r;
     const QString name = form.name.trimmed();
-    r.port = form.port;
+    r.port = portText(form.port);
     if (!form.automatic) {
         r.groupIp = customGroup(form.octets);
         r.check = checkGroup(form.octets, true);

@@ -43,7 +43,7 @@ struct McastCreateResult
 {
     McastCheck check = McastCheck::Ok;
     QString groupIp; // dotted
-    QString port;
+    QString port;    // the typed number as plain decimal text (as typed when it is no number)
     quint32 offsetMs = 0;
 };
 

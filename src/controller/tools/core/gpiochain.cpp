@@ -77,7 +77,8 @@ GpioInfo GpioChain::fitLine(GpioInfo g, int rxCount, int txCount)
     g.enable = fit(g.enable, 0, 1);
     g.triggerType = fit(g.triggerType, 0, 1);
     g.channelDirection = fit(g.channelDirection, 0, 1);
-    g.channelId = channel(g.channelId, rxCount);
+    // A gain or mute line names its side: output channel 11 exists on a device with 4 inputs.
+    g.channelId = channel(g.channelId, g.channelDirection == 1 ? txCount : rxCount);
     g.programId = fit(g.programId, 0, kMaxProgram);
     g.inputChId = channel(g.inputChId, rxCount);
     g.outputChId = channel(g.outputChId, txCount);

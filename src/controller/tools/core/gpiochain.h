@@ -21,7 +21,8 @@ public:
     static constexpr int kMaxGainStep = 120;
 
     // A line as the panel can show it and the device can hold it: each choice clamped into its
-    // range (channel ids into rxCount / txCount channels when those are known, >= 0), the gain
+    // range (channel ids into the channels of their side, rxCount or txCount, when those are
+    // known, >= 0; `channelId` counts the side `channelDirection` names), the gain
     // step into kMinGainStep..kMaxGainStep and the command cut to kMaxCommand characters.
     static GpioInfo fitLine(GpioInfo g, int rxCount = -1, int txCount = -1);
 
