@@ -22,6 +22,7 @@
 #include "pvo_lib/libhooks.h"
 #include "shell/myhorizontalscrollbar.h"
 
+#include <QDoubleSpinBox>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -117,6 +118,28 @@ QString versionReply(const QString &devId)
                   {"result", "succ"},
                   {"uiTag", "dspUiTag"},
                   {"version", "3.1.10"}});
+}
+
+// A change reply of input `index` ("setMute", "setGainDb") for the window of "L1".
+QString inputChange(const char *ops, int index, const char *val)
+{
+    return reply({{"ops", ops},
+                  {"result", "succ"},
+                  {"devId", "L1"},
+                  {"uiTag", "dspUiTag"},
+                  {"inArr", QJsonArray{QJsonObject{{"index", QString::number(index)}, {"val", val}}}}});
+}
+
+// A crosspoint's mute reply for "L1" ("0" turns it on).
+QString crosspoint(int in, int out, const char *mute)
+{
+    return reply({{"ops", "setMatrixMute"},
+                  {"result", "succ"},
+                  {"devId", "L1"},
+                  {"uiTag", "superMatrixUiTag"},
+                  {"inIndex", QString::number(in)},
+                  {"outIndex", QString::number(out)},
+                  {"mute", mute}});
 }
 
 // Opens w's DSP window for devId (6 x 6) and loads a chain of n limiters on input 0.
@@ -487,7 +510,7 @@ private slots:
         QCOMPARE(w.dspData()->toJson(), before);
     }
 
-    // Closing the window while the pool reads drops the answer quietly.
+    // Closing the window while the pool reads drops the answer, and what waits for it, quietly.
     void closedWhileReading()
     {
         addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
@@ -496,9 +519,89 @@ private slots:
         w->handleDeviceMsg(versionReply(QStringLiteral("L1")));
         w->handle_recvTcpMsg(chainAnswer({1000, 1000, 1000, 1000, 1000, 1000}));
         w->handle_recvTcpMsg(chainAnswer({2}));
+        w->handleDeviceMsg(inputChange("setMute", 2, "1"));
         delete w;
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
+    }
+
+    // Replies by UDP that come while a long answer is read wait with the link's messages and land,
+    // in the order they came, on the configuration read: the model, the diagram, the channel and
+    // the matrix page show them. A short answer is taken at once and ends the same.
+    void repliesDuringTheRead_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("short answer") << chainAnswer({2});
+        QTest::newRow("long answer") << chainAnswer({1000, 1000, 1000, 1000, 1000, 1000});
+    }
+
+    void repliesDuringTheRead()
+    {
+        QFETCH(QString, answer);
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        DevDspDialog w(nullptr, QStringLiteral("L1"));
+        w.initOnlineUi(QStringLiteral("L1"));
+        w.show();
+        w.handleDeviceMsg(versionReply(QStringLiteral("L1")));
+        QSignalSpy accepted(&w, &DevDspDialog::signal_getConfigSucc);
+        w.handle_recvTcpMsg(answer);
+        w.handleDeviceMsg(inputChange("setMute", 2, "1"));
+        w.handleDeviceMsg(inputChange("setGainDb", 4, "-20"));
+        w.handleDeviceMsg(crosspoint(1, 0, "0"));
+        // One order for both ways in: input 3 ends unmuted.
+        w.handle_recvTcpMsg(inputChange("setMute", 3, "1"));
+        w.handleDeviceMsg(inputChange("setMute", 3, "0"));
+        QTRY_COMPARE(accepted.size(), 1);
+
+        const QList<CInputChannel *> inputs = w.dspData()->getInputChannels();
+        QVERIFY(inputs.at(2)->isMute());
+        QVERIFY(!inputs.at(3)->isMute());
+        QCOMPARE(inputs.at(4)->getGainDb(), -20.0f);
+        QVERIFY(w.dspData()->getMatrix()->rows()[0][1].isOn());
+
+        const QString red = QStringLiteral("211, 20, 27");
+        DspDiagramForm *diagram = w.form().pg_diagram;
+        const auto fixButton = [diagram](const char *name) {
+            return diagram->findChild<QPushButton *>(QLatin1String(name));
+        };
+        QTRY_VERIFY(fixButton("muteBt:In:2") && fixButton("gainBt:In:4"));
+        QVERIFY(fixButton("muteBt:In:2")->styleSheet().contains(red));
+        QVERIFY(!fixButton("muteBt:In:3")->styleSheet().contains(red));
+        fixButton("gainBt:In:4")->click();
+        QCOMPARE(diagram->findChild<QDoubleSpinBox *>(QStringLiteral("gain_spinBox"))->value(), -20.0);
+
+        w.form().pb_channelvoice->click();
+        const QList<FormChannel *> &strips = w.form().pg_channelvoice->inChannel()->strips();
+        QVERIFY(strips.size() > 4);
+        QVERIFY(strips.at(2)->getMuteBt()->styleSheet().contains(red));
+        QVERIFY(!strips.at(3)->getMuteBt()->styleSheet().contains(red));
+        QCOMPARE(strips.at(4)->getShowValLe()->text(), QStringLiteral("-20"));
+        w.form().pb_matrix->click();
+        QVERIFY(w.form().pg_matrix->crossButton(1, 0)->styleSheet().contains(QLatin1String("0, 98, 255, 1")));
+    }
+
+    // The configuration shown before stays alive until every page has the new one: the matrix
+    // page reached at that moment touches no freed memory (ASan), and a reply coming then waits
+    // and lands on the new configuration.
+    void replyDuringTheHandOver()
+    {
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        DevDspDialog w(nullptr, QStringLiteral("L1"));
+        w.initOnlineUi(QStringLiteral("L1"));
+        w.show();
+        w.handleDeviceMsg(versionReply(QStringLiteral("L1")));
+        w.handle_recvTcpMsg(chainAnswer({2}));
+        w.form().pb_matrix->click();
+        QSignalSpy accepted(&w, &DevDspDialog::signal_getConfigSucc);
+        connect(&w, &DevDspDialog::signal_getConfigSucc, &w, [&w] {
+            QThreadPool::globalInstance()->waitForDone(); // whatever was handed to the pool is done
+            w.form().pg_matrix->handleMessage(crosspoint(2, 0, "0"));
+            w.handleDeviceMsg(crosspoint(1, 0, "0"));
+        });
+        w.handle_recvTcpMsg(chainAnswer({1000, 1000, 1000, 1000, 1000, 1000}));
+        QTRY_COMPARE(accepted.size(), 1);
+        QVERIFY(w.dspData()->getMatrix()->rows()[0][1].isOn());
+        QVERIFY(w.form().pg_matrix->crossButton(1, 0)->styleSheet().contains(QLatin1String("0, 98, 255, 1")));
     }
 
     void longChainMakesTheBlocksInView()

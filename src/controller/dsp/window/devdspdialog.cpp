@@ -31,9 +31,10 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QThread>
-#include <QThreadPool>
 #include <QtConcurrent>
 #include <QTimer>
+
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcDspWindow, "tl.dsp.window")
 
@@ -562,15 +563,31 @@ void DevDspDialog::handle_recvTcpMsg(QString msg)
     m_silence.markSeen();
     // Messages keep their order: what comes while a long answer is read waits for it.
     if (m_readAside) {
-        if (m_backlog.size() >= kBacklogLimit) {
-            qCWarning(lcDspWindow) << "DevDspDialog: too many messages while reading the configuration; dropped"
-                                   << m_backlog.size();
-            m_backlog.clear();
-        }
-        m_backlog.append(msg);
+        queueAside(msg, true);
         return;
     }
     takeMessage(msg);
+}
+
+void DevDspDialog::queueAside(const QString &msg, bool fromLink)
+{
+    if (m_backlog.size() >= kBacklogLimit) {
+        qCWarning(lcDspWindow) << "DevDspDialog: too many messages while reading the configuration; dropped"
+                               << m_backlog.size();
+        m_backlog.clear();
+    }
+    m_backlog.append({msg, fromLink});
+}
+
+void DevDspDialog::takeBacklog()
+{
+    while (!m_readAside && !m_backlog.isEmpty()) {
+        const Waiting next = m_backlog.takeFirst();
+        if (next.fromLink)
+            takeMessage(next.text);
+        else
+            routeReply(next.text);
+    }
 }
 
 void DevDspDialog::takeMessage(const QString &msg)
@@ -594,10 +611,10 @@ void DevDspDialog::takeMessage(const QString &msg)
     connect(watcher, &QFutureWatcher<DspAnswerRead>::finished, this, [this, watcher, msg] {
         const DspAnswerRead read = watcher->result();
         watcher->deleteLater();
-        m_readAside = false;
+        // Still aside while it is put in place: what waits lands on the new configuration.
         takeAnswer(msg, read);
-        while (!m_readAside && !m_backlog.isEmpty())
-            takeMessage(m_backlog.takeFirst());
+        m_readAside = false;
+        takeBacklog();
     });
     const QString version = record.version;
     watcher->setFuture(QtConcurrent::run([msg, info, version] { return DspAnswerRead::read(msg, info, version); }));
@@ -610,7 +627,7 @@ void DevDspDialog::takeAnswer(const QString &msg, const DspAnswerRead &read)
         onUnreadable(msg.size() <= 200 ? logSafeText(msg) : QStringLiteral("len=%1").arg(msg.size()), true);
         return;
     case DspAnswerRead::NotConfig:
-        handleDeviceMsg(msg);
+        routeReply(msg);
         return;
     default:
         acceptConfig(msg, read);
@@ -645,10 +662,10 @@ void DevDspDialog::acceptConfig(const QString &msg, const DspAnswerRead &read)
     }
     m_form.pg_matrix->stopBatches(); // their crosspoints may be rebuilt
     m_dspData->takeLoaded(*read.data);
-    // The old configuration (now in read.data) is freed on the pool: a long one takes a while.
-    auto *old = new CDeviceDspData;
-    old->takeLoaded(*read.data);
-    QThreadPool::globalInstance()->start([old] { delete old; });
+    // The old content has one owner from here; pages may point into it until each is given the
+    // configuration again below, and only then is it handed to the pool to be freed.
+    auto retired = std::make_unique<CDeviceDspData>();
+    retired->takeLoaded(*read.data);
     if (msg.size() < kLongMessage)
         m_dspData->printData();
     const bool reload = m_configAccepted;
@@ -663,6 +680,7 @@ void DevDspDialog::acceptConfig(const QString &msg, const DspAnswerRead &read)
             m_loadTimer->start();
     }
     m_form.pg_matrix->refreshData(m_dspData);
+    DspAnswerRead::freeOnPool(std::move(retired));
     m_form.title_name_le->clear();
     if (m_loading)
         m_loading->hideLoading();
@@ -682,6 +700,16 @@ void DevDspDialog::refuseConfig()
 }
 
 void DevDspDialog::handleDeviceMsg(QString msg)
+{
+    // A reply during a long read would land on the configuration about to be replaced.
+    if (m_readAside) {
+        queueAside(msg, false);
+        return;
+    }
+    routeReply(msg);
+}
+
+void DevDspDialog::routeReply(const QString &msg)
 {
     // What reached the window, before its own filter (the device window's tests read it).
     notePageMessage("DevDspDialog", msg);

@@ -101,6 +101,11 @@ private:
     void startLocalConfig(const s_dev_detail &record);
     // One message of the link, in the order they came; a long one is read on the pool.
     void takeMessage(const QString &msg);
+    // What came while a long answer was read (link messages and UDP replies), in arrival order.
+    void queueAside(const QString &msg, bool fromLink);
+    void takeBacklog();
+    // One reply for the pages (through the window's filter), whichever way it came.
+    void routeReply(const QString &msg);
     void takeAnswer(const QString &msg, const DspAnswerRead &read);
     void acceptConfig(const QString &msg, const DspAnswerRead &read);
     void refuseConfig();
@@ -136,8 +141,14 @@ private:
     int m_reconnectMs = 5000;
     bool m_linkDown = false;       // "未连接" stands until the link is back
     bool m_unreadableTold = false; // once until a configuration is accepted
-    bool m_readAside = false;  // a long answer is being read on the pool
-    QStringList m_backlog;     // messages that came meanwhile
+    struct Waiting
+    {
+        QString text;
+        bool fromLink = false; // else a UDP reply
+    };
+    // A long answer is being read on the pool, or put in place: what comes meanwhile waits.
+    bool m_readAside = false;
+    QList<Waiting> m_backlog;
     DspCpuUsage m_cpuUsage;
     QHash<QString, ReplyHandler> m_replyHandlers;
 };

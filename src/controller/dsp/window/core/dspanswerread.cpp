@@ -5,6 +5,25 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRunnable>
+#include <QThreadPool>
+
+namespace {
+
+// Owns the configuration alone; freed when run, or with the task if the pool drops it unrun.
+class FreeConfigTask : public QRunnable
+{
+public:
+    explicit FreeConfigTask(std::unique_ptr<CDeviceDspData> data)
+        : m_data(std::move(data))
+    {}
+    void run() override { m_data.reset(); }
+
+private:
+    std::unique_ptr<CDeviceDspData> m_data;
+};
+
+} // namespace
 
 DspAnswerRead DspAnswerRead::read(const QString &msg, const DspDeviceInfo &info, const QString &deviceVersion)
 {
@@ -38,4 +57,10 @@ DspAnswerRead DspAnswerRead::read(const QString &msg, const DspDeviceInfo &info,
     result.outcome = Read;
     result.data = std::move(data);
     return result;
+}
+
+void DspAnswerRead::freeOnPool(std::unique_ptr<CDeviceDspData> retired)
+{
+    if (retired)
+        QThreadPool::globalInstance()->start(new FreeConfigTask(std::move(retired)));
 }

@@ -28,4 +28,8 @@ struct DspAnswerRead
     // `info` is the window's device information (what "getVersion" reported); `deviceVersion` the
     // device's firmware version, which decides how old answers are read.
     static DspAnswerRead read(const QString &msg, const DspDeviceInfo &info, const QString &deviceVersion);
+
+    // Frees a configuration on the pool (a long one takes a while). The task is its only owner:
+    // hand it over once nothing else points into it.
+    static void freeOnPool(std::unique_ptr<CDeviceDspData> retired);
 };
