@@ -4,7 +4,8 @@
 // of the device's record shown as overlays.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
-// screenshotDiagram (small and large configuration, Chinese and English), which otherwise skips.
+// screenshotDiagram (small configuration with one chain longer than the page, large configuration,
+// Chinese and English), which otherwise skips.
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
@@ -44,6 +45,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 const QString kLarge = QStringLiteral("DIA-0101");
@@ -51,8 +54,9 @@ const QString kSmall = QStringLiteral("DIA-0202");
 const QString kSixteen = QStringLiteral("DIA-0303");
 
 // A stored configuration: inputs and outputs, automixer and echo-cancellation nodes, and a chain
-// on input 0 (EQ, delay) and output 0 (high-pass, FBE, delay).
-QJsonObject configOf(int inputs, int outputs, int automixers, int aecs)
+// on input 0 (EQ, delay) and output 0 (high-pass, FBE, delay); more changes it further.
+QJsonObject configOf(int inputs, int outputs, int automixers, int aecs,
+                     const std::function<void(CDeviceDspData &)> &more = {})
 {
     CDeviceDspData d;
     d.deviceInfo()->chNumIn = inputs;
@@ -72,6 +76,8 @@ QJsonObject configOf(int inputs, int outputs, int automixers, int aecs)
     for (int i = 0; i < aecs; ++i)
         d.aecNodes()->append(new AecNodeData);
     d.setAecChNum(aecs);
+    if (more)
+        more(d);
     return QJsonDocument::fromJson(d.toJson().toUtf8()).object().value(QLatin1String("config")).toObject();
 }
 
@@ -81,6 +87,24 @@ QJsonObject device(const QString &id, const QString &ip, int usbIn, const QJsonO
                        {"firmware", "3.1.10"}, {"announce", true},  {"announceMs", 1000}, {"chNumRx", "8"},
                        {"chNumTx", "8"},       {"phyChNumRx", "2"}, {"phyChNumTx", "2"},  {"dspUsbIn", usbIn},
                        {"dspConfig", config}};
+}
+
+// Input 1 holds a chain longer than the page, input 2 a short one, beside rows without blocks.
+void addLongChain(CDeviceDspData &d)
+{
+    CInputChannel *longRow = d.getInputChannels().at(1);
+    for (int i = 0; i < 14; ++i) {
+        if (i % 3 == 0)
+            longRow->insertItem(new CEqBlockItem(10), i);
+        else if (i % 3 == 1)
+            longRow->insertItem(new CFbeItem, i);
+        else
+            longRow->insertItem(new CDelayItem, i);
+    }
+    CInputChannel *shortRow = d.getInputChannels().at(2);
+    shortRow->insertItem(new CHlpfItem, 0);
+    shortRow->insertItem(new CFbeItem, 1);
+    shortRow->insertItem(new CEqBlockItem(5), 2);
 }
 
 bool ready(const QString &devId)
@@ -160,7 +184,7 @@ private slots:
         QJsonObject sixteen = device(kSixteen, ips.at(2), 6, configOf(16, 16, 0, 0));
         sixteen.insert(QStringLiteral("dspUsbOut"), 6);
         m_devices = {device(kLarge, ips.at(0), 30, configOf(40, 10, 2, 1)),
-                     device(kSmall, ips.at(1), 0, configOf(10, 10, 0, 0)), sixteen};
+                     device(kSmall, ips.at(1), 0, configOf(10, 10, 0, 0, addLongChain)), sixteen};
         QString error;
         QVERIFY2(m_sim.start(m_devices, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);

@@ -6,6 +6,7 @@
 #include "core/appmode.h"
 #include "core/deviceregistry.h"
 #include "dsp/diagram/dspdiagramform.h"
+#include "dsp/diagram/formdspdiagramstrip.h"
 #include "dsp/editors/cdragwidget.h"
 #include "dsp/mixer/channel.h"
 #include "dsp/mixer/dspinchannelform.h"
@@ -639,6 +640,68 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w.findChildren<CDragWidget *>().isEmpty(), 3000);
         QCOMPARE(w.findChildren<CDragWidget *>().first()->content()->objectName(),
                  QStringLiteral("0_%1_1").arg(n - 1));
+    }
+
+    void shortRowsBesideALongChain_data()
+    {
+        QTest::addColumn<int>("longest");
+        QTest::newRow("30 blocks") << 30;
+        QTest::newRow("longest chain") << int(DspLimits::kChainBlocks);
+    }
+
+    // Input 0's chain is longer than the view, input 1 has 3 blocks, input 2 none: the short rows
+    // keep their blocks and buttons at their own widths, and the scroll reaches input 0's end.
+    void shortRowsBesideALongChain()
+    {
+        QFETCH(int, longest);
+        addRecord(QStringLiteral("W1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.25");
+        DevDspDialog w(nullptr, QStringLiteral("W1"));
+        w.initOnlineUi(QStringLiteral("W1"));
+        w.show();
+        w.handleDeviceMsg(versionReply(QStringLiteral("W1")));
+        w.handle_recvTcpMsg(chainAnswer({longest, 3, 0}));
+        DspDiagramForm *page = w.form().pg_diagram;
+        QWidget *viewport = page->scrollArea->viewport();
+        const QList<QPushButton *> &shortChain = page->inputBlockBts.at(1);
+        QTRY_VERIFY(shortChain.size() == 3 && shortChain.first()->isVisible());
+        QCoreApplication::processEvents(); // the growth posted once the columns are laid out
+        QVERIFY2(page->input_widget->width() > viewport->width(),
+                 qPrintable(QStringLiteral("column %1 px, view %2 px")
+                                .arg(page->input_widget->width())
+                                .arg(viewport->width())));
+
+        const auto ownWidth = [](const QWidget *b) {
+            return b->width() == b->sizeHint().width()
+                       ? QString()
+                       : QStringLiteral("%1 is %2 px, its own width %3 px")
+                             .arg(b->objectName())
+                             .arg(b->width())
+                             .arg(b->sizeHint().width());
+        };
+        for (int r : {0, 1, 2}) {
+            const FormDspDiagramInput *row = page->inputForms.at(r);
+            QList<const QWidget *> widgets{row->mute_bt, row->reverse_bt, row->gain_bt};
+            for (const QPushButton *b : page->inputBlockBts.at(r))
+                if (b->isVisible())
+                    widgets << b;
+            for (const QWidget *b : widgets)
+                QVERIFY2(ownWidth(b).isEmpty(), qPrintable(ownWidth(b)));
+        }
+        // The short rows' buttons follow their chains, in the unscrolled view.
+        for (int r : {1, 2}) {
+            const QPushButton *gain = page->inputForms.at(r)->gain_bt;
+            QVERIFY(gain->mapTo(viewport, QPoint(gain->width(), 0)).x() <= viewport->width());
+        }
+
+        // Scrolled to the far end: input 0's last block and its buttons are in view.
+        page->horScrollBar->setValue(page->horScrollBar->maximum());
+        const QString lastName = QStringLiteral("LIMIT:In:0:%1").arg(longest - 1);
+        QPushButton *last = nullptr;
+        QTRY_VERIFY((last = page->findChild<QPushButton *>(lastName)) && last->isVisible());
+        const QPushButton *gain = page->inputForms.at(0)->gain_bt;
+        QTRY_VERIFY(last->mapTo(viewport, QPoint(0, 0)).x() >= 0 &&
+                    gain->mapTo(viewport, QPoint(gain->width(), 0)).x() <= viewport->width());
+        QVERIFY2(ownWidth(last).isEmpty(), qPrintable(ownWidth(last)));
     }
 
     // Behind the diagram the channel and matrix pages make nothing on a load; a reply meanwhile

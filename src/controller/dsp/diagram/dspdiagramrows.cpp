@@ -435,6 +435,8 @@ QPushButton *DspDiagramForm::makeBlockButton(DiagramStripBase *strip)
     // No icon: a set icon size spares every layout and paint asking the style sheet for one.
     button->setIconSize(QSize(16, 16));
     button->setFixedHeight(px(35));
+    // A block keeps its own width in a row stretched to the column's longest.
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(font);
     button->setContextMenuPolicy(Qt::CustomContextMenu);

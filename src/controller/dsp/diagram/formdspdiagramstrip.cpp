@@ -163,6 +163,8 @@ void DiagramStripBase::buildCommon()
 
     fix_widget = new QWidget(this);
     fix_widget->setObjectName(QStringLiteral("fix_widget"));
+    // A row wider than its contents gives the spare width to Line_4 alone.
+    fix_widget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *fl = new QHBoxLayout(fix_widget);
     fl->setSpacing(0);
     fl->setContentsMargins(0, 0, 0, 0);
@@ -460,6 +462,7 @@ FormDspDiagramInput::FormDspDiagramInput(QWidget *parent)
     buildCommon();
     ctrl_widget = new QWidget(this);
     ctrl_widget->setObjectName(QStringLiteral("ctrl_widget"));
+    ctrl_widget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *cl = new QHBoxLayout(ctrl_widget);
     cl->setSpacing(0);
     cl->setContentsMargins(0, 0, 0, 0);
