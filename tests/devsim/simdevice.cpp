@@ -147,6 +147,13 @@ void SimDevice::handleLinkText(const QByteArray &text, const QHostAddress &from,
     const QList<QByteArray> words = text.simplified().split(' ');
     if (words.first().mid(9) != m_hostname)
         return;
+    // "linkAnswer": the text a device answers every command naming it with (a broken or hostile
+    // firmware).
+    const QString fixedAnswer = str(m_record, "linkAnswer");
+    if (!fixedAnswer.isEmpty()) {
+        reply(kLinkPort, from, fromPort, fixedAnswer.toUtf8());
+        return;
+    }
     if (words.size() >= 2 && words.at(1) == "fixedIp")
         handleFixedIp(words, from, fromPort);
     else if (words.size() >= 2 && words.at(1) == "upgrade")

@@ -498,6 +498,24 @@ private slots:
         QVERIFY(folder.remove(aside.first()));
     }
 
+    // Every row and window finds its device by id: a repeated id is loaded under a new one, and the
+    // message names both.
+    void repeatedIdsInTheAutosaveAreRenamedAndReported()
+    {
+        const QByteArray repeated =
+            R"({"devArray":[{"devDetail":{"devId":"KVR208-1","devModel":"KVR208"},"devRoute":{}},)"
+            R"({"devDetail":{"devId":"KVR208-1","devModel":"KVR208"},"devRoute":{}},)"
+            R"({"devDetail":{"devId":"KVR208-2","devModel":"KVR208"},"devRoute":{}}],"guiVersion":""})";
+        QVERIFY(writeFile(configPath(), repeated));
+        DialogAnswerer answerer;
+        enter(answerer, true);
+        QCOMPARE(projectIds(), (QStringList{"KVR208-1", "KVR208-3", "KVR208-2"}));
+        QCOMPARE(answerer.messages.size(), 1);
+        QVERIFY2(answerer.messages.first().contains(QStringLiteral("KVR208-1 \u2192 KVR208-3")),
+                 qPrintable(answerer.messages.first()));
+        leave(answerer, DialogAnswerer::DontSave);
+    }
+
     void autosaveTickDuringASaveIsSkipped()
     {
         DialogAnswerer answerer;
@@ -673,6 +691,9 @@ private slots:
         QCOMPARE(toasts.size(), 1);
         QVERIFY2(toasts.first().at(0).toString().startsWith(menuText("无法打开文件:")),
                  qPrintable(toasts.first().at(0).toString()));
+        // The reason, not "Unknown error".
+        QCOMPARE(toasts.first().at(0).toString(),
+                 menuText("无法打开文件:") + QCoreApplication::translate("OfflineData", "磁盘空间不足"));
         QCOMPARE(toasts.first().at(1).toBool(), false);
         QCOMPARE(g_workMode, 3);
         QCOMPARE(projectIds(), all);

@@ -151,6 +151,41 @@ private slots:
         QCOMPARE(m_sim.log().size(), before);
     }
 
+    // Control characters of a reply would clear or overwrite the technician's screen: they are
+    // shown escaped, newline and tab stay, and the whole text is printed. Runs its own devices.
+    void controlCharactersAreShownEscaped()
+    {
+        m_sim.stop();
+        const QStringList ips = DevsimRun::deviceAddresses();
+        QJsonObject h1 = device(QStringLiteral("H1"), ips.at(0),
+                                QStringLiteral("h1 \u001b[2Jcleared\b\b\b\r\rOVERWRITE\t\u007f"));
+        // The NUL some firmwares end a datagram with is no part of the text.
+        h1.insert(QStringLiteral("trailingNul"), true);
+        QJsonObject h2 = device(QStringLiteral("H2"), ips.at(1), QStringLiteral("h2"));
+        h2.insert(QStringLiteral("linkAnswer"),
+                  QStringLiteral("hostname=h2 \u001b[2Jcleared\b\b\b\r\rOVERWRITE") + QChar(0) +
+                      QStringLiteral("rest\u009b\u00e9"));
+        DevsimRun hostile;
+        QString error;
+        QVERIFY2(hostile.start({h1, h2}, &error), qPrintable(error));
+
+        QString out = runProbe({}, 1000);
+        QVERIFY2(
+            out.contains(QLatin1String(
+                "hostname=h1 \\x1b[2Jcleared\\x08\\x08\\x08\\x0d\\x0dOVERWRITE\t\\x7f\nfirmware=2.4.10\n\n")),
+            qPrintable(out));
+        QVERIFY2(!out.contains(QLatin1String("\\x00")), qPrintable(out));
+
+        out +=
+            runProbe({QStringLiteral("hostname=h2"), QStringLiteral("fixedIp"), QStringLiteral("get")}, 800);
+        QVERIFY2(out.contains(QString::fromLatin1(
+                     "recvMsg: hostname=h2 \\x1b[2Jcleared\\x08\\x08\\x08\\x0d\\x0dOVERWRITE\\x00rest"
+                     "\\xc2\\x9b\xc3\xa9\n")),
+                 qPrintable(out));
+        for (const char c : {'\x1b', '\b', '\r', '\x7f', '\0'})
+            QVERIFY2(!out.contains(QLatin1Char(c)), qPrintable(out));
+    }
+
     void bindFailureEndsWithAnError()
     {
         int exitCode = 0;

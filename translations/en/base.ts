@@ -377,6 +377,10 @@
         <translation>The last saved offline project %1 is larger than %2 MB and was not read. It was kept as %3 and the offline project starts empty.</translation>
     </message>
     <message>
+        <source>以下设备的编号在文件中重复，已改用新编号：%1</source>
+        <translation>These device ids appear more than once in the file; the later devices were given new ids: %1</translation>
+    </message>
+    <message>
         <source>以下设备在文件中的内容超出设备所能容纳的，多出的部分未读入：%1</source>
         <translation>The file holds more for these devices than they can have; the rest was not read: %1</translation>
     </message>
@@ -515,6 +519,10 @@
     <message>
         <source>文件 %1 超过 %2 MB，未读取</source>
         <translation>The file %1 is larger than %2 MB and was not read</translation>
+    </message>
+    <message>
+        <source>以下设备的编号在文件中重复，已改用新编号：%1</source>
+        <translation>These device ids appear more than once in the file; the later devices were given new ids: %1</translation>
     </message>
     <message>
         <source>以下设备在文件中的内容超出设备所能容纳的，多出的部分未读入：%1</source>

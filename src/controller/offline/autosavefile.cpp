@@ -83,7 +83,8 @@ ReadResult read(const QString &path)
 
     // Not a project, or not readable: moved out of the way, so the next save cannot overwrite it.
     const QString aside = asideName(path);
-    if (!QFile::rename(path, aside)) {
+    // Not QFile::rename: where a plain rename fails it falls back to copying, which opens the file.
+    if (!QDir().rename(path, aside)) {
         result.error = QStringLiteral("cannot move it to ") + QDir::toNativeSeparators(aside);
         qCWarning(lcOffline) << "Autosave file not kept aside:" << path << result.error;
         return result;

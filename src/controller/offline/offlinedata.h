@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -142,13 +143,20 @@ public:
     static QList<ArchiveDeviceEntry> listArchiveDevices(const QString &text);
     // Appends every device of the archive to the project. For each model read, the counter
     // becomes the largest device number read (so new devices never repeat a loaded id). The
-    // event loop runs while the devices are read; they join the project together at the end.
+    // event loop runs while the devices are read; they join the project together at the end. A
+    // device whose id the project or an earlier device of the file has gets a new one.
     void loadDevArray(const QString &text);
     // Appends the archive's devices whose id is listed.
     void importSelectedDevices(const QString &text, const QStringList &devIds);
     // The ids of the devices of the last load whose archive held more than a device can (DSP
-    // configurations beyond the limit, lists longer than their counts): those parts were left out.
+    // configurations beyond the limit or refused, lists longer than their counts): those parts
+    // were left out.
     QStringList cutDevices() const { return m_cutDevices; }
+    // The devices of the last load whose id an earlier device already had, as (id in the file,
+    // new id), in file order.
+    QList<QPair<QString, QString>> renamedDevices() const { return m_renamedDevices; }
+    // renamedDevices() for a message: "KVR208-1 → KVR208-3, ...".
+    QString renamedDevicesText() const;
 
     // Whether devices of that model keep DSP configurations in a project and its archives: model
     // list 9 without the large-matrix hosts.
@@ -179,6 +187,8 @@ private:
 
     // The readers fill a device that is not yet in the project; the loader adds it at the end.
     void loadDevices(const QString &text, const QStringList *onlyIds);
+    // Called with g_devListMutex held, before the loaded devices join the project.
+    void giveRepeatedIdsNewOnes(const QList<Device_t *> &loaded, LoadContext &ctx);
     static void readDevDetail(const QJsonObject &obj, Device_t *dev, LoadContext &ctx);
     // The catalogue part of a device, as an archive's "devListInfo" and a catalogue entry carry it.
     static void readDevListInfo(const QJsonObject &obj, DevListInfo &info);
@@ -199,6 +209,7 @@ private:
     QList<OfflineMcast *> m_mcasts;
     QMap<QString, uint> m_modelCounters;
     QStringList m_cutDevices;
+    QList<QPair<QString, QString>> m_renamedDevices;
 };
 
 // The project (null until first use). Read it through OfflineData::instance() where it may not

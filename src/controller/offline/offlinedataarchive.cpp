@@ -12,11 +12,16 @@
 #include "offline/offlinejson.h"
 #include "offline/offlinelog.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QSaveFile>
+#include <QSet>
+
+#include <cerrno>
 
 struct OfflineData::LoadContext
 {
@@ -217,14 +222,34 @@ bool OfflineData::writeArchiveFile(const QString &path, const QString &text, QSt
     };
     if (text.isEmpty())
         return fail(QStringLiteral("no archive text"));
+    // A full disk shows in errno at the failing call; Qt reports a short write as "Unknown error".
+    const auto reason = [](const QFileDevice &file, int error) {
+        if (error == ENOSPC
+#ifdef EDQUOT
+            || error == EDQUOT
+#endif
+        )
+            return QCoreApplication::translate("OfflineData", "磁盘空间不足");
+        return file.errorString();
+    };
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(reason(file, errno));
+    // Unbuffered, so that each write reaches the file at once and a failure keeps its errno.
     const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size())
-        return fail(file.errorString());
+    for (qint64 done = 0; done < bytes.size();) {
+        errno = 0;
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            const int error = file.error() == QFileDevice::ResourceError ? ENOSPC : errno;
+            return fail(reason(file, error));
+        }
+        done += n;
+    }
+    errno = 0;
     if (!file.commit())
-        return fail(file.errorString());
+        return fail(reason(file, errno));
     return true;
 }
 
@@ -393,6 +418,14 @@ QJsonObject OfflineData::dspToJson(const QList<CDeviceDspData *> &configs, int c
 
 OfflineData::FileRead OfflineData::readArchiveFile(const QString &path, QString *text, QString *errorText)
 {
+    // Opening a FIFO (or a device) would wait for a writer for good.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        qCWarning(lcOffline) << "Archive refused: not a regular file:" << path;
+        if (errorText)
+            *errorText = QStringLiteral("not a regular file");
+        return FileRead::CannotOpen;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (errorText)
@@ -465,6 +498,7 @@ void OfflineData::importSelectedDevices(const QString &text, const QStringList &
 void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds)
 {
     m_cutDevices.clear();
+    m_renamedDevices.clear();
     const QJsonObject top = topObject(text);
     if (!top.contains(QLatin1String("devArray")))
         return;
@@ -474,7 +508,7 @@ void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds)
     // between steps; they join the project together at the end.
     QPointer<OfflineData> self(this);
     QList<Device_t *> loaded;
-    QStringList cut;
+    QList<const Device_t *> cut;
     LoadContext ctx;
     const auto pause = [&self, &loaded](int ms) {
         delayMsec(ms);
@@ -502,24 +536,77 @@ void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds)
         if (obj.contains(QLatin1String("dsp")))
             readDsp(objectOf(obj, "dsp"), dev);
         if (offlineCuts() != cutsBefore)
-            cut.append(dev->devId);
+            cut.append(dev);
         if (!pause(10))
             return;
     }
-    m_cutDevices = cut;
-
     {
         QMutexLocker lock(&g_devListMutex);
+        giveRepeatedIdsNewOnes(loaded, ctx);
         for (Device_t *dev : loaded) {
             m_devices.append(dev);
             for (const OfflineMcast *m : dev->mcastList)
                 m_mcasts.append(new OfflineMcast(*m));
         }
+        for (const Device_t *dev : cut)
+            m_cutDevices.append(dev->devId);
     }
     // The largest number read, not the last: a copy saved after its source would otherwise
     // let the next new device repeat an id.
     for (auto it = ctx.largestNumber.cbegin(); it != ctx.largestNumber.cend(); ++it)
         m_modelCounters[it.key()] = it.value();
+}
+
+void OfflineData::giveRepeatedIdsNewOnes(const QList<Device_t *> &loaded, LoadContext &ctx)
+{
+    // Rows, windows, routes and deletes all find a device by its id: a second device of the same
+    // id would stand for the first one everywhere. Routes from the repeated id stay with the first.
+    QSet<QString> taken;
+    for (const Device_t *dev : qAsConst(m_devices))
+        taken.insert(dev->devId);
+    QSet<QString> seen = taken;
+    for (const Device_t *dev : loaded)
+        taken.insert(dev->devId);
+    for (Device_t *dev : loaded) {
+        if (!seen.contains(dev->devId)) {
+            seen.insert(dev->devId);
+            continue;
+        }
+        const QString old = dev->devId;
+        const int dash = old.lastIndexOf(QLatin1Char('-'));
+        const QString stem = !dev->devModel.isEmpty() ? dev->devModel : dash >= 0 ? old.left(dash) : old;
+        uint &number = ctx.largestNumber[dev->devModel];
+        number = qMax(number, m_modelCounters.value(dev->devModel));
+        QString fresh;
+        do {
+            fresh = stem + QLatin1Char('-') + QString::number(++number);
+        } while (taken.contains(fresh));
+        taken.insert(fresh);
+        seen.insert(fresh);
+
+        dev->devId = fresh;
+        // A name that was only the old id would leave the two rows looking alike.
+        if (dev->devName == old)
+            dev->devName = fresh;
+        for (QMap<QString, UnitAddress> *units : {&dev->qhbUnits, &dev->qhuUnits}) {
+            if (units->contains(old))
+                units->insert(fresh, units->take(old));
+        }
+        for (OfflineMcast *m : qAsConst(dev->mcastList)) {
+            if (m && m->srcDevId == old)
+                m->srcDevId = fresh;
+        }
+        qCWarning(lcOffline).nospace() << "device id " << old << " repeated in the file, loaded as " << fresh;
+        m_renamedDevices.append(qMakePair(old, fresh));
+    }
+}
+
+QString OfflineData::renamedDevicesText() const
+{
+    QStringList pairs;
+    for (const auto &renamed : m_renamedDevices)
+        pairs << renamed.first + QStringLiteral(" \u2192 ") + renamed.second;
+    return pairs.join(QStringLiteral(", "));
 }
 
 void OfflineData::readDevDetail(const QJsonObject &o, Device_t *dev, LoadContext &ctx)
@@ -720,10 +807,16 @@ void OfflineData::readDsp(const QJsonObject &o, Device_t *dev)
         CDeviceDspData *config = newDspConfig(*dev);
         config->setConfigIndex(intOf(e, "id"));
         config->setConfigName(textOf(e, "name"));
+        bool taken = false;
         {
             MatrixGainScope gains;
-            // A text the model refuses still gives a configuration, as it stands.
-            config->fromJson(text, dev->version);
+            // A text the model refuses still gives a configuration, as it stands (empty).
+            taken = config->fromJson(text, dev->version);
+        }
+        if (!taken) {
+            countOfflineCut();
+            qCWarning(lcOffline).nospace() << "device " << dev->devId << ": DSP configuration "
+                                           << dev->dspConfigList.size() << " refused, left empty";
         }
         dev->dspConfigList.append(config);
         delayMsec(50);

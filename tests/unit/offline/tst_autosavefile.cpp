@@ -7,8 +7,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#include <sys/mount.h>
+#endif
 
 namespace {
 
@@ -24,6 +37,24 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A tmpfs of 64 KiB on dir, in a mount namespace of this process only (so nothing outlives it).
+bool mountSmallDisk(const QString &dir, QString *why)
+{
+#ifdef Q_OS_LINUX
+    const QByteArray path = QFile::encodeName(dir);
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", path.constData(), "tmpfs", 0, "size=64k") != 0) {
+        *why = QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    return true;
+#else
+    Q_UNUSED(dir);
+    *why = QStringLiteral("Linux only");
+    return false;
+#endif
 }
 
 } // namespace
@@ -120,6 +151,68 @@ private slots:
 
         QVERIFY(writeFile(path, "broken"));
         QVERIFY(!AutosaveFile::read(path).tooLarge);
+    }
+
+    // Something other than a file under the name (a FIFO would block the reader for good) is kept
+    // aside like a broken file.
+    void notAFileIsKeptAside_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("folder") << false;
+        QTest::newRow("FIFO") << true;
+    }
+
+    void notAFileIsKeptAside()
+    {
+        QFETCH(bool, fifo);
+        QTemporaryDir home;
+        const QString path = home.filePath(QStringLiteral("config.dt"));
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir(home.path()).mkdir(QStringLiteral("config.dt")));
+
+        std::future<AutosaveFile::ReadResult> reading =
+            std::async(std::launch::async, [path] { return AutosaveFile::read(path); });
+        if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let the blocked open go, so that the test ends.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            reading.wait();
+            QFAIL("reading the autosave file blocked");
+        }
+        const AutosaveFile::ReadResult r = reading.get();
+        QCOMPARE(int(r.outcome), int(AutosaveFile::ReadResult::KeptAside));
+        QVERIFY(!r.tooLarge);
+        QVERIFY(!QFileInfo::exists(path));
+        const QFileInfo aside(r.asidePath);
+        QCOMPARE(aside.absolutePath(), QFileInfo(path).absolutePath());
+        QVERIFY(aside.exists());
+        QCOMPARE(aside.isDir(), !fifo);
+        QVERIFY(!aside.isFile());
+    }
+
+    // A full disk: the old file stays whole, no temporary is left, and the reason is named.
+    void fullDiskNamesTheReason()
+    {
+        QTemporaryDir home;
+        QString why;
+        if (!mountSmallDisk(home.path(), &why))
+            QSKIP(qPrintable(QStringLiteral("no small disk to fill: ") + why));
+        const auto unmount =
+            qScopeGuard([&home] { ::umount2(QFile::encodeName(home.path()).constData(), MNT_DETACH); });
+        const QString path = home.filePath(QStringLiteral("config.dt"));
+        QString error;
+        QVERIFY2(OfflineData::writeArchiveFile(path, QString::fromUtf8(kProject), &error), qPrintable(error));
+
+        const QString large =
+            QStringLiteral(R"({"devArray":[],"guiVersion":"%1"})").arg(QString(256 * 1024, QLatin1Char('x')));
+        QVERIFY(!OfflineData::writeArchiveFile(path, large, &error));
+        QCOMPARE(error, QCoreApplication::translate("OfflineData", "磁盘空间不足"));
+        QCOMPARE(readFile(path), kProject);
+        QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("config.dt")});
     }
 
     void noFolderPossibleLeavesNothingLoaded()

@@ -386,6 +386,104 @@ private slots:
         QVERIFY(project->cutDevices().isEmpty());
     }
 
+    // A DSP configuration the reader refuses stays in the device as an empty one, which the next
+    // save writes: the device is named like the other cuts.
+    void refusedDspConfigurationsAreNamed_data()
+    {
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<bool>("cut");
+        const QString blocks = QStringLiteral("{},").repeated(1000) + QStringLiteral("{}");
+        QTest::newRow("chain of 1001 blocks")
+            << QStringLiteral(
+                   R"({"config":{"nodeArr":[{"type":"0","obj":{"portArr":[{"core":"0","procArr":[%1]}]}}]},"id":"1","name":"A"})")
+                   .arg(blocks)
+            << true;
+        QTest::newRow("node list of the wrong kind")
+            << R"({"config":{"nodeArr":{}},"id":"1","name":"A"})" << true;
+        QTest::newRow("no configuration object") << R"({"config":"x","id":"1","name":"A"})" << true;
+        QTest::newRow("element not an object") << R"("x")" << true;
+        QTest::newRow("taken") << R"({"config":{"nodeArr":[]},"id":"1","name":"A"})" << false;
+    }
+
+    void refusedDspConfigurationsAreNamed()
+    {
+        QFETCH(QString, config);
+        QFETCH(bool, cut);
+        const QString text =
+            QStringLiteral(
+                R"({"devArray":[{"devDetail":{"devId":"A-1","model":"kvr208"},"devRoute":{},"dsp":{"dspArr":[]}},)"
+                R"({"devDetail":{"devId":"B-2","model":"kvr208","chNumRx":"2"},"devRoute":{},"dsp":{"dspArr":[%1]}}]})")
+                .arg(config);
+        OfflineData *project = OfflineData::instance();
+        project->loadDevArray(text);
+        QCOMPARE(project->deviceCount(), 2);
+        QCOMPARE(project->deviceList()->at(1)->dspConfigList.size(), 1);
+        QCOMPARE(project->cutDevices(), cut ? QStringList{"B-2"} : QStringList());
+    }
+
+    // Rows, windows, routes and deletes find a device by id: a repeated id gets a new one under the
+    // model's next number, named in the load's report; the routes from the id stay with its first
+    // device.
+    void repeatedIdsGetNewIds()
+    {
+        const QString own = QStringLiteral(
+            R"("chNumTx":"1","mcastList":[{"mcastName":"s%1","srcDevId":"KVR208-1","fixIpStr":{"ip":"239.0.0.%1"}}])");
+        const QString route =
+            QStringLiteral(R"({"ucastList":[{"srcDevId":"%1","srcChId":"1","dstChId":"1"}]})");
+        const QString detail = QStringLiteral(
+            R"({"devId":"%1","devName":"%2","devModel":"KVR208","model":"kvr208","chNumRx":"1",%3,)"
+            R"("qServerStr":{"qhbIp":"10.0.0.%4"}})");
+        const auto device = [&](const QString &id, const QString &name, int n, const QString &from) {
+            return QStringLiteral(R"({"devDetail":%1,"devRoute":%2})")
+                .arg(detail.arg(id, name, own.arg(n)).arg(n), route.arg(from));
+        };
+        const QString text = QStringLiteral(R"({"devArray":[%1,%2,%3,%4],"guiVersion":""})")
+                                 .arg(device("KVR208-1", "KVR208-1", 1, "KVR208-2"),
+                                      device("KVR208-1", "Stage", 2, "KVR208-2"),
+                                      device("KVR208-1", "KVR208-1", 3, "KVR208-2"),
+                                      device("KVR208-2", "KVR208-2", 4, "KVR208-1"));
+        OfflineData *project = OfflineData::instance();
+        project->loadDevArray(text);
+        QCOMPARE(project->deviceCount(), 4);
+        QStringList ids;
+        QStringList names;
+        for (const Device_t *d : *project->deviceList()) {
+            ids << d->devId;
+            names << d->devName;
+            // Each keeps its routes, own stream and unit address, under its new id.
+            QCOMPARE(d->ucastRouteList.size(), 1);
+            QCOMPARE(d->mcastList.size(), 1);
+            QCOMPARE(d->mcastList.first()->srcDevId,
+                     d == project->deviceList()->last() ? QString("KVR208-1") : d->devId);
+            QVERIFY(d->qhbUnits.value(d->devId).ip != 0);
+        }
+        QCOMPARE(ids, (QStringList{"KVR208-1", "KVR208-3", "KVR208-4", "KVR208-2"}));
+        QCOMPARE(names, (QStringList{"KVR208-1", "Stage", "KVR208-4", "KVR208-2"}));
+        QCOMPARE(project->renamedDevices(),
+                 (QList<QPair<QString, QString>>{{"KVR208-1", "KVR208-3"}, {"KVR208-1", "KVR208-4"}}));
+        QCOMPARE(project->modelCounter("KVR208"), 4u);
+        QCOMPARE(project->mcastList()->at(2)->srcDevId, QStringLiteral("KVR208-4"));
+
+        // Deleting the third device deletes that one; the routes from KVR208-1 stay.
+        QVERIFY(project->removeDeviceWithRoutes(getOfflineDevice(QStringLiteral("KVR208-4"))));
+        QCOMPARE(project->deviceList()->first()->devId, QStringLiteral("KVR208-1"));
+        QCOMPARE(getOfflineDevice(QStringLiteral("KVR208-2"))->ucastRouteList.size(), 1);
+        QCOMPARE(getOfflineDevice(QStringLiteral("KVR208-3"))->ucastRouteList.size(), 1);
+
+        // Saved again, the project loads without new ids.
+        const QString saved = project->saveToJson();
+        project->clear();
+        project->loadDevArray(saved);
+        QVERIFY(project->renamedDevices().isEmpty());
+        QCOMPARE(project->saveToJson(), saved);
+
+        // An import of the repeated id takes every device of it, each under an id of its own.
+        project->clear();
+        project->importSelectedDevices(text, {QStringLiteral("KVR208-1")});
+        QCOMPARE(project->deviceCount(), 3);
+        QCOMPARE(project->renamedDevices().size(), 2);
+    }
+
     // An archive file is refused above the limit before it is read; a missing one cannot be opened.
     void archiveFileRead()
     {
