@@ -161,6 +161,9 @@ MainWindow::~MainWindow()
         g_myThread->quit();
         g_myThread->wait();
     }
+    // The pool jobs end before what they report to or read goes.
+    if (topMenu)
+        topMenu->stopJobs();
     // Nothing is saved on the way out. This runs the event loop briefly: first, while every
     // member a queued slot may reach still exists.
     OfflineData::destroyInstance();

@@ -31,7 +31,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QtConcurrent>
 #include <QtTest>
 
 namespace {
@@ -180,9 +179,8 @@ private:
                 return -2;
         }
         QSignalSpy finished(m_form, &LoadOfflineDevForm::signal_loadFinished);
-        QMetaObject::Connection c = connect(m_form, &LoadOfflineDevForm::signal_showLoading, this, [this] {
-            QtConcurrent::run(QThreadPool::globalInstance(), [form = m_form] { form->loadOfflineDev(); });
-        });
+        QMetaObject::Connection c =
+            connect(m_form, &LoadOfflineDevForm::signal_showLoading, this, [this] { m_form->startLoad(); });
         QElapsedTimer timer;
         timer.start();
         m_form->findChild<QPushButton *>("loadBt")->click();

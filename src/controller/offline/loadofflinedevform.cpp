@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QReadLocker>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 namespace {
 
@@ -60,7 +61,10 @@ LoadOfflineDevForm::LoadOfflineDevForm(QWidget *parent)
     });
 }
 
-LoadOfflineDevForm::~LoadOfflineDevForm() = default;
+LoadOfflineDevForm::~LoadOfflineDevForm()
+{
+    stopLoad();
+}
 
 void LoadOfflineDevForm::buildForm()
 {
@@ -484,15 +488,51 @@ void LoadOfflineDevForm::on_cancelBt_clicked()
     on_closeBt_clicked();
 }
 
-void LoadOfflineDevForm::loadOfflineDev()
+bool LoadOfflineDevForm::startLoad()
 {
+    if (m_loadJob.isRunning())
+        return false;
     // The programs are written in archive form for this run (a second run from the same dialog too).
     g_archiveTransfer = true;
-    ArchiveLoadNetEnv env;
-    env.onClearLog = [this] { emit signal_clearDetailLog(); };
-    env.onMaxProgress = [this](int steps) { emit signal_setMaxProgressBar(steps); };
-    env.onProgress = [this] { emit signal_upDateProgressBar(0); };
-    env.onLine = [this](const QString &text, bool ok) {
+    m_jobDevices.clear();
+    for (auto it = m_jobDevMap.cbegin(); it != m_jobDevMap.cend(); ++it) {
+        if (it.value().isEmpty() || m_jobDevices.contains(it.key()))
+            continue;
+        if (const Device_t *dev = getOfflineDevice(it.key()))
+            m_jobDevices.insert(it.key(), ArchivedDevice::copyOf(*dev));
+    }
+    m_loadCancel = JobCancel::make();
+    m_loadJob = QtConcurrent::run(QThreadPool::globalInstance(), [this] { loadOfflineDev(); });
+    return true;
+}
+
+void LoadOfflineDevForm::stopLoad()
+{
+    m_loadCancel->cancel();
+    m_loadJob.waitForFinished();
+}
+
+void LoadOfflineDevForm::loadOfflineDev()
+{
+    g_archiveTransfer = true;
+    const JobCancel::Ptr cancel = m_loadCancel;
+    ArchiveLoadNetEnv env(m_jobDevices, cancel);
+    // Nothing is reported once the owner has cancelled.
+    env.onClearLog = [this, cancel] {
+        if (!cancel->isCancelled())
+            emit signal_clearDetailLog();
+    };
+    env.onMaxProgress = [this, cancel](int steps) {
+        if (!cancel->isCancelled())
+            emit signal_setMaxProgressBar(steps);
+    };
+    env.onProgress = [this, cancel] {
+        if (!cancel->isCancelled())
+            emit signal_upDateProgressBar(0);
+    };
+    env.onLine = [this, cancel](const QString &text, bool ok) {
+        if (cancel->isCancelled())
+            return;
         emit signal_appendDetailLog(text, ok ? 1 : 0);
         if (ok)
             emit signal_upDateLoadingText(text);
@@ -501,6 +541,8 @@ void LoadOfflineDevForm::loadOfflineDev()
     const ArchiveLoadOutcome out = job.run();
     // Whichever way the run ends, the DSP model's archive mode ends with it.
     g_archiveTransfer = false;
+    if (out.cancelled || cancel->isCancelled())
+        return;
     emit signal_hideLoading();
     if (out.aborted) {
         emit signal_showDialog(out.abortMessage, false);

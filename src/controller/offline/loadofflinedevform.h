@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/jobcancel.h"
+#include "offline/load/core/archiveloadjob.h"
 #include "offline/load/core/archivematch.h"
 #include "offline/offlinedata.h"
 
+#include <QFuture>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -28,8 +31,15 @@ public:
 
     // Rows from the project, with their automatic choices.
     void refreshDevList();
-    // Sends the project's settings to the mapped devices. Runs on a pool thread and reaches the
+    // Starts loadOfflineDev() on the global pool over a copy of the chosen archived devices, taken
+    // now: the project may change or go while it runs. The dialog keeps the task; stopLoad() and
+    // the destructor cancel it and wait for it (a moment). False when one is running already.
+    bool startLoad();
+    void stopLoad();
+    bool isLoadRunning() const { return m_loadJob.isRunning(); }
+    // Sends the copied settings to the mapped devices. Runs on a pool thread and reaches the
     // windows only through the queued signals below; clears g_archiveTransfer whichever way it ends.
+    // A cancelled run reports nothing more.
     void loadOfflineDev();
     void showToast(const QString &text, bool ok);
 
@@ -106,6 +116,9 @@ private:
     // The choices a running job works with, copied when it starts.
     QMap<QString, QString> m_jobDevMap;
     SelectedParams m_jobParams;
+    ArchivedDevices m_jobDevices;
+    JobCancel::Ptr m_loadCancel = JobCancel::make();
+    QFuture<void> m_loadJob;
     QList<QPair<QWidget *, const char *>> m_texts;
     bool m_loading = false;
     bool m_dragging = false;

@@ -81,6 +81,22 @@ void OfflineData::insertDevice(Device_t *device, int index)
     m_devices.insert(qBound(0, index, m_devices.size()), device);
 }
 
+void OfflineData::adoptFrom(OfflineData &other)
+{
+    if (&other == this)
+        return;
+    {
+        QMutexLocker lock(&g_devListMutex);
+        m_devices.append(other.m_devices);
+        other.m_devices.clear();
+        m_mcasts.append(other.m_mcasts);
+        other.m_mcasts.clear();
+    }
+    for (auto it = other.m_modelCounters.cbegin(); it != other.m_modelCounters.cend(); ++it)
+        m_modelCounters[it.key()] = qMax(m_modelCounters.value(it.key()), it.value());
+    m_cutDevices = other.m_cutDevices;
+}
+
 void OfflineData::addMcast(const OfflineMcast &mcast)
 {
     QMutexLocker lock(&g_devListMutex);

@@ -15,6 +15,7 @@
 #include <atomic>
 
 class CDeviceDspData;
+class JobCancel;
 
 // Which device parameters an export writes, an import keeps and an archive load sends.
 struct SelectedParams
@@ -128,11 +129,14 @@ public:
     // complete, so a failed or interrupted write leaves the old file whole. An empty text (a save
     // cut short) is not written. On failure returns false with the reason in errorText.
     static bool writeArchiveFile(const QString &path, const QString &text, QString *errorText = nullptr);
-    // Archive text of the listed devices, in project order; reports progress by signal.
-    QString exportOnlineDevices(const QStringList &devIds);
+    // Archive text of the listed devices, in project order; reports progress by signal. From a pool
+    // job, cancel replaces the event loop of the pauses, and a cancel ends the write with an empty
+    // text; the job's owner keeps the project until the job has returned.
+    QString exportOnlineDevices(const QStringList &devIds, const JobCancel *cancel = nullptr);
     // The same with the given selection in place of the project's: an export's choice shapes only
     // its own file, never the project's later saves.
-    QString exportDevices(const QStringList &devIds, const SelectedParams &params);
+    QString exportDevices(const QStringList &devIds, const SelectedParams &params,
+                          const JobCancel *cancel = nullptr);
     // Reads an archive file whole as UTF-8 text, refusing one above kMaxArchiveFileBytes before
     // reading it.
     enum class FileRead { Ok, CannotOpen, TooLarge };
@@ -146,8 +150,14 @@ public:
     // event loop runs while the devices are read; they join the project together at the end. A
     // device whose id the project or an earlier device of the file has gets a new one.
     void loadDevArray(const QString &text);
-    // Appends the archive's devices whose id is listed.
-    void importSelectedDevices(const QString &text, const QStringList &devIds);
+    // Appends the archive's devices whose id is listed. With cancel (a pool job reading into a
+    // project of its own) the pauses wait on it instead of running the event loop, and a cancel
+    // ends the read at once with nothing added.
+    void importSelectedDevices(const QString &text, const QStringList &devIds,
+                               const JobCancel *cancel = nullptr);
+    // Takes every device and stream of other (which is left empty) after this project's own, with
+    // its counters (the larger of the two per model) and its list of cut devices.
+    void adoptFrom(OfflineData &other);
     // The ids of the devices of the last load whose archive held more than a device can (DSP
     // configurations beyond the limit or refused, lists longer than their counts): those parts
     // were left out.
@@ -178,7 +188,8 @@ signals:
 private:
     struct LoadContext;
 
-    QString writeArchive(const QStringList *onlyIds, bool exporting, SelectedParams params);
+    QString writeArchive(const QStringList *onlyIds, bool exporting, SelectedParams params,
+                         const JobCancel *cancel = nullptr);
     static QJsonObject devDetailToJson(const Device_t &dev, const SelectedParams &p);
     static QJsonObject channelDataToJson(const Device_t &dev, const SelectedParams &p);
     static QJsonArray mcastToJson(const QList<OfflineMcast *> &mcasts);
@@ -186,7 +197,7 @@ private:
     static QJsonObject dspToJson(const QList<CDeviceDspData *> &configs, int currentDspId);
 
     // The readers fill a device that is not yet in the project; the loader adds it at the end.
-    void loadDevices(const QString &text, const QStringList *onlyIds);
+    void loadDevices(const QString &text, const QStringList *onlyIds, const JobCancel *cancel);
     // Called with g_devListMutex held, before the loaded devices join the project.
     void giveRepeatedIdsNewOnes(const QList<Device_t *> &loaded, LoadContext &ctx);
     static void readDevDetail(const QJsonObject &obj, Device_t *dev, LoadContext &ctx);

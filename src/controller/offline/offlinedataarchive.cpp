@@ -5,6 +5,7 @@
 #include "offline/offlinedata.h"
 
 #include "app/delaymsec.h"
+#include "app/jobcancel.h"
 #include "core/devmodellists.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/dspglobals.h"
@@ -157,21 +158,24 @@ QString OfflineData::saveToJson()
     return writeArchive(nullptr, false, m_selectedParams);
 }
 
-QString OfflineData::exportOnlineDevices(const QStringList &devIds)
+QString OfflineData::exportOnlineDevices(const QStringList &devIds, const JobCancel *cancel)
 {
-    return writeArchive(&devIds, true, m_selectedParams);
+    return writeArchive(&devIds, true, m_selectedParams, cancel);
 }
 
-QString OfflineData::exportDevices(const QStringList &devIds, const SelectedParams &params)
+QString OfflineData::exportDevices(const QStringList &devIds, const SelectedParams &params,
+                                   const JobCancel *cancel)
 {
-    return writeArchive(&devIds, true, params);
+    return writeArchive(&devIds, true, params, cancel);
 }
 
-QString OfflineData::writeArchive(const QStringList *onlyIds, bool exporting, SelectedParams params)
+QString OfflineData::writeArchive(const QStringList *onlyIds, bool exporting, SelectedParams params,
+                                  const JobCancel *cancel)
 {
     // The event loop runs between devices: a device removed meanwhile is left out, and when the
-    // project itself goes away the result is empty (a valid archive never is).
-    QPointer<OfflineData> self(this);
+    // project itself goes away the result is empty (a valid archive never is). A pool job waits
+    // on its cancel instead; its owner keeps the project until the job has returned.
+    QPointer<OfflineData> self(cancel ? nullptr : this);
     const QList<Device_t *> snapshot = m_devices;
     QJsonArray devArray;
     for (Device_t *dev : snapshot) {
@@ -195,8 +199,7 @@ QString OfflineData::writeArchive(const QStringList *onlyIds, bool exporting, Se
         }
         devArray.append(devObj);
         // 10 ms for the device and for each DSP configuration written.
-        delayMsec(10 * (1 + dspCount));
-        if (!self)
+        if (cancel ? !cancel->wait(10 * (1 + dspCount)) : (delayMsec(10 * (1 + dspCount)), self.isNull()))
             return QString();
         if (exporting)
             emit signal_upDateProgressBar();
@@ -487,15 +490,16 @@ QList<ArchiveDeviceEntry> OfflineData::listArchiveDevices(const QString &text)
 
 void OfflineData::loadDevArray(const QString &text)
 {
-    loadDevices(text, nullptr);
+    loadDevices(text, nullptr, nullptr);
 }
 
-void OfflineData::importSelectedDevices(const QString &text, const QStringList &devIds)
+void OfflineData::importSelectedDevices(const QString &text, const QStringList &devIds,
+                                        const JobCancel *cancel)
 {
-    loadDevices(text, &devIds);
+    loadDevices(text, &devIds, cancel);
 }
 
-void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds)
+void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds, const JobCancel *cancel)
 {
     m_cutDevices.clear();
     m_renamedDevices.clear();
@@ -506,13 +510,13 @@ void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds)
 
     // The devices are read outside the project and its lock, with the event loop running
     // between steps; they join the project together at the end.
-    QPointer<OfflineData> self(this);
+    // A job's own project is gone only after the job: there the pause waits on the cancel.
+    QPointer<OfflineData> self(cancel ? nullptr : this);
     QList<Device_t *> loaded;
     QList<const Device_t *> cut;
     LoadContext ctx;
-    const auto pause = [&self, &loaded](int ms) {
-        delayMsec(ms);
-        if (self)
+    const auto pause = [&self, &loaded, cancel](int ms) {
+        if (cancel ? cancel->wait(ms) : (delayMsec(ms), !self.isNull()))
             return true;
         qDeleteAll(loaded);
         return false;

@@ -106,6 +106,9 @@ SelectParametersForm::SelectParametersForm(QWidget *parent)
             &SelectParametersForm::onWatchdogFailed);
     connect(mExportRun, &OnlineExportRun::signal_finished, this, &SelectParametersForm::onExportFinished);
     connect(&mJobWatcher, &QFutureWatcher<void>::finished, this, [this] {
+        // A stopped job's end is not reported.
+        if (mJobCancel && mJobCancel->isCancelled())
+            return;
         if (mImporting)
             finishImport();
         else
@@ -120,8 +123,20 @@ SelectParametersForm::SelectParametersForm(QWidget *parent)
 
 SelectParametersForm::~SelectParametersForm()
 {
-    mJobWatcher.waitForFinished();
+    stopJobs();
     delete ui;
+}
+
+void SelectParametersForm::stopJobs()
+{
+    if (mJobCancel)
+        mJobCancel->cancel();
+    mJobWatcher.waitForFinished();
+    mStaged.reset();
+    mImportBusy.reset();
+    mImporting = false;
+    mExportRun->cancel();
+    mIsExporting = false;
 }
 
 QListWidget *SelectParametersForm::deviceTree() const
@@ -745,8 +760,12 @@ void SelectParametersForm::startOnlineExport()
         sources << src;
     }
     emit signal_clearDetailLog();
-    mExportRun->start(OfflineData::instance(), sources, mSelectedParams, mFilePath,
-                      makeSocketExportTransport(), [] { OfflineData::destroyInstance(); });
+    // The job fills records of its own: the offline project may go while it runs (the records are
+    // discarded after an export anyway).
+    auto records = std::make_unique<OfflineData>();
+    records->adoptFrom(*OfflineData::instance());
+    mExportRun->start(std::move(records), sources, mSelectedParams, mFilePath, makeSocketExportTransport(),
+                      [] { OfflineData::destroyInstance(); });
 }
 
 void SelectParametersForm::startOfflineExport()
@@ -760,10 +779,15 @@ void SelectParametersForm::startOfflineExport()
     const QString path = mFilePath;
     mOfflineWritten = false;
     mOfflineWriteError.clear();
+    // The project stays until the job has returned: whoever drops it stops the job first.
+    mJobCancel = JobCancel::make();
+    const JobCancel::Ptr cancel = mJobCancel;
     mJobWatcher.setFuture(
-        QtConcurrent::run(QThreadPool::globalInstance(), [this, project, ids, path, params] {
+        QtConcurrent::run(QThreadPool::globalInstance(), [this, project, ids, path, params, cancel] {
             ProjectBusy::Scope busy;
-            const QString text = project->exportDevices(ids, params);
+            const QString text = project->exportDevices(ids, params, cancel.get());
+            if (cancel->isCancelled())
+                return;
             mOfflineWritten = OfflineData::writeArchiveFile(path, text, &mOfflineWriteError);
         }));
 }
@@ -814,25 +838,37 @@ void SelectParametersForm::startImport()
     emit signal_closeAllWindow();
     OfflineData::destroyInstance();
     connectOfflineData();
-    OfflineData *project = OfflineData::instance();
+    // The job reads into a project of its own, which this dialog keeps until the job has returned;
+    // the offline project takes the devices in this thread at the end.
+    mStaged = std::make_unique<OfflineData>();
+    OfflineData *staged = mStaged.get();
+    mJobCancel = JobCancel::make();
+    const JobCancel::Ptr cancel = mJobCancel;
     const QString text = mArchiveText;
     const QStringList ids = mSelectedDevIds;
     const SelectedParams params = mSelectedParams;
     mImporting = true;
-    mJobWatcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [project, text, ids, params] {
-        // Holds the autosave off until the project is whole.
-        ProjectBusy::Scope busy;
-        project->importSelectedDevices(text, ids);
-        project->setSelectedParams(params);
-        project->setupChannels();
-        // The choice decided what was taken from the file; the project saves all it holds from now.
-        project->setSelectedParams(SelectedParams());
-    }));
+    // Holds the autosave off until the project has the devices.
+    mImportBusy = std::make_unique<ProjectBusy::Scope>();
+    mJobWatcher.setFuture(
+        QtConcurrent::run(QThreadPool::globalInstance(), [staged, cancel, text, ids, params] {
+            staged->importSelectedDevices(text, ids, cancel.get());
+            if (cancel->isCancelled())
+                return;
+            staged->setSelectedParams(params);
+            staged->setupChannels();
+        }));
 }
 
 void SelectParametersForm::finishImport()
 {
     mImporting = false;
+    if (mStaged) {
+        // The choice decided what was taken from the file; the project saves all it holds from now.
+        OfflineData::instance()->adoptFrom(*mStaged);
+        mStaged.reset();
+    }
+    mImportBusy.reset();
     emit signal_hideLoading();
     emit signal_import();
     hide();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/jobcancel.h"
 #include "offline/offlinedata.h"
+#include "offline/projectbusy.h"
 
 #include <QFutureWatcher>
 #include <QMap>
@@ -9,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <memory>
 
 class DetailDialog;
 class MySnackbar;
@@ -43,6 +47,9 @@ public:
     void loadArchiveDevices(const QString &text);
     // Selected devices whose model has a DSP service.
     int getCanUseDspDevNum() const;
+    // Ends a running import or export and waits for its pool task (a moment); it reports nothing
+    // more. Called before the offline project or the dialog goes.
+    void stopJobs();
 
     const SelectedParams &selectedParams() const { return mSelectedParams; }
     const QStringList &selectedDevIds() const { return mSelectedDevIds; }
@@ -131,6 +138,10 @@ private:
     QString mLastDirPath;
     OnlineExportRun *mExportRun = nullptr;
     QFutureWatcher<void> mJobWatcher;
+    JobCancel::Ptr mJobCancel;
+    // The project an import fills on the pool; the offline project takes its devices at the end.
+    std::unique_ptr<OfflineData> mStaged;
+    std::unique_ptr<ProjectBusy::Scope> mImportBusy;
     bool mImporting = false;
     QString mOfflineWriteError;
     bool mOfflineWritten = false;

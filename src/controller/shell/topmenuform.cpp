@@ -31,10 +31,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidgetAction>
-#include <QtConcurrent>
 
 #include <cmath>
 
@@ -117,8 +115,6 @@ TopMenuForm::TopMenuForm(QWidget *parent)
 
 TopMenuForm::~TopMenuForm()
 {
-    // The worker uses the load dialog, which the host deletes after this form.
-    m_loadJob.waitForFinished();
     delete m_menu;
     delete contextMenu;
     delete addDevForm.data();
@@ -406,11 +402,24 @@ void TopMenuForm::on_action_about_clicked()
 
 void TopMenuForm::on_action_tool_clicked() {}
 
+bool TopMenuForm::isProjectLoadRunning() const
+{
+    return loadOfflineForm && loadOfflineForm->isLoadRunning();
+}
+
+void TopMenuForm::stopJobs()
+{
+    if (loadOfflineForm)
+        loadOfflineForm->stopLoad();
+    if (selectParamsForm)
+        selectParamsForm->stopJobs();
+}
+
 bool TopMenuForm::refuseWhileLoading()
 {
-    if (!m_loadJob.isRunning())
+    if (!isProjectLoadRunning())
         return false;
-    // The worker reads the project that this action would replace.
+    // One transfer at a time: the load sends what this action would replace.
     emit signal_showDialog(tr("正在加载配置到设备，请稍后再试"), false);
     return true;
 }
@@ -510,15 +519,8 @@ void TopMenuForm::isShowLoading()
 {
     if (!loadOfflineForm)
         return;
-    if (m_loadJob.isRunning()) {
+    if (!loadOfflineForm->startLoad())
         qDebug() << "project load already running";
-        return;
-    }
-    LoadOfflineDevForm *worker = loadOfflineForm;
-    m_loadJob = QtConcurrent::run(QThreadPool::globalInstance(), [worker] {
-        ProjectBusy::Scope busy;
-        worker->loadOfflineDev();
-    });
 }
 
 SelectParametersForm *TopMenuForm::parametersDialog()

@@ -2,7 +2,6 @@
 
 #include "offline/offlinetypes.h"
 
-#include <QFuture>
 #include <QList>
 #include <QPointer>
 #include <QTranslator>
@@ -51,7 +50,10 @@ public:
     // no worker is running).
     void isShowLoading();
     // Whether the project-load worker runs.
-    bool isProjectLoadRunning() const { return m_loadJob.isRunning(); }
+    bool isProjectLoadRunning() const;
+    // Ends the pool jobs of the load, import and export dialogs and waits for them (a moment);
+    // they report nothing more. Before the main window drops the offline project on its way out.
+    void stopJobs();
     // Passes the offline device of that id (if any) to the device list.
     void refreshDevName(const QString &devId);
     void reloadOfflineProject();
@@ -167,5 +169,4 @@ private:
     QPointer<AddDevForm> addDevForm;
     QPointer<SelectParametersForm> selectParamsForm;
     QPointer<LoadOfflineDevForm> loadOfflineForm;
-    QFuture<void> m_loadJob;
 };

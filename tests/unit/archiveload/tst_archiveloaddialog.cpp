@@ -8,13 +8,19 @@
 #include "offline/loadofflinedevform.h"
 #include "offline/offlinedata.h"
 #include "offline/titlewidgetform.h"
+#include "pvo_lib/DevManager.h"
 #include "shell/mysnackbar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QUdpSocket>
 #include <QtTest>
 
 namespace {
@@ -41,6 +47,34 @@ Device_t *archived(const QString &id, const QString &model)
     d->chNumRx = 2;
     d->chNumTx = 2;
     return d;
+}
+
+// Makes the device library hold an online device at address:port, as its announcement would.
+void announce(const QString &devId, const QHostAddress &address, quint16 port)
+{
+    const QJsonObject o{{"ops", "iAmTambrel"},
+                        {"devId", devId},
+                        {"name", devId + " box"},
+                        {"ip", address.toString()},
+                        {"port", QString::number(port)},
+                        {"chNumRx", "2"},
+                        {"chNumTx", "2"},
+                        {"ucastNumRx", "0"},
+                        {"ucastNumTx", "0"},
+                        {"mcastNumRx", "0"},
+                        {"mcastNumTx", "0"},
+                        {"sampleRate", "48000"},
+                        {"sampleByteNum", "3"},
+                        {"pFrameNum", "12"},
+                        {"dscp", "46"},
+                        {"delayUs", "1000"},
+                        {"myClkId", "00-1D-C1-FF-FE-12-34-56"},
+                        {"gmClkId", "00-1D-C1-FF-FE-00-00-01"},
+                        {"model", "m1"},
+                        {"phyChNumRx", "0"},
+                        {"phyChNumTx", "0"}};
+    const QByteArray text = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    userCallLib_handleUdp_mcast(text.constData(), text.size(), address.toIPv4Address(), 9996);
 }
 
 QStringList items(QComboBox *box)
@@ -85,7 +119,11 @@ private slots:
         m_form->refreshDevList();
     }
 
-    void cleanupTestCase() { delete m_form; }
+    void cleanupTestCase()
+    {
+        delete m_form;
+        OfflineData::destroyInstance();
+    }
 
     void rowsChooseExclusively()
     {
@@ -163,6 +201,44 @@ private slots:
         emit m_form->signal_loadFinished();
         QVERIFY(!m_form->isLoading());
         QVERIFY(m_form->parameterList()->isEnabled());
+    }
+
+    // Quitting during a load onto a device that never answers: the main window drops the project,
+    // then the dialog goes. The job works on its own copy of the archived devices and ends within
+    // moments of the dialog's going.
+    void quitDuringLoad()
+    {
+        QUdpSocket silentDevice;
+        QVERIFY(silentDevice.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        announce("QL-1", QHostAddress(QHostAddress::LocalHost), silentDevice.localPort());
+        QVERIFY(userCallLib_getDevById("QL-1"));
+        g_deviceRegistry->insertDevDetail(online("QL-1", "m1"));
+        OfflineData *project = OfflineData::instance();
+        project->clear();
+        Device_t *dev = archived("QA-1", "m1");
+        dev->rxChNameList = QStringList{"in 1", "in 2"};
+        project->insertDevice(dev, 0);
+
+        auto *form = new LoadOfflineDevForm;
+        form->refreshDevList();
+        QComboBox *choice = form->rows().first()->comboBox();
+        choice->setCurrentIndex(choice->findText("QL-1", Qt::MatchContains));
+        QCOMPARE(form->devMap().value("QA-1"), QStringLiteral("QL-1"));
+        QSignalSpy finished(form, &LoadOfflineDevForm::signal_loadFinished);
+        form->on_loadBt_clicked();
+        QVERIFY(form->isLoading());
+        // What the menu host does once the overlay shows.
+        QVERIFY(form->startLoad());
+        QVERIFY(!form->startLoad());
+        QTest::qWait(300);
+        QVERIFY(form->isLoadRunning());
+        OfflineData::destroyInstance();
+        QTest::qWait(300);
+        QElapsedTimer sinceQuit;
+        sinceQuit.start();
+        delete form;
+        QVERIFY2(sinceQuit.elapsed() < 3000, "the load went on after its dialog had gone");
+        QCOMPARE(finished.size(), 0);
     }
 };
 

@@ -1,10 +1,16 @@
+#include "app/jobcancel.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "offline/load/core/archiveloadjob.h"
+#include "offline/load/core/archiveloadnet.h"
 #include "offline/load/core/archiveloadrequests.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QUdpSocket>
+#include <QtConcurrent>
 #include <QtTest>
 
 #include <memory>
@@ -86,10 +92,15 @@ public:
         return out;
     }
 
-    const Device_t *archived(const QString &devId) override
+    // Copied afresh at each call, as the dialog copies before each run; earlier copies stay.
+    QList<std::shared_ptr<const ArchivedDevice>> copies;
+    const ArchivedDevice *archived(const QString &devId) override
     {
         auto it = devices.find(devId);
-        return it == devices.end() ? nullptr : it->second.get();
+        if (it == devices.end())
+            return nullptr;
+        copies.append(ArchivedDevice::copyOf(*it->second));
+        return copies.last().get();
     }
     bool target(const QString &id, LoadTarget *out) override
     {
@@ -468,6 +479,117 @@ private slots:
         const QJsonObject o =
             QJsonDocument::fromJson(ArchiveLoadRequests::setPacketTimeDiv(ms).toUtf8()).object();
         QCOMPARE(o.value("val").toString(), val);
+    }
+
+    // The job reads a copy of each archived device: the project may go while it runs.
+    void copyStandsAlone()
+    {
+        auto dev = std::make_unique<Device_t>();
+        dev->devId = "A-1";
+        dev->devName = "Stage";
+        dev->rxChNameList = QStringList{"in 1", "in 2"};
+        dev->mcastList.append(stream("S1", "239.1.1.1", 1, 5004));
+        dev->ucastRouteList.append(new OfflineUcastRoute{"B-1", 1, 0});
+        auto *route = new OfflineMcastRoute;
+        route->mcastName = "S9";
+        route->srcDevId = "239.9.9.9";
+        dev->mcastRouteList.append(route);
+        for (const char *name : {"curConfig", "Show"}) {
+            auto *p = new CDeviceDspData;
+            p->setConfigName(QString::fromLatin1(name));
+            p->setConfigIndex(QByteArray(name) == "Show" ? 3 : -1);
+            dev->dspConfigList.append(p);
+        }
+        dev->currentDspId = 3;
+        const std::shared_ptr<const ArchivedDevice> copy = ArchivedDevice::copyOf(*dev);
+        dev.reset();
+        const Device_t &c = copy->records;
+        QCOMPARE(c.devName, QStringLiteral("Stage"));
+        QCOMPARE(c.rxChNameList, (QStringList{"in 1", "in 2"}));
+        QCOMPARE(c.mcastList.size(), 1);
+        QCOMPARE(c.mcastList.first()->ip, QStringLiteral("239.1.1.1"));
+        QCOMPARE(c.ucastRouteList.first()->srcDevId, QStringLiteral("B-1"));
+        QCOMPARE(c.mcastRouteList.first()->srcDevId, QStringLiteral("239.9.9.9"));
+        QVERIFY(c.dspConfigList.isEmpty());
+        QCOMPARE(copy->programs.size(), 2);
+        QCOMPARE(copy->programs.at(1).name, QStringLiteral("Show"));
+        QCOMPARE(copy->programs.at(1).index, 3);
+        QVERIFY(copy->programs.at(0).config.contains("groupArr"));
+    }
+
+    // The owner's cancel ends a run that waits for an answer: nothing more is sent or reported,
+    // and no summary follows.
+    void cancelEndsTheRun()
+    {
+        struct SilentEnv : FakeEnv
+        {
+            JobCancel::Ptr cancel = JobCancel::make();
+            QSemaphore asked;
+            QString udp(const QString &text, uint32_t to, quint16 port, int timeoutMs,
+                        const QList<uint32_t> &alsoFrom, const QString &namedDevId) override
+            {
+                FakeEnv::udp(text, to, port, timeoutMs, alsoFrom, namedDevId);
+                asked.release();
+                cancel->wait(60000);
+                return QStringLiteral("ERR:cancelled");
+            }
+            void wait(int ms) override { cancel->wait(ms); }
+            bool cancelled() override { return cancel->isCancelled(); }
+        } env;
+        env.add("A");
+        env.add("B");
+        env.online("on-A", "192.0.2.10");
+        env.online("on-B", "192.0.2.11");
+        ArchiveLoadJob job(&env, {{"A", "on-A"}, {"B", "on-B"}}, SelectedParams());
+        QFuture<ArchiveLoadOutcome> run = QtConcurrent::run([&job] { return job.run(); });
+        QVERIFY(env.asked.tryAcquire(1, 5000));
+        const int linesBefore = env.green.size();
+        QElapsedTimer sinceCancel;
+        sinceCancel.start();
+        env.cancel->cancel();
+        const ArchiveLoadOutcome out = run.result();
+        QVERIFY2(sinceCancel.elapsed() < 5000, "the run went on after the cancel");
+        QVERIFY(out.cancelled);
+        QVERIFY(out.failed.isEmpty());
+        QCOMPARE(env.sent.size(), 1);
+        QCOMPARE(env.green.size(), linesBefore);
+        QVERIFY(env.red.isEmpty());
+    }
+
+    // The waits for a device's answer end soon after a cancel, whatever their time-out.
+    void exchangesWakeOnCancel_data()
+    {
+        QTest::addColumn<bool>("tcp");
+        QTest::newRow("udp") << false;
+        QTest::newRow("tcp") << true;
+    }
+
+    void exchangesWakeOnCancel()
+    {
+        QFETCH(bool, tcp);
+        // Devices on this machine that take requests and never answer.
+        QUdpSocket udpDevice;
+        QVERIFY(udpDevice.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        QTcpServer tcpDevice;
+        QVERIFY(tcpDevice.listen(QHostAddress(QHostAddress::LocalHost), 0));
+        const uint32_t local = QHostAddress(QHostAddress::LocalHost).toIPv4Address();
+        const quint16 port = tcp ? tcpDevice.serverPort() : udpDevice.localPort();
+        const JobCancel::Ptr cancel = JobCancel::make();
+        QFuture<QString> exchange = QtConcurrent::run([tcp, local, port, cancel] {
+            if (tcp)
+                return ArchiveLoadNet::tcpExchange(QStringLiteral(R"({"ops":"getConfigNameArr"})"), local,
+                                                   port, 30000, 30000, cancel.get());
+            return ArchiveLoadNet::udpExchange(
+                QStringLiteral(R"({"ops":"setDevName"})"), local, port, 30000,
+                [](uint32_t, const QString &) { return true; }, cancel.get());
+        });
+        QTest::qWait(200);
+        QVERIFY(!exchange.isFinished());
+        QElapsedTimer sinceCancel;
+        sinceCancel.start();
+        cancel->cancel();
+        QCOMPARE(exchange.result(), QStringLiteral("ERR:cancelled"));
+        QVERIFY2(sinceCancel.elapsed() < 5000, "the wait went on after the cancel");
     }
 };
 

@@ -1,6 +1,7 @@
 // The archive text: the validator, what the tolerant readers make of missing and mistyped
 // values, and what the writers put in place of deselected parameters.
 
+#include "app/jobcancel.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/dspglobals.h"
 #include "dsp/model/dsplimits.h"
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtConcurrent>
 #include <QtTest>
 
 namespace {
@@ -759,6 +761,58 @@ private slots:
         QCOMPARE(project->deviceList()->first()->devName, QStringLiteral("two"));
         QCOMPARE(project->modelCounter(QStringLiteral("B")), 4u);
         QCOMPARE(project->modelCounter(QStringLiteral("A")), 0u);
+    }
+
+    // An import job reads into a project of its own on a pool thread; the live project takes the
+    // devices afterwards. A cancel ends the read inside its pauses and leaves nothing behind.
+    void importOnThePoolIntoOwnProject_data()
+    {
+        QTest::addColumn<bool>("cancelMidway");
+        QTest::newRow("runs to the end") << false;
+        QTest::newRow("cancelled midway") << true;
+    }
+
+    void importOnThePoolIntoOwnProject()
+    {
+        QFETCH(bool, cancelMidway);
+        // 30 ms of pauses per device: 200 devices read for about 6 s unless cancelled.
+        const int count = cancelMidway ? 200 : 5;
+        QJsonArray devArray;
+        QStringList ids;
+        for (int i = 1; i <= count; ++i) {
+            const QString id = QStringLiteral("IM-%1").arg(i);
+            ids << id;
+            devArray.append(QJsonObject{{"devDetail", QJsonObject{{"devId", id}, {"devModel", "IM"}}},
+                                        {"devRoute", QJsonObject()}});
+        }
+        const QString text = compact(QJsonObject{{"devArray", devArray}});
+        auto staged = std::make_unique<OfflineData>();
+        OfflineData *target = staged.get();
+        const JobCancel::Ptr cancel = JobCancel::make();
+        QFuture<void> job = QtConcurrent::run(
+            [target, cancel, text, ids] { target->importSelectedDevices(text, ids, cancel.get()); });
+        if (cancelMidway) {
+            QTest::qWait(100);
+            QElapsedTimer sinceCancel;
+            sinceCancel.start();
+            cancel->cancel();
+            job.waitForFinished();
+            QVERIFY2(sinceCancel.elapsed() < 2000, "the read went on after the cancel");
+            QCOMPARE(staged->deviceCount(), 0);
+            return;
+        }
+        job.waitForFinished();
+        QCOMPARE(staged->deviceCount(), count);
+
+        OfflineData *project = OfflineData::instance();
+        project->insertDevice(new Device_t, 0);
+        project->adoptFrom(*staged);
+        QCOMPARE(staged->deviceCount(), 0);
+        QCOMPARE(project->deviceCount(), count + 1);
+        QCOMPARE(project->deviceList()->last()->devId, QStringLiteral("IM-5"));
+        QCOMPARE(project->modelCounter(QStringLiteral("IM")), 5u);
+        staged.reset();
+        QCOMPARE(project->deviceList()->at(1)->devId, QStringLiteral("IM-1"));
     }
 };
 

@@ -64,6 +64,7 @@ public:
     QStringList refused; // ops answered "fail"
     QStringList silent;  // ops never answered
     bool dspReachable = true;
+    int answerMs = 0; // how long each UDP answer takes
     QStringList *seen;
 
     explicit FakeDevice(QStringList *log)
@@ -75,6 +76,8 @@ public:
         const QJsonObject r = obj(request);
         const QString ops = r.value("ops").toString();
         *seen << ops;
+        if (answerMs > 0)
+            QThread::msleep(ulong(answerMs));
         if (silent.contains(ops))
             return QStringLiteral("ERR:No Return With 2000ms");
         if (refused.contains(ops))
@@ -360,13 +363,15 @@ private slots:
         QSignalSpy failed(&run, &OnlineExportRun::signal_watchdogFailed);
         QSignalSpy finished(&run, &OnlineExportRun::signal_finished);
         Fixture *fixture = f.get();
+        auto records = std::make_unique<OfflineData>();
+        records->adoptFrom(fixture->project);
         QVERIFY(
-            run.start(&fixture->project, fixture->sources, SelectedParams(), path, std::move(device), [&] {
+            run.start(std::move(records), fixture->sources, SelectedParams(), path, std::move(device), [&] {
                 returnedFirst = run.jobReturned();
                 discarded = true;
                 f.reset();
             }));
-        QVERIFY(!run.start(nullptr, {}, SelectedParams(), path, nullptr, nullptr));
+        QVERIFY(!run.start(std::make_unique<OfflineData>(), {}, SelectedParams(), path, nullptr, nullptr));
         QVERIFY(finished.wait(5000));
         QCOMPARE(failed.size(), 1);
         QVERIFY(discarded);
@@ -376,6 +381,39 @@ private slots:
         QVERIFY(!result.fileWritten);
         QCOMPARE(readFile(path), QStringLiteral("OLD ARCHIVE"));
         QVERIFY(!run.isRunning());
+    }
+
+    // The export fills records of its own: the offline project may go while it runs. Ending the
+    // run mid-export returns at once; nothing is written or reported after.
+    void projectAndRunGoMidExport()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("never.odt");
+        QStringList seen; // outlives the job
+        auto f = std::make_unique<Fixture>();
+        for (int i = 1; i <= 20; ++i)
+            f->addDevice(QStringLiteral("DEV-%1").arg(i), dspModel());
+        auto device = std::make_unique<FakeDevice>(&seen);
+        device->answerMs = 20;
+        auto run = std::make_unique<OnlineExportRun>();
+        run->setPauses(1, 1);
+        auto records = std::make_unique<OfflineData>();
+        records->adoptFrom(f->project);
+        QCOMPARE(f->project.deviceCount(), 0);
+        QCOMPARE(records->deviceCount(), 20);
+        QSignalSpy finished(run.get(), &OnlineExportRun::signal_finished);
+        QVERIFY(run->start(std::move(records), f->sources, SelectedParams(), path, std::move(device), [] {}));
+        QTest::qWait(100);
+        f.reset();
+        QTest::qWait(200);
+        QVERIFY(run->isRunning());
+        QElapsedTimer sinceStop;
+        sinceStop.start();
+        run.reset();
+        QVERIFY2(sinceStop.elapsed() < 2000, "the job went on after its run was dropped");
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(!QFile::exists(path));
     }
 };
 

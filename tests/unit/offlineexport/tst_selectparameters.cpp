@@ -7,10 +7,19 @@
 #include "offline/titlewidgetform.h"
 #include "shell/mysnackbar.h"
 
+#include "modalcatcher.h"
+
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -41,6 +50,31 @@ ContentWidgetForm *paramRow(SelectParametersForm &form, const QString &key)
             return w;
     }
     return nullptr;
+}
+
+// An archive of count devices "<prefix>-1" ... of model prefix.
+QString archiveText(const QString &prefix, int count)
+{
+    QJsonArray devArray;
+    for (int i = 1; i <= count; ++i) {
+        const QString id = prefix + QLatin1Char('-') + QString::number(i);
+        devArray.append(QJsonObject{
+            {"devDetail", QJsonObject{{"devId", id}, {"devModel", prefix}, {"devName", "name " + id}}},
+            {"devRoute", QJsonObject()}});
+    }
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"devArray", devArray}}).toJson(QJsonDocument::Compact));
+}
+
+// The import dialog over host with every device of the archive selected.
+SelectParametersForm *importDialog(QWidget *host, const QString &archive)
+{
+    auto *form = new SelectParametersForm(host);
+    form->showMode(host, 0);
+    form->clearSelection();
+    form->setCheckAllDevices(true);
+    form->loadArchiveDevices(archive);
+    return form;
 }
 
 } // namespace
@@ -125,6 +159,77 @@ private slots:
 
         rows(form.deviceTree()).first()->checkBox()->setChecked(false);
         QCOMPARE(form.selectedDevIds().size(), 2);
+    }
+
+    // The import reads on the pool; the project gets the devices, with the defaults of the groups
+    // left out, once the job has returned.
+    void importFillsTheProject()
+    {
+        QWidget host;
+        SelectParametersForm *form = importDialog(&host, archiveText("IF", 3));
+        QCOMPARE(form->selectedDevIds().size(), 3);
+        paramRow(*form, "0:0")->checkBox()->setChecked(false);
+        QVERIFY(!form->selectedParams().devName);
+        QSignalSpy imported(form, &SelectParametersForm::signal_import);
+        form->on_export_bt_clicked();
+        QVERIFY(imported.wait(10000));
+        OfflineData *project = OfflineData::instance();
+        QCOMPARE(project->deviceCount(), 3);
+        QCOMPARE(project->deviceList()->first()->devName, QStringLiteral("IF-1"));
+        // The project saves everything it holds from now on.
+        QVERIFY(project->selectedParams().devName);
+        QCOMPARE(project->modelCounter("IF"), 3u);
+    }
+
+    // Quitting while a large import reads: the main window drops the project, then the dialog goes
+    // with its host. The job ends within moments and touches neither.
+    void quitDuringImport()
+    {
+        auto host = std::make_unique<QWidget>();
+        // 30 ms of pauses per device: about 9 s of reading.
+        SelectParametersForm *form = importDialog(host.get(), archiveText("QI", 300));
+        QSignalSpy imported(form, &SelectParametersForm::signal_import);
+        form->on_export_bt_clicked();
+        QTest::qWait(300);
+        OfflineData::destroyInstance();
+        QTest::qWait(300);
+        QElapsedTimer sinceQuit;
+        sinceQuit.start();
+        host.reset();
+        QVERIFY2(sinceQuit.elapsed() < 3000, "the import went on after its dialog had gone");
+        QCOMPARE(imported.size(), 0);
+        QCOMPARE(OfflineData::instance()->deviceCount(), 0);
+    }
+
+    // Quitting during an offline export of a large project: the main window stops the dialog's job
+    // before it drops the project; the job ends within moments and writes no file.
+    void quitDuringOfflineExport()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big.odt");
+        OfflineData *project = OfflineData::instance();
+        for (int i = 1; i <= 300; ++i)
+            project->insertDevice(offlineDevice(QStringLiteral("OX-%1").arg(i), "OX", 0), i);
+        auto host = std::make_unique<QWidget>();
+        auto *form = new SelectParametersForm(host.get());
+        form->showMode(host.get(), 1);
+        form->refreshOnlineDevList();
+        QCOMPARE(form->selectedDevIds().size(), 300);
+        ModalCatcher catcher;
+        catcher.onFileDialog = [path](QFileDialog *d) { ModalCatcher::chooseFile(d, path); };
+        QSignalSpy finished(form, &SelectParametersForm::signal_finish);
+        form->on_export_bt_clicked();
+        QVERIFY(form->isExporting());
+        // 10 ms of pause per device: about 3 s of writing.
+        QTest::qWait(300);
+        QElapsedTimer sinceQuit;
+        sinceQuit.start();
+        form->stopJobs();
+        OfflineData::destroyInstance();
+        host.reset();
+        QVERIFY2(sinceQuit.elapsed() < 2000, "the export went on after the quit");
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(!QFile::exists(path));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/programs/core/programmessages.h"
 #include "offline/export/exportrules.h"
+#include "offline/load/core/archiveloadnet.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -93,14 +94,19 @@ class SocketTransport : public ExportTransport
 public:
     QString udp(const QString &request, uint32_t ip, quint16 port) override
     {
-        return sendUdpRequestSync(request, ip, port);
+        // As sendUdpRequestSync, but a stop ends the wait.
+        return ArchiveLoadNet::udpExchange(
+            request, ip, port, UdpRequestSync::kDefaultTimeoutMs,
+            [ip](uint32_t sender, const QString &) { return sender == ip; }, m_cancel.get());
     }
+    void setCancel(JobCancel::Ptr cancel) override { m_cancel = std::move(cancel); }
     bool openDsp(uint32_t ip) override { return m_link.open(ip, 8999, 3000); }
     QString dsp(const QString &request) override { return m_link.request(request); }
     void closeDsp() override { m_link.close(); }
 
 private:
     DspTcpLink m_link;
+    JobCancel::Ptr m_cancel;
 };
 
 } // namespace
@@ -129,7 +135,10 @@ OnlineExportJob::OnlineExportJob(OfflineData *project, QList<ExportDeviceSource>
     , m_params(params)
     , m_filePath(std::move(filePath))
     , m_transport(std::move(transport))
-{}
+{
+    if (m_transport)
+        m_transport->setCancel(m_stop);
+}
 
 OnlineExportJob::~OnlineExportJob() = default;
 
@@ -141,15 +150,14 @@ void OnlineExportJob::setPauses(int pageMs, int deviceMs)
 
 bool OnlineExportJob::pause(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!m_stop && t.elapsed() < ms)
-        QThread::msleep(quint64(qMin<qint64>(5, ms - t.elapsed())));
-    return !m_stop;
+    return m_stop->wait(ms);
 }
 
 void OnlineExportJob::line(DeviceRun &run, const QString &text, bool ok)
 {
+    // A stopped job reports nothing more (its waits end with a cancel, not an answer).
+    if (isStopped())
+        return;
     if (!ok)
         run.failed = true;
     emit signal_appendDetailLog(text, ok);
@@ -164,7 +172,7 @@ ExportResult OnlineExportJob::run()
         tr("导出在线设备开始...设备数量为") + QString::number(m_sources.size()) + QLatin1Char('\n'), true);
     QStringList done;
     for (const ExportDeviceSource &src : m_sources) {
-        if (m_stop)
+        if (isStopped())
             break;
         Device_t *dev = nullptr;
         for (Device_t *d : *m_project->deviceList()) {
@@ -185,12 +193,12 @@ ExportResult OnlineExportJob::run()
             readPtp(run);
         }
         advance();
-        complete = !m_stop && readLevels(run, false) && readLevels(run, true);
+        complete = !isStopped() && readLevels(run, false) && readLevels(run, true);
         if (complete && DevModelLists::contains(6, src.detail.model))
             complete = readMicInfo(run);
         if (complete && m_params.dsp && !virtualCard && DevModelLists::contains(9, src.detail.model))
             readDsp(run);
-        if (m_stop)
+        if (isStopped())
             break;
         if (run.failed)
             ++result.failed;
@@ -202,7 +210,7 @@ ExportResult OnlineExportJob::run()
         emit signal_upDateProgressBar(0);
         pause(m_deviceMs);
     }
-    if (m_stop) {
+    if (isStopped()) {
         result.stopped = true;
         return result;
     }
@@ -255,7 +263,7 @@ bool OnlineExportJob::readLevels(DeviceRun &run, bool mutes)
         sizeTo(&dev->txPhyGainList, run.src.phyChNumTx, 0.0f);
     }
     ExportRules::PagedLevels pages(mutes, run.src.phyChNumRx, run.src.phyChNumTx);
-    while (!m_stop) {
+    while (!isStopped()) {
         const QString reply = m_transport->udp(pages.request(), run.src.ip, run.src.port);
         const QJsonObject o = parse(reply);
         if (resultOf(o).isEmpty()) {
@@ -354,7 +362,7 @@ bool OnlineExportJob::readDspSteps(DeviceRun &run)
     }
     advance();
     emit signal_upDateLoadingText(run.name + tr(" 设置usb通道数成功"));
-    if (m_stop)
+    if (isStopped())
         return false;
 
     if (!DevModelLists::isLargeMatrixCode(run.src.detail.model)) {
@@ -368,7 +376,7 @@ bool OnlineExportJob::readDspSteps(DeviceRun &run)
         if (!names.isArray())
             qCWarning(lcExport) << "Missing nameArr field";
         for (const QJsonValue &v : names.toArray()) {
-            if (m_stop)
+            if (isStopped())
                 return false;
             advance();
             const QString programName = v.toString();
@@ -430,7 +438,7 @@ bool OnlineExportJob::readDspSteps(DeviceRun &run)
         }
     }
     advance();
-    if (m_stop)
+    if (isStopped())
         return false;
 
     reply = m_transport->dsp(makeGetConfigMsg());
@@ -457,18 +465,23 @@ void OnlineExportJob::writeFile(const QStringList &done, ExportResult *result)
         if (done.contains(src.devId) && DevModelLists::isLargeMatrixCode(src.detail.model))
             m_slowWrite = true;
     }
-    // The writer's progress keeps the watchdog quiet while it runs (it runs in this thread).
+    // The writer's progress keeps the watchdog quiet while it runs (it runs in this thread) and
+    // moves the bar (the records are the job's own: nobody else listens to them).
     const QMetaObject::Connection relay = QObject::connect(
-        m_project, &OfflineData::signal_upDateProgressBar, m_project, [this] { advance(); },
+        m_project, &OfflineData::signal_upDateProgressBar, m_project,
+        [this] {
+            advance();
+            emit signal_upDateProgressBar(0);
+        },
         Qt::DirectConnection);
     const QMetaObject::Connection texts = QObject::connect(
         m_project, &OfflineData::signal_upDateLoadingText, m_project,
         [this](const QString &text) { emit signal_upDateLoadingText(text); }, Qt::DirectConnection);
-    const QString text = done.isEmpty() ? QString() : m_project->exportOnlineDevices(done);
+    const QString text = done.isEmpty() ? QString() : m_project->exportOnlineDevices(done, m_stop.get());
     QObject::disconnect(relay);
     QObject::disconnect(texts);
     advance();
-    if (m_stop) {
+    if (isStopped()) {
         result->stopped = true;
         return;
     }
@@ -516,11 +529,20 @@ OnlineExportRun::OnlineExportRun(QObject *parent)
 
 OnlineExportRun::~OnlineExportRun()
 {
-    if (m_job) {
-        m_job->stop();
-        m_watcher.waitForFinished();
-        delete m_job;
-    }
+    cancel();
+}
+
+void OnlineExportRun::cancel()
+{
+    if (!m_job)
+        return;
+    m_timer->stop();
+    m_job->stop();
+    m_watcher.waitForFinished();
+    delete m_job;
+    m_job = nullptr;
+    m_project.reset();
+    m_discard = nullptr;
 }
 
 void OnlineExportRun::setPauses(int pageMs, int deviceMs)
@@ -529,13 +551,14 @@ void OnlineExportRun::setPauses(int pageMs, int deviceMs)
     m_deviceMs = deviceMs;
 }
 
-bool OnlineExportRun::start(OfflineData *project, QList<ExportDeviceSource> sources,
+bool OnlineExportRun::start(std::unique_ptr<OfflineData> project, QList<ExportDeviceSource> sources,
                             const SelectedParams &params, const QString &filePath,
                             std::unique_ptr<ExportTransport> transport, std::function<void()> discard)
 {
-    if (m_job)
+    if (m_job || !project)
         return false;
-    m_job = new OnlineExportJob(project, std::move(sources), params, filePath, std::move(transport));
+    m_project = std::move(project);
+    m_job = new OnlineExportJob(m_project.get(), std::move(sources), params, filePath, std::move(transport));
     m_job->setPauses(m_pageMs, m_deviceMs);
     // Queued: the job's thread never touches the receivers.
     connect(m_job, &OnlineExportJob::signal_appendDetailLog, this, &OnlineExportRun::signal_appendDetailLog,
@@ -569,12 +592,16 @@ void OnlineExportRun::onTick()
 
 void OnlineExportRun::onJobReturned()
 {
+    // Cancelled: the job was already waited for and dropped.
+    if (!m_job)
+        return;
     m_timer->stop();
     m_returned = true;
     ExportResult result = m_watcher.result();
     // Lines still queued from the job arrive before this (same queue, earlier).
     delete m_job;
     m_job = nullptr;
+    m_project.reset();
     if (m_failed) {
         result.stopped = true;
         if (m_discard)

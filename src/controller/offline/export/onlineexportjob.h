@@ -4,6 +4,7 @@
 // records do not hold from each device and writes the file, and the run that starts it and
 // watches it with a watchdog.
 
+#include "app/jobcancel.h"
 #include "core/devdetail.h"
 #include "offline/offlinedata.h"
 
@@ -45,6 +46,8 @@ public:
     // One request on the open link; its reply or an error text.
     virtual QString dsp(const QString &request) = 0;
     virtual void closeDsp() = 0;
+    // The job's stop: a wait for an answer may end early once it is set.
+    virtual void setCancel(JobCancel::Ptr cancel) { Q_UNUSED(cancel) }
 };
 
 // Real sockets: a fresh UDP socket per request, one TCP connection per device.
@@ -73,9 +76,10 @@ public:
 
     // The whole job, in the calling (pool) thread.
     ExportResult run();
-    // Any thread: the job ends at its next step, writes nothing and reports nothing more.
-    void stop() { m_stop = true; }
-    bool isStopped() const { return m_stop; }
+    // Any thread: the job ends at its next step (a pause ends at once), writes nothing and
+    // reports nothing more.
+    void stop() { m_stop->cancel(); }
+    bool isStopped() const { return m_stop->isCancelled(); }
     // Advances whenever the job gets on; the watchdog reads it.
     int progress() const { return m_progress; }
     // Set once the file stage holds a large-matrix device (the watchdog waits longer then).
@@ -110,7 +114,7 @@ private:
     SelectedParams m_params;
     QString m_filePath;
     std::unique_ptr<ExportTransport> m_transport;
-    std::atomic<bool> m_stop{false};
+    const JobCancel::Ptr m_stop = JobCancel::make();
     std::atomic<int> m_progress{0};
     std::atomic<bool> m_slowWrite{false};
     int m_pageMs = 20;
@@ -149,10 +153,13 @@ public:
     bool isRunning() const { return m_job != nullptr; }
     // Whether the job of the current run has returned.
     bool jobReturned() const { return m_returned; }
-    // False (nothing started) while a run is going. discard: drops the project after a failure.
-    bool start(OfflineData *project, QList<ExportDeviceSource> sources, const SelectedParams &params,
-               const QString &filePath, std::unique_ptr<ExportTransport> transport,
-               std::function<void()> discard);
+    // False (nothing started) while a run is going. The run keeps project, the records the job
+    // fills, until the job has returned. discard: drops the offline project after a failure.
+    bool start(std::unique_ptr<OfflineData> project, QList<ExportDeviceSource> sources,
+               const SelectedParams &params, const QString &filePath,
+               std::unique_ptr<ExportTransport> transport, std::function<void()> discard);
+    // Stops a running job and waits for it; nothing more is reported.
+    void cancel();
 
 signals:
     void signal_appendDetailLog(QString text, bool ok);
@@ -168,6 +175,7 @@ private:
 
     QTimer *m_timer = nullptr;
     OnlineExportJob *m_job = nullptr;
+    std::unique_ptr<OfflineData> m_project;
     QFutureWatcher<ExportResult> m_watcher;
     ExportWatchdog m_watchdog;
     std::function<void()> m_discard;

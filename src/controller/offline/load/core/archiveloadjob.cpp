@@ -28,7 +28,67 @@ bool isError(const QString &reply)
     return reply.startsWith(QLatin1String("ERR:"));
 }
 
+template<typename T> void copyOwned(const QList<T *> &from, QList<T *> *to)
+{
+    for (const T *item : from) {
+        if (item)
+            to->append(new T(*item));
+    }
+}
+
 } // namespace
+
+std::shared_ptr<const ArchivedDevice> ArchivedDevice::copyOf(const Device_t &dev)
+{
+    auto out = std::make_shared<ArchivedDevice>();
+    Device_t &c = out->records;
+    c.channelData() = dev.channelData();
+    c.devId = dev.devId;
+    c.devName = dev.devName;
+    c.version = dev.version;
+    c.subVersion = dev.subVersion;
+    c.devModel = dev.devModel;
+    c.model = dev.model;
+    c.oemModel = dev.oemModel;
+    c.customType = dev.customType;
+    c.canGpio = dev.canGpio;
+    c.sampleRate = dev.sampleRate;
+    c.sampleByteNum = dev.sampleByteNum;
+    c.packetTime = dev.packetTime;
+    c.pFrameNum = dev.pFrameNum;
+    c.delayMs = dev.delayMs;
+    c.sampleBitDepth = dev.sampleBitDepth;
+    c.ptpDscp = dev.ptpDscp;
+    c.dscp = dev.dscp;
+    c.isFixIp = dev.isFixIp;
+    c.chNumRx = dev.chNumRx;
+    c.chNumTx = dev.chNumTx;
+    c.phyChNumRx = dev.phyChNumRx;
+    c.phyChNumTx = dev.phyChNumTx;
+    c.usbInNum = dev.usbInNum;
+    c.usbOutNum = dev.usbOutNum;
+    c.ptpPriority = dev.ptpPriority;
+    c.ipAndMask = dev.ipAndMask;
+    c.gateway = dev.gateway;
+    c.dns = dev.dns;
+    copyOwned(dev.mcastList, &c.mcastList);
+    copyOwned(dev.ucastRouteList, &c.ucastRouteList);
+    copyOwned(dev.mcastRouteList, &c.mcastRouteList);
+    c.devListInfo = dev.devListInfo;
+    c.gpioInfoList = dev.gpioInfoList;
+    c.qhbUnits = dev.qhbUnits;
+    c.qhuUnits = dev.qhuUnits;
+    c.currentDspId = dev.currentDspId;
+    c.dspValid = dev.dspValid;
+    for (const CDeviceDspData *p : dev.dspConfigList) {
+        if (!p)
+            continue;
+        const QJsonObject config =
+            QJsonDocument::fromJson(p->toJson().toUtf8()).object().value(QLatin1String("config")).toObject();
+        out->programs.append({p->getConfigName(), p->getConfigIndex(), config});
+    }
+    return out;
+}
 
 ArchiveLoadJob::ArchiveLoadJob(ArchiveLoadEnv *env, const QMap<QString, QString> &devMap,
                                const SelectedParams &params)
@@ -38,7 +98,7 @@ ArchiveLoadJob::ArchiveLoadJob(ArchiveLoadEnv *env, const QMap<QString, QString>
 {}
 
 int ArchiveLoadJob::stepCount(const QMap<QString, QString> &devMap, const SelectedParams &params,
-                              const std::function<const Device_t *(const QString &)> &archived)
+                              const std::function<const ArchivedDevice *(const QString &)> &archived)
 {
     int perDevice = 0;
     for (int f = 0; f <= SelectedParams::Dsp; ++f) {
@@ -52,8 +112,8 @@ int ArchiveLoadJob::stepCount(const QMap<QString, QString> &devMap, const Select
         if (it.value().isEmpty())
             continue;
         steps += perDevice;
-        const Device_t *dev = archived ? archived(it.key()) : nullptr;
-        if (dev && dev->canGpio > 0)
+        const ArchivedDevice *dev = archived ? archived(it.key()) : nullptr;
+        if (dev && dev->records.canGpio > 0)
             ++steps;
     }
     return steps;
@@ -78,21 +138,28 @@ ArchiveLoadOutcome ArchiveLoadJob::run()
         stepCount(m_devMap, m_params, [this](const QString &id) { return m_env->archived(id); }));
     m_env->line(tr("加载设备开始...") + QLatin1Char('\n'), true);
 
+    const auto stopped = [&] {
+        m_out.cancelled = m_env->cancelled();
+        m_out.elapsedMs = timer.elapsed();
+        return m_out.cancelled;
+    };
     for (auto it = m_devMap.cbegin(); it != m_devMap.cend(); ++it) {
         if (it.value().isEmpty())
             continue;
-        if (!pass1(it.key(), it.value())) {
-            m_out.elapsedMs = timer.elapsed();
+        const bool goOn = pass1(it.key(), it.value());
+        if (stopped() || !goOn)
             return m_out;
-        }
     }
     m_env->wait(kPassWaitMs);
     for (auto it = m_devMap.cbegin(); it != m_devMap.cend(); ++it) {
+        if (stopped())
+            return m_out;
         if (!it.value().isEmpty())
             pass2(it.key(), it.value());
     }
     m_env->wait(kEndWaitMs);
-    m_out.elapsedMs = timer.elapsed();
+    if (stopped())
+        return m_out;
     m_env->line(QStringLiteral("总耗时%1ms").arg(m_out.elapsedMs), true);
     return m_out;
 }
@@ -100,10 +167,11 @@ ArchiveLoadOutcome ArchiveLoadJob::run()
 bool ArchiveLoadJob::pass1(const QString &archivedId, const QString &onlineId)
 {
     qDebug() << "archive load:" << archivedId << "->" << onlineId;
-    const Device_t *dev = m_env->archived(archivedId);
+    const ArchivedDevice *archived = m_env->archived(archivedId);
     LoadTarget t;
-    if (!dev || !m_env->target(onlineId, &t))
+    if (!archived || !m_env->target(onlineId, &t))
         return true;
+    const Device_t *dev = &archived->records;
     m_env->line(tr("设备 : ") + t.name + tr(" 开始加载..."), true);
 
     if (dev->canGpio > 0) {
@@ -161,7 +229,7 @@ bool ArchiveLoadJob::pass1(const QString &archivedId, const QString &onlineId)
         m_env->progress();
     }
     if (m_params.dsp) {
-        if (!dsp(*dev, t))
+        if (!dsp(*archived, t))
             return false;
         m_env->progress();
     }
@@ -178,7 +246,7 @@ bool ArchiveLoadJob::gpio(const Device_t &dev, const LoadTarget &t)
     const uint32_t unit = DevModelLists::isLargeMatrixName(dev.devId) ? m_env->unitIp(t.devId, 2) : 0;
     for (int i = 0; i < count; ++i) {
         const QString text = R::setGpioInfo(dev, i, t.devId);
-        if (unit != 0)
+        if (unit != 0 && !m_env->cancelled())
             m_env->sendOnly(text, unit, kGpioUnitPort);
         if (request(t, text, kGpioPort, kTimeoutMs))
             report(t, tr("设置GPIO成功"));
@@ -319,8 +387,11 @@ void ArchiveLoadJob::routes(const Device_t &dev, const QString &onlineId)
         report(t, tr("设置单播路由成功"));
 }
 
-bool ArchiveLoadJob::dsp(const Device_t &dev, const LoadTarget &t)
+bool ArchiveLoadJob::dsp(const ArchivedDevice &archived, const LoadTarget &t)
 {
+    const Device_t &dev = archived.records;
+    if (m_env->cancelled())
+        return true;
     if (t.sampleRate != dev.sampleRate) {
         abort(tr("请先修改设备") + t.name + tr("采样率为:") + QString::number(dev.sampleRate));
         return false;
@@ -340,17 +411,13 @@ bool ArchiveLoadJob::dsp(const Device_t &dev, const LoadTarget &t)
             report(t, tr("删除当前配置成功"));
         m_env->wait(kProgramWaitMs);
     }
-    const auto configOf = [](const CDeviceDspData *p) {
-        return QJsonDocument::fromJson(p->toJson().toUtf8())
-            .object()
-            .value(QLatin1String("config"))
-            .toObject();
-    };
-    for (int k = 0; k < dev.dspConfigList.size(); ++k) {
-        const CDeviceDspData *p = dev.dspConfigList.at(k);
-        if (!p || p->getConfigName().isEmpty() || p->getConfigName() == QLatin1String("curConfig"))
+    const QList<LoadProgram> &programs = archived.programs;
+    // Positions count over the device's whole list, as the archive holds it.
+    for (int k = 0; k < programs.size(); ++k) {
+        const LoadProgram &p = programs.at(k);
+        if (p.name.isEmpty() || p.name == QLatin1String("curConfig"))
             continue;
-        if (tcpRequest(t, makeSaveConfigToFileMsg(p->getConfigName(), configOf(p))))
+        if (tcpRequest(t, makeSaveConfigToFileMsg(p.name, p.config)))
             report(t, QStringLiteral("保存第%1配置成功").arg(k + 1));
         m_env->wait(kProgramWaitMs);
     }
@@ -358,38 +425,39 @@ bool ArchiveLoadJob::dsp(const Device_t &dev, const LoadTarget &t)
         if (tcpRequest(t, makeLoadFromFactoryMsg()))
             report(t, tr("加载默认配置成功"));
     } else if (dev.currentDspId != -1) {
-        const CDeviceDspData *current = nullptr;
-        for (const CDeviceDspData *p : dev.dspConfigList) {
-            if (p && p->getConfigIndex() == dev.currentDspId) {
-                current = p;
+        const LoadProgram *current = nullptr;
+        for (const LoadProgram &p : programs) {
+            if (p.index == dev.currentDspId) {
+                current = &p;
                 break;
             }
         }
         if (!current)
             fail(t, QStringLiteral("loadFromFile"), tr("存档中没有第%1个配置").arg(dev.currentDspId));
-        else if (tcpRequest(t, makeLoadFromFileMsg(current->getConfigName())))
+        else if (tcpRequest(t, makeLoadFromFileMsg(current->name)))
             report(t, tr("加载当前配置成功"));
     }
-    const CDeviceDspData *live = nullptr;
-    for (const CDeviceDspData *p : dev.dspConfigList) {
-        if (p && p->getConfigName() == QLatin1String("curConfig")) {
-            live = p;
+    const LoadProgram *live = nullptr;
+    for (const LoadProgram &p : programs) {
+        if (p.name == QLatin1String("curConfig")) {
+            live = &p;
             break;
         }
     }
     if (!live)
         qDebug() << "curDspData = nullptr " << dev.devId;
-    else if (tcpRequest(t, DiagramRequests::makeSetConfigRequest(configOf(live))))
+    else if (tcpRequest(t, DiagramRequests::makeSetConfigRequest(live->config)))
         report(t, tr("设置配置成功"));
     return true;
 }
 
 void ArchiveLoadJob::pass2(const QString &archivedId, const QString &onlineId)
 {
-    const Device_t *dev = m_env->archived(archivedId);
+    const ArchivedDevice *archived = m_env->archived(archivedId);
     LoadTarget t;
-    if (!dev || !m_env->target(onlineId, &t))
+    if (!archived || !m_env->target(onlineId, &t))
         return;
+    const Device_t *dev = &archived->records;
     if (m_params.route) {
         mcastRoutes(*dev, t);
         m_env->progress();
@@ -462,6 +530,8 @@ void ArchiveLoadJob::ipSettings(const Device_t &dev, const QString &onlineId, co
 bool ArchiveLoadJob::request(const LoadTarget &t, const QString &text, quint16 port, int timeoutMs,
                              const QList<uint32_t> &alsoFrom, const QString &namedDevId)
 {
+    if (m_env->cancelled())
+        return false;
     const QString reply = m_env->udp(text, t.ip, port, timeoutMs, alsoFrom, namedDevId);
     const QString ops = R::opsOf(text);
     if (R::replyOk(reply, ops))
@@ -472,6 +542,8 @@ bool ArchiveLoadJob::request(const LoadTarget &t, const QString &text, quint16 p
 
 bool ArchiveLoadJob::tcpRequest(const LoadTarget &t, const QString &text)
 {
+    if (m_env->cancelled())
+        return false;
     const QString reply = m_env->tcp(text, t.ip);
     const QString ops = R::opsOf(text);
     if (R::replyOk(reply, ops))
@@ -482,6 +554,8 @@ bool ArchiveLoadJob::tcpRequest(const LoadTarget &t, const QString &text)
 
 void ArchiveLoadJob::fail(const LoadTarget &t, const QString &what, const QString &why)
 {
+    if (m_env->cancelled())
+        return;
     QString reason = why;
     if (isError(reason))
         reason = reason.mid(4);
@@ -495,6 +569,8 @@ void ArchiveLoadJob::fail(const LoadTarget &t, const QString &what, const QStrin
 
 void ArchiveLoadJob::report(const LoadTarget &t, const QString &text)
 {
+    if (m_env->cancelled())
+        return;
     m_env->line(t.name + QLatin1Char(' ') + text, true);
 }
 

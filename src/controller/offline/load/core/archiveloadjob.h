@@ -10,6 +10,7 @@
 #include "pvo_lib/DevManager.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -18,7 +19,28 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
+
+// One DSP configuration of an archived device, as the load sends it.
+struct LoadProgram
+{
+    QString name;
+    int index = 0;
+    QJsonObject config; // the "config" object of the configuration's JSON form
+};
+
+// What the load reads of one archived device. Copied from the project in the GUI thread before the
+// job starts, so the project may change or go while the job runs.
+struct ArchivedDevice
+{
+    Device_t records; // everything but the DSP configurations
+    QList<LoadProgram> programs;
+
+    // The copy; the DSP configurations are written as g_archiveTransfer says.
+    static std::shared_ptr<const ArchivedDevice> copyOf(const Device_t &dev);
+};
+using ArchivedDevices = QMap<QString, std::shared_ptr<const ArchivedDevice>>;
 
 // The online device as the job sees it (a copy of its library record).
 struct LoadTarget
@@ -38,7 +60,8 @@ class ArchiveLoadEnv
 public:
     virtual ~ArchiveLoadEnv() = default;
 
-    virtual const Device_t *archived(const QString &devId) = 0;
+    // The copy of the archived device; null when the project has no such device.
+    virtual const ArchivedDevice *archived(const QString &devId) = 0;
     // The online device's record, read afresh; false when the library no longer holds it.
     virtual bool target(const QString &onlineDevId, LoadTarget *out) = 0;
     virtual bool registryKnows(const QString &devId) = 0;
@@ -60,6 +83,8 @@ public:
     virtual void expectSetIp(const QString &devId) = 0;
     virtual void wait(int ms) = 0;
     virtual uint32_t randomSeed() = 0;
+    // The job's owner wants it to end: nothing more is sent or reported.
+    virtual bool cancelled() { return false; }
 
     // Reports.
     virtual void clearLog() = 0;
@@ -70,6 +95,7 @@ public:
 
 struct ArchiveLoadOutcome
 {
+    bool cancelled = false;
     bool aborted = false;
     QString abortMessage; // the aborting check's text
     QStringList failed;   // "<device name>: <request>" of every failed step
@@ -100,7 +126,7 @@ public:
     // Progress steps of a run: per chosen device one per ticked category (the sample-rate check
     // has none; routes have two, one per pass) and one for GPIO.
     static int stepCount(const QMap<QString, QString> &devMap, const SelectedParams &params,
-                         const std::function<const Device_t *(const QString &)> &archived);
+                         const std::function<const ArchivedDevice *(const QString &)> &archived);
     // The address part of "a.b.c.d/N" (or "a.b.c.d"); 0 when it is not a dotted IPv4 address.
     static uint32_t addressOf(const QString &ipAndMask);
 
@@ -117,7 +143,7 @@ private:
     void channelNames(const Device_t &dev, const LoadTarget &t);
     void channelGains(const Device_t &dev, const LoadTarget &t);
     void routes(const Device_t &dev, const QString &onlineId);
-    bool dsp(const Device_t &dev, const LoadTarget &t);
+    bool dsp(const ArchivedDevice &archived, const LoadTarget &t);
     void mcastRoutes(const Device_t &dev, const LoadTarget &t);
     void ipSettings(const Device_t &dev, const QString &onlineId, const LoadTarget &t);
 

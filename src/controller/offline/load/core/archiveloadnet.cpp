@@ -12,13 +12,29 @@
 #include <QJsonObject>
 #include <QReadLocker>
 #include <QTcpSocket>
-#include <QThread>
 #include <QUdpSocket>
 
 namespace ArchiveLoadNet {
 
+namespace {
+
+const char kCancelled[] = "ERR:cancelled";
+
+bool isCancelled(const JobCancel *cancel)
+{
+    return cancel && cancel->isCancelled();
+}
+
+// A wait of at most left ms, cut into slices when a cancel may end it.
+int slice(qint64 left, const JobCancel *cancel)
+{
+    return int(cancel ? qMin<qint64>(left, kCancelSliceMs) : left);
+}
+
+} // namespace
+
 QString udpExchange(const QString &text, uint32_t ip, quint16 port, int timeoutMs,
-                    const std::function<bool(uint32_t, const QString &)> &accept)
+                    const std::function<bool(uint32_t, const QString &)> &accept, const JobCancel *cancel)
 {
     if (ip == 0 || port == 0)
         return QStringLiteral("ERR:Send Fail");
@@ -30,9 +46,15 @@ QString udpExchange(const QString &text, uint32_t ip, quint16 port, int timeoutM
         return QStringLiteral("ERR:Send Fail");
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {
-        if (!socket.hasPendingDatagrams()) {
+        while (!socket.hasPendingDatagrams()) {
+            if (isCancelled(cancel))
+                return QLatin1String(kCancelled);
             const qint64 left = deadline.remainingTime();
-            if (left <= 0 || !socket.waitForReadyRead(int(left)))
+            if (left <= 0)
+                return QStringLiteral("ERR:No Return With %1ms").arg(timeoutMs);
+            // Only the end of a slice waits on; an error (an unreachable port) ends the exchange.
+            if (!socket.waitForReadyRead(slice(left, cancel)) &&
+                socket.error() != QAbstractSocket::SocketTimeoutError)
                 return QStringLiteral("ERR:No Return With %1ms").arg(timeoutMs);
         }
         while (socket.hasPendingDatagrams()) {
@@ -55,21 +77,33 @@ QString udpExchange(const QString &text, uint32_t ip, quint16 port, int timeoutM
     }
 }
 
-QString tcpExchange(const QString &text, uint32_t ip, quint16 port, int connectMs, int deadlineMs)
+QString tcpExchange(const QString &text, uint32_t ip, quint16 port, int connectMs, int deadlineMs,
+                    const JobCancel *cancel)
 {
     if (ip == 0)
         return QStringLiteral("ERR:TCP connect failed");
     QDeadlineTimer deadline(deadlineMs);
     QTcpSocket socket;
     socket.connectToHost(QHostAddress(ip), port);
-    if (!socket.waitForConnected(connectMs)) {
-        socket.abort();
-        return QStringLiteral("ERR:TCP connect failed ip=%1").arg(QHostAddress(ip).toString());
+    const QDeadlineTimer connectBy(connectMs);
+    while (socket.state() != QAbstractSocket::ConnectedState) {
+        const qint64 left = connectBy.remainingTime();
+        if (isCancelled(cancel) || left <= 0 || socket.state() == QAbstractSocket::UnconnectedState) {
+            socket.abort();
+            if (isCancelled(cancel))
+                return QLatin1String(kCancelled);
+            return QStringLiteral("ERR:TCP connect failed ip=%1").arg(QHostAddress(ip).toString());
+        }
+        socket.waitForConnected(slice(left, cancel));
     }
     socket.write(encodeDspFrame(text));
     DspFrameReader reader;
     QString result;
     while (result.isEmpty()) {
+        if (isCancelled(cancel)) {
+            result = QLatin1String(kCancelled);
+            break;
+        }
         if (socket.state() != QAbstractSocket::ConnectedState) {
             result = QStringLiteral("ERR:connection closed before the answer");
             break;
@@ -79,7 +113,8 @@ QString tcpExchange(const QString &text, uint32_t ip, quint16 port, int connectM
             result = QStringLiteral("ERR:No Return With %1ms").arg(deadlineMs);
             break;
         }
-        if (!socket.bytesAvailable() && !socket.waitForReadyRead(int(qMin<qint64>(left, 1000))))
+        if (!socket.bytesAvailable() &&
+            !socket.waitForReadyRead(int(qMin<qint64>(slice(left, cancel), 1000))))
             continue;
         QStringList frames;
         qint32 badLength = 0;
@@ -90,7 +125,7 @@ QString tcpExchange(const QString &text, uint32_t ip, quint16 port, int connectM
         if (!frames.isEmpty())
             result = frames.first();
     }
-    if (socket.state() == QAbstractSocket::ConnectedState) {
+    if (socket.state() == QAbstractSocket::ConnectedState && !isCancelled(cancel)) {
         socket.disconnectFromHost();
         if (socket.state() != QAbstractSocket::UnconnectedState)
             socket.waitForDisconnected(500);
@@ -102,9 +137,19 @@ QString tcpExchange(const QString &text, uint32_t ip, quint16 port, int connectM
 
 } // namespace ArchiveLoadNet
 
-const Device_t *ArchiveLoadNetEnv::archived(const QString &devId)
+ArchiveLoadNetEnv::ArchiveLoadNetEnv(ArchivedDevices devices, JobCancel::Ptr cancel)
+    : m_devices(std::move(devices))
+    , m_cancel(cancel ? std::move(cancel) : JobCancel::make())
+{}
+
+const ArchivedDevice *ArchiveLoadNetEnv::archived(const QString &devId)
 {
-    return getOfflineDevice(devId);
+    return m_devices.value(devId).get();
+}
+
+bool ArchiveLoadNetEnv::cancelled()
+{
+    return m_cancel->isCancelled();
 }
 
 bool ArchiveLoadNetEnv::target(const QString &onlineDevId, LoadTarget *out)
@@ -162,19 +207,22 @@ QString ArchiveLoadNetEnv::udp(const QString &text, uint32_t ip, quint16 port, i
                                const QList<uint32_t> &alsoFrom, const QString &namedDevId)
 {
     return ArchiveLoadNet::udpExchange(
-        text, ip, port, timeoutMs, [&](uint32_t sender, const QString &answer) {
+        text, ip, port, timeoutMs,
+        [&](uint32_t sender, const QString &answer) {
             if (sender == ip || alsoFrom.contains(sender))
                 return true;
             if (namedDevId.isEmpty())
                 return false;
             const QJsonObject o = QJsonDocument::fromJson(answer.toUtf8()).object();
             return o.value(QLatin1String("devId")).toString() == namedDevId;
-        });
+        },
+        m_cancel.get());
 }
 
 QString ArchiveLoadNetEnv::tcp(const QString &text, uint32_t ip)
 {
-    return ArchiveLoadNet::tcpExchange(text, ip);
+    return ArchiveLoadNet::tcpExchange(text, ip, ArchiveLoadNet::kDspPort, ArchiveLoadNet::kTcpConnectMs,
+                                       ArchiveLoadNet::kTcpDeadlineMs, m_cancel.get());
 }
 
 void ArchiveLoadNetEnv::sendOnly(const QString &text, uint32_t ip, quint16 port)
@@ -192,7 +240,7 @@ void ArchiveLoadNetEnv::expectSetIp(const QString &devId)
 
 void ArchiveLoadNetEnv::wait(int ms)
 {
-    QThread::msleep(ulong(qMax(0, ms)));
+    m_cancel->wait(ms);
 }
 
 uint32_t ArchiveLoadNetEnv::randomSeed()

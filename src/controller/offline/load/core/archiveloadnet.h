@@ -4,6 +4,7 @@
 // of its own (never the receive thread's). Reports go to the callbacks, which the dialog turns into
 // queued signals.
 
+#include "app/jobcancel.h"
 #include "offline/load/core/archiveloadjob.h"
 
 #include <functional>
@@ -14,27 +15,36 @@ constexpr int kTcpConnectMs = 3000;
 constexpr int kTcpDeadlineMs = 10000;
 constexpr quint16 kDspPort = 8999;
 
+// How often a wait for a device looks at its cancel.
+constexpr int kCancelSliceMs = 50;
+
 // One datagram to ip:port from a fresh socket and the first answer that accept() takes (sender
 // address in host order, answer text up to its first zero byte), within timeoutMs. Returns it or
-// an "ERR:" text; ip 0 is refused.
+// an "ERR:" text; ip 0 is refused. A cancel ends the wait within kCancelSliceMs.
 QString udpExchange(const QString &text, uint32_t ip, quint16 port, int timeoutMs,
-                    const std::function<bool(uint32_t sender, const QString &answer)> &accept);
+                    const std::function<bool(uint32_t sender, const QString &answer)> &accept,
+                    const JobCancel *cancel = nullptr);
 // One framed request and its answer on a fresh TCP connection; the whole exchange ends after
-// deadlineMs, an announced length over 16 MB is refused. An "ERR:" text on failure.
+// deadlineMs, an announced length over 16 MB is refused. An "ERR:" text on failure. A cancel ends
+// the wait within kCancelSliceMs.
 QString tcpExchange(const QString &text, uint32_t ip, quint16 port = kDspPort, int connectMs = kTcpConnectMs,
-                    int deadlineMs = kTcpDeadlineMs);
+                    int deadlineMs = kTcpDeadlineMs, const JobCancel *cancel = nullptr);
 
 } // namespace ArchiveLoadNet
 
 class ArchiveLoadNetEnv : public ArchiveLoadEnv
 {
 public:
+    // devices: the copies the job reads, by archived devId. cancel: set by the job's owner; every
+    // wait ends soon after it.
+    explicit ArchiveLoadNetEnv(ArchivedDevices devices, JobCancel::Ptr cancel = JobCancel::make());
+
     std::function<void()> onClearLog;
     std::function<void(int)> onMaxProgress;
     std::function<void()> onProgress;
     std::function<void(const QString &, bool)> onLine;
 
-    const Device_t *archived(const QString &devId) override;
+    const ArchivedDevice *archived(const QString &devId) override;
     bool target(const QString &onlineDevId, LoadTarget *out) override;
     bool registryKnows(const QString &devId) override;
     bool announcedStream(uint32_t group, s_sdp *out) override;
@@ -50,4 +60,9 @@ public:
     void setMaxProgress(int steps) override;
     void progress() override;
     void line(const QString &text, bool ok) override;
+    bool cancelled() override;
+
+private:
+    ArchivedDevices m_devices;
+    JobCancel::Ptr m_cancel;
 };
