@@ -49,12 +49,12 @@ run)
 test)
     install_missing
     build build
-    # The core library's unit tests again, under AddressSanitizer and UBSan: built and run at low
-    # priority beside the normal tests, whose end-to-end tests run one at a time and mostly wait.
+    # Every test again, under AddressSanitizer and UBSan: built and run at low priority beside the
+    # normal tests, whose end-to-end tests run one at a time and mostly wait.
     asanlog="$top/build/asan-test.log"
     (
         renice -n 19 -p "$BASHPID" >/dev/null 2>&1 || true
-        build build-asan -DTL_BUILD_GUI=OFF -DTL_SANITIZE=ON -DTL_BUILD_BENCH=OFF &&
+        build build-asan -DTL_BUILD_GUI=ON -DTL_SANITIZE=ON -DTL_BUILD_BENCH=OFF &&
             cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
     ) >"$asanlog" 2>&1 &
     asan=$!

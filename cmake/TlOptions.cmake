@@ -4,8 +4,11 @@ target_compile_features(tl_options INTERFACE cxx_std_17)
 target_compile_options(tl_options INTERFACE -Wall -Wextra)
 target_compile_definitions(tl_options INTERFACE QT_DEPRECATED_WARNINGS QT_NO_CAST_FROM_BYTEARRAY)
 if(TL_SANITIZE)
+    # -O1 and line tables only: the instrumented build compiles every target a second time, and
+    # that is most of its cost; stacks in reports keep file and line.
     target_compile_options(tl_options INTERFACE
-        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+        $<$<CONFIG:RelWithDebInfo>:-O1$<SEMICOLON>-g1>)
     target_link_options(tl_options INTERFACE -fsanitize=address,undefined)
 endif()
 

@@ -49,13 +49,21 @@ bool DevsimRun::start(const QJsonArray &devices, QString *error, const QJsonObje
         *error = QStringLiteral("devsim did not get ready");
         stop();
     }
+    m_running = ready;
     return ready;
 }
 
 void DevsimRun::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
+    const bool wasRunning = m_running;
+    m_running = false;
+    if (m_process.state() == QProcess::NotRunning) {
+        // It only ends on our signal: anything else is a crash or a sanitizer's stop (its report
+        // is on the test's output), which must not pass for a green test.
+        if (wasRunning)
+            qFatal("devsim ended by itself (exit code %d)", m_process.exitCode());
         return;
+    }
     m_process.terminate();
     if (!m_process.waitForFinished(3000)) {
         m_process.kill();

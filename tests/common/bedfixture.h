@@ -39,6 +39,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QProcess m_process;
+    bool m_running = false;
 };
 
 // Saves the whole screen with ImageMagick's import (the screenshot cases run under Xvfb).

@@ -11,7 +11,6 @@ if(TARGET tst_dspdiagram_e2e AND TL_XVFB_RUN)
                  COMMAND ${CMAKE_SOURCE_DIR}/tests/bed/netbed.sh ${TL_XVFB_RUN} -a -s "-screen 0 ${screen}x24"
                          env QT_QPA_PLATFORM=xcb TL_SCREEN=${screen} $<TARGET_FILE:tst_dspdiagram_e2e>
                          lastChannelReachable)
-        set_tests_properties(tst_dspdiagram_e2e_${screen} PROPERTIES LABELS bed SKIP_RETURN_CODE 77 RUN_SERIAL TRUE
-                                                                     TIMEOUT 300)
+        tl_test_properties(tst_dspdiagram_e2e_${screen} bed 300 NO_LEAKS)
     endforeach()
 endif()

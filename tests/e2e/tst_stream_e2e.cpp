@@ -342,7 +342,9 @@ private slots:
         const QStringList before = rowTexts();
         CustomListWidget *list = m_page->streamList();
         int repliesWhenRemoved = -1;
-        connect(list->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [&] {
+        // Ends the connection with this function (early returns included): later tests remove rows too.
+        QObject scope;
+        connect(list->model(), &QAbstractItemModel::rowsAboutToBeRemoved, &scope, [&] {
             if (repliesWhenRemoved < 0)
                 repliesWhenRemoved = requests(QStringLiteral("clrMcastTx"), "out").size();
         });

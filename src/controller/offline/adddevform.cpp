@@ -461,8 +461,11 @@ bool AddDevForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched->objectName() != QLatin1String("title_name_le"))
         return QWidget::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+        return QWidget::eventFilter(watched, event);
     auto *mouse = static_cast<QMouseEvent *>(event);
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress:
         if (mouse->button() == Qt::LeftButton) {
             g_dragging = true;

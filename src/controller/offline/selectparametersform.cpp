@@ -311,14 +311,17 @@ void SelectParametersForm::changeEvent(QEvent *event)
 
 bool SelectParametersForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->title_name_le && parentWidget()) {
+    const QEvent::Type type = event->type();
+    const bool mouseEvent =
+        type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove;
+    if (watched == ui->title_name_le && parentWidget() && mouseEvent) {
         auto *me = static_cast<QMouseEvent *>(event);
-        if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+        if (type == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
             g_dragging = true;
             g_dragOffset = me->globalPos() - pos();
-        } else if (event->type() == QEvent::MouseButtonRelease) {
+        } else if (type == QEvent::MouseButtonRelease) {
             g_dragging = false;
-        } else if (event->type() == QEvent::MouseMove && g_dragging && (me->buttons() & Qt::LeftButton)) {
+        } else if (type == QEvent::MouseMove && g_dragging && (me->buttons() & Qt::LeftButton)) {
             const QRect p = parentWidget()->geometry();
             QPoint to = me->globalPos() - g_dragOffset;
             to.setX(qBound(p.left() - width() + scaled(150), to.x(), p.right() - scaled(100)));

@@ -20,6 +20,7 @@
 #include <QCompleter>
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -89,6 +90,20 @@ struct Fixture
         return list.titleRow(type)->typeText().section(QStringLiteral("  "), 1).toInt();
     }
 };
+
+// A left-button drag on a widget, as the window system delivers it (global positions).
+void dragBy(QWidget *w, const QPoint &from, const QPoint &delta)
+{
+    const QPoint local = w->mapFromGlobal(from);
+    QMouseEvent press(QEvent::MouseButtonPress, local, from, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent move(QEvent::MouseMove, local + delta, from + delta, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, local + delta, from + delta, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
 
 } // namespace
 
@@ -313,6 +328,29 @@ private slots:
         QCOMPARE(adds.size(), 1);
         QCOMPARE(adds.first().at(0).toInt(), 1);
         QVERIFY(adds.first().at(1).toString().contains(QLatin1String("\"type\":\"1\"")));
+    }
+
+    // The title drags the dialog; the title's other events (font, hover) are no mouse events and
+    // are left alone (the sanitizer build stops on reading them as one).
+    void titleDragsTheDialog()
+    {
+        QWidget host;
+        host.resize(1600, 1000);
+        AddDevForm form(&host, kCatalogue);
+        form.showForType(&host, 1);
+        auto *title = form.findChild<QLabel *>(QStringLiteral("title_name_le"));
+        QVERIFY(title);
+        title->setFont(QFont(QStringLiteral("Sans"), 11));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(title, &enter);
+        const QPoint at = form.pos();
+        dragBy(title, title->mapToGlobal(QPoint(5, 5)), QPoint(30, 20));
+        QCOMPARE(form.pos(), at + QPoint(30, 20));
+        // Moves after the release do not drag.
+        QMouseEvent move(QEvent::MouseMove, QPoint(9, 9), title->mapToGlobal(QPoint(90, 90)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(title, &move);
+        QCOMPARE(form.pos(), at + QPoint(30, 20));
     }
 
     void contentRowSignals_data()

@@ -13,7 +13,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -77,6 +79,20 @@ SelectParametersForm *importDialog(QWidget *host, const QString &archive)
     return form;
 }
 
+// A left-button drag on a widget, as the window system delivers it (global positions).
+void dragBy(QWidget *w, const QPoint &from, const QPoint &delta)
+{
+    const QPoint local = w->mapFromGlobal(from);
+    QMouseEvent press(QEvent::MouseButtonPress, local, from, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent move(QEvent::MouseMove, local + delta, from + delta, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, local + delta, from + delta, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
 } // namespace
 
 class TestSelectParameters : public QObject
@@ -134,6 +150,23 @@ private slots:
         confirm->click();
         QCOMPARE(toast->button()->text(), QStringLiteral("请至少选择一个参数"));
         QVERIFY(!form.isExporting());
+    }
+
+    // The title drags the dialog; its other events are no mouse events and are left alone.
+    void titleDragsTheDialog()
+    {
+        QWidget host;
+        host.resize(1600, 1000);
+        SelectParametersForm form(&host);
+        form.showMode(&host, 1);
+        auto *title = form.findChild<QLabel *>(QStringLiteral("title_name_le"));
+        QVERIFY(title);
+        title->setFont(QFont(QStringLiteral("Sans"), 11));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(title, &enter);
+        const QPoint at = form.pos();
+        dragBy(title, title->mapToGlobal(QPoint(5, 5)), QPoint(30, 20));
+        QCOMPARE(form.pos(), at + QPoint(30, 20));
     }
 
     void offlineDevicesAllStartSelected()
