@@ -16,6 +16,8 @@
 #include "pvo_lib/libhooks.h"
 #include "routing/cellrouteform.h"
 
+#include "../common/simdevices.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -38,163 +40,12 @@
 
 namespace {
 
-constexpr int kChannels = 8;
-constexpr int kStreams = 2;
-constexpr int kPage = 16;
+using namespace SimDevices;
+
 constexpr int kTickMs = 20;
 constexpr int kAnnouncePeriodMs = 2000;
 
 int g_devices = 1024;
-
-uint32_t deviceIp(int i)
-{
-    return (10u << 24) | (3u << 16) | uint32_t(i + 1); // numbers only: nothing is sent
-}
-
-int deviceOf(uint32_t ip)
-{
-    return int(ip & 0xFFFF) - 1;
-}
-
-QString devId(int i)
-{
-    return QStringLiteral("IDLE-%1").arg(i, 4, 10, QLatin1Char('0'));
-}
-
-QByteArray compact(const QJsonObject &o)
-{
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-
-QByteArray announcement(int i)
-{
-    return compact({{"ops", "iAmTambrel"},
-                    {"devId", devId(i)},
-                    {"name", QStringLiteral("Box %1").arg(i, 4, 10, QLatin1Char('0'))},
-                    {"ip", QString::fromLatin1(ipToText(deviceIp(i)))},
-                    {"port", "9998"},
-                    {"chNumRx", QString::number(kChannels)},
-                    {"chNumTx", QString::number(kChannels)},
-                    {"ucastNumRx", QString::number(kStreams)},
-                    {"ucastNumTx", QString::number(kStreams)},
-                    {"mcastNumRx", QString::number(kStreams)},
-                    {"mcastNumTx", QString::number(kStreams)},
-                    {"sampleRate", "48000"},
-                    {"sampleByteNum", "3"},
-                    {"pFrameNum", "48"},
-                    {"dscp", "46"},
-                    {"delayUs", "1000"},
-                    {"myClkId", QStringLiteral("00-1D-C1-FF-FE-%1-%2-01")
-                                    .arg(i >> 8, 2, 16, QLatin1Char('0'))
-                                    .arg(i & 0xFF, 2, 16, QLatin1Char('0'))},
-                    {"gmClkId", "00-1D-C1-FF-FE-00-00-01"},
-                    {"model", "kvr88"},
-                    {"phyChNumRx", "2"},
-                    {"phyChNumTx", "2"}});
-}
-
-QJsonObject sdp(uint32_t src, uint32_t dst)
-{
-    return {{"chNum", "8"},
-            {"dstIp", QString::fromLatin1(ipToText(dst))},
-            {"dstPort", "5004"},
-            {"rtpTsOffset", "0"},
-            {"sampleByteNum", "3"},
-            {"srcIp", QString::fromLatin1(ipToText(src))}};
-}
-
-QJsonArray ids(int first, int n)
-{
-    QJsonArray a;
-    for (int k = 0; k < n; ++k)
-        a.append(QString::number(first + k));
-    return a;
-}
-
-// A page of one of the library's route tables: device i's receive channel k takes transmit
-// channel k of device i - 1.
-QByteArray tableReply(int dev, const QString &ops, int idStart)
-{
-    const bool channels = ops == QLatin1String("getAllRxCh") || ops == QLatin1String("getAllRtpCh");
-    const int count = channels ? kChannels : kStreams;
-    const int idNext = std::min(idStart + kPage, count);
-    const uint32_t group = (239u << 24) | (70u << 16) | uint32_t(dev << 2);
-    QJsonArray arr;
-    for (int id = idStart; id < idNext; ++id) {
-        const QString sid = QString::number(id);
-        if (ops == QLatin1String("getAllRxCh"))
-            arr.append(QJsonObject{{"id", sid}, {"rtpChId", sid}});
-        else if (ops == QLatin1String("getAllRtpCh"))
-            arr.append(QJsonObject{
-                {"id", sid}, {"srcChId", sid}, {"srcDevId", devId((dev + g_devices - 1) % g_devices)}});
-        else if (ops.endsWith(QLatin1String("Rx")))
-            arr.append(QJsonObject{{"active", "1"},
-                                   {"id", sid},
-                                   {"rtpChIdArr", ids(0, 8)},
-                                   {"sdp", sdp(deviceIp(dev), group + uint32_t(id))}});
-        else if (ops.endsWith(QLatin1String("Tx")))
-            arr.append(QJsonObject{{"id", sid},
-                                   {"name", QStringLiteral("out %1").arg(id)},
-                                   {"sdp", sdp(deviceIp(dev), group + uint32_t(id))},
-                                   {"srcChIdArr", ids(0, 8)}});
-        else
-            arr.append(sid);
-    }
-    return compact({{"arr", arr},
-                    {"idNext", QString::number(idNext)},
-                    {"idStart", QString::number(idStart)},
-                    {"ops", ops},
-                    {"result", "succ"}});
-}
-
-QByteArray nameReply(const QString &ops, int idStart, int count, const QString &prefix)
-{
-    const int idNext = std::min(idStart + kPage, count);
-    QJsonArray arr;
-    for (int id = idStart; id < idNext; ++id)
-        arr.append(QJsonObject{{"id", QString::number(id)}, {"name", prefix + QString::number(id + 1)}});
-    return compact({{"arr", arr},
-                    {"idNext", QString::number(idNext)},
-                    {"idStart", QString::number(idStart)},
-                    {"ops", ops},
-                    {"result", "succ"}});
-}
-
-// What a device answers to one request.
-QByteArray answer(int dev, const QByteArray &request)
-{
-    const QJsonObject r = QJsonDocument::fromJson(request).object();
-    const QString ops = r.value(QLatin1String("ops")).toString();
-    const int idStart = r.value(QLatin1String("idStart")).toString().toInt();
-    if (ops.startsWith(QLatin1String("getAll")) && !ops.contains(QLatin1String("ChName")) &&
-        (ops.endsWith(QLatin1String("Ch")) || ops.contains(QLatin1String("cast"))))
-        return tableReply(dev, ops, idStart);
-    if (ops == QLatin1String("getAllChNameRx"))
-        return nameReply(ops, idStart, kChannels, QStringLiteral("In "));
-    if (ops == QLatin1String("getAllChNameTx"))
-        return nameReply(ops, idStart, kChannels, QStringLiteral("Out "));
-    if (ops == QLatin1String("getAllPhyChNameRx"))
-        return nameReply(ops, idStart, 2, QStringLiteral("Mic "));
-    if (ops == QLatin1String("getAllPhyChNameTx"))
-        return nameReply(ops, idStart, 2, QStringLiteral("Line "));
-    if (ops == QLatin1String("getVersion"))
-        return R"({"ops":"getVersion","version":"3.1.4-b7","oemCode":"","sampleRateArr":"44100,48000,96000","packetTimeDivArr":"1000,2000,4000","ptpPriority":"128","ptpDomain":"0","ptpDscp":"46","result":"succ"})";
-    if (ops == QLatin1String("getDebugInfo"))
-        return R"({"ops":"getDebugInfo","model":"kvr88","temp":"43.2","result":"succ"})";
-    if (ops == QLatin1String("getIp"))
-        return R"({"ops":"getIp","fixedIp":"0","ip":"","gw":"","dns":"","result":"succ"})";
-    if (ops == QLatin1String("getLock")) {
-        QJsonObject o{{"ops", "getLock"}, {"val", "0x0"}, {"result", "succ"}};
-        if (r.contains(QLatin1String("uiTag")))
-            o.insert(QStringLiteral("uiTag"), r.value(QLatin1String("uiTag")));
-        return compact(o);
-    }
-    if (ops == QLatin1String("getCustomStr"))
-        return R"({"ops":"getCustomStr","str":"","result":"succ"})";
-    QJsonObject o = r;
-    o.insert(QStringLiteral("result"), QStringLiteral("succ"));
-    return compact(o);
-}
 
 struct Request
 {
@@ -244,7 +95,7 @@ protected:
                 const int dev = deviceOf(r.ip);
                 if (dev < 0 || dev >= g_devices)
                     continue;
-                const QByteArray reply = answer(dev, r.text);
+                const QByteArray reply = answer(dev, g_devices, r.text);
                 userCallLib_handleUdp_gui(reply.constData(), reply.size(), r.ip);
                 MyThread::handleUdpUnicast(reply.constData(), reply.size(), r.ip, 9998);
             }

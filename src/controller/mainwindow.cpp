@@ -7,6 +7,7 @@
 #include "app/settingskeys.h"
 #include "core/adapterlist.h"
 #include "core/appmode.h"
+#include "core/coreeventpump.h"
 #include "core/coreevents.h"
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
@@ -373,7 +374,6 @@ void MainWindow::connectPages()
     connect(netStateForm, &NetStateForm::sendChangedata, this, &MainWindow::recvChangeData);
     connect(devVolumeForm, &DevVolumeForm::sendChangedata, this, &MainWindow::recvChangeData);
     connect(this, &MainWindow::sendBackDataSignal, netStateForm, &NetStateForm::handleMessage);
-    connect(this, &MainWindow::signal_recv_message, devVolumeForm, &DevVolumeForm::handleMessage);
 
     connect(topMenu, &TopMenuForm::btnClickSignal, this, &MainWindow::on_top_btn_click);
     connect(topMenu, &TopMenuForm::sendChangeLanguage, this, &MainWindow::on_language_changed);
@@ -410,7 +410,6 @@ void MainWindow::connectCoreEvents()
     connect(events, &CoreEvents::signal_refresh_route, this, &MainWindow::signal_refresh_route, direct);
     connect(events, &CoreEvents::signal_recv_message, this, &MainWindow::signal_recv_message, direct);
     connect(events, &CoreEvents::signal_showTips, this, &MainWindow::signal_showTips, direct);
-    connect(events, &CoreEvents::sendBackDataSignal, this, &MainWindow::sendBackDataSignal, direct);
     connect(events, &CoreEvents::signal_refreshUi, this, &MainWindow::signal_refreshUi, direct);
     connect(events, &CoreEvents::signal_refreshDevInfoUi, this, &MainWindow::signal_refreshDevInfoUi, direct);
     connect(events, &CoreEvents::signal_refreshDevAndChName, this, &MainWindow::signal_refreshDevAndChName,
@@ -426,23 +425,30 @@ void MainWindow::connectCoreEvents()
         },
         Qt::QueuedConnection);
 
-    // ...and handled here in the GUI thread.
+    // ...and handled here in the GUI thread: device, stream, name and route events and replies
+    // coalesced, the route refresh once per frame.
+    auto *pump = new CoreEventPump(this);
+    connect(pump, &CoreEventPump::deviceAdded, this, &MainWindow::slot_recv_addDev);
+    connect(pump, &CoreEventPump::deviceUpdated, this, &MainWindow::slot_recv_updateDev);
+    connect(pump, &CoreEventPump::deviceRemoved, this, &MainWindow::slot_recv_delDev);
+    connect(pump, &CoreEventPump::deviceRemoved, netStateForm, &NetStateForm::slot_removeDevId);
+    connect(pump, &CoreEventPump::streamAdded, this, &MainWindow::slot_recv_addMcast);
+    connect(pump, &CoreEventPump::streamRemoved, this, &MainWindow::slot_recv_delMcast);
+    connect(pump, &CoreEventPump::message, this, &MainWindow::slot_recv_message);
+    connect(pump, &CoreEventPump::blinkRequested, this, &MainWindow::slot_blinkingDev);
+    connect(pump, &CoreEventPump::blinkEnded, this, &MainWindow::slot_unBlinkingDev);
+    connect(pump, &CoreEventPump::channelNamesStored, this, [this] { slot_update_chName(0); });
+    connect(pump, &CoreEventPump::namesChanged, this, [this] { slot_refreshDevAndChName(QString()); });
+    connect(pump, &CoreEventPump::routeRefresh, this, [this](bool redrawGrid) {
+        if (redrawGrid)
+            slot_refresh_route();
+        else
+            emit sendBackDataSignal(QStringLiteral("refreshRoute"));
+    });
+    connect(pump, &CoreEventPump::message, devVolumeForm, &DevVolumeForm::handleMessage);
     const auto queued = Qt::QueuedConnection;
-    connect(this, &MainWindow::signal_send_addDev, this, &MainWindow::slot_recv_addDev, queued);
-    connect(this, &MainWindow::signal_send_updateDev, this, &MainWindow::slot_recv_updateDev, queued);
-    connect(this, &MainWindow::signal_send_delDev, this, &MainWindow::slot_recv_delDev, queued);
-    connect(this, &MainWindow::signal_send_delDev, netStateForm, &NetStateForm::slot_removeDevId, queued);
-    connect(this, &MainWindow::signal_send_addMcast, this, &MainWindow::slot_recv_addMcast, queued);
-    connect(this, &MainWindow::signal_send_delMcast, this, &MainWindow::slot_recv_delMcast, queued);
-    connect(this, &MainWindow::signal_recv_message, this, &MainWindow::slot_recv_message, queued);
     connect(this, &MainWindow::signal_refreshUi, this, &MainWindow::slot_refreshUi, queued);
     connect(this, &MainWindow::signal_refreshDevInfoUi, this, &MainWindow::slot_refreshDevInfoUi, queued);
-    connect(this, &MainWindow::signal_refreshDevAndChName, this, &MainWindow::slot_refreshDevAndChName,
-            queued);
-    connect(this, &MainWindow::signal_blinkingDev, this, &MainWindow::slot_blinkingDev, queued);
-    connect(this, &MainWindow::signal_unBlinkingDev, this, &MainWindow::slot_unBlinkingDev, queued);
-    connect(this, &MainWindow::signal_update_chName, this, &MainWindow::slot_update_chName, queued);
-    connect(this, &MainWindow::signal_refresh_route, this, &MainWindow::slot_refresh_route, queued);
     connect(this, &MainWindow::signal_showTips, this, &MainWindow::slot_showTips, queued);
 }
 

@@ -54,6 +54,8 @@ public:
     bool rebuildPending() const;
     // Header builds from a new source so far (rebuildGrid and refreshAll), for tests and benchmarks.
     int rebuildCount() const { return m_rebuildCount; }
+    // Crosspoint redraws so far (drawCells), for tests and benchmarks.
+    int redrawCount() const { return m_redrawCount; }
     // Empties headers, cells and expanded sets without redrawing.
     void resetData();
     // The window's crosspoints again from the headers, then their routes.
@@ -226,4 +228,5 @@ private:
     GridSource m_builtSource;
     bool m_built = false;
     int m_rebuildCount = 0;
+    int m_redrawCount = 0;
 };

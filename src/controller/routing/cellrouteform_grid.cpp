@@ -236,6 +236,7 @@ void CellRouteForm::prepareRedraw()
 
 void CellRouteForm::drawCells()
 {
+    ++m_redrawCount;
     ++m_building;
     prepareRedraw();
     const int sceneWidth = m_model.columnCount() * m_cs;

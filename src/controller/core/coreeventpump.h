@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/guihandoff.h"
+
+#include <QObject>
+#include <QQueue>
+#include <QString>
+
+#include <cstdint>
+
+class QTimer;
+
+// Brings the receive thread's device, stream, name and route events and its replies (the
+// signals of coreEvents()) into the thread this object lives in, coalesced: an event repeated
+// before the GUI thread got to it is delivered once (GuiHandoff), and the route refreshes once
+// per frame however many devices finished polling. Every signal below is emitted in this
+// object's thread.
+class CoreEventPump : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CoreEventPump(QObject *parent = nullptr);
+    ~CoreEventPump() override;
+
+    // The shortest time between two route refreshes; a refresh that took long stretches it
+    // (three times its own cost), so that redraws never take most of the thread.
+    static constexpr int kFrameMs = 20;
+    // Events not yet delivered, and whether a route refresh waits for its frame.
+    int pending() const;
+    bool routeRefreshPending() const;
+
+signals:
+    void deviceAdded(QString devId);
+    void deviceUpdated(QString devId);
+    void deviceRemoved(QString devId);
+    void streamAdded(QString group);
+    void streamRemoved(uint32_t dstIp);
+    void blinkRequested(QString devId);
+    void blinkEnded(QString devId);
+    void channelNamesStored();
+    void namesChanged();
+    void message(QString msg);
+    // Some device's route tables (redrawGrid true) or only its active stream lists were polled
+    // complete since the last refresh.
+    void routeRefresh(bool redrawGrid);
+
+private:
+    void drain();
+    void deliver(const GuiHandoff::Event &event);
+    void refreshRoutes();
+
+    GuiHandoff m_handoff;
+    QQueue<GuiHandoff::Event> m_queue; // taken, not yet delivered (a nested event loop goes on with it)
+    QTimer *m_frame = nullptr;
+    bool m_routePending = false;
+    bool m_redrawGrid = false;
+};

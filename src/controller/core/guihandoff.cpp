@@ -1,0 +1,51 @@
+#include "guihandoff.h"
+
+#include <algorithm>
+
+GuiHandoff::GuiHandoff(std::function<void()> wake)
+    : m_wake(std::move(wake))
+{
+}
+
+void GuiHandoff::post(Kind kind, const QString &key)
+{
+    bool wasEmpty;
+    {
+        QMutexLocker locker(&m_mutex);
+        wasEmpty = m_order.isEmpty();
+        const QPair<int, QString> k(int(kind), key);
+        auto it = m_order.find(k);
+        if (it == m_order.end())
+            m_order.insert(k, m_next++);
+        else if (kind != Kind::Message)
+            it.value() = m_next++;
+    }
+    if (wasEmpty && m_wake)
+        m_wake();
+}
+
+QVector<GuiHandoff::Event> GuiHandoff::take()
+{
+    QHash<QPair<int, QString>, quint64> taken;
+    {
+        QMutexLocker locker(&m_mutex);
+        taken.swap(m_order);
+    }
+    QVector<QPair<quint64, Event>> ordered;
+    ordered.reserve(taken.size());
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it)
+        ordered.append({it.value(), Event{Kind(it.key().first), it.key().second}});
+    std::sort(ordered.begin(), ordered.end(),
+              [](const QPair<quint64, Event> &a, const QPair<quint64, Event> &b) { return a.first < b.first; });
+    QVector<Event> events;
+    events.reserve(ordered.size());
+    for (const auto &e : qAsConst(ordered))
+        events.append(e.second);
+    return events;
+}
+
+int GuiHandoff::pending() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_order.size();
+}

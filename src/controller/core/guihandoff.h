@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+// What the receive thread hands to the GUI thread, coalesced while the GUI thread has not taken
+// it yet: at most one pending entry per kind and key, so the queue cannot grow with the rate of
+// datagrams, only with the number of devices, streams and distinct replies. The first event
+// after a take() calls the wake function once, on the posting thread.
+class GuiHandoff
+{
+public:
+    enum class Kind {
+        AddDev,       // key: device id
+        UpdateDev,    // key: device id
+        DelDev,       // key: device id
+        AddMcast,     // key: group address, dotted
+        DelMcast,     // key: group address, decimal host order
+        Blink,        // key: device id
+        Unblink,      // key: device id
+        ChannelNames, // a device's channel-name chain ended
+        NamesChanged, // a device or channel name changed
+        RouteTables,  // a device's route tables were polled complete
+        RouteActive,  // a device's active stream lists were polled complete
+        Message,      // key: a reply's text
+    };
+
+    struct Event
+    {
+        Kind kind;
+        QString key;
+        bool operator==(const Event &o) const { return kind == o.kind && key == o.key; }
+    };
+
+    explicit GuiHandoff(std::function<void()> wake);
+
+    // Any thread. A repeat of a pending message keeps its first place, so replies stay in the
+    // order they came; a repeat of any other event moves to the place of its latest occurrence,
+    // so that a device added, removed and added again is taken as removed, then added.
+    void post(Kind kind, const QString &key = QString());
+    // GUI thread: everything pending, in order.
+    QVector<Event> take();
+    int pending() const;
+
+private:
+    mutable QMutex m_mutex;
+    QHash<QPair<int, QString>, quint64> m_order;
+    quint64 m_next = 0;
+    std::function<void()> m_wake;
+};

@@ -1,0 +1,237 @@
+// The hand-off of the receive thread's events to the GUI thread: what coalesces and what keeps
+// its order, that the pending set stays bounded under a flood, and the per-frame route refresh.
+
+#include "core/coreeventpump.h"
+#include "core/coreevents.h"
+#include "core/guihandoff.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+using Kind = GuiHandoff::Kind;
+
+namespace {
+
+// "add:D1" and the like, for readable tables.
+const QMap<QString, Kind> &kinds()
+{
+    static const QMap<QString, Kind> map{
+        {"add", Kind::AddDev},        {"upd", Kind::UpdateDev},    {"del", Kind::DelDev},
+        {"addM", Kind::AddMcast},     {"delM", Kind::DelMcast},    {"blink", Kind::Blink},
+        {"unblink", Kind::Unblink},   {"names", Kind::ChannelNames}, {"renamed", Kind::NamesChanged},
+        {"route", Kind::RouteTables}, {"active", Kind::RouteActive}, {"msg", Kind::Message}};
+    return map;
+}
+
+QString text(const GuiHandoff::Event &e)
+{
+    const QString name = kinds().key(e.kind);
+    return e.key.isEmpty() ? name : name + QLatin1Char(':') + e.key;
+}
+
+} // namespace
+
+class TestCoreEventPump : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void handoffCoalesces_data()
+    {
+        QTest::addColumn<QStringList>("posted");
+        QTest::addColumn<QStringList>("taken");
+        QTest::newRow("an announcement repeated") << QStringList{"add:D1", "add:D1", "add:D1"} << QStringList{"add:D1"};
+        QTest::newRow("added, removed, added again")
+            << QStringList{"add:D1", "del:D1", "add:D1"} << QStringList{"del:D1", "add:D1"};
+        QTest::newRow("removed, added, removed again")
+            << QStringList{"del:D1", "add:D1", "del:D1"} << QStringList{"add:D1", "del:D1"};
+        QTest::newRow("every new device id is an add of its own")
+            << QStringList{"add:D1", "add:D2", "add:D3", "del:D2"} << QStringList{"add:D1", "add:D2", "add:D3", "del:D2"};
+        QTest::newRow("updates and identify requests of one device")
+            << QStringList{"upd:D1", "blink:D1", "upd:D1", "blink:D1", "upd:D1"}
+            << QStringList{"blink:D1", "upd:D1"};
+        QTest::newRow("streams by group")
+            << QStringList{"addM:239.1.1.1", "addM:239.1.1.2", "addM:239.1.1.1"}
+            << QStringList{"addM:239.1.1.2", "addM:239.1.1.1"};
+        QTest::newRow("notices without a key")
+            << QStringList{"route", "names", "route", "active", "route", "renamed", "names"}
+            << QStringList{"active", "route", "renamed", "names"};
+        QTest::newRow("a repeated reply keeps its first place")
+            << QStringList{"msg:page0", "msg:page1", "msg:page0", "msg:page2"}
+            << QStringList{"msg:page0", "msg:page1", "msg:page2"};
+        QTest::newRow("same key, other kinds") << QStringList{"add:D1", "upd:D1", "blink:D1"}
+                                               << QStringList{"add:D1", "upd:D1", "blink:D1"};
+    }
+
+    void handoffCoalesces()
+    {
+        QFETCH(QStringList, posted);
+        QFETCH(QStringList, taken);
+        int wakes = 0;
+        GuiHandoff handoff([&wakes] { ++wakes; });
+        for (const QString &p : posted) {
+            const int colon = p.indexOf(QLatin1Char(':'));
+            handoff.post(kinds().value(p.left(colon)), colon < 0 ? QString() : p.mid(colon + 1));
+        }
+        QCOMPARE(wakes, 1);
+        QCOMPARE(handoff.pending(), taken.size());
+        QStringList got;
+        for (const GuiHandoff::Event &e : handoff.take())
+            got << text(e);
+        QCOMPARE(got, taken);
+        QCOMPARE(handoff.pending(), 0);
+        // The next event wakes the GUI thread again.
+        handoff.post(Kind::RouteTables);
+        QCOMPARE(wakes, 2);
+    }
+
+    // A datagram flood from another thread: the pending set never holds more than one entry per
+    // distinct event, the GUI thread is woken at most once per take, and the last event of each
+    // key is delivered.
+    void floodStaysBounded()
+    {
+        constexpr int kIds = 300;
+        constexpr int kReplies = 20;
+        constexpr int kPosts = 100000;
+        std::atomic<int> wakes{0};
+        GuiHandoff handoff([&wakes] { ++wakes; });
+        std::atomic<bool> done{false};
+        std::thread receiver([&] {
+            for (int i = 0; i < kPosts; ++i) {
+                const QString id = QString::number(i % kIds);
+                handoff.post(i % 7 == 0 ? Kind::DelDev : Kind::AddDev, id);
+                handoff.post(Kind::RouteTables);
+                handoff.post(Kind::Message, QStringLiteral("reply %1").arg(i % kReplies));
+            }
+            done = true;
+        });
+        int takes = 0;
+        int largest = 0;
+        QHash<QString, Kind> last;
+        const auto drain = [&] {
+            const QVector<GuiHandoff::Event> events = handoff.take();
+            ++takes;
+            largest = qMax(largest, int(events.size()));
+            for (const GuiHandoff::Event &e : events) {
+                if (e.kind == Kind::AddDev || e.kind == Kind::DelDev)
+                    last[e.key] = e.kind;
+            }
+        };
+        while (!done) {
+            drain();
+            QThread::usleep(200);
+        }
+        receiver.join();
+        drain();
+        QVERIFY2(largest <= 2 * kIds + 1 + kReplies, qPrintable(QString::number(largest)));
+        QVERIFY(wakes <= takes);
+        // Post i of id k is the last for k when i >= kPosts - kIds.
+        for (int i = kPosts - kIds; i < kPosts; ++i)
+            QCOMPARE(last.value(QString::number(i % kIds)), i % 7 == 0 ? Kind::DelDev : Kind::AddDev);
+    }
+
+    // Events raised on another thread arrive in the pump's thread in order, each repeat once.
+    void pumpDeliversInOrder()
+    {
+        CoreEventPump pump;
+        QStringList seen;
+        connect(&pump, &CoreEventPump::deviceAdded, this, [&](const QString &id) { seen << "add " + id; });
+        connect(&pump, &CoreEventPump::deviceRemoved, this, [&](const QString &id) { seen << "del " + id; });
+        connect(&pump, &CoreEventPump::streamAdded, this, [&](const QString &g) { seen << "addM " + g; });
+        connect(&pump, &CoreEventPump::streamRemoved, this,
+                [&](uint32_t ip) { seen << QStringLiteral("delM %1").arg(ip); });
+        connect(&pump, &CoreEventPump::blinkRequested, this, [&](const QString &id) { seen << "blink " + id; });
+        connect(&pump, &CoreEventPump::channelNamesStored, this, [&] { seen << "names"; });
+        connect(&pump, &CoreEventPump::message, this, [&](const QString &m) { seen << "msg " + m; });
+        std::thread receiver([] {
+            CoreEvents *e = coreEvents();
+            emit e->signal_send_addDev(QStringLiteral("D1"));
+            emit e->signal_recv_message(QStringLiteral("r1"));
+            emit e->signal_send_addDev(QStringLiteral("D1"));
+            emit e->signal_blinkingDev(QStringLiteral("D2"));
+            emit e->signal_update_chName(0);
+            emit e->signal_update_chName(1);
+            emit e->signal_send_addMcast(QStringLiteral("239.1.1.1"));
+            emit e->signal_send_delMcast(4026597633u);
+            emit e->signal_send_delDev(QStringLiteral("D3"));
+            emit e->signal_recv_message(QStringLiteral("r2"));
+            emit e->signal_recv_message(QStringLiteral("r1"));
+            emit e->sendBackDataSignal(QStringLiteral("other text"));
+        });
+        receiver.join();
+        QVERIFY(seen.isEmpty()); // nothing runs on the receive thread
+        QTRY_COMPARE(pump.pending(), 0);
+        QCOMPARE(seen, (QStringList{"msg r1", "add D1", "blink D2", "names", "addM 239.1.1.1", "delM 4026597633",
+                                    "del D3", "msg r2", "msg other text"}));
+    }
+
+    // However many devices finish polling within a frame, the routes refresh once; the grid is
+    // redrawn when route tables came, not for active stream lists alone.
+    void routeRefreshOncePerFrame_data()
+    {
+        QTest::addColumn<int>("tables");
+        QTest::addColumn<int>("active");
+        QTest::addColumn<bool>("redrawGrid");
+        QTest::newRow("route tables") << 200 << 0 << true;
+        QTest::newRow("active lists") << 0 << 200 << false;
+        QTest::newRow("both") << 100 << 100 << true;
+    }
+
+    void routeRefreshOncePerFrame()
+    {
+        QFETCH(int, tables);
+        QFETCH(int, active);
+        QFETCH(bool, redrawGrid);
+        CoreEventPump pump;
+        QSignalSpy refreshes(&pump, &CoreEventPump::routeRefresh);
+        std::thread receiver([=] {
+            for (int i = 0; i < qMax(tables, active); ++i) {
+                if (i < tables)
+                    emit coreEvents()->signal_refresh_route();
+                if (i < active)
+                    emit coreEvents()->sendBackDataSignal(QStringLiteral("refreshRoute"));
+            }
+        });
+        receiver.join();
+        QTRY_COMPARE(refreshes.count(), 1);
+        QCOMPARE(refreshes.at(0).at(0).toBool(), redrawGrid);
+        QCOMPARE(pump.pending(), 0);
+        QVERIFY(!pump.routeRefreshPending()); // so nothing more follows
+
+        // A later change gets a refresh of its own.
+        emit coreEvents()->signal_refresh_route();
+        QTRY_COMPARE(refreshes.count(), 2);
+    }
+
+    // A slot that runs a nested event loop (a modal box) does not hold back what arrives
+    // meanwhile, and what was taken before it still comes first.
+    void nestedLoopKeepsOrder()
+    {
+        CoreEventPump pump;
+        QStringList seen;
+        connect(&pump, &CoreEventPump::message, this, [&](const QString &m) {
+            seen << m;
+            if (m != QLatin1String("modal"))
+                return;
+            emit coreEvents()->signal_recv_message(QStringLiteral("inner"));
+            QEventLoop loop;
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (seen.contains(QLatin1String("inner")))
+                    loop.quit();
+            });
+            poll.start(1);
+            QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+            loop.exec();
+        });
+        for (const char *m : {"first", "modal", "after"})
+            emit coreEvents()->signal_recv_message(QString::fromLatin1(m));
+        QTRY_COMPARE(seen, (QStringList{"first", "modal", "after", "inner"}));
+    }
+};
+
+QTEST_MAIN(TestCoreEventPump)
+#include "tst_coreeventpump.moc"
