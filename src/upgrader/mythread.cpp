@@ -1,6 +1,7 @@
 #include "mythread.h"
 
 #include "mainwindow.h"
+#include "serverprocess.h"
 #include "upgraderglobals.h"
 
 #include <QDeadlineTimer>
@@ -51,9 +52,26 @@ void MyThread::run()
     // When each device of the run was last heard of (its command counts), by host name.
     QElapsedTimer clock;
     clock.start();
+    const qint64 clockBase = clock.msecsSinceReference();
     QHash<QByteArray, qint64> lastHeard;
     for (const Target &t : qAsConst(targets))
         lastHeard.insert(t.hostname, 0);
+    // A device downloading from our file server is alive, though it says nothing until it has the
+    // file: the server's latest word on a transfer from one of its addresses counts as hearing it.
+    const auto lastTransfer = [&](const QByteArray &hostname) {
+        qint64 latest = -1;
+        QMutexLocker lock(&g_linkDevTableMutex);
+        for (const LinkDevRecord &rec : g_linkDevTable.recs) {
+            if (!rec.selected || hostname != rec.hostname)
+                continue;
+            for (uint32_t ip : {rec.ip, rec.otherIp}) {
+                const qint64 at = ip != 0 ? ServerProcess::lastTransferAt(ip) : -1;
+                if (at >= 0)
+                    latest = qMax(latest, at - clockBase);
+            }
+        }
+        return latest;
+    };
     const auto markSilent = [&] {
         const qint64 now = clock.elapsed();
         const int limit = silenceLimitMs;
@@ -63,14 +81,20 @@ void MyThread::run()
                 ++it;
                 continue;
             }
+            const qint64 downloading = lastTransfer(it.key());
+            if (now - downloading < limit) {
+                it.value() = downloading;
+                ++it;
+                continue;
+            }
             {
                 QMutexLocker lock(&g_linkDevTableMutex);
                 for (LinkDevRecord &rec : g_linkDevTable.recs) {
                     if (!rec.selected || it.key() != rec.hostname)
                         continue;
                     if (rec.status[0] == '\0' || LinkProto::isUpgradeInProgress(rec.status)) {
-                        qCWarning(lcUpgrader) << "MyThread::run: no status from" << it.key() << "for"
-                                              << limit << "ms";
+                        qCWarning(lcUpgrader)
+                            << "MyThread::run: no status from" << it.key() << "for" << limit << "ms";
                         std::strcpy(rec.status, kStatusNoAnswer);
                         marked = true;
                     }

@@ -10,8 +10,9 @@ constexpr int kUpgradeSilenceLimitMs = 10 * 60 * 1000;
 
 // The upgrade worker: sends one upgrade command to every selected device of g_linkDevTable, then
 // reads the devices' status answers into the table until stopRequested is set. A device that sends
-// nothing for silenceLimitMs (since its command or its last answer) and has not reached a final word
-// gets kStatusNoAnswer, so it no longer holds the run open.
+// nothing for silenceLimitMs (since its command, its last answer or the file server's last word on
+// its download) and has not reached a final word gets kStatusNoAnswer, so it no longer holds the run
+// open.
 class MyThread : public QThread
 {
     Q_OBJECT

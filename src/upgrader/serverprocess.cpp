@@ -2,7 +2,11 @@
 
 #include "upgraderglobals.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
+#include <QHostAddress>
+#include <QMutex>
 #include <QTimer>
 
 #ifdef Q_OS_LINUX
@@ -10,6 +14,13 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 #endif
+
+namespace {
+
+QMutex g_transferMutex;
+QHash<quint32, qint64> g_transferAt; // by peer address, under g_transferMutex
+
+} // namespace
 
 ServerProcess::ServerProcess(QObject *parent)
     : QProcess(parent)
@@ -19,28 +30,60 @@ ServerProcess::ServerProcess(QObject *parent)
     , m_parentPid(0)
 #endif
 {
-    // The server's log goes straight to ours; only its ready line is read.
+    // The server's log goes straight to ours; its standard output carries the ready line and a line
+    // per transfer step.
     setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(this, &QProcess::readyReadStandardOutput, this, &ServerProcess::readLines);
+}
+
+qint64 ServerProcess::monotonicNowMs()
+{
+    QElapsedTimer t;
+    t.start();
+    return t.msecsSinceReference();
+}
+
+qint64 ServerProcess::lastTransferAt(quint32 ipv4)
+{
+    QMutexLocker lock(&g_transferMutex);
+    return g_transferAt.value(ipv4, -1);
+}
+
+void ServerProcess::readLines()
+{
+    while (canReadLine()) {
+        const QByteArray line = readLine().trimmed();
+        // "transfer start|progress|end <peer> <bytes>"
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 4 && words.at(0) == "transfer") {
+            bool isV4 = false;
+            const quint32 peer = QHostAddress(QString::fromLatin1(words.at(2))).toIPv4Address(&isV4);
+            if (isV4) {
+                QMutexLocker lock(&g_transferMutex);
+                g_transferAt.insert(peer, monotonicNowMs());
+            }
+            continue;
+        }
+        qCDebug(lcUpgrader) << "server:" << line;
+        if (line.contains(" ready")) {
+            m_ready = true;
+            emit signal_ready();
+        }
+    }
 }
 
 bool ServerProcess::startAndWaitReady(const QString &program, const QStringList &args, int timeoutMs)
 {
-    bool ready = false;
+    m_ready = false;
+    {
+        QMutexLocker lock(&g_transferMutex);
+        g_transferAt.clear();
+    }
     QEventLoop loop;
     QTimer timeout;
     timeout.setSingleShot(true);
     connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-    const auto readLines = [this, &ready, &loop] {
-        while (canReadLine()) {
-            const QByteArray line = readLine().trimmed();
-            qCDebug(lcUpgrader) << "server:" << line;
-            if (line.contains(" ready")) {
-                ready = true;
-                loop.quit();
-            }
-        }
-    };
-    const QMetaObject::Connection c1 = connect(this, &QProcess::readyReadStandardOutput, &loop, readLines);
+    const QMetaObject::Connection c1 = connect(this, &ServerProcess::signal_ready, &loop, &QEventLoop::quit);
     const QMetaObject::Connection c2 = connect(
         this, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, &QEventLoop::quit);
     const QMetaObject::Connection c3 = connect(this, &QProcess::errorOccurred, &loop, [this, &loop] {
@@ -51,15 +94,15 @@ bool ServerProcess::startAndWaitReady(const QString &program, const QStringList 
     start(program, args, QIODevice::ReadWrite);
     timeout.start(timeoutMs);
     readLines();
-    if (!ready && state() != QProcess::NotRunning)
+    if (!m_ready && state() != QProcess::NotRunning)
         loop.exec();
     disconnect(c1);
     disconnect(c2);
     disconnect(c3);
     // The ready line can be read before the process object has taken note that it started.
-    if (ready && state() == QProcess::Starting)
+    if (m_ready && state() == QProcess::Starting)
         waitForStarted(timeoutMs);
-    return ready && state() == QProcess::Running;
+    return m_ready && state() == QProcess::Running;
 }
 
 void ServerProcess::setupChildProcess()

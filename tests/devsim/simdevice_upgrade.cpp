@@ -7,6 +7,8 @@
 //   "upgradeFetchPath" text appended to the URL's path, "/missing" say, to make the fetch fail
 //   "upgradeInstall"   "ok" (default) or "fail"
 //   "upgradeLastWord"  "start" or "transport=1": the device falls silent after sending this word
+//   "upgradeFetchBytesPerSec"  when set, the fetch takes at most that many bytes a second, from the
+//                      device's own address, over a small receive window (a slow link)
 // Each fetch adds a log entry with "dir" "fetch" and the text
 //   "GET <url> status=<http status> bytes=<received> sha256=<hex> ok=<1|0>".
 
@@ -14,13 +16,18 @@
 #include "simdevice.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 #include <QtConcurrent>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -31,6 +38,49 @@ QString recordText(const QJsonObject &o, const char *key, const QString &fallbac
 {
     const QJsonValue v = o.value(QLatin1String(key));
     return v.isString() ? v.toString() : fallback;
+}
+
+// A plain GET read at bytesPerSec; done gets the body, the status and the announced length (-1
+// when none). The server feels the pace: reads stay behind a small socket buffer.
+void fetchSlowly(QObject *context, const QHostAddress &from, const QUrl &url, int bytesPerSec,
+                 std::function<void(const QByteArray &, int, qint64)> done)
+{
+    constexpr int kTickMs = 100;
+    const int perTick = qMax(1, bytesPerSec / (1000 / kTickMs));
+    auto *socket = new QTcpSocket(context);
+    auto *timer = new QTimer(socket);
+    auto raw = std::make_shared<QByteArray>();
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    socket->setReadBufferSize(perTick);
+    if (socket->bind(from))
+        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 8192);
+    const quint16 port = static_cast<quint16>(url.port(80));
+    QObject::connect(socket, &QTcpSocket::connected, socket, [socket, url, port] {
+        const QByteArray path = url.path().isEmpty() ? QByteArray("/") : url.path().toUtf8();
+        socket->write("GET " + path + " HTTP/1.1\r\nHost: " + url.host().toUtf8() + ':' +
+                      QByteArray::number(port) + "\r\nConnection: close\r\n\r\n");
+    });
+    QObject::connect(timer, &QTimer::timeout, socket, [=] {
+        raw->append(socket->read(perTick));
+        const bool closed =
+            socket->state() == QAbstractSocket::UnconnectedState && socket->bytesAvailable() == 0;
+        if (!closed && !clock->hasExpired(kFetchTimeoutMs))
+            return;
+        timer->stop();
+        const int headEnd = raw->indexOf("\r\n\r\n");
+        const QByteArray head = headEnd < 0 ? QByteArray() : raw->left(headEnd);
+        const QList<QByteArray> statusLine = head.left(head.indexOf("\r\n")).split(' ');
+        qint64 length = -1;
+        for (const QByteArray &line : head.split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        }
+        done(headEnd < 0 ? QByteArray() : raw->mid(headEnd + 4), statusLine.value(1).toInt(), length);
+        socket->deleteLater();
+    });
+    socket->connectToHost(url.host(), port);
+    timer->start(kTickMs);
 }
 
 } // namespace
@@ -66,6 +116,39 @@ void SimDevice::handleUpgrade(const QList<QByteArray> &words, const QHostAddress
     QUrl url(QString::fromLatin1(words.at(2)));
     url.setPath(url.path() + recordText(m_record, "upgradeFetchPath", QString()));
 
+    // The rest of the run, once the fetch has ended.
+    const auto fetched = [=](const QByteArray &body, int status, bool ok) {
+        // Hashing megabytes would hold up every other device's answers: do it beside the loop.
+        auto *hashing = new QFutureWatcher<QByteArray>(this);
+        connect(hashing, &QFutureWatcher<QByteArray>::finished, this, [=] {
+            const QByteArray sha = hashing->result();
+            hashing->deleteLater();
+            m_log->write("fetch", m_devId, static_cast<quint16>(url.port()), QHostAddress(url.host()),
+                         static_cast<quint16>(url.port()),
+                         "GET " + url.toEncoded() + " status=" + QByteArray::number(status) + " bytes=" +
+                             QByteArray::number(body.size()) + " sha256=" + sha + " ok=" + (ok ? "1" : "0"));
+            if (!ok) {
+                sendStepByStep(step, {head + "transport=0"}, from, fromPort);
+                return;
+            }
+            QList<QByteArray> next{head + "transport=1"};
+            if (lastWord != "transport=1")
+                next << head + (installOk ? "install=1" : "install=0");
+            sendStepByStep(step, next, from, fromPort);
+        });
+        hashing->setFuture(QtConcurrent::run(
+            [body] { return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex(); }));
+    };
+
+    const int rate = m_record.value(QLatin1String("upgradeFetchBytesPerSec")).toInt(0);
+    if (rate > 0) {
+        QTimer::singleShot(step, this, [=] {
+            fetchSlowly(this, m_ip, url, rate, [fetched](const QByteArray &body, int status, qint64 length) {
+                fetched(body, status, status == 200 && length == body.size());
+            });
+        });
+        return;
+    }
     QTimer::singleShot(step, this, [=] {
         auto *manager = new QNetworkAccessManager(this);
         manager->setProxy(QNetworkProxy::NoProxy);
@@ -81,26 +164,7 @@ void SimDevice::handleUpgrade(const QList<QByteArray> &words, const QHostAddress
                             length.isValid() && length.toLongLong() == body.size();
             netReply->deleteLater();
             manager->deleteLater();
-            // Hashing megabytes would hold up every other device's answers: do it beside the loop.
-            auto *hashing = new QFutureWatcher<QByteArray>(this);
-            connect(hashing, &QFutureWatcher<QByteArray>::finished, this, [=] {
-                const QByteArray sha = hashing->result();
-                hashing->deleteLater();
-                m_log->write("fetch", m_devId, static_cast<quint16>(url.port()), QHostAddress(url.host()),
-                             static_cast<quint16>(url.port()),
-                             "GET " + url.toEncoded() + " status=" + QByteArray::number(status) + " bytes=" +
-                                 QByteArray::number(body.size()) + " sha256=" + sha + " ok=" + (ok ? "1" : "0"));
-                if (!ok) {
-                    sendStepByStep(step, {head + "transport=0"}, from, fromPort);
-                    return;
-                }
-                QList<QByteArray> next{head + "transport=1"};
-                if (lastWord != "transport=1")
-                    next << head + (installOk ? "install=1" : "install=0");
-                sendStepByStep(step, next, from, fromPort);
-            });
-            hashing->setFuture(QtConcurrent::run(
-                [body] { return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex(); }));
+            fetched(body, status, ok);
         });
     });
 }

@@ -35,6 +35,7 @@
 namespace {
 
 const int kFirmwareSize = 5 * 1024 * 1024;
+const int kSlowBytesPerSec = 1024 * 1024; // five seconds for the firmware
 
 QJsonObject device(const QString &host, const QString &ip, const QString &board, const QString &firmware,
                    const QJsonObject &extra = QJsonObject())
@@ -256,7 +257,12 @@ private slots:
                               device(QStringLiteral("dev-f"), m_ips.at(5), QStringLiteral("TLB-6"),
                                      QStringLiteral("2.0.0"),
                                      {{QStringLiteral("upgradeStepMs"), 150},
-                                      {QStringLiteral("upgradeLastWord"), QStringLiteral("start")}})},
+                                      {QStringLiteral("upgradeLastWord"), QStringLiteral("start")}}),
+                              // Answers "start", then says nothing while it downloads for seconds.
+                              device(QStringLiteral("dev-g"), m_ips.at(6), QStringLiteral("TLB-7"),
+                                     QStringLiteral("2.0.0"),
+                                     {{QStringLiteral("upgradeStepMs"), 150},
+                                      {QStringLiteral("upgradeFetchBytesPerSec"), kSlowBytesPerSec}})},
                              &error),
                  qPrintable(error));
     }
@@ -360,8 +366,9 @@ private slots:
                                                "192.0.2.12|dev-c|dev-c|TLB-3|1.9.0|Online",
                                                "192.0.2.17|dev-d|dev-d|TLB-4|2.0.0|Online",
                                                "192.0.2.250|dev-e|dev-e|TLB-5|2.0.0|Online",
-                                               "192.0.2.15|dev-f|dev-f|TLB-6|2.0.0|Online"}));
-        QCOMPARE(widget<QLabel>("lab_devNum")->text(), QStringLiteral("DevNumber: 6"));
+                                               "192.0.2.15|dev-f|dev-f|TLB-6|2.0.0|Online",
+                                               "192.0.2.16|dev-g|dev-g|TLB-7|2.0.0|Online"}));
+        QCOMPARE(widget<QLabel>("lab_devNum")->text(), QStringLiteral("DevNumber: 7"));
 
         // Both requests went out from the chosen adapter's ports.
         QStringList seen;
@@ -501,6 +508,35 @@ private slots:
                  (QStringList{"Online", "Uploading...", "NoResponse"}));
         QVERIFY2(silentAt >= limitMs, qPrintable(QString::number(silentAt)));
         QCOMPARE(upgradeCommands(QStringLiteral("dev-f")).size(), 1);
+        QVERIFY(m_catcher->boxes.isEmpty());
+    }
+
+    // A device silent since "start" while it downloads from our file server is alive: the run and
+    // the server wait for the download, though it lasts longer than the silence limit.
+    void deviceDownloadingSlowlyIsNotSilent()
+    {
+        QVERIFY(prepare({QStringLiteral("dev-g")}));
+        // Over twice the server's progress interval; the download takes five seconds.
+        g_upgradeThread->silenceLimitMs = 2500;
+        History history;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { history.sample(statuses()); });
+        sampler.start(5);
+        click("pb_upgrade");
+        QVERIFY(DevsimRun::waitFor([this] { return !m_window->isUpgrading(); }, 30000));
+        sampler.stop();
+        history.sample(statuses());
+
+        QVERIFY(idle());
+        QVERIFY(serviceEnded());
+        QCOMPARE(history.byId.value(QStringLiteral("dev-g")),
+                 (QStringList{"Online", "Uploading...", "Installing...", "InstallSuccess"}));
+        const QList<QJsonObject> fetch = m_sim.entries(QStringLiteral("fetch"), QStringLiteral("dev-g"));
+        QCOMPARE(fetch.size(), 1);
+        QCOMPARE(fetch.first().value(QLatin1String("text")).toString(),
+                 QStringLiteral("GET http://192.0.2.1:8001 status=200 bytes=%1 sha256=%2 ok=1")
+                     .arg(kFirmwareSize)
+                     .arg(QString::fromLatin1(m_sha)));
         QVERIFY(m_catcher->boxes.isEmpty());
     }
 

@@ -154,11 +154,22 @@ void ClockForm::refreshData()
         rec.masterSlave = t.masterSlave;
         rec.priority = t.priority;
         rec.editable = ClockRowRules::hasEditablePriority(r.model);
+        applyTip(i);
         showRecord(i);
     }
     for (int i = n; i < rowsBefore; ++i)
         m_list->item(i)->setHidden(true);
+    m_tips.keepOnly(devIdList);
     buildRowsInView();
+}
+
+void ClockForm::applyTip(int i)
+{
+    const NetWarnings::RowTip t = m_tips.tip(m_records.at(i).devId);
+    ClockRowRecord &rec = m_records[i];
+    rec.tipType = t.type;
+    rec.tipShown = t.show;
+    rec.tipMsg = t.msg;
 }
 
 void ClockForm::refreshOfflineData()
@@ -248,14 +259,12 @@ void ClockForm::handleMessage(QString msg)
 
 void ClockForm::showDeviceTips(const QString &devId, int type, bool isShow, const QString &msg)
 {
+    m_tips.set({devId, type, isShow, msg});
     const int rows = qMin(m_list->count(), devIdList.size());
     for (int i = 0; i < rows; ++i) {
         if (devIdList.at(i) != devId)
             continue;
-        ClockRowRecord &rec = m_records[i];
-        rec.tipType = type;
-        rec.tipShown = isShow;
-        rec.tipMsg = msg;
+        applyTip(i);
         showRecord(i);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clockitemform.h"
+#include "overview/core/netwarnings.h"
 
 #include <QStringList>
 #include <QVector>
@@ -24,7 +25,8 @@ public:
     void refreshData();
     // Rows of the offline project's devices.
     void refreshOfflineData();
-    // Shows or hides the warning button of a device's row (type: error or warning icon).
+    // Shows or hides the warning button of a device's row (type: error or warning icon); the
+    // warning stays with the device when a refresh moves it to another row.
     void showDeviceTips(const QString &devId, int type, bool isShow, const QString &msg);
 
     QListWidget *listWidget() const { return m_list; }
@@ -59,10 +61,12 @@ private:
     // Shows row i's record on its widget, if it has one.
     void showRecord(int i);
     void buildRowsInView();
+    void applyTip(int i);
 
     QListWidget *m_list;
     QVector<ClockRowRecord> m_records; // one per list row
     QStringList devIdList;
+    RowTipBook m_tips;
     QString selectedDevId;
     DialogChangePriority *m_priorityDialog;
 };

@@ -217,6 +217,7 @@ void NetStateForm::refreshData()
                                << frames;
         rec.setStreamInfo(QString::number(sampleRate), OverviewTexts::packetTimeText(sampleRate, frames),
                           OverviewTexts::latencyText(delayUs));
+        applyTip(i, r.devId);
         showRecord(i);
         itemDevIds.insert(item, r.devId);
         recordCache.insert(r.devId, r);
@@ -232,6 +233,10 @@ void NetStateForm::refreshData()
     }
     for (int i = n; i < m_list->count(); ++i)
         m_list->item(i)->setHidden(true);
+    QStringList listedIds;
+    for (const s_dev_detail &d : listed)
+        listedIds << d.devId;
+    m_tips.keepOnly(listedIds);
     buildRowsInView();
 
     if (probeDue)
@@ -339,18 +344,25 @@ void NetStateForm::slot_removeDevId(QString devId)
 
 void NetStateForm::showDeviceTips(const QString &devId, int type, bool isShow, const QString &msg)
 {
+    m_tips.set({devId, type, isShow, msg});
     for (auto it = itemDevIds.cbegin(); it != itemDevIds.cend(); ++it) {
         if (it.value() != devId)
             continue;
         const int i = m_list->row(it.key());
         if (i < 0 || i >= m_records.size())
             continue;
-        NetStateRowRecord &rec = m_records[i];
-        rec.tipType = type;
-        rec.tipShown = isShow;
-        rec.tipMsg = msg;
+        applyTip(i, devId);
         showRecord(i);
     }
+}
+
+void NetStateForm::applyTip(int i, const QString &devId)
+{
+    const NetWarnings::RowTip t = m_tips.tip(devId);
+    NetStateRowRecord &rec = m_records[i];
+    rec.tipType = t.type;
+    rec.tipShown = t.show;
+    rec.tipMsg = t.msg;
 }
 
 void NetStateForm::updateAllTambrelDev()

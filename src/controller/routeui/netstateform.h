@@ -29,6 +29,7 @@ public:
     void refreshData();
     // Rows of the offline project's devices.
     void refreshOfflineData();
+    // The warning stays with the device when a refresh moves it to another row.
     void showDeviceTips(const QString &devId, int type, bool isShow, const QString &msg);
     // The text discovery of the second units: one at a time; the answers of the next second count.
     void updateAllTambrelDev();
@@ -67,6 +68,7 @@ private:
     // Shows row i's record on its widget, if it has one.
     void showRecord(int i);
     void buildRowsInView();
+    void applyTip(int i, const QString &devId);
     // Device ids of the visible rows ordered by their uptime cells.
     QStringList sortedIds() const;
     void emitOutcome(const NetWarnings::Outcome &outcome);
@@ -79,6 +81,7 @@ private:
     QMap<QString, s_dev_detail> recordCache;
     QMap<QString, Device_t *> offlineDevices;
     NetWarnings m_warnings;
+    RowTipBook m_tips;
     QTimer *refreshTimer;
     QUdpSocket *m_probeSocket = nullptr; // while a probe waits for answers
 };

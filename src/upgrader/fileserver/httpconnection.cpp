@@ -14,6 +14,7 @@ constexpr int kChunk = 64 * 1024;
 constexpr int kHeadWaitMs = 10000; // for the request head
 constexpr int kStallMs = 30000;    // for the client to take more of the answer
 constexpr int kLingerMs = 5000;    // for the client to close after the answer
+constexpr int kReportMs = 1000;    // between two progress lines of a transfer
 
 } // namespace
 
@@ -56,6 +57,14 @@ void HttpConnection::log(const QByteArray &what)
 {
     std::fprintf(stderr, "gohttpserver: %s %s: %s\n", m_peer.constData(),
                  m_requestLine.isEmpty() ? "-" : m_requestLine.constData(), what.constData());
+}
+
+void HttpConnection::report(const char *what)
+{
+    std::printf("transfer %s %s %lld\n", what, m_peer.constData(),
+                static_cast<long long>(qMax<qint64>(0, m_written - m_headSize)));
+    std::fflush(stdout);
+    m_lastReport.start();
 }
 
 void HttpConnection::onReadable()
@@ -141,6 +150,10 @@ void HttpConnection::answer(const QByteArray &head)
         m_file.close();
     m_state = State::Sending;
     m_timer.start(kStallMs);
+    if (m_bodySize > 0) {
+        m_transferring = true;
+        report("start");
+    }
     sendMore();
 }
 
@@ -180,6 +193,8 @@ void HttpConnection::sendMore()
             m_outPos += static_cast<int>(n);
             m_written += n;
             m_timer.start(kStallMs);
+            if (m_transferring && m_lastReport.hasExpired(kReportMs))
+                report("progress");
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -197,6 +212,10 @@ void HttpConnection::allSent()
 {
     m_writeNotifier->setEnabled(false);
     m_file.close();
+    if (m_transferring) {
+        m_transferring = false;
+        report("end");
+    }
     if (m_status == "200")
         log("200, " + QByteArray::number(m_written - m_headSize) + " bytes sent");
     else
@@ -243,6 +262,10 @@ void HttpConnection::close()
     if (m_state == State::Closed)
         return;
     m_state = State::Closed;
+    if (m_transferring) {
+        m_transferring = false;
+        report("end");
+    }
     m_timer.stop();
     m_readNotifier->setEnabled(false);
     m_writeNotifier->setEnabled(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QTimer>
@@ -43,6 +44,9 @@ private:
     void allSent();
     void close();
     void log(const QByteArray &what);
+    // A line on standard output per transfer start, progress (at most once a second) and end, with
+    // the peer's address: the tool takes a download in progress as a sign of life of that device.
+    void report(const char *what);
 
     int m_fd;
     QByteArray m_peer;
@@ -62,4 +66,6 @@ private:
     qint64 m_written = 0;
     QByteArray m_status;
     QTimer m_timer;
+    QElapsedTimer m_lastReport;
+    bool m_transferring = false;
 };

@@ -1,6 +1,7 @@
 // gohttpserver --root=FILE --port=N
 // Prints "gohttpserver ready on port N" once it listens; exits non-zero with a message when it
-// cannot. Ends with the program that started it.
+// cannot. Then prints "transfer start|progress|end <peer address> <body bytes sent>" for each
+// download (progress at most once a second). Ends with the program that started it.
 
 #include "fileserver.h"
 

@@ -353,6 +353,53 @@ private slots:
         QCOMPARE(clockPage.row(kDevices - 1)->tipButton()->toolTip(), warning);
     }
 
+    // Rows are reused by index: removing a device moves the ones after it up a row, and each
+    // warning must move with its device, not stay on the row.
+    void warningsFollowTheirDeviceWhenRowsMove()
+    {
+        DispatchFixture net;
+        constexpr int kTen = 10;
+        for (int i = 0; i < kTen; ++i)
+            DispatchFixture::addDevice(manyId(i), QStringLiteral("192.0.2.%1").arg(10 + i),
+                                       {{"name", QStringLiteral("Box %1").arg(i)}, {"pFrameNum", "12"}});
+        NetStateForm netPage;
+        ClockForm clockPage;
+        netPage.refreshData();
+        clockPage.refreshData();
+        const QString removed = manyId(5);
+        const QString warned = manyId(6);
+        const QString warning = QStringLiteral("Box 6 communication is abnormal");
+        netPage.showDeviceTips(warned, 0, true, warning);
+        clockPage.showDeviceTips(warned, 1, true, warning);
+        for (int i = 0; i < kTen; ++i) {
+            QVERIFY(netPage.row(i));
+            QVERIFY(clockPage.row(i));
+        }
+        QVERIFY(!netPage.row(6)->tipButton()->isHidden());
+
+        QVERIFY(g_deviceRegistry->removeDevDetail(removed));
+        netPage.refreshData();
+        clockPage.refreshData();
+        for (int i = 0; i < kTen - 1; ++i) {
+            const QString id = manyId(i < 5 ? i : i + 1);
+            NetStateItemForm *netRow = netPage.row(i);
+            ClockItemForm *clockRow = clockPage.row(i);
+            QCOMPARE(netRow->text("lab_devId"), id);
+            QCOMPARE(clockRow->text("lab_devId"), id);
+            const bool shows = id == warned;
+            QCOMPARE(!netRow->tipButton()->isHidden(), shows);
+            QCOMPARE(!clockRow->tipButton()->isHidden(), shows);
+            QCOMPARE(netRow->tipButton()->toolTip(), shows ? warning : QString());
+            QCOMPARE(clockRow->tipButton()->toolTip(), shows ? warning : QString());
+        }
+
+        // Withdrawn, it leaves the device's new row.
+        netPage.showDeviceTips(warned, 0, false, QString());
+        clockPage.showDeviceTips(warned, 0, false, QString());
+        QVERIFY(netPage.row(5)->tipButton()->isHidden());
+        QVERIFY(clockPage.row(5)->tipButton()->isHidden());
+    }
+
     void levelPageBuildsOnlyTheRowsInView()
     {
         DispatchFixture net;

@@ -462,6 +462,25 @@ private slots:
         QVERIFY(w.replied(QStringLiteral("X"), QStringLiteral("X"), 99, false).rows.isEmpty());
     }
 
+    void rowTipsAreKeptPerDeviceUntilWithdrawnOrGone()
+    {
+        RowTipBook book;
+        book.set({QStringLiteral("A"), 1, true, QStringLiteral("A is hot")});
+        book.set({QStringLiteral("B"), 0, true, QStringLiteral("B is silent")});
+        QCOMPARE(book.tip(QStringLiteral("A")).msg, QStringLiteral("A is hot"));
+        QCOMPARE(book.tip(QStringLiteral("A")).type, 1);
+        QVERIFY(!book.tip(QStringLiteral("C")).show);
+        // A virtual card's row warning is raised and withdrawn in one step: the last word holds.
+        book.set({QStringLiteral("B"), 0, false, QString()});
+        QVERIFY(!book.tip(QStringLiteral("B")).show);
+        QVERIFY(book.tip(QStringLiteral("B")).msg.isEmpty());
+        // A device no longer listed takes its warning with it, also when it comes back.
+        book.keepOnly({QStringLiteral("B")});
+        QVERIFY(!book.tip(QStringLiteral("A")).show);
+        book.keepOnly({QStringLiteral("A"), QStringLiteral("B")});
+        QVERIFY(!book.tip(QStringLiteral("A")).show);
+    }
+
     void sortByUptimeIsStable()
     {
         const QList<QPair<int, QString>> rows{{30, "a"}, {-1, "b"}, {30, "c"}, {5, "d"}, {-1, "e"}};

@@ -260,6 +260,28 @@ private slots:
         }
     }
 
+    // The tool follows downloads by these lines: a start and an end per body sent, by peer address;
+    // answers without a body say nothing.
+    void transfersAreReportedOnStandardOutput()
+    {
+        Server server;
+        QVERIFY2(server.start(m_path), server.ready.constData());
+        QCOMPARE(curl(server.port, "/other.dl").code, 404);
+        QCOMPARE(curl(server.port, "/", {QStringLiteral("-I")}).code, 200);
+        QCOMPARE(curl(server.port, "/").code, 200);
+        QByteArrayList lines;
+        QTRY_VERIFY([&] {
+            server.process.waitForReadyRead(100);
+            while (server.process.canReadLine())
+                lines << server.process.readLine().trimmed();
+            return !lines.isEmpty() && lines.last().startsWith("transfer end");
+        }());
+        QCOMPARE(lines.first(), QByteArray("transfer start 127.0.0.1 0"));
+        QCOMPARE(lines.last(), "transfer end 127.0.0.1 " + QByteArray::number(m_data.size()));
+        for (const QByteArray &line : lines.mid(1, lines.size() - 2))
+            QVERIFY2(line.startsWith("transfer progress 127.0.0.1 "), line.constData());
+    }
+
     void headGivesTheLength_data()
     {
         QTest::addColumn<QByteArray>("path");

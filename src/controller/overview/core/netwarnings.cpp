@@ -73,3 +73,28 @@ NetWarnings::GlobalTip NetWarnings::globalTip() const
     }
     return {};
 }
+
+void RowTipBook::set(const NetWarnings::RowTip &tip)
+{
+    if (tip.show)
+        m_tips.insert(tip.devId, tip);
+    else
+        m_tips.remove(tip.devId);
+}
+
+NetWarnings::RowTip RowTipBook::tip(const QString &devId) const
+{
+    NetWarnings::RowTip none;
+    none.devId = devId;
+    return m_tips.value(devId, none);
+}
+
+void RowTipBook::keepOnly(const QStringList &devIds)
+{
+    for (auto it = m_tips.begin(); it != m_tips.end();) {
+        if (devIds.contains(it.key()))
+            ++it;
+        else
+            it = m_tips.erase(it);
+    }
+}

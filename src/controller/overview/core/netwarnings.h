@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // The network page's warnings: requests a device left unanswered, hot devices, and the one global
 // warning that outranks the others (no answer, then too hot, then warm).
@@ -56,4 +57,20 @@ public:
 private:
     QMap<QString, int> m_missed;
     QMap<QString, DeviceTip> m_tips;
+};
+
+// The warning each device's rows show, kept by device id: rows are reused by index, so at every
+// refresh a row takes the warning of whichever device it shows now.
+class RowTipBook
+{
+public:
+    // The latest warning of tip.devId replaces the one before (a hidden one included).
+    void set(const NetWarnings::RowTip &tip);
+    // The device's warning; a device without one gets a hidden tip.
+    NetWarnings::RowTip tip(const QString &devId) const;
+    // Forgets the warnings of devices no longer listed.
+    void keepOnly(const QStringList &devIds);
+
+private:
+    QMap<QString, NetWarnings::RowTip> m_tips;
 };
