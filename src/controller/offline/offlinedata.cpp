@@ -95,6 +95,7 @@ void OfflineData::adoptFrom(OfflineData &other)
     for (auto it = other.m_modelCounters.cbegin(); it != other.m_modelCounters.cend(); ++it)
         m_modelCounters[it.key()] = qMax(m_modelCounters.value(it.key()), it.value());
     m_cutDevices = other.m_cutDevices;
+    m_renamedDevices = other.m_renamedDevices;
 }
 
 void OfflineData::addMcast(const OfflineMcast &mcast)

@@ -156,7 +156,7 @@ public:
     void importSelectedDevices(const QString &text, const QStringList &devIds,
                                const JobCancel *cancel = nullptr);
     // Takes every device and stream of other (which is left empty) after this project's own, with
-    // its counters (the larger of the two per model) and its list of cut devices.
+    // its counters (the larger of the two per model) and its lists of cut and renamed devices.
     void adoptFrom(OfflineData &other);
     // The ids of the devices of the last load whose archive held more than a device can (DSP
     // configurations beyond the limit or refused, lists longer than their counts): those parts
