@@ -260,13 +260,14 @@ void ManagePasswd::handleReply(const QString &reply)
     if (reply.contains(QLatin1String("dspUiTag"))) {
         if (ops != QLatin1String("setLock"))
             return;
-        // Its "succ" sends the device word: only the answer to our own DSP word counts.
-        if (!m_pending.take(QStringLiteral("dspSetLock"))) {
-            qCWarning(lcLock) << "ManagePasswd: DSP setLock reply to no request of ours dropped";
-            return;
-        }
+        const bool ours = m_pending.take(QStringLiteral("dspSetLock"));
         if (!succ) {
             emit signal_information(reasonToMessage(reason), false);
+            return;
+        }
+        // Its "succ" sends the device word: only the answer to our own DSP word counts.
+        if (!ours) {
+            qCWarning(lcLock) << "ManagePasswd: DSP setLock reply to no request of ours dropped";
             return;
         }
         updateDevDetail(m_devId, [&val](s_dev_detail &d) {

@@ -199,12 +199,12 @@ private slots:
                           Qt::LeftButton);
         QTRY_COMPARE(answers, QList<bool>{true});
 
-        QTRY_VERIFY(askAfterReply(&window, text, record));
+        QVERIFY(askAfterReply(&window, text, record)); // closed: asked again at once
         QTest::keyClick(shown<RebootDialog>(text).first(), Qt::Key_Escape);
         QTRY_COMPARE(answers, (QList<bool>{true, false}));
 
         auto *gone = new QWidget;
-        QTRY_VERIFY(askAfterReply(gone, text, record));
+        QVERIFY(askAfterReply(gone, text, record));
         delete gone;
         QTest::mouseClick(
             shown<RebootDialog>(text).first()->findChild<QPushButton *>(QStringLiteral("ok_bt")),
