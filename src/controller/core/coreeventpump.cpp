@@ -66,9 +66,17 @@ void CoreEventPump::drain()
 {
     for (const GuiHandoff::Event &e : m_handoff.take())
         m_queue.enqueue(e);
-    // A slot that runs a nested event loop (a modal box) drains on from the same queue.
-    while (!m_queue.isEmpty())
+    // A slot that runs a nested event loop (a modal box) drains on from the same queue. A long
+    // batch (hundreds of new devices) goes in slices, so that timers and input get their turn.
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_queue.isEmpty()) {
         deliver(m_queue.dequeue());
+        if (!m_queue.isEmpty() && slice.elapsed() >= kSliceMs) {
+            QMetaObject::invokeMethod(this, &CoreEventPump::drain, Qt::QueuedConnection);
+            break;
+        }
+    }
     if (m_routePending && !m_frame->isActive())
         m_frame->start();
 }
