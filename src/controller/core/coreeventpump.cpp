@@ -24,7 +24,9 @@ CoreEventPump::CoreEventPump(QObject *parent)
     CoreEvents *events = coreEvents();
     // Run on the emitting thread: they only note the event.
     const auto direct = Qt::DirectConnection;
-    const auto keyed = [this](K kind) { return [this, kind](const QString &key) { m_handoff.post(kind, key); }; };
+    const auto keyed = [this](K kind) {
+        return [this, kind](const QString &key) { m_handoff.post(kind, key); };
+    };
     const auto flag = [this](K kind) { return [this, kind] { m_handoff.post(kind); }; };
     connect(events, &CoreEvents::signal_send_addDev, this, keyed(K::AddDev), direct);
     connect(events, &CoreEvents::signal_send_updateDev, this, keyed(K::UpdateDev), direct);
