@@ -35,7 +35,11 @@ inline QString devId(int i)
 
 inline QString dotted(uint32_t ip)
 {
-    return QStringLiteral("%1.%2.%3.%4").arg(ip >> 24).arg((ip >> 16) & 0xFF).arg((ip >> 8) & 0xFF).arg(ip & 0xFF);
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(ip >> 24)
+        .arg((ip >> 16) & 0xFF)
+        .arg((ip >> 8) & 0xFF)
+        .arg(ip & 0xFF);
 }
 
 inline QByteArray compact(const QJsonObject &o)
@@ -78,12 +82,8 @@ inline QByteArray announcement(int i)
 
 inline QJsonObject sdp(uint32_t src, uint32_t dst)
 {
-    return {{"chNum", "8"},
-            {"dstIp", dotted(dst)},
-            {"dstPort", "5004"},
-            {"rtpTsOffset", "0"},
-            {"sampleByteNum", "3"},
-            {"srcIp", dotted(src)}};
+    return {{"chNum", "8"},       {"dstIp", dotted(dst)}, {"dstPort", "5004"},
+            {"rtpTsOffset", "0"}, {"sampleByteNum", "3"}, {"srcIp", dotted(src)}};
 }
 
 inline QJsonArray ids(int first, int n)

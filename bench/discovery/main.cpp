@@ -109,8 +109,8 @@ protected:
                     const long n = floodAnnounced++;
                     // One in ten on an address of its own (it may be polled and answer like any
                     // device), the others on the address of a registered device.
-                    const uint32_t ip = n % 10 == 0 ? deviceIp(g_devices + int(n / 10) % 4096)
-                                                    : deviceIp(anyDevice(rng));
+                    const uint32_t ip =
+                        n % 10 == 0 ? deviceIp(g_devices + int(n / 10) % 4096) : deviceIp(anyDevice(rng));
                     const QByteArray a = announcement(QStringLiteral("FLOOD-%1").arg(n),
                                                       QStringLiteral("Flood %1").arg(n), ip, int(n));
                     userCallLib_handleUdp_mcast(a.constData(), a.size(), ip, 9996);
@@ -199,12 +199,13 @@ void sample(const char *what, int seconds, const CellRouteForm *grid)
         wall.start();
         runEvents(10000);
         const double w = wall.elapsed() / 1000.0;
-        std::printf("  %s %3d-%3d s: GUI thread %5.1f %%, process %5.1f %%, longest stall %4.0f ms, %d redraws, "
-                    "%d registered, memory %.1f MB\n",
-                    what, s, s + 10, (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0) / w * 100.0,
-                    (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - all0) / w * 100.0, stall.longest() / 1e6,
-                    grid->redrawCount() - redraws0, int(g_deviceRegistry->devDetailListCopy().size()),
-                    statusKb("VmRSS:") / 1024.0);
+        std::printf(
+            "  %s %3d-%3d s: GUI thread %5.1f %%, process %5.1f %%, longest stall %4.0f ms, %d redraws, "
+            "%d registered, memory %.1f MB\n",
+            what, s, s + 10, (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0) / w * 100.0,
+            (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - all0) / w * 100.0, stall.longest() / 1e6,
+            grid->redrawCount() - redraws0, int(g_deviceRegistry->devDetailListCopy().size()),
+            statusKb("VmRSS:") / 1024.0);
         std::fflush(stdout);
     }
 }

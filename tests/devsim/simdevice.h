@@ -22,7 +22,8 @@ class SimRoutes;
 // Discovery answer keys: "hostname" (default the device id), "boardModel", "firmware",
 // "secondIp" (a further "ip=" line), "discoveryIp" (the address on the first "ip=" line instead
 // of the device's own: a forged answer). A second unit of a device is a record without
-// "announce" whose "hostname" is "e" followed by the device's id.
+// "announce" whose "hostname" is "e" followed by the device's id. "linkAnswer": the text every
+// port-9999 "hostname=" command naming the device is answered with.
 // "answerAfter" (object of "ops" name to another "ops" name): requests of the first are dropped
 // unanswered until the device has received the second (a device slow to answer, say "getVersion"
 // until its maintenance page asked "getGpioInfo").

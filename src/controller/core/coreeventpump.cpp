@@ -24,7 +24,9 @@ CoreEventPump::CoreEventPump(QObject *parent)
     CoreEvents *events = coreEvents();
     // Run on the emitting thread: they only note the event.
     const auto direct = Qt::DirectConnection;
-    const auto keyed = [this](K kind) { return [this, kind](const QString &key) { m_handoff.post(kind, key); }; };
+    const auto keyed = [this](K kind) {
+        return [this, kind](const QString &key) { m_handoff.post(kind, key); };
+    };
     const auto flag = [this](K kind) { return [this, kind] { m_handoff.post(kind); }; };
     connect(events, &CoreEvents::signal_send_addDev, this, keyed(K::AddDev), direct);
     connect(events, &CoreEvents::signal_send_updateDev, this, keyed(K::UpdateDev), direct);
@@ -66,9 +68,17 @@ void CoreEventPump::drain()
 {
     for (const GuiHandoff::Event &e : m_handoff.take())
         m_queue.enqueue(e);
-    // A slot that runs a nested event loop (a modal box) drains on from the same queue.
-    while (!m_queue.isEmpty())
+    // A slot that runs a nested event loop (a modal box) drains on from the same queue. A long
+    // batch (hundreds of new devices) goes in slices, so that timers and input get their turn.
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_queue.isEmpty()) {
         deliver(m_queue.dequeue());
+        if (!m_queue.isEmpty() && slice.elapsed() >= kSliceMs) {
+            QMetaObject::invokeMethod(this, &CoreEventPump::drain, Qt::QueuedConnection);
+            break;
+        }
+    }
     if (m_routePending && !m_frame->isActive())
         m_frame->start();
 }

@@ -26,6 +26,8 @@ public:
     // The shortest time between two route refreshes; a refresh that took long stretches it
     // (three times its own cost), so that redraws never take most of the thread.
     static constexpr int kFrameMs = 20;
+    // The longest run of deliveries before the event loop gets its turn again.
+    static constexpr int kSliceMs = 10;
     // Events not yet delivered, and whether a route refresh waits for its frame.
     int pending() const;
     bool routeRefreshPending() const;

@@ -4,8 +4,7 @@
 
 GuiHandoff::GuiHandoff(std::function<void()> wake)
     : m_wake(std::move(wake))
-{
-}
+{}
 
 void GuiHandoff::post(Kind kind, const QString &key)
 {
@@ -35,8 +34,9 @@ QVector<GuiHandoff::Event> GuiHandoff::take()
     ordered.reserve(taken.size());
     for (auto it = taken.cbegin(); it != taken.cend(); ++it)
         ordered.append({it.value(), Event{Kind(it.key().first), it.key().second}});
-    std::sort(ordered.begin(), ordered.end(),
-              [](const QPair<quint64, Event> &a, const QPair<quint64, Event> &b) { return a.first < b.first; });
+    std::sort(
+        ordered.begin(), ordered.end(),
+        [](const QPair<quint64, Event> &a, const QPair<quint64, Event> &b) { return a.first < b.first; });
     QVector<Event> events;
     events.reserve(ordered.size());
     for (const auto &e : qAsConst(ordered))

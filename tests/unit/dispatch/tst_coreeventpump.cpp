@@ -19,8 +19,8 @@ namespace {
 const QMap<QString, Kind> &kinds()
 {
     static const QMap<QString, Kind> map{
-        {"add", Kind::AddDev},        {"upd", Kind::UpdateDev},    {"del", Kind::DelDev},
-        {"addM", Kind::AddMcast},     {"delM", Kind::DelMcast},    {"blink", Kind::Blink},
+        {"add", Kind::AddDev},        {"upd", Kind::UpdateDev},      {"del", Kind::DelDev},
+        {"addM", Kind::AddMcast},     {"delM", Kind::DelMcast},      {"blink", Kind::Blink},
         {"unblink", Kind::Unblink},   {"names", Kind::ChannelNames}, {"renamed", Kind::NamesChanged},
         {"route", Kind::RouteTables}, {"active", Kind::RouteActive}, {"msg", Kind::Message}};
     return map;
@@ -43,27 +43,28 @@ private slots:
     {
         QTest::addColumn<QStringList>("posted");
         QTest::addColumn<QStringList>("taken");
-        QTest::newRow("an announcement repeated") << QStringList{"add:D1", "add:D1", "add:D1"} << QStringList{"add:D1"};
+        QTest::newRow("an announcement repeated")
+            << QStringList{"add:D1", "add:D1", "add:D1"} << QStringList{"add:D1"};
         QTest::newRow("added, removed, added again")
             << QStringList{"add:D1", "del:D1", "add:D1"} << QStringList{"del:D1", "add:D1"};
         QTest::newRow("removed, added, removed again")
             << QStringList{"del:D1", "add:D1", "del:D1"} << QStringList{"add:D1", "del:D1"};
         QTest::newRow("every new device id is an add of its own")
-            << QStringList{"add:D1", "add:D2", "add:D3", "del:D2"} << QStringList{"add:D1", "add:D2", "add:D3", "del:D2"};
+            << QStringList{"add:D1", "add:D2", "add:D3", "del:D2"}
+            << QStringList{"add:D1", "add:D2", "add:D3", "del:D2"};
         QTest::newRow("updates and identify requests of one device")
             << QStringList{"upd:D1", "blink:D1", "upd:D1", "blink:D1", "upd:D1"}
             << QStringList{"blink:D1", "upd:D1"};
-        QTest::newRow("streams by group")
-            << QStringList{"addM:239.1.1.1", "addM:239.1.1.2", "addM:239.1.1.1"}
-            << QStringList{"addM:239.1.1.2", "addM:239.1.1.1"};
+        QTest::newRow("streams by group") << QStringList{"addM:239.1.1.1", "addM:239.1.1.2", "addM:239.1.1.1"}
+                                          << QStringList{"addM:239.1.1.2", "addM:239.1.1.1"};
         QTest::newRow("notices without a key")
             << QStringList{"route", "names", "route", "active", "route", "renamed", "names"}
             << QStringList{"active", "route", "renamed", "names"};
         QTest::newRow("a repeated reply keeps its first place")
             << QStringList{"msg:page0", "msg:page1", "msg:page0", "msg:page2"}
             << QStringList{"msg:page0", "msg:page1", "msg:page2"};
-        QTest::newRow("same key, other kinds") << QStringList{"add:D1", "upd:D1", "blink:D1"}
-                                               << QStringList{"add:D1", "upd:D1", "blink:D1"};
+        QTest::newRow("same key, other kinds")
+            << QStringList{"add:D1", "upd:D1", "blink:D1"} << QStringList{"add:D1", "upd:D1", "blink:D1"};
     }
 
     void handoffCoalesces()
@@ -143,7 +144,8 @@ private slots:
         connect(&pump, &CoreEventPump::streamAdded, this, [&](const QString &g) { seen << "addM " + g; });
         connect(&pump, &CoreEventPump::streamRemoved, this,
                 [&](uint32_t ip) { seen << QStringLiteral("delM %1").arg(ip); });
-        connect(&pump, &CoreEventPump::blinkRequested, this, [&](const QString &id) { seen << "blink " + id; });
+        connect(&pump, &CoreEventPump::blinkRequested, this,
+                [&](const QString &id) { seen << "blink " + id; });
         connect(&pump, &CoreEventPump::channelNamesStored, this, [&] { seen << "names"; });
         connect(&pump, &CoreEventPump::message, this, [&](const QString &m) { seen << "msg " + m; });
         std::thread receiver([] {
@@ -164,8 +166,8 @@ private slots:
         receiver.join();
         QVERIFY(seen.isEmpty()); // nothing runs on the receive thread
         QTRY_COMPARE(pump.pending(), 0);
-        QCOMPARE(seen, (QStringList{"msg r1", "add D1", "blink D2", "names", "addM 239.1.1.1", "delM 4026597633",
-                                    "del D3", "msg r2", "msg other text"}));
+        QCOMPARE(seen, (QStringList{"msg r1", "add D1", "blink D2", "names", "addM 239.1.1.1",
+                                    "delM 4026597633", "del D3", "msg r2", "msg other text"}));
     }
 
     // However many devices finish polling within a frame, the routes refresh once; the grid is
