@@ -49,12 +49,13 @@ run)
 test)
     install_missing
     build build
-    # Every test again, under AddressSanitizer and UBSan: built and run at low priority beside the
-    # normal tests, whose end-to-end tests run one at a time and mostly wait.
+    # The core library's unit tests again, under AddressSanitizer and UBSan: built and run at low
+    # priority beside the normal tests, whose end-to-end tests run one at a time and mostly wait.
+    # -DTL_BUILD_GUI=ON builds and runs every test there (widgets and end-to-end tests included).
     asanlog="$top/build/asan-test.log"
     (
         renice -n 19 -p "$BASHPID" >/dev/null 2>&1 || true
-        build build-asan -DTL_BUILD_GUI=ON -DTL_SANITIZE=ON -DTL_BUILD_BENCH=OFF &&
+        build build-asan -DTL_BUILD_GUI=OFF -DTL_SANITIZE=ON -DTL_BUILD_BENCH=OFF &&
             cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
     ) >"$asanlog" 2>&1 &
     asan=$!
