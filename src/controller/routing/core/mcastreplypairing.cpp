@@ -61,21 +61,17 @@ McastReplyPairing::Pairing McastReplyPairing::answerDelete(const QString &dstIp,
                                                            PendingDeletes::Outcome *outcome)
 {
     forgetLate(nowMs);
-    bool late = false;
-    for (int i = 0; i < m_lateDeletes.size() && !late; ++i) {
+    *outcome = PendingDeletes::NotPending;
+    for (int i = 0; i < m_lateDeletes.size(); ++i) {
         if (m_lateDeletes.at(i).first == dstIp) {
+            // A deletion of this group timed out: this may be its reply or a later one's.
             m_lateDeletes.removeAt(i);
-            late = true;
+            m_wanted = true;
+            return Pairing::Unsure;
         }
     }
-    // An earlier deletion of this group timed out: the reply may be its answer, so what the
-    // device holds is read again once the batch has settled.
-    if (late)
-        m_wanted = true;
     *outcome = m_deletes.answer(dstIp, succ);
-    if (*outcome != PendingDeletes::NotPending)
-        return Pairing::Paired;
-    return late ? Pairing::Unsure : Pairing::NotOurs;
+    return *outcome == PendingDeletes::NotPending ? Pairing::NotOurs : Pairing::Paired;
 }
 
 McastReplyPairing::Expired McastReplyPairing::expire(qint64 nowMs)
