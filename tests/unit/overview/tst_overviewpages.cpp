@@ -167,7 +167,8 @@ private slots:
             R"({"ops":"setPtpPriority","result":"succ","val":"9","devId":"DEV-A","uiTag":"dspUiTag"})"));
         QCOMPARE(getDevDetail(QStringLiteral("DEV-A")).ptpPriority, 42);
         page.handleMessage(QStringLiteral(R"({"ops":"setPtpPriority","result":"fail","devId":"DEV-A"})"));
-        QCOMPARE(answerer.messages, QStringList{QStringLiteral("修改失败")});
+        // The box runs no loop of its own: the answerer finds it once the event loop runs.
+        QTRY_COMPARE(answerer.messages, QStringList{QStringLiteral("修改失败")});
         QCOMPARE(getDevDetail(QStringLiteral("DEV-A")).ptpPriority, 42);
     }
 
