@@ -698,17 +698,11 @@ void MainWindow::onOfflineProjectLoaded()
 
 void MainWindow::showCutDevices()
 {
-    const OfflineData *project = OfflineData::instance();
-    QStringList notes;
-    if (!project->renamedDevices().isEmpty())
-        notes << tr("以下设备的编号在文件中重复，已改用新编号：%1").arg(project->renamedDevicesText());
-    if (!project->cutDevices().isEmpty())
-        notes << tr("以下设备在文件中的内容超出设备所能容纳的，多出的部分未读入：%1")
-                     .arg(project->cutDevices().join(QStringLiteral(", ")));
+    const QString notes = OfflineData::instance()->loadNotes();
     if (notes.isEmpty())
         return;
     loadingForm->hideLoading();
-    showInformation(this, notes.join(QLatin1Char('\n')));
+    showInformation(this, notes);
 }
 
 void MainWindow::onTopMenuShowLoading(int seconds, QString text)

@@ -376,14 +376,6 @@
         <source>上次保存的离线工程 %1 超过 %2 MB，未读取，已另存为 %3，离线工程从空白开始。</source>
         <translation>上次保存的离线工程 %1 超过 %2 MB，未读取，已另存为 %3，离线工程从空白开始。</translation>
     </message>
-    <message>
-        <source>以下设备的编号在文件中重复，已改用新编号：%1</source>
-        <translation>以下设备的编号在文件中重复，已改用新编号：%1</translation>
-    </message>
-    <message>
-        <source>以下设备在文件中的内容超出设备所能容纳的，多出的部分未读入：%1</source>
-        <translation>以下设备在文件中的内容超出设备所能容纳的，多出的部分未读入：%1</translation>
-    </message>
 </context>
 <context>
     <name>MyThread</name>
@@ -519,14 +511,6 @@
     <message>
         <source>文件 %1 超过 %2 MB，未读取</source>
         <translation>文件 %1 超过 %2 MB，未读取</translation>
-    </message>
-    <message>
-        <source>以下设备的编号在文件中重复，已改用新编号：%1</source>
-        <translation>以下设备的编号在文件中重复，已改用新编号：%1</translation>
-    </message>
-    <message>
-        <source>以下设备在文件中的内容超出设备所能容纳的，多出的部分未读入：%1</source>
-        <translation>以下设备在文件中的内容超出设备所能容纳的，多出的部分未读入：%1</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,14 @@
 <context>
     <name>OfflineData</name>
     <message>
+        <source>以下设备的编号在文件中重复，已改用新编号：%1</source>
+        <translation>以下设备的编号在文件中重复，已改用新编号：%1</translation>
+    </message>
+    <message>
+        <source>以下设备在文件中的内容超出设备所能容纳的，多出的部分未读入：%1</source>
+        <translation>以下设备在文件中的内容超出设备所能容纳的，多出的部分未读入：%1</translation>
+    </message>
+    <message>
         <source>磁盘空间不足</source>
         <translation>磁盘空间不足</translation>
     </message>

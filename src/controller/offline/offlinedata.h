@@ -165,8 +165,9 @@ public:
     // The devices of the last load whose id an earlier device already had, as (id in the file,
     // new id), in file order.
     QList<QPair<QString, QString>> renamedDevices() const { return m_renamedDevices; }
-    // renamedDevices() for a message: "KVR208-1 → KVR208-3, ...".
-    QString renamedDevicesText() const;
+    // What the user is told after a load: the renamed and the cut devices, one line each; empty
+    // when the file was taken whole.
+    QString loadNotes() const;
 
     // Whether devices of that model keep DSP configurations in a project and its archives: model
     // list 9 without the large-matrix hosts.

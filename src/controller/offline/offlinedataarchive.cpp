@@ -605,12 +605,19 @@ void OfflineData::giveRepeatedIdsNewOnes(const QList<Device_t *> &loaded, LoadCo
     }
 }
 
-QString OfflineData::renamedDevicesText() const
+QString OfflineData::loadNotes() const
 {
-    QStringList pairs;
-    for (const auto &renamed : m_renamedDevices)
-        pairs << renamed.first + QStringLiteral(" \u2192 ") + renamed.second;
-    return pairs.join(QStringLiteral(", "));
+    QStringList notes;
+    if (!m_renamedDevices.isEmpty()) {
+        QStringList pairs;
+        for (const auto &renamed : m_renamedDevices)
+            pairs << renamed.first + QStringLiteral(" \u2192 ") + renamed.second;
+        notes << tr("以下设备的编号在文件中重复，已改用新编号：%1").arg(pairs.join(QStringLiteral(", ")));
+    }
+    if (!m_cutDevices.isEmpty())
+        notes << tr("以下设备在文件中的内容超出设备所能容纳的，多出的部分未读入：%1")
+                     .arg(m_cutDevices.join(QStringLiteral(", ")));
+    return notes.join(QLatin1Char('\n'));
 }
 
 void OfflineData::readDevDetail(const QJsonObject &o, Device_t *dev, LoadContext &ctx)

@@ -481,14 +481,9 @@ void TopMenuForm::on_action_load_clicked()
     g_archiveTransfer = true;
     project->loadDevArray(text);
     emit signal_hideLoading();
-    QStringList notes;
-    if (!project->renamedDevices().isEmpty())
-        notes << tr("以下设备的编号在文件中重复，已改用新编号：%1").arg(project->renamedDevicesText());
-    if (!project->cutDevices().isEmpty())
-        notes << tr("以下设备在文件中的内容超出设备所能容纳的，多出的部分未读入：%1")
-                     .arg(project->cutDevices().join(QStringLiteral(", ")));
+    const QString notes = project->loadNotes();
     if (!notes.isEmpty())
-        emit signal_showDialog(notes.join(QLatin1Char('\n')), false);
+        emit signal_showDialog(notes, false);
 
     if (!loadOfflineForm) {
         loadOfflineForm = new LoadOfflineDevForm(host());
