@@ -51,7 +51,11 @@ const QString kLate = QStringLiteral("STR-0103");
 const QString kEcho = QStringLiteral("STR-0104");
 
 constexpr qint64 kShortLimitMs = 300;
-const QString kNoAnswer = QStringLiteral("The device did not answer");
+
+bool saysNoAnswer(const QString &toast)
+{
+    return toast == QLatin1String("The device did not answer") || toast == QStringLiteral("设备未应答");
+}
 
 QJsonObject parse(const QString &text)
 {
@@ -501,7 +505,7 @@ private slots:
         QVERIFY(page);
         QTRY_COMPARE(page->streamCount(), 2);
         create(page, QStringLiteral("A"));
-        QTRY_COMPARE_WITH_TIMEOUT(page->lastToast(), kNoAnswer, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(saysNoAnswer(page->lastToast()), 3000);
         QCOMPARE(requests(QStringLiteral("setMcastTx"), "out", kLate).size(), 0);
         create(page, QStringLiteral("B"));
         QVERIFY(DevsimRun::waitFor(
@@ -510,7 +514,9 @@ private slots:
         QCOMPARE(answers.at(0).value(QLatin1String("result")).toString(), QStringLiteral("succ"));
         QCOMPARE(answers.at(1).value(QLatin1String("reason")).toString(), QStringLiteral("no free sdpId"));
         QVERIFY(!answers.at(0).contains(QLatin1String("sdp"))); // nothing names the request
-        QTRY_COMPARE_WITH_TIMEOUT(page->lastToast(), QStringLiteral("Reach Stream Limit"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->lastToast() == QLatin1String("Reach Stream Limit") ||
+                                     page->lastToast() == QStringLiteral("达到组播上限"),
+                                 3000);
         QVERIFY(DevsimRun::waitFor([&] { return listsWhatTheDeviceHolds(page, kLate); }, 5000));
         const QString shown = rowTexts(page).join(QLatin1Char(' '));
         QVERIFY2(shown.contains(QLatin1String("A|")) && !shown.contains(QLatin1String("B|")),
@@ -522,7 +528,7 @@ private slots:
         const int rowOfA = rowTexts(page).indexOf(QRegularExpression(QStringLiteral("^A\\|.*")));
         QVERIFY(rowOfA >= 0);
         deleteRow(page, rowOfA);
-        QTRY_COMPARE_WITH_TIMEOUT(page->lastToast(), kNoAnswer, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(saysNoAnswer(page->lastToast()), 3000);
         QVERIFY(DevsimRun::waitFor(
             [&] { return listsWhatTheDeviceHolds(page, kLate) && page->streamCount() == 2; }, 5000));
         QVERIFY(!rowTexts(page).join(QLatin1Char(' ')).contains(QLatin1String("A|")));
@@ -545,7 +551,7 @@ private slots:
         QVERIFY(page);
         QTRY_COMPARE(page->streamCount(), 2);
         create(page, QStringLiteral("A"));
-        QTRY_COMPARE_WITH_TIMEOUT(page->lastToast(), kNoAnswer, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(saysNoAnswer(page->lastToast()), 3000);
         create(page, QStringLiteral("B"));
         QVERIFY(DevsimRun::waitFor(
             [&] { return requests(QStringLiteral("setMcastTx"), "out", kEcho).size() == 2; }, 3000));

@@ -140,6 +140,19 @@ private slots:
         QCOMPARE(p.answerDelete(QStringLiteral("1"), true, kLimit + 500, &outcome), Pairing::Unsure);
         QVERIFY(p.shouldAskReread());
         QCOMPARE(p.answerDelete(QStringLiteral("1"), true, kLimit + 600, &outcome), Pairing::NotOurs);
+        // Deleted again after a time-out: the reply settles the waiting deletion's row at once,
+        // and the table is read again once nothing waits.
+        p.rereadAsked();
+        QVERIFY(p.rereadDone());
+        p.addDeletion(QStringLiteral("4"), 0, 1000);
+        p.expire(1000 + kLimit);
+        p.addDeletion(QStringLiteral("4"), 0, 1500);
+        QVERIFY(!p.shouldAskReread()); // a deletion waits
+        QCOMPARE(p.answerDelete(QStringLiteral("4"), true, 1510, &outcome), Pairing::Paired);
+        QCOMPARE(outcome, PendingDeletes::Done);
+        QCOMPARE(p.deletedRows(), QList<int>{0});
+        QVERIFY(p.shouldAskReread());
+        QCOMPARE(p.answerDelete(QStringLiteral("4"), true, 1520, &outcome), Pairing::NotOurs);
         // Past the late window a reply for it answers nothing of ours.
         p.addDeletion(QStringLiteral("3"), 0, 5000);
         p.expire(5000 + kLimit);

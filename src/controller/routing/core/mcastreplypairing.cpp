@@ -61,17 +61,21 @@ McastReplyPairing::Pairing McastReplyPairing::answerDelete(const QString &dstIp,
                                                            PendingDeletes::Outcome *outcome)
 {
     forgetLate(nowMs);
-    *outcome = PendingDeletes::NotPending;
-    for (int i = 0; i < m_lateDeletes.size(); ++i) {
+    bool late = false;
+    for (int i = 0; i < m_lateDeletes.size() && !late; ++i) {
         if (m_lateDeletes.at(i).first == dstIp) {
-            // A deletion of this group timed out: this may be its reply or a later one's.
             m_lateDeletes.removeAt(i);
-            m_wanted = true;
-            return Pairing::Unsure;
+            late = true;
         }
     }
+    // An earlier deletion of this group timed out: the reply may be its answer, so what the
+    // device holds is read again once the batch has settled.
+    if (late)
+        m_wanted = true;
     *outcome = m_deletes.answer(dstIp, succ);
-    return *outcome == PendingDeletes::NotPending ? Pairing::NotOurs : Pairing::Paired;
+    if (*outcome != PendingDeletes::NotPending)
+        return Pairing::Paired;
+    return late ? Pairing::Unsure : Pairing::NotOurs;
 }
 
 McastReplyPairing::Expired McastReplyPairing::expire(qint64 nowMs)

@@ -43,7 +43,9 @@ public:
     };
     // A "setMcastTx" reply; *paired is the creation it answers when Paired.
     Pairing answerCreate(qint64 nowMs, Creation *paired);
-    // A "clrMcastTx" reply; *outcome tells the deletion batch's state when Paired.
+    // A "clrMcastTx" reply; *outcome tells the deletion batch's state when Paired. A waiting
+    // deletion of the group settles its row even when an earlier one of it timed out; the table
+    // is then read again all the same.
     Pairing answerDelete(const QString &dstIp, bool succ, qint64 nowMs, PendingDeletes::Outcome *outcome);
 
     struct Expired
