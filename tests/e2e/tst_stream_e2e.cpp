@@ -451,7 +451,8 @@ private slots:
     }
 
     // A "clrMcastTx" the device never answers stops waiting after the time limit: the row stays,
-    // a red toast says so, and the next deletion of the same stream is settled by its own reply.
+    // a red toast says so, and the next deletion of the same stream is settled by its own reply,
+    // also when the list is rebuilt from the device's table while the deletion is being confirmed.
     void unansweredDeletionTimesOut()
     {
         m_window->slot_showDevWindow(kLossy);
@@ -480,11 +481,25 @@ private slots:
                  qPrintable(page->lastToast()));
         QCOMPARE(rowTexts(page), before);
 
-        // Again: this time the device answers, and the row goes.
+        // A late refusal of the lost request cannot be paired for certain: the table is read
+        // again. Meanwhile the user deletes the same stream again and confirms only once the list
+        // has been rebuilt from the read; the stream chosen before the rebuild is the one deleted.
+        QVERIFY(DevsimRun::waitFor([&] { return !page->rereadOnItsWay(); }, 3000));
+        const QString lostIp = requests(QStringLiteral("clrMcastTx"), "in", kLossy)
+                                   .at(0)
+                                   .value(QLatin1String("dstIp"))
+                                   .toString();
+        page->handleMessage(
+            QStringLiteral(R"({"dstIp":"%1","ops":"clrMcastTx","result":"fail"})").arg(lostIp));
+        QVERIFY(page->rereadOnItsWay());
         list->setCurrentRow(0);
         page->setSelectedRows({0});
         m_answerer->answers = {true};
+        QElapsedTimer held;
+        held.start();
+        m_answerer->hold = [page, &held] { return page->rereadOnItsWay() && held.elapsed() < 3000; };
         page->findChild<QPushButton *>(QStringLiteral("send_del_bt_1"))->click();
+        m_answerer->hold = nullptr;
         QTRY_COMPARE_WITH_TIMEOUT(page->streamCount(), 1, 5000);
         QCOMPARE(rowTexts(page), before.mid(1));
         QVERIFY(page->pendingDeleteIps().isEmpty());

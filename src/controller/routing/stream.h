@@ -117,6 +117,9 @@ private:
     // Stream list and chooser.
     void appendStreamRow(const QString &name, const QString &ipPort, const QString &channels);
     void renameRows();
+    // The group address a stream-list row shows ("" for no row), and the first row showing one.
+    QString rowAddress(int row) const;
+    int rowOfAddress(const QString &address) const;
     void updateTotal();
     QList<int> checkedChannels() const;
     void createOnline(const McastCreateForm &form);

@@ -191,6 +191,22 @@ void stream::addItem()
     renameRows();
 }
 
+QString stream::rowAddress(int row) const
+{
+    QListWidgetItem *item = m_sendList->item(row);
+    auto *form = item ? qobject_cast<FormMcast *>(m_sendList->itemWidget(item)) : nullptr;
+    return form ? form->uiWidgetAt4()->text().section(QLatin1Char('/'), 0, 0) : QString();
+}
+
+int stream::rowOfAddress(const QString &address) const
+{
+    for (int r = 0; r < m_sendList->count(); ++r) {
+        if (rowAddress(r) == address)
+            return r;
+    }
+    return -1;
+}
+
 void stream::setSelectedRows(QList<int> rows)
 {
     m_selectedRows = rows;
@@ -357,18 +373,24 @@ void stream::on_send_del_bt_1_clicked()
         showToast(tr("请选择要删除的组播"), false);
         return;
     }
+    // The streams are taken by address before asking: while the dialog is open the list may be
+    // rebuilt from the device's table, which moves rows and clears the selection.
+    QStringList chosen;
+    for (int r : m_selectedRows) {
+        const QString address = rowAddress(r);
+        if (!address.isEmpty())
+            chosen << address;
+    }
     if (!showConfirmDialog(this, tr("删除组播流？"))) {
         m_sendList->setCurrentRow(-1);
         return;
     }
     QStringList texts;
     bool removed = false;
-    for (int r : m_selectedRows) {
-        QListWidgetItem *item = m_sendList->item(r);
-        auto *row = item ? qobject_cast<FormMcast *>(m_sendList->itemWidget(item)) : nullptr;
-        if (!row)
+    for (const QString &address : chosen) {
+        const int r = rowOfAddress(address);
+        if (r < 0)
             continue;
-        const QString address = row->uiWidgetAt4()->text().section(QLatin1Char('/'), 0, 0);
         if (g_workMode == 3) {
             if (!m_offlineDevice)
                 break;
