@@ -287,6 +287,46 @@ private slots:
         QCOMPARE(sdp.value(QLatin1String("dstPort")).toString(), QStringLiteral("5004"));
     }
 
+    // Octets typed with leading zeros or blanks go out as their numbers' decimal text; offline,
+    // the stored address is that text too, so a typed "010" conflicts with a stream of "10".
+    void groupGoesOutAsItsNumbers_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<QStringList>("octets");
+        QTest::addColumn<QString>("group"); // automatic: the prefix
+        const QStringList zeros{"0239", "010", "002", "03"};
+        const QStringList blanks{" 239", "10 ", " 2", "3"};
+        QTest::newRow("online custom, zeros") << false << false << zeros << "239.10.2.3";
+        QTest::newRow("online custom, blanks") << false << false << blanks << "239.10.2.3";
+        QTest::newRow("offline custom, zeros") << true << false << zeros << "239.10.2.3";
+        QTest::newRow("online automatic, zeros") << false << true << zeros << "239.10.";
+        QTest::newRow("offline automatic, zeros") << true << true << zeros << "239.10.";
+    }
+
+    void groupGoesOutAsItsNumbers()
+    {
+        QFETCH(bool, offline);
+        QFETCH(bool, automatic);
+        QFETCH(QStringList, octets);
+        QFETCH(QString, group);
+        McastGroupGenerator generator(5);
+        const McastCreateForm f = form(QStringLiteral("S"), 1, automatic, octets);
+        const McastCreateResult r =
+            offline ? McastStreamRules::checkOffline(f, generator, OfflineMcastContext())
+                    : McastStreamRules::checkOnline(f, generator, [](const QString &) { return false; });
+        QCOMPARE(r.check, McastCheck::Ok);
+        if (automatic)
+            QVERIFY2(r.groupIp.startsWith(group), qPrintable(r.groupIp));
+        else
+            QCOMPARE(r.groupIp, group);
+        if (!offline || automatic)
+            return;
+        OfflineMcastContext context;
+        context.ipUsed = [&](const QString &ip) { return ip == group; };
+        QCOMPARE(McastStreamRules::checkOffline(f, generator, context).check, McastCheck::AddressInUse);
+    }
+
     void setMcastTxRequest_data()
     {
         QTest::addColumn<int>("rate");
@@ -479,9 +519,8 @@ private slots:
                                                            << "";
         QTest::newRow("unicast, negative source refused") << true << QStringList{"D2", "-5", "3"} << ""
                                                           << "";
-        QTest::newRow("unicast, negative destination refused")
-            << true << QStringList{"D2", "5", "-1"} << ""
-            << "";
+        QTest::newRow("unicast, negative destination refused") << true << QStringList{"D2", "5", "-1"} << ""
+                                                               << "";
         QTest::newRow("unicast, channel 0")
             << true << QStringList{"D2", "0", "0"} << ""
             << R"({"dstChId":"0","ops":"setUcastRx","srcChId":"0","srcDevId":"D2"})";
