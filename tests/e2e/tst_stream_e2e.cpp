@@ -391,9 +391,9 @@ private slots:
                     m_page->lastToast() == QStringLiteral("设置成功"));
     }
 
-    // Create pressed twice before the device answers: two "setMcastTx" with two groups; each
-    // reply adds the row of its own request, so the list shows what the device holds, and both
-    // rows can be deleted. A "succ" that answers no request adds nothing.
+    // Create pressed twice before the device answers: two "setMcastTx" with two groups. Their
+    // replies name neither, so the list is taken from the device's table read anew: it shows what
+    // the device holds, and both rows can be deleted. A "succ" that answers no request adds nothing.
     void twoQuickCreationsListWhatTheDeviceHolds()
     {
         child<QPushButton>("mul_stream_bt")->click();
