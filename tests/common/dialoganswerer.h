@@ -11,10 +11,13 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 // Answers the program's own modal boxes as a user would: each question (RebootDialog) is recorded
 // and answered with the next queued answer (OK when none is queued); each message
 // (InformationDialog) is recorded and closed with OK; each leave-offline prompt (OfflineTips) is
 // recorded in tips and answered with the next queued tipsAnswers entry (close when none is queued).
+// While hold is set and returns true, every box stays open, as with a user who takes their time.
 class DialogAnswerer : public QObject
 {
 public:
@@ -31,6 +34,7 @@ public:
     QList<bool> answers;
     QStringList tips;
     QList<TipsAnswer> tipsAnswers;
+    std::function<bool()> hold;
 
     void clear()
     {
@@ -45,7 +49,7 @@ private:
     void poll()
     {
         QWidget *w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible())
+        if (!w || !w->isVisible() || (hold && hold()))
             return;
         if (auto *question = qobject_cast<RebootDialog *>(w)) {
             questions.append(question->label()->text());

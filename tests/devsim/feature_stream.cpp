@@ -5,14 +5,21 @@
 // "setUcastRx" / "setMcastRx" on port 9995 (the stream page's route dialog) change the routes as
 // on the control port.
 //
+// A "setMcastTx" answer is {"ops","result"[,"reason"]}: nothing in it names the request. A
+// "clrMcastTx" answer repeats the request's "dstIp".
+//
 // Record keys: "mcastNumTx" (slots), "mcastTxUsed" (slots that start with a stream, see
 // simroutes.h); "silent" and "fail" / "failReason" apply to "setMcastTx" and "clrMcastTx";
 // "silentFirst" (array of those two "ops"): the first request of each named one is lost (neither
-// carried out nor answered), the later ones are handled.
+// carried out nor answered), the later ones are handled; "lateFirst" (same form): the first
+// request of each named one is carried out, but its answer goes out only when the next request
+// of that "ops" arrives, just before that one's answer; "echoMcastTx" (bool): "setMcastTx"
+// answers also repeat the request's "name" and "sdp", a courtesy of some firmware.
 
 #include "simfeature.h"
 #include "simroutes.h"
 
+#include <QHash>
 #include <QJsonArray>
 
 namespace {
@@ -28,6 +35,9 @@ public:
     {
         for (const QJsonValue &v : info.record.value(QLatin1String("silentFirst")).toArray())
             m_loseFirst << v.toString();
+        for (const QJsonValue &v : info.record.value(QLatin1String("lateFirst")).toArray())
+            m_holdFirst << v.toString();
+        m_echo = info.record.value(QLatin1String("echoMcastTx")).toBool();
     }
 
     bool handle(quint16 port, const QByteArray &data, const QJsonObject &request, const Reply &reply) override
@@ -57,8 +67,15 @@ public:
             answer = remove(*routes, request);
         else
             return false;
+        const QByteArray text = finish(answer);
+        if (m_holdFirst.removeOne(ops)) {
+            m_held.insert(ops, text);
+            return true;
+        }
+        if (m_held.contains(ops))
+            reply(port, m_held.take(ops));
         if (!isSilent(request))
-            reply(port, finish(answer));
+            reply(port, text);
         return true;
     }
 
@@ -73,8 +90,10 @@ private:
     {
         const QJsonObject sdp = request.value(QLatin1String("sdp")).toObject();
         QJsonObject answer = result(request, true);
-        answer.insert(QStringLiteral("name"), text(request, "name"));
-        answer.insert(QStringLiteral("sdp"), sdp);
+        if (m_echo) {
+            answer.insert(QStringLiteral("name"), text(request, "name"));
+            answer.insert(QStringLiteral("sdp"), sdp);
+        }
         if (isSilent(request) || failing(request))
             return answer;
         SimRoutes::McastTx stream;
@@ -113,6 +132,9 @@ private:
 
     quint16 m_controlPort;
     QStringList m_loseFirst;
+    QStringList m_holdFirst;
+    QHash<QString, QByteArray> m_held; // held answer per "ops"
+    bool m_echo = false;
 };
 
 } // namespace

@@ -3,7 +3,9 @@
 // "succ" and its SAP announcement reaches the program; deleting two streams sends two
 // "clrMcastTx" and the rows go only once both have answered. Two quick creations list exactly
 // what the device holds, a reply that answers no creation adds nothing, and a deletion the device
-// never answers stops waiting after the time limit. Also the route tables' first fill.
+// never answers stops waiting after the time limit. Replies that come after their time limit are
+// never taken for a later request's: the list shows what the device's table holds. Also the route
+// tables' first fill.
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
@@ -42,6 +44,18 @@ namespace {
 const QString kDev = QStringLiteral("STR-0101");
 // Loses the first "clrMcastTx" it gets: no answer, no deletion.
 const QString kLossy = QStringLiteral("STR-0102");
+// Carries out its first "setMcastTx" and "clrMcastTx" but answers each only when the next one of
+// the same kind arrives; room for one more stream.
+const QString kLate = QStringLiteral("STR-0103");
+// The same, with "setMcastTx" answers that repeat the request's "name" and "sdp".
+const QString kEcho = QStringLiteral("STR-0104");
+
+constexpr qint64 kShortLimitMs = 300;
+
+bool saysNoAnswer(const QString &toast)
+{
+    return toast == QLatin1String("The device did not answer") || toast == QStringLiteral("设备未应答");
+}
 
 QJsonObject parse(const QString &text)
 {
@@ -134,6 +148,51 @@ private:
         return out;
     }
 
+    // The stream page of another device, on its multicast tab, with a short reply limit.
+    stream *openPage(const QString &devId, QPointer<DevWin> *window)
+    {
+        m_window->slot_showDevWindow(devId);
+        *window = m_window->devWindow(devId);
+        if (!*window)
+            return nullptr;
+        stream *page = (*window)->deviceWindow()->streamPage();
+        if (!DevsimRun::waitFor([&] { return !page->devId().isEmpty(); }, 5000))
+            return nullptr;
+        page->setReplyLimitMs(kShortLimitMs);
+        page->findChild<QPushButton *>(QStringLiteral("mul_stream_bt"))->click();
+        return page;
+    }
+
+    void create(stream *page, const QString &name)
+    {
+        page->findChild<QLineEdit *>(QStringLiteral("stream_name_le"))->setText(name);
+        auto *list = page->findChild<CustomListWidget *>(QStringLiteral("listWidget"));
+        auto *form = qobject_cast<FormStream *>(list->itemWidget(list->item(0)));
+        QVERIFY(form);
+        form->uiWidgetAt2()->setChecked(true);
+        page->findChild<QPushButton *>(QStringLiteral("creat_bt"))->click();
+    }
+
+    void deleteRow(stream *page, int row)
+    {
+        page->streamList()->setCurrentRow(row);
+        page->setSelectedRows({row});
+        m_answerer->answers = {true};
+        page->findChild<QPushButton *>(QStringLiteral("send_del_bt_1"))->click();
+    }
+
+    static QStringList sorted(QStringList list)
+    {
+        list.sort();
+        return list;
+    }
+
+    // The list shows exactly what the device holds (as the program last read it).
+    bool listsWhatTheDeviceHolds(stream *page, const QString &devId)
+    {
+        return sorted(rowTexts(page)) == heldStreams(devId) && !page->rereadOnItsWay();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -152,9 +211,21 @@ private slots:
         lossy.insert("name", "Foyer box");
         lossy.insert("mcastNumTx", 4);
         lossy.insert("silentFirst", QJsonArray{"clrMcastTx"});
-        QVERIFY(ips.size() >= 2);
+        QVERIFY(ips.size() >= 4);
+        QJsonObject late = device;
+        late.insert("devId", kLate);
+        late.insert("ip", ips.value(2));
+        late.insert("name", "Late box");
+        late.insert("mcastNumTx", 3);
+        late.insert("lateFirst", QJsonArray{"setMcastTx", "clrMcastTx"});
+        QJsonObject echo = late;
+        echo.insert("devId", kEcho);
+        echo.insert("ip", ips.value(3));
+        echo.insert("name", "Echo box");
+        echo.insert("mcastNumTx", 4);
+        echo.insert("echoMcastTx", true);
         QString error;
-        QVERIFY2(m_sim.start({device, lossy}, &error), qPrintable(error));
+        QVERIFY2(m_sim.start({device, lossy, late, echo}, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
         if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
             AppStartup::applyScreenScale();
@@ -167,9 +238,14 @@ private slots:
             [] {
                 const s_lib_dev *d = userCallLib_getDevById(kDev.toUtf8().constData());
                 const s_lib_dev *l = userCallLib_getDevById(kLossy.toUtf8().constData());
+                for (const QString &id : {kLate, kEcho}) {
+                    const s_lib_dev *o = userCallLib_getDevById(id.toUtf8().constData());
+                    if (!o || !isRouteComplete(o) || getDevDetail(id).version != QLatin1String("3.1.4.6"))
+                        return false;
+                }
                 return d && isRouteComplete(d) && !getDevDetail(kDev).devId.isEmpty() &&
-                       getDevDetail(kDev).version == QLatin1String("3.1.4.6") && l &&
-                       isRouteComplete(l) && getDevDetail(kLossy).version == QLatin1String("3.1.4.6");
+                       getDevDetail(kDev).version == QLatin1String("3.1.4.6") && l && isRouteComplete(l) &&
+                       getDevDetail(kLossy).version == QLatin1String("3.1.4.6");
             },
             15000));
         m_window->slot_showDevWindow(kDev);
@@ -315,9 +391,9 @@ private slots:
                     m_page->lastToast() == QStringLiteral("设置成功"));
     }
 
-    // Create pressed twice before the device answers: two "setMcastTx" with two groups; each
-    // reply adds the row of its own request, so the list shows what the device holds, and both
-    // rows can be deleted. A "succ" that answers no request adds nothing.
+    // Create pressed twice before the device answers: two "setMcastTx" with two groups. Their
+    // replies name neither, so the list is taken from the device's table read anew: it shows what
+    // the device holds, and both rows can be deleted. A "succ" that answers no request adds nothing.
     void twoQuickCreationsListWhatTheDeviceHolds()
     {
         child<QPushButton>("mul_stream_bt")->click();
@@ -375,7 +451,8 @@ private slots:
     }
 
     // A "clrMcastTx" the device never answers stops waiting after the time limit: the row stays,
-    // a red toast says so, and the next deletion of the same stream is settled by its own reply.
+    // a red toast says so, and the next deletion of the same stream is settled by its own reply,
+    // also when the list is rebuilt from the device's table while the deletion is being confirmed.
     void unansweredDeletionTimesOut()
     {
         m_window->slot_showDevWindow(kLossy);
@@ -404,17 +481,101 @@ private slots:
                  qPrintable(page->lastToast()));
         QCOMPARE(rowTexts(page), before);
 
-        // Again: this time the device answers, and the row goes.
+        // A late refusal of the lost request cannot be paired for certain: the table is read
+        // again. Meanwhile the user deletes the same stream again and confirms only once the list
+        // has been rebuilt from the read; the stream chosen before the rebuild is the one deleted.
+        QVERIFY(DevsimRun::waitFor([&] { return !page->rereadOnItsWay(); }, 3000));
+        const QString lostIp = requests(QStringLiteral("clrMcastTx"), "in", kLossy)
+                                   .at(0)
+                                   .value(QLatin1String("dstIp"))
+                                   .toString();
+        page->handleMessage(
+            QStringLiteral(R"({"dstIp":"%1","ops":"clrMcastTx","result":"fail"})").arg(lostIp));
+        QVERIFY(page->rereadOnItsWay());
         list->setCurrentRow(0);
         page->setSelectedRows({0});
         m_answerer->answers = {true};
+        QElapsedTimer held;
+        held.start();
+        m_answerer->hold = [page, &held] { return page->rereadOnItsWay() && held.elapsed() < 3000; };
         page->findChild<QPushButton *>(QStringLiteral("send_del_bt_1"))->click();
+        m_answerer->hold = nullptr;
         QTRY_COMPARE_WITH_TIMEOUT(page->streamCount(), 1, 5000);
         QCOMPARE(rowTexts(page), before.mid(1));
         QVERIFY(page->pendingDeleteIps().isEmpty());
         const QList<QJsonObject> sent = requests(QStringLiteral("clrMcastTx"), "in", kLossy);
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.at(1).value(QLatin1String("dstIp")), sent.at(0).value(QLatin1String("dstIp")));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // Creation A gets no answer in time; the user creates B, which the device refuses. A's late
+    // "succ" and B's "fail" name no request: neither is taken for B's. The refusal shows, and the
+    // list shows what the device holds: A, not B.
+    void lateCreationReplyIsNotTakenForTheNext()
+    {
+        QPointer<DevWin> w;
+        stream *page = openPage(kLate, &w);
+        QVERIFY(page);
+        QTRY_COMPARE(page->streamCount(), 2);
+        create(page, QStringLiteral("A"));
+        QTRY_VERIFY_WITH_TIMEOUT(saysNoAnswer(page->lastToast()), 3000);
+        QCOMPARE(requests(QStringLiteral("setMcastTx"), "out", kLate).size(), 0);
+        create(page, QStringLiteral("B"));
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return requests(QStringLiteral("setMcastTx"), "out", kLate).size() == 2; }, 3000));
+        const QList<QJsonObject> answers = requests(QStringLiteral("setMcastTx"), "out", kLate);
+        QCOMPARE(answers.at(0).value(QLatin1String("result")).toString(), QStringLiteral("succ"));
+        QCOMPARE(answers.at(1).value(QLatin1String("reason")).toString(), QStringLiteral("no free sdpId"));
+        QVERIFY(!answers.at(0).contains(QLatin1String("sdp"))); // nothing names the request
+        QTRY_VERIFY_WITH_TIMEOUT(page->lastToast() == QLatin1String("Reach Stream Limit") ||
+                                     page->lastToast() == QStringLiteral("达到组播上限"),
+                                 3000);
+        QVERIFY(DevsimRun::waitFor([&] { return listsWhatTheDeviceHolds(page, kLate); }, 5000));
+        const QString shown = rowTexts(page).join(QLatin1Char(' '));
+        QVERIFY2(shown.contains(QLatin1String("A|")) && !shown.contains(QLatin1String("B|")),
+                 qPrintable(shown));
+        QCOMPARE(page->streamCount(), 3);
+
+        // A deletion answered only after its time limit: the stream is gone from the device, so
+        // it goes from the list; the late "succ" comes with the next deletion's answer.
+        const int rowOfA = rowTexts(page).indexOf(QRegularExpression(QStringLiteral("^A\\|.*")));
+        QVERIFY(rowOfA >= 0);
+        deleteRow(page, rowOfA);
+        QTRY_VERIFY_WITH_TIMEOUT(saysNoAnswer(page->lastToast()), 3000);
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return listsWhatTheDeviceHolds(page, kLate) && page->streamCount() == 2; }, 5000));
+        QVERIFY(!rowTexts(page).join(QLatin1Char(' ')).contains(QLatin1String("A|")));
+        deleteRow(page, 0);
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return requests(QStringLiteral("clrMcastTx"), "out", kLate).size() == 2; }, 3000));
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return listsWhatTheDeviceHolds(page, kLate) && page->streamCount() == 1; }, 5000));
+        QVERIFY(page->pendingDeleteIps().isEmpty());
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // A late reply that repeats its "sdp" does not make the stream it created count for less:
+    // the device holds it, so it is listed.
+    void lateCreationReplyWithItsGroupIsListed()
+    {
+        QPointer<DevWin> w;
+        stream *page = openPage(kEcho, &w);
+        QVERIFY(page);
+        QTRY_COMPARE(page->streamCount(), 2);
+        create(page, QStringLiteral("A"));
+        QTRY_VERIFY_WITH_TIMEOUT(saysNoAnswer(page->lastToast()), 3000);
+        create(page, QStringLiteral("B"));
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return requests(QStringLiteral("setMcastTx"), "out", kEcho).size() == 2; }, 3000));
+        QVERIFY(requests(QStringLiteral("setMcastTx"), "out", kEcho).at(0).contains(QLatin1String("sdp")));
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return listsWhatTheDeviceHolds(page, kEcho) && page->streamCount() == 4; }, 5000));
+        const QString shown = rowTexts(page).join(QLatin1Char(' '));
+        QVERIFY2(shown.contains(QLatin1String("A|")) && shown.contains(QLatin1String("B|")),
+                 qPrintable(shown));
         w->close();
         QTRY_VERIFY(w.isNull());
     }

@@ -240,6 +240,9 @@ void resetDevRecord(s_lib_dev *d)
     std::fill(std::begin(d->pollInFlight), std::end(d->pollInFlight), 0);
     std::fill(std::begin(d->pollStale), std::end(d->pollStale), 0);
     std::fill(std::begin(d->pollSentMs), std::end(d->pollSentMs), 0);
+    d->mcastTxAsk.store(0);
+    d->mcastTxServing = 0;
+    d->mcastTxRead.store(0);
     d->ptpState = 0;
     d->ppm = 0;
     for (std::atomic<int> &end : d->validEntries)

@@ -123,6 +123,12 @@ struct s_lib_dev
     int pollStale[LibTableCount];
     int32_t pollSentMs[LibTableCount];
 
+    // A page's ask for the multicast transmit table again (counted up from any thread), the ask
+    // the poller last served (receive thread) and the ask whose read has been stored.
+    std::atomic<int> mcastTxAsk;
+    int mcastTxServing;
+    std::atomic<int> mcastTxRead;
+
     int ptpState; // "state" of the last "masterOffset" event
     int ppm;      // "ppm" of the last "adjustFreq" event
 
@@ -168,6 +174,11 @@ void userCallLib_expireAll();
 
 // Route polling: one request per incomplete table of every device.
 void devPollAll();
+// Reads devId's multicast transmit table again from its first entry, from any thread. Returns the
+// ask's number (-1 for an unknown device); userCallLib_mcastTxReadDone is true for it once a
+// complete read that began after the ask has been stored.
+int userCallLib_rereadMcastTx(const char *devId);
+bool userCallLib_mcastTxReadDone(const char *devId, int ask);
 bool isRouteComplete(const s_lib_dev *dev);
 
 // Table reads that are safe for any index (ids out of range or past validEntries read as empty).

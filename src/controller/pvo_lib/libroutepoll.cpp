@@ -190,6 +190,13 @@ void devPollAll()
     char request[64];
     for (int i = 0; i < count; ++i) {
         s_lib_dev &d = g_libDevTable[ids[i]];
+        const int ask = d.mcastTxAsk.load(std::memory_order_acquire);
+        if (ask != d.mcastTxServing) {
+            d.mcastTxServing = ask;
+            libRepoll(&d, LibMcastTx, LibMcastTx + 1);
+        }
+        if (d.fetchedMcastTx == d.mcastNumTx && d.mcastTxRead.load(std::memory_order_relaxed) != ask)
+            d.mcastTxRead.store(d.mcastTxServing, std::memory_order_release);
         for (int t = 0; t < LibTableCount; ++t) {
             if (d.*kFetched[t] >= d.*kTarget[t])
                 continue;
@@ -202,6 +209,20 @@ void devPollAll()
             sendUdp(request, n, d.ip, uint16_t(d.port));
         }
     }
+}
+
+int userCallLib_rereadMcastTx(const char *devId)
+{
+    s_lib_dev *d = userCallLib_getDevById(devId);
+    if (!d)
+        return -1;
+    return d->mcastTxAsk.fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
+bool userCallLib_mcastTxReadDone(const char *devId, int ask)
+{
+    const s_lib_dev *d = userCallLib_getDevById(devId);
+    return d && ask >= 0 && d->mcastTxRead.load(std::memory_order_acquire) - ask >= 0;
 }
 
 int userCallLib_handleUdp_gui(const char *data, int length, uint32_t senderIp)

@@ -40,6 +40,8 @@ const char kDarkBox[] = "QLineEdit{background-color: rgba(27, 28, 33, 1);color:w
 const char kLightBox[] = "QLineEdit{background-color: rgba(39, 40, 45, 1);color:white;}";
 // Pauses between the requests of one deletion.
 constexpr int kDeleteIntervalMs = 10;
+// How often the page looks whether the device's table has been read again.
+constexpr int kRereadCheckMs = 50;
 
 QString scrollBarStyle()
 {
@@ -88,6 +90,9 @@ stream::stream(QWidget *parent)
     m_replyTimer = new QTimer(this);
     m_replyTimer->setSingleShot(true);
     connect(m_replyTimer, &QTimer::timeout, this, &stream::onReplyTimeout);
+    m_rereadTimer = new QTimer(this);
+    m_rereadTimer->setInterval(kRereadCheckMs);
+    connect(m_rereadTimer, &QTimer::timeout, this, &stream::checkReread);
     m_requestQueue = new RequestQueue(kDeleteIntervalMs, this);
     connect(m_requestQueue, &RequestQueue::send, this,
             [this](const QString &text) { emit sendChangeData(text); });
@@ -539,6 +544,7 @@ void stream::handleMessage(QString str)
     if (str == QLatin1String("refreshRoute")) {
         if (g_workMode != 3 && !m_devId.isEmpty())
             m_haveRecord = m_header.load(m_devId);
+        checkReread();
         return;
     }
     StreamReply reply;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "routing/core/mcastreplypairing.h"
 #include "routing/core/mcaststreamrules.h"
 #include "routing/core/streamtables.h"
 
@@ -57,8 +58,11 @@ public:
     CustomListWidget *streamList() const { return m_sendList; }
     int loadedRows() const { return m_loadedRows; }
     int streamCount() const { return m_streamCount; }
-    QStringList pendingDeleteIps() const { return m_pendingDeletes.ips(); }
-    QStringList pendingCreateGroups() const { return m_pendingCreates.groups(); }
+    QStringList pendingDeleteIps() const { return m_pairing.pendingDeleteIps(); }
+    QStringList pendingCreateGroups() const { return m_pairing.pendingCreateGroups(); }
+    bool rereadOnItsWay() const { return m_pairing.rereadOnItsWay(); }
+    // How long a creation or deletion waits for its reply (tests shorten it).
+    void setReplyLimitMs(qint64 ms) { m_pairing.setLimits(ms, 12 * ms); }
     QString lastToast() const { return m_lastToast; }
     QScrollArea *routeScrollArea() const { return m_scrollArea; }
     void setGroupGenerator(const McastGroupGenerator &generator) { m_generator = generator; }
@@ -113,6 +117,9 @@ private:
     // Stream list and chooser.
     void appendStreamRow(const QString &name, const QString &ipPort, const QString &channels);
     void renameRows();
+    // The group address a stream-list row shows ("" for no row), and the first row showing one.
+    QString rowAddress(int row) const;
+    int rowOfAddress(const QString &address) const;
     void updateTotal();
     QList<int> checkedChannels() const;
     void createOnline(const McastCreateForm &form);
@@ -127,6 +134,9 @@ private:
     // Settles the requests that waited too long for their reply.
     void onReplyTimeout();
     void armReplyTimer();
+    // Asks the device's table again when replies could not be paired; lists it once read.
+    void syncWithDevice();
+    void checkReread();
 
     QString m_devId;
     StreamDevHeader m_header;
@@ -138,10 +148,11 @@ private:
     int m_streamCount = 0;
     int m_loadedRows = 30;
     QList<int> m_selectedRows;
-    PendingDeletes m_pendingDeletes;
-    PendingCreates m_pendingCreates;
+    McastReplyPairing m_pairing;
     QElapsedTimer m_clock;
     QTimer *m_replyTimer = nullptr;
+    QTimer *m_rereadTimer = nullptr;
+    int m_rereadAsk = -1;
     QString m_groupIpText;
     QString m_portText;
     QString m_lastToast;

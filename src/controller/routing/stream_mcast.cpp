@@ -191,6 +191,22 @@ void stream::addItem()
     renameRows();
 }
 
+QString stream::rowAddress(int row) const
+{
+    QListWidgetItem *item = m_sendList->item(row);
+    auto *form = item ? qobject_cast<FormMcast *>(m_sendList->itemWidget(item)) : nullptr;
+    return form ? form->uiWidgetAt4()->text().section(QLatin1Char('/'), 0, 0) : QString();
+}
+
+int stream::rowOfAddress(const QString &address) const
+{
+    for (int r = 0; r < m_sendList->count(); ++r) {
+        if (rowAddress(r) == address)
+            return r;
+    }
+    return -1;
+}
+
 void stream::setSelectedRows(QList<int> rows)
 {
     m_selectedRows = rows;
@@ -198,7 +214,7 @@ void stream::setSelectedRows(QList<int> rows)
 
 void stream::removeItem()
 {
-    QList<int> rows = g_workMode == 3 ? m_selectedRows : m_pendingDeletes.rows();
+    QList<int> rows = g_workMode == 3 ? m_selectedRows : m_pairing.deletedRows();
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     for (int r : rows) {
@@ -248,7 +264,7 @@ bool stream::knownGroup(const QString &ip) const
         return true;
     if (userCallLib_getMcastByIp(group))
         return true;
-    if (m_pendingCreates.groups().contains(ip))
+    if (m_pairing.pendingCreateGroups().contains(ip))
         return true;
     // The device's own streams, announced or not yet.
     if (const s_lib_dev *d = libRecord()) {
@@ -301,14 +317,14 @@ void stream::createOnline(const McastCreateForm &form)
     m_groupIpText = r.groupIp;
     m_portText = r.port;
     // The row shows what this request asked for, whatever the form holds when the answer comes.
-    PendingCreates::Creation creation;
+    McastReplyPairing::Creation creation;
     creation.name = form.name;
     creation.groupIp = r.groupIp;
     creation.port = r.port;
     for (int ch : form.channels)
         creation.channelText += m_channelItems.value(ch).name + QLatin1Char(' ');
     creation.sentMs = m_clock.elapsed();
-    m_pendingCreates.add(creation);
+    m_pairing.addCreation(creation);
     armReplyTimer();
     emit sendChangeData(compact(
         McastStreamRules::setMcastTxRequest(m_devId, form.name, form.channels, m_header.sampleRate,
@@ -357,18 +373,24 @@ void stream::on_send_del_bt_1_clicked()
         showToast(tr("请选择要删除的组播"), false);
         return;
     }
+    // The streams are taken by address before asking: while the dialog is open the list may be
+    // rebuilt from the device's table, which moves rows and clears the selection.
+    QStringList chosen;
+    for (int r : m_selectedRows) {
+        const QString address = rowAddress(r);
+        if (!address.isEmpty())
+            chosen << address;
+    }
     if (!showConfirmDialog(this, tr("删除组播流？"))) {
         m_sendList->setCurrentRow(-1);
         return;
     }
     QStringList texts;
     bool removed = false;
-    for (int r : m_selectedRows) {
-        QListWidgetItem *item = m_sendList->item(r);
-        auto *row = item ? qobject_cast<FormMcast *>(m_sendList->itemWidget(item)) : nullptr;
-        if (!row)
+    for (const QString &address : chosen) {
+        const int r = rowOfAddress(address);
+        if (r < 0)
             continue;
-        const QString address = row->uiWidgetAt4()->text().section(QLatin1Char('/'), 0, 0);
         if (g_workMode == 3) {
             if (!m_offlineDevice)
                 break;
@@ -391,7 +413,7 @@ void stream::on_send_del_bt_1_clicked()
             if (McastStreamRules::dotted(s->sdp.dstIp) != address)
                 continue;
             const QString name = StreamTables::fieldText(s->name, sizeof s->name);
-            m_pendingDeletes.add(QString::number(s->sdp.dstIp), r, m_clock.elapsed());
+            m_pairing.addDeletion(QString::number(s->sdp.dstIp), r, m_clock.elapsed());
             texts << compact(McastStreamRules::clrMcastTxRequest(m_devId, name, s->sdp.dstIp));
             break;
         }
@@ -434,14 +456,22 @@ void stream::rad_bt_group_clicked()
 
 void stream::onSetMcastTx(const StreamReply &r)
 {
-    PendingCreates::Creation c;
-    if (!m_pendingCreates.take(r.group, &c)) {
-        qCDebug(lcStreamPage) << "setMcastTx reply without a creation of ours:" << r.group;
+    McastReplyPairing::Creation c;
+    const McastReplyPairing::Pairing pairing = m_pairing.answerCreate(m_clock.elapsed(), &c);
+    if (pairing == McastReplyPairing::Pairing::NotOurs) {
+        qCDebug(lcStreamPage) << "setMcastTx reply without a creation of ours";
         return;
     }
     armReplyTimer();
+    if (pairing == McastReplyPairing::Pairing::Unsure) {
+        // Which creation it answers is not known: the list comes from the device's table.
+        showToast(r.succ ? tr("创建成功") : reasonToMessage(r.reason), r.succ);
+        syncWithDevice();
+        return;
+    }
     if (!r.succ) {
         showToast(reasonToMessage(r.reason), false);
+        syncWithDevice();
         return;
     }
     for (ChannelItem &item : m_channelItems)
@@ -451,32 +481,40 @@ void stream::onSetMcastTx(const StreamReply &r)
     renameRows();
     m_nameEdit->clear();
     showToast(tr("创建成功"), true);
+    syncWithDevice();
 }
 
 void stream::onClrMcastTx(const StreamReply &r)
 {
-    const PendingDeletes::Outcome outcome = m_pendingDeletes.answer(r.dstIp, r.succ);
-    if (!r.succ)
-        showToast(reasonToMessage(r.reason), false);
-    if (outcome == PendingDeletes::NotPending) {
+    PendingDeletes::Outcome outcome = PendingDeletes::NotPending;
+    const McastReplyPairing::Pairing pairing =
+        m_pairing.answerDelete(r.dstIp, r.succ, m_clock.elapsed(), &outcome);
+    if (pairing == McastReplyPairing::Pairing::NotOurs) {
         qCDebug(lcStreamPage) << "clrMcastTx reply without a deletion of ours:" << r.dstIp;
         return;
     }
     armReplyTimer();
-    if (outcome != PendingDeletes::Done)
+    if (!r.succ)
+        showToast(reasonToMessage(r.reason), false);
+    if (pairing == McastReplyPairing::Pairing::Unsure) {
+        // A deletion that had timed out: the device's table tells what is left.
+        if (r.succ)
+            showToast(tr("删除成功"), true);
+        syncWithDevice();
         return;
-    const bool any = !m_pendingDeletes.rows().isEmpty();
-    removeItem();
-    if (any && r.succ)
-        showToast(tr("删除成功"), true);
+    }
+    if (outcome == PendingDeletes::Done) {
+        const bool any = !m_pairing.deletedRows().isEmpty();
+        removeItem();
+        if (any && r.succ)
+            showToast(tr("删除成功"), true);
+    }
+    syncWithDevice();
 }
 
 void stream::armReplyTimer()
 {
-    const qint64 now = m_clock.elapsed();
-    const qint64 creates = m_pendingCreates.msUntilExpiry(now);
-    const qint64 deletes = m_pendingDeletes.msUntilExpiry(now);
-    const qint64 next = creates < 0 ? deletes : (deletes < 0 ? creates : std::min(creates, deletes));
+    const qint64 next = m_pairing.msUntilExpiry(m_clock.elapsed());
     if (next < 0)
         m_replyTimer->stop();
     else
@@ -485,18 +523,43 @@ void stream::armReplyTimer()
 
 void stream::onReplyTimeout()
 {
-    const qint64 now = m_clock.elapsed();
-    const QList<PendingCreates::Creation> lost = m_pendingCreates.expire(now);
-    for (const PendingCreates::Creation &c : lost)
+    const McastReplyPairing::Expired expired = m_pairing.expire(m_clock.elapsed());
+    for (const McastReplyPairing::Creation &c : expired.creations)
         qCWarning(lcStreamPage) << "no answer to setMcastTx for" << c.groupIp;
-    int dropped = 0;
-    const PendingDeletes::Outcome outcome = m_pendingDeletes.expire(now, &dropped);
-    if (dropped > 0)
-        qCWarning(lcStreamPage) << dropped << "clrMcastTx without an answer";
+    if (expired.deletions > 0)
+        qCWarning(lcStreamPage) << expired.deletions << "clrMcastTx without an answer";
     // The rows of the deletions that did answer "succ" go; the unanswered ones stay listed.
-    if (outcome == PendingDeletes::Done)
+    if (expired.deleteOutcome == PendingDeletes::Done)
         removeItem();
-    if (!lost.isEmpty() || dropped > 0)
+    if (!expired.creations.isEmpty() || expired.deletions > 0)
         showToast(tr("设备未应答"), false);
     armReplyTimer();
+    syncWithDevice();
+}
+
+void stream::syncWithDevice()
+{
+    if (g_workMode == 3 || m_devId.isEmpty() || !m_pairing.shouldAskReread())
+        return;
+    const int ask = userCallLib_rereadMcastTx(m_devId.toUtf8().constData());
+    if (ask < 0)
+        return; // the device has left the library; nothing to read
+    m_rereadAsk = ask;
+    m_pairing.rereadAsked();
+    m_rereadTimer->start();
+}
+
+void stream::checkReread()
+{
+    if (!m_pairing.rereadOnItsWay() ||
+        !userCallLib_mcastTxReadDone(m_devId.toUtf8().constData(), m_rereadAsk))
+        return;
+    m_rereadTimer->stop();
+    if (!m_pairing.rereadDone()) {
+        syncWithDevice();
+        return;
+    }
+    m_haveRecord = m_header.load(m_devId);
+    m_selectedRows.clear();
+    refreshItem();
 }

@@ -684,6 +684,50 @@ private slots:
         QVERIFY2(second.tablesMatch(d, &why), qPrintable(why));
         QCOMPARE(libRxChMapAt(d, 6), second.rtpChOf(6));
     }
+
+    // A page asks for a device's multicast transmit table again: only that table is read anew,
+    // from its first entry, and the ask counts as done only once that read is stored.
+    void rereadOfTheMulticastTransmitTable()
+    {
+        FakeRoutes fake("RR", "192.0.2.12", {4, 1, 1, 1, 3}, 2);
+        fake.announce();
+        pollToEnd(fake);
+        QCOMPARE(userCallLib_rereadMcastTx("nobody"), -1);
+        QVERIFY(!userCallLib_mcastTxReadDone("nobody", 0));
+        fake.version = 1; // the device now holds other streams
+        const int ask = userCallLib_rereadMcastTx("RR");
+        QVERIFY(ask >= 1);
+        QVERIFY(!userCallLib_mcastTxReadDone("RR", ask));
+        m_rec.clear();
+        userCallLib_tick(20);
+        QCOMPARE(m_rec.sentTexts(), QStringList{R"({"idStart":"0","ops":"getAllMcastTx"})"});
+        QVERIFY(!userCallLib_mcastTxReadDone("RR", ask));
+        fake.answerAll(m_rec.sent); // the first page of two
+        m_rec.clear();
+        userCallLib_tick(20);
+        QCOMPARE(m_rec.sentTexts(), QStringList{R"({"idStart":"2","ops":"getAllMcastTx"})"});
+        QVERIFY(!userCallLib_mcastTxReadDone("RR", ask));
+        fake.answerAll(m_rec.sent);
+        pollToEnd(fake);
+        QVERIFY(userCallLib_mcastTxReadDone("RR", ask));
+        const s_lib_dev *d = userCallLib_getDevById("RR");
+        QCOMPARE(QByteArray(d->mcastTxTable[2].name), QByteArray("tx2-v1"));
+        QCOMPARE(QByteArray(d->ucastTxTable[0].name), QByteArray("tx0-v0")); // not read again
+        // A later ask is not done by the earlier read.
+        const int again = userCallLib_rereadMcastTx("RR");
+        QCOMPARE(again, ask + 1);
+        QVERIFY(!userCallLib_mcastTxReadDone("RR", again));
+        pollToEnd(fake);
+        QVERIFY(userCallLib_mcastTxReadDone("RR", again));
+
+        // A device without multicast transmit entries has nothing to read: done at the next tick.
+        FakeRoutes none("R0", "192.0.2.13", {2, 0, 0, 0, 0}, 2);
+        none.announce();
+        pollToEnd(none);
+        const int empty = userCallLib_rereadMcastTx("R0");
+        userCallLib_tick(20);
+        QVERIFY(userCallLib_mcastTxReadDone("R0", empty));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRoutePoll)

@@ -287,6 +287,46 @@ private slots:
         QCOMPARE(sdp.value(QLatin1String("dstPort")).toString(), QStringLiteral("5004"));
     }
 
+    // Octets typed with leading zeros or blanks go out as their numbers' decimal text; offline,
+    // the stored address is that text too, so a typed "010" conflicts with a stream of "10".
+    void groupGoesOutAsItsNumbers_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<QStringList>("octets");
+        QTest::addColumn<QString>("group"); // automatic: the prefix
+        const QStringList zeros{"0239", "010", "002", "03"};
+        const QStringList blanks{" 239", "10 ", " 2", "3"};
+        QTest::newRow("online custom, zeros") << false << false << zeros << "239.10.2.3";
+        QTest::newRow("online custom, blanks") << false << false << blanks << "239.10.2.3";
+        QTest::newRow("offline custom, zeros") << true << false << zeros << "239.10.2.3";
+        QTest::newRow("online automatic, zeros") << false << true << zeros << "239.10.";
+        QTest::newRow("offline automatic, zeros") << true << true << zeros << "239.10.";
+    }
+
+    void groupGoesOutAsItsNumbers()
+    {
+        QFETCH(bool, offline);
+        QFETCH(bool, automatic);
+        QFETCH(QStringList, octets);
+        QFETCH(QString, group);
+        McastGroupGenerator generator(5);
+        const McastCreateForm f = form(QStringLiteral("S"), 1, automatic, octets);
+        const McastCreateResult r =
+            offline ? McastStreamRules::checkOffline(f, generator, OfflineMcastContext())
+                    : McastStreamRules::checkOnline(f, generator, [](const QString &) { return false; });
+        QCOMPARE(r.check, McastCheck::Ok);
+        if (automatic)
+            QVERIFY2(r.groupIp.startsWith(group), qPrintable(r.groupIp));
+        else
+            QCOMPARE(r.groupIp, group);
+        if (!offline || automatic)
+            return;
+        OfflineMcastContext context;
+        context.ipUsed = [&](const QString &ip) { return ip == group; };
+        QCOMPARE(McastStreamRules::checkOffline(f, generator, context).check, McastCheck::AddressInUse);
+    }
+
     void setMcastTxRequest_data()
     {
         QTest::addColumn<int>("rate");
@@ -399,56 +439,6 @@ private slots:
         QCOMPARE(p.rows(), QList<int>{1});
     }
 
-    // Each "setMcastTx" reply answers one creation: the one whose group it repeats, else the
-    // oldest; a reply with nothing waiting, or naming a group nobody asked for, answers none.
-    void pendingCreatesPairReplies()
-    {
-        const auto creation = [](const char *name, const char *group, qint64 at) {
-            PendingCreates::Creation c;
-            c.name = QLatin1String(name);
-            c.groupIp = QLatin1String(group);
-            c.port = QStringLiteral("5004");
-            c.sentMs = at;
-            return c;
-        };
-        PendingCreates p;
-        PendingCreates::Creation c;
-        QVERIFY(!p.take(QString(), &c)); // unsolicited "succ"
-        p.add(creation("Twice", "239.69.161.55", 0));
-        p.add(creation("Twice", "239.69.142.155", 5));
-        QCOMPARE(p.groups(), (QStringList{"239.69.161.55", "239.69.142.155"}));
-        // Replies that repeat their group, in the other order.
-        QVERIFY(p.take(QStringLiteral("239.69.142.155"), &c));
-        QCOMPARE(c.groupIp, QStringLiteral("239.69.142.155"));
-        QVERIFY(!p.take(QStringLiteral("239.1.1.1"), &c));
-        QCOMPARE(p.size(), 1);
-        QVERIFY(p.take(QStringLiteral("239.69.161.55"), &c));
-        QCOMPARE(c.groupIp, QStringLiteral("239.69.161.55"));
-        QVERIFY(!p.take(QString(), &c));
-        QVERIFY(p.isEmpty());
-
-        // Replies without a group: oldest first.
-        p.add(creation("A", "239.1.2.3", 0));
-        p.add(creation("B", "239.1.2.4", 0));
-        QVERIFY(p.take(QString(), &c));
-        QCOMPARE(c.name, QStringLiteral("A"));
-        QVERIFY(p.take(QString(), &c));
-        QCOMPARE(c.name, QStringLiteral("B"));
-
-        // An unanswered creation is dropped after the limit; a later reply answers nothing.
-        p.add(creation("Lost", "239.1.2.5", 100));
-        p.add(creation("Next", "239.1.2.6", 100 + kStreamReplyLimitMs / 2));
-        QCOMPARE(p.msUntilExpiry(100), kStreamReplyLimitMs);
-        QVERIFY(p.expire(100 + kStreamReplyLimitMs - 1).isEmpty());
-        const QList<PendingCreates::Creation> lost = p.expire(100 + kStreamReplyLimitMs);
-        QCOMPARE(lost.size(), 1);
-        QCOMPARE(lost.at(0).name, QStringLiteral("Lost"));
-        QVERIFY(!p.take(QStringLiteral("239.1.2.5"), &c));
-        QVERIFY(p.take(QString(), &c));
-        QCOMPARE(c.name, QStringLiteral("Next"));
-        QCOMPARE(p.msUntilExpiry(0), qint64(-1));
-    }
-
     void routeTableBatches()
     {
         StreamDevHeader h;
@@ -529,9 +519,8 @@ private slots:
                                                            << "";
         QTest::newRow("unicast, negative source refused") << true << QStringList{"D2", "-5", "3"} << ""
                                                           << "";
-        QTest::newRow("unicast, negative destination refused")
-            << true << QStringList{"D2", "5", "-1"} << ""
-            << "";
+        QTest::newRow("unicast, negative destination refused") << true << QStringList{"D2", "5", "-1"} << ""
+                                                               << "";
         QTest::newRow("unicast, channel 0")
             << true << QStringList{"D2", "0", "0"} << ""
             << R"({"dstChId":"0","ops":"setUcastRx","srcChId":"0","srcDevId":"D2"})";
@@ -592,13 +581,8 @@ private slots:
         QVERIFY(!r.succ);
         QCOMPARE(r.reason, QStringLiteral("busy"));
         QCOMPARE(r.dstIp, QStringLiteral("4026531839"));
-        QVERIFY(r.group.isEmpty());
-        QVERIFY(StreamReply::parse(
-            QStringLiteral(R"({"ops":"setMcastTx","result":"succ","name":"S","sdp":{"dstIp":"239.1.2.3"}})"),
-            &r));
-        QCOMPARE(r.group, QStringLiteral("239.1.2.3"));
         QVERIFY(StreamReply::parse(QStringLiteral(R"({"ops":"setMcastTx","result":"succ"})"), &r));
-        QVERIFY(r.group.isEmpty());
+        QVERIFY(r.succ);
     }
 
     void requestQueueSendsFromATimer()

@@ -38,10 +38,18 @@ QString portText(const QString &typed)
     return McastStreamRules::readNumber(typed, &port) ? QString::number(port) : typed;
 }
 
+// An octet as the device reads it: "010" goes out as "10", not as a text it may read as octal.
+QString octetText(const QString &typed)
+{
+    qint64 v = 0;
+    return McastStreamRules::readNumber(typed, &v) ? QString::number(v) : typed;
+}
+
 QString customGroup(const QStringList &octets)
 {
     return QStringLiteral("%1.%2.%3.%4")
-        .arg(octets.value(0), octets.value(1), octets.value(2), octets.value(3));
+        .arg(octetText(octets.value(0)), octetText(octets.value(1)), octetText(octets.value(2)),
+             octetText(octets.value(3)));
 }
 
 } // namespace
@@ -142,7 +150,7 @@ McastCreateResult checkOnline(const McastCreateForm &form, McastGroupGenerator &
             r.check = McastCheck::BadPort;
             return r;
         }
-        r.groupIp = generator.next(form.octets.value(0).trimmed(),
+        r.groupIp = generator.next(octetText(form.octets.value(0)),
                                    QString::number(octetValue(form.octets.value(1))), groupUsed);
         if (r.groupIp.isEmpty())
             r.check = McastCheck::NoFreeAddress;
@@ -188,7 +196,7 @@ McastCreateResult checkOffline(const McastCreateForm &form, McastGroupGenerator 
         r.check = checkGroup(form.octets, false);
         if (r.check != McastCheck::Ok)
             return r;
-        r.groupIp = generator.next(form.octets.value(0).trimmed(),
+        r.groupIp = generator.next(octetText(form.octets.value(0)),
                                    QString::number(octetValue(form.octets.value(1))), context.ipUsed);
         if (r.groupIp.isEmpty())
             r.check = McastCheck::NoFreeAddress;

@@ -247,13 +247,17 @@ PendingDeletes::Outcome PendingDeletes::answer(const QString &dstIp, bool succ)
     return NotPending;
 }
 
-PendingDeletes::Outcome PendingDeletes::expire(qint64 nowMs, int *dropped)
+PendingDeletes::Outcome PendingDeletes::expire(qint64 nowMs, int *dropped, QStringList *droppedIps)
 {
     int n = 0;
-    for (int i = m_pending.size() - 1; i >= 0; --i) {
-        if (nowMs - m_pending.at(i).sentMs >= kStreamReplyLimitMs) {
+    for (int i = 0; i < m_pending.size();) {
+        if (nowMs - m_pending.at(i).sentMs >= m_limitMs) {
+            if (droppedIps)
+                droppedIps->append(m_pending.at(i).dstIp);
             m_pending.removeAt(i);
             ++n;
+        } else {
+            ++i;
         }
     }
     if (dropped)
@@ -267,7 +271,7 @@ qint64 PendingDeletes::msUntilExpiry(qint64 nowMs) const
 {
     qint64 left = -1;
     for (const Entry &e : m_pending) {
-        const qint64 ms = std::max<qint64>(0, e.sentMs + kStreamReplyLimitMs - nowMs);
+        const qint64 ms = std::max<qint64>(0, e.sentMs + m_limitMs - nowMs);
         left = left < 0 ? ms : std::min(left, ms);
     }
     return left;
@@ -277,52 +281,6 @@ void PendingDeletes::clear()
 {
     m_pending.clear();
     m_done.clear();
-}
-
-QStringList PendingCreates::groups() const
-{
-    QStringList out;
-    for (const Creation &c : m_pending)
-        out << c.groupIp;
-    return out;
-}
-
-bool PendingCreates::take(const QString &replyGroup, Creation *out)
-{
-    if (m_pending.isEmpty())
-        return false;
-    int index = 0;
-    if (!replyGroup.isEmpty()) {
-        index = -1;
-        for (int i = 0; i < m_pending.size() && index < 0; ++i) {
-            if (m_pending.at(i).groupIp == replyGroup)
-                index = i;
-        }
-        if (index < 0)
-            return false;
-    }
-    *out = m_pending.takeAt(index);
-    return true;
-}
-
-QList<PendingCreates::Creation> PendingCreates::expire(qint64 nowMs)
-{
-    QList<Creation> out;
-    for (int i = 0; i < m_pending.size();) {
-        if (nowMs - m_pending.at(i).sentMs >= kStreamReplyLimitMs)
-            out << m_pending.takeAt(i);
-        else
-            ++i;
-    }
-    return out;
-}
-
-qint64 PendingCreates::msUntilExpiry(qint64 nowMs) const
-{
-    // Oldest first: the first one times out first.
-    if (m_pending.isEmpty())
-        return -1;
-    return std::max<qint64>(0, m_pending.first().sentMs + kStreamReplyLimitMs - nowMs);
 }
 
 namespace StreamRoute {
@@ -389,6 +347,5 @@ bool StreamReply::parse(const QString &text, StreamReply *out)
     out->dstIp = str(o, "dstIp");
     out->dstChId = str(o, "dstChId");
     out->devId = str(o, "devId");
-    out->group = o.value(QLatin1String("sdp")).toObject().value(QLatin1String("dstIp")).toString().trimmed();
     return true;
 }

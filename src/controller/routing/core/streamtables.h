@@ -89,13 +89,15 @@ public:
     enum Outcome { NotPending, Waiting, Done };
     // A reply for dstIp. Done when it was the last one; rows() then holds the rows to remove.
     Outcome answer(const QString &dstIp, bool succ);
-    // Drops the requests that waited kStreamReplyLimitMs or longer by nowMs, as refused; *dropped
-    // counts them. NotPending when none was dropped, else Done or Waiting as for a reply.
-    Outcome expire(qint64 nowMs, int *dropped = nullptr);
+    // Drops the requests that waited the limit or longer by nowMs, as refused; *dropped counts
+    // them and *droppedIps names them. NotPending when none was dropped, else Done or Waiting as
+    // for a reply.
+    Outcome expire(qint64 nowMs, int *dropped = nullptr, QStringList *droppedIps = nullptr);
     // Milliseconds until the oldest request times out (0 when it has); -1 when none waits.
     qint64 msUntilExpiry(qint64 nowMs) const;
     QList<int> rows() const { return m_done; }
     void clear();
+    void setLimitMs(qint64 ms) { m_limitMs = ms; }
 
 private:
     struct Entry
@@ -106,35 +108,7 @@ private:
     };
     QList<Entry> m_pending;
     QList<int> m_done;
-};
-
-// The "setMcastTx" requests that await their reply, oldest first. Nothing but the group that a
-// reply may repeat in its "sdp" ties it to its request: a reply with a group answers the creation
-// of that group, one without answers the oldest, and one with nothing waiting answers nothing.
-class PendingCreates
-{
-public:
-    struct Creation
-    {
-        QString name;
-        QString groupIp; // dotted
-        QString port;
-        QString channelText;
-        qint64 sentMs = 0;
-    };
-
-    void add(const Creation &c) { m_pending.append(c); }
-    bool isEmpty() const { return m_pending.isEmpty(); }
-    int size() const { return int(m_pending.size()); }
-    QStringList groups() const;
-    // Takes the creation a reply answers; false when it answers none.
-    bool take(const QString &replyGroup, Creation *out);
-    // Takes the creations that waited kStreamReplyLimitMs or longer by nowMs.
-    QList<Creation> expire(qint64 nowMs);
-    qint64 msUntilExpiry(qint64 nowMs) const;
-
-private:
-    QList<Creation> m_pending;
+    qint64 m_limitMs = kStreamReplyLimitMs;
 };
 
 // The route dialog's fields and request.
@@ -162,7 +136,6 @@ struct StreamReply
     QString dstIp;
     QString dstChId;
     QString devId;
-    QString group; // "setMcastTx": the "dstIp" of the "sdp" the reply repeats, if any
 
     // False for text that is not a JSON object.
     static bool parse(const QString &text, StreamReply *out);

@@ -1,0 +1,141 @@
+#include "mcastreplypairing.h"
+
+#include <algorithm>
+
+McastReplyPairing::McastReplyPairing(qint64 limitMs, qint64 lateMs)
+{
+    setLimits(limitMs, lateMs);
+}
+
+void McastReplyPairing::setLimits(qint64 limitMs, qint64 lateMs)
+{
+    m_limitMs = std::max<qint64>(1, limitMs);
+    m_lateMs = std::max<qint64>(0, lateMs);
+    m_deletes.setLimitMs(m_limitMs);
+}
+
+void McastReplyPairing::addCreation(const Creation &c)
+{
+    m_creates.append(c);
+    if (m_asked)
+        m_sentWhileAsked = true;
+}
+
+void McastReplyPairing::addDeletion(const QString &dstIp, int row, qint64 sentMs)
+{
+    m_deletes.add(dstIp, row, sentMs);
+    if (m_asked)
+        m_sentWhileAsked = true;
+}
+
+void McastReplyPairing::forgetLate(qint64 nowMs)
+{
+    m_lateCreates.erase(std::remove_if(m_lateCreates.begin(), m_lateCreates.end(),
+                                       [&](qint64 since) { return nowMs - since >= m_lateMs; }),
+                        m_lateCreates.end());
+    m_lateDeletes.erase(
+        std::remove_if(m_lateDeletes.begin(), m_lateDeletes.end(),
+                       [&](const QPair<QString, qint64> &e) { return nowMs - e.second >= m_lateMs; }),
+        m_lateDeletes.end());
+}
+
+McastReplyPairing::Pairing McastReplyPairing::answerCreate(qint64 nowMs, Creation *paired)
+{
+    forgetLate(nowMs);
+    if (m_creates.size() == 1 && m_lateCreates.isEmpty()) {
+        *paired = m_creates.takeFirst();
+        return Pairing::Paired;
+    }
+    if (m_creates.isEmpty() && m_lateCreates.isEmpty())
+        return Pairing::NotOurs;
+    // Any of them may be the one answering, so none of them can be paired any more.
+    for (int i = 0; i < m_creates.size(); ++i)
+        m_lateCreates.append(nowMs);
+    m_creates.clear();
+    m_lateCreates.removeFirst();
+    m_wanted = true;
+    return Pairing::Unsure;
+}
+
+McastReplyPairing::Pairing McastReplyPairing::answerDelete(const QString &dstIp, bool succ, qint64 nowMs,
+                                                           PendingDeletes::Outcome *outcome)
+{
+    forgetLate(nowMs);
+    bool late = false;
+    for (int i = 0; i < m_lateDeletes.size() && !late; ++i) {
+        if (m_lateDeletes.at(i).first == dstIp) {
+            m_lateDeletes.removeAt(i);
+            late = true;
+        }
+    }
+    // An earlier deletion of this group timed out: the reply may be its answer, so what the
+    // device holds is read again once the batch has settled.
+    if (late)
+        m_wanted = true;
+    *outcome = m_deletes.answer(dstIp, succ);
+    if (*outcome != PendingDeletes::NotPending)
+        return Pairing::Paired;
+    return late ? Pairing::Unsure : Pairing::NotOurs;
+}
+
+McastReplyPairing::Expired McastReplyPairing::expire(qint64 nowMs)
+{
+    forgetLate(nowMs);
+    Expired out;
+    for (int i = 0; i < m_creates.size();) {
+        if (nowMs - m_creates.at(i).sentMs >= m_limitMs) {
+            out.creations << m_creates.takeAt(i);
+            m_lateCreates.append(nowMs);
+        } else {
+            ++i;
+        }
+    }
+    QStringList ips;
+    out.deleteOutcome = m_deletes.expire(nowMs, &out.deletions, &ips);
+    for (const QString &ip : ips)
+        m_lateDeletes.append({ip, nowMs});
+    if (!out.creations.isEmpty() || out.deletions > 0)
+        m_wanted = true;
+    return out;
+}
+
+qint64 McastReplyPairing::msUntilExpiry(qint64 nowMs) const
+{
+    qint64 left = m_deletes.msUntilExpiry(nowMs);
+    for (const Creation &c : m_creates) {
+        const qint64 ms = std::max<qint64>(0, c.sentMs + m_limitMs - nowMs);
+        left = left < 0 ? ms : std::min(left, ms);
+    }
+    return left;
+}
+
+bool McastReplyPairing::shouldAskReread() const
+{
+    return m_wanted && !m_asked && m_creates.isEmpty() && m_deletes.isEmpty();
+}
+
+void McastReplyPairing::rereadAsked()
+{
+    m_asked = true;
+    m_wanted = false;
+    m_sentWhileAsked = false;
+}
+
+bool McastReplyPairing::rereadDone()
+{
+    m_asked = false;
+    if (m_sentWhileAsked) {
+        m_sentWhileAsked = false;
+        m_wanted = true;
+        return false;
+    }
+    return true;
+}
+
+QStringList McastReplyPairing::pendingCreateGroups() const
+{
+    QStringList out;
+    for (const Creation &c : m_creates)
+        out << c.groupIp;
+    return out;
+}

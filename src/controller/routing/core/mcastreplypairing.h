@@ -1,0 +1,89 @@
+#pragma once
+
+#include "routing/core/streamtables.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// The stream page's "setMcastTx" and "clrMcastTx" requests that await their reply, and when the
+// page must take its stream list from the device instead of from the replies.
+//
+// Nothing in a "setMcastTx" reply names its request, so a reply is paired only while exactly one
+// creation can be answering: one waits and no earlier one went unanswered. A "clrMcastTx" reply
+// names its group and is paired by it. A reply that cannot be paired for certain, and a request
+// that times out, leave the device's table as the only truth: the page reads it again (a re-read)
+// and lists what it holds, once no paired request still waits.
+class McastReplyPairing
+{
+public:
+    struct Creation
+    {
+        QString name;
+        QString groupIp; // dotted
+        QString port;
+        QString channelText;
+        qint64 sentMs = 0;
+    };
+
+    // A request that timed out may still be answered for lateMs after it was sent.
+    explicit McastReplyPairing(qint64 limitMs = kStreamReplyLimitMs,
+                               qint64 lateMs = 12 * kStreamReplyLimitMs);
+    void setLimits(qint64 limitMs, qint64 lateMs);
+    qint64 limitMs() const { return m_limitMs; }
+
+    void addCreation(const Creation &c);
+    void addDeletion(const QString &dstIp, int row, qint64 sentMs);
+
+    enum class Pairing {
+        NotOurs, // no request of ours can be answering: drop it
+        Paired,  // answers the one request it names or the only one waiting
+        Unsure,  // answers one of ours, which one is not known: a re-read follows
+    };
+    // A "setMcastTx" reply; *paired is the creation it answers when Paired.
+    Pairing answerCreate(qint64 nowMs, Creation *paired);
+    // A "clrMcastTx" reply; *outcome tells the deletion batch's state when Paired. A waiting
+    // deletion of the group settles its row even when an earlier one of it timed out; the table
+    // is then read again all the same.
+    Pairing answerDelete(const QString &dstIp, bool succ, qint64 nowMs, PendingDeletes::Outcome *outcome);
+
+    struct Expired
+    {
+        QList<Creation> creations;
+        int deletions = 0;
+        // Done when the batch's last deletion timed out: deletedRows() holds the rows that did go.
+        PendingDeletes::Outcome deleteOutcome = PendingDeletes::NotPending;
+    };
+    // The requests that waited limitMs or longer by nowMs; they become late.
+    Expired expire(qint64 nowMs);
+    // Until the oldest waiting request times out (0 when it has); -1 when none waits.
+    qint64 msUntilExpiry(qint64 nowMs) const;
+
+    // True when the device's table should be asked for now: something was unsure or timed out,
+    // no re-read is on its way and no paired request still waits.
+    bool shouldAskReread() const;
+    void rereadAsked();
+    bool rereadOnItsWay() const { return m_asked; }
+    // The asked read is stored. True when the list is to be rebuilt from it; false when a
+    // request went out meanwhile, so the read may miss its change and is asked again.
+    bool rereadDone();
+
+    QStringList pendingCreateGroups() const;
+    QStringList pendingDeleteIps() const { return m_deletes.ips(); }
+    QList<int> deletedRows() const { return m_deletes.rows(); }
+    int lateCount() const { return int(m_lateCreates.size() + m_lateDeletes.size()); }
+
+private:
+    void forgetLate(qint64 nowMs);
+
+    qint64 m_limitMs;
+    qint64 m_lateMs;
+    QList<Creation> m_creates;
+    QList<qint64> m_lateCreates; // sent times of creations that may still answer
+    PendingDeletes m_deletes;
+    QList<QPair<QString, qint64>> m_lateDeletes; // group and sent time
+    bool m_wanted = false;
+    bool m_asked = false;
+    bool m_sentWhileAsked = false;
+};

@@ -1,0 +1,177 @@
+// Pairing the stream page's "setMcastTx" / "clrMcastTx" replies with their requests, and when the
+// page must read the device's table again instead.
+
+#include "routing/core/mcastreplypairing.h"
+
+#include <QtTest>
+
+namespace {
+
+using Pairing = McastReplyPairing::Pairing;
+
+constexpr qint64 kLimit = 200;
+constexpr qint64 kLate = 2400;
+
+McastReplyPairing::Creation creation(const char *name, qint64 at)
+{
+    McastReplyPairing::Creation c;
+    c.name = QLatin1String(name);
+    c.groupIp = QStringLiteral("239.69.1.%1").arg(int(at % 200) + 2);
+    c.port = QStringLiteral("5004");
+    c.sentMs = at;
+    return c;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(McastReplyPairing::Pairing)
+
+class TestMcastReplyPairing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // One creation waiting and none gone unanswered: its reply is its own.
+    void theOnlyCreationIsPaired()
+    {
+        McastReplyPairing p(kLimit, kLate);
+        McastReplyPairing::Creation c;
+        QCOMPARE(p.answerCreate(0, &c), Pairing::NotOurs); // nothing asked
+        p.addCreation(creation("A", 0));
+        QCOMPARE(p.msUntilExpiry(50), kLimit - 50);
+        QCOMPARE(p.answerCreate(60, &c), Pairing::Paired);
+        QCOMPARE(c.name, QStringLiteral("A"));
+        QCOMPARE(p.answerCreate(70, &c), Pairing::NotOurs);
+        QCOMPARE(p.msUntilExpiry(70), qint64(-1));
+        QVERIFY(!p.shouldAskReread());
+    }
+
+    // Replies name no creation: with two waiting, neither can be paired, and each reply is
+    // counted against them until none is left.
+    void twoWaitingCreationsAreUnsure()
+    {
+        McastReplyPairing p(kLimit, kLate);
+        McastReplyPairing::Creation c;
+        p.addCreation(creation("A", 0));
+        p.addCreation(creation("B", 5));
+        QCOMPARE(p.answerCreate(10, &c), Pairing::Unsure);
+        QVERIFY(p.pendingCreateGroups().isEmpty());
+        QVERIFY(p.shouldAskReread());
+        QCOMPARE(p.answerCreate(12, &c), Pairing::Unsure);
+        QCOMPARE(p.answerCreate(14, &c), Pairing::NotOurs);
+        QCOMPARE(p.msUntilExpiry(14), qint64(-1)); // nothing left to time out
+    }
+
+    // Creation A gets no answer; B is made; A's late "succ" and B's "fail" follow. Neither may
+    // be taken for B's: both are unsure, and the list comes from a table read asked after B.
+    void lateReplyAfterATimeOutIsNotTakenForTheNext()
+    {
+        McastReplyPairing p(kLimit, kLate);
+        McastReplyPairing::Creation c;
+        p.addCreation(creation("A", 0));
+        QVERIFY(p.expire(kLimit - 1).creations.isEmpty());
+        const McastReplyPairing::Expired e = p.expire(kLimit);
+        QCOMPARE(e.creations.size(), 1);
+        QCOMPARE(e.creations.at(0).name, QStringLiteral("A"));
+        QVERIFY(p.shouldAskReread());
+        p.rereadAsked();
+        QVERIFY(p.rereadOnItsWay());
+        p.addCreation(creation("B", kLimit + 100));
+        QVERIFY(!p.shouldAskReread());
+        QCOMPARE(p.answerCreate(kLimit + 110, &c), Pairing::Unsure); // A's late "succ"
+        QCOMPARE(p.answerCreate(kLimit + 120, &c), Pairing::Unsure); // B's "fail"
+        QCOMPARE(p.answerCreate(kLimit + 130, &c), Pairing::NotOurs);
+        // The read asked before B went out may miss B: it is asked again.
+        QVERIFY(!p.rereadDone());
+        QVERIFY(p.shouldAskReread());
+        p.rereadAsked();
+        QVERIFY(p.rereadDone());
+        QVERIFY(!p.shouldAskReread());
+    }
+
+    // A creation that timed out keeps later replies unsure only for the late window.
+    void lateCreationsAreForgotten()
+    {
+        McastReplyPairing p(kLimit, kLate);
+        McastReplyPairing::Creation c;
+        p.addCreation(creation("A", 0));
+        p.expire(kLimit);
+        p.addCreation(creation("B", kLimit + kLate));
+        QCOMPARE(p.answerCreate(kLimit + kLate + 5, &c), Pairing::Paired);
+        QCOMPARE(c.name, QStringLiteral("B"));
+    }
+
+    // A read is asked only once no paired request still waits, so the list it rebuilds cannot
+    // drop a row that a reply is about to add.
+    void readWaitsForPairedRequests()
+    {
+        McastReplyPairing p(kLimit, kLate);
+        McastReplyPairing::Creation c;
+        p.addCreation(creation("A", 0));
+        p.expire(kLimit);
+        p.addDeletion(QStringLiteral("4009754881"), 0, kLimit + 1);
+        QVERIFY(!p.shouldAskReread());
+        PendingDeletes::Outcome outcome = PendingDeletes::NotPending;
+        QCOMPARE(p.answerDelete(QStringLiteral("4009754881"), true, kLimit + 2, &outcome), Pairing::Paired);
+        QCOMPARE(outcome, PendingDeletes::Done);
+        QCOMPARE(p.deletedRows(), QList<int>{0});
+        QVERIFY(p.shouldAskReread());
+    }
+
+    // "clrMcastTx" replies name their group. One for a deletion that timed out is unsure, so the
+    // deleted stream is taken from the device's table instead of staying listed.
+    void deletionRepliesByGroup()
+    {
+        McastReplyPairing p(kLimit, kLate);
+        PendingDeletes::Outcome outcome = PendingDeletes::NotPending;
+        p.addDeletion(QStringLiteral("1"), 0, 0);
+        p.addDeletion(QStringLiteral("2"), 1, 0);
+        QCOMPARE(p.answerDelete(QStringLiteral("9"), true, 10, &outcome), Pairing::NotOurs);
+        QCOMPARE(p.answerDelete(QStringLiteral("2"), true, 10, &outcome), Pairing::Paired);
+        QCOMPARE(outcome, PendingDeletes::Waiting);
+        QVERIFY(!p.shouldAskReread());
+        const McastReplyPairing::Expired e = p.expire(kLimit);
+        QCOMPARE(e.deletions, 1);
+        QCOMPARE(e.deleteOutcome, PendingDeletes::Done);
+        QCOMPARE(p.deletedRows(), QList<int>{1});
+        QVERIFY(p.shouldAskReread());
+        p.rereadAsked();
+        QVERIFY(p.rereadDone());
+        QCOMPARE(p.answerDelete(QStringLiteral("1"), true, kLimit + 500, &outcome), Pairing::Unsure);
+        QVERIFY(p.shouldAskReread());
+        QCOMPARE(p.answerDelete(QStringLiteral("1"), true, kLimit + 600, &outcome), Pairing::NotOurs);
+        // Deleted again after a time-out: the reply settles the waiting deletion's row at once,
+        // and the table is read again once nothing waits.
+        p.rereadAsked();
+        QVERIFY(p.rereadDone());
+        p.addDeletion(QStringLiteral("4"), 0, 1000);
+        p.expire(1000 + kLimit);
+        p.addDeletion(QStringLiteral("4"), 0, 1500);
+        QVERIFY(!p.shouldAskReread()); // a deletion waits
+        QCOMPARE(p.answerDelete(QStringLiteral("4"), true, 1510, &outcome), Pairing::Paired);
+        QCOMPARE(outcome, PendingDeletes::Done);
+        QCOMPARE(p.deletedRows(), QList<int>{0});
+        QVERIFY(p.shouldAskReread());
+        QCOMPARE(p.answerDelete(QStringLiteral("4"), true, 1520, &outcome), Pairing::NotOurs);
+        // Past the late window a reply for it answers nothing of ours.
+        p.addDeletion(QStringLiteral("3"), 0, 5000);
+        p.expire(5000 + kLimit);
+        QCOMPARE(p.answerDelete(QStringLiteral("3"), true, 5000 + kLimit + kLate, &outcome),
+                 Pairing::NotOurs);
+    }
+
+    void expiryTimerCoversBothKinds()
+    {
+        McastReplyPairing p(kLimit, kLate);
+        QCOMPARE(p.msUntilExpiry(0), qint64(-1));
+        p.addDeletion(QStringLiteral("1"), 0, 100);
+        p.addCreation(creation("A", 40));
+        QCOMPARE(p.msUntilExpiry(100), kLimit - 60);
+        p.expire(40 + kLimit);
+        QCOMPARE(p.msUntilExpiry(40 + kLimit), 60);
+        QCOMPARE(p.msUntilExpiry(100 + kLimit + 7), qint64(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMcastReplyPairing)
+#include "tst_mcastreplypairing.moc"
