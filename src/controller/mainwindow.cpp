@@ -1218,5 +1218,13 @@ void MainWindow::slot_gobalTips(int errorType, QString msg, bool isShow)
 
 void MainWindow::refreshUnitAddresses()
 {
-    DeviceEventHandler::refreshUnitAddresses();
+    // The pass walks every device: a burst of hundreds of new devices pays for it once.
+    if (!unitAddressTimer) {
+        unitAddressTimer = new QTimer(this);
+        unitAddressTimer->setSingleShot(true);
+        unitAddressTimer->setInterval(0);
+        connect(unitAddressTimer, &QTimer::timeout, this, [] { DeviceEventHandler::refreshUnitAddresses(); });
+    }
+    if (!unitAddressTimer->isActive())
+        unitAddressTimer->start();
 }

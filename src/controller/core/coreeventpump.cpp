@@ -15,7 +15,13 @@ CoreEventPump::CoreEventPump(QObject *parent)
     : QObject(parent)
     , m_handoff([this] { QMetaObject::invokeMethod(this, &CoreEventPump::drain, Qt::QueuedConnection); })
     , m_frame(new QTimer(this))
+    , m_nextSlice(new QTimer(this))
 {
+    // The next slice of a long batch waits behind the timers that are due: a posted event would
+    // be taken before them again and again, and they would starve until the batch ends.
+    m_nextSlice->setSingleShot(true);
+    m_nextSlice->setInterval(0);
+    connect(m_nextSlice, &QTimer::timeout, this, &CoreEventPump::drain);
     m_frame->setSingleShot(true);
     m_frame->setInterval(kFrameMs);
     connect(m_frame, &QTimer::timeout, this, &CoreEventPump::refreshRoutes);
@@ -75,7 +81,7 @@ void CoreEventPump::drain()
     while (!m_queue.isEmpty()) {
         deliver(m_queue.dequeue());
         if (!m_queue.isEmpty() && slice.elapsed() >= kSliceMs) {
-            QMetaObject::invokeMethod(this, &CoreEventPump::drain, Qt::QueuedConnection);
+            m_nextSlice->start();
             break;
         }
     }

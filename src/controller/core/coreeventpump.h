@@ -55,6 +55,7 @@ private:
     GuiHandoff m_handoff;
     QQueue<GuiHandoff::Event> m_queue; // taken, not yet delivered (a nested event loop goes on with it)
     QTimer *m_frame = nullptr;
+    QTimer *m_nextSlice = nullptr;
     bool m_routePending = false;
     bool m_redrawGrid = false;
 };
