@@ -27,7 +27,6 @@
 #include "routing/cellrouteform.h"
 
 #include "../common/simdevices.h"
-#include "../common/stallwatch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,6 +43,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -190,8 +190,8 @@ protected:
     }
 };
 
-// The longest single event the GUI thread handled and what it went to; and what filled the
-// longest gap between two turns of a 5 ms timer (the events of more than 1 ms in it).
+// The GUI thread's longest stall: the longest gap between two turns of a 5 ms timer, and what
+// filled it (the events of more than 1 ms in it); and the longest single event and what it went to.
 class ProbedApp : public QApplication
 {
 public:
@@ -245,6 +245,17 @@ public:
         return r;
     }
 
+    // The probe's own timer wakes the thread 200 times a second: it is stopped while the idle
+    // CPU share is measured.
+    void probe(bool on)
+    {
+        if (on)
+            m_tick.start(5);
+        else
+            m_tick.stop();
+        resetLongest();
+    }
+
     void resetLongest()
     {
         longestNs = longestGapNs = 0;
@@ -253,6 +264,9 @@ public:
         m_gapEvents.clear();
         m_gap.restart();
     }
+
+    // The gap still open included, as the longest stall.
+    qint64 longestGap() const { return std::max(longestGapNs, m_gap.nsecsElapsed()); }
 
     qint64 longestNs = 0;
     QString longestWhat;
@@ -265,6 +279,18 @@ private:
     QStringList m_gapEvents;
     int m_depth = 0;
 };
+
+// How often the calling thread went to sleep and was woken again.
+long wakeUps()
+{
+    std::ifstream f("/proc/thread-self/status");
+    std::string line;
+    while (std::getline(f, line)) {
+        if (line.compare(0, 24, "voluntary_ctxt_switches:") == 0)
+            return std::atol(line.c_str() + 24);
+    }
+    return -1;
+}
 
 double cpuSeconds(clockid_t id)
 {
@@ -309,8 +335,6 @@ void sample(const char *what, int seconds, const CellRouteForm *grid, const Devi
         const double sim0 = cpuSeconds(devices.cpuClock);
         const long long receive0 = g_controllerNs.load();
         const int redraws0 = grid->redrawCount();
-        StallWatch stall;
-        stall.start();
         app.resetLongest();
         QElapsedTimer wall;
         wall.start();
@@ -323,7 +347,7 @@ void sample(const char *what, int seconds, const CellRouteForm *grid, const Devi
                     "%5.1f %%, longest stall %4.0f ms (event %.0f ms: %s), %d redraws, %d registered, memory "
                     "%.1f MB\n",
                     what, s, s + 10, all - simulator, (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0) / w * 100.0,
-                    receive, all, stall.longest() / 1e6, app.longestNs / 1e6, qPrintable(app.longestWhat),
+                    receive, all, app.longestGap() / 1e6, app.longestNs / 1e6, qPrintable(app.longestWhat),
                     grid->redrawCount() - redraws0, int(g_deviceRegistry->devDetailListCopy().size()),
                     statusKb("VmRSS:") / 1024.0);
         std::fflush(stdout);
@@ -363,10 +387,8 @@ int main(int argc, char *argv[])
         return 1;
 
     Devices devices;
-    StallWatch stall;
     QElapsedTimer clock;
     clock.start();
-    stall.start();
     const double gui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     app.resetLongest();
     devices.start();
@@ -395,7 +417,7 @@ int main(int argc, char *argv[])
                 g_devices, inGrid, settledAt);
     std::printf("discovery: GUI thread's longest stall %.0f ms, GUI thread CPU %.1f s, %d grid redraws, %d "
                 "rebuilds, %ld requests\n",
-                stall.longest() / 1e6, cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0, grid->redrawCount(),
+                app.longestGap() / 1e6, cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0, grid->redrawCount(),
                 grid->rebuildCount(), g_requestCount.load());
     std::printf("discovery: longest single event %.0f ms: %s\n", app.longestNs / 1e6, qPrintable(app.longestWhat));
     std::printf("discovery: longest gap %.0f ms: %s\n", app.longestGapNs / 1e6,
@@ -409,8 +431,8 @@ int main(int argc, char *argv[])
         const long long receive1 = g_controllerNs.load();
         const int redraws1 = grid->redrawCount();
         const long requests1 = g_requestCount.load();
-        stall.start();
-        app.resetLongest();
+        const long wakes1 = wakeUps();
+        app.probe(false);
         clock.restart();
         runEvents(int(window * 1000));
         const double wall = clock.elapsed() / 1000.0;
@@ -423,9 +445,9 @@ int main(int argc, char *argv[])
                     "handlers %.1f %%, other threads %.1f %%); simulated devices %.1f %%; whole process %.1f "
                     "%%\n",
                     wall, all - simulator, gui, receive, all - simulator - gui - receive, simulator, all);
-        std::printf("after discovery: longest stall %.0f ms, longest single event %.0f ms (%s), %d grid redraws, "
-                    "%ld requests\n",
-                    stall.longest() / 1e6, app.longestNs / 1e6, qPrintable(app.longestWhat),
+        std::printf("after discovery: GUI thread woken %.0f times a second, longest single event %.0f ms (%s), "
+                    "%d grid redraws, %ld requests\n",
+                    (wakeUps() - wakes1) / wall, app.longestNs / 1e6, qPrintable(app.longestWhat),
                     grid->redrawCount() - redraws1, g_requestCount.load() - requests1);
     } else {
         std::printf("flood of %d new device ids per second for %d s:\n", kFloodPerSecond, kFloodSeconds);
