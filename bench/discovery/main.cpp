@@ -222,6 +222,7 @@ public:
         }
         // The receiver may be gone once its event is handled.
         const char *className = receiver->metaObject()->className();
+        const QString name = receiver->objectName();
         const QObject *parent = receiver->parent();
         const char *parentName = parent ? parent->metaObject()->className() : "";
         QElapsedTimer t;
@@ -232,8 +233,10 @@ public:
         --m_depth;
         const qint64 ns = t.nsecsElapsed();
         if (ns > 1000000 || ns > longestNs) {
-            const QString what = QStringLiteral("%1 (in %2), event %3")
-                                     .arg(QString::fromLatin1(className), QString::fromLatin1(parentName))
+            const QString what = QStringLiteral("%1%2 (in %3), event %4")
+                                     .arg(QString::fromLatin1(className),
+                                          name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name),
+                                          QString::fromLatin1(parentName))
                                      .arg(type);
             if (ns > longestNs) {
                 longestNs = ns;

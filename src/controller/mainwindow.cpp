@@ -1128,7 +1128,9 @@ void MainWindow::slot_refreshUi()
 {
     if (g_workMode == 3)
         return;
-    routeForm->rebuildIfChanged();
+    // On the grid's own timer: with hundreds of devices the rebuild and the pages' refresh would
+    // otherwise hold the thread as one long event.
+    routeForm->requestRebuild();
     netTitleForm->resetSort();
     netStateForm->refreshData();
     clockForm->refreshData();

@@ -18,6 +18,9 @@ CoreEventPump::CoreEventPump(QObject *parent)
     , m_nextSlice(new QTimer(this))
     , m_gather(new QTimer(this))
 {
+    m_frame->setObjectName(QStringLiteral("routeFrame"));
+    m_nextSlice->setObjectName(QStringLiteral("nextSlice"));
+    m_gather->setObjectName(QStringLiteral("gather"));
     m_gather->setSingleShot(true);
     m_gather->setInterval(kGatherMs);
     connect(m_gather, &QTimer::timeout, this, [this] {
