@@ -40,10 +40,10 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -346,13 +346,14 @@ void sample(const char *what, int seconds, const CellRouteForm *grid, const Devi
         const double receive = (g_controllerNs.load() - receive0) / 1e9 / w * 100.0;
         const double simulator = (cpuSeconds(devices.cpuClock) - sim0) / w * 100.0 - receive;
         const double all = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - all0) / w * 100.0;
-        std::printf("  %s %3d-%3d s: controller %5.1f %% (GUI thread %5.1f %%, receive-side %5.1f %%), process "
-                    "%5.1f %%, longest stall %4.0f ms (event %.0f ms: %s), %d redraws, %d registered, memory "
-                    "%.1f MB\n",
-                    what, s, s + 10, all - simulator, (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0) / w * 100.0,
-                    receive, all, app.longestGap() / 1e6, app.longestNs / 1e6, qPrintable(app.longestWhat),
-                    grid->redrawCount() - redraws0, int(g_deviceRegistry->devDetailListCopy().size()),
-                    statusKb("VmRSS:") / 1024.0);
+        std::printf(
+            "  %s %3d-%3d s: controller %5.1f %% (GUI thread %5.1f %%, receive-side %5.1f %%), process "
+            "%5.1f %%, longest stall %4.0f ms (event %.0f ms: %s), %d redraws, %d registered, memory "
+            "%.1f MB\n",
+            what, s, s + 10, all - simulator, (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0) / w * 100.0,
+            receive, all, app.longestGap() / 1e6, app.longestNs / 1e6, qPrintable(app.longestWhat),
+            grid->redrawCount() - redraws0, int(g_deviceRegistry->devDetailListCopy().size()),
+            statusKb("VmRSS:") / 1024.0);
         std::fflush(stdout);
     }
 }
@@ -422,7 +423,8 @@ int main(int argc, char *argv[])
                 "rebuilds, %ld requests\n",
                 app.longestGap() / 1e6, cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0, grid->redrawCount(),
                 grid->rebuildCount(), g_requestCount.load());
-    std::printf("discovery: longest single event %.0f ms: %s\n", app.longestNs / 1e6, qPrintable(app.longestWhat));
+    std::printf("discovery: longest single event %.0f ms: %s\n", app.longestNs / 1e6,
+                qPrintable(app.longestWhat));
     std::printf("discovery: longest gap %.0f ms: %s\n", app.longestGapNs / 1e6,
                 qPrintable(app.longestGapEvents.join(QStringLiteral("; "))));
     std::fflush(stdout);
@@ -448,10 +450,11 @@ int main(int argc, char *argv[])
                     "handlers %.1f %%, other threads %.1f %%); simulated devices %.1f %%; whole process %.1f "
                     "%%\n",
                     wall, all - simulator, gui, receive, all - simulator - gui - receive, simulator, all);
-        std::printf("after discovery: GUI thread woken %.0f times a second, longest single event %.0f ms (%s), "
-                    "%d grid redraws, %ld requests\n",
-                    (wakeUps() - wakes1) / wall, app.longestNs / 1e6, qPrintable(app.longestWhat),
-                    grid->redrawCount() - redraws1, g_requestCount.load() - requests1);
+        std::printf(
+            "after discovery: GUI thread woken %.0f times a second, longest single event %.0f ms (%s), "
+            "%d grid redraws, %ld requests\n",
+            (wakeUps() - wakes1) / wall, app.longestNs / 1e6, qPrintable(app.longestWhat),
+            grid->redrawCount() - redraws1, g_requestCount.load() - requests1);
     } else {
         std::printf("flood of %d new device ids per second for %d s:\n", kFloodPerSecond, kFloodSeconds);
         std::fflush(stdout);

@@ -274,7 +274,8 @@ void MyThread::handleUdpMcast(const char *data, int length, uint32_t senderIp, u
     if (flat.parse(text.constData(), text.size())) {
         const char *event = nullptr;
         int eventLength = 0;
-        const bool hasEvent = flat.value("event", &event, &eventLength) == FlatJson::String && eventLength > 0;
+        const bool hasEvent =
+            flat.value("event", &event, &eventLength) == FlatJson::String && eventLength > 0;
         if (!hasEvent && flat.string("ops") != "devReqGuiBlink")
             return;
     }
