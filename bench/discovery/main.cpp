@@ -6,7 +6,10 @@
 // the 20 ms tick; nothing touches a socket.
 //
 // Prints the time until every device is in the grid, the GUI thread's longest stall during
-// discovery, the whole process's CPU share over the idle window after it and the peak memory.
+// discovery (and the single longest event behind it), the CPU share over the idle window after it
+// and the peak memory. The CPU share is given for the controller (the whole process but the
+// simulated devices' own work: the device thread's time outside the controller's handlers it
+// runs), split into the GUI thread and the receive-side handlers, and for the whole process.
 // With "flood" it then announces new device ids at 300 per second for 60 s (nine in ten on the
 // address of a registered device, which the window refuses; one in ten on a new address), each
 // mixed with a repeated route-table reply of a registered device, and prints memory and the GUI
@@ -24,10 +27,10 @@
 #include "routing/cellrouteform.h"
 
 #include "../common/simdevices.h"
-#include "../common/stallwatch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -35,6 +38,9 @@
 #include <QTimer>
 #include <QVector>
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +67,26 @@ struct Request
     QByteArray text;
 };
 
+// CPU time the device thread spends in the controller's own receive-side code (the library and
+// the receive thread's handlers it calls in place of the receive thread), apart from building
+// the simulated answers.
+std::atomic<long long> g_controllerNs{0};
+
+long long threadNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+// Runs f, counted as the controller's work.
+template<typename F> void asController(F f)
+{
+    const long long t0 = threadNs();
+    f();
+    g_controllerNs += threadNs() - t0;
+}
+
 QMutex g_requestLock;
 QVector<Request> g_requests;
 std::atomic<long> g_requestCount{0};
@@ -69,12 +95,16 @@ class Devices : public QThread
 {
 public:
     std::atomic<bool> stop{false};
+    std::atomic<bool> started{false};
+    clockid_t cpuClock = CLOCK_THREAD_CPUTIME_ID;
     std::atomic<bool> flood{false};
     std::atomic<long> floodAnnounced{0};
 
 protected:
     void run() override
     {
+        pthread_getcpuclockid(pthread_self(), &cpuClock);
+        started = true;
         std::mt19937 rng(55);
         std::uniform_int_distribution<int> delay(5, 60);
         std::uniform_int_distribution<int> percent(0, 99);
@@ -98,8 +128,10 @@ protected:
                 nextDevice = (nextDevice + 1) % g_devices;
                 ++announced;
                 const QByteArray &a = announcements.at(i);
-                userCallLib_handleUdp_mcast(a.constData(), a.size(), deviceIp(i), 9996);
-                MyThread::handleUdpMcast(a.constData(), a.size(), deviceIp(i), 9996);
+                asController([&] {
+                    userCallLib_handleUdp_mcast(a.constData(), a.size(), deviceIp(i), 9996);
+                    MyThread::handleUdpMcast(a.constData(), a.size(), deviceIp(i), 9996);
+                });
             }
             if (flood && floodStart < 0)
                 floodStart = now;
@@ -113,8 +145,10 @@ protected:
                         n % 10 == 0 ? deviceIp(g_devices + int(n / 10) % 4096) : deviceIp(anyDevice(rng));
                     const QByteArray a = announcement(QStringLiteral("FLOOD-%1").arg(n),
                                                       QStringLiteral("Flood %1").arg(n), ip, int(n));
-                    userCallLib_handleUdp_mcast(a.constData(), a.size(), ip, 9996);
-                    MyThread::handleUdpMcast(a.constData(), a.size(), ip, 9996);
+                    asController([&] {
+                        userCallLib_handleUdp_mcast(a.constData(), a.size(), ip, 9996);
+                        MyThread::handleUdpMcast(a.constData(), a.size(), ip, 9996);
+                    });
                     const uint32_t from = deviceIp(anyDevice(rng));
                     inFlight.emplace(now + delay(rng), Request{from, repeatedPage});
                 }
@@ -137,20 +171,129 @@ protected:
             while (!inFlight.empty() && inFlight.begin()->first <= clock.elapsed()) {
                 const Request r = inFlight.begin()->second;
                 inFlight.erase(inFlight.begin());
-                userCallLib_handleUdp_gui(r.text.constData(), r.text.size(), r.ip);
-                MyThread::handleUdpUnicast(r.text.constData(), r.text.size(), r.ip, 9998);
+                asController([&] {
+                    userCallLib_handleUdp_gui(r.text.constData(), r.text.size(), r.ip);
+                    MyThread::handleUdpUnicast(r.text.constData(), r.text.size(), r.ip, 9998);
+                });
                 delivered = true;
             }
             if (clock.elapsed() >= nextTick) {
                 nextTick += kTickMs;
-                MyThread::onTick();
-                userCallLib_tick(kTickMs);
+                asController([] {
+                    MyThread::onTick();
+                    userCallLib_tick(kTickMs);
+                });
             }
             if (!delivered && requests.isEmpty())
                 QThread::msleep(1);
         }
     }
 };
+
+// The GUI thread's longest stall: the longest gap between two turns of a 5 ms timer, and what
+// filled it (the events of more than 1 ms in it); and the longest single event and what it went to.
+class ProbedApp : public QApplication
+{
+public:
+    ProbedApp(int &argc, char **argv)
+        : QApplication(argc, argv)
+    {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.start(5);
+        m_gap.start();
+    }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (QThread::currentThread() != thread() || m_depth > 0) {
+            ++m_depth;
+            const bool r = QApplication::notify(receiver, event);
+            --m_depth;
+            return r;
+        }
+        if (receiver == &m_tick && event->type() == QEvent::Timer) {
+            const qint64 gap = m_gap.nsecsElapsed();
+            if (gap > longestGapNs) {
+                longestGapNs = gap;
+                longestGapEvents = m_gapEvents;
+            }
+            m_gapEvents.clear();
+            m_gap.restart();
+        }
+        // The receiver may be gone once its event is handled.
+        const char *className = receiver->metaObject()->className();
+        const QString name = receiver->objectName();
+        const QObject *parent = receiver->parent();
+        const char *parentName = parent ? parent->metaObject()->className() : "";
+        QElapsedTimer t;
+        t.start();
+        const int type = event->type();
+        ++m_depth;
+        const bool r = QApplication::notify(receiver, event);
+        --m_depth;
+        const qint64 ns = t.nsecsElapsed();
+        if (ns > 1000000 || ns > longestNs) {
+            const QString what = QStringLiteral("%1%2 (in %3), event %4")
+                                     .arg(QString::fromLatin1(className),
+                                          name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name),
+                                          QString::fromLatin1(parentName))
+                                     .arg(type);
+            if (ns > longestNs) {
+                longestNs = ns;
+                longestWhat = what;
+            }
+            if (ns > 1000000)
+                m_gapEvents << QStringLiteral("%1 ms %2").arg(ns / 1e6, 0, 'f', 0).arg(what);
+        }
+        return r;
+    }
+
+    // The probe's own timer wakes the thread 200 times a second: it is stopped while the idle
+    // CPU share is measured.
+    void probe(bool on)
+    {
+        if (on)
+            m_tick.start(5);
+        else
+            m_tick.stop();
+        resetLongest();
+    }
+
+    void resetLongest()
+    {
+        longestNs = longestGapNs = 0;
+        longestWhat.clear();
+        longestGapEvents.clear();
+        m_gapEvents.clear();
+        m_gap.restart();
+    }
+
+    // The gap still open included, as the longest stall.
+    qint64 longestGap() const { return std::max(longestGapNs, m_gap.nsecsElapsed()); }
+
+    qint64 longestNs = 0;
+    QString longestWhat;
+    qint64 longestGapNs = 0;
+    QStringList longestGapEvents;
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_gap;
+    QStringList m_gapEvents;
+    int m_depth = 0;
+};
+
+// How often the calling thread went to sleep and was woken again.
+long wakeUps()
+{
+    std::ifstream f("/proc/thread-self/status");
+    std::string line;
+    while (std::getline(f, line)) {
+        if (line.compare(0, 24, "voluntary_ctxt_switches:") == 0)
+            return std::atol(line.c_str() + 24);
+    }
+    return -1;
+}
 
 double cpuSeconds(clockid_t id)
 {
@@ -187,23 +330,28 @@ int completeDevices()
 }
 
 // GUI thread and process CPU shares and memory over slices of a window.
-void sample(const char *what, int seconds, const CellRouteForm *grid)
+void sample(const char *what, int seconds, const CellRouteForm *grid, const Devices &devices, ProbedApp &app)
 {
     for (int s = 0; s < seconds; s += 10) {
         const double gui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const double all0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double sim0 = cpuSeconds(devices.cpuClock);
+        const long long receive0 = g_controllerNs.load();
         const int redraws0 = grid->redrawCount();
-        StallWatch stall;
-        stall.start();
+        app.resetLongest();
         QElapsedTimer wall;
         wall.start();
         runEvents(10000);
         const double w = wall.elapsed() / 1000.0;
+        const double receive = (g_controllerNs.load() - receive0) / 1e9 / w * 100.0;
+        const double simulator = (cpuSeconds(devices.cpuClock) - sim0) / w * 100.0 - receive;
+        const double all = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - all0) / w * 100.0;
         std::printf(
-            "  %s %3d-%3d s: GUI thread %5.1f %%, process %5.1f %%, longest stall %4.0f ms, %d redraws, "
-            "%d registered, memory %.1f MB\n",
-            what, s, s + 10, (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0) / w * 100.0,
-            (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - all0) / w * 100.0, stall.longest() / 1e6,
+            "  %s %3d-%3d s: controller %5.1f %% (GUI thread %5.1f %%, receive-side %5.1f %%), process "
+            "%5.1f %%, longest stall %4.0f ms (event %.0f ms: %s), %d redraws, %d registered, memory "
+            "%.1f MB\n",
+            what, s, s + 10, all - simulator, (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0) / w * 100.0,
+            receive, all, app.longestGap() / 1e6, app.longestNs / 1e6, qPrintable(app.longestWhat),
             grid->redrawCount() - redraws0, int(g_deviceRegistry->devDetailListCopy().size()),
             statusKb("VmRSS:") / 1024.0);
         std::fflush(stdout);
@@ -222,7 +370,7 @@ int main(int argc, char *argv[])
     const double window = !flood && argc > 2 ? std::atof(argv[2]) : 20.0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    ProbedApp app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
 
     auto *mainWindow = new MainWindow;
@@ -243,12 +391,13 @@ int main(int argc, char *argv[])
         return 1;
 
     Devices devices;
-    StallWatch stall;
     QElapsedTimer clock;
     clock.start();
-    stall.start();
     const double gui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    app.resetLongest();
     devices.start();
+    while (!devices.started)
+        QThread::yieldCurrentThread();
 
     // Discovery: every device in the grid, its start-up queries sent and its tables polled, then
     // 3 s with nothing left to do.
@@ -272,30 +421,46 @@ int main(int argc, char *argv[])
                 g_devices, inGrid, settledAt);
     std::printf("discovery: GUI thread's longest stall %.0f ms, GUI thread CPU %.1f s, %d grid redraws, %d "
                 "rebuilds, %ld requests\n",
-                stall.longest() / 1e6, cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0, grid->redrawCount(),
+                app.longestGap() / 1e6, cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0, grid->redrawCount(),
                 grid->rebuildCount(), g_requestCount.load());
+    std::printf("discovery: longest single event %.0f ms: %s\n", app.longestNs / 1e6,
+                qPrintable(app.longestWhat));
+    std::printf("discovery: longest gap %.0f ms: %s\n", app.longestGapNs / 1e6,
+                qPrintable(app.longestGapEvents.join(QStringLiteral("; "))));
     std::fflush(stdout);
 
     if (!flood) {
         const double gui1 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const double all1 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double sim1 = cpuSeconds(devices.cpuClock);
+        const long long receive1 = g_controllerNs.load();
         const int redraws1 = grid->redrawCount();
         const long requests1 = g_requestCount.load();
-        stall.start();
+        const long wakes1 = wakeUps();
+        app.probe(false);
         clock.restart();
         runEvents(int(window * 1000));
         const double wall = clock.elapsed() / 1000.0;
-        std::printf("after discovery, %.1f s: whole process %.1f %% of a core (GUI thread %.1f %%), longest "
-                    "stall %.0f ms, %d grid redraws, %ld requests\n",
-                    wall, (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - all1) / wall * 100.0,
-                    (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui1) / wall * 100.0, stall.longest() / 1e6,
-                    grid->redrawCount() - redraws1, g_requestCount.load() - requests1);
+        const double all = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - all1) / wall * 100.0;
+        const double gui = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui1) / wall * 100.0;
+        const double receive = (g_controllerNs.load() - receive1) / 1e9 / wall * 100.0;
+        // The device thread's own work: its CPU time but for the controller's handlers it ran.
+        const double simulator = (cpuSeconds(devices.cpuClock) - sim1) / wall * 100.0 - receive;
+        std::printf("after discovery, %.1f s: CONTROLLER %.1f %% of a core (GUI thread %.1f %%, receive-side "
+                    "handlers %.1f %%, other threads %.1f %%); simulated devices %.1f %%; whole process %.1f "
+                    "%%\n",
+                    wall, all - simulator, gui, receive, all - simulator - gui - receive, simulator, all);
+        std::printf(
+            "after discovery: GUI thread woken %.0f times a second, longest single event %.0f ms (%s), "
+            "%d grid redraws, %ld requests\n",
+            (wakeUps() - wakes1) / wall, app.longestNs / 1e6, qPrintable(app.longestWhat),
+            grid->redrawCount() - redraws1, g_requestCount.load() - requests1);
     } else {
         std::printf("flood of %d new device ids per second for %d s:\n", kFloodPerSecond, kFloodSeconds);
         std::fflush(stdout);
         devices.flood = true;
-        sample("during", kFloodSeconds, grid);
-        sample("after ", 20, grid);
+        sample("during", kFloodSeconds, grid, devices, app);
+        sample("after ", 20, grid, devices, app);
         std::printf("flood: %ld announcements\n", devices.floodAnnounced.load());
     }
     std::printf("memory: peak (VmHWM) %.1f MB, now (VmRSS) %.1f MB\n", statusKb("VmHWM:") / 1024.0,

@@ -1122,7 +1122,9 @@ void MainWindow::slot_refreshUi()
 {
     if (g_workMode == 3)
         return;
-    routeForm->rebuildIfChanged();
+    // On the grid's own timer: with hundreds of devices the rebuild and the pages' refresh would
+    // otherwise hold the thread as one long event.
+    routeForm->requestRebuild();
     netTitleForm->resetSort();
     netStateForm->refreshData();
     clockForm->refreshData();
@@ -1212,5 +1214,13 @@ void MainWindow::slot_gobalTips(int errorType, QString msg, bool isShow)
 
 void MainWindow::refreshUnitAddresses()
 {
-    DeviceEventHandler::refreshUnitAddresses();
+    // The pass walks every device: a burst of hundreds of new devices pays for it once.
+    if (!unitAddressTimer) {
+        unitAddressTimer = new QTimer(this);
+        unitAddressTimer->setSingleShot(true);
+        unitAddressTimer->setInterval(0);
+        connect(unitAddressTimer, &QTimer::timeout, this, [] { DeviceEventHandler::refreshUnitAddresses(); });
+    }
+    if (!unitAddressTimer->isActive())
+        unitAddressTimer->start();
 }

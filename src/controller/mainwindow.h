@@ -200,6 +200,7 @@ private:
     int availWidth = 0;
     QLabel *tipsLabel = nullptr;
     QTimer *netCheckTimer = nullptr;
+    QTimer *unitAddressTimer = nullptr; // one pass over the companions per batch of added devices
     MySnackbar *snackbar = nullptr;
     QPushButton *helpBtn = nullptr;
     TestSignalDialog *testDialog = nullptr;

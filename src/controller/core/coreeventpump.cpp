@@ -15,7 +15,23 @@ CoreEventPump::CoreEventPump(QObject *parent)
     : QObject(parent)
     , m_handoff([this] { QMetaObject::invokeMethod(this, &CoreEventPump::drain, Qt::QueuedConnection); })
     , m_frame(new QTimer(this))
+    , m_nextSlice(new QTimer(this))
+    , m_gather(new QTimer(this))
 {
+    m_frame->setObjectName(QStringLiteral("routeFrame"));
+    m_nextSlice->setObjectName(QStringLiteral("nextSlice"));
+    m_gather->setObjectName(QStringLiteral("gather"));
+    m_gather->setSingleShot(true);
+    m_gather->setInterval(kGatherMs);
+    connect(m_gather, &QTimer::timeout, this, [this] {
+        if (m_handoff.release() > 0)
+            drain();
+    });
+    // The next slice of a long batch waits behind the timers that are due: a posted event would
+    // be taken before them again and again, and they would starve until the batch ends.
+    m_nextSlice->setSingleShot(true);
+    m_nextSlice->setInterval(0);
+    connect(m_nextSlice, &QTimer::timeout, this, &CoreEventPump::drain);
     m_frame->setSingleShot(true);
     m_frame->setInterval(kFrameMs);
     connect(m_frame, &QTimer::timeout, this, &CoreEventPump::refreshRoutes);
@@ -68,6 +84,9 @@ void CoreEventPump::drain()
 {
     for (const GuiHandoff::Event &e : m_handoff.take())
         m_queue.enqueue(e);
+    m_handoff.hold();
+    if (!m_gather->isActive())
+        m_gather->start();
     // A slot that runs a nested event loop (a modal box) drains on from the same queue. A long
     // batch (hundreds of new devices) goes in slices, so that timers and input get their turn.
     QElapsedTimer slice;
@@ -75,7 +94,7 @@ void CoreEventPump::drain()
     while (!m_queue.isEmpty()) {
         deliver(m_queue.dequeue());
         if (!m_queue.isEmpty() && slice.elapsed() >= kSliceMs) {
-            QMetaObject::invokeMethod(this, &CoreEventPump::drain, Qt::QueuedConnection);
+            m_nextSlice->start();
             break;
         }
     }

@@ -28,6 +28,9 @@ public:
     static constexpr int kFrameMs = 20;
     // The longest run of deliveries before the event loop gets its turn again.
     static constexpr int kSliceMs = 10;
+    // After a take, what comes within this time is taken together, with one wake-up of the
+    // thread instead of one per reply.
+    static constexpr int kGatherMs = 10;
     // Events not yet delivered, and whether a route refresh waits for its frame.
     int pending() const;
     bool routeRefreshPending() const;
@@ -55,6 +58,8 @@ private:
     GuiHandoff m_handoff;
     QQueue<GuiHandoff::Event> m_queue; // taken, not yet delivered (a nested event loop goes on with it)
     QTimer *m_frame = nullptr;
+    QTimer *m_nextSlice = nullptr;
+    QTimer *m_gather = nullptr;
     bool m_routePending = false;
     bool m_redrawGrid = false;
 };

@@ -8,10 +8,10 @@ GuiHandoff::GuiHandoff(std::function<void()> wake)
 
 void GuiHandoff::post(Kind kind, const QString &key)
 {
-    bool wasEmpty;
+    bool wake;
     {
         QMutexLocker locker(&m_mutex);
-        wasEmpty = m_order.isEmpty();
+        wake = m_order.isEmpty() && !m_held;
         const QPair<int, QString> k(int(kind), key);
         auto it = m_order.find(k);
         if (it == m_order.end())
@@ -19,7 +19,7 @@ void GuiHandoff::post(Kind kind, const QString &key)
         else if (kind != Kind::Message)
             it.value() = m_next++;
     }
-    if (wasEmpty && m_wake)
+    if (wake && m_wake)
         m_wake();
 }
 
@@ -42,6 +42,19 @@ QVector<GuiHandoff::Event> GuiHandoff::take()
     for (const auto &e : qAsConst(ordered))
         events.append(e.second);
     return events;
+}
+
+void GuiHandoff::hold()
+{
+    QMutexLocker locker(&m_mutex);
+    m_held = true;
+}
+
+int GuiHandoff::release()
+{
+    QMutexLocker locker(&m_mutex);
+    m_held = false;
+    return m_order.size();
 }
 
 int GuiHandoff::pending() const

@@ -11,7 +11,7 @@
 // What the receive thread hands to the GUI thread, coalesced while the GUI thread has not taken
 // it yet: at most one pending entry per kind and key, so the queue cannot grow with the rate of
 // datagrams, only with the number of devices, streams and distinct replies. The first event
-// after a take() calls the wake function once, on the posting thread.
+// after a take() calls the wake function once, on the posting thread, unless the taker holds it.
 class GuiHandoff
 {
 public:
@@ -46,10 +46,15 @@ public:
     // GUI thread: everything pending, in order.
     QVector<Event> take();
     int pending() const;
+    // While held, posts do not call the wake function: the taker comes back by itself. release()
+    // gives the number of events pending then, so that none is left without a wake.
+    void hold();
+    int release();
 
 private:
     mutable QMutex m_mutex;
     QHash<QPair<int, QString>, quint64> m_order;
     quint64 m_next = 0;
+    bool m_held = false;
     std::function<void()> m_wake;
 };

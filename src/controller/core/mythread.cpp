@@ -6,6 +6,7 @@
 #include "core/logtext.h"
 #include "core/replydispatcher.h"
 #include "pvo_lib/DevManager.h"
+#include "pvo_lib/flatjson.h"
 #include "pvo_lib/libhooks.h"
 
 #include <QDebug>
@@ -266,8 +267,19 @@ void MyThread::onTick()
 void MyThread::handleUdpMcast(const char *data, int length, uint32_t senderIp, uint16_t senderPort)
 {
     Q_UNUSED(senderPort)
-    QJsonObject o =
-        jsonObjectOrReport(datagramText(data, length), __FILE__, "MyThread::handleUdpMcast", __LINE__);
+    const QByteArray text = datagramText(data, length);
+    // Announcements come at hundreds a second and concern the library only: a plain flat object
+    // with neither a clock event nor a blink request is left without building a document.
+    FlatJson flat;
+    if (flat.parse(text.constData(), text.size())) {
+        const char *event = nullptr;
+        int eventLength = 0;
+        const bool hasEvent =
+            flat.value("event", &event, &eventLength) == FlatJson::String && eventLength > 0;
+        if (!hasEvent && flat.string("ops") != "devReqGuiBlink")
+            return;
+    }
+    QJsonObject o = jsonObjectOrReport(text, __FILE__, "MyThread::handleUdpMcast", __LINE__);
     const QString ops = o.value(QLatin1String("ops")).toString();
     const QString event = o.value(QLatin1String("event")).toString();
     if (!event.isEmpty()) {

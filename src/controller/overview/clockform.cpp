@@ -118,6 +118,7 @@ void ClockForm::buildRowsInView()
 void ClockForm::refreshData()
 {
     devIdList.clear();
+    rowsOfDevId.clear();
     const QList<s_dev_detail> devices = g_deviceRegistry->devDetailListCopy();
     const int n = devices.size();
     const int rowsBefore = m_list->count();
@@ -125,6 +126,7 @@ void ClockForm::refreshData()
     for (int i = 0; i < n; ++i) {
         const s_dev_detail &r = devices.at(i);
         devIdList.append(r.devId);
+        rowsOfDevId[r.devId].append(i);
         const s_lib_dev *lib = userCallLib_getDevById(r.devId.toUtf8().constData());
         // A device the library dropped keeps what its row showed.
         if (!lib)
@@ -175,6 +177,7 @@ void ClockForm::applyTip(int i)
 void ClockForm::refreshOfflineData()
 {
     devIdList.clear();
+    rowsOfDevId.clear();
     OfflineData *project = OfflineData::instance();
     const QList<Device_t *> devices = *project->deviceList();
     const QList<OfflineMcast *> streams = *project->mcastList();
@@ -184,6 +187,7 @@ void ClockForm::refreshOfflineData()
     for (int i = 0; i < n; ++i) {
         const Device_t *d = devices.at(i);
         devIdList.append(d->devId);
+        rowsOfDevId[d->devId].append(i);
         m_list->item(i)->setHidden(false);
         ClockRowRecord &rec = m_records[i];
         rec.offline = true;
@@ -241,7 +245,7 @@ void ClockForm::recvChangeData(QString str)
 void ClockForm::handleMessage(QString msg)
 {
     if (msg.contains(QLatin1String("superMatrixUiTag")) || msg.contains(QLatin1String("dspUiTag")) ||
-        msg.contains(QLatin1String("\"cookie\":\"0\"")))
+        msg.contains(QLatin1String("\"cookie\":\"0\"")) || !msg.contains(QLatin1String("setPtpPriority")))
         return;
     const QJsonObject o = QJsonDocument::fromJson(msg.toUtf8()).object();
     if (o.value(QLatin1String("ops")).toString() != QLatin1String("setPtpPriority"))
@@ -261,8 +265,8 @@ void ClockForm::showDeviceTips(const QString &devId, int type, bool isShow, cons
 {
     m_tips.set({devId, type, isShow, msg});
     const int rows = qMin(m_list->count(), devIdList.size());
-    for (int i = 0; i < rows; ++i) {
-        if (devIdList.at(i) != devId)
+    for (int i : rowsOfDevId.value(devId)) {
+        if (i >= rows)
             continue;
         applyTip(i);
         showRecord(i);

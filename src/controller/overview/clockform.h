@@ -3,6 +3,7 @@
 #include "clockitemform.h"
 #include "overview/core/netwarnings.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
@@ -66,6 +67,7 @@ private:
     QListWidget *m_list;
     QVector<ClockRowRecord> m_records; // one per list row
     QStringList devIdList;
+    QHash<QString, QVector<int>> rowsOfDevId; // devIdList by id: a warning finds its rows at once
     RowTipBook m_tips;
     QString selectedDevId;
     DialogChangePriority *m_priorityDialog;

@@ -27,6 +27,7 @@ std::atomic<uint32_t> g_libDevIpBySlot[LIB_MAX_DEV];
 uint64_t g_libDevIdHash[LIB_MAX_DEV];
 uint32_t g_libMcastDstBySlot[LIB_MAX_MCAST];
 uint16_t g_libDevExcessLogged[LIB_MAX_DEV];
+std::atomic<uint8_t> g_libDevPollDue[LIB_MAX_DEV];
 QMutex g_libMutex;
 
 namespace {
@@ -249,6 +250,7 @@ void resetDevRecord(s_lib_dev *d)
         end.store(0, std::memory_order_release);
     const int slot = int(d - g_libDevTable);
     g_libDevExcessLogged[slot] = 0;
+    g_libDevPollDue[slot].store(1, std::memory_order_relaxed);
     g_libDevIpBySlot[slot].store(0, std::memory_order_relaxed);
 }
 
@@ -272,6 +274,7 @@ void addOrUpdateDev(const DevHeader &h)
         const bool wasSet = clockIdSet(d->myClkId);
         ensureAnnouncedEntries(d, h);
         writeHeader(d, h);
+        g_libDevPollDue[slot].store(1, std::memory_order_relaxed); // the counts may have grown
         d->ttl.store(LIB_TTL_MS);
         if (clockIdSet(d->myClkId) != wasSet)
             libNotifyDev(d, "updateDev");
@@ -343,7 +346,15 @@ int eventInt(const FlatJson &j, const char *key)
 
 void ageSlots(LibSlotList &list, bool *inUse, int elapsedMs, bool devices)
 {
+    // The records lie far apart: asking for the next ones early overlaps their cache misses.
+    constexpr int kAhead = 8;
     for (int i = 0; i < list.count;) {
+        if (i + kAhead < list.count) {
+            const int ahead = list.ids[i + kAhead];
+            __builtin_prefetch(devices ? static_cast<const void *>(&g_libDevTable[ahead].ttl)
+                                       : static_cast<const void *>(&g_libMcastTable[ahead].ttl),
+                               1);
+        }
         const int slot = list.ids[i];
         std::atomic<int> &ttl = devices ? g_libDevTable[slot].ttl : g_libMcastTable[slot].ttl;
         const int left = ttl.fetch_sub(elapsedMs) - elapsedMs;

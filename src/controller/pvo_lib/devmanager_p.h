@@ -35,6 +35,11 @@ extern bool g_libMcastInUse[LIB_MAX_MCAST];
 extern std::atomic<uint32_t> g_libDevIpBySlot[LIB_MAX_DEV];
 extern uint64_t g_libDevIdHash[LIB_MAX_DEV];
 extern uint32_t g_libMcastDstBySlot[LIB_MAX_MCAST];
+// Set whenever something may leave a device's tables below their targets (a new record, an
+// announcement, a reply, a re-poll); the poller clears it when it finds all complete, so that a tick
+// reads only the records that may need a request instead of all of them. Another thread that asks
+// for a table again sets it too.
+extern std::atomic<uint8_t> g_libDevPollDue[LIB_MAX_DEV];
 // Tables (bit per LibTable) for which dropped reply data has already been logged, per device.
 extern uint16_t g_libDevExcessLogged[LIB_MAX_DEV];
 

@@ -153,6 +153,7 @@ void handleReply(s_lib_dev *d, int table, const QJsonObject &o)
     }
 
     d->*kFetched[table] = idNext;
+    g_libDevPollDue[d - g_libDevTable].store(1, std::memory_order_relaxed);
     if (isRouteComplete(d))
         libNotifyDev(d, activeList ? "updateActive" : "updateRoute");
 }
@@ -165,6 +166,7 @@ void libRepoll(s_lib_dev *d, int from, int to)
         d->*kFetched[t] = 0;
         d->pollStale[t] = sentRecently(d, t) ? d->pollInFlight[t] : 0;
     }
+    g_libDevPollDue[d - g_libDevTable].store(1, std::memory_order_relaxed);
 }
 
 bool isRouteComplete(const s_lib_dev *d)
@@ -189,6 +191,9 @@ void devPollAll()
     }
     char request[64];
     for (int i = 0; i < count; ++i) {
+        // Taken before the record is read, so that a request for the next tick is never lost.
+        if (!g_libDevPollDue[ids[i]].exchange(0, std::memory_order_acq_rel))
+            continue;
         s_lib_dev &d = g_libDevTable[ids[i]];
         const int ask = d.mcastTxAsk.load(std::memory_order_acquire);
         if (ask != d.mcastTxServing) {
@@ -197,9 +202,11 @@ void devPollAll()
         }
         if (d.fetchedMcastTx == d.mcastNumTx && d.mcastTxRead.load(std::memory_order_relaxed) != ask)
             d.mcastTxRead.store(d.mcastTxServing, std::memory_order_release);
+        bool due = false;
         for (int t = 0; t < LibTableCount; ++t) {
             if (d.*kFetched[t] >= d.*kTarget[t])
                 continue;
+            due = true;
             const int n = std::snprintf(request, sizeof(request), "{\"idStart\":\"%d\",\"ops\":\"%s\"}",
                                         d.*kFetched[t], kRequestNames[t]);
             if (!sentRecently(&d, t))
@@ -208,6 +215,8 @@ void devPollAll()
             d.pollSentMs[t] = g_libElapsedMs;
             sendUdp(request, n, d.ip, uint16_t(d.port));
         }
+        if (due)
+            g_libDevPollDue[ids[i]].store(1, std::memory_order_relaxed);
     }
 }
 
@@ -216,7 +225,10 @@ int userCallLib_rereadMcastTx(const char *devId)
     s_lib_dev *d = userCallLib_getDevById(devId);
     if (!d)
         return -1;
-    return d->mcastTxAsk.fetch_add(1, std::memory_order_acq_rel) + 1;
+    const int ask = d->mcastTxAsk.fetch_add(1, std::memory_order_acq_rel) + 1;
+    // The poller skips a complete device unless it is marked due.
+    g_libDevPollDue[d - g_libDevTable].store(1, std::memory_order_release);
+    return ask;
 }
 
 bool userCallLib_mcastTxReadDone(const char *devId, int ask)

@@ -188,6 +188,7 @@ void NetStateForm::refreshData()
     const int n = rows.size();
     growRows(n);
     itemDevIds.clear();
+    itemsByDevId.clear();
     recordCache.clear();
     bool probeDue = false;
     for (int i = 0; i < n; ++i) {
@@ -220,6 +221,7 @@ void NetStateForm::refreshData()
         applyTip(i, r.devId);
         showRecord(i);
         itemDevIds.insert(item, r.devId);
+        itemsByDevId[r.devId].append(item);
         recordCache.insert(r.devId, r);
 
         emitOutcome(
@@ -264,6 +266,7 @@ void NetStateForm::refreshOfflineData()
     const int n = rows.size();
     growRows(n);
     itemDevIds.clear();
+    itemsByDevId.clear();
     offlineDevices.clear();
     for (int i = 0; i < n; ++i) {
         Device_t *d = rows.at(i);
@@ -279,6 +282,7 @@ void NetStateForm::refreshOfflineData()
                           QString::number(d->delayMs) + QStringLiteral("ms"));
         showRecord(i);
         itemDevIds.insert(item, d->devId);
+        itemsByDevId[d->devId].append(item);
         offlineDevices.insert(d->devId, d);
     }
     for (int i = n; i < m_list->count(); ++i)
@@ -289,7 +293,7 @@ void NetStateForm::refreshOfflineData()
 void NetStateForm::handleMessage(QString msg)
 {
     if (msg.contains(QLatin1String("superMatrixUiTag")) || msg.contains(QLatin1String("dspUiTag")) ||
-        msg.contains(QLatin1String("\"cookie\":\"0\"")))
+        msg.contains(QLatin1String("\"cookie\":\"0\"")) || !msg.contains(QLatin1String("getDebugInfo")))
         return;
     const QJsonObject o = QJsonDocument::fromJson(msg.toUtf8()).object();
     const auto text = [&o](const char *key) {
@@ -303,10 +307,8 @@ void NetStateForm::handleMessage(QString msg)
     const QString uptime = OverviewTexts::uptimeText(text("uptime"));
 
     bool checked = false;
-    for (auto it = itemDevIds.cbegin(); it != itemDevIds.cend(); ++it) {
-        if (it.value() != devId)
-            continue;
-        const int i = m_list->row(it.key());
+    for (QListWidgetItem *item : itemsByDevId.value(devId)) {
+        const int i = m_list->row(item);
         if (i < 0 || i >= m_records.size())
             continue;
         if (!checked) {
@@ -345,10 +347,8 @@ void NetStateForm::slot_removeDevId(QString devId)
 void NetStateForm::showDeviceTips(const QString &devId, int type, bool isShow, const QString &msg)
 {
     m_tips.set({devId, type, isShow, msg});
-    for (auto it = itemDevIds.cbegin(); it != itemDevIds.cend(); ++it) {
-        if (it.value() != devId)
-            continue;
-        const int i = m_list->row(it.key());
+    for (QListWidgetItem *item : itemsByDevId.value(devId)) {
+        const int i = m_list->row(item);
         if (i < 0 || i >= m_records.size())
             continue;
         applyTip(i, devId);

@@ -4,6 +4,7 @@
 #include "netstateitemform.h"
 #include "overview/core/netwarnings.h"
 
+#include <QHash>
 #include <QMap>
 #include <QVector>
 #include <QWidget>
@@ -78,6 +79,8 @@ private:
     int sortIndex = 0;
     QVector<NetStateRowRecord> m_records; // one per list row
     QMap<QListWidgetItem *, QString> itemDevIds;
+    // The same rows by device id: every reply and warning finds its rows without walking the list.
+    QHash<QString, QVector<QListWidgetItem *>> itemsByDevId;
     QMap<QString, s_dev_detail> recordCache;
     QMap<QString, Device_t *> offlineDevices;
     NetWarnings m_warnings;

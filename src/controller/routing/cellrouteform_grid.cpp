@@ -34,21 +34,27 @@ constexpr int kRoleIncrease = 222;
 
 void setRoles(QGraphicsRectItem *rect, CellLook look)
 {
-    const auto role = [rect](int r, const char *value) {
-        const QVariant v = value ? QVariant(QString::fromLatin1(value)) : QVariant();
+    // Every visible cell on every redraw: the values are made once.
+    static const QVariant none;
+    static const QVariant route(QStringLiteral("route"));
+    static const QVariant checked(QStringLiteral("checked"));
+    static const QVariant grayValue(QStringLiteral("gray"));
+    static const QVariant decrease(QStringLiteral("decrease"));
+    static const QVariant increase(QStringLiteral("increase"));
+    const auto role = [rect](int r, const QVariant &v) {
         if (rect->data(r) != v)
             rect->setData(r, v);
     };
     const bool channels = look == CellLook::Free || look == CellLook::Routed;
     const bool gray = look == CellLook::Gray || look == CellLook::GrayRouted;
-    role(kRoleRoute, channels ? "route" : nullptr);
-    role(kRoleChecking, nullptr);
-    role(kRoleChecked, look == CellLook::Routed ? "checked" : nullptr);
-    role(kRoleGray, gray ? "gray" : nullptr);
+    role(kRoleRoute, channels ? route : none);
+    role(kRoleChecking, none);
+    role(kRoleChecked, look == CellLook::Routed ? checked : none);
+    role(kRoleGray, gray ? grayValue : none);
     role(kRoleDecrease,
-         look == CellLook::CornerDecrease || look == CellLook::CornerDecreaseRoute ? "decrease" : nullptr);
+         look == CellLook::CornerDecrease || look == CellLook::CornerDecreaseRoute ? decrease : none);
     role(kRoleIncrease,
-         look == CellLook::CornerIncrease || look == CellLook::CornerIncreaseRoute ? "increase" : nullptr);
+         look == CellLook::CornerIncrease || look == CellLook::CornerIncreaseRoute ? increase : none);
 }
 
 } // namespace

@@ -56,6 +56,8 @@ void LoadingForm::initLoading(int seconds, const QString &timeoutText, bool flag
         m_movie->setScaledSize(QSize(side, side));
         m_picLab->setMovie(m_movie);
         m_movie->start();
+        if (!isVisible())
+            m_movie->setPaused(true);
     }
 
     if (!m_timer) {
@@ -124,6 +126,21 @@ void LoadingForm::hideLoading()
     if (m_timer)
         m_timer->stop();
     hide();
+}
+
+// The animation decodes and scales a frame on every step: it runs only while the overlay shows.
+void LoadingForm::showEvent(QShowEvent *event)
+{
+    if (m_movie && m_movie->state() == QMovie::Paused)
+        m_movie->setPaused(false);
+    QWidget::showEvent(event);
+}
+
+void LoadingForm::hideEvent(QHideEvent *event)
+{
+    if (m_movie && m_movie->state() == QMovie::Running)
+        m_movie->setPaused(true);
+    QWidget::hideEvent(event);
 }
 
 void LoadingForm::placeProgressBar()

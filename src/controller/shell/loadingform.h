@@ -37,6 +37,10 @@ public:
 signals:
     void signal_showDialog(QString str, bool flag);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void tick();
 

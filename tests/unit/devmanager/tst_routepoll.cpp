@@ -312,6 +312,34 @@ private slots:
         QVERIFY2(fake.tablesMatch(userCallLib_getDevById("U"), &why), qPrintable(why));
     }
 
+    // A complete device is left alone by the poller until something moves its counts: a later
+    // announcement with more channels is asked for from where the table stood.
+    void completeDeviceIsAskedAgainWhenItsCountGrows()
+    {
+        FakeRoutes fake("G", "192.0.2.12", {8, 1, 1, 1, 1}, 4);
+        fake.announce();
+        pollToEnd(fake);
+        m_rec.clear();
+        userCallLib_tick(20);
+        QVERIFY(m_rec.sent.isEmpty());
+        fake.announce(); // the same counts again
+        userCallLib_tick(20);
+        QVERIFY(m_rec.sent.isEmpty());
+
+        fake.counts.ch = 12;
+        fake.announce();
+        userCallLib_tick(20);
+        QCOMPARE(m_rec.sentTexts(), QStringList({R"({"idStart":"8","ops":"getAllRxCh"})",
+                                                 R"({"idStart":"8","ops":"getAllRtpCh"})"}));
+        fake.answerAll(m_rec.sent);
+        pollToEnd(fake);
+        m_rec.clear();
+        userCallLib_tick(20);
+        QVERIFY(m_rec.sent.isEmpty());
+        QString why;
+        QVERIFY2(fake.tablesMatch(userCallLib_getDevById("G"), &why), qPrintable(why));
+    }
+
     // The device's "updateRoute" comes on another socket than its replies, so a reply it sent
     // before a change may be handled after the event: it must not complete the table with the
     // old data. Lost or doubled replies cost ticks, never the end result.

@@ -170,6 +170,28 @@ private slots:
                                     "delM 4026597633", "del D3", "msg r2", "msg other text"}));
     }
 
+    // What comes right after a take finds no wake-up posted for it: the pump comes back for it by
+    // itself, and once that is over the next event wakes it again.
+    void eventsRightAfterATakeAreNotLost()
+    {
+        CoreEventPump pump;
+        QStringList seen;
+        const auto raise = [](const QString &id) {
+            std::thread([id] { emit coreEvents()->signal_send_addDev(id); }).join();
+        };
+        connect(&pump, &CoreEventPump::deviceAdded, this, [&](const QString &id) {
+            seen << id;
+            if (id == QLatin1String("D1"))
+                raise(QStringLiteral("D2"));
+        });
+        raise(QStringLiteral("D1"));
+        QTRY_COMPARE(seen, (QStringList{"D1", "D2"}));
+        QTest::qWait(3 * CoreEventPump::kGatherMs);
+        raise(QStringLiteral("D3"));
+        QTRY_COMPARE(seen, (QStringList{"D1", "D2", "D3"}));
+        QCOMPARE(pump.pending(), 0);
+    }
+
     // However many devices finish polling within a frame, the routes refresh once; the grid is
     // redrawn when route tables came, not for active stream lists alone.
     void routeRefreshOncePerFrame_data()

@@ -456,6 +456,32 @@ private slots:
         QVERIFY(!w.removed(QStringLiteral("nobody")).hasGlobal);
     }
 
+    // The banner follows each device's latest state, not the gravest it ever had.
+    void deviceThatRecoversLeavesItsFormerRank()
+    {
+        NetWarnings w;
+        for (const char *id : {"A", "B", "C"})
+            w.requestSent(QLatin1String(id), QLatin1String(id), false, false);
+        w.replied(QStringLiteral("A"), QStringLiteral("A"), 82, false);
+        for (int i = 0; i < 3; ++i)
+            w.requestSent(QStringLiteral("C"), QStringLiteral("C"), false, false);
+        QCOMPARE(w.globalTip().type, 0);
+        QVERIFY(w.globalTip().msg.startsWith(QLatin1String("C ")));
+
+        // C answers warm: it ranks with A now and wins as the greater id.
+        const NetWarnings::Outcome warm = w.replied(QStringLiteral("C"), QStringLiteral("C"), 82, false);
+        QCOMPARE(warm.global.type, 0);
+        QVERIFY(warm.global.msg.startsWith(QLatin1String("C")));
+        QCOMPARE(w.tip(QStringLiteral("C")).state, 1);
+        // C cools down: A's warning is the one left.
+        const NetWarnings::Outcome cool = w.replied(QStringLiteral("C"), QStringLiteral("C"), 40, false);
+        QVERIFY(cool.global.show);
+        QVERIFY(cool.global.msg.startsWith(QLatin1String("A")));
+        // A cools down as well: no banner.
+        QVERIFY(!w.replied(QStringLiteral("A"), QStringLiteral("A"), 40, false).global.show);
+        QCOMPARE(w.globalTip().type, -1);
+    }
+
     void replyOfADeviceNotAskedChangesNoWarning()
     {
         NetWarnings w;

@@ -100,6 +100,28 @@ private slots:
         }
     }
 
+    // The animation costs a frame decode per step: an overlay that is not shown does not run it.
+    void animationRunsOnlyWhileShown()
+    {
+        QWidget host;
+        host.show();
+        LoadingForm overlay(&host);
+        overlay.initLoading(5, QString(), false);
+        overlay.hide();
+        QMovie *movie = nullptr;
+        for (QLabel *label : overlay.findChildren<QLabel *>()) {
+            if (label->movie())
+                movie = label->movie();
+        }
+        QVERIFY(movie);
+        QVERIFY(movie->isValid());
+        QCOMPARE(movie->state(), QMovie::Paused);
+        overlay.show();
+        QCOMPARE(movie->state(), QMovie::Running);
+        overlay.hide();
+        QCOMPARE(movie->state(), QMovie::Paused);
+    }
+
     void progress()
     {
         LoadingForm overlay;

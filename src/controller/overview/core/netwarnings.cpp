@@ -2,6 +2,8 @@
 
 #include "overview/core/overviewtexts.h"
 
+#include <QSet>
+
 NetWarnings::Outcome NetWarnings::requestSent(const QString &devId, const QString &announcedName,
                                               bool virtualCard, bool chinese)
 {
@@ -27,7 +29,7 @@ NetWarnings::Outcome NetWarnings::requestSent(const QString &devId, const QStrin
         announcedName +
         (chinese ? QStringLiteral(" 通信异常，请检查网络连接")
                  : QStringLiteral(" communication is abnormal, please check the network connection"));
-    m_tips.insert(devId, {3, announcedName, globalText});
+    setTip(devId, {3, announcedName, globalText});
     out.hasGlobal = true;
     out.global = {0, true, globalText};
     return out;
@@ -41,7 +43,7 @@ NetWarnings::Outcome NetWarnings::replied(const QString &devId, const QString &d
         return out;
     m_missed.insert(devId, 0);
     const OverviewTexts::TemperatureState s = OverviewTexts::checkTemperature(degrees, devName, chinese);
-    m_tips.insert(devId, {s.state, devName, s.message});
+    setTip(devId, {s.state, devName, s.message});
     out.rows.append({devId, s.tipType, s.show, s.message});
     out.hasGlobal = true;
     out.global = globalTip();
@@ -52,7 +54,7 @@ NetWarnings::Outcome NetWarnings::removed(const QString &devId)
 {
     Outcome out;
     m_missed.remove(devId);
-    if (m_tips.remove(devId) > 0) {
+    if (removeTip(devId)) {
         out.hasGlobal = true;
         out.global = globalTip();
     }
@@ -61,17 +63,33 @@ NetWarnings::Outcome NetWarnings::removed(const QString &devId)
 
 NetWarnings::GlobalTip NetWarnings::globalTip() const
 {
-    // The greatest device id of the gravest state wins (the map walks ids in ascending order).
+    // The greatest device id of the gravest state wins.
     for (int state : {3, 2, 1}) {
-        QString winner;
-        for (auto it = m_tips.cbegin(); it != m_tips.cend(); ++it) {
-            if (it.value().state == state)
-                winner = it.key();
-        }
-        if (!winner.isEmpty())
-            return {state == 2 ? 1 : 0, true, m_tips.value(winner).msg};
+        const QMap<QString, bool> &ids = m_byState[state];
+        if (!ids.isEmpty())
+            return {state == 2 ? 1 : 0, true, m_tips.value(ids.lastKey()).msg};
     }
     return {};
+}
+
+void NetWarnings::setTip(const QString &devId, const DeviceTip &tip)
+{
+    removeTip(devId);
+    m_tips.insert(devId, tip);
+    // An empty id never won the banner.
+    if (tip.state >= 1 && tip.state <= 3 && !devId.isEmpty())
+        m_byState[tip.state].insert(devId, true);
+}
+
+bool NetWarnings::removeTip(const QString &devId)
+{
+    const auto it = m_tips.find(devId);
+    if (it == m_tips.end())
+        return false;
+    if (it->state >= 1 && it->state <= 3)
+        m_byState[it->state].remove(devId);
+    m_tips.erase(it);
+    return true;
 }
 
 void RowTipBook::set(const NetWarnings::RowTip &tip)
@@ -91,8 +109,11 @@ NetWarnings::RowTip RowTipBook::tip(const QString &devId) const
 
 void RowTipBook::keepOnly(const QStringList &devIds)
 {
+    if (m_tips.isEmpty())
+        return;
+    const QSet<QString> kept(devIds.cbegin(), devIds.cend());
     for (auto it = m_tips.begin(); it != m_tips.end();) {
-        if (devIds.contains(it.key()))
+        if (kept.contains(it.key()))
             ++it;
         else
             it = m_tips.erase(it);

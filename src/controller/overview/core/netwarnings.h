@@ -55,8 +55,14 @@ public:
     DeviceTip tip(const QString &devId) const { return m_tips.value(devId); }
 
 private:
+    void setTip(const QString &devId, const DeviceTip &tip);
+    bool removeTip(const QString &devId);
+
     QMap<QString, int> m_missed;
     QMap<QString, DeviceTip> m_tips;
+    // The ids of the devices in each warning state (1 to 3), ordered, so that finding the global
+    // warning does not walk every device on each reply.
+    QMap<QString, bool> m_byState[4];
 };
 
 // The warning each device's rows show, kept by device id: rows are reused by index, so at every
