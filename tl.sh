@@ -49,13 +49,14 @@ run)
 test)
     install_missing
     build build
-    # The core library's unit tests again, under AddressSanitizer and UBSan: built and run at low
-    # priority beside the normal tests, whose end-to-end tests run one at a time and mostly wait.
-    # -DTL_BUILD_GUI=ON builds and runs every test there (widgets and end-to-end tests included).
+    # Every test again, under AddressSanitizer and UBSan (widget libraries, devsim and end-to-end
+    # tests included): built and run at low priority beside the normal tests, whose end-to-end
+    # tests run one at a time and mostly wait. Each bed run makes namespaces of its own, so the
+    # two runs' end-to-end tests do not meet.
     asanlog="$top/build/asan-test.log"
     (
         renice -n 19 -p "$BASHPID" >/dev/null 2>&1 || true
-        build build-asan -DTL_BUILD_GUI=OFF -DTL_SANITIZE=ON -DTL_BUILD_BENCH=OFF &&
+        build build-asan -DTL_BUILD_GUI=ON -DTL_SANITIZE=ON -DTL_BUILD_BENCH=OFF &&
             cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
     ) >"$asanlog" 2>&1 &
     asan=$!

@@ -115,9 +115,15 @@ bool DevsimRun::sendFrom(const QString &fromIp, quint16 port, const QByteArray &
     return sender.exitStatus() == QProcess::NormalExit && sender.exitCode() == 0;
 }
 
+int DevsimRun::timeScale()
+{
+    static const int scale = qBound(1, qEnvironmentVariableIntValue("TL_TEST_TIME_SCALE"), 10);
+    return scale;
+}
+
 bool DevsimRun::waitFor(const std::function<bool()> &pred, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(scaledMs(timeoutMs));
     while (!pred()) {
         if (deadline.hasExpired())
             return false;

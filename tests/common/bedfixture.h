@@ -33,8 +33,13 @@ public:
     static bool sendFrom(const QString &fromIp, quint16 port, const QByteArray &text, int count = 1,
                          int perSecond = 1000);
 
-    // Waits, processing events, until pred() holds or timeoutMs passes.
+    // Waits, processing events, until pred() holds or scaledMs(timeoutMs) passes.
     static bool waitFor(const std::function<bool()> &pred, int timeoutMs);
+
+    // How many times longer the code under test may take in this build: TL_TEST_TIME_SCALE, which
+    // the sanitizer build sets (1 when unset). Only upper limits grow; lower ones hold as they are.
+    static int timeScale();
+    static qint64 scaledMs(qint64 ms) { return ms * timeScale(); }
 
 private:
     QTemporaryDir m_dir;

@@ -237,7 +237,7 @@ private slots:
         // Measured from the simulator's own send time, so a slow poll on a busy machine does not count.
         const qint64 afterReply =
             closedAt - qint64(logged("out", kRate, "reboot").first().value(QLatin1String("t")).toDouble());
-        QVERIFY2(afterReply >= 1900 && afterReply <= 3500,
+        QVERIFY2(afterReply >= 1900 && afterReply <= DevsimRun::scaledMs(3500),
                  qPrintable(QStringLiteral("closed %1 ms after the reply").arg(afterReply)));
         QTRY_VERIFY(w.isNull());
     }
@@ -361,7 +361,7 @@ private slots:
         QVERIFY(DevsimRun::waitFor(
             [&] { return w->titleLabel()->text() == answering + QStringLiteral("  disconnected"); }, 20000));
         // Silent for more than 10 s, seen by the next tick.
-        QVERIFY2(sinceAnswering.elapsed() > 10000 && sinceAnswering.elapsed() <= 20000,
+        QVERIFY2(sinceAnswering.elapsed() > 10000 && sinceAnswering.elapsed() <= DevsimRun::scaledMs(20000),
                  qPrintable(QStringLiteral("%1 ms").arg(sinceAnswering.elapsed())));
         QVERIFY(!w->isOnline());
     }

@@ -25,7 +25,7 @@
 #include "shell/topmenuform.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QListWidget>
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(m_form->selectedDevIds().size(), 3);
         const int cardAddressBefore = countOps(kCard, "getIp");
         const int cardGainsBefore = countOps(kCard, "getAllPhyGainDbRx");
-        QVERIFY(exportTo(file, 30000));
+        QVERIFY(exportTo(file, 20000));
         QCOMPARE(toast(), QCoreApplication::translate("SelectParametersForm", "导出成功"));
         QVERIFY(!m_form->detailDialog()->hasFailure());
 
@@ -291,12 +291,21 @@ private slots:
             old.write("{\"devArray\":[]} old");
         }
         open({kSilent});
-        QElapsedTimer clock;
-        clock.start();
         QVERIFY(exportTo(file, 20000));
-        // The last progress is the first gain request: 15 idle ticks of 500 ms after it.
-        const qint64 ms = clock.elapsed();
-        QVERIFY2(ms >= 7000 && ms <= 9500, qPrintable(QString::number(ms)));
+        const qint64 end = QDateTime::currentMSecsSinceEpoch();
+        // The last progress is the first gain request: 15 idle ticks of 500 ms after it. Counted
+        // from the request as devsim logged it, so a slow build's earlier steps do not count.
+        qint64 asked = 0;
+        for (const QJsonObject &e : m_sim.entries("in", kSilent)) {
+            const QJsonObject r = QJsonDocument::fromJson(e.value("text").toString().toUtf8()).object();
+            if (r.value("ops").toString() == QLatin1String("getAllPhyGainDbRx")) {
+                asked = qint64(e.value("t").toDouble());
+                break;
+            }
+        }
+        QVERIFY(asked > 0);
+        const qint64 ms = end - asked;
+        QVERIFY2(ms >= 7000 && ms <= 7500 + DevsimRun::scaledMs(2000), qPrintable(QString::number(ms)));
         QCOMPARE(toast(), QCoreApplication::translate("SelectParametersForm", "导出异常，请尝试重新导出"));
         QVERIFY(m_form->detailDialog()->hasFailure());
         QCOMPARE(readFile(file), QStringLiteral("{\"devArray\":[]} old"));

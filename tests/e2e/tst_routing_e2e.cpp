@@ -173,7 +173,7 @@ private slots:
         QVERIFY(identified(deviceButton(kCaller, true)));
         QVERIFY(DevsimRun::waitFor([&] { return m_lastUnblink > blink; }, 12000));
         const qint64 lasted = m_lastUnblink - m_lastBlink;
-        QVERIFY2(lasted >= 7900 && lasted <= 12000, qPrintable(QString::number(lasted)));
+        QVERIFY2(lasted >= 7900 && lasted <= DevsimRun::scaledMs(12000), qPrintable(QString::number(lasted)));
         QVERIFY(!identified(deviceButton(kCaller, true)));
         QVERIFY(!identified(deviceButton(kCaller, false)));
     }

@@ -141,7 +141,7 @@ private slots:
         qint64 boundAt = -1;
         bool chooserSeen = false;
         // At least 1.5 s to be sure no chooser comes; longer only while a busy machine is still binding.
-        while (clock.elapsed() < 1500 || (boundAt < 0 && clock.elapsed() < 3000)) {
+        while (clock.elapsed() < 1500 || (boundAt < 0 && clock.elapsed() < DevsimRun::scaledMs(3000))) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             chooserSeen = chooserSeen || chooser->isVisible();
             if (startedAt < 0 && g_myThread->isRunning())
@@ -153,7 +153,7 @@ private slots:
         QVERIFY(!chooserSeen);
         QVERIFY2(startedAt >= 300,
                  qPrintable(QStringLiteral("receive thread started at %1 ms").arg(startedAt)));
-        QVERIFY2(boundAt >= 300 && boundAt <= 2500,
+        QVERIFY2(boundAt >= 300 && boundAt <= DevsimRun::scaledMs(2500),
                  qPrintable(QStringLiteral("receive thread bound at %1 ms").arg(boundAt)));
         QCOMPARE(g_boundIp.load(), kFirstIp);
         QCOMPARE(chooser->rows().size(), 1);

@@ -1,11 +1,12 @@
 // The one-shot request of the default-configuration editor against a scripted server on loopback
 // (in a thread of its own: the exchange blocks the calling thread): the request on the wire, replies
-// in chunks, bad lengths, silence and no server.
+// in chunks, bad lengths, silence and no server; a cancel ending the link's waits.
 
 #include "app/appglobals.h"
 #include "dsp/defaultconfig/core/tcprequestsync.h"
 #include "dsp/window/core/dspframe.h"
 
+#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -150,6 +151,36 @@ private slots:
             QStringLiteral(R"({"ops":"setFactoryConfig","sampleRate":"48000","config":{"n":"话筒"}})");
         QCOMPARE(sendTcpRequestSync(msg, kLoopback, server.port()), expected);
         QCOMPARE(server.request(), encodeDspFrame(msg));
+    }
+
+    // A job's cancel ends the link's waits: the reply's wait (1000 ms) at the next slice, a new
+    // connection at once.
+    void cancelEndsTheLinksWaits()
+    {
+        ScriptedServer server({}, false);
+        DspTcpLink link;
+        const JobCancel::Ptr cancel = JobCancel::make();
+        link.setCancel(cancel);
+        QVERIFY(link.open(kLoopback, server.port()));
+        std::unique_ptr<QThread> canceller(QThread::create([cancel] {
+            QThread::msleep(100);
+            cancel->cancel();
+        }));
+        QElapsedTimer clock;
+        clock.start();
+        canceller->start();
+        QCOMPARE(link.request(QStringLiteral("{}")), QStringLiteral("等待数据超时 "));
+        QVERIFY2(clock.elapsed() < 900, qPrintable(QString::number(clock.elapsed())));
+        canceller->wait();
+        link.close();
+
+        QTcpServer listening;
+        QVERIFY(listening.listen(QHostAddress::LocalHost));
+        DspTcpLink fresh;
+        QVERIFY(fresh.open(kLoopback, listening.serverPort()));
+        fresh.setCancel(cancel);
+        QVERIFY(!fresh.open(kLoopback, listening.serverPort()));
+        QVERIFY(!fresh.isOpen());
     }
 
     void noServer()

@@ -99,7 +99,11 @@ public:
             request, ip, port, UdpRequestSync::kDefaultTimeoutMs,
             [ip](uint32_t sender, const QString &) { return sender == ip; }, m_cancel.get());
     }
-    void setCancel(JobCancel::Ptr cancel) override { m_cancel = std::move(cancel); }
+    void setCancel(JobCancel::Ptr cancel) override
+    {
+        m_cancel = cancel;
+        m_link.setCancel(std::move(cancel));
+    }
     bool openDsp(uint32_t ip) override { return m_link.open(ip, 8999, 3000); }
     QString dsp(const QString &request) override { return m_link.request(request); }
     void closeDsp() override { m_link.close(); }

@@ -4,9 +4,12 @@
 #include "dsp/window/core/dspframe.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QStringList>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -27,6 +30,48 @@ QString badLengthText()
                        : QStringLiteral("tcp read data, parse length error");
 }
 
+constexpr int kCancelCheckMs = 50;
+
+// Without a cancel, the socket's own blocking waits. With one, the connection is waited for in an
+// event loop of this thread (a timed-out waitForConnected gives the attempt up, so it cannot be
+// waited for in slices), and data in slices of waitForReadyRead.
+bool waitForConnected(QTcpSocket &socket, int ms, const JobCancel *cancel)
+{
+    if (!cancel)
+        return socket.waitForConnected(ms);
+    const QDeadlineTimer deadline(ms);
+    QEventLoop loop;
+    QObject::connect(&socket, &QAbstractSocket::connected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (cancel->isCancelled() || deadline.hasExpired())
+            loop.quit();
+    });
+    check.start(kCancelCheckMs);
+    while (socket.state() == QAbstractSocket::HostLookupState ||
+           socket.state() == QAbstractSocket::ConnectingState) {
+        if (cancel->isCancelled() || deadline.hasExpired())
+            break;
+        loop.exec();
+    }
+    return socket.state() == QAbstractSocket::ConnectedState;
+}
+
+bool waitForReadyRead(QTcpSocket &socket, int ms, const JobCancel *cancel)
+{
+    if (!cancel)
+        return socket.waitForReadyRead(ms);
+    const QDeadlineTimer deadline(ms);
+    while (!cancel->isCancelled() && socket.state() == QAbstractSocket::ConnectedState) {
+        if (socket.waitForReadyRead(int(qBound<qint64>(0, deadline.remainingTime(), kCancelCheckMs))))
+            return true;
+        if (deadline.hasExpired())
+            break;
+    }
+    return false;
+}
+
 QString hostText(quint32 address)
 {
     return QString::asprintf("%u.%u.%u.%u", (address >> 24) & 0xff, (address >> 16) & 0xff,
@@ -34,7 +79,7 @@ QString hostText(quint32 address)
 }
 
 // Sends one framed request on a connected socket and reads the first whole reply.
-QString exchange(QTcpSocket &socket, const QString &msg)
+QString exchange(QTcpSocket &socket, const QString &msg, const JobCancel *cancel)
 {
     QString result;
     socket.write(encodeDspFrame(msg));
@@ -42,7 +87,7 @@ QString exchange(QTcpSocket &socket, const QString &msg)
     // declared length and decoded once, and a length over the cap is refused.
     DspFrameReader reader;
     while (socket.state() == QAbstractSocket::ConnectedState) {
-        if (!socket.waitForReadyRead(kDataMs)) {
+        if (!waitForReadyRead(socket, kDataMs, cancel)) {
             result = timeoutText();
             break;
         }
@@ -91,7 +136,7 @@ QString sendTcpRequestSync(const QString &msg, quint32 address, quint16 port)
             QCoreApplication::translate("ModifyDefaultDspDialog", "连接失败，请关闭设备详情窗口重新打开");
         qCDebug(lcDefaultConfig) << "connection to" << host << "failed:" << socket.errorString();
     } else {
-        result = exchange(socket, msg);
+        result = exchange(socket, msg, nullptr);
     }
     closeSocket(socket);
     return result;
@@ -109,7 +154,7 @@ bool DspTcpLink::open(quint32 address, quint16 port, int connectMs)
     close();
     m_socket = std::make_unique<QTcpSocket>();
     m_socket->connectToHost(hostText(address), port);
-    if (m_socket->waitForConnected(connectMs))
+    if (waitForConnected(*m_socket, connectMs, m_cancel.get()))
         return true;
     qCDebug(lcDefaultConfig) << "connection to" << hostText(address) << "failed:" << m_socket->errorString();
     m_socket.reset();
@@ -126,7 +171,7 @@ QString DspTcpLink::request(const QString &msg)
     qCDebug(lcDefaultConfig) << "msg" << msg;
     if (!isOpen())
         return timeoutText();
-    return exchange(*m_socket, msg);
+    return exchange(*m_socket, msg, m_cancel.get());
 }
 
 void DspTcpLink::close()

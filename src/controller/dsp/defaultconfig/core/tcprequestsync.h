@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/jobcancel.h"
+
 #include <QString>
 
 #include <memory>
@@ -24,6 +26,9 @@ public:
     DspTcpLink(const DspTcpLink &) = delete;
     DspTcpLink &operator=(const DspTcpLink &) = delete;
 
+    // Once cancel is set, the waits of open() and request() end early (as failures): a job's
+    // owner need not sit out a silent device's time-outs.
+    void setCancel(JobCancel::Ptr cancel) { m_cancel = std::move(cancel); }
     // False when no connection was made within connectMs.
     bool open(quint32 address, quint16 port = 8999, int connectMs = 1000);
     bool isOpen() const;
@@ -33,4 +38,5 @@ public:
 
 private:
     std::unique_ptr<QTcpSocket> m_socket;
+    JobCancel::Ptr m_cancel;
 };
