@@ -498,6 +498,9 @@ private slots:
         QVERIFY(DevsimRun::waitFor([this] { return !m_window->isUpgrading(); }, limitMs + 30000));
         sampler.stop();
         history.sample(statuses());
+        // The run may end before the sampler's next tick sees the mark.
+        if (silentAt < 0 && statuses().value(QStringLiteral("dev-f")) == QLatin1String("NoResponse"))
+            silentAt = clock.elapsed();
 
         QVERIFY(idle());
         QVERIFY(serviceEnded());
