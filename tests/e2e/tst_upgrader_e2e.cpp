@@ -205,6 +205,20 @@ private:
         m_window->show();
     }
 
+    // Starts a run and waits for its end, keeping every status each device showed meanwhile.
+    bool upgradeSampled(History *history)
+    {
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { history->sample(statuses()); });
+        history->sample(statuses());
+        sampler.start(5);
+        click("pb_upgrade");
+        const bool ended = DevsimRun::waitFor([this] { return !m_window->isUpgrading(); }, 30000);
+        sampler.stop();
+        history->sample(statuses());
+        return ended;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -451,14 +465,7 @@ private slots:
         const QStringList done{"Online", "Uploading...", "Installing...", "InstallSuccess"};
         for (int run = 1; run <= 2; ++run) {
             History history;
-            QTimer sampler;
-            connect(&sampler, &QTimer::timeout, this, [&] { history.sample(statuses()); });
-            history.sample(statuses());
-            sampler.start(5);
-            click("pb_upgrade");
-            QVERIFY(DevsimRun::waitFor([this] { return !m_window->isUpgrading(); }, 30000));
-            sampler.stop();
-            history.sample(statuses());
+            QVERIFY(upgradeSampled(&history));
 
             QVERIFY(idle());
             QVERIFY(serviceEnded());
@@ -522,13 +529,7 @@ private slots:
         // Over twice the server's progress interval; the download takes five seconds.
         g_upgradeThread->silenceLimitMs = 2500;
         History history;
-        QTimer sampler;
-        connect(&sampler, &QTimer::timeout, this, [&] { history.sample(statuses()); });
-        sampler.start(5);
-        click("pb_upgrade");
-        QVERIFY(DevsimRun::waitFor([this] { return !m_window->isUpgrading(); }, 30000));
-        sampler.stop();
-        history.sample(statuses());
+        QVERIFY(upgradeSampled(&history));
 
         QVERIFY(idle());
         QVERIFY(serviceEnded());
