@@ -446,6 +446,43 @@ private slots:
         QCOMPARE(w.form().pb_diagram->text(), QStringLiteral("主页"));
     }
 
+    // The device's custom string ("canDiy" offers the editor) and its configuration come on two
+    // links, in either order; a string that comes while the editor is open leaves it as it is.
+    void editorOfferedWhateverTheOrder_data()
+    {
+        QTest::addColumn<bool>("stringFirst");
+        QTest::newRow("string before the configuration") << true;
+        QTest::newRow("string after the configuration") << false;
+    }
+
+    void editorOfferedWhateverTheOrder()
+    {
+        QFETCH(bool, stringFirst);
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr208"), "192.0.2.23");
+        DevDspDialog w(nullptr, QStringLiteral("L1"));
+        const QString custom = reply({{"devId", "L1"},
+                                      {"ops", "getCustomStr"},
+                                      {"result", "succ"},
+                                      {"str", "canDiy"},
+                                      {"uiTag", "dspUiTag"}});
+        w.initOnlineUi(QStringLiteral("L1"));
+        w.show();
+        if (stringFirst)
+            w.handleDeviceMsg(custom);
+        w.handleDeviceMsg(versionReply(QStringLiteral("L1")));
+        w.handle_recvTcpMsg(chainAnswer({}));
+        if (!stringFirst)
+            w.handleDeviceMsg(custom);
+        DspDiagramForm *page = w.form().pg_diagram;
+        QTRY_VERIFY(page->diy_bt->isVisibleTo(page));
+
+        page->on_diy_bt_clicked();
+        QVERIFY(page->hasWorkingCopy());
+        QVERIFY(!page->diy_bt->isVisibleTo(page));
+        w.handleDeviceMsg(custom);
+        QVERIFY(!page->diy_bt->isVisibleTo(page));
+    }
+
     // The longest chain a device runs, on input 0: the diagram makes the blocks up to the edge
     // of its view, not the whole chain; scrolled to the chain's end, the last block is there, in
     // view, and opens its editor.

@@ -506,6 +506,13 @@ void DspDiagramForm::updateDiyButton(bool onlineFinal)
     }
 }
 
+void DspDiagramForm::customStrChanged()
+{
+    // While the editor is open its button stays hidden; leaving it shows the button again.
+    if (m_dspData && !isDiyMode)
+        updateDiyButton(true);
+}
+
 void DspDiagramForm::refreshUI(CDeviceDspData *dspData)
 {
     if (!dspData)

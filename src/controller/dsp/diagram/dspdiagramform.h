@@ -68,6 +68,9 @@ public:
     // Whether the user has an open custom working copy, which a reload of the device's
     // configuration must not throw away.
     bool hasWorkingCopy() const { return diyData != nullptr; }
+    // The device's custom string changed (it may offer the editor); it can come after the
+    // configuration, which has its own link.
+    void customStrChanged();
 
     CDeviceDspData *dspData() const { return m_dspData; }
     MicControlDialog *micControlDialog() const { return micDialog; }

@@ -743,6 +743,8 @@ void DevDspDialog::onVersionReply(const QJsonObject &reply)
 void DevDspDialog::onCustomStrReply(const QJsonObject &reply)
 {
     m_dspData->deviceInfo()->customStr = reply.value(QLatin1String("str")).toString();
+    if (m_configAccepted)
+        m_form.pg_diagram->customStrChanged();
 }
 
 void DevDspDialog::onCpuUsageReply(const QJsonObject &reply)
