@@ -1,5 +1,6 @@
 #include "devsim.h"
 
+#include "arrivaltime.h"
 #include "simdevice.h"
 
 #include <QJsonArray>
@@ -46,12 +47,14 @@ bool DevSim::start(const QJsonObject &config, const QString &logPath, QString *e
                 QStringLiteral("cannot bind the broadcast port %1: %2").arg(port).arg(socket->errorString());
             return false;
         }
+        ArrivalTime::enable(socket);
         connect(socket, &QUdpSocket::readyRead, this, [this, socket, port] {
             while (socket->hasPendingDatagrams()) {
                 const QNetworkDatagram d = socket->receiveDatagram();
+                const double arrived = ArrivalTime::lastMs(socket);
                 for (SimDevice *device : qAsConst(m_devices))
                     device->handleDatagram(port, d.data(), d.senderAddress(),
-                                           static_cast<quint16>(d.senderPort()));
+                                           static_cast<quint16>(d.senderPort()), arrived);
             }
         });
         m_broadcastSockets.append(socket);

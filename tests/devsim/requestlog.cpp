@@ -11,12 +11,15 @@ bool RequestLog::open(const QString &path)
 }
 
 void RequestLog::write(const char *dir, const QString &devId, quint16 port, const QHostAddress &peer,
-                       quint16 peerPort, const QByteArray &text)
+                       quint16 peerPort, const QByteArray &text, double atMs)
 {
     if (!m_file.isOpen())
         return;
     QJsonObject o;
-    o.insert(QStringLiteral("t"), QDateTime::currentMSecsSinceEpoch());
+    if (atMs > 0)
+        o.insert(QStringLiteral("t"), atMs);
+    else
+        o.insert(QStringLiteral("t"), QDateTime::currentMSecsSinceEpoch());
     o.insert(QStringLiteral("dir"), QLatin1String(dir));
     o.insert(QStringLiteral("dev"), devId);
     o.insert(QStringLiteral("port"), port);

@@ -1,5 +1,6 @@
 #include "simdevice.h"
 
+#include "arrivaltime.h"
 #include "requestlog.h"
 
 #include <QJsonDocument>
@@ -47,10 +48,12 @@ bool SimDevice::bindPorts(const QList<quint16> &ports, QString *error)
                          .arg(socket->errorString());
             return false;
         }
+        ArrivalTime::enable(socket);
         connect(socket, &QUdpSocket::readyRead, this, [this, socket, port] {
             while (socket->hasPendingDatagrams()) {
                 const QNetworkDatagram d = socket->receiveDatagram();
-                handleDatagram(port, d.data(), d.senderAddress(), static_cast<quint16>(d.senderPort()));
+                handleDatagram(port, d.data(), d.senderAddress(), static_cast<quint16>(d.senderPort()),
+                               ArrivalTime::lastMs(socket));
             }
         });
         m_sockets.insert(port, socket);
@@ -59,9 +62,9 @@ bool SimDevice::bindPorts(const QList<quint16> &ports, QString *error)
 }
 
 void SimDevice::handleDatagram(quint16 port, const QByteArray &data, const QHostAddress &from,
-                               quint16 fromPort)
+                               quint16 fromPort, double arrivedMs)
 {
-    m_log->write("in", m_devId, port, from, fromPort, data);
+    m_log->write("in", m_devId, port, from, fromPort, data, arrivedMs);
     if (!m_answerAfter.isEmpty()) {
         const QString ops = QJsonDocument::fromJson(data).object().value(QLatin1String("ops")).toString();
         for (auto it = m_answerAfter.begin(); it != m_answerAfter.end();) {

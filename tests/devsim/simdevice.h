@@ -45,7 +45,9 @@ public:
     // The fixed ports of the queries and settings requests.
     QList<quint16> queryPorts() const { return m_queries.ports(); }
 
-    void handleDatagram(quint16 port, const QByteArray &data, const QHostAddress &from, quint16 fromPort);
+    // arrivedMs: the kernel's receive time (0: now).
+    void handleDatagram(quint16 port, const QByteArray &data, const QHostAddress &from, quint16 fromPort,
+                        double arrivedMs = 0);
 
 private:
     void reply(quint16 port, const QHostAddress &to, quint16 toPort, const QByteArray &text);

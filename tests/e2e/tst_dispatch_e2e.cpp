@@ -127,11 +127,17 @@ private slots:
         for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), kDevId)) {
             const QString text = e.value(QLatin1String("text")).toString();
             for (const auto &q : expected) {
-                if (text == q.first && seen.size() < expected.size())
+                if (text == q.first)
                     seen << e;
             }
         }
-        QCOMPARE(seen.size(), expected.size());
+        // The log is in the order the simulator read its four ports; the kernel's receive times
+        // give the order the queries came in.
+        std::stable_sort(seen.begin(), seen.end(), [](const QJsonObject &a, const QJsonObject &b) {
+            return a.value(QLatin1String("t")).toDouble() < b.value(QLatin1String("t")).toDouble();
+        });
+        QVERIFY(seen.size() >= expected.size());
+        seen = seen.mid(0, expected.size());
         for (int i = 0; i < expected.size(); ++i) {
             QCOMPARE(seen.at(i).value(QLatin1String("text")).toString(), expected.at(i).first);
             QCOMPARE(seen.at(i).value(QLatin1String("port")).toInt(), expected.at(i).second);
@@ -140,10 +146,10 @@ private slots:
             if (i > 0) {
                 const qint64 gap = qint64(seen.at(i).value(QLatin1String("t")).toDouble() -
                                           seen.at(i - 1).value(QLatin1String("t")).toDouble());
-                // Times are taken when the simulator reads the datagram: one read late on a busy
-                // machine shortens the next gap, so single gaps only prove the queries are not a burst.
+                // One query sent late on a busy machine shortens the next gap, so single gaps only
+                // prove the queries are not a burst.
                 QVERIFY2(
-                    gap >= 5 && gap < 1000,
+                    gap >= 5 && gap < DevsimRun::scaledMs(1000),
                     qPrintable(QStringLiteral("query %1 came %2 ms after the one before").arg(i).arg(gap)));
                 gaps << gap;
             }
