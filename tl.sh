@@ -49,21 +49,25 @@ run)
 test)
     install_missing
     build build
-    # The unit tests again, under AddressSanitizer and UBSan (core and widget libraries): built
-    # and run at low priority beside the normal tests, whose end-to-end tests run one at a time
-    # and mostly wait. The end-to-end tests under the sanitizers (-DTL_BUILD_BED_TESTS=ON) are run
-    # by hand: on two cores they would double the run, and the dispatch test's order check does
-    # not hold yet when devsim runs that slowly.
+    # Every test again, under AddressSanitizer and UBSan (core and widget libraries, devsim and the
+    # end-to-end tests). The sanitizer tree is built, and its unit tests run, at low priority beside
+    # the normal tests, whose end-to-end tests run one at a time and mostly wait. Its end-to-end
+    # tests follow at full priority once the normal tests are done: starved, they miss their waits.
     asanlog="$top/build/asan-test.log"
     (
         renice -n 19 -p "$BASHPID" >/dev/null 2>&1 || true
-        build build-asan -DTL_BUILD_GUI=ON -DTL_BUILD_BED_TESTS=OFF -DTL_SANITIZE=ON -DTL_BUILD_BENCH=OFF &&
-            cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
+        build build-asan -DTL_BUILD_GUI=ON -DTL_BUILD_BED_TESTS=ON -DTL_SANITIZE=ON -DTL_BUILD_BENCH=OFF &&
+            cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" -L unit
     ) >"$asanlog" 2>&1 &
     asan=$!
     status=0
     (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs") || status=1
-    wait "$asan" || status=1
+    if wait "$asan"; then
+        (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L bed) >>"$asanlog" 2>&1 ||
+            status=1
+    else
+        status=1
+    fi
     echo "tl.sh: sanitizer build and tests:"
     cat "$asanlog"
     exit $status
