@@ -4,8 +4,9 @@
 #include <QHostAddress>
 
 // One JSON object per line for every datagram received and sent, read back by the tests:
-// {"t":ms since epoch (for "in", when the kernel received it),"dir":"in"|"out","dev":devId or "*","port":local port,
+// {"t":ms since epoch,"dir":"in"|"out","dev":devId or "*","port":local port,
 //  "peer":"address:port","text":"..."}
+// For "in", "t" is when the kernel received the datagram (to the microsecond).
 class RequestLog
 {
 public:
