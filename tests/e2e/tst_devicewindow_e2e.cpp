@@ -22,7 +22,6 @@
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPointer>
@@ -355,14 +354,18 @@ private slots:
         // The status tick (every 5 s) has seen an answer.
         QVERIFY(DevsimRun::waitFor([&] { return w->isOnline(); }, 8000));
         QCOMPARE(w->titleLabel()->text(), answering);
-        QElapsedTimer sinceAnswering;
-        sinceAnswering.start();
         m_sim.stop();
+        // Counted from the device's last answer: the window may have had it a tick before it
+        // showed the device online.
+        const QList<QJsonObject> answers = logged("out", kName, "getVersion");
+        QVERIFY(!answers.isEmpty());
+        const qint64 lastAnswer = qint64(answers.last().value(QLatin1String("t")).toDouble());
         QVERIFY(DevsimRun::waitFor(
             [&] { return w->titleLabel()->text() == answering + QStringLiteral("  disconnected"); }, 20000));
         // Silent for more than 10 s, seen by the next tick.
-        QVERIFY2(sinceAnswering.elapsed() > 10000 && sinceAnswering.elapsed() <= DevsimRun::scaledMs(20000),
-                 qPrintable(QStringLiteral("%1 ms").arg(sinceAnswering.elapsed())));
+        const qint64 silent = QDateTime::currentMSecsSinceEpoch() - lastAnswer;
+        QVERIFY2(silent > 10000 && silent <= DevsimRun::scaledMs(20000),
+                 qPrintable(QStringLiteral("%1 ms").arg(silent)));
         QVERIFY(!w->isOnline());
     }
 };
