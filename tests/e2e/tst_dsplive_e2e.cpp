@@ -200,6 +200,8 @@ private slots:
         QVERIFY(!logged("in", QStringLiteral("setPhyChNameRx"), 8999));
         QVERIFY(DevsimRun::waitFor(
             [] { return getDevDetail(kDev).phyRxChNameList.value(0) == QLatin1String("Lead Vox"); }, 5000));
+        // The registry learns the name on the receive thread; the window's answer comes after it.
+        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("设置成功"); }, 5000));
     }
 
     void linkTwiceOverTcp()

@@ -164,7 +164,9 @@ private:
 
     static void reRead(DspMatrixForm *page)
     {
-        // The 5 s re-read, now.
+        // The 5 s re-read, now. The timer stays stopped: its own tick could start a second chain
+        // in the middle of this one (slow machines), and the chains' requests would interleave.
+        page->refreshTimer()->stop();
         QMetaObject::invokeMethod(page->refreshTimer(), "timeout");
     }
 
@@ -207,6 +209,15 @@ private slots:
         QCOMPARE(page->horScrollBar()->maximum(), kSize - 23);
         MatrixNodeData *m = page->dspData()->getMatrix();
         QVERIFY(m->rows()[0][0].isOn()); // the configuration came with the pattern
+        // A timed chain already under way ends first, so that only the test's own is counted.
+        page->refreshTimer()->stop();
+        for (int n = -1, tries = 0; tries < 20; ++tries) {
+            const int now = requests(kPlain, QStringLiteral("getMatrix")).size();
+            if (now == n)
+                break;
+            n = now;
+            QTest::qWait(500);
+        }
         for (auto &row : m->rows()) {
             for (MatrixCell &c : row) {
                 c.setOn(false);
@@ -231,7 +242,7 @@ private slots:
         };
         QVERIFY(DevsimRun::waitFor(windowFilled, 10000));
         QTest::qWait(300);
-        // The first chain after the wipe (a timed re-read may follow it).
+        // The chain after the wipe.
         const QList<QJsonObject> asked = requests(kPlain, QStringLiteral("getMatrix")).mid(before, 24);
         QCOMPARE(asked.size(), 24);
         for (int k = 0; k < asked.size(); ++k) {

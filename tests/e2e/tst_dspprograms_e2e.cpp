@@ -198,6 +198,8 @@ private slots:
         QCOMPARE(page->row(7)->getName(), QStringLiteral("band"));
         QCOMPARE(page->row(2)->getName(), QStringLiteral("legacy"));
         QVERIFY(page->row(2)->isOldVersion());
+        // The current program is asked for once the names are in.
+        QVERIFY(DevsimRun::waitFor([page] { return !page->currentLabel()->text().isEmpty(); }, 5000));
         QCOMPARE(page->currentLabel()->text(), tx("0 系统默认"));
     }
 

@@ -31,6 +31,8 @@
 #include <QReadLocker>
 #include <QtTest>
 
+#include <chrono>
+
 namespace {
 
 const QString kStage = QStringLiteral("kvr0808p-0101"); // has a second unit
@@ -65,6 +67,58 @@ private:
     DevsimRun m_sim;
     MainWindow *m_window = nullptr;
     QStringList m_ips;
+    // The network page's first communication warning per device, and the last debug answer the
+    // window handled before it (wall-clock ms, as devsim logs arrivals). Watched from the start:
+    // the page polls whichever page is shown.
+    QMap<QString, double> m_warnedAt;
+    QMap<QString, double> m_lastAnswerAt;
+    QMap<QString, int> m_answersAtWarning;
+    QStringList m_globalTexts;
+
+    static double nowMs()
+    {
+        using namespace std::chrono;
+        return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+    }
+
+    void watchNetWarnings()
+    {
+        NetStateForm *page = netPage();
+        connect(page, &NetStateForm::signal_unusualTips, this,
+                [this](QString devId, int, bool show, QString msg) {
+                    if (!show || !msg.contains(QLatin1String("communication")) || m_warnedAt.contains(devId))
+                        return;
+                    m_warnedAt.insert(devId, nowMs());
+                    m_answersAtWarning.insert(devId,
+                                              count(QStringLiteral("out"), devId, QStringLiteral("getDebugInfo")));
+                });
+        connect(page, &NetStateForm::signal_gobalTips, this, [this](int, bool show, QString msg) {
+            if (show)
+                m_globalTexts << msg;
+        });
+        connect(m_window, &MainWindow::sendBackDataSignal, this, [this](QString msg) {
+            const QJsonObject o = parse(msg);
+            const QString devId = o.value(QLatin1String("devId")).toString();
+            if (o.value(QLatin1String("ops")).toString() == QLatin1String("getDebugInfo") &&
+                o.value(QLatin1String("result")).toString() == QLatin1String("succ") &&
+                !m_warnedAt.contains(devId))
+                m_lastAnswerAt.insert(devId, nowMs());
+        });
+    }
+
+    // The page's polls (they carry "devName") that reached the device between two moments.
+    int pollsBetween(const QString &devId, double fromMs, double toMs) const
+    {
+        int n = 0;
+        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), devId)) {
+            const QJsonObject o = parse(e.value(QLatin1String("text")).toString());
+            const double t = e.value(QLatin1String("t")).toDouble();
+            if (o.value(QLatin1String("ops")).toString() == QLatin1String("getDebugInfo") &&
+                o.contains(QLatin1String("devName")) && t > fromMs && t < toMs)
+                ++n;
+        }
+        return n;
+    }
 
     ClockForm *clockPage() const { return qobject_cast<ClockForm *>(m_window->pageWidget(2)); }
     NetStateForm *netPage() const { return qobject_cast<NetStateForm *>(m_window->pageWidget(4)); }
@@ -145,6 +199,7 @@ private slots:
         }
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
+        watchNetWarnings();
         m_window->show();
         QVERIFY(DevsimRun::waitFor([] { return ready(kStage) && ready(kAmp) && ready(kMix) && ready(kWall); },
                                    15000));
@@ -195,39 +250,21 @@ private slots:
     void networkRowsAndWarningsOfSilentDevices()
     {
         NetStateForm *page = netPage();
-        QMap<QString, int> requestsAtWarning;
-        QMap<QString, int> answersAtWarning;
-        QStringList globalTexts;
-        const auto rowConn = connect(
-            page, &NetStateForm::signal_unusualTips, this, [&](QString devId, int, bool show, QString msg) {
-                if (!show || !msg.contains(QLatin1String("communication")) ||
-                    requestsAtWarning.contains(devId))
-                    return;
-                // The page's own requests carry "devName".
-                requestsAtWarning.insert(
-                    devId, count(QStringLiteral("in"), devId, QStringLiteral("getDebugInfo"), "devName"));
-                answersAtWarning.insert(devId,
-                                        count(QStringLiteral("out"), devId, QStringLiteral("getDebugInfo")));
-            });
-        const auto globalConn =
-            connect(page, &NetStateForm::signal_gobalTips, this, [&](int, bool show, QString msg) {
-                if (show)
-                    globalTexts << msg;
-            });
         m_window->on_top_btn_click(30);
-        QVERIFY(DevsimRun::waitFor(
-            [&] { return requestsAtWarning.contains(kMix) && requestsAtWarning.contains(kAmp); }, 40000));
-        disconnect(rowConn);
-        disconnect(globalConn);
-        // Never answered: warned at the fourth refresh, after three requests without a reply.
-        QCOMPARE(requestsAtWarning.value(kMix), 3);
-        QCOMPARE(answersAtWarning.value(kMix), 0);
-        // Answered (the start-up query and the page's first), then silent: three refreshes later.
-        QCOMPARE(answersAtWarning.value(kAmp), 2);
-        QCOMPARE(requestsAtWarning.value(kAmp), 3);
-        QVERIFY(globalTexts.contains(
+        QVERIFY(DevsimRun::waitFor([&] { return m_warnedAt.contains(kMix) && m_warnedAt.contains(kAmp); },
+                                   40000));
+        // Never answered: warned at the fourth refresh, after three polls without a reply.
+        QCOMPARE(pollsBetween(kMix, 0, m_warnedAt.value(kMix)), 3);
+        QCOMPARE(m_answersAtWarning.value(kMix), 0);
+        // Answered (the start-up query and the page's first poll), then silent: warned at the third
+        // refresh after the window took the last answer. A refresh that went out before that
+        // answer was taken (a device added, a page shown) does not count.
+        QCOMPARE(m_answersAtWarning.value(kAmp), 2);
+        QVERIFY(m_lastAnswerAt.contains(kAmp));
+        QCOMPARE(pollsBetween(kAmp, m_lastAnswerAt.value(kAmp), m_warnedAt.value(kAmp)), 2);
+        QVERIFY(m_globalTexts.contains(
             QStringLiteral("Mixer communication is abnormal, please check the network connection")));
-        QVERIFY(!requestsAtWarning.contains(kStage));
+        QVERIFY(!m_warnedAt.contains(kStage));
 
         const QStringList ids = page->shownDeviceIds();
         NetStateItemForm *stage = page->row(ids.indexOf(kStage));
