@@ -289,7 +289,7 @@ private slots:
                      SelectedParams::PtpPriority, SelectedParams::PtpDscp, SelectedParams::StreamDscp,
                      SelectedParams::Route, SelectedParams::Ip, SelectedParams::Dsp}) > 0);
         QVERIFY(!g_archiveTransfer);
-        QVERIFY2(!m_form->detailDialog()->hasFailure(), qPrintable(detail().right(400)));
+        QVERIFY2(!m_form->detailDialog()->hasFailure(), qPrintable(detail()));
         QCOMPARE(toast(), QCoreApplication::translate("LoadOfflineDevForm", "加载成功"));
 
         const QList<QJsonObject> ra = jobRequests("LD-0101");

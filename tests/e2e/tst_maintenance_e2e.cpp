@@ -13,6 +13,7 @@
 #include "bedfixture.h"
 #include "core/appmode.h"
 #include "core/deviceregistry.h"
+#include "core/mythread.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
 #include "devicewindow/devwin.h"
@@ -207,6 +208,12 @@ private slots:
         QVERIFY(requests(kCfg, QStringLiteral("setCfg")).isEmpty());
 
         analogOut->setCurrentIndex(analogOut->findText(QStringLiteral("1")));
+        // The device window asked for the same text when it opened: its answer, late or twice,
+        // leaves the user's choice alone.
+        QVERIFY(DevsimRun::sendFrom(
+            m_ips.at(0), g_myThread->unicastPort(),
+            R"({"cfg":"chNum_phyRx=2\nchNum_phyTx=2\nsampleRate=48000\n","ops":"getCfg","result":"succ"})"));
+        QVERIFY(!DevsimRun::waitFor([&] { return analogOut->currentText() == QLatin1String("2"); }, 1000));
         input.texts << QStringLiteral("5230");
         answers.answers << false; // the restart offer
         qobject_cast<QPushButton *>(p->child("pb_modifycfg"))->click();

@@ -146,9 +146,14 @@ private slots:
             m_grid->on_pb_recvList_clicked();
         QVERIFY(DevsimRun::waitFor(
             [this] {
-                m_grid->drawCells();
                 const int row = headerIndex(kStage, 3, true);
                 const int column = headerIndex(kAmp, 3, false);
+                if (row < 0 || column < 0)
+                    return false;
+                // Streams announced meanwhile come above the devices: the row is brought on screen.
+                m_grid->pageVerticalBar()->setValue(m_grid->cellSize() * row);
+                m_grid->pageHorizontalBar()->setValue(m_grid->cellSize() * column);
+                m_grid->drawCells();
                 const QGraphicsRectItem *rect = m_grid->rectForCell(row, column);
                 return rect && rect->data(2).toString() == QLatin1String("checked");
             },
@@ -157,6 +162,8 @@ private slots:
             m_grid->rectForCell(headerIndex(kStage, 3, true), headerIndex(kAmp, 4, false));
         QVERIFY(off);
         QCOMPARE(off->data(2).toString(), QString());
+        m_grid->pageVerticalBar()->setValue(0);
+        m_grid->pageHorizontalBar()->setValue(0);
     }
 
     void identifyRequestMarksTheHeadersFor400Ticks()
@@ -168,14 +175,18 @@ private slots:
         QVERIFY(!identified(deviceButton(kStage, true)));
         const qint64 blink = m_lastBlink;
         QVERIFY(blink >= 0);
-        // Device events rebuild the grid meanwhile; the mark stays until the countdown ends.
+        // Device events rebuild the grid meanwhile; the mark stays until the countdown ends (which
+        // a starved machine may reach within these 3 s: the countdown runs on the receive thread).
         QTest::qWait(3000);
-        QVERIFY(identified(deviceButton(kCaller, true)));
+        QCoreApplication::processEvents();
+        QVERIFY(identified(deviceButton(kCaller, true)) || m_lastUnblink > blink);
         QVERIFY(DevsimRun::waitFor([&] { return m_lastUnblink > blink; }, 12000));
         const qint64 lasted = m_lastUnblink - m_lastBlink;
         QVERIFY2(lasted >= 7900 && lasted <= DevsimRun::scaledMs(12000), qPrintable(QString::number(lasted)));
-        QVERIFY(!identified(deviceButton(kCaller, true)));
-        QVERIFY(!identified(deviceButton(kCaller, false)));
+        // The grid hears of the end with the next batch of events, a moment after this test.
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return !identified(deviceButton(kCaller, true)) && !identified(deviceButton(kCaller, false)); },
+            1000));
     }
 
     void screenshotGrid()

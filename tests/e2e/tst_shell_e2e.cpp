@@ -337,7 +337,9 @@ private slots:
         QVERIFY(DevsimRun::waitFor([] { return g_boundIp == kSecondIp; }, 3000));
         // Each comes back with its next announcement, on the new address.
         QVERIFY(DevsimRun::waitFor(allDevicesKnown, 10000));
-        QCOMPARE(idsIn(added), QSet<QString>(kIds.begin(), kIds.end()));
+        // The registry holds a device a batch before the window hears of it.
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return idsIn(added) == QSet<QString>(kIds.begin(), kIds.end()); }, 2000));
     }
 
     void twoAddressesAtStartShowTheChooser()

@@ -170,6 +170,9 @@ private:
     int m_gpioRxCount = 0; // channel choices of the GPIO panel
     int m_gpioTxCount = 0;
     QString m_cfgText;
+    // "getCfg" requests of this page still unanswered. The device window asks for the same text
+    // when it opens; a second answer would put the device's values back over the user's choices.
+    int m_cfgAsked = 0;
     PendingReplies m_pending; // "setCfg" sent from here; its "succ" offers a restart
     TranslucentLock *m_translucentLock = nullptr;
     TransparentLock *m_transparentLock = nullptr;

@@ -204,10 +204,12 @@ void devtest::sendGetCfgReq()
     const s_dev_detail record = getDevDetail(m_devId, "devtest::sendGetCfgReq", __LINE__);
     if (record.devId.isEmpty())
         return;
-    if (DevModelLists::contains(10, record.model))
+    if (DevModelLists::contains(10, record.model)) {
+        ++m_cfgAsked;
         emit sendChangeData(MaintenanceRules::pageRequest("getCfg", m_devId));
-    else
+    } else {
         ctrlWidget->hide();
+    }
 }
 
 void devtest::sendSetCfgReq(const QString &cfg)
@@ -283,6 +285,11 @@ void devtest::on_pb_modifycfg_clicked()
 
 void devtest::onGetCfg(const QJsonObject &o)
 {
+    if (m_cfgAsked <= 0) {
+        qCInfo(lcDevtest) << "devtest: getCfg answer beyond this page's requests dropped";
+        return;
+    }
+    --m_cfgAsked;
     m_cfgText = o.value(QLatin1String("cfg")).toString();
     te_oemcfg->setPlainText(m_cfgText);
     refreshOemData();
