@@ -53,7 +53,9 @@ test)
     # end-to-end tests). The sanitizer tree is built, and its unit tests run, at low priority beside
     # the normal tests, whose end-to-end tests run one at a time and mostly wait. Its end-to-end
     # tests follow at full priority once the normal tests are done (starved, they miss their waits),
-    # as many at a time as there are cores: each runs in a bed of its own and mostly waits.
+    # each in a bed of its own: one for every two cores (at least two), since each runs an
+    # instrumented controller and an instrumented simulator, which answer within the devices' limits
+    # only when neither waits long for a core.
     asanlog="$top/build/asan-test.log"
     (
         renice -n 19 -p "$BASHPID" >/dev/null 2>&1 || true
@@ -64,7 +66,8 @@ test)
     status=0
     (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs") || status=1
     if wait "$asan"; then
-        (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L bed -j "$jobs") >>"$asanlog" 2>&1 ||
+        bedjobs=$((jobs / 2 > 2 ? jobs / 2 : 2))
+        (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L bed -j "$bedjobs") >>"$asanlog" 2>&1 ||
             status=1
     else
         status=1

@@ -297,9 +297,11 @@ private slots:
         QVERIFY2(m_sim.start(m_devices, &error), qPrintable(error));
         QElapsedTimer sinceStart;
         sinceStart.start();
-        // Within one 5 s retry period (a busy machine may add a little), never a second one.
+        // Within one 5 s retry period (a busy machine may add a little), never a second one (which
+        // only the normal build can tell: under the sanitizers the little grows too).
         QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-open", kPieces).isEmpty(); }, 10000));
-        QVERIFY2(sinceStart.elapsed() <= 8000, qPrintable(QStringLiteral("%1 ms").arg(sinceStart.elapsed())));
+        QVERIFY2(sinceStart.elapsed() <= 5000 + DevsimRun::scaledMs(3000),
+                 qPrintable(QStringLiteral("%1 ms").arg(sinceStart.elapsed())));
         QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-out", kPieces, "getConfig").isEmpty(); }, 4000));
         QVERIFY(pagesHold(w));
     }
