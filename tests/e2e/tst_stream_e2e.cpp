@@ -416,7 +416,7 @@ private slots:
             groups << o.value(QLatin1String("sdp")).toObject().value(QLatin1String("dstIp")).toString();
         QCOMPARE(groups.size(), 2);
         QVERIFY2(groups.at(0) != groups.at(1), qPrintable(groups.join(QLatin1Char(' '))));
-        QTRY_COMPARE_WITH_TIMEOUT(m_page->streamCount(), 4, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->streamCount(), 4, int(DevsimRun::scaledMs(5000)));
         QStringList expected{QStringLiteral("Twice|") + groups.at(0) + QStringLiteral("/5004"),
                              QStringLiteral("Twice|") + groups.at(1) + QStringLiteral("/5004")};
         expected.sort();
@@ -443,7 +443,7 @@ private slots:
         m_page->setSelectedRows({2, 3});
         m_answerer->answers = {true};
         child<QPushButton>("send_del_bt_1")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_page->streamCount(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->streamCount(), 2, int(DevsimRun::scaledMs(5000)));
         QVERIFY(DevsimRun::waitFor([] { return heldStreams(kDev).size() == 2; }, 10000));
         shown = rowTexts();
         shown.sort();
@@ -473,7 +473,8 @@ private slots:
         QVERIFY(DevsimRun::waitFor(
             [&] { return requests(QStringLiteral("clrMcastTx"), "in", kLossy).size() == 1; }, 3000));
         QCOMPARE(page->pendingDeleteIps().size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(page->pendingDeleteIps().isEmpty(), int(kStreamReplyLimitMs) + 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->pendingDeleteIps().isEmpty(),
+                                 int(kStreamReplyLimitMs + DevsimRun::scaledMs(3000)));
         QVERIFY2(waited.elapsed() >= kStreamReplyLimitMs, qPrintable(QString::number(waited.elapsed())));
         QVERIFY(requests(QStringLiteral("clrMcastTx"), "out", kLossy).isEmpty());
         QVERIFY2(page->lastToast() == QLatin1String("The device did not answer") ||
@@ -500,7 +501,7 @@ private slots:
         m_answerer->hold = [page, &held] { return page->rereadOnItsWay() && held.elapsed() < 3000; };
         page->findChild<QPushButton *>(QStringLiteral("send_del_bt_1"))->click();
         m_answerer->hold = nullptr;
-        QTRY_COMPARE_WITH_TIMEOUT(page->streamCount(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->streamCount(), 1, int(DevsimRun::scaledMs(5000)));
         QCOMPARE(rowTexts(page), before.mid(1));
         QVERIFY(page->pendingDeleteIps().isEmpty());
         const QList<QJsonObject> sent = requests(QStringLiteral("clrMcastTx"), "in", kLossy);
@@ -520,7 +521,7 @@ private slots:
         QVERIFY(page);
         QTRY_COMPARE(page->streamCount(), 2);
         create(page, QStringLiteral("A"));
-        QTRY_VERIFY_WITH_TIMEOUT(saysNoAnswer(page->lastToast()), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(saysNoAnswer(page->lastToast()), int(DevsimRun::scaledMs(3000)));
         QCOMPARE(requests(QStringLiteral("setMcastTx"), "out", kLate).size(), 0);
         create(page, QStringLiteral("B"));
         QVERIFY(DevsimRun::waitFor(
@@ -531,7 +532,7 @@ private slots:
         QVERIFY(!answers.at(0).contains(QLatin1String("sdp"))); // nothing names the request
         QTRY_VERIFY_WITH_TIMEOUT(page->lastToast() == QLatin1String("Reach Stream Limit") ||
                                      page->lastToast() == QStringLiteral("达到组播上限"),
-                                 3000);
+                                 int(DevsimRun::scaledMs(3000)));
         QVERIFY(DevsimRun::waitFor([&] { return listsWhatTheDeviceHolds(page, kLate); }, 5000));
         const QString shown = rowTexts(page).join(QLatin1Char(' '));
         QVERIFY2(shown.contains(QLatin1String("A|")) && !shown.contains(QLatin1String("B|")),
@@ -543,7 +544,7 @@ private slots:
         const int rowOfA = rowTexts(page).indexOf(QRegularExpression(QStringLiteral("^A\\|.*")));
         QVERIFY(rowOfA >= 0);
         deleteRow(page, rowOfA);
-        QTRY_VERIFY_WITH_TIMEOUT(saysNoAnswer(page->lastToast()), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(saysNoAnswer(page->lastToast()), int(DevsimRun::scaledMs(3000)));
         QVERIFY(DevsimRun::waitFor(
             [&] { return listsWhatTheDeviceHolds(page, kLate) && page->streamCount() == 2; }, 5000));
         QVERIFY(!rowTexts(page).join(QLatin1Char(' ')).contains(QLatin1String("A|")));
@@ -566,7 +567,7 @@ private slots:
         QVERIFY(page);
         QTRY_COMPARE(page->streamCount(), 2);
         create(page, QStringLiteral("A"));
-        QTRY_VERIFY_WITH_TIMEOUT(saysNoAnswer(page->lastToast()), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(saysNoAnswer(page->lastToast()), int(DevsimRun::scaledMs(3000)));
         create(page, QStringLiteral("B"));
         QVERIFY(DevsimRun::waitFor(
             [&] { return requests(QStringLiteral("setMcastTx"), "out", kEcho).size() == 2; }, 3000));
