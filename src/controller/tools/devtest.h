@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <limits>
+
 class FormDevtest;
 class QButtonGroup;
 class QComboBox;
@@ -170,9 +172,10 @@ private:
     int m_gpioRxCount = 0; // channel choices of the GPIO panel
     int m_gpioTxCount = 0;
     QString m_cfgText;
-    // "getCfg" requests of this page still unanswered. The device window asks for the same text
-    // when it opens; a second answer would put the device's values back over the user's choices.
-    int m_cfgAsked = 0;
+    // "getCfg" requests of this page, waited for without a time limit. The device window asks for
+    // the same text when it opens; a second answer would put the device's values back over the
+    // user's choices.
+    PendingReplies m_cfgAsked{std::numeric_limits<int>::max()};
     PendingReplies m_pending; // "setCfg" sent from here; its "succ" offers a restart
     TranslucentLock *m_translucentLock = nullptr;
     TransparentLock *m_transparentLock = nullptr;

@@ -205,7 +205,7 @@ void devtest::sendGetCfgReq()
     if (record.devId.isEmpty())
         return;
     if (DevModelLists::contains(10, record.model)) {
-        ++m_cfgAsked;
+        m_cfgAsked.arm(QStringLiteral("getCfg"));
         emit sendChangeData(MaintenanceRules::pageRequest("getCfg", m_devId));
     } else {
         ctrlWidget->hide();
@@ -285,11 +285,10 @@ void devtest::on_pb_modifycfg_clicked()
 
 void devtest::onGetCfg(const QJsonObject &o)
 {
-    if (m_cfgAsked <= 0) {
+    if (!m_cfgAsked.take(QStringLiteral("getCfg"))) {
         qCInfo(lcDevtest) << "devtest: getCfg answer beyond this page's requests dropped";
         return;
     }
-    --m_cfgAsked;
     m_cfgText = o.value(QLatin1String("cfg")).toString();
     te_oemcfg->setPlainText(m_cfgText);
     refreshOemData();
