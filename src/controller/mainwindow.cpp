@@ -26,6 +26,7 @@
 #include "routeui/formnettitle.h"
 #include "routeui/netstateform.h"
 #include "routing/cellrouteform.h"
+#include "shell/cappedlogview.h"
 #include "shell/loadingform.h"
 #include "shell/mcastwin.h"
 #include "shell/messagedialogs.h"
@@ -416,12 +417,12 @@ void MainWindow::connectCoreEvents()
             direct);
     connect(events, &CoreEvents::signal_blinkingDev, this, &MainWindow::signal_blinkingDev, direct);
     connect(events, &CoreEvents::signal_unBlinkingDev, this, &MainWindow::signal_unBlinkingDev, direct);
-    // The debug log view is touched only here, in the GUI thread.
+    // The debug log view is touched only here, in the GUI thread; it keeps the newest lines only.
     connect(
         events, &CoreEvents::signal_sapText, this,
         [this](QString text) {
-            if (logView)
-                logView->append(text);
+            if (logViewLog)
+                logViewLog->appendLine(text);
         },
         Qt::QueuedConnection);
 
@@ -1020,6 +1021,7 @@ void MainWindow::toggleLogView()
         g_logViewShown = false;
         delete logView;
         logView = nullptr;
+        logViewLog = nullptr;
         logViewShown = false;
         return;
     }
@@ -1029,6 +1031,7 @@ void MainWindow::toggleLogView()
     font.setPixelSize(qMax(1, int(9 * adjFontScale)));
     logView->setFont(font);
     logView->setStyleSheet(QStringLiteral("background-color: rgba(20, 20, 20, 80);"));
+    logViewLog = new CappedLogView(logView);
     logView->raise();
     logView->show();
     logViewShown = true;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class CappedLogView;
 class CellRouteForm;
 class ClockForm;
 class DevVolumeForm;
@@ -72,6 +73,8 @@ public:
     McastWin *mcastWindow(const QString &key) const { return mcastWinMap.value(key); }
     QStringList openMcastWindowKeys() const { return openMcastKeys; }
     QTextEdit *debugLogView() const { return logView; }
+    // The debug log view's text model (null while the view is closed).
+    CappedLogView *debugLog() const { return logViewLog; }
     TestSignalDialog *factoryTestDialog() const { return testDialog; }
 
 signals:
@@ -178,6 +181,7 @@ private:
 
     bool logViewShown = false;
     QTextEdit *logView = nullptr;
+    CappedLogView *logViewLog = nullptr; // owned by logView
     Ui::MainWindow *ui = nullptr;
     LoadingForm *loadingForm = nullptr;
     TopMenuForm *topMenu = nullptr;

@@ -17,6 +17,7 @@
 #include "overview/newdelaycounter.h"
 #include "platform/fontsubstitutes.h"
 #include "shell/appstartup.h"
+#include "shell/cappedlogview.h"
 #include "shell/topmenuform.h"
 #include "volume/channelvoice.h"
 #include "volume/formchannelvoice.h"
@@ -195,9 +196,10 @@ private slots:
         QVERIFY(delay->valueField(2)->text().toLongLong() > 0);
 
         // Clock events of both devices arrive; the log keeps its own device's only.
+        // The page is out of sight: its events wait in the log's text model.
         Clock *clock = dw->clockPage();
-        QVERIFY(DevsimRun::waitFor([&] { return !clock->view()->toPlainText().isEmpty(); }, 4000));
-        const QStringList lines = clock->view()->toPlainText().split(QLatin1Char('\n'));
+        QVERIFY(DevsimRun::waitFor([&] { return clock->log()->log().length() > 0; }, 4000));
+        const QStringList lines = clock->log()->log().text().split(QLatin1Char('\n'));
         for (const QString &line : lines) {
             QVERIFY2(!line.contains(kStage), qPrintable(line));
             QVERIFY(!line.contains(QLatin1String("remoteIp")));

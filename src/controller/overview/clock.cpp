@@ -7,10 +7,9 @@
 #include "devicewindow/translucentlock.h"
 #include "devicewindow/transparentlock.h"
 #include "overview/core/clockevents.h"
+#include "shell/cappedlogview.h"
 
 #include <QScrollBar>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -39,6 +38,7 @@ Clock::Clock(QWidget *parent)
             .arg(int(3 * adjScale))
             .arg(int(30 * adjScale)));
     m_text->verticalScrollBar()->setCursor(Qt::PointingHandCursor);
+    m_log = new CappedLogView(m_text, MaxLogLength);
 
     m_translucentLock = new TranslucentLock(this);
     m_transparentLock = new TransparentLock(this);
@@ -58,7 +58,7 @@ void Clock::setDevId(const QString &devId)
 void Clock::setDevIp(const QString &ip)
 {
     if (ip != m_devIp)
-        m_text->clear();
+        m_log->clear();
     m_devIp = ip;
 }
 
@@ -70,33 +70,10 @@ void Clock::refreshLock()
     applyLockOverlays(record.devLock, m_translucentLock, m_transparentLock);
 }
 
-// Device text is shown as written: append() would take a line that looks like HTML as markup (and
-// load the images it names).
-void Clock::appendLine(const QString &line)
-{
-    QScrollBar *bar = m_text->verticalScrollBar();
-    const bool atBottom = bar->value() >= bar->maximum();
-    QTextCursor cursor(m_text->document());
-    cursor.movePosition(QTextCursor::End);
-    if (!m_text->document()->isEmpty())
-        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    cursor.insertText(line, QTextCharFormat());
-    if (atBottom)
-        bar->setValue(bar->maximum());
-}
-
 void Clock::handleMessage(QString str)
 {
     notePageMessage("Clock", str);
     const QString line = clockEventLine(str, m_devIp);
-    if (line.isEmpty())
-        return;
-    appendLine(line);
-    const QString all = m_text->toPlainText();
-    if (all.size() > MaxLogLength) {
-        m_text->setPlainText(trimClockLog(all, MaxLogLength));
-        QTextCursor cursor = m_text->textCursor();
-        cursor.setPosition(MaxLogLength);
-        m_text->setTextCursor(cursor);
-    }
+    if (!line.isEmpty())
+        m_log->appendLine(line);
 }

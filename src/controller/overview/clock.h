@@ -2,12 +2,14 @@
 
 #include <QWidget>
 
+class CappedLogView;
 class QTextEdit;
 class TranslucentLock;
 class TransparentLock;
 
 // The device window's clock-event log: the clock events its device multicasts, one line each,
-// at most 100000 characters (the oldest dropped first).
+// at most 100000 characters (the oldest dropped first). Events are drawn once a frame and only
+// while the page is on screen; the rest of the time they wait in the log's text model.
 class Clock : public QWidget
 {
     Q_OBJECT
@@ -25,6 +27,8 @@ public:
     QString devId() const { return m_devId; }
     QString devIp() const { return m_devIp; }
     QTextEdit *view() const { return m_text; }
+    // The log's text model: what the view shows once it has drawn what waits.
+    CappedLogView *log() const { return m_log; }
     TranslucentLock *translucentOverlay() const { return m_translucentLock; }
     TransparentLock *transparentOverlay() const { return m_transparentLock; }
 
@@ -32,10 +36,8 @@ public slots:
     void handleMessage(QString str);
 
 private:
-    // Appends one line of device text as a new paragraph, as plain text.
-    void appendLine(const QString &line);
-
     QTextEdit *m_text = nullptr;
+    CappedLogView *m_log = nullptr;
     QString m_devIp;
     TranslucentLock *m_translucentLock = nullptr;
     TransparentLock *m_transparentLock = nullptr;

@@ -11,6 +11,7 @@
 #include "overview/clock.h"
 #include "overview/comboboxeventfilter.h"
 #include "overview/newdelaycounter.h"
+#include "shell/cappedlogview.h"
 #include "shell/myslider.h"
 #include "volume/channelvoice.h"
 #include "volume/formchannelvoice.h"
@@ -399,18 +400,23 @@ private slots:
     {
         Clock clock;
         clock.setDevIp(QStringLiteral("192.0.2.10"));
+        clock.show(); // drawn only while on screen, once a frame
         const QString own = QStringLiteral("{\"devId\":\"D1\",\"event\":\"masterOffset\",\"ops\":"
                                            "\"clockEvent\",\"remoteIp\":\"192.0.2.10\"}");
         clock.handleMessage(own);
         clock.handleMessage(QStringLiteral("{\"devId\":\"D2\",\"event\":\"masterOffset\",\"ops\":"
                                            "\"clockEvent\",\"remoteIp\":\"192.0.2.11\"}"));
+        clock.log()->flush();
         QCOMPARE(clock.view()->toPlainText(),
                  QStringLiteral("{\"devId\":\"D1\",\"event\":\"masterOffset\"}"));
         clock.setDevIp(QStringLiteral("192.0.2.10"));
         QVERIFY(!clock.view()->toPlainText().isEmpty());
-        // Past the cap the oldest characters go and the cursor stands at the end.
+        // Past the cap the oldest characters go and, for a view at its end, the cursor stands at
+        // the end.
         clock.view()->setPlainText(QString(Clock::MaxLogLength - 10, QLatin1Char('x')));
+        clock.view()->verticalScrollBar()->setValue(clock.view()->verticalScrollBar()->maximum());
         clock.handleMessage(own);
+        clock.log()->flush();
         QCOMPARE(clock.view()->toPlainText().size(), Clock::MaxLogLength);
         QCOMPARE(clock.view()->textCursor().position(), Clock::MaxLogLength);
         QVERIFY(clock.view()->toPlainText().endsWith(QLatin1String("\"masterOffset\"}")));
@@ -434,6 +440,7 @@ private slots:
         QFETCH(QString, text);
         Clock clock;
         clock.setDevIp(QStringLiteral("192.0.2.10"));
+        clock.show();
         const QJsonObject event{{"devId", "D1"}, {"event", text}};
         QJsonObject message = event;
         message.insert(QStringLiteral("ops"), QStringLiteral("clockEvent"));
@@ -441,6 +448,7 @@ private slots:
         const QString line = QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact));
         clock.handleMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
         clock.handleMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+        clock.log()->flush();
         QCOMPARE(clock.view()->toPlainText(), line + QLatin1Char('\n') + line);
         QCOMPARE(clock.view()->document()->blockCount(), 2);
         for (QTextBlock b = clock.view()->document()->begin(); b.isValid(); b = b.next()) {

@@ -195,9 +195,6 @@ private slots:
         QCOMPARE(clockEventLine(QStringLiteral("not json"), QStringLiteral("192.0.2.10")), QString());
         // Offline the page has no address: nothing is logged.
         QCOMPARE(clockEventLine(QStringLiteral("{\"ops\":\"clockEvent\"}"), QString()), QString());
-        const QString full(100000, QLatin1Char('a'));
-        QCOMPARE(trimClockLog(full, 100000), full);
-        QCOMPARE(trimClockLog(QLatin1Char('b') + full, 100000), full);
     }
 
     // The strips' fixed captions are made again when the language changes.

@@ -13,8 +13,3 @@ QString clockEventLine(const QString &message, const QString &devIp)
     o.remove(QStringLiteral("remoteIp"));
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
-
-QString trimClockLog(const QString &text, int cap)
-{
-    return text.size() > cap ? text.right(cap) : text;
-}

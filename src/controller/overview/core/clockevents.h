@@ -5,5 +5,3 @@
 // The clock event log's line for a message: the device's event without "ops" and "remoteIp"
 // when it is a "clockEvent" from devIp, else an empty text.
 QString clockEventLine(const QString &message, const QString &devIp);
-// What is left of a log past cap characters: the newest cap characters.
-QString trimClockLog(const QString &text, int cap);
