@@ -71,8 +71,8 @@ private slots:
         QString all;
         int n = 0;
         for (int round = 0; round < 3; ++round) {
-            feed(clock, all, n, 1500);
-            n += 1500;
+            feed(clock, all, n, 1600); // past the cap each round
+            n += 1600;
             QTRY_COMPARE(clock.view()->toPlainText(), all.right(Clock::MaxLogLength));
             QCOMPARE(clock.view()->toPlainText().size(), Clock::MaxLogLength);
             // Standing at the end, the view follows it.
