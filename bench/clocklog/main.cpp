@@ -2,8 +2,9 @@
 //
 // bench_clocklog page [events, default 1000]
 //     One clock page on screen with a full log (100000 characters). Events one a frame (each
-//     followed by 25 ms of the event loop), then back to back (a burst, drawn as the loop gets to
-//     it), then with the page out of sight: the GUI thread's CPU time per event.
+//     followed by 25 ms of the event loop: the event, the log's step and one repaint of the page),
+//     then back to back (a burst, drawn as the loop gets to it), then with the page out of sight:
+//     the GUI thread's CPU time per event; and, for comparison, one full repaint of the page.
 // bench_clocklog burst [seconds, default 60] [events/s, default 300] [clock|settings]
 //     The real main window and one device window (on its clock page, or its settings page) of a
 //     simulated device. A thread stands in for the receive thread: it announces the device, answers
@@ -35,6 +36,7 @@
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -113,8 +115,14 @@ int runPage(int events)
     }
     std::printf("log full: %d characters after %ld events\n", clock.view()->toPlainText().size(), n);
 
-    // One a frame.
+    // What drawing the page costs by itself, whatever the log does.
     double cpu0 = threadCpuSeconds();
+    for (int i = 0; i < 50; ++i)
+        clock.repaint();
+    std::printf("a full repaint of the page: %.3f ms of GUI thread\n", (threadCpuSeconds() - cpu0) * 1000.0 / 50);
+
+    // One a frame.
+    cpu0 = threadCpuSeconds();
     for (int i = 0; i < events; ++i) {
         clock.handleMessage(clockMessage(0, n++));
         runEvents(25);

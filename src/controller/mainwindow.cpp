@@ -48,10 +48,10 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 
@@ -1025,7 +1025,7 @@ void MainWindow::toggleLogView()
         logViewShown = false;
         return;
     }
-    logView = new QTextEdit(this);
+    logView = new QPlainTextEdit(this);
     logView->setGeometry(int(1000 * adjScale), int(40 * adjScale), int(240 * adjScale), int(500 * adjScale));
     QFont font(QStringLiteral("Arail"));
     font.setPixelSize(qMax(1, int(9 * adjFontScale)));

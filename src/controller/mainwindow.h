@@ -24,7 +24,7 @@ class NetStateForm;
 class QLabel;
 class QProcess;
 class QPushButton;
-class QTextEdit;
+class QPlainTextEdit;
 class QTimer;
 class SelectNetDialog;
 class TestSignalDialog;
@@ -72,7 +72,7 @@ public:
     QStringList openDeviceIds() const { return openDevIds; }
     McastWin *mcastWindow(const QString &key) const { return mcastWinMap.value(key); }
     QStringList openMcastWindowKeys() const { return openMcastKeys; }
-    QTextEdit *debugLogView() const { return logView; }
+    QPlainTextEdit *debugLogView() const { return logView; }
     // The debug log view's text model (null while the view is closed).
     CappedLogView *debugLog() const { return logViewLog; }
     TestSignalDialog *factoryTestDialog() const { return testDialog; }
@@ -180,7 +180,7 @@ private:
     void showCutDevices();
 
     bool logViewShown = false;
-    QTextEdit *logView = nullptr;
+    QPlainTextEdit *logView = nullptr;
     CappedLogView *logViewLog = nullptr; // owned by logView
     Ui::MainWindow *ui = nullptr;
     LoadingForm *loadingForm = nullptr;

@@ -10,7 +10,7 @@
 #include "shell/cappedlogview.h"
 
 #include <QScrollBar>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 Clock::Clock(QWidget *parent)
@@ -21,14 +21,14 @@ Clock::Clock(QWidget *parent)
     setStyleSheet(QStringLiteral("background-color:transparent;"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_text = new QTextEdit(this);
+    m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("textEdit_clock"));
     QFont font(QStringLiteral("微软雅黑"));
     font.setPointSize(13);
     m_text->setFont(font);
     layout->addWidget(m_text);
     m_text->setStyleSheet(
-        QStringLiteral("QTextEdit{background-color:rgba(33, 34, 39, 1);border:none;color:white;}"
+        QStringLiteral("QPlainTextEdit{background-color:rgba(33, 34, 39, 1);border:none;color:white;}"
                        "QScrollBar:vertical{width:%1px;background:transparent;}"
                        "QScrollBar::handle:vertical{background:#FF484848;border-radius:%2px;min-height:%3px;}"
                        "QScrollBar::handle:vertical:hover{background:#FF606060;}"

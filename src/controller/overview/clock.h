@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class CappedLogView;
-class QTextEdit;
+class QPlainTextEdit;
 class TranslucentLock;
 class TransparentLock;
 
@@ -26,7 +26,7 @@ public:
 
     QString devId() const { return m_devId; }
     QString devIp() const { return m_devIp; }
-    QTextEdit *view() const { return m_text; }
+    QPlainTextEdit *view() const { return m_text; }
     // The log's text model: what the view shows once it has drawn what waits.
     CappedLogView *log() const { return m_log; }
     TranslucentLock *translucentOverlay() const { return m_translucentLock; }
@@ -36,7 +36,7 @@ public slots:
     void handleMessage(QString str);
 
 private:
-    QTextEdit *m_text = nullptr;
+    QPlainTextEdit *m_text = nullptr;
     CappedLogView *m_log = nullptr;
     QString m_devIp;
     TranslucentLock *m_translucentLock = nullptr;

@@ -1,14 +1,13 @@
 #include "cappedlogview.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 
-CappedLogView::CappedLogView(QTextEdit *view, int cap)
+CappedLogView::CappedLogView(QPlainTextEdit *view, int cap)
     : QObject(view)
     , m_view(view)
     , m_log(cap)
@@ -70,13 +69,14 @@ void CappedLogView::apply(const CappedLog::Step &step)
     if (step.replaceAll) {
         m_view->setPlainText(step.append);
     } else {
-        // Scrolled up: the line at the top of the view keeps its place while lines above it go.
+        // Scrolled up: the line at the top of the view keeps its place while lines above it go
+        // (the scroll bar counts lines).
         int topPosition = -1;
         int topOffset = 0;
         if (!atBottom && step.dropFront > 0) {
             const QTextBlock top = m_view->cursorForPosition(QPoint(0, 0)).block();
             topPosition = top.position();
-            topOffset = bar->value() - int(doc->documentLayout()->blockBoundingRect(top).top());
+            topOffset = bar->value() - top.firstLineNumber();
         }
         QTextCursor cursor(doc);
         if (step.dropFront > 0) {
@@ -90,7 +90,7 @@ void CappedLogView::apply(const CappedLog::Step &step)
         if (topPosition >= 0) {
             const int kept = topPosition - step.dropFront;
             const QTextBlock top = doc->findBlock(qMax(0, kept));
-            bar->setValue(kept < 0 ? 0 : int(doc->documentLayout()->blockBoundingRect(top).top()) + topOffset);
+            bar->setValue(kept < 0 ? 0 : top.firstLineNumber() + topOffset);
         }
     }
     if (atBottom) {

@@ -11,12 +11,12 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -49,7 +49,7 @@ void feed(Clock &clock, QString &all, int first, int count)
     }
 }
 
-QString topLine(QTextEdit *view)
+QString topLine(QPlainTextEdit *view)
 {
     return view->cursorForPosition(QPoint(0, 0)).block().text();
 }
