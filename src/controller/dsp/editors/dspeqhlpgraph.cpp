@@ -11,6 +11,7 @@
 #include "dsp/model/chlpfitem.h"
 #include "dsp/response/eqresponse.h"
 #include "dsp/response/freqscale.h"
+#include "truncint.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -53,7 +54,7 @@ QCategoryAxis *categoryAxis(double min, double max, const QList<QPair<QString, d
 
 int truncated(double v)
 {
-    return int(std::trunc(v));
+    return truncToInt(v);
 }
 
 } // namespace
