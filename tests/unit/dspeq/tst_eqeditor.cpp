@@ -13,6 +13,8 @@
 #include "dsp/model/cinputchannel.h"
 #include "dsp/window/core/dspcpuusage.h"
 
+#include <QCategoryAxis>
+#include <QChartView>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QJsonDocument>
@@ -396,6 +398,36 @@ private slots:
             }
         }
         QVERIFY(qAbs(form.findChild<QDoubleSpinBox *>(QStringLiteral("sp_lpf"))->value() - double(f.lpf->paramFloat4())) < 1e-3);
+    }
+    // The end labels of both graphs fit inside their views: "+18" (or "+180") above the plot
+    // and "20K" right of it, at both sizes.
+    void graphEndLabelsHaveRoom_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("1920x1080") << 1.0;
+        QTest::newRow("1366x768") << 0.711;
+    }
+
+    void graphEndLabelsHaveRoom()
+    {
+        QFETCH(double, scale);
+        newAdjScale = scale;
+        Fixture f;
+        DspEqHlpBlockForm form(nullptr, &f.data, 0, 1, 0, 2, true);
+        form.show();
+        for (const char *name : {"magnitudeChartView", "phaseChartView"}) {
+            auto *view = form.findChild<QtCharts::QChartView *>(QLatin1String(name));
+            QVERIFY(view);
+            view->show();
+            QCoreApplication::processEvents();
+            const QRectF plot = view->chart()->plotArea();
+            const auto *x = qobject_cast<QtCharts::QCategoryAxis *>(view->chart()->axes(Qt::Horizontal).value(0));
+            QVERIFY(x);
+            const QFontMetrics fm(x->labelsFont());
+            QVERIFY2(plot.top() >= fm.height() / 2.0, name);
+            QVERIFY2(view->width() - plot.right() >= fm.horizontalAdvance(QStringLiteral("20K")) / 2.0, name);
+            QCOMPARE(x->categoriesLabels().last(), QStringLiteral("20K"));
+        }
     }
 };
 
