@@ -5,11 +5,13 @@ target_compile_options(tl_options INTERFACE -Wall -Wextra)
 target_compile_definitions(tl_options INTERFACE QT_DEPRECATED_WARNINGS QT_NO_CAST_FROM_BYTEARRAY)
 if(TL_SANITIZE)
     # -O1 and line tables only: the instrumented build compiles every target a second time, and
-    # that is most of its cost; stacks in reports keep file and line.
+    # that is most of its cost; stacks in reports keep file and line. GCC's "undefined" leaves out
+    # float-cast-overflow: a double beyond the int range cast to int is named on its own.
     target_compile_options(tl_options INTERFACE
-        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+        -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+        -fno-sanitize-recover=undefined,float-cast-overflow
         $<$<CONFIG:RelWithDebInfo>:-O1$<SEMICOLON>-g1>)
-    target_link_options(tl_options INTERFACE -fsanitize=address,undefined)
+    target_link_options(tl_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # Linking some 140 test programs against libraries with full debug info: lld does it in a third

@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 
 QString fixture(const char *name)
@@ -440,6 +442,44 @@ private slots:
         QCOMPARE(groups.at(2).toObject().value("gainDb").toString(), QStringLiteral("25.2"));
         QCOMPARE(config.value("version").toString(), QStringLiteral("4"));
         QCOMPARE(config.value("sampleRate").toString(), QStringLiteral("48000"));
+    }
+    // Values no control can show are refused or fitted where the configuration is read: NaN and
+    // infinity keep the default, a negative delay length is none, an unknown FIR type or window
+    // the first one, a group number beyond the 16 groups no group.
+    void hostileValuesRead()
+    {
+        CDeviceDspData d;
+        setCounts(d, 1, 1);
+        QVERIFY(d.fromJson(
+            QStringLiteral(
+                R"({"config":{"nodeArr":[)"
+                R"({"type":"0","commArr":[{"gainDb":"nan","groupId":"99999"}],"obj":{"portArr":[{"procArr":[)"
+                R"({"type":"1","obj":{"maxNum":"-5","delayNum":"-3"}},)"
+                R"({"type":"5","obj":{"firType":"99","winType":"7","attDb":"500","taps":"127","freq0":"inf","freq1":"1000"}}]}]}},)"
+                R"({"type":"0","commArr":[{"groupId":"16","gainDb":"-inf"}]},)"
+                R"({"type":"3","commArr":[{"groupId":"-2"}],"obj":{"trigDb":"nan","slope":"inf","duckDb":"-inf","decayDb":"-12"}}]}})"),
+            QStringLiteral("3.1.3")));
+        const CInputChannel *in = d.getInputChannels().at(0);
+        QCOMPARE(in->getGainDb(), 0.0f);
+        QCOMPARE(in->getGroupId(), -1);
+        QCOMPARE(d.getOutputChannels().at(0)->getGroupId(), -1);
+        QCOMPARE(d.getOutputChannels().at(0)->getGainDb(), 0.0f);
+        auto *delay = dynamic_cast<CDelayItem *>(in->getItem(0));
+        QVERIFY(delay);
+        QCOMPARE(delay->paramInt2(), 0);
+        QCOMPARE(delay->paramInt1(), 0);
+        auto *fir = dynamic_cast<CFirItem *>(in->getItem(1));
+        QVERIFY(fir);
+        QCOMPARE(fir->paramInt1(), int(CFirItem::LowPass));
+        QCOMPARE(fir->paramInt2(), 0);
+        QCOMPARE(fir->paramInt3(), 120);
+        QVERIFY(std::isfinite(fir->getFreq0()) && std::isfinite(fir->getFreq1()));
+        const AutomixNodeData *mix = d.automixNodes()->at(0);
+        QCOMPARE(mix->getGroupId(), -1);
+        QCOMPARE(mix->getTrigDb(), -50.0f);
+        QCOMPARE(mix->getSlope(), 0.9f);
+        QCOMPARE(mix->getDuckDb(), -30.0f);
+        QCOMPARE(mix->getDecayDb(), -12.0f);
     }
 };
 

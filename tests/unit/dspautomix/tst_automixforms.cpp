@@ -24,6 +24,8 @@
 #include <QSlider>
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 
 const QString kDev = QStringLiteral("AMX-1");
@@ -333,6 +335,85 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(sent.size(), 0);
         g_workMode = 0;
+    }
+    // A node as a device may send it: every parameter one hostile text, and slots naming channels
+    // the device does not have. The editor shows it fitted to its controls, and what Conform sends
+    // is what the controls show.
+    void hostileNodeIsSentAsShown_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("1e9") << "1e9";
+        QTest::newRow("-1e9") << "-1e9";
+        QTest::newRow("nan") << "nan";
+        QTest::newRow("inf") << "inf";
+        QTest::newRow("-inf") << "-inf";
+        QTest::newRow("-5") << "-5";
+        QTest::newRow("99999") << "99999";
+    }
+
+    void hostileNodeIsSentAsShown()
+    {
+        QFETCH(QString, value);
+        putDevice(QStringLiteral("3.2"));
+        CDeviceDspData data;
+        data.deviceInfo()->chNumIn = 8;
+        data.deviceInfo()->chNumOut = 2;
+        QJsonObject obj;
+        for (const char *key : {"attackMs", "chNumLimit", "decayDb", "duckAttackMs", "duckDb", "duckReleaseMs",
+                                "holdMs", "mode", "releaseMs", "slope", "trigDb"})
+            obj.insert(QLatin1String(key), value);
+        obj.insert("maskArr", QJsonArray{QString::number(automixDefaultMask(2)), QString::number(automixDefaultMask(2048)),
+                                         QString::number(automixDefaultMask(39044)),
+                                         QString::number(kAutomixEmptySlotMask)});
+        const QJsonObject node{{"type", "3"}, {"obj", obj}};
+        const QJsonObject config{{"config", QJsonObject{{"nodeArr", QJsonArray{node}}}}};
+        QVERIFY(data.fromJson(QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact)),
+                              QStringLiteral("3.2")));
+
+        DspAutomixForm form(nullptr, &data, kDev, 0);
+        form.show();
+        // Only the device's own input 3 is a strip.
+        QCOMPARE(form.strips().size(), 1);
+        QCOMPARE(form.strips().at(0)->objectName(), QStringLiteral("ch_2"));
+        QSignalSpy sent(&form, &DspAutomixForm::signal_sendMsg);
+        form.pb_setchannels->click();
+        QCOMPARE(form.lab_selnum->text(), QStringLiteral("1/4"));
+        form.pb_save->click();
+        const QList<QJsonObject> sets = sentOps(sent, "setNodeData");
+        QVERIFY(!sets.isEmpty());
+        const QJsonObject o = sets.last().value("obj").toObject();
+
+        // Each sent value is the one its control shows.
+        QCOMPARE(o.value("mode").toString(), QString::number(form.cb_mode->currentIndex()));
+        QVERIFY(form.cb_mode->currentIndex() >= 0);
+        QCOMPARE(o.value("chNumLimit").toString(), form.cb_chNumLimit->currentText());
+        QCOMPARE(o.value("slope").toString().toDouble(), form.ds_slope->value());
+        const struct
+        {
+            const char *key;
+            QDoubleSpinBox *box;
+            QSlider *slider;
+            double perUnit; // slider steps per unit
+            int offset;     // slider position of 0
+        } rows[] = {{"duckDb", form.ds_duckDb, form.sld_duckDb, 10, 1000},
+                    {"duckAttackMs", form.ds_duckAttackMs, form.sld_duckAttackMs, 1, 0},
+                    {"duckReleaseMs", form.ds_duckReleaseMs, form.sld_duckReleaseMs, 1, 0},
+                    {"decayDb", form.ds_decayDb, form.sld_decayDb, 10, 700},
+                    {"trigDb", form.ds_trigDb, form.sld_trigDb, 10, 1000},
+                    {"holdMs", form.ds_holdMs, form.sld_holdMs, 1, 0},
+                    {"attackMs", form.ds_attackMs, form.sld_attackMs, 1, 0},
+                    {"releaseMs", form.ds_releaseMs, form.sld_releaseMs, 1, 0}};
+        for (const auto &r : rows) {
+            bool ok = false;
+            const double v = o.value(QLatin1String(r.key)).toString().toDouble(&ok);
+            QVERIFY2(ok && std::isfinite(v), r.key);
+            QVERIFY2(qAbs(v - r.box->value()) < 1e-4, r.key);
+            QVERIFY2(v >= r.box->minimum() && v <= r.box->maximum(), r.key);
+            QVERIFY2(qAbs(r.slider->value() - (v * r.perUnit + r.offset)) < 1.0, r.key);
+        }
+        QCOMPARE(o.value("maskArr").toArray(),
+                 (QJsonArray{QString::number(automixDefaultMask(2)), QString::number(kAutomixEmptySlotMask),
+                             QString::number(kAutomixEmptySlotMask), QString::number(kAutomixEmptySlotMask)}));
     }
 };
 

@@ -7,7 +7,26 @@
 
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 using namespace AutomixRules;
+
+namespace {
+
+// The integer fields take the value as the reader would leave it: NaN as 0, beyond int its ends.
+int truncToIntForTest(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(v);
+}
+
+} // namespace
 
 class TestAutomixRules : public QObject
 {
@@ -215,6 +234,93 @@ private slots:
         QCOMPARE(o.value("slope").toString(), QStringLiteral("0.25"));
         QCOMPARE(o.value("duckDb").toString(), QStringLiteral("-30"));
         QCOMPARE(o.value("nomAttenuate").toString(), QStringLiteral("1"));
+    }
+    // Values a device may send for the dB rows: the slider positions stay defined (the
+    // sanitizer build checks the conversions) and sit at the ends.
+    void sliderMappingsOfHostileValues_data()
+    {
+        QTest::addColumn<float>("db");
+        QTest::addColumn<int>("trig");
+        QTest::addColumn<int>("decay");
+        const int top = std::numeric_limits<int>::max();
+        const int bottom = std::numeric_limits<int>::min();
+        QTest::newRow("1e9") << 1e9f << top << top;
+        QTest::newRow("-1e9") << -1e9f << bottom << bottom;
+        QTest::newRow("inf") << std::numeric_limits<float>::infinity() << top << top;
+        QTest::newRow("-inf") << -std::numeric_limits<float>::infinity() << bottom << bottom;
+        QTest::newRow("nan") << std::numeric_limits<float>::quiet_NaN() << 0 << 0;
+        QTest::newRow("-5") << -5.0f << 950 << 650;
+        QTest::newRow("99999") << 99999.0f << 1000990 << 1000690;
+    }
+
+    void sliderMappingsOfHostileValues()
+    {
+        QFETCH(float, db);
+        QFETCH(int, trig);
+        QFETCH(int, decay);
+        QCOMPARE(trigDbToSlider(db), trig);
+        QCOMPARE(duckDbToSlider(db), trig);
+        QCOMPARE(decayDbToSlider(db), decay);
+    }
+
+    // Whatever the device sent, the node ends inside what the editor's controls show; NaN and
+    // infinity give the field's default.
+    void fitNodeOfHostileValues_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QStringList>("fitted"); // mode slope chNumLimit duckDb duckAttackMs duckReleaseMs decayDb trigDb holdMs attackMs releaseMs
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("1e9") << 1e9 << QString("1 1 8 0 1000 5000 0 -50 50000 1000 5000").split(' ');
+        QTest::newRow("-1e9") << -1e9 << QString("0 0.01 0 -100 1 1 -70 -100 1 1 1").split(' ');
+        QTest::newRow("nan") << nan << QString("0 0.9 0 -30 1 1 -70 -50 1 1 1").split(' ');
+        QTest::newRow("inf") << inf << QString("1 0.9 8 -30 1000 5000 -70 -50 50000 1000 5000").split(' ');
+        QTest::newRow("-inf") << -inf << QString("0 0.9 0 -30 1 1 -70 -50 1 1 1").split(' ');
+        QTest::newRow("-5") << -5.0 << QString("0 0.01 0 -5 1 1 -5 -50 1 1 1").split(' ');
+        QTest::newRow("99999") << 99999.0 << QString("1 1 8 0 1000 5000 0 -50 50000 1000 5000").split(' ');
+        QTest::newRow("in range") << 0.5 << QString("0 0.5 0 0 1 1 0 -50 1 1 1").split(' ');
+    }
+
+    void fitNodeOfHostileValues()
+    {
+        QFETCH(double, value);
+        QFETCH(QStringList, fitted);
+        AutomixNodeData n;
+        const float f = float(value);
+        const int i = truncToIntForTest(value);
+        n.setMode(i);
+        n.setSlope(f);
+        n.setChNumLimit(i);
+        n.setDuckDb(f);
+        n.setDuckAttackMs(i);
+        n.setDuckReleaseMs(i);
+        n.setDecayDb(f);
+        n.setTrigDb(f);
+        n.setHoldMs(i);
+        n.setAttackMs(i);
+        n.setReleaseMs(i);
+        fitNode(n);
+        const QStringList got{QString::number(n.getMode()),        QString::number(double(n.getSlope())),
+                              QString::number(n.getChNumLimit()),  QString::number(double(n.getDuckDb())),
+                              QString::number(n.getDuckAttackMs()), QString::number(n.getDuckReleaseMs()),
+                              QString::number(double(n.getDecayDb())), QString::number(double(n.getTrigDb())),
+                              QString::number(n.getHoldMs()),      QString::number(n.getAttackMs()),
+                              QString::number(n.getReleaseMs())};
+        QCOMPARE(got, fitted);
+        // A second pass finds nothing left to change.
+        QVERIFY(fitNode(n).isEmpty());
+    }
+
+    // Slots naming a channel the device does not have are not shown as strips.
+    void slotsBeyondTheInputsAreDropped()
+    {
+        Selection s;
+        s.setLimits(4, 8);
+        s.load({automixDefaultMask(2), automixDefaultMask(2048), automixDefaultMask(39044), automixDefaultMask(7),
+                automixDefaultMask(8), kAutomixEmptySlotMask});
+        QCOMPARE(s.selected(), (QList<int>{2, 7}));
+        QCOMPARE(s.apply(4), (QList<qint64>{automixDefaultMask(2), automixDefaultMask(7), kAutomixEmptySlotMask,
+                                            kAutomixEmptySlotMask}));
     }
 };
 

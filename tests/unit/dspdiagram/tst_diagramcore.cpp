@@ -280,6 +280,14 @@ private slots:
         QTest::newRow("group on automixer")
             << r({{"ops", "setGroupId"}, {"result", "succ"}, {"inArr", entry("3", "2")}}) << "mix0.group"
             << "2" << int(DiagramReplyOutcome::InputColumn) << true << "设置成功";
+        // Group numbers are 0..15 or -1: any other is no group and changes nothing.
+        for (const char *bad : {"99999", "16", "-2", "1e9", "nan"})
+            QTest::newRow(qPrintable(QStringLiteral("group value %1 refused").arg(QLatin1String(bad))))
+                << r({{"ops", "setGroupId"}, {"result", "succ"}, {"inArr", entry("0", bad)}}) << "in0.group"
+                << "-1" << int(DiagramReplyOutcome::NoRedraw) << true << "";
+        QTest::newRow("group value 15")
+            << r({{"ops", "setGroupId"}, {"result", "succ"}, {"inArr", entry("0", "15")}}) << "in0.group"
+            << "15" << int(DiagramReplyOutcome::InputColumn) << true << "设置成功";
         QTest::newRow("group index outside")
             << r({{"ops", "setGroupId"}, {"result", "succ"}, {"outArr", entry("9", "2")}}) << "out1.group"
             << "-1" << int(DiagramReplyOutcome::NoRedraw) << true << "设置成功";

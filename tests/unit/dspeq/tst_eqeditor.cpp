@@ -13,6 +13,8 @@
 #include "dsp/model/cinputchannel.h"
 #include "dsp/window/core/dspcpuusage.h"
 
+#include <QCategoryAxis>
+#include <QChartView>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QJsonDocument>
@@ -24,6 +26,9 @@
 #include <QSlider>
 #include <QSplineSeries>
 #include <QtTest>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -342,6 +347,87 @@ private slots:
         QCOMPARE(strip.findChild<QSlider *>(QStringLiteral("eq_slider"))->value(), 175);
         strip.refresh();
         QCOMPARE(proc.size(), 3);
+    }
+    // A band holding values no control can show: the editor shows and keeps them fitted, the
+    // handle stays on the curve area, and what it sends is what it shows.
+    void hostileBandIsSentAsShown_data()
+    {
+        QTest::addColumn<float>("value");
+        QTest::newRow("1e9") << 1e9f;
+        QTest::newRow("-1e9") << -1e9f;
+        QTest::newRow("nan") << std::numeric_limits<float>::quiet_NaN();
+        QTest::newRow("inf") << std::numeric_limits<float>::infinity();
+        QTest::newRow("-inf") << -std::numeric_limits<float>::infinity();
+        QTest::newRow("-5") << -5.0f;
+        QTest::newRow("99999") << 99999.0f;
+    }
+
+    void hostileBandIsSentAsShown()
+    {
+        QFETCH(float, value);
+        Fixture f;
+        CEqItem *band = f.eq->getEqItem(1);
+        band->setParamFloat2(value);
+        band->setParamFloat3(value);
+        band->setParamFloat4(value);
+        f.lpf->setParamFloat4(value);
+        DspEqHlpBlockForm form(nullptr, &f.data, 0, 1, 0, 2, true);
+        form.show();
+        const Mbtn *handle = form.getBandHandles().at(1);
+        // First layout in form units: the curve area is 20..1016 x 62..300 over 1.3.
+        QVERIFY2(handle->x() >= 15 && handle->x() <= 782, qPrintable(QString::number(handle->x())));
+        QVERIFY2(handle->y() >= 47 && handle->y() <= 231, qPrintable(QString::number(handle->y())));
+        QVERIFY(form.getLpfHandle()->x() >= 15 && form.getLpfHandle()->x() <= 782);
+        const auto *strip = form.getBandStrips().at(1);
+        const auto *gain = strip->findChild<QDoubleSpinBox *>(QStringLiteral("sp_gain"));
+        const auto *freq = strip->findChild<QDoubleSpinBox *>(QStringLiteral("sp_freq"));
+        const auto *width = strip->findChild<QDoubleSpinBox *>(QStringLiteral("sp_width"));
+        QCOMPARE(band->paramFloat2(), float(gain->value()));
+        QVERIFY(qAbs(double(band->paramFloat3()) - freq->value()) < 1e-3);
+        QVERIFY(qAbs(double(band->paramFloat4()) - width->value()) < 1e-3);
+        QVERIFY(strip->findChild<QSlider *>(QStringLiteral("eq_slider"))->value() >= 0);
+
+        QSignalSpy spy(&form, &DspEqHlpBlockForm::signal_sendMsg);
+        form.findChild<QPushButton *>(QStringLiteral("pb_gainallset0"))->click();
+        for (const QJsonObject &o : sent(spy, "setBorderEq")) {
+            const QJsonObject b = o.value(QLatin1String("obj")).toObject();
+            for (const char *key : {"dbGain", "freq0", "qBwS"}) {
+                bool ok = false;
+                const double v = b.value(QLatin1String(key)).toString().toDouble(&ok);
+                QVERIFY2(ok && std::isfinite(v) && qAbs(v) <= 20200.0, key);
+            }
+        }
+        QVERIFY(qAbs(form.findChild<QDoubleSpinBox *>(QStringLiteral("sp_lpf"))->value() - double(f.lpf->paramFloat4())) < 1e-3);
+    }
+    // The end labels of both graphs fit inside their views: "+18" (or "+180") above the plot
+    // and "20K" right of it, at both sizes.
+    void graphEndLabelsHaveRoom_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("1920x1080") << 1.0;
+        QTest::newRow("1366x768") << 0.711;
+    }
+
+    void graphEndLabelsHaveRoom()
+    {
+        QFETCH(double, scale);
+        newAdjScale = scale;
+        Fixture f;
+        DspEqHlpBlockForm form(nullptr, &f.data, 0, 1, 0, 2, true);
+        form.show();
+        for (const char *name : {"magnitudeChartView", "phaseChartView"}) {
+            auto *view = form.findChild<QtCharts::QChartView *>(QLatin1String(name));
+            QVERIFY(view);
+            view->show();
+            QCoreApplication::processEvents();
+            const QRectF plot = view->chart()->plotArea();
+            const auto *x = qobject_cast<QtCharts::QCategoryAxis *>(view->chart()->axes(Qt::Horizontal).value(0));
+            QVERIFY(x);
+            const QFontMetrics fm(x->labelsFont());
+            QVERIFY2(plot.top() >= fm.height() / 2.0, name);
+            QVERIFY2(view->width() - plot.right() >= fm.horizontalAdvance(QStringLiteral("20K")) / 2.0, name);
+            QCOMPARE(x->categoriesLabels().last(), QStringLiteral("20K"));
+        }
     }
 };
 

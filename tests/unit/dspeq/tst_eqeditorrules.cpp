@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using namespace EqEditorRules;
 
 class TestEqEditorRules : public QObject
@@ -205,6 +207,35 @@ private slots:
         QVERIFY(none.bands.empty());
         for (double v : EqResponse::magnitudeCurve(none))
             QCOMPARE(v, 0.0);
+    }
+    // Graph positions of values no band should hold stay defined (the sanitizer build checks the
+    // conversions): beyond the int range they stop at its ends, NaN gives 0.
+    void graphPositionsOfHostileValues_data()
+    {
+        QTest::addColumn<double>("freq");
+        QTest::addColumn<double>("gain");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        const double inf = std::numeric_limits<double>::infinity();
+        const int top = std::numeric_limits<int>::max();
+        const int bottom = std::numeric_limits<int>::min();
+        QTest::newRow("inf") << inf << inf << top << bottom;
+        QTest::newRow("-inf") << -inf << -inf << 20 << top;
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << std::numeric_limits<double>::quiet_NaN() << 20 << 0;
+        QTest::newRow("1e308") << 1e308 << 1e308 << 101478 << bottom;
+        QTest::newRow("-1e308") << -1e308 << -1e308 << 20 << top;
+        QTest::newRow("-5") << -5.0 << -5.0 << 20 << 174;
+    }
+
+    void graphPositionsOfHostileValues()
+    {
+        QFETCH(double, freq);
+        QFETCH(double, gain);
+        QTEST(graphX(freq), "x");
+        QTEST(graphY(gain), "y");
+        // Scaled handle positions stay defined too.
+        const QPoint p = bandHandlePos(freq, gain, 1.3);
+        Q_UNUSED(p)
     }
 };
 

@@ -3,6 +3,7 @@
 #include "app/appglobals.h"
 #include "dsp/editors/automixstyles.h"
 #include "dsp/model/automixmask.h"
+#include "truncint.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -216,7 +217,7 @@ void DspAutomixChForm::setLevelDb(double db)
 {
     const double v = db * 10.0 + 600.0;
     // Clamped before the conversion: a wild level must not overflow int.
-    sld_volume->setValue(int(qBound(-1.0, v, 601.0)));
+    sld_volume->setValue(truncToInt(qBound(-1.0, v, 601.0)));
 }
 
 void DspAutomixChForm::on_cb_chPos_currentIndexChanged(int index)
@@ -234,7 +235,7 @@ void DspAutomixChForm::on_cb_priority_currentIndexChanged(int index)
 void DspAutomixChForm::on_ds_gain_valueChanged(double val)
 {
     // Rounded: 2.3 times 10 is 22.999... in binary and must not become 2.2 dB.
-    m_gain = int(std::lround(val * 10.0));
+    m_gain = roundToInt(val * 10.0);
     {
         const QSignalBlocker b(sld_gain);
         sld_gain->setValue(m_gain + 600);

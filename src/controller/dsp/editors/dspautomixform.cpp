@@ -11,6 +11,7 @@
 #include "dsp/window/core/dspcpuusage.h"
 #include "offline/offlinedevice.h"
 #include "shell/widgethelpers.h"
+#include "truncint.h"
 #include "versionutil.h"
 
 #include <QComboBox>
@@ -42,6 +43,9 @@ DspAutomixForm::DspAutomixForm(QWidget *parent, CDeviceDspData *data, QString id
     m_nodeIndex = nodeIndex;
     if (dspData && nodeIndex >= 0 && nodeIndex < dspData->automixNodes()->size())
         node = dspData->automixNodes()->at(nodeIndex);
+    // Shown as the controls can show it, so that every later request sends what the user saw.
+    if (node)
+        AutomixRules::fitNode(*node);
     m_blockFlag = QStringLiteral("automixer_index_") + QString::number(nodeIndex);
     setObjectName(QStringLiteral("AutoMixer_") + QString::number(nodeIndex));
     maxChNum = node ? node->getMaskList().size() : 0;
@@ -429,10 +433,10 @@ void DspAutomixForm::setRowValue(Row row, double value)
         node->setDuckDb(float(value));
         break;
     case DuckAttackMs:
-        node->setDuckAttackMs(int(value));
+        node->setDuckAttackMs(truncToInt(value));
         break;
     case DuckReleaseMs:
-        node->setDuckReleaseMs(int(value));
+        node->setDuckReleaseMs(truncToInt(value));
         break;
     case DecayDb:
         node->setDecayDb(float(value));
@@ -441,14 +445,14 @@ void DspAutomixForm::setRowValue(Row row, double value)
         node->setTrigDb(float(value));
         break;
     case HoldMs:
-        node->setHoldMs(int(value));
+        node->setHoldMs(truncToInt(value));
         break;
     case AttackMs:
-        node->setAttackMs(int(value));
+        node->setAttackMs(truncToInt(value));
         break;
     case ReleaseMs:
     case RowCount:
-        node->setReleaseMs(int(value));
+        node->setReleaseMs(truncToInt(value));
         break;
     }
 }
@@ -463,7 +467,7 @@ int DspAutomixForm::sliderFor(Row row, double value) const
     case TrigDb:
         return AutomixRules::trigDbToSlider(float(value));
     default:
-        return int(value);
+        return truncToInt(value);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/appglobals.h"
 #include "core/deviceregistry.h"
 #include "dsp/editors/core/aeceditorrules.h"
+#include "dsp/editors/core/blockeditorrules.h"
 #include "dsp/editors/dspchaecform.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/cduckeritem.h"
@@ -188,14 +189,15 @@ void DspDuckerForm::setOfflineDevAndUpdate(Device_t *dev)
 
 void DspDuckerForm::updateUI()
 {
-    const CBaseItem *item = block();
+    CBaseItem *item = block();
     if (!item)
         return;
+    // Fitted to the controls' ranges first: a later change sends the block as shown.
+    BlockEditorRules::fitToControls(item);
     {
         const QSignalBlocker b(pushButton);
         pushButton->setChecked(item->isBypass());
     }
-    // Values outside the controls' ranges are clamped on screen only; the block keeps them.
     setQuietly(sld_trigDbMs, trigSliderOfDb(double(item->paramFloat1())));
     setQuietly(ds_trigDbMs, double(item->paramFloat1()));
     setQuietly(sld_duckDbMs, duckSliderOfDb(double(item->paramFloat2())));

@@ -1,8 +1,10 @@
 #include "dsp/editors/dspdynamicsform.h"
 
 #include "app/appglobals.h"
+#include "dsp/editors/core/blockeditorrules.h"
 #include "dsp/editors/core/dynamicscurve.h"
 #include "dsp/model/cbaseitem.h"
+#include "truncint.h"
 
 #include <QDebug>
 #include <QDoubleSpinBox>
@@ -43,7 +45,7 @@ QString horizontalSliderStyle()
 
 int truncated(double v)
 {
-    return int(std::trunc(v));
+    return truncToInt(v);
 }
 
 } // namespace
@@ -266,9 +268,11 @@ void DspDynamicsForm::setRatio(CBaseItem *item, float ratio) const
 
 void DspDynamicsForm::updateUI()
 {
-    const CBaseItem *item = block();
+    CBaseItem *item = block();
     if (!item)
         return;
+    // Fitted to the controls' ranges first: a later change sends the block as shown.
+    BlockEditorRules::fitToControls(item);
     {
         const QSignalBlocker b(pushButton);
         pushButton->setChecked(item->isBypass());

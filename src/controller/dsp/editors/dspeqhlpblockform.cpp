@@ -1,6 +1,7 @@
 #include "dsp/editors/dspeqhlpblockform.h"
 
 #include "app/appglobals.h"
+#include "dsp/editors/core/blockeditorrules.h"
 #include "dsp/editors/core/eqeditorrules.h"
 #include "dsp/editors/dspeqsingleform.h"
 #include "dsp/editors/mbtn.h"
@@ -252,6 +253,10 @@ void DspEqHlpBlockForm::initControls()
 void DspEqHlpBlockForm::updateUI()
 {
     const double k = firstLayout ? 1.0 / 1.3 : newAdjScale;
+    // Fitted to the controls' ranges first: a later change sends the blocks as shown.
+    BlockEditorRules::fitToControls(eqItem);
+    BlockEditorRules::fitToControls(hpfItem);
+    BlockEditorRules::fitToControls(lpfItem);
     if (eqItem) {
         {
             const QSignalBlocker b(pb_eqallbypass);

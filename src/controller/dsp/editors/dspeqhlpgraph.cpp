@@ -11,11 +11,13 @@
 #include "dsp/model/chlpfitem.h"
 #include "dsp/response/eqresponse.h"
 #include "dsp/response/freqscale.h"
+#include "truncint.h"
 
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -53,7 +55,7 @@ QCategoryAxis *categoryAxis(double min, double max, const QList<QPair<QString, d
 
 int truncated(double v)
 {
-    return int(std::trunc(v));
+    return truncToInt(v);
 }
 
 } // namespace
@@ -66,7 +68,11 @@ QChartView *DspEqHlpBlockForm::makeChartView(QWidget *parent, bool phase, QSplin
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
     chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(0, 0, 0, 0));
+    // The end labels stand centred on the plot's edges: room above for the top one ("+18"), which
+    // would else sit half under the frame's title bar, and on the right for "20K", which the
+    // graph area's edge would cut.
+    const QFontMetrics fm(axisFont());
+    chart->setMargins(QMargins(0, fm.height() / 2 + 1, fm.horizontalAdvance(QStringLiteral("20K")) / 2 + 1, 0));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
 
     auto *series = new QSplineSeries;

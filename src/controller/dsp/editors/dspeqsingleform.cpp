@@ -3,6 +3,7 @@
 #include "app/appglobals.h"
 #include "dsp/editors/blockeditorconventions.h"
 #include "dsp/model/ceqitem.h"
+#include "truncint.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -19,7 +20,7 @@ namespace {
 
 int sliderPos(double gain)
 {
-    return int(std::trunc(gain * 10.0 + 240.0));
+    return truncToInt(gain * 10.0 + 240.0);
 }
 
 void editorFont(QWidget *w)

@@ -1,7 +1,9 @@
 #include "dsp/editors/dspnoisegateform.h"
 
+#include "dsp/editors/core/blockeditorrules.h"
 #include "dsp/editors/core/editorvalues.h"
 #include "dsp/model/cbaseitem.h"
+#include "truncint.h"
 
 #include <QDebug>
 #include <QDoubleSpinBox>
@@ -76,14 +78,15 @@ QDoubleSpinBox *DspNoisegateForm::addBox(const char *name, int x, double min, do
 
 void DspNoisegateForm::updateUI()
 {
-    const CBaseItem *item = block();
+    CBaseItem *item = block();
     if (!item)
         return;
+    // Fitted to the controls' ranges first: a later change sends the block as shown.
+    BlockEditorRules::fitToControls(item);
     {
         const QSignalBlocker b(pushButton);
         pushButton->setChecked(item->isBypass());
     }
-    // Values outside the controls' ranges are clamped on screen only; the block keeps them.
     setQuietly(slider_threshold, gateFaderPosition(double(item->paramFloat1())));
     setQuietly(slider_opentime, item->paramInt2());
     setQuietly(slider_closetime, item->paramInt3());
@@ -119,7 +122,7 @@ void DspNoisegateForm::on_ds_opentime_valueChanged(double value)
 {
     qDebug() << "doublespinbox opentime " << value;
     CBaseItem *item = block();
-    const int ms = int(std::trunc(value));
+    const int ms = truncToInt(value);
     if (!item || ms == item->paramInt2() || !mayChange())
         return;
     setQuietly(slider_opentime, ms);
@@ -142,7 +145,7 @@ void DspNoisegateForm::on_ds_closetime_valueChanged(double value)
 {
     qDebug() << "doublespinbox closetime " << value;
     CBaseItem *item = block();
-    const int ms = int(std::trunc(value));
+    const int ms = truncToInt(value);
     if (!item || ms == item->paramInt3() || !mayChange())
         return;
     setQuietly(slider_closetime, ms);

@@ -1,5 +1,6 @@
 #include "dsp/editors/dspsignalgenform.h"
 
+#include "dsp/editors/core/blockeditorrules.h"
 #include "dsp/editors/core/editorvalues.h"
 #include "dsp/model/cbaseitem.h"
 
@@ -105,9 +106,11 @@ void DspSignalGenForm::coverFrequency(int mode)
 
 void DspSignalGenForm::updateUI()
 {
-    const CBaseItem *item = block();
+    CBaseItem *item = block();
     if (!item)
         return;
+    // Fitted to the controls' ranges first: a later change sends the block as shown.
+    BlockEditorRules::fitToControls(item);
     {
         const QSignalBlocker b(pushButton);
         pushButton->setChecked(item->isBypass());

@@ -1,5 +1,6 @@
 #include "dsp/model/cdelayitem.h"
 
+#include "dsp/model/dspglobals.h"
 #include "dsp/model/dspjsonvalues.h"
 #include "dsp/model/jsondom.h"
 #include "dsp/model/jsontextwriter.h"
@@ -42,6 +43,13 @@ void CDelayItem::readConfigParams(const JsonRef &obj)
 {
     m_p.maxNum = toInt(obj.value(QLatin1String("maxNum")));
     m_p.delayNum = toInt(obj.value(QLatin1String("delayNum")));
+    // A length below zero samples is no length: the block holds none.
+    if (m_p.maxNum < 0 || m_p.delayNum < 0) {
+        qCWarning(lcDspModel) << "Delay block: negative length refused, maxNum" << m_p.maxNum << "delayNum"
+                              << m_p.delayNum;
+        m_p.maxNum = qMax(0, m_p.maxNum);
+        m_p.delayNum = qMax(0, m_p.delayNum);
+    }
 }
 
 QJsonObject CDelayItem::messageParams(bool)

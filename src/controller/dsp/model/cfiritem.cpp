@@ -1,5 +1,6 @@
 #include "dsp/model/cfiritem.h"
 
+#include "dsp/model/dspglobals.h"
 #include "dsp/model/dspjsonvalues.h"
 #include "dsp/model/jsondom.h"
 #include "dsp/model/jsontextwriter.h"
@@ -98,6 +99,11 @@ void CFirItem::readConfigParams(const JsonRef &obj)
 {
     m_p.maxTaps = toInt(obj.value(QLatin1String("maxTaps")));
     m_p.firType = toInt(obj.value(QLatin1String("firType")));
+    // A type the editor has no entry for would show as nothing and draw no curve.
+    if (m_p.firType < LowPass || m_p.firType > Custom) {
+        qCWarning(lcDspModel) << "FIR block: unknown firType refused, read as low-pass:" << m_p.firType;
+        m_p.firType = Params().firType;
+    }
     if (m_p.firType == Custom) {
         // Window, attenuation and edges do not apply; they keep the block's defaults.
         const JsonRef arr = obj.value(QLatin1String("arr"));
@@ -106,7 +112,15 @@ void CFirItem::readConfigParams(const JsonRef &obj)
         return;
     }
     m_p.winType = toInt(obj.value(QLatin1String("winType")));
+    if (m_p.winType < 0 || m_p.winType > kLastWindow) {
+        qCWarning(lcDspModel) << "FIR block: unknown winType refused:" << m_p.winType;
+        m_p.winType = Params().winType;
+    }
     m_p.attDb = toInt(obj.value(QLatin1String("attDb")));
+    if (m_p.attDb < kMinAttDb || m_p.attDb > kMaxAttDb) {
+        qCWarning(lcDspModel) << "FIR block: attDb" << m_p.attDb << "fitted to" << kMinAttDb << "..." << kMaxAttDb;
+        m_p.attDb = qBound(kMinAttDb, m_p.attDb, kMaxAttDb);
+    }
     m_p.taps = toInt(obj.value(QLatin1String("taps")));
     const float f0 = toFloat(obj.value(QLatin1String("freq0")));
     switch (m_p.firType) {

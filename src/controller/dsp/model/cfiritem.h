@@ -11,6 +11,10 @@ class CFirItem : public CBaseItem
 {
 public:
     enum FirType { LowPass = 0, HighPass = 1, BandPass = 2, Custom = 3 };
+    // Windows 0 rectangle .. 4 Kaiser; the stop-band attenuation choices in dB.
+    static constexpr int kLastWindow = 4;
+    static constexpr int kMinAttDb = 21;
+    static constexpr int kMaxAttDb = 120;
 
     CFirItem();
 

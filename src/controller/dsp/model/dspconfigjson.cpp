@@ -176,6 +176,16 @@ void writeMatrix(JsonTextWriter &w, const MatrixNodeData *matrix, int columns, i
     endNode(w, outCount, MatrixNode);
 }
 
+// A channel's or node's DSP group: 0..15, or -1 for none. Any other number names no group.
+int dspGroupOf(const JsonRef &v)
+{
+    const int g = toInt(v);
+    if (g >= -1 && g <= 15)
+        return g;
+    qCWarning(lcDspModel) << "DSP configuration: group id out of range read as none:" << g;
+    return -1;
+}
+
 template<class Channel>
 void readBank(const JsonRef &node, const QString &namePrefix, QList<Channel *> &channels)
 {
@@ -189,7 +199,7 @@ void readBank(const JsonRef &node, const QString &namePrefix, QList<Channel *> &
             new Channel(boolNum(c.value(QLatin1String("mute"))), toFloat(c.value(QLatin1String("gainDb"))),
                         boolNum(c.value(QLatin1String("inverse"))));
         channels.append(ch);
-        ch->setGroupId(toInt(c.value(QLatin1String("groupId"))));
+        ch->setGroupId(dspGroupOf(c.value(QLatin1String("groupId"))));
         ch->setName(namePrefix + QString::number(i + 1));
         // A missing port gives core 0 and an empty chain.
         const JsonRef port = portArr.at(i);
@@ -211,7 +221,7 @@ template<class Node> void readCommon(const JsonRef &node, Node &n)
     n.setGainDb(toFloat(c.value(QLatin1String("gainDb"))));
     n.setMute(boolNum(c.value(QLatin1String("mute"))));
     n.setInverse(boolNum(c.value(QLatin1String("inverse"))));
-    n.setGroupId(toInt(c.value(QLatin1String("groupId"))));
+    n.setGroupId(dspGroupOf(c.value(QLatin1String("groupId"))));
 }
 
 // Every value the format gives as text is a JSON scalar, and every list and record is an array or
@@ -707,17 +717,17 @@ bool DspConfigJson::read(const QString &jsonText, const QString &deviceVersion, 
             readCommon(n, *mix);
             mix->setAttackMs(toInt(obj.value(QLatin1String("attackMs"))));
             mix->setChNumLimit(toInt(obj.value(QLatin1String("chNumLimit"))));
-            mix->setDecayDb(toFloat(obj.value(QLatin1String("decayDb"))));
+            mix->setDecayDb(toFloat(obj.value(QLatin1String("decayDb")), mix->getDecayDb()));
             mix->setDuckAttackMs(toInt(obj.value(QLatin1String("duckAttackMs"))));
-            mix->setDuckDb(toFloat(obj.value(QLatin1String("duckDb"))));
+            mix->setDuckDb(toFloat(obj.value(QLatin1String("duckDb")), mix->getDuckDb()));
             mix->setDuckReleaseMs(toInt(obj.value(QLatin1String("duckReleaseMs"))));
             mix->setHoldMs(toInt(obj.value(QLatin1String("holdMs"))));
             mix->setLeaveLastOn(boolNum(obj.value(QLatin1String("leaveLastOn"))));
             mix->setMode(toInt(obj.value(QLatin1String("mode"))));
             mix->setNomAttenuate(boolNum(obj.value(QLatin1String("nomAttenuate"))));
             mix->setReleaseMs(toInt(obj.value(QLatin1String("releaseMs"))));
-            mix->setSlope(toFloat(obj.value(QLatin1String("slope"))));
-            mix->setTrigDb(toFloat(obj.value(QLatin1String("trigDb"))));
+            mix->setSlope(toFloat(obj.value(QLatin1String("slope")), mix->getSlope()));
+            mix->setTrigDb(toFloat(obj.value(QLatin1String("trigDb")), mix->getTrigDb()));
             const JsonRef maskArr = obj.value(QLatin1String("maskArr"));
             mix->initMaskList(maskArr.size());
             for (int i = 0; i < maskArr.size(); ++i) {

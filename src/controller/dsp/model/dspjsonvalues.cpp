@@ -1,8 +1,11 @@
 #include "dsp/model/dspjsonvalues.h"
 
+#include "dsp/model/dspglobals.h"
+
 #include <QJsonDocument>
 
 #include <charconv>
+#include <cmath>
 
 namespace DspJson {
 
@@ -38,13 +41,27 @@ qint64 toInt64AutoBase(const QJsonValue &v)
     return ok ? n : 0;
 }
 
-float toFloat(const QJsonValue &v)
+namespace {
+
+// "nan", "inf" and the like convert, but no control can show them and no device takes them.
+float finiteOr(float f, float fallback, const QString &text)
+{
+    if (std::isfinite(f))
+        return f;
+    qCWarning(lcDspModel) << "DSP value refused: not a finite number," << text.left(40);
+    return fallback;
+}
+
+} // namespace
+
+float toFloat(const QJsonValue &v, float fallback)
 {
     if (!v.isString())
         return 0.0f;
     bool ok = false;
-    const float f = v.toString().toFloat(&ok);
-    return ok ? f : 0.0f;
+    const QString t = v.toString();
+    const float f = t.toFloat(&ok);
+    return ok ? finiteOr(f, fallback, t) : 0.0f;
 }
 
 QString text(const JsonRef &v)
@@ -94,7 +111,7 @@ qint64 toInt64AutoBase(const JsonRef &v)
     return ok ? value : 0;
 }
 
-float toFloat(const JsonRef &v)
+float toFloat(const JsonRef &v, float fallback)
 {
     const char *p = nullptr;
     int n = 0;
@@ -121,8 +138,9 @@ float toFloat(const JsonRef &v)
     if (!v.isString())
         return 0.0f;
     bool ok = false;
-    const float f = v.toString().toFloat(&ok);
-    return ok ? f : 0.0f;
+    const QString t = v.toString();
+    const float f = t.toFloat(&ok);
+    return ok ? finiteOr(f, fallback, t) : 0.0f;
 }
 
 bool boolExact(const JsonRef &v)

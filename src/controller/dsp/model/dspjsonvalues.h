@@ -30,8 +30,9 @@ int toInt(const QJsonValue &v);
 // Integer whose base comes from its prefix ("0x" hexadecimal, leading "0" octal, else decimal).
 int toIntAutoBase(const QJsonValue &v);
 qint64 toInt64AutoBase(const QJsonValue &v);
-// Decimal float; 0 when the text does not convert.
-float toFloat(const QJsonValue &v);
+// Decimal float; 0 when the text does not convert. A NaN or infinite value ("nan", "inf") is
+// refused with a log line and gives fallback.
+float toFloat(const QJsonValue &v, float fallback = 0.0f);
 // True when the text converts to the integer 1 ("1", "01").
 inline bool boolNum(const QJsonValue &v)
 {
@@ -48,7 +49,7 @@ QString text(const JsonRef &v);
 int toInt(const JsonRef &v);
 int toIntAutoBase(const JsonRef &v);
 qint64 toInt64AutoBase(const JsonRef &v);
-float toFloat(const JsonRef &v);
+float toFloat(const JsonRef &v, float fallback = 0.0f);
 inline bool boolNum(const JsonRef &v)
 {
     return toInt(v) == 1;

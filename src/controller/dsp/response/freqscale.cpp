@@ -1,4 +1,5 @@
 #include "dsp/response/freqscale.h"
+#include "truncint.h"
 
 namespace FreqScale {
 
@@ -30,7 +31,7 @@ int freqToSlider(double f)
         pos = (f - 10000.0) * 0.01 + 2750.0;
     // A frequency stored as a float sits a hair below its step (20.3f is 20.2999992):
     // a tolerance far below one step keeps it on that step.
-    return static_cast<int>(pos + (pos >= 0 ? 1e-4 : -1e-4));
+    return truncToInt(pos + (pos >= 0 ? 1e-4 : -1e-4));
 }
 
 } // namespace FreqScale

@@ -2,6 +2,7 @@
 
 #include "core/devrequests.h"
 #include "offline/offlinedata.h"
+#include "truncint.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -114,7 +115,7 @@ PagedLevels::Step PagedLevels::takeReply(const QJsonObject &reply, QList<float> 
         const float v =
             clampLevel(arr.at(i).isString() ? arr.at(i).toString() : QString::number(arr.at(i).toDouble()));
         if (m_mutes)
-            m_dropped += store(m_tx ? txMutes : rxMutes, channel, int(v));
+            m_dropped += store(m_tx ? txMutes : rxMutes, channel, truncToInt(double(v)));
         else
             m_dropped += store(m_tx ? txGains : rxGains, channel, v);
     }

@@ -9,6 +9,7 @@
 #include "dsp/programs/core/programmessages.h"
 #include "offline/export/exportrules.h"
 #include "offline/load/core/archiveloadnet.h"
+#include "truncint.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -46,7 +47,7 @@ QString textOf(const QJsonObject &o, const char *key)
 
 int intOf(const QJsonObject &o, const char *key)
 {
-    return int(textOf(o, key).toDouble());
+    return truncToInt(textOf(o, key).toDouble());
 }
 
 QString dotted(uint32_t ip)
@@ -317,9 +318,9 @@ bool OnlineExportJob::readMicInfo(DeviceRun &run)
     const QJsonArray powers = o.value(QLatin1String("powerArr")).toArray();
     // A device that reports more entries than it has inputs: the extra ones have no place.
     for (int i = 0; i < gains.size() && i < dev->micGainList.size(); ++i)
-        dev->micGainList[i] = int(gains.at(i).toVariant().toString().toDouble());
+        dev->micGainList[i] = truncToInt(gains.at(i).toVariant().toString().toDouble());
     for (int i = 0; i < powers.size() && i < dev->powerList.size(); ++i)
-        dev->powerList[i] = int(powers.at(i).toVariant().toString().toDouble());
+        dev->powerList[i] = truncToInt(powers.at(i).toVariant().toString().toDouble());
     advance();
     emit signal_upDateLoadingText(run.name + tr(" 获取通道增益和幻象电源成功"));
     return true;
@@ -362,7 +363,7 @@ bool OnlineExportJob::readDspSteps(DeviceRun &run)
         setDeviceInfo(cur->deviceInfo(), o);
         cur->setUsbChInNum(dev->usbInNum);
         cur->setUsbChOutNum(dev->usbOutNum);
-        cur->setConfigVersion(int(textOf(o, "dspVer").toDouble()));
+        cur->setConfigVersion(truncToInt(textOf(o, "dspVer").toDouble()));
     }
     advance();
     emit signal_upDateLoadingText(run.name + tr(" 设置usb通道数成功"));

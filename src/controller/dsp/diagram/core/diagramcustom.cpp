@@ -21,6 +21,7 @@
 #include "dsp/model/dspglobals.h"
 #include "dsp/model/dsplimits.h"
 #include "dsp/window/core/dspcpuusage.h"
+#include "truncint.h"
 
 #include <QCoreApplication>
 #include <QtGlobal>
@@ -107,7 +108,7 @@ bool additionAllowed(const DspCpuUsage &usage, double shareUnits, bool force)
     const double capacity = (usage.cores * 100.0 - usage.reserve) * usage.factor;
     int share = 0;
     if (shareUnits > 0)
-        share = capacity > 0 ? int(shareUnits / capacity * 100.0) : 99;
+        share = capacity > 0 ? truncToInt(shareUnits / capacity * 100.0) : 99;
     return usage.estimatePercent() + share < 99;
 }
 
@@ -209,7 +210,7 @@ CBaseItem *createForEntry(const QString &entry, int sampleRate)
     const double seconds = delaySeconds(entry);
     if (seconds > 0) {
         auto *d = new CDelayItem;
-        d->setParamInt2(int(float(sampleRate) * float(seconds)));
+        d->setParamInt2(truncToInt(double(float(sampleRate) * float(seconds))));
         return d;
     }
     return nullptr;
@@ -285,7 +286,7 @@ Result addBlock(CDeviceDspData *work, const CDeviceDspData *shown, const DspCpuU
         return r;
     }
     if (block->getType() == CBaseItem::Delay) {
-        const int ms = int(delaySeconds(entry) * 1000);
+        const int ms = truncToInt(delaySeconds(entry) * 1000);
         const int free = shown ? shown->freeDelayMs(work) : 0;
         if (free - ms < 0) {
             r.toast = QT_TRANSLATE_NOOP("DspDiagramForm", "延时时长超过限制,不能添加");

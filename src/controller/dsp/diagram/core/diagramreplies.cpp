@@ -155,7 +155,13 @@ void onSetGroupId(CDeviceDspData *data, const QJsonObject &o, DiagramReplyOutcom
     QString val;
     Target t;
     if (entry(o, &side, &index, &val) && target(data, side, index, &t)) {
-        const int group = toInt(val);
+        bool ok = false;
+        const int group = toInt(val, &ok);
+        // The 16 DSP groups, or none: any other number is no group this page can show.
+        if (!ok || group < -1 || group > 15) {
+            qDebug() << "DiagramReplies: group id out of range dropped" << val.left(20) << side << index;
+            return;
+        }
         if (t.channel)
             t.channel->setGroupId(group);
         else if (t.automix)

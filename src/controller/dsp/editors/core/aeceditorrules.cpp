@@ -4,6 +4,7 @@
 #include "dsp/model/aecnodedata.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/nodemessages.h"
+#include "truncint.h"
 
 #include <QJsonDocument>
 
@@ -69,7 +70,7 @@ namespace {
 // cutting so the fader lands where the value says.
 int cutPosition(double p)
 {
-    return int(std::round(p * 1000.0) / 1000.0);
+    return truncToInt(std::round(p * 1000.0) / 1000.0);
 }
 
 } // namespace
@@ -91,7 +92,7 @@ int duckSliderOfDb(double db)
 
 int msOfSpin(double value)
 {
-    return int(value);
+    return truncToInt(value);
 }
 
 int aecNodeId(int autoMixerChNum, int aecIndex)

@@ -3,10 +3,13 @@
 #include "dsp/model/automixmask.h"
 #include "dsp/model/automixnodedata.h"
 #include "dsp/model/dspjsonvalues.h"
+#include "truncint.h"
 
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <cmath>
 
 using namespace DspJson;
 
@@ -40,7 +43,7 @@ QString channelName(int ch, const InputCounts &c, const QStringList &analogNames
 
 int duckDbToSlider(float db)
 {
-    return int(db * 10.0f + 1000.0f);
+    return truncToInt(double(db * 10.0f + 1000.0f));
 }
 
 float sliderToDuckDb(int value)
@@ -50,7 +53,7 @@ float sliderToDuckDb(int value)
 
 int decayDbToSlider(float db)
 {
-    return int(db * 10.0f + 700.0f);
+    return truncToInt(double(db * 10.0f + 700.0f));
 }
 
 float sliderToDecayDb(int value)
@@ -60,12 +63,62 @@ float sliderToDecayDb(int value)
 
 int trigDbToSlider(float db)
 {
-    return int(db * 10.0f + 1000.0f);
+    return truncToInt(double(db * 10.0f + 1000.0f));
 }
 
 float sliderToTrigDb(int value)
 {
     return float(value) / 10.0f - 100.0f;
+}
+
+namespace {
+
+void fitInt(QStringList &changed, const char *name, int (AutomixNodeData::*get)() const,
+            void (AutomixNodeData::*set)(int), AutomixNodeData &node, int lo, int hi)
+{
+    const int v = (node.*get)();
+    const int fitted = qBound(lo, v, hi);
+    if (fitted == v)
+        return;
+    qDebug() << "AutomixRules" << name << v << "outside" << lo << hi << "shown and kept as" << fitted;
+    (node.*set)(fitted);
+    changed.append(QLatin1String(name));
+}
+
+void fitFloat(QStringList &changed, const char *name, float (AutomixNodeData::*get)() const,
+              void (AutomixNodeData::*set)(float), AutomixNodeData &node, float lo, float hi)
+{
+    const float v = (node.*get)();
+    float fitted = v;
+    if (!std::isfinite(v))
+        fitted = (AutomixNodeData().*get)();
+    else
+        fitted = qBound(lo, v, hi);
+    if (fitted == v)
+        return;
+    qDebug() << "AutomixRules" << name << v << "outside" << lo << hi << "shown and kept as" << fitted;
+    (node.*set)(fitted);
+    changed.append(QLatin1String(name));
+}
+
+} // namespace
+
+QStringList fitNode(AutomixNodeData &n)
+{
+    using N = AutomixNodeData;
+    QStringList changed;
+    fitInt(changed, "mode", &N::getMode, &N::setMode, n, 0, 1);
+    fitFloat(changed, "slope", &N::getSlope, &N::setSlope, n, 0.01f, 1.0f);
+    fitInt(changed, "chNumLimit", &N::getChNumLimit, &N::setChNumLimit, n, 0, 8);
+    fitFloat(changed, "duckDb", &N::getDuckDb, &N::setDuckDb, n, -100.0f, 0.0f);
+    fitInt(changed, "duckAttackMs", &N::getDuckAttackMs, &N::setDuckAttackMs, n, 1, 1000);
+    fitInt(changed, "duckReleaseMs", &N::getDuckReleaseMs, &N::setDuckReleaseMs, n, 1, 5000);
+    fitFloat(changed, "decayDb", &N::getDecayDb, &N::setDecayDb, n, -70.0f, 0.0f);
+    fitFloat(changed, "trigDb", &N::getTrigDb, &N::setTrigDb, n, -100.0f, -50.0f);
+    fitInt(changed, "holdMs", &N::getHoldMs, &N::setHoldMs, n, 1, 50000);
+    fitInt(changed, "attackMs", &N::getAttackMs, &N::setAttackMs, n, 1, 1000);
+    fitInt(changed, "releaseMs", &N::getReleaseMs, &N::setReleaseMs, n, 1, 5000);
+    return changed;
 }
 
 bool refuseMode(int index, int loadAverage)
@@ -134,6 +187,11 @@ void Selection::load(const QList<qint64> &masks)
     for (qint64 word : masks) {
         const int ch = automixMaskChannel(word);
         qDebug() << "maskArr get chId " << ch;
+        if (ch >= m_total && ch < kAutomixEmptyChannel) {
+            // No input of this device has that number: the slot shows and sends as empty.
+            qDebug() << "AutomixRules slot of channel" << ch << "beyond the" << m_total << "inputs dropped";
+            continue;
+        }
         if (ch < kAutomixEmptyChannel && !m_selected.contains(ch)) {
             m_selected.append(ch);
             m_masks.insert(ch, word);

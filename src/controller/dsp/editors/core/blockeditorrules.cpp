@@ -2,10 +2,14 @@
 
 #include "dsp/model/cbaseitem.h"
 #include "dsp/model/cdevicedspdata.h"
+#include "dsp/model/ceqblockitem.h"
+#include "dsp/model/ceqitem.h"
 #include "dsp/model/cinputchannel.h"
 #include "dsp/model/coutputchannel.h"
+#include "truncint.h"
 
 #include <QJsonArray>
+#include <QDebug>
 #include <QJsonDocument>
 
 #include <cmath>
@@ -168,7 +172,7 @@ int gainReductionValue(double gain)
         v = c - 1.0;
     else if (d > 0.4)
         v = c - 0.5;
-    const int cut = int(std::trunc(v));
+    const int cut = truncToInt(v);
     return cut < -60 ? -60 : cut;
 }
 
@@ -227,6 +231,153 @@ QString channelTitleName(const CDeviceDspData *data, bool isInput, int chIndex, 
     if (chIndex < a + n)
         return network.value(chIndex - a);
     return QLatin1String(isInput ? "USBIn" : "USBOut") + QString::number(chIndex - a - n + 1);
+}
+
+namespace {
+
+// One parameter of a block and the range its editor's control takes.
+struct ParamRange
+{
+    char kind; // 'f' paramFloatN, 'i' paramIntN
+    int n;
+    double lo;
+    double hi;
+};
+
+float floatParam(const CBaseItem *b, int n)
+{
+    switch (n) {
+    case 1:
+        return b->paramFloat1();
+    case 2:
+        return b->paramFloat2();
+    case 3:
+        return b->paramFloat3();
+    default:
+        return b->paramFloat4();
+    }
+}
+
+void setFloatParam(CBaseItem *b, int n, float v)
+{
+    switch (n) {
+    case 1:
+        b->setParamFloat1(v);
+        break;
+    case 2:
+        b->setParamFloat2(v);
+        break;
+    case 3:
+        b->setParamFloat3(v);
+        break;
+    default:
+        b->setParamFloat4(v);
+        break;
+    }
+}
+
+int intParam(const CBaseItem *b, int n)
+{
+    switch (n) {
+    case 1:
+        return b->paramInt1();
+    case 2:
+        return b->paramInt2();
+    case 3:
+        return b->paramInt3();
+    case 4:
+        return b->paramInt4();
+    default:
+        return b->paramInt5();
+    }
+}
+
+void setIntParam(CBaseItem *b, int n, int v)
+{
+    switch (n) {
+    case 1:
+        b->setParamInt1(v);
+        break;
+    case 2:
+        b->setParamInt2(v);
+        break;
+    case 3:
+        b->setParamInt3(v);
+        break;
+    case 4:
+        b->setParamInt4(v);
+        break;
+    default:
+        b->setParamInt5(v);
+        break;
+    }
+}
+
+void fitParams(CBaseItem *b, std::initializer_list<ParamRange> ranges, QStringList &changed)
+{
+    for (const ParamRange &r : ranges) {
+        const QString name = QLatin1Char(r.kind) + QString::number(r.n);
+        if (r.kind == 'f') {
+            const float v = floatParam(b, r.n);
+            const float fitted = std::isfinite(v) ? qBound(float(r.lo), v, float(r.hi)) : float(r.lo);
+            if (fitted == v)
+                continue;
+            qDebug() << "Block" << b->getType() << "parameter" << name << v << "fitted to" << fitted;
+            setFloatParam(b, r.n, fitted);
+        } else {
+            const int v = intParam(b, r.n);
+            const int fitted = qBound(int(r.lo), v, int(r.hi));
+            if (fitted == v)
+                continue;
+            qDebug() << "Block" << b->getType() << "parameter" << name << v << "fitted to" << fitted;
+            setIntParam(b, r.n, fitted);
+        }
+        changed.append(name);
+    }
+}
+
+} // namespace
+
+QStringList fitToControls(CBaseItem *item)
+{
+    QStringList changed;
+    if (!item)
+        return changed;
+    switch (item->getType()) {
+    case CBaseItem::NoiseGate:
+        fitParams(item, {{'f', 1, -100.0, -42.0}, {'i', 2, 0, 1000}, {'i', 3, 0, 1000}}, changed);
+        break;
+    case CBaseItem::Eq: {
+        const auto *eq = static_cast<const CEqBlockItem *>(item);
+        for (CEqItem *band : eq->getEqItems())
+            fitParams(band, {{'f', 2, -24.0, 12.0}, {'f', 3, 19.7, 20200.0}, {'f', 4, 0.017, 4.75}}, changed);
+        break;
+    }
+    case CBaseItem::Hlpf:
+        fitParams(item, {{'f', 4, 19.7, 20200.0}}, changed);
+        break;
+    case CBaseItem::Delay:
+        fitParams(item, {{'i', 1, 0, qMax(0, item->paramInt2())}}, changed);
+        break;
+    case CBaseItem::Compress:
+    case CBaseItem::Expand:
+        fitParams(item, {{'f', 1, -100.0, 0.0}, {'i', 4, 1, 100}, {'i', 5, 100, 6000}}, changed);
+        break;
+    case CBaseItem::Limit:
+        fitParams(item, {{'f', 1, -100.0, 0.0}}, changed);
+        break;
+    case CBaseItem::SignalGen:
+        fitParams(item, {{'i', 1, 0, 2}, {'f', 2, -60.0, 0.0}, {'f', 3, 20.0, 20000.0}}, changed);
+        break;
+    case CBaseItem::Ducker:
+        fitParams(item,
+                  {{'f', 1, -80.0, 0.0}, {'f', 2, -60.0, 0.0}, {'i', 3, 1, 1000}, {'i', 4, 1, 5000}, {'i', 5, 1, 50000}},
+                  changed);
+        break;
+    default:
+        break;
+    }
+    return changed;
 }
 
 } // namespace BlockEditorRules

@@ -1,6 +1,7 @@
 #include "dsp/editors/core/editorvalues.h"
 
 #include "dsp/editors/core/blockeditorrules.h"
+#include "truncint.h"
 
 #include <QJsonValue>
 #include <QVariant>
@@ -13,19 +14,6 @@ namespace {
 
 constexpr double kSoundMetresPerSecond = 340.0;
 constexpr double kMetresPerFoot = 0.3048;
-
-// trunc to int without undefined behaviour on huge or non-finite input.
-int truncToInt(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    const double t = std::trunc(v);
-    if (t >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (t <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(t);
-}
 
 } // namespace
 

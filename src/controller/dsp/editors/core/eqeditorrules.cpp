@@ -3,6 +3,7 @@
 #include "dsp/model/ceqblockitem.h"
 #include "dsp/model/ceqitem.h"
 #include "dsp/model/chlpfitem.h"
+#include "truncint.h"
 
 #include <cmath>
 
@@ -22,7 +23,7 @@ const double kLogSpan = std::log10(20200.0) - std::log10(19.7);
 
 int trunc(double v)
 {
-    return int(std::trunc(v));
+    return truncToInt(v);
 }
 
 double oneDecimal(double v)
