@@ -160,8 +160,10 @@ int configRequests(const QSignalSpy &tcp)
 {
     int n = 0;
     for (const QList<QVariant> &args : tcp)
-        n += QJsonDocument::fromJson(args.first().toString().toUtf8()).object().value(QLatin1String("ops")) ==
-             QLatin1String("getConfig");
+        n += QJsonDocument::fromJson(args.first().toString().toUtf8())
+                 .object()
+                 .value(QLatin1String("ops"))
+                 .toString() == QLatin1String("getConfig");
     return n;
 }
 
@@ -708,7 +710,8 @@ private slots:
         DevDspDialog w(nullptr, QStringLiteral("L1"));
         loadChainOnInput0(w, QStringLiteral("L1"), 2);
         DspProgramForm *program = w.form().pg_program;
-        // The program page's own list and label came.
+        // The device's own answers: its custom string, the program page's list and label.
+        w.handleDeviceMsg(dspReply({{"ops", "getCustomStr"}, {"result", "succ"}, {"str", ""}}));
         w.handleDeviceMsg(dspReply({{"ops", "getConfigNameArr"}, {"result", "succ"}, {"nameArr", QJsonArray{"05_a"}}}));
         w.handleDeviceMsg(dspReply({{"ops", "getDefaultFile"}, {"result", "succ"}, {"name", "05_a"}}));
         QCOMPARE(program->row(5)->getName(), QStringLiteral("a"));
@@ -870,6 +873,7 @@ private slots:
         QVERIFY(ins.at(1)->getMuteBt()->styleSheet().contains(red));
         QVERIFY(!ins.at(0)->getMuteBt()->styleSheet().contains(red));
         QCOMPARE(ins.at(2)->getShowValLe()->text(), QStringLiteral("-7"));
+        w.form().pg_channelvoice->outButton()->click();
         const QList<FormChannel *> &outs = w.form().pg_channelvoice->outChannel()->strips();
         QVERIFY(outs.size() > 3);
         QVERIFY(outs.at(3)->getMuteBt()->styleSheet().contains(red));
