@@ -2,7 +2,8 @@
 // exchange with the configuration written in pieces and, on another device, joined with the next
 // frame; a configuration of the wrong kinds refused; the load label; a link that comes back after
 // the device was away; a locally configured model that never opens the link; configuration
-// answers that cannot be read.
+// answers that cannot be read; replies from the device that answer no request of ours read no
+// configuration.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotDspWindow (Chinese and English), which otherwise skips.
@@ -11,6 +12,7 @@
 #include "app/settingskeys.h"
 #include "bedfixture.h"
 #include "core/deviceregistry.h"
+#include "core/mythread.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
 #include "devicewindow/devwin.h"
@@ -21,6 +23,7 @@
 #include "dsp/programs/dspprogramform.h"
 #include "dsp/window/devdspdialog.h"
 #include "mainwindow.h"
+#include "pvo_lib/DevManager.h"
 #include "platform/fontsubstitutes.h"
 #include "shell/appstartup.h"
 #include "shell/loadingform.h"
@@ -215,6 +218,35 @@ private slots:
         QVERIFY(DevsimRun::waitFor([&] { return w->dspData()->getSampleRate() == 96000; }, 4000));
         QCOMPARE(w->dspData(), shown);
         QVERIFY(pagesHold(w));
+    }
+
+    // Stray "getVersion" answers (both forms) and program loads nobody asked for, 100 of each from
+    // the device's address: the device is asked for no configuration beyond the window's own.
+    void strayRepliesReadNothing()
+    {
+        QPointer<DevWin> win;
+        DevDspDialog *w = openDsp(kPieces, &win);
+        QVERIFY(w);
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return w->dspData()->getInputChannels().size() == 12 && !w->configReadInFlight(); }, 8000));
+        QTest::qWait(300); // the program page's own list and label
+        const int asked = logged("tcp-in", kPieces, "getConfig").size();
+        const int labels = logged("in", kPieces, "getDefaultFile").size();
+        QVERIFY(asked >= 1);
+        const QString ip = QString::fromLatin1(ipToText(getDevDetail(kPieces).ip));
+        const QList<QByteArray> strays = {
+            R"({"ops":"getVersion","result":"succ","uiTag":"dspUiTag","chNumIn":"12","chNumOut":"10",)"
+            R"("model":"kvr208","dspVer":"1.0","version":"3.1.10","memory":"64","funcList":"fir"})",
+            R"({"ops":"getVersion","result":"fail","uiTag":"dspUiTag","reason":"busy"})",
+            R"({"ops":"loadFromFile","result":"succ","uiTag":"dspUiTag","name":"01_hall"})",
+            R"({"ops":"loadFromFactory","result":"succ","uiTag":"dspUiTag"})"};
+        for (const QByteArray &stray : strays)
+            QVERIFY(DevsimRun::sendFrom(ip, g_myThread->unicastPort(), stray, 100, 400));
+        QTest::qWait(1000); // the last ones through the receive thread and the window
+        QCOMPARE(logged("tcp-in", kPieces, "getConfig").size(), asked);
+        QVERIFY(!w->configReadInFlight());
+        QCOMPARE(logged("in", kPieces, "getDefaultFile").size(), labels);
+        QCOMPARE(w->dspData()->getInputChannels().size(), 12);
     }
 
     // The configuration and the next frame arrive in the same writes.

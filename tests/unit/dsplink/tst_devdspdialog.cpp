@@ -11,17 +11,23 @@
 #include "dsp/mixer/channel.h"
 #include "dsp/mixer/dspinchannelform.h"
 #include "dsp/mixer/dspmatrixform.h"
+#include "dsp/mixer/dspoutchannelform.h"
 #include "dsp/mixer/formchannel.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/cinputchannel.h"
+#include "dsp/model/coutputchannel.h"
 #include "dsp/model/climititem.h"
 #include "dsp/model/dsplimits.h"
 #include "dsp/model/matrixnodedata.h"
+#include "dialoganswerer.h"
+#include "dsp/programs/core/programmessages.h"
 #include "dsp/programs/dspprogramform.h"
+#include "dsp/programs/programitemform.h"
 #include "dsp/window/devdspdialog.h"
 #include "offline/offlinedata.h"
 #include "pvo_lib/libhooks.h"
 #include "shell/myhorizontalscrollbar.h"
+#include "shell/mysnackbar.h"
 
 #include <QDoubleSpinBox>
 #include <QHostAddress>
@@ -131,6 +137,50 @@ QString inputChange(const char *ops, int index, const char *val)
                   {"inArr", QJsonArray{QJsonObject{{"index", QString::number(index)}, {"val", val}}}}});
 }
 
+// The same for output `index`.
+QString outputChange(const char *ops, int index, const char *val)
+{
+    return reply({{"ops", ops},
+                  {"result", "succ"},
+                  {"devId", "L1"},
+                  {"uiTag", "dspUiTag"},
+                  {"outArr", QJsonArray{QJsonObject{{"index", QString::number(index)}, {"val", val}}}}});
+}
+
+// A DSP reply of "L1" with these fields.
+QString dspReply(QJsonObject o)
+{
+    o.insert(QStringLiteral("devId"), QStringLiteral("L1"));
+    o.insert(QStringLiteral("uiTag"), QStringLiteral("dspUiTag"));
+    return reply(o);
+}
+
+// The configuration requests the window put on the link.
+int configRequests(const QSignalSpy &tcp)
+{
+    int n = 0;
+    for (const QList<QVariant> &args : tcp)
+        n += QJsonDocument::fromJson(args.first().toString().toUtf8())
+                 .object()
+                 .value(QLatin1String("ops"))
+                 .toString() == QLatin1String("getConfig");
+    return n;
+}
+
+// What the window sent by UDP since `from`, its polls aside.
+QStringList udpRequestsSince(int from)
+{
+    QStringList out;
+    const QList<Sent> sent = sentSoFar();
+    for (int i = from; i < sent.size(); ++i) {
+        const QString ops =
+            QJsonDocument::fromJson(sent.at(i).text.toUtf8()).object().value(QLatin1String("ops")).toString();
+        if (!ops.startsWith(QLatin1String("getVolumeDb")) && ops != QLatin1String("getCpuUsage"))
+            out << ops;
+    }
+    return out;
+}
+
 // A crosspoint's mute reply for "L1" ("0" turns it on).
 QString crosspoint(int in, int out, const char *mute)
 {
@@ -143,12 +193,20 @@ QString crosspoint(int in, int out, const char *mute)
                   {"mute", mute}});
 }
 
+// The link is up: the window asks for the version, and the device answers (6 x 6); the window
+// then asks for its configuration.
+void answerVersion(DevDspDialog &w, const QString &devId)
+{
+    w.tcpConnected(QString(), true);
+    w.handleDeviceMsg(versionReply(devId));
+}
+
 // Opens w's DSP window for devId (6 x 6) and loads a chain of n limiters on input 0.
 void loadChainOnInput0(DevDspDialog &w, const QString &devId, int n)
 {
     w.initOnlineUi(devId);
     w.show();
-    w.handleDeviceMsg(versionReply(devId));
+    answerVersion(w, devId);
     w.handle_recvTcpMsg(chainAnswer({n}));
 }
 
@@ -467,6 +525,7 @@ private slots:
                                       {"uiTag", "dspUiTag"}});
         w.initOnlineUi(QStringLiteral("L1"));
         w.show();
+        w.tcpConnected(QString(), true); // asks for the version and the string
         if (stringFirst)
             w.handleDeviceMsg(custom);
         w.handleDeviceMsg(versionReply(QStringLiteral("L1")));
@@ -479,6 +538,7 @@ private slots:
         page->on_diy_bt_clicked();
         QVERIFY(page->hasWorkingCopy());
         QVERIFY(!page->diy_bt->isVisibleTo(page));
+        w.sendUdpRequest(DspRequests::getCustomStr());
         w.handleDeviceMsg(custom);
         QVERIFY(!page->diy_bt->isVisibleTo(page));
     }
@@ -493,7 +553,7 @@ private slots:
         addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
         DevDspDialog w(nullptr, QStringLiteral("L1"));
         w.initOnlineUi(QStringLiteral("L1"));
-        w.handleDeviceMsg(versionReply(QStringLiteral("L1")));
+        answerVersion(w, QStringLiteral("L1"));
         QSignalSpy accepted(&w, &DevDspDialog::signal_getConfigSucc);
         const QString longAnswer = chainAnswer({1000, 1000, 1000, 1000, 1000, 1000});
         QVERIFY(longAnswer.size() > 300 * 1024);
@@ -535,7 +595,7 @@ private slots:
         addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
         DevDspDialog w(nullptr, QStringLiteral("L1"));
         w.initOnlineUi(QStringLiteral("L1"));
-        w.handleDeviceMsg(versionReply(QStringLiteral("L1")));
+        answerVersion(w, QStringLiteral("L1"));
         w.handle_recvTcpMsg(chainAnswer({4}));
         const QString before = w.dspData()->toJson();
         QSignalSpy accepted(&w, &DevDspDialog::signal_getConfigSucc);
@@ -554,7 +614,7 @@ private slots:
         addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
         auto *w = new DevDspDialog(nullptr, QStringLiteral("L1"));
         w->initOnlineUi(QStringLiteral("L1"));
-        w->handleDeviceMsg(versionReply(QStringLiteral("L1")));
+        answerVersion(*w, QStringLiteral("L1"));
         w->handle_recvTcpMsg(chainAnswer({1000, 1000, 1000, 1000, 1000, 1000}));
         w->handle_recvTcpMsg(chainAnswer({2}));
         w->handleDeviceMsg(inputChange("setMute", 2, "1"));
@@ -580,7 +640,7 @@ private slots:
         DevDspDialog w(nullptr, QStringLiteral("L1"));
         w.initOnlineUi(QStringLiteral("L1"));
         w.show();
-        w.handleDeviceMsg(versionReply(QStringLiteral("L1")));
+        answerVersion(w, QStringLiteral("L1"));
         QSignalSpy accepted(&w, &DevDspDialog::signal_getConfigSucc);
         w.handle_recvTcpMsg(answer);
         w.handleDeviceMsg(inputChange("setMute", 2, "1"));
@@ -618,6 +678,207 @@ private slots:
         QVERIFY(w.form().pg_matrix->crossButton(1, 0)->styleSheet().contains(QLatin1String("0, 98, 255, 1")));
     }
 
+    // Replies of the device that answer nothing the window or its program page asked for, 100 of
+    // each: none asks for the configuration (or for the version that would), writes the model,
+    // changes the program rows or label, or tells a success or failure.
+    void strayRepliesReadNothing_data()
+    {
+        QTest::addColumn<QString>("stray");
+        QJsonObject otherCounts = QJsonDocument::fromJson(versionReply(QStringLiteral("L1")).toUtf8()).object();
+        otherCounts.insert(QStringLiteral("chNumIn"), QStringLiteral("96"));
+        otherCounts.insert(QStringLiteral("chNumOut"), QStringLiteral("96"));
+        QTest::newRow("getVersion succ") << reply(otherCounts);
+        QTest::newRow("getVersion fail") << dspReply({{"ops", "getVersion"}, {"result", "fail"}, {"reason", "busy"}});
+        QTest::newRow("getCustomStr") << dspReply({{"ops", "getCustomStr"}, {"result", "succ"}, {"str", "canDiy"}});
+        QTest::newRow("setConfig succ") << dspReply({{"ops", "setConfig"}, {"result", "succ"}});
+        QTest::newRow("loadFromFile succ")
+            << dspReply({{"ops", "loadFromFile"}, {"result", "succ"}, {"name", "03_hall"}});
+        QTest::newRow("loadFromFile fail") << dspReply({{"ops", "loadFromFile"}, {"result", "fail"}});
+        QTest::newRow("loadFromFactory succ") << dspReply({{"ops", "loadFromFactory"}, {"result", "succ"}});
+        QTest::newRow("getConfigNameArr")
+            << dspReply({{"ops", "getConfigNameArr"}, {"result", "succ"}, {"nameArr", QJsonArray{"07_stray"}}});
+        QTest::newRow("getDefaultFile") << dspReply({{"ops", "getDefaultFile"}, {"result", "succ"}, {"name", "07_stray"}});
+        QTest::newRow("deleteFile succ")
+            << dspReply({{"ops", "deleteFile"}, {"result", "succ"}, {"name", "05_a"}, {"isUser", "1"}});
+        QTest::newRow("setFactoryConfig succ") << dspReply({{"ops", "setFactoryConfig"}, {"result", "succ"}});
+    }
+
+    void strayRepliesReadNothing()
+    {
+        QFETCH(QString, stray);
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        DevDspDialog w(nullptr, QStringLiteral("L1"));
+        loadChainOnInput0(w, QStringLiteral("L1"), 2);
+        DspProgramForm *program = w.form().pg_program;
+        // The device's own answers: its custom string, the program page's list and label.
+        w.handleDeviceMsg(dspReply({{"ops", "getCustomStr"}, {"result", "succ"}, {"str", ""}}));
+        w.handleDeviceMsg(dspReply({{"ops", "getConfigNameArr"}, {"result", "succ"}, {"nameArr", QJsonArray{"05_a"}}}));
+        w.handleDeviceMsg(dspReply({{"ops", "getDefaultFile"}, {"result", "succ"}, {"name", "05_a"}}));
+        QCOMPARE(program->row(5)->getName(), QStringLiteral("a"));
+        QCOMPARE(program->currentLabel()->text(), QStringLiteral("5 a"));
+        const QString toastBefore = program->snackbar()->button()->text();
+        const QString before = w.dspData()->toJson();
+        const DspDeviceInfo info = *w.dspData()->deviceInfo();
+        QSignalSpy tcp(&w, &DevDspDialog::signal_sendTcpMsg);
+        QSignalSpy told(&w, &DevDspDialog::signal_showDialog);
+        const int sentBefore = sentSoFar().size();
+
+        for (int i = 0; i < 100; ++i)
+            w.handleDeviceMsg(stray);
+        QTest::qWait(50);
+
+        QCOMPARE(configRequests(tcp), 0);
+        QCOMPARE(tcp.size(), 0);
+        QCOMPARE(udpRequestsSince(sentBefore), QStringList());
+        QVERIFY(!w.configReadInFlight());
+        QCOMPARE(told.size(), 0);
+        QCOMPARE(w.dspData()->toJson(), before);
+        QCOMPARE(w.dspData()->deviceInfo()->chNumIn, info.chNumIn);
+        QCOMPARE(w.dspData()->deviceInfo()->chNumOut, info.chNumOut);
+        QCOMPARE(w.dspData()->deviceInfo()->customStr, info.customStr);
+        QCOMPARE(program->row(5)->getName(), QStringLiteral("a"));
+        QVERIFY(program->row(7)->getName().isEmpty());
+        QCOMPARE(program->currentLabel()->text(), QStringLiteral("5 a"));
+        QCOMPARE(program->snackbar()->button()->text(), toastBefore);
+
+        // The window's own request is answered as before: one read.
+        answerVersion(w, QStringLiteral("L1"));
+        QCOMPARE(configRequests(tcp), 1);
+    }
+
+    // One read of the configuration at a time: requests meanwhile (the window's, a page's) make
+    // one more read once it ends, never a second one in flight. A read that gets no answer ends
+    // after its time, and what waited goes to the configuration shown.
+    void oneReadInFlight()
+    {
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        DevDspDialog w(nullptr, QStringLiteral("L1"));
+        loadChainOnInput0(w, QStringLiteral("L1"), 2);
+        QSignalSpy tcp(&w, &DevDspDialog::signal_sendTcpMsg);
+        QSignalSpy accepted(&w, &DevDspDialog::signal_getConfigSucc);
+
+        answerVersion(w, QStringLiteral("L1"));
+        QCOMPARE(configRequests(tcp), 1);
+        QVERIFY(w.configReadInFlight());
+        emit w.form().pg_program->signal_sendTcpMsg(makeGetConfigMsg());
+        emit w.form().pg_program->signal_sendTcpMsg(makeGetConfigMsg());
+        answerVersion(w, QStringLiteral("L1")); // waits, as every reply does meanwhile
+        QCOMPARE(configRequests(tcp), 1);
+
+        w.handle_recvTcpMsg(chainAnswer({3}));
+        QCOMPARE(accepted.size(), 1);
+        // The waiting version answer and the page's requests: one more read.
+        QCOMPARE(configRequests(tcp), 2);
+        QVERIFY(w.configReadInFlight());
+        w.handle_recvTcpMsg(chainAnswer({4}));
+        QCOMPARE(accepted.size(), 2);
+        QCOMPARE(configRequests(tcp), 2);
+        QVERIFY(!w.configReadInFlight());
+
+        // No answer: after its time what waited is applied to what the window has.
+        w.setConfigReadLimitMs(200);
+        answerVersion(w, QStringLiteral("L1"));
+        QCOMPARE(configRequests(tcp), 3);
+        w.handleDeviceMsg(inputChange("setMute", 2, "1"));
+        QVERIFY(!w.dspData()->getInputChannels().at(2)->isMute());
+        QTRY_VERIFY(!w.configReadInFlight());
+        QVERIFY(w.dspData()->getInputChannels().at(2)->isMute());
+        QCOMPARE(configRequests(tcp), 3);
+        w.sendTcpRequest(DspRequests::getConfig());
+        QCOMPARE(configRequests(tcp), 4);
+
+        // The link goes: the answer cannot come, and the next connection asks again.
+        w.tcpStateChanged(0);
+        QVERIFY(!w.configReadInFlight());
+        answerVersion(w, QStringLiteral("L1"));
+        QCOMPARE(configRequests(tcp), 5);
+    }
+
+    // The user's own program load, answered while the window reads its configuration: it waits,
+    // then reads the loaded configuration once.
+    void ownLoadReadsOnce()
+    {
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        DevDspDialog w(nullptr, QStringLiteral("L1"));
+        loadChainOnInput0(w, QStringLiteral("L1"), 2);
+        QSignalSpy tcp(&w, &DevDspDialog::signal_sendTcpMsg);
+        const int sentBefore = sentSoFar().size();
+        {
+            DialogAnswerer answers; // confirms the load of program 0
+            w.form().pg_program->findChild<QPushButton *>(QStringLiteral("pb_load"))->click();
+            QCOMPARE(answers.questions.size(), 1);
+        }
+        QCOMPARE(udpRequestsSince(sentBefore), QStringList{QStringLiteral("loadFromFactory")});
+        answerVersion(w, QStringLiteral("L1"));
+        QCOMPARE(configRequests(tcp), 1);
+        w.handleDeviceMsg(dspReply({{"ops", "loadFromFactory"}, {"result", "succ"}}));
+        w.handleDeviceMsg(dspReply({{"ops", "loadFromFactory"}, {"result", "succ"}})); // twice on the wire
+        QCOMPARE(configRequests(tcp), 1);
+        w.handle_recvTcpMsg(chainAnswer({3}));
+        QCOMPARE(configRequests(tcp), 2);
+        QCOMPARE(w.form().pg_program->snackbar()->button()->text(),
+                 QCoreApplication::translate("DspProgramForm", "加载成功"));
+        w.handle_recvTcpMsg(chainAnswer({5}));
+        QCOMPARE(configRequests(tcp), 2);
+        QCOMPARE(w.dspData()->getInputChannels().at(0)->itemCount(), 5);
+    }
+
+    // The device answers the configuration over TCP and sends changes by UDP just after; the
+    // changes reach the window first. They wait for the answer and then show on the model and on
+    // the diagram and the channel page.
+    void repliesOvertakingTheAnswer_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("short answer") << chainAnswer({2});
+        QTest::newRow("long answer") << chainAnswer({1000, 1000, 1000, 1000, 1000, 1000});
+    }
+
+    void repliesOvertakingTheAnswer()
+    {
+        QFETCH(QString, answer);
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        DevDspDialog w(nullptr, QStringLiteral("L1"));
+        loadChainOnInput0(w, QStringLiteral("L1"), 1);
+        QSignalSpy accepted(&w, &DevDspDialog::signal_getConfigSucc);
+        QSignalSpy tcp(&w, &DevDspDialog::signal_sendTcpMsg);
+
+        answerVersion(w, QStringLiteral("L1")); // the window asks again
+        QCOMPARE(configRequests(tcp), 1);
+        w.handleDeviceMsg(inputChange("setMute", 1, "1"));
+        w.handleDeviceMsg(inputChange("setGainDb", 2, "-7"));
+        w.handleDeviceMsg(outputChange("setMute", 3, "1"));
+        w.handle_recvTcpMsg(answer);
+        QTRY_COMPARE(accepted.size(), 1);
+
+        const QList<CInputChannel *> inputs = w.dspData()->getInputChannels();
+        QVERIFY(inputs.at(1)->isMute());
+        QCOMPARE(inputs.at(2)->getGainDb(), -7.0f);
+        QVERIFY(w.dspData()->getOutputChannels().at(3)->isMute());
+        QVERIFY(!inputs.at(0)->isMute());
+
+        const QString red = QStringLiteral("211, 20, 27");
+        DspDiagramForm *diagram = w.form().pg_diagram;
+        const auto fixButton = [diagram](const char *name) {
+            return diagram->findChild<QPushButton *>(QLatin1String(name));
+        };
+        QTRY_VERIFY(fixButton("muteBt:In:1") && fixButton("gainBt:In:2") && fixButton("muteBt:Out:3"));
+        QVERIFY(fixButton("muteBt:In:1")->styleSheet().contains(red));
+        QVERIFY(fixButton("muteBt:Out:3")->styleSheet().contains(red));
+        fixButton("gainBt:In:2")->click();
+        QCOMPARE(diagram->findChild<QDoubleSpinBox *>(QStringLiteral("gain_spinBox"))->value(), -7.0);
+
+        w.form().pb_channelvoice->click();
+        const QList<FormChannel *> &ins = w.form().pg_channelvoice->inChannel()->strips();
+        QVERIFY(ins.size() > 2);
+        QVERIFY(ins.at(1)->getMuteBt()->styleSheet().contains(red));
+        QVERIFY(!ins.at(0)->getMuteBt()->styleSheet().contains(red));
+        QCOMPARE(ins.at(2)->getShowValLe()->text(), QStringLiteral("-7"));
+        w.form().pg_channelvoice->outButton()->click();
+        const QList<FormChannel *> &outs = w.form().pg_channelvoice->outChannel()->strips();
+        QVERIFY(outs.size() > 3);
+        QVERIFY(outs.at(3)->getMuteBt()->styleSheet().contains(red));
+    }
+
     // The configuration shown before stays alive until every page has the new one: the matrix
     // page reached at that moment touches no freed memory (ASan), and a reply coming then waits
     // and lands on the new configuration.
@@ -627,7 +888,7 @@ private slots:
         DevDspDialog w(nullptr, QStringLiteral("L1"));
         w.initOnlineUi(QStringLiteral("L1"));
         w.show();
-        w.handleDeviceMsg(versionReply(QStringLiteral("L1")));
+        answerVersion(w, QStringLiteral("L1"));
         w.handle_recvTcpMsg(chainAnswer({2}));
         w.form().pb_matrix->click();
         QSignalSpy accepted(&w, &DevDspDialog::signal_getConfigSucc);
@@ -695,7 +956,7 @@ private slots:
         DevDspDialog w(nullptr, QStringLiteral("W1"));
         w.initOnlineUi(QStringLiteral("W1"));
         w.show();
-        w.handleDeviceMsg(versionReply(QStringLiteral("W1")));
+        answerVersion(w, QStringLiteral("W1"));
         w.handle_recvTcpMsg(chainAnswer({longest, 3, 0}));
         DspDiagramForm *page = w.form().pg_diagram;
         QWidget *viewport = page->scrollArea->viewport();
@@ -749,7 +1010,7 @@ private slots:
         DevDspDialog w(nullptr, QStringLiteral("P2"));
         w.initOnlineUi(QStringLiteral("P2"));
         w.show();
-        w.handleDeviceMsg(versionReply(QStringLiteral("P2")));
+        answerVersion(w, QStringLiteral("P2"));
         const auto answer = [](float gain, int routedInput) {
             CDeviceDspData data;
             data.deviceInfo()->chNumIn = 6;

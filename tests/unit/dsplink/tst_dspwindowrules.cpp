@@ -1,10 +1,12 @@
 // The DSP window's rules without the window: the devId splice of link requests, the load record,
-// the reply filter, the silence clock and the locally built configuration.
+// the reply filter, the silence clock, the locally built configuration, and which replies count
+// only as answers with one read of the configuration at a time.
 
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/matrixnodedata.h"
 #include "dsp/window/core/dspanswerread.h"
 #include "dsp/window/core/dspcpuusage.h"
+#include "dsp/window/core/dspwindowreplies.h"
 #include "dsp/window/core/dspwindowrules.h"
 
 #include <QJsonArray>
@@ -263,6 +265,64 @@ private slots:
         info.chNumOut = 10;
         QVERIFY(DspReplies::countsMatch(record, info, 2, 0));
         QVERIFY(!DspReplies::countsMatch(record, info, 0, 0));
+    }
+
+    // The "ops" of a request, also of one that carries a whole configuration after its head.
+    void requestOps_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("ops");
+        QTest::newRow("short") << DspRequests::getVersion() << "getVersion";
+        QTest::newRow("devId spliced") << DspRequests::withDevId(QStringLiteral("D"), DspRequests::getConfig())
+                                       << "getConfig";
+        const QString config = QStringLiteral("{\"nodeArr\":[%1]}").arg(QString(8000, QLatin1Char('1')));
+        QTest::newRow("configuration last")
+            << QStringLiteral("{\"devId\":\"D\", \"ops\":\"setConfig\",\"uiTag\":\"dspUiTag\",\"config\":%1}").arg(config)
+            << "setConfig";
+        QTest::newRow("long without ops") << QStringLiteral("{\"config\":%1}").arg(config) << "";
+        QTest::newRow("not JSON") << QStringLiteral("getVersion") << "";
+    }
+
+    void requestOps()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, ops);
+        QCOMPARE(DspWindowReplies::opsOf(request), ops);
+    }
+
+    // A version answer counts once per request and within its time; other replies always count.
+    void answersOnlyToRequests()
+    {
+        DspWindowReplies r(1000);
+        QVERIFY(!r.take(QStringLiteral("getVersion"), 0));
+        QVERIFY(!r.take(QStringLiteral("setConfig"), 0));
+        QVERIFY(r.take(QStringLiteral("setMute"), 0));
+        QVERIFY(r.take(QStringLiteral("getCpuUsage"), 0));
+        r.sent(QStringLiteral("getVersion"), 0);
+        r.sent(QStringLiteral("getVersion"), 10);
+        QVERIFY(r.take(QStringLiteral("getVersion"), 500));
+        QVERIFY(r.take(QStringLiteral("getVersion"), 500));
+        QVERIFY(!r.take(QStringLiteral("getVersion"), 500));
+        r.sent(QStringLiteral("getCustomStr"), 0);
+        QVERIFY(!r.take(QStringLiteral("getCustomStr"), 1000));
+        r.sent(QStringLiteral("setConfig"), 0);
+        r.unsent(QStringLiteral("setConfig"), 1);
+        QVERIFY(!r.take(QStringLiteral("setConfig"), 2));
+    }
+
+    // One read in flight; what is asked for meanwhile is one more read once it ends.
+    void oneReadInFlight()
+    {
+        DspWindowReplies r;
+        QVERIFY(r.askConfig());
+        QVERIFY(!r.askConfig());
+        QVERIFY(!r.askConfig());
+        QVERIFY(r.readInFlight());
+        QVERIFY(r.endRead());
+        QVERIFY(!r.readInFlight());
+        QVERIFY(r.askConfig());
+        QVERIFY(!r.endRead());
+        QVERIFY(!r.endRead());
     }
 };
 

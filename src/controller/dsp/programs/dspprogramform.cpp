@@ -296,7 +296,7 @@ void DspProgramForm::setDevice(QString devId, CDeviceDspData *data)
     if (!data)
         return;
     m_dspData = data;
-    emit signal_sendMsg(makeGetConfigNameArrMsg());
+    request(makeGetConfigNameArrMsg());
 }
 
 void DspProgramForm::setOfflineDev(Device_t *dev)
@@ -398,8 +398,7 @@ void DspProgramForm::on_pb_save_clicked()
                 saveOffline(typed);
             } else {
                 const SlotSaveNames names = slotSaveNames(m_table, m_curIndex, typed);
-                m_pending.arm(QStringLiteral("saveToFile"));
-                emit signal_sendMsg(makeSaveToFileMsg(names.oldName, names.name));
+                request(makeSaveToFileMsg(names.oldName, names.name));
             }
             return;
         }
@@ -439,7 +438,7 @@ void DspProgramForm::on_pb_load_clicked()
         if (isOffline())
             loadOffline();
         else
-            emit signal_sendMsg(makeLoadFromFactoryMsg());
+            request(makeLoadFromFactoryMsg());
         return;
     }
     if (m_table.isEmptyRow(m_curIndex)) {
@@ -456,7 +455,7 @@ void DspProgramForm::on_pb_load_clicked()
     if (isOffline())
         loadOffline();
     else
-        emit signal_sendMsg(makeLoadFromFileMsg(m_table.storedName(m_curIndex)));
+        request(makeLoadFromFileMsg(m_table.storedName(m_curIndex)));
 }
 
 void DspProgramForm::loadOffline()
@@ -502,7 +501,7 @@ void DspProgramForm::on_pb_delete_clicked()
                                      m_table.rowName(m_curIndex)))
         return;
     if (!isOffline()) {
-        emit signal_sendMsg(makeDeleteFileMsg(m_table.storedName(m_curIndex), true));
+        request(makeDeleteFileMsg(m_table.storedName(m_curIndex), true));
         return;
     }
     if (OfflinePrograms::remove(m_offlineDev, m_curIndex) == OfflinePrograms::Result::Done) {
@@ -512,6 +511,26 @@ void DspProgramForm::on_pb_delete_clicked()
 }
 
 // --- replies ---
+
+void DspProgramForm::request(const QString &msg)
+{
+    const QString ops = QJsonDocument::fromJson(msg.toUtf8()).object().value(QLatin1String("ops")).toString();
+    static const QStringList answered = {
+        QStringLiteral("getConfigNameArr"), QStringLiteral("getDefaultFile"), QStringLiteral("saveToFile"),
+        QStringLiteral("loadFromFile"),     QStringLiteral("loadFromFactory"), QStringLiteral("deleteFile")};
+    if (answered.contains(ops))
+        m_pending.arm(ops);
+    emit signal_sendMsg(msg);
+}
+
+bool DspProgramForm::answersOurs(const QString &ops)
+{
+    // Anyone on the network can send "succ": a reply to no request of ours changes nothing.
+    if (m_pending.take(ops))
+        return true;
+    qCWarning(lcDspPrograms) << ops << "reply to no request of ours dropped";
+    return false;
+}
 
 void DspProgramForm::handleMessage(QString msg)
 {
@@ -523,6 +542,8 @@ void DspProgramForm::handleMessage(QString msg)
 
 void DspProgramForm::onNameList(const QJsonObject &reply, const QString &)
 {
+    if (!answersOurs(QStringLiteral("getConfigNameArr")))
+        return;
     QStringList names;
     for (const QJsonValue &v : reply.value(QLatin1String("nameArr")).toArray()) {
         if (v.isString())
@@ -530,11 +551,13 @@ void DspProgramForm::onNameList(const QJsonObject &reply, const QString &)
     }
     m_table.assign(names);
     showRows();
-    emit signal_sendMsg(makeGetDefaultFileMsg());
+    request(makeGetDefaultFileMsg());
 }
 
 void DspProgramForm::onDefaultFile(const QJsonObject &reply, const QString &)
 {
+    if (!answersOurs(QStringLiteral("getDefaultFile")))
+        return;
     if (!isSucc(reply)) {
         toast(tr("获取当前程式名失败"), false);
         return;
@@ -545,10 +568,8 @@ void DspProgramForm::onDefaultFile(const QJsonObject &reply, const QString &)
 void DspProgramForm::onSaveToFile(const QJsonObject &reply, const QString &)
 {
     // Its "succ" deletes a stored program: only the answer to our own save counts.
-    if (!m_pending.take(QStringLiteral("saveToFile"))) {
-        qCWarning(lcDspPrograms) << "saveToFile reply to no request of ours dropped";
+    if (!answersOurs(QStringLiteral("saveToFile")))
         return;
-    }
     if (!isSucc(reply)) {
         toast(tr("保存失败"), false);
         return;
@@ -556,16 +577,19 @@ void DspProgramForm::onSaveToFile(const QJsonObject &reply, const QString &)
     toast(tr("保存成功"), true);
     const QString oldName = text(reply, "oldName");
     if (text(reply, "name") == oldName || oldName.isEmpty())
-        emit signal_sendMsg(makeGetConfigNameArrMsg());
+        request(makeGetConfigNameArrMsg());
     else
-        emit signal_sendMsg(makeDeleteFileMsg(oldName, false));
+        request(makeDeleteFileMsg(oldName, false));
 }
 
 void DspProgramForm::onLoad(const QJsonObject &reply, const QString &)
 {
+    // Its "succ" reads the whole configuration again.
+    if (!answersOurs(text(reply, "ops")))
+        return;
     if (isSucc(reply)) {
         toast(tr("加载成功"), true);
-        emit signal_sendMsg(makeGetDefaultFileMsg());
+        request(makeGetDefaultFileMsg());
         emit signal_sendTcpMsg(makeGetConfigMsg());
         return;
     }
@@ -581,13 +605,15 @@ void DspProgramForm::onLoad(const QJsonObject &reply, const QString &)
 
 void DspProgramForm::onDeleteFile(const QJsonObject &reply, const QString &)
 {
+    if (!answersOurs(QStringLiteral("deleteFile")))
+        return;
     if (!isSucc(reply)) {
         toast(tr("删除失败"), false);
         return;
     }
     if (text(reply, "isUser") == QLatin1String("1"))
         toast(tr("删除成功"), true);
-    emit signal_sendMsg(makeGetConfigNameArrMsg());
+    request(makeGetConfigNameArrMsg());
 }
 
 void DspProgramForm::slot_sendFailed(QString ops)
@@ -598,6 +624,8 @@ void DspProgramForm::slot_sendFailed(QString ops)
         m_exportAll = ProgramExportAll();
     } else if (ops == QLatin1String("saveConfigToFile")) {
         m_importAll = ProgramImportAll();
+        m_pending.take(ops);
+    } else if (ops == QLatin1String("setFactoryConfig")) {
         m_pending.take(ops);
     }
 }

@@ -95,6 +95,10 @@ private:
     void loadOffline();
     void writeExport(const QJsonObject &program);
     void sendImportHead();
+    // Sends a request by UDP; the replies the page acts on count only while a request waits.
+    void request(const QString &msg);
+    // Whether a reply of ops answers a request of ours (ends one wait); else it is logged.
+    bool answersOurs(const QString &ops);
 
     void onNameList(const QJsonObject &reply, const QString &text);
     void onDefaultFile(const QJsonObject &reply, const QString &text);
@@ -119,7 +123,9 @@ private:
     ProgramExportAll m_exportAll;
     ProgramImportAll m_importAll;
     bool m_singleExportPending = false;
-    PendingReplies m_pending; // saves whose "succ" deletes the slot's previous program
+    // Requests whose replies change the rows, the label or the device, or show a result. Their
+    // answers may wait in the DSP window while it reads its configuration.
+    PendingReplies m_pending{30000};
     QElapsedTimer m_clock;
     QHash<QString, ReplyHandler> m_replyHandlers;
 

@@ -158,6 +158,7 @@ void DspProgramForm::on_pb_import_clicked()
         const s_dev_detail record = getDevDetail(m_devId, "DspProgramForm::on_pb_import_clicked", __LINE__);
         if (record.devId.isEmpty())
             return;
+        m_pending.arm(QStringLiteral("setFactoryConfig"));
         emit signal_sendTcpMsg(makeSetFactoryConfigMsg(config, record.sampleRate));
         return;
     }
@@ -241,7 +242,7 @@ void DspProgramForm::sendImportHead()
 {
     const ProgramImportAll::Requests r = m_importAll.headRequests(m_table.slotNames());
     if (!r.deleteFirst.isEmpty()) {
-        emit signal_sendMsg(r.deleteFirst);
+        request(r.deleteFirst);
         delayMsec(10);
     }
     if (!r.save.isEmpty())
@@ -307,7 +308,7 @@ void DspProgramForm::onSaveConfigToFile(const QJsonObject &reply, const QString 
             return;
         case ProgramImportAll::Step::Done:
             toast(tr("导入成功"), true);
-            emit signal_sendMsg(makeGetConfigNameArrMsg());
+            request(makeGetConfigNameArrMsg());
             return;
         case ProgramImportAll::Step::Failed:
             toast(tr("导入失败"), false);
@@ -316,24 +317,25 @@ void DspProgramForm::onSaveConfigToFile(const QJsonObject &reply, const QString 
         return;
     }
     // Its "succ" may delete the slot's previous program: only the answer to our own import counts.
-    if (!m_pending.take(QStringLiteral("saveConfigToFile"))) {
-        qCWarning(lcDspPrograms) << "saveConfigToFile reply to no request of ours dropped";
+    if (!answersOurs(QStringLiteral("saveConfigToFile")))
         return;
-    }
     if (text(reply, "result") != QLatin1String("succ")) {
         toast(tr("导入失败"), false);
         return;
     }
     toast(tr("导入成功"), true);
-    emit signal_sendMsg(afterSlotImportRequest(m_table, text(reply, "name")));
+    request(afterSlotImportRequest(m_table, text(reply, "name")));
 }
 
 void DspProgramForm::onSetFactoryConfig(const QJsonObject &reply, const QString &)
 {
+    // Its "succ" replaces the device's default program and shows a success.
+    if (!answersOurs(QStringLiteral("setFactoryConfig")))
+        return;
     if (text(reply, "result") != QLatin1String("succ")) {
         toast(tr("导入失败"), false);
         return;
     }
     toast(tr("导入成功"), true);
-    emit signal_sendMsg(makeGetConfigNameArrMsg());
+    request(makeGetConfigNameArrMsg());
 }

@@ -175,6 +175,15 @@ void DevDspDialog::initOnlineUi(const QString &devId)
     m_reconnectTimer = new QTimer(this);
     m_reconnectTimer->setSingleShot(true);
     connect(m_reconnectTimer, &QTimer::timeout, this, [this] { emit signal_reconnect(m_address); });
+    m_readTimer = new QTimer(this);
+    m_readTimer->setSingleShot(true);
+    connect(m_readTimer, &QTimer::timeout, this, [this] {
+        qCWarning(lcDspWindow) << "DevDspDialog: no configuration within" << m_readLimitMs
+                               << "ms; what waited goes to the one shown";
+        // An answer being read on the pool ends the read itself.
+        if (!m_readAside)
+            finishConfigRead();
+    });
 
     scaleWindow();
     diagram->initLock();
@@ -454,6 +463,9 @@ void DevDspDialog::tcpStateChanged(int state)
     qCDebug(lcDspWindow) << "tcp state changed " << state;
     if (state != 0)
         return;
+    // The answer cannot come on a connection that is gone.
+    if (m_replies.readInFlight() && !m_readAside)
+        finishConfigRead();
     if (m_loading)
         m_loading->hideLoading();
     m_linkDown = true;
@@ -466,6 +478,12 @@ void DevDspDialog::tcpSendFailed(QString ops)
 {
     qCWarning(lcDspWindow) << "DevDspDialog: not connected, not sent:" << ops;
     emit signal_showDialog(tt("连接已断开，未发送", "Not connected, not sent"), false);
+    if (ops == QLatin1String("getConfig")) {
+        if (m_replies.readInFlight() && !m_readAside)
+            finishConfigRead();
+    } else {
+        m_replies.unsent(ops);
+    }
     m_form.pg_diagram->slot_sendFailed(ops);
     m_form.pg_program->slot_sendFailed(ops);
 }
@@ -493,19 +511,58 @@ void DevDspDialog::onUnreadable(const QString &what, bool dropLink)
 
 void DevDspDialog::sendTcpRequest(QString msg)
 {
+    const QString ops = DspWindowReplies::opsOf(msg);
+    // Every page's request for the configuration goes through the window's one read.
+    if (ops == QLatin1String("getConfig")) {
+        requestConfig();
+        return;
+    }
+    sendTcpText(msg, ops);
+}
+
+void DevDspDialog::sendTcpText(const QString &msg, const QString &ops)
+{
     const QString spliced = DspRequests::withDevId(m_devId, msg);
     if (spliced.isEmpty()) {
         qCWarning(lcDspWindow) << "DevDspDialog: not a JSON object, not sent:" << logSafeText(msg);
         return;
     }
+    m_replies.sent(ops);
     emit signal_sendTcpMsg(spliced);
+}
+
+void DevDspDialog::requestConfig()
+{
+    if (!m_replies.askConfig()) {
+        qCDebug(lcDspWindow) << "DevDspDialog: a read of the configuration is in flight; one more follows it";
+        return;
+    }
+    if (m_readTimer)
+        m_readTimer->start(m_readLimitMs);
+    sendTcpText(DspRequests::getConfig(), QStringLiteral("getConfig"));
+}
+
+void DevDspDialog::finishConfigRead()
+{
+    if (m_readTimer)
+        m_readTimer->stop();
+    const bool again = m_replies.endRead();
+    ++m_readsEnded;
+    takeBacklog();
+    // A read asked for by what waited covers what was asked for meanwhile.
+    if (again && !m_replies.readInFlight())
+        requestConfig();
 }
 
 void DevDspDialog::sendUdpRequest(QString msg)
 {
-    if (!isQuietPoll(msg))
+    if (!isQuietPoll(msg)) {
         qCDebug(lcDspWindow).noquote() << "DevDspDialog=>"
                                        << "Send(Udp) => " << now() << logSafeText(msg);
+        // The replies that start a read count only as answers to the window's own requests.
+        if (msg.contains(QLatin1String("\"getVersion\"")) || msg.contains(QLatin1String("\"getCustomStr\"")))
+            m_replies.sent(DspWindowReplies::opsOf(msg));
+    }
     sendUdpText(msg, kDspPort);
 }
 
@@ -581,13 +638,31 @@ void DevDspDialog::queueAside(const QString &msg, bool fromLink)
 
 void DevDspDialog::takeBacklog()
 {
-    while (!m_readAside && !m_backlog.isEmpty()) {
-        const Waiting next = m_backlog.takeFirst();
+    if (m_flushing)
+        return; // the running loop takes what was added
+    m_flushing = true;
+    // Link messages go in their order (the answer may be among them); replies by UDP wait while
+    // the configuration is asked for. Once a read has ended, everything that came before goes,
+    // in arrival order, even if a reply taken here asks for the configuration again.
+    const quint64 ended = m_readsEnded;
+    bool holdReplies = m_replies.readInFlight();
+    int i = 0;
+    while (!m_readAside && i < m_backlog.size()) {
+        if (holdReplies && !m_backlog.at(i).fromLink) {
+            ++i;
+            continue;
+        }
+        const Waiting next = m_backlog.takeAt(i);
         if (next.fromLink)
             takeMessage(next.text);
         else
             routeReply(next.text);
+        if (holdReplies && m_readsEnded != ended) {
+            holdReplies = false;
+            i = 0;
+        }
     }
+    m_flushing = false;
 }
 
 void DevDspDialog::takeMessage(const QString &msg)
@@ -601,7 +676,10 @@ void DevDspDialog::takeMessage(const QString &msg)
     const s_dev_detail record = getDevDetail(m_requestedDevId, "DevDspDialog::takeMessage", __LINE__);
     const DspDeviceInfo info = *m_dspData->deviceInfo();
     if (msg.size() <= kReadAsideLength) {
-        takeAnswer(msg, DspAnswerRead::read(msg, info, record.version));
+        const DspAnswerRead read = DspAnswerRead::read(msg, info, record.version);
+        takeAnswer(msg, read);
+        if (read.outcome != DspAnswerRead::NotConfig)
+            finishConfigRead();
         return;
     }
     // Reading a long answer takes the GUI thread's time: the pool reads it, the window keeps
@@ -614,7 +692,12 @@ void DevDspDialog::takeMessage(const QString &msg)
         // Still aside while it is put in place: what waits lands on the new configuration.
         takeAnswer(msg, read);
         m_readAside = false;
-        takeBacklog();
+        // Not an answer: the read goes on, unless its time passed meanwhile.
+        if (read.outcome != DspAnswerRead::NotConfig ||
+            (m_replies.readInFlight() && m_readTimer && !m_readTimer->isActive()))
+            finishConfigRead();
+        else
+            takeBacklog();
     });
     const QString version = record.version;
     watcher->setFuture(QtConcurrent::run([msg, info, version] { return DspAnswerRead::read(msg, info, version); }));
@@ -701,8 +784,10 @@ void DevDspDialog::refuseConfig()
 
 void DevDspDialog::handleDeviceMsg(QString msg)
 {
-    // A reply during a long read would land on the configuration about to be replaced.
-    if (m_readAside) {
+    // From the request for the configuration until it is in place a reply would land on the one
+    // about to be replaced: the device may send it just after its answer, and by UDP it can come
+    // before the answer over TCP.
+    if (m_readAside || m_replies.readInFlight()) {
         queueAside(msg, false);
         return;
     }
@@ -719,7 +804,12 @@ void DevDspDialog::routeReply(const QString &msg)
     if (!DspReplies::isForWindow(reply, m_devId))
         return;
     m_silence.markSeen();
-    const ReplyHandler handler = m_replyHandlers.value(reply.value(QLatin1String("ops")).toString());
+    const QString ops = reply.value(QLatin1String("ops")).toString();
+    if (!m_replies.take(ops)) {
+        qCWarning(lcDspWindow) << "DevDspDialog:" << ops << "reply to no request of ours dropped";
+        return;
+    }
+    const ReplyHandler handler = m_replyHandlers.value(ops);
     if (handler)
         (this->*handler)(reply);
     m_form.pg_matrix->handleMessage(msg);
@@ -732,7 +822,7 @@ void DevDspDialog::onVersionReply(const QJsonObject &reply)
 {
     DspDeviceInfo *info = m_dspData->deviceInfo();
     DspReplies::applyVersion(reply, info);
-    sendTcpRequest(DspRequests::getConfig());
+    requestConfig();
     // While the device answers (a long configuration is then read on the pool), the diagram
     // makes its rows.
     QMetaObject::invokeMethod(m_form.pg_diagram, &DspDiagramForm::prepareRows, Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/window/core/dspcpuusage.h"
+#include "dsp/window/core/dspwindowreplies.h"
 #include "dsp/window/core/dspwindowrules.h"
 #include "dsp/window/devdspdialogform.h"
 
@@ -51,6 +52,10 @@ public:
     int idStartOut() const { return m_idStartOut; }
     // Delay before a new connection attempt after the link went down (5 s).
     void setReconnectDelayMs(int ms) { m_reconnectMs = ms; }
+    // How long replies wait for an asked-for configuration before they go to the one shown.
+    void setConfigReadLimitMs(int ms) { m_readLimitMs = ms; }
+    // A request for the configuration is out and its answer not yet in place.
+    bool configReadInFlight() const { return m_replies.readInFlight(); }
 
 signals:
     void refreshDataSignal();
@@ -104,6 +109,11 @@ private:
     // What came while a long answer was read (link messages and UDP replies), in arrival order.
     void queueAside(const QString &msg, bool fromLink);
     void takeBacklog();
+    // Asks for the configuration unless a read is in flight (then once more after it).
+    void requestConfig();
+    // The read ended: what waited goes to the configuration now shown, then the next read.
+    void finishConfigRead();
+    void sendTcpText(const QString &msg, const QString &ops);
     // One reply for the pages (through the window's filter), whichever way it came.
     void routeReply(const QString &msg);
     void takeAnswer(const QString &msg, const DspAnswerRead &read);
@@ -149,6 +159,11 @@ private:
     // A long answer is being read on the pool, or put in place: what comes meanwhile waits.
     bool m_readAside = false;
     QList<Waiting> m_backlog;
+    bool m_flushing = false;
+    quint64 m_readsEnded = 0;
+    DspWindowReplies m_replies;
+    QTimer *m_readTimer = nullptr;
+    int m_readLimitMs = DspWindowReplies::kWaitMs;
     DspCpuUsage m_cpuUsage;
     QHash<QString, ReplyHandler> m_replyHandlers;
 };

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/pendingreplies.h"
+
+#include <QString>
+
+// Which replies the DSP window acts on, and its reads of the configuration. A reply that starts
+// a read ("getVersion", and "setConfig", whose success makes the diagram ask for the version) or
+// writes the device information ("getCustomStr") counts only while a request of this window for
+// it waits: anyone on the network can send one, and each read moves a whole configuration. One
+// read is in flight at a time; one asked for meanwhile follows when it ends.
+class DspWindowReplies
+{
+public:
+    // As long as the window waits for its configuration before it applies what waits.
+    static constexpr int kWaitMs = 30000;
+
+    explicit DspWindowReplies(int waitMs = kWaitMs);
+
+    // The "ops" of a request text; a long one (a configuration, put last) is not parsed whole.
+    static QString opsOf(const QString &request);
+    // Whether a reply of ops needs a request of ours.
+    static bool isGated(const QString &ops);
+
+    // A request of the window went out: its answer is expected.
+    void sent(const QString &ops, qint64 nowMs = PendingReplies::nowMs());
+    // Whether the window acts on a reply of ops: true for replies that need no request, else
+    // true ends the wait of one request.
+    bool take(const QString &ops, qint64 nowMs = PendingReplies::nowMs());
+    // Forgets a request that did not go out.
+    void unsent(const QString &ops, qint64 nowMs = PendingReplies::nowMs());
+
+    // The window wants its configuration: true, send the request now; false, a read is in
+    // flight and another follows once it ends.
+    bool askConfig();
+    bool readInFlight() const { return m_inFlight; }
+    // The read ended (answered, unreadable, the link lost or not sent, or its time passed):
+    // true when another one was asked for meanwhile; the window sends it now.
+    bool endRead();
+
+private:
+    PendingReplies m_pending;
+    bool m_inFlight = false;
+    bool m_again = false;
+};
