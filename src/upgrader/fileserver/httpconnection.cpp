@@ -222,8 +222,7 @@ void HttpConnection::allHandedOver()
     m_writeNotifier->setEnabled(false);
     m_file.close();
     // The end of the answer follows the data; the client sees it once it has read them all.
-    ::shutdown(m_fd, SHUT_WR);
-    m_finQueued = true;
+    m_finQueued = ::shutdown(m_fd, SHUT_WR) == 0;
     m_state = State::Draining;
     // What the client sends now is read and dropped, and its close is seen.
     m_readNotifier->setEnabled(true);
