@@ -250,19 +250,19 @@ void HttpConnection::checkTaken()
 {
     if (m_state != State::Sending && m_state != State::Draining)
         return;
-    int error = 0;
-    socklen_t len = sizeof error;
-    if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error != 0) {
-        drop(strerror(error));
-        return;
-    }
     const qint64 now = takenBytes();
     if (now > m_taken) {
         m_taken = now;
         m_sinceTaken.start();
     }
     if (m_state == State::Draining && m_taken >= m_written) {
-        taken();
+        taken(); // a reset after that is no loss
+        return;
+    }
+    int error = 0;
+    socklen_t len = sizeof error;
+    if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error != 0) {
+        drop(strerror(error));
         return;
     }
     if (m_transferring && bodyTaken() > m_reported && m_lastReport.hasExpired(kReportMs))
