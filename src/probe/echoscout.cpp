@@ -1,6 +1,8 @@
 // echoScout: sends one text request on UDP port 9999 (the discovery request unless a
 // "hostname=" command is given) and prints every discovery reply and command answer.
 
+#include "terminaltext.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -34,37 +36,6 @@ void printUsage(const char *self)
     say("usage: %s hostname=xxx fixedIp get\n", self);
     say("usage: %s hostname=xxx fixedIp set 192.168.10.9/24 192.168.10.1 8.8.8.8\n", self);
     say("usage: %s hostname=xxx fixedIp clear\n", self);
-}
-
-// The received text as it may go to a terminal: control characters other than newline and tab
-// (the C0 set, DEL, and C1 in its UTF-8 form) are shown as \xHH, so a reply can neither move the
-// cursor nor clear or overwrite what is on screen. NULs inside the text are shown too; those at
-// its end only terminate it.
-std::string printable(const char *text, size_t size)
-{
-    while (size > 0 && text[size - 1] == '\0')
-        --size;
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(size);
-    const auto escape = [&out](unsigned char c) {
-        out += "\\x";
-        out += hex[c >> 4];
-        out += hex[c & 0x0f];
-    };
-    for (size_t i = 0; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == 0xc2 && i + 1 < size && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-            static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
-            escape(c);
-            escape(static_cast<unsigned char>(text[++i]));
-        } else if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) {
-            escape(c);
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
 }
 
 bool startsWith(const char *text, const char *prefix)
@@ -136,9 +107,9 @@ int runProbe(const std::string *bindIp, const std::string *bcastIp, const std::s
         if (std::strncmp(buffer, "iAmTambrelLink!", 15) == 0) {
             ++replyCount;
             say("===[%d] detect ping_server, content=%s\n", replyCount,
-                printable(buffer, static_cast<size_t>(n)).c_str());
+                terminalText(buffer, static_cast<size_t>(n)).c_str());
         } else if (startsWith(buffer, "hostname=")) {
-            say("recvMsg: %s\n", printable(buffer, static_cast<size_t>(n)).c_str());
+            say("recvMsg: %s\n", terminalText(buffer, static_cast<size_t>(n)).c_str());
         }
     }
 }

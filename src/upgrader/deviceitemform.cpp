@@ -44,7 +44,7 @@ void DeviceItemForm::showOnline()
 
 void DeviceItemForm::setStatus(const QString &status)
 {
-    qCDebug(lcUpgrader).noquote() << "DeviceItemForm::setStatus: status " + status;
+    qCDebug(lcUpgrader).noquote() << "DeviceItemForm::setStatus: status " + terminalSafe(status.toUtf8());
     static const struct
     {
         const char *word;

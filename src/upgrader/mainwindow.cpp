@@ -288,7 +288,7 @@ void refreshDevNameList()
         traceLine("refreshDevNameList", __LINE__);
     waitProcessingEvents(kDiscoveryWaitMs);
     readPending(socket, [](const QByteArray &text) {
-        qCDebug(lcUpgrader).noquote() << "refreshDevNameList: msg: " + QString::fromUtf8(text);
+        qCDebug(lcUpgrader).noquote() << "refreshDevNameList: msg: " + terminalSafe(text);
         if (!text.contains("iAmTambrel"))
             return;
         const QJsonObject o = QJsonDocument::fromJson(text).object();

@@ -130,8 +130,9 @@ void MyThread::run()
             bool isV4 = false;
             const uint32_t sender = from.toIPv4Address(&isV4);
             const QString senderText = isV4 ? ipToText(sender) : from.toString();
-            std::printf("len=%d, ip=%s, port=%d, buf=%s \n", static_cast<int>(n), qPrintable(senderText),
-                        fromPort, text.constData());
+            // Device text: it must not act on the technician's terminal.
+            const QByteArray line = datagramLine(static_cast<int>(n), senderText, fromPort, text);
+            std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
             std::fflush(stdout);
 
             LinkProto::UpgradeStatusAnswer answer;

@@ -53,12 +53,16 @@ void ServerProcess::readLines()
 {
     while (canReadLine()) {
         const QByteArray line = readLine().trimmed();
-        // "transfer start|progress|end <peer> <bytes>"
+        // "transfer start|progress|end|dropped <peer> <bytes taken>"
         const QList<QByteArray> words = line.split(' ');
         if (words.size() == 4 && words.at(0) == "transfer") {
             bool isV4 = false;
             const quint32 peer = QHostAddress(QString::fromLatin1(words.at(2))).toIPv4Address(&isV4);
-            if (isV4) {
+            // A dropped download took nothing for the server's stall limit: no sign of life.
+            if (words.at(1) == "dropped") {
+                qCWarning(lcUpgrader) << "server dropped the download of" << words.at(2) << "after"
+                                      << words.at(3).toLongLong() << "bytes";
+            } else if (isV4) {
                 QMutexLocker lock(&g_transferMutex);
                 g_transferAt.insert(peer, monotonicNowMs());
             }

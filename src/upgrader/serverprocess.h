@@ -15,7 +15,8 @@ public:
     // ends, or timeoutMs passes. True when the server listens.
     bool startAndWaitReady(const QString &program, const QStringList &args, int timeoutMs);
 
-    // When the server last reported a download by the peer at ipv4 (start, progress or end), on the
+    // When the server last reported a download by the peer at ipv4 (start, progress while the peer
+    // takes bytes, or end), on the
     // monotonic clock of QElapsedTimer::msecsSinceReference; -1 when none since the last start.
     // Safe from any thread.
     static qint64 lastTransferAt(quint32 ipv4);

@@ -1,5 +1,7 @@
 #include "upgraderglobals.h"
 
+#include "terminaltext.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -74,4 +76,18 @@ QString ipToText(uint32_t ip)
 {
     return QString::asprintf("%u.%u.%u.%u", (ip >> 24) & 255u, (ip >> 16) & 255u, (ip >> 8) & 255u,
                              ip & 255u);
+}
+
+QByteArray datagramLine(int length, const QString &sender, quint16 port, const QByteArray &text)
+{
+    const std::string safe = terminalText(text.constData(), static_cast<std::size_t>(text.size()));
+    return "len=" + QByteArray::number(length) + ", ip=" + sender.toUtf8() + ", port=" +
+           QByteArray::number(port) + ", buf=" + QByteArray(safe.data(), static_cast<int>(safe.size())) +
+           " \n";
+}
+
+QString terminalSafe(const QByteArray &text)
+{
+    const std::string safe = terminalText(text.constData(), static_cast<std::size_t>(text.size()));
+    return QString::fromUtf8(safe.data(), static_cast<int>(safe.size()));
 }

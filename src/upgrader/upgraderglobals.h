@@ -61,3 +61,8 @@ void traceLine(const char *func, int line);
 // Keeps the event loop running for ms milliseconds (returns early when the application quits).
 void waitProcessingEvents(int ms);
 QString ipToText(uint32_t ip);
+// A device's datagram as the worker prints it: "len=%d, ip=%s, port=%d, buf=%s \n", the text
+// made safe for the terminal.
+QByteArray datagramLine(int length, const QString &sender, quint16 port, const QByteArray &text);
+// Device text for a log line: what could act on the terminal shown as \xHH.
+QString terminalSafe(const QByteArray &text);

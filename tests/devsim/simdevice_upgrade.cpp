@@ -9,6 +9,7 @@
 //   "upgradeLastWord"  "start" or "transport=1": the device falls silent after sending this word
 //   "upgradeFetchBytesPerSec"  when set, the fetch takes at most that many bytes a second, from the
 //                      device's own address, over a small receive window (a slow link)
+//   "upgradeFetchReceiveBuffer"  that window's socket receive buffer in bytes (default 8192)
 // Each fetch adds a log entry with "dir" "fetch" and the text
 //   "GET <url> status=<http status> bytes=<received> sha256=<hex> ok=<1|0>".
 
@@ -43,7 +44,7 @@ QString recordText(const QJsonObject &o, const char *key, const QString &fallbac
 // A plain GET read at bytesPerSec; done gets the body, the status and the announced length (-1
 // when none). The server feels the pace: reads stay behind a small socket buffer.
 void fetchSlowly(QObject *context, const QHostAddress &from, const QUrl &url, int bytesPerSec,
-                 std::function<void(const QByteArray &, int, qint64)> done)
+                 int receiveBuffer, std::function<void(const QByteArray &, int, qint64)> done)
 {
     constexpr int kTickMs = 100;
     const int perTick = qMax(1, bytesPerSec / (1000 / kTickMs));
@@ -54,7 +55,7 @@ void fetchSlowly(QObject *context, const QHostAddress &from, const QUrl &url, in
     clock->start();
     socket->setReadBufferSize(perTick);
     if (socket->bind(from))
-        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 8192);
+        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, receiveBuffer);
     const quint16 port = static_cast<quint16>(url.port(80));
     QObject::connect(socket, &QTcpSocket::connected, socket, [socket, url, port] {
         const QByteArray path = url.path().isEmpty() ? QByteArray("/") : url.path().toUtf8();
@@ -141,9 +142,10 @@ void SimDevice::handleUpgrade(const QList<QByteArray> &words, const QHostAddress
     };
 
     const int rate = m_record.value(QLatin1String("upgradeFetchBytesPerSec")).toInt(0);
+    const int receiveBuffer = m_record.value(QLatin1String("upgradeFetchReceiveBuffer")).toInt(8192);
     if (rate > 0) {
         QTimer::singleShot(step, this, [=] {
-            fetchSlowly(this, m_ip, url, rate, [fetched](const QByteArray &body, int status, qint64 length) {
+            fetchSlowly(this, m_ip, url, rate, receiveBuffer, [fetched](const QByteArray &body, int status, qint64 length) {
                 fetched(body, status, status == 200 && length == body.size());
             });
         });

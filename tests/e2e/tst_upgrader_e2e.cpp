@@ -111,6 +111,7 @@ private:
     QString m_firmware;
     QByteArray m_sha;
     QStringList m_ips;
+    QJsonArray m_devices;
     MainWindow *m_window = nullptr;
     ModalCatcher *m_catcher = nullptr;
 
@@ -250,35 +251,34 @@ private slots:
         QJsonObject b = quick;
         b.insert(QStringLiteral("nameProbe"), false);
         b.insert(QStringLiteral("upgradeFetchPath"), QStringLiteral("/missing")); // a fetch that gets 404
+        m_devices = {device(QStringLiteral("dev-a"), m_ips.at(0), QStringLiteral("TLB-1"),
+                            QStringLiteral("2.4.10-rc1"), a),
+                     device(QStringLiteral("dev-b"), m_ips.at(1), QStringLiteral("TLB-2"),
+                            QStringLiteral("3.0.1"), b),
+                     device(QStringLiteral("dev-c"), m_ips.at(2), QStringLiteral("TLB-3"),
+                            QStringLiteral("1.9.0"), {{QStringLiteral("upgradeStepMs"), 4000}}),
+                     // Its reply names a second address, which the tool uses; it answers
+                     // from its first.
+                     device(QStringLiteral("dev-d"), m_ips.at(3), QStringLiteral("TLB-4"),
+                            QStringLiteral("2.0.0"),
+                            {{QStringLiteral("upgradeStepMs"), 150},
+                             {QStringLiteral("secondIp"), m_ips.at(7)}}),
+                     // Its reply names an address nobody holds: it never gets the command.
+                     device(QStringLiteral("dev-e"), m_ips.at(4), QStringLiteral("TLB-5"),
+                            QStringLiteral("2.0.0"),
+                            {{QStringLiteral("secondIp"), QStringLiteral("192.0.2.250")}}),
+                     // Answers "start", then falls silent.
+                     device(QStringLiteral("dev-f"), m_ips.at(5), QStringLiteral("TLB-6"),
+                            QStringLiteral("2.0.0"),
+                            {{QStringLiteral("upgradeStepMs"), 150},
+                             {QStringLiteral("upgradeLastWord"), QStringLiteral("start")}}),
+                     // Answers "start", then says nothing while it downloads for seconds.
+                     device(QStringLiteral("dev-g"), m_ips.at(6), QStringLiteral("TLB-7"),
+                            QStringLiteral("2.0.0"),
+                            {{QStringLiteral("upgradeStepMs"), 150},
+                             {QStringLiteral("upgradeFetchBytesPerSec"), kSlowBytesPerSec}})};
         QString error;
-        QVERIFY2(m_sim.start({device(QStringLiteral("dev-a"), m_ips.at(0), QStringLiteral("TLB-1"),
-                                     QStringLiteral("2.4.10-rc1"), a),
-                              device(QStringLiteral("dev-b"), m_ips.at(1), QStringLiteral("TLB-2"),
-                                     QStringLiteral("3.0.1"), b),
-                              device(QStringLiteral("dev-c"), m_ips.at(2), QStringLiteral("TLB-3"),
-                                     QStringLiteral("1.9.0"), {{QStringLiteral("upgradeStepMs"), 4000}}),
-                              // Its reply names a second address, which the tool uses; it answers
-                              // from its first.
-                              device(QStringLiteral("dev-d"), m_ips.at(3), QStringLiteral("TLB-4"),
-                                     QStringLiteral("2.0.0"),
-                                     {{QStringLiteral("upgradeStepMs"), 150},
-                                      {QStringLiteral("secondIp"), m_ips.at(7)}}),
-                              // Its reply names an address nobody holds: it never gets the command.
-                              device(QStringLiteral("dev-e"), m_ips.at(4), QStringLiteral("TLB-5"),
-                                     QStringLiteral("2.0.0"),
-                                     {{QStringLiteral("secondIp"), QStringLiteral("192.0.2.250")}}),
-                              // Answers "start", then falls silent.
-                              device(QStringLiteral("dev-f"), m_ips.at(5), QStringLiteral("TLB-6"),
-                                     QStringLiteral("2.0.0"),
-                                     {{QStringLiteral("upgradeStepMs"), 150},
-                                      {QStringLiteral("upgradeLastWord"), QStringLiteral("start")}}),
-                              // Answers "start", then says nothing while it downloads for seconds.
-                              device(QStringLiteral("dev-g"), m_ips.at(6), QStringLiteral("TLB-7"),
-                                     QStringLiteral("2.0.0"),
-                                     {{QStringLiteral("upgradeStepMs"), 150},
-                                      {QStringLiteral("upgradeFetchBytesPerSec"), kSlowBytesPerSec}})},
-                             &error),
-                 qPrintable(error));
+        QVERIFY2(m_sim.start(m_devices, &error), qPrintable(error));
     }
 
     void cleanupTestCase()
@@ -598,6 +598,52 @@ private slots:
         // Closing asked the application to quit; take the request back for the tests that follow.
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
+    }
+
+    // A device on a slow link takes a few kilobytes a second and says nothing until it has the
+    // file. The system takes a large part of the file from the server at once and has room again
+    // only much later; the device still counts as alive as long as it takes bytes.
+    void deviceReadingSlowlyStaysInProgress()
+    {
+        m_sim.stop();
+        const auto restore = qScopeGuard([this] {
+            QString error;
+            QVERIFY2(m_sim.start(m_devices, &error), qPrintable(error));
+        });
+        DevsimRun slow;
+        QString error;
+        QVERIFY2(slow.start({device(QStringLiteral("dev-s"), m_ips.at(0), QStringLiteral("TLB-1"),
+                                    QStringLiteral("2.0.0"),
+                                    {{QStringLiteral("upgradeStepMs"), 150},
+                                     {QStringLiteral("upgradeFetchBytesPerSec"), 10 * 1024},
+                                     {QStringLiteral("upgradeFetchReceiveBuffer"), 4096}})},
+                            &error),
+                 qPrintable(error));
+        QVERIFY(prepare({QStringLiteral("dev-s")}));
+        const int limitMs = static_cast<int>(DevsimRun::scaledMs(3000));
+        g_upgradeThread->silenceLimitMs = limitMs;
+        History history;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { history.sample(statuses()); });
+        sampler.start(5);
+        click("pb_upgrade");
+        QTRY_COMPARE_WITH_TIMEOUT(statuses().value(QStringLiteral("dev-s")), QStringLiteral("Uploading..."),
+                                  5000);
+        // Well past twice the limit: still taking bytes, still in progress.
+        QTest::qWait(5 * limitMs);
+        sampler.stop();
+        history.sample(statuses());
+        QVERIFY(m_window->isUpgrading());
+        QCOMPARE(history.byId.value(QStringLiteral("dev-s")), (QStringList{"Online", "Uploading..."}));
+        const qint64 heard = ServerProcess::lastTransferAt(ipStringToU32(m_ips.at(0).toLatin1().constData()));
+        QVERIFY(heard >= 0);
+        QVERIFY2(ServerProcess::monotonicNowMs() - heard < limitMs,
+                 qPrintable(QString::number(ServerProcess::monotonicNowMs() - heard)));
+        click("pb_upgrade");
+        QVERIFY(idle());
+        QVERIFY(serviceEnded());
+        QCOMPARE(statuses().value(QStringLiteral("dev-s")), QStringLiteral("Stopped"));
+        slow.stop();
     }
 
     void screenshotDuringRun()

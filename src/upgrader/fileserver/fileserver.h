@@ -22,6 +22,8 @@ public:
 
     // False with a message when the file cannot be read or the port cannot be bound.
     bool start(const QString &filePath, quint16 port, QString *error);
+    // How long a client may take nothing of an answer; for connections accepted from now on.
+    void setStallLimit(int ms) { m_stallMs = ms; }
 
     static constexpr int kMaxConnections = 32;
 
@@ -37,6 +39,7 @@ private:
     QSocketNotifier *m_acceptNotifier = nullptr;
     QTimer m_retry;
     bool m_paused = false;
+    int m_stallMs = 0; // the connection's default
     QString m_filePath;
     QByteArray m_namedPath;                // "/" + base name, UTF-8
     QList<HttpConnection *> m_connections; // in order of acceptance

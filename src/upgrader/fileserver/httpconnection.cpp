@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,14 +14,14 @@ namespace {
 
 constexpr int kChunk = 64 * 1024;
 constexpr int kHeadWaitMs = 10000; // for the request head
-constexpr int kStallMs = 30000;    // for the client to take more of the answer
 constexpr int kLingerMs = 5000;    // for the client to close after the answer
 constexpr int kReportMs = 1000;    // between two progress lines of a transfer
+constexpr int kWatchMs = 250;      // between two looks at what the client took
 
 } // namespace
 
 HttpConnection::HttpConnection(int fd, const QByteArray &peer, const QString &filePath,
-                               const QByteArray &namedPath, QObject *parent)
+                               const QByteArray &namedPath, int stallMs, QObject *parent)
     : QObject(parent)
     , m_fd(fd)
     , m_peer(peer)
@@ -27,6 +29,7 @@ HttpConnection::HttpConnection(int fd, const QByteArray &peer, const QString &fi
     , m_namedPath(namedPath)
     , m_readNotifier(new QSocketNotifier(fd, QSocketNotifier::Read, this))
     , m_writeNotifier(new QSocketNotifier(fd, QSocketNotifier::Write, this))
+    , m_stallMs(stallMs > 0 ? stallMs : kDefaultStallMs)
 {
     m_readNotifier->setEnabled(false);
     m_writeNotifier->setEnabled(false);
@@ -36,9 +39,11 @@ HttpConnection::HttpConnection(int fd, const QByteArray &peer, const QString &fi
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (m_state == State::Lingering)
             close(); // the answer is complete; the client just did not close
-        else
-            drop(m_state == State::Head ? "no request in time" : "client stopped reading");
+        else if (m_state == State::Head)
+            drop("no request in time");
     });
+    m_watch.setInterval(qBound(10, m_stallMs / 4, kWatchMs));
+    connect(&m_watch, &QTimer::timeout, this, &HttpConnection::checkTaken);
 }
 
 HttpConnection::~HttpConnection()
@@ -59,11 +64,11 @@ void HttpConnection::log(const QByteArray &what)
                  m_requestLine.isEmpty() ? "-" : m_requestLine.constData(), what.constData());
 }
 
-void HttpConnection::report(const char *what)
+void HttpConnection::report(const char *what, qint64 bytes)
 {
-    std::printf("transfer %s %s %lld\n", what, m_peer.constData(),
-                static_cast<long long>(qMax<qint64>(0, m_written - m_headSize)));
+    std::printf("transfer %s %s %lld\n", what, m_peer.constData(), static_cast<long long>(bytes));
     std::fflush(stdout);
+    m_reported = bytes;
     m_lastReport.start();
 }
 
@@ -71,6 +76,8 @@ void HttpConnection::onReadable()
 {
     if (m_state == State::Head)
         readHead();
+    else if (m_state == State::Draining)
+        drain();
     else if (m_state == State::Lingering)
         linger();
 }
@@ -148,13 +155,11 @@ void HttpConnection::answer(const QByteArray &head)
     m_remaining = m_bodySize;
     if (headOnly)
         m_file.close();
-    m_state = State::Sending;
-    m_timer.start(kStallMs);
     if (m_bodySize > 0) {
         m_transferring = true;
-        report("start");
+        report("start", 0);
     }
-    sendMore();
+    startSending();
 }
 
 void HttpConnection::sendStatus(int code, const char *reason, const QByteArray &extraHeaders)
@@ -165,8 +170,15 @@ void HttpConnection::sendStatus(int code, const char *reason, const QByteArray &
             extraHeaders + "Connection: close\r\n\r\n" + body;
     m_headSize = m_out.size();
     m_status = QByteArray::number(code);
+    startSending();
+}
+
+void HttpConnection::startSending()
+{
     m_state = State::Sending;
-    m_timer.start(kStallMs);
+    m_timer.stop();
+    m_sinceTaken.start();
+    m_watch.start();
     sendMore();
 }
 
@@ -177,7 +189,7 @@ void HttpConnection::sendMore()
     for (;;) {
         if (m_outPos >= m_out.size()) {
             if (m_remaining == 0) {
-                allSent();
+                allHandedOver();
                 return;
             }
             m_out = m_file.read(qMin<qint64>(kChunk, m_remaining));
@@ -192,9 +204,6 @@ void HttpConnection::sendMore()
         if (n > 0) {
             m_outPos += static_cast<int>(n);
             m_written += n;
-            m_timer.start(kStallMs);
-            if (m_transferring && m_lastReport.hasExpired(kReportMs))
-                report("progress");
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -208,24 +217,107 @@ void HttpConnection::sendMore()
     }
 }
 
-void HttpConnection::allSent()
+void HttpConnection::allHandedOver()
 {
     m_writeNotifier->setEnabled(false);
     m_file.close();
+    // The end of the answer follows the data; the client sees it once it has read them all.
+    m_finQueued = ::shutdown(m_fd, SHUT_WR) == 0;
+    m_state = State::Draining;
+    // What the client sends now is read and dropped, and its close is seen.
+    m_readNotifier->setEnabled(true);
+    drain();
+}
+
+// Bytes of the answer the client has acknowledged: those handed to the system less those still
+// in its send queue (sent but not acknowledged, or not yet sent). -1 when the system cannot tell.
+qint64 HttpConnection::takenBytes() const
+{
+    int queued = 0;
+    if (::ioctl(m_fd, SIOCOUTQ, &queued) != 0)
+        return -1;
+    // After our shutdown the queue also counts the end-of-stream mark until it is acknowledged.
+    const qint64 data = qMax<qint64>(0, queued - (m_finQueued ? 1 : 0));
+    return qMax<qint64>(0, m_written - data);
+}
+
+qint64 HttpConnection::bodyTaken() const
+{
+    return qBound<qint64>(0, m_taken - m_headSize, m_bodySize);
+}
+
+void HttpConnection::checkTaken()
+{
+    if (m_state != State::Sending && m_state != State::Draining)
+        return;
+    const qint64 now = takenBytes();
+    if (now > m_taken) {
+        m_taken = now;
+        m_sinceTaken.start();
+    }
+    if (m_state == State::Draining && m_taken >= m_written) {
+        taken(); // a reset after that is no loss
+        return;
+    }
+    int error = 0;
+    socklen_t len = sizeof error;
+    if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error != 0) {
+        drop(strerror(error));
+        return;
+    }
+    if (m_transferring && bodyTaken() > m_reported && m_lastReport.hasExpired(kReportMs))
+        report("progress", bodyTaken());
+    if (m_sinceTaken.hasExpired(m_stallMs))
+        drop("client stopped reading");
+}
+
+// The client has the whole answer.
+void HttpConnection::taken()
+{
+    m_watch.stop();
     if (m_transferring) {
         m_transferring = false;
-        report("end");
+        report("end", m_bodySize);
     }
     if (m_status == "200")
         log("200, " + QByteArray::number(m_written - m_headSize) + " bytes sent");
     else
         log(m_status);
-    // Our side is done; the client's FIN (or a time-out) ends the connection.
-    ::shutdown(m_fd, SHUT_WR);
+    if (m_peerClosed) {
+        close();
+        return;
+    }
+    // Our side is done; the client's close (or a time-out) ends the connection.
     m_state = State::Lingering;
     m_timer.start(kLingerMs);
     m_readNotifier->setEnabled(true);
     linger();
+}
+
+void HttpConnection::drain()
+{
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
+        if (n > 0)
+            continue; // dropped
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (n < 0) {
+            const int error = errno;
+            checkTaken(); // a reset after the client took it all is no loss
+            if (m_state == State::Draining)
+                drop(strerror(error));
+            return;
+        }
+        // The client is done sending; it may still be reading, and its end stays readable.
+        m_peerClosed = true;
+        m_readNotifier->setEnabled(false);
+        break;
+    }
+    checkTaken();
 }
 
 void HttpConnection::linger()
@@ -248,12 +340,21 @@ void HttpConnection::drop(const char *why)
 {
     if (m_state == State::Closed)
         return;
-    const qint64 body = qMax<qint64>(0, m_written - m_headSize);
-    if (m_state == State::Sending && m_bodySize > 0)
-        log(QByteArray(why) + " after " + QByteArray::number(body) + " of " + QByteArray::number(m_bodySize) +
-            " bytes");
+    const bool answering = m_state == State::Sending || m_state == State::Draining;
+    if (answering && m_bodySize > 0)
+        log(QByteArray(why) + " after " + QByteArray::number(bodyTaken()) + " of " +
+            QByteArray::number(m_bodySize) + " bytes");
     else
         log(why);
+    if (m_transferring) {
+        m_transferring = false;
+        report("dropped", bodyTaken());
+    }
+    if (answering) {
+        // Reset rather than leave the system to push what is queued to a client we gave up on.
+        const struct linger abort{1, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    }
     close();
 }
 
@@ -262,11 +363,8 @@ void HttpConnection::close()
     if (m_state == State::Closed)
         return;
     m_state = State::Closed;
-    if (m_transferring) {
-        m_transferring = false;
-        report("end");
-    }
     m_timer.stop();
+    m_watch.stop();
     m_readNotifier->setEnabled(false);
     m_writeNotifier->setEnabled(false);
     m_file.close();

@@ -1,9 +1,12 @@
-// gohttpserver --root=FILE --port=N
+// gohttpserver --root=FILE --port=N [--stall-ms=MS]
 // Prints "gohttpserver ready on port N" once it listens; exits non-zero with a message when it
-// cannot. Then prints "transfer start|progress|end <peer address> <body bytes sent>" for each
-// download (progress at most once a second). Ends with the program that started it.
+// cannot. Then prints "transfer start|progress|end|dropped <peer address> <body bytes>" for each
+// download, the bytes being those the client has taken: progress at most once a second while they
+// grow, end once it has the whole file, dropped when the connection ended before. A client that
+// takes nothing for MS milliseconds (default 30000) is dropped. Ends with the program that started it.
 
 #include "fileserver.h"
+#include "httpconnection.h"
 
 #include <QCoreApplication>
 
@@ -22,22 +25,26 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QString root;
     int port = -1;
+    int stallMs = HttpConnection::kDefaultStallMs;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (const QString &arg : args) {
         if (arg.startsWith(QLatin1String("--root=")))
             root = arg.mid(7);
         else if (arg.startsWith(QLatin1String("--port=")))
             port = arg.mid(7).toInt();
+        else if (arg.startsWith(QLatin1String("--stall-ms=")))
+            stallMs = arg.mid(11).toInt();
         else {
             std::fprintf(stderr, "gohttpserver: unknown argument %s\n", qPrintable(arg));
             return 2;
         }
     }
-    if (root.isEmpty() || port < 1 || port > 65535) {
-        std::fprintf(stderr, "usage: gohttpserver --root=FILE --port=N\n");
+    if (root.isEmpty() || port < 1 || port > 65535 || stallMs < 100 || stallMs > 3600000) {
+        std::fprintf(stderr, "usage: gohttpserver --root=FILE --port=N [--stall-ms=100..3600000]\n");
         return 2;
     }
     FileServer server;
+    server.setStallLimit(stallMs);
     QString error;
     if (!server.start(root, static_cast<quint16>(port), &error)) {
         std::fprintf(stderr, "gohttpserver: %s\n", qPrintable(error));

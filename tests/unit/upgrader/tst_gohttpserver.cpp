@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -70,20 +71,30 @@ bool portIsFree(quint16 port)
     return s.listen(QHostAddress::Any, port);
 }
 
+// Waits and limits grow by this factor under the sanitizers.
+int timeScale()
+{
+    return qMax(1, qEnvironmentVariableIntValue("TL_TEST_TIME_SCALE"));
+}
+
 // A running server; ends it on destruction.
 struct Server
 {
     QProcess process;
     quint16 port = 0;
     QByteArray ready;
+    QByteArrayList lines; // of standard output, after the ready line
+    QByteArray log;       // standard error, when kept
 
-    // fdLimit > 0: the server runs with at most that many open descriptors.
-    bool start(const QString &root, int fdLimit = 0)
+    // fdLimit > 0: the server runs with at most that many open descriptors. keepLog: its standard
+    // error goes to log instead of ours.
+    bool start(const QString &root, int fdLimit = 0, const QStringList &extra = {}, bool keepLog = false)
     {
         port = freePort();
-        process.setProcessChannelMode(fdLimit > 0 ? QProcess::SeparateChannels
-                                                  : QProcess::ForwardedErrorChannel);
-        const QStringList args{QStringLiteral("--root=") + root, QStringLiteral("--port=%1").arg(port)};
+        process.setProcessChannelMode(fdLimit > 0 || keepLog ? QProcess::SeparateChannels
+                                                             : QProcess::ForwardedErrorChannel);
+        const QStringList args =
+            QStringList{QStringLiteral("--root=") + root, QStringLiteral("--port=%1").arg(port)} + extra;
         if (fdLimit > 0) {
             // The shell lowers its limit and becomes the server, so the process id stays the server's.
             process.start(QStringLiteral("/bin/sh"),
@@ -98,6 +109,14 @@ struct Server
             return false;
         ready = process.readLine();
         return ready.contains("ready");
+    }
+    // Takes in what the server printed so far.
+    void collect()
+    {
+        process.waitForReadyRead(0);
+        while (process.canReadLine())
+            lines << process.readLine().trimmed();
+        log += process.readAllStandardError();
     }
     ~Server()
     {
@@ -155,6 +174,18 @@ struct RawClient
         return ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
     }
     bool send(const QByteArray &data) { return ::send(fd, data.constData(), data.size(), 0) == data.size(); }
+    // Takes at most max bytes of what has arrived, without waiting: the count, 0 when nothing is
+    // there, -1 once the connection has ended.
+    int takeSome(int max)
+    {
+        char buf[65536];
+        const ssize_t n = ::recv(fd, buf, qMin<size_t>(sizeof buf, max), MSG_DONTWAIT);
+        if (n > 0)
+            return static_cast<int>(n);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return 0;
+        return -1;
+    }
     // Reads until the server closes (true) or nothing came within the receive time-out (false).
     bool readToClose(QByteArray *into)
     {
@@ -280,6 +311,90 @@ private slots:
         QCOMPARE(lines.last(), "transfer end 127.0.0.1 " + QByteArray::number(m_data.size()));
         for (const QByteArray &line : lines.mid(1, lines.size() - 2))
             QVERIFY2(line.startsWith("transfer progress 127.0.0.1 "), line.constData());
+    }
+
+    // A device on a slow link takes a few kilobytes a second. The system takes megabytes from the
+    // server at once and reports room again only when a good part of them is gone, which can take
+    // minutes: what counts is what the client takes. Then the client stops reading and is dropped.
+    void slowReaderIsServedAndAStoppedOneDropped()
+    {
+        const int stallMs = 2000 * timeScale();
+        // Several times what the system buffers for the connection (its send buffer grows to 4 MB).
+        const QString big = m_dir.filePath(QStringLiteral("big.dl"));
+        const int size = 16 * 1024 * 1024;
+        QVERIFY(writeFile(big, randomBytes(size)));
+        Server server;
+        QVERIFY2(server.start(big, 0, {QStringLiteral("--stall-ms=%1").arg(stallMs)}, true),
+                 server.ready.constData());
+
+        RawClient client;
+        client.fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int small = 4096;
+        QVERIFY(::setsockopt(client.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small) == 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(server.port);
+        QVERIFY(::connect(client.fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0);
+        QVERIFY(client.send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+
+        // About 10 KB a second for two and a half stall limits.
+        qint64 got = 0;
+        qint64 gotLate = 0; // in the last half stall limit
+        QElapsedTimer clock;
+        clock.start();
+        while (!clock.hasExpired(stallMs * 5 / 2)) {
+            QTest::qWait(100);
+            const int n = client.takeSome(1024);
+            QVERIFY2(n >= 0, qPrintable(QStringLiteral("dropped after %1 ms, %2 bytes read")
+                                            .arg(clock.elapsed())
+                                            .arg(got)));
+            got += n;
+            if (clock.elapsed() > stallMs * 2)
+                gotLate += n;
+        }
+        server.collect();
+        QVERIFY2(gotLate > 0, qPrintable(server.lines.join('\n')));
+        QVERIFY2(got < size / 10, qPrintable(QString::number(got))); // it did read slowly
+        QVERIFY(!server.lines.isEmpty());
+        QCOMPARE(server.lines.first(), QByteArray("transfer start 127.0.0.1 0"));
+        // Progress lines follow what the client took: growing, never far ahead of what it read.
+        QList<qint64> progress;
+        for (const QByteArray &line : server.lines.mid(1)) {
+            QVERIFY2(line.startsWith("transfer progress 127.0.0.1 "), line.constData());
+            progress << line.mid(line.lastIndexOf(' ') + 1).toLongLong();
+        }
+        QVERIFY2(progress.size() >= 2, qPrintable(server.lines.join('\n')));
+        for (int i = 1; i < progress.size(); ++i)
+            QVERIFY(progress.at(i) > progress.at(i - 1));
+        QVERIFY2(progress.last() <= got + 256 * 1024,
+                 qPrintable(QStringLiteral("%1 reported, %2 read").arg(progress.last()).arg(got)));
+
+        // Stops reading: dropped once the limit has passed, and said so.
+        QElapsedTimer stopped;
+        stopped.start();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                server.collect();
+                return !server.lines.isEmpty() && server.lines.last().startsWith("transfer dropped");
+            },
+            stallMs + 5000 * timeScale()));
+        QVERIFY2(stopped.elapsed() >= stallMs - 500, qPrintable(QString::number(stopped.elapsed())));
+        const QByteArray dropped = server.lines.last();
+        QVERIFY(dropped.startsWith("transfer dropped 127.0.0.1 "));
+        const qint64 taken = dropped.mid(dropped.lastIndexOf(' ') + 1).toLongLong();
+        QVERIFY2(taken >= got - 200 && taken < size, dropped.constData());
+        for (const QByteArray &line : qAsConst(server.lines))
+            QVERIFY2(!line.startsWith("transfer end"), line.constData());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                server.collect();
+                return server.log.contains("client stopped reading after " + QByteArray::number(taken) +
+                                           " of " + QByteArray::number(size) + " bytes");
+            },
+            3000));
+        // The connection is gone, not left to the system to push on.
+        QVERIFY(QTest::qWaitFor([&] { return client.takeSome(65536) < 0; }, 3000));
     }
 
     void headGivesTheLength_data()

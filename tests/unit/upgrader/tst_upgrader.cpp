@@ -219,6 +219,18 @@ private slots:
         QCOMPARE(labelText(&row, "lab_version"), QStringLiteral("a &lt; b"));
     }
 
+    // The worker prints every datagram it receives on the technician's terminal: a device's text
+    // must not clear or rewrite it.
+    void datagramIsPrintedSafely()
+    {
+        const QByteArray text("hostname=dev-a upgrade \x1b[2J\x1b[Hinstall=1\r\x9b"
+                              "2J\xc2\x9b\xe5\xae\x8c\0",
+                              49);
+        QCOMPARE(datagramLine(text.size(), QStringLiteral("192.0.2.10"), 9999, text),
+                 QByteArray("len=49, ip=192.0.2.10, port=9999, buf=hostname=dev-a upgrade "
+                            "\\x1b[2J\\x1b[Hinstall=1\\x0d\\x9b2J\\xc2\\x9b\xe5\xae\x8c \n"));
+    }
+
     void deviceRowFill_data()
     {
         QTest::addColumn<QString>("firmware");
