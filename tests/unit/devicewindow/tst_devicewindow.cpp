@@ -730,7 +730,8 @@ private slots:
         restyled.watch(w.titleLabel());
         QSignalSpy titled(&w, &DevWin::signal_refreshTitle);
         for (int i = 0; i < 3; ++i) {
-            w.recvBackData(QStringLiteral("{\"devId\":\"SB-0101\",\"ops\":\"getDebugInfo\",\"result\":\"succ\"}"));
+            w.recvBackData(
+                QStringLiteral("{\"devId\":\"SB-0101\",\"ops\":\"getDebugInfo\",\"result\":\"succ\"}"));
             w.refreshTitleSlot(QStringLiteral("name-SB-0101"));
         }
         QCOMPARE(w.titleLabel()->text(), title);
