@@ -515,6 +515,7 @@ private slots:
         // The same text as a channel name: its tool tip reads back as the name itself.
         addDevice(QStringLiteral("pyx2"));
         channelVoice voice;
+        voice.show();
         voice.copyData(kId);
         voice.stopLevelPolling();
         voice.handleMessage(QString::fromUtf8(
