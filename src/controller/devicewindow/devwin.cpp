@@ -10,6 +10,7 @@
 #include "pvo_lib/libhooks.h"
 #include "shell/framelesswidget.h"
 #include "shell/loadingform.h"
+#include "shell/restyle.h"
 #include "shell/shellresources.h"
 #include "shell/widgethelpers.h"
 
@@ -248,8 +249,10 @@ QString DevWin::offlineSuffix() const
 
 void DevWin::setTitle(const QString &text, bool offlineStyle)
 {
-    m_titleName->setText(text);
-    m_titleName->setStyleSheet(offlineStyle ? m_titleStyleOffline : m_titleStyleNormal);
+    // Replies refresh the title all the time, mostly with what it shows already.
+    if (m_titleName->text() != text)
+        m_titleName->setText(text);
+    setStyleSheetIfChanged(m_titleName, offlineStyle ? m_titleStyleOffline : m_titleStyleNormal);
 }
 
 // The title by mode and state: the offline suffix in offline mode, the silent mark once the status
@@ -347,6 +350,10 @@ void DevWin::refreshTitleSlot(QString str)
     setTitle(title, offline);
     m_devName = str;
     setWindowTitle(str);
+    // The routing grid redraws its headers on this: only for a name it has not been told yet.
+    if (str == m_titleSignalled)
+        return;
+    m_titleSignalled = str;
     emit signal_refreshTitle(str);
 }
 

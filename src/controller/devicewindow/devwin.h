@@ -77,6 +77,8 @@ private:
     DeviceWindow *m_deviceWindow = nullptr;
     QString m_devId;
     QString m_devName;
+    // The name last passed on by signal_refreshTitle.
+    QString m_titleSignalled;
     // -1 not known yet, 0 silent, 1 answering.
     int m_isOnline = -1;
     // Since the last "getVersion" reply (or the window's binding, before the first).

@@ -899,6 +899,10 @@ bool channelVoice::eventFilter(QObject *watched, QEvent *event)
 {
     if ((watched == m_listIn || watched == m_listOut) && event->type() == QEvent::Enter)
         setCursor(Qt::ArrowCursor);
+    // A tab coming into view catches up with what arrived while it was out of sight.
+    if (event->type() == QEvent::Show &&
+        ((watched == m_listIn && m_staleIn) || (watched == m_listOut && m_staleOut)))
+        refreshTab(watched == m_listOut);
     if (event->type() == QEvent::Wheel && qobject_cast<QComboBox *>(watched)) {
         event->ignore();
         return true;

@@ -207,6 +207,9 @@ private:
     PagedFetch m_fetch[4];
     bool m_promptOpen = false;
     bool m_polling = false;
+    // A tab whose redraw was put off while it was out of sight.
+    bool m_staleIn = false;
+    bool m_staleOut = false;
 
     QStackedWidget *m_stack = nullptr;
     QListWidget *m_listIn = nullptr;

@@ -8,6 +8,7 @@
 #include "pvo_lib/libhooks.h"
 #include "shell/myslider.h"
 #include "shell/mysnackbar.h"
+#include "shell/restyle.h"
 #include "shell/widgethelpers.h"
 #include "volume/core/volumerules.h"
 #include "volume/formchannelvoice.h"
@@ -58,6 +59,14 @@ void channelVoice::refreshTab(bool output)
 
 void channelVoice::refreshData(QListWidget *listWidget, QList<DataItem *> dataList, QScrollBar *scrollBar)
 {
+    // A tab out of sight (another tab, another page, a hidden window) is drawn from the rows as they
+    // are when it comes into view: meter replies for it cost no widget work meanwhile.
+    bool &stale = listWidget == m_listOut ? m_staleOut : m_staleIn;
+    if (!listWidget->isVisible()) {
+        stale = true;
+        return;
+    }
+    stale = false;
     const int offset = qMax(0, scrollBar->value());
     for (int i = 0; i < listWidget->count(); ++i) {
         auto *strip = qobject_cast<FormChannelVoice *>(listWidget->itemWidget(listWidget->item(i)));
@@ -94,14 +103,16 @@ void channelVoice::drawStrip(FormChannelVoice *strip, const DataItem &row)
 {
     strip->setObjectName(row.key);
     QLineEdit *name = strip->nameEdit();
-    if (!name->hasFocus()) {
+    if (!name->hasFocus() && (name->text() != row.name || name->objectName() != row.nameKey)) {
         const QSignalBlocker blocker(name);
         name->setText(row.name);
         name->setToolTip(plainToolTip(row.name));
         name->setObjectName(row.nameKey);
     }
-    strip->fixedNameLabel()->setText(row.fixedName);
-    strip->fixedNameLabel()->setToolTip(row.fixedName);
+    if (strip->fixedNameLabel()->text() != row.fixedName) {
+        strip->fixedNameLabel()->setText(row.fixedName);
+        strip->fixedNameLabel()->setToolTip(row.fixedName);
+    }
 
     const bool off = offline() && m_offlineDevice;
     const QString announced = off ? m_offlineDevice->oemModel : m_devRecord.devModel;
@@ -121,7 +132,8 @@ void channelVoice::drawStrip(FormChannelVoice *strip, const DataItem &row)
 
     MySlider *meter = strip->meter();
     meter->setObjectName(row.meterKey);
-    meter->setStyleSheet(row.meterLevel < -1 ? m_meterStyleNormal : m_meterStyleOver);
+    // Style sheets only when they change: each one set is parsed again, at every meter reply.
+    setStyleSheetIfChanged(meter, row.meterLevel < -1 ? m_meterStyleNormal : m_meterStyleOver);
     meter->setValue(row.meterLevel);
     strip->levelLabel()->setText(QString::number(row.levelValue, 'f', 1));
     if (row.kind == VolumeRules::NetRow)
@@ -133,7 +145,7 @@ void channelVoice::drawStrip(FormChannelVoice *strip, const DataItem &row)
     }
     QPushButton *mute = strip->muteButton();
     mute->setObjectName(row.muteKey);
-    mute->setStyleSheet(!row.muteKnown ? m_styleYellow : row.muted ? m_styleRed : m_styleGrey);
+    setStyleSheetIfChanged(mute, !row.muteKnown ? m_styleYellow : row.muted ? m_styleRed : m_styleGrey);
     strip->zeroButton()->setObjectName(row.zeroKey);
     {
         const QSignalBlocker blocker(strip->fader());
@@ -151,12 +163,12 @@ void channelVoice::drawStrip(FormChannelVoice *strip, const DataItem &row)
     QPushButton *power = strip->powerButton();
     power->setObjectName(row.powerKey);
     if (!row.powerKnown) {
-        power->setStyleSheet(m_styleYellow);
+        setStyleSheetIfChanged(power, m_styleYellow);
     } else if (row.powerOn) {
-        power->setStyleSheet(m_styleBlue);
+        setStyleSheetIfChanged(power, m_styleBlue);
         power->setText(g_isChinese ? QStringLiteral("开启") : QStringLiteral("ON"));
     } else {
-        power->setStyleSheet(m_styleGrey);
+        setStyleSheetIfChanged(power, m_styleGrey);
         power->setText(g_isChinese ? QStringLiteral("关闭") : QStringLiteral("OFF"));
     }
 }

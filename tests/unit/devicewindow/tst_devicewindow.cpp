@@ -22,6 +22,7 @@
 #include "overview/newdelaycounter.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
+#include "stylechanges.h"
 #include "volume/channelvoice.h"
 
 #include <QButtonGroup>
@@ -712,6 +713,38 @@ private slots:
         w.recvBackData(QStringLiteral("closeDev"));
         QCOMPARE(closed.size(), 1);
         QCOMPARE(closed.first().first().toString(), kId);
+    }
+
+    // Replies refresh the title all the time (every "getDebugInfo" of the network page's polls):
+    // a title that shows already is neither set nor styled again, and the routing grid hears only
+    // of a name it has not been told.
+    void unchangedTitleIsLeftAlone()
+    {
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        DevWin w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.setDevInfo(kId);
+        const QString title = w.titleLabel()->text();
+        StyleChanges restyled;
+        restyled.watch(w.titleLabel());
+        QSignalSpy titled(&w, &DevWin::signal_refreshTitle);
+        for (int i = 0; i < 3; ++i) {
+            w.recvBackData(
+                QStringLiteral("{\"devId\":\"SB-0101\",\"ops\":\"getDebugInfo\",\"result\":\"succ\"}"));
+            w.refreshTitleSlot(QStringLiteral("name-SB-0101"));
+        }
+        QCOMPARE(w.titleLabel()->text(), title);
+        QCOMPARE(restyled.count, 0);
+        QVERIFY(titled.isEmpty());
+
+        // A new name is shown and passed on once.
+        w.refreshTitleSlot(QStringLiteral("Stage left"));
+        w.refreshTitleSlot(QStringLiteral("Stage left"));
+        QCOMPARE(w.titleLabel()->text(),
+                 QCoreApplication::translate("DevWin", "设备") + QStringLiteral(" (Stage left)"));
+        QCOMPARE(titled.size(), 1);
+        QCOMPARE(restyled.count, 0);
     }
 
     // ---- offline -----------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "pvo_lib/libhooks.h"
 #include "shell/myhorizontalscrollbar.h"
 #include "shell/mysnackbar.h"
+#include "stylechanges.h"
 
 #include <QDoubleSpinBox>
 #include <QHostAddress>
@@ -1046,6 +1047,45 @@ private slots:
         QVERIFY(matrix->crossButton(1, 0)->styleSheet().contains(QLatin1String("0, 98, 255, 1")));
         QVERIFY(!matrix->crossButton(4, 0)->styleSheet().contains(QLatin1String("0, 98, 255, 1")));
         QVERIFY(matrix->crossButton(6, 0)->isHidden());
+    }
+
+    // Level replies light the diagram's lamps while it is in view; behind another page they do no
+    // widget work, and the diagram shows the latest state when it is chosen again. A lamp already
+    // in the reply's state is not restyled.
+    void lampsOutOfSightWaitUntilShown()
+    {
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr208"), "192.0.2.22");
+        DevDspDialog w(nullptr, QStringLiteral("L1"));
+        loadChainOnInput0(w, QStringLiteral("L1"), 1);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        DspDiagramForm *page = w.form().pg_diagram;
+        QPushButton *lamp = page->findChild<QPushButton *>(QStringLiteral("input:signal:1"));
+        QVERIFY(lamp);
+        const auto levels = [&w](const char *input1) {
+            const QJsonArray silent{"-inf", "-inf", "-inf", "-inf", "-inf", "-inf"};
+            QJsonArray in = silent;
+            in[1] = QLatin1String(input1);
+            w.handleDeviceMsg(reply({{"ops", "getVolumeDb"},
+                                     {"result", "succ"},
+                                     {"devId", "L1"},
+                                     {"uiTag", "dspUiTag"},
+                                     {"inArr", in},
+                                     {"outArr", silent}}));
+        };
+        levels("-10");
+        QVERIFY(lamp->styleSheet().contains(QLatin1String("green.png")));
+        StyleChanges restyled;
+        restyled.watch(lamp);
+        levels("-12");
+        QCOMPARE(restyled.count, 0);
+
+        w.form().pb_matrix->click();
+        QVERIFY(!page->isVisible());
+        levels("-inf");
+        QVERIFY(lamp->styleSheet().contains(QLatin1String("green.png")));
+        QCOMPARE(restyled.count, 0);
+        w.form().pb_diagram->click();
+        QVERIFY(lamp->styleSheet().contains(QLatin1String("grey.png")));
     }
 
     // Offline the pages are filled when their buttons are pressed; an edit there goes into the

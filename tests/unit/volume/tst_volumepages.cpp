@@ -13,6 +13,7 @@
 #include "overview/newdelaycounter.h"
 #include "shell/cappedlogview.h"
 #include "shell/myslider.h"
+#include "stylechanges.h"
 #include "volume/channelvoice.h"
 #include "volume/formchannelvoice.h"
 
@@ -27,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -251,6 +253,7 @@ private slots:
     {
         addDevice(QStringLiteral("pyx2"));
         channelVoice voice;
+        voice.show(); // strips are drawn while in view
         voice.copyData(kId);
         voice.stopLevelPolling();
         QVERIFY(voice.inputScrollBar()->maximum() == 17);
@@ -286,10 +289,68 @@ private slots:
         QCOMPARE(voice.jumpEdit(false, true)->text(), QStringLiteral("9"));
     }
 
+    // Meter replies for strips out of sight (another page of the window in front, the other tab)
+    // change the rows only; the strips show the latest values once they come into view. In view,
+    // a reply that leaves a strip's look as it is restyles nothing.
+    void stripsOutOfSightWaitUntilShown()
+    {
+        addDevice(QStringLiteral("pyx2"));
+        QStackedWidget pages;
+        auto *voice = new channelVoice;
+        pages.addWidget(voice);
+        pages.addWidget(new QWidget);
+        pages.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pages));
+        voice->copyData(kId);
+        voice->stopLevelPolling();
+        const auto levels = [voice](const char *inOrOut, const char *second) {
+            voice->handleMessage(QStringLiteral("{\"ops\":\"getAllPhyLevel\",\"inOrOut\":\"%1\",\"result\":"
+                                                "\"succ\",\"idStart\":\"0\",\"arr\":[\"-30\",\"%2\"]}")
+                                     .arg(QLatin1String(inOrOut), QLatin1String(second)));
+        };
+        FormChannelVoice *strip = voice->strip(false, 1);
+        MySlider *meter = strip->meter();
+        levels("0", "-20");
+        QCOMPARE(meter->value(), -20);
+        StyleChanges restyled;
+        for (QWidget *w : {static_cast<QWidget *>(meter), static_cast<QWidget *>(strip->muteButton()),
+                           static_cast<QWidget *>(strip)})
+            restyled.watch(w);
+        levels("0", "-20");
+        levels("0", "-25");
+        QCOMPARE(meter->value(), -25);
+        QCOMPARE(strip->levelLabel()->text(), QStringLiteral("-25.0"));
+        QCOMPARE(restyled.count, 0);
+
+        // Another page in front: only the rows follow.
+        pages.setCurrentIndex(1);
+        levels("0", "0");
+        QCOMPARE(voice->inputItems().at(1)->meterLevel, 0);
+        QCOMPARE(meter->value(), -25);
+        QCOMPARE(strip->levelLabel()->text(), QStringLiteral("-25.0"));
+        QCOMPARE(restyled.count, 0);
+        pages.setCurrentIndex(0);
+        QCOMPARE(meter->value(), 0);
+        QCOMPARE(strip->levelLabel()->text(), QStringLiteral("0.0"));
+        QVERIFY(meter->styleSheet().contains(QLatin1String("205, 0, 0")));
+
+        // The output tab is drawn when it is chosen, with the levels that came meanwhile.
+        FormChannelVoice *out = voice->strip(true, 1);
+        levels("1", "-7");
+        QCOMPARE(voice->outputItems().at(1)->meterLevel, -7);
+        QVERIFY(out->objectName() != QLatin1String("out:1"));
+        QVERIFY(out->meter()->value() != -7);
+        voice->outputTab()->click();
+        QCOMPARE(out->objectName(), QStringLiteral("out:1"));
+        QCOMPARE(out->meter()->value(), -7);
+        QCOMPARE(out->levelLabel()->text(), QStringLiteral("-7.0"));
+    }
+
     void companionModelsAskTheSecondAddress()
     {
         addDevice(QStringLiteral("kvr0808"), QStringLiteral("kvr0808p"));
         channelVoice voice;
+        voice.show();
         voice.copyData(kId);
         voice.stopLevelPolling();
         auto *poller = const_cast<ShowDataThread *>(&voice.poller());
@@ -343,6 +404,7 @@ private slots:
         dev->txChNameList = QStringList{QStringLiteral("M1"), QStringLiteral("M2")};
         OfflineData::instance()->insertDevice(dev, 0);
         channelVoice voice;
+        voice.show();
         QSignalSpy spy(&voice, &channelVoice::sendChangeData);
         voice.copyData(dev->devId);
         FormChannelVoice *s = voice.strip(false, 2);
@@ -462,6 +524,7 @@ private slots:
         // The same text as a channel name: its tool tip reads back as the name itself.
         addDevice(QStringLiteral("pyx2"));
         channelVoice voice;
+        voice.show();
         voice.copyData(kId);
         voice.stopLevelPolling();
         voice.handleMessage(QString::fromUtf8(

@@ -23,6 +23,7 @@
 #include "shell/myhorizontalscrollbar.h"
 #include "shell/mysnackbar.h"
 #include "shell/myverticalscrollbar.h"
+#include "shell/restyle.h"
 #include "versionutil.h"
 
 #include <QDebug>
@@ -891,12 +892,54 @@ void DspDiagramForm::handleMessage(QString msg)
         emit signal_recvMsg(msg);
 }
 
-void DspDiagramForm::handleSignal(int index, int inOrOut, bool haveSignal)
+// The lamps are the rows' own: found among the rows, not by a search of the whole page.
+QPushButton *DspDiagramForm::findLamp(int index, int inOrOut) const
 {
     const QString name = (inOrOut ? QStringLiteral("output:signal:") : QStringLiteral("input:signal:")) +
                          QString::number(index);
-    if (QPushButton *lamp = findChild<QPushButton *>(name))
-        lamp->setStyleSheet(haveSignal ? lampOnStyle : lampOffStyle);
+    if (inOrOut) {
+        for (FormDspDiagramOutput *form : outputForms) {
+            if (form->signal_bt->objectName() == name)
+                return form->signal_bt;
+        }
+    } else {
+        for (FormDspDiagramInput *form : inputForms) {
+            if (form->signal_bt->objectName() == name)
+                return form->signal_bt;
+        }
+    }
+    return nullptr;
+}
+
+void DspDiagramForm::handleSignal(int index, int inOrOut, bool haveSignal)
+{
+    QPushButton *lamp = findLamp(index, inOrOut);
+    if (!lamp)
+        return;
+    // Out of sight the lamp only keeps its latest state; it is drawn when the page shows again.
+    if (!isVisible()) {
+        m_pendingLamps.insert(lamp, haveSignal);
+        return;
+    }
+    m_pendingLamps.remove(lamp);
+    setStyleSheetIfChanged(lamp, haveSignal ? lampOnStyle : lampOffStyle);
+}
+
+void DspDiagramForm::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_pendingLamps.isEmpty())
+        return;
+    const auto apply = [this](QPushButton *lamp) {
+        const auto it = m_pendingLamps.constFind(lamp);
+        if (it != m_pendingLamps.constEnd())
+            setStyleSheetIfChanged(lamp, it.value() ? lampOnStyle : lampOffStyle);
+    };
+    for (FormDspDiagramInput *form : inputForms)
+        apply(form->signal_bt);
+    for (FormDspDiagramOutput *form : outputForms)
+        apply(form->signal_bt);
+    m_pendingLamps.clear();
 }
 
 void DspDiagramForm::handleGetVolumeTimeout()

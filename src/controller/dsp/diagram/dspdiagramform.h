@@ -3,6 +3,7 @@
 #include "dsp/diagram/core/diagramlinks.h"
 #include "dsp/diagram/core/diagramlive.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -181,8 +182,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
+    QPushButton *findLamp(int index, int inOrOut) const;
     void buildForm();
     void setupConnections();
     void setupStyles();
@@ -320,6 +323,8 @@ private:
     int savedIdStart = 0;
     QString lampOnStyle;
     QString lampOffStyle;
+    // Lamps whose state changed while the page was out of sight: their latest state.
+    QHash<QPushButton *, bool> m_pendingLamps;
     QString nameErrorText;
     QString menuStyle;
     QString blueStyle;

@@ -17,6 +17,7 @@
 #include "offline/offlinedevice.h"
 #include "pvo_lib/libhooks.h"
 #include "shell/mysnackbar.h"
+#include "shell/restyle.h"
 #include "shell/widgethelpers.h"
 #include "showninwindow.h"
 
@@ -569,7 +570,7 @@ void DspMatrixForm::handleSignal(int index, int inOrOut, bool haveSignal)
     const QString name = (inOrOut == 0 ? QStringLiteral("input:signal:") : QStringLiteral("output:signal:")) +
                          QString::number(index);
     if (auto *lamp = findChild<QPushButton *>(name))
-        lamp->setStyleSheet(QLatin1String(haveSignal ? kLampOn : kLampOff));
+        setStyleSheetIfChanged(lamp, QLatin1String(haveSignal ? kLampOn : kLampOff));
 }
 
 void DspMatrixForm::on_matrixButton_clicked()
