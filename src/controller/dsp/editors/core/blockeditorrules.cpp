@@ -316,7 +316,7 @@ void setIntParam(CBaseItem *b, int n, int v)
 void fitParams(CBaseItem *b, std::initializer_list<ParamRange> ranges, QStringList &changed)
 {
     for (const ParamRange &r : ranges) {
-        const QString name = QLatin1Char(r.kind) + QString::number(r.n);
+        const QString name = QString(QLatin1Char(r.kind)) + QString::number(r.n);
         if (r.kind == 'f') {
             const float v = floatParam(b, r.n);
             const float fitted = std::isfinite(v) ? qBound(float(r.lo), v, float(r.hi)) : float(r.lo);
@@ -357,7 +357,7 @@ QStringList fitToControls(CBaseItem *item)
         fitParams(item, {{'f', 4, 19.7, 20200.0}}, changed);
         break;
     case CBaseItem::Delay:
-        fitParams(item, {{'i', 1, 0, qMax(0, item->paramInt2())}}, changed);
+        fitParams(item, {{'i', 1, 0.0, double(qMax(0, item->paramInt2()))}}, changed);
         break;
     case CBaseItem::Compress:
     case CBaseItem::Expand:
