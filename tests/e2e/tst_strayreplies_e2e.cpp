@@ -9,6 +9,8 @@
 #include "core/mythread.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devwin.h"
+#include "devicewindow/managepasswd.h"
+#include "shell/mysnackbar.h"
 #include "dialoganswerer.h"
 #include "mainwindow.h"
 #include "pvo_lib/DevManager.h"
@@ -20,6 +22,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QtTest>
 
@@ -181,33 +185,97 @@ private slots:
         QCOMPARE(watch.most, 1);
     }
 
-    // Notices a device window shows for a reply: a burst opens one box per text.
+    // Notices a device window shows for a reply: a burst opens one box per text. The sound card's
+    // notice answers the user's own width change; without it the burst shows nothing.
     void burstInADeviceWindowLeavesOneBox_data()
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("text");
-        QTest::newRow("virtual sound card restart")
-            << QByteArray(R"({"ops":"setSampleByteNum","result":"succ","sampleByteNum":"3"})")
-            << QCoreApplication::translate("DeviceWindow",
-                                           "Set succ, Virtual sound card needs to be manually restarted.");
+        QTest::addColumn<bool>("ownChange");
+        QTest::addColumn<int>("boxes");
+        const QString restart = QCoreApplication::translate(
+            "DeviceWindow", "Set succ, Virtual sound card needs to be manually restarted.");
+        const QByteArray width = R"({"ops":"setSampleByteNum","result":"succ","sampleByteNum":"4"})";
+        QTest::newRow("virtual sound card restart, nothing asked") << width << restart << false << 0;
+        QTest::newRow("virtual sound card restart") << width << restart << true << 1;
         QTest::newRow("delay statistics not cleared")
             << QByteArray(R"({"ops":"clrUcastStats","result":"fail"})")
-            << QCoreApplication::translate("NewDelayCounter", "清除失败");
+            << QCoreApplication::translate("NewDelayCounter", "清除失败") << false << 1;
     }
 
     void burstInADeviceWindowLeavesOneBox()
     {
         QFETCH(QByteArray, reply);
         QFETCH(QString, text);
+        QFETCH(bool, ownChange);
+        QFETCH(int, boxes);
         m_window->slot_showDevWindow(kDock);
         QPointer<DevWin> w = m_window->devWindow(kDock);
         QVERIFY(w);
         BoxWatch watch(text);
+        if (ownChange) {
+            QComboBox *width = w->deviceWindow()->form().combo_sampleByteNum;
+            const QString choice = getDevDetail(kDock).sampleByteNum == 2 ? QStringLiteral("24 Bits")
+                                                                          : QStringLiteral("16 Bits");
+            width->setCurrentIndex(width->findText(choice));
+            emit width->textActivated(choice);
+        }
         QVERIFY(sendAs(kDock, reply, 100, 500));
         QTest::qWait(500);
-        QCOMPARE(watch.most, 1);
-        QCOMPARE(boxesWith(text).size(), 1);
+        QCOMPARE(watch.most, boxes);
+        QCOMPARE(boxesWith(text).size(), boxes);
         closeAll(text);
+        QVERIFY(w);
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // Through the real chain (receive thread, dispatcher, main window, device window): a name
+    // success nobody asked for, while a name is typed and not confirmed, renames nothing; the
+    // user's own rename takes the name sent. A password success nobody asked for leaves the
+    // set-password form open and the device without a password.
+    void straySuccessRenamesNothingAndSetsNoPassword()
+    {
+        m_window->slot_showDevWindow(kRoutes);
+        QPointer<DevWin> w = m_window->devWindow(kRoutes);
+        QVERIFY(w);
+        DeviceWindow *dw = w->deviceWindow();
+        const QString name = getDevDetail(kRoutes).name;
+        QLineEdit *field = dw->form().devname_le;
+        field->setText(QStringLiteral("TypedNotSent"));
+        QVERIFY(sendAs(kRoutes, R"({"ops":"setDevName","result":"succ","name":"Stage box"})"));
+        QVERIFY(sendAs(kRoutes, R"({"ops":"setPassword","result":"succ","isByself":"1","new":"abc","old":""})"));
+        QTest::qWait(1000);
+        QCOMPARE(getDevDetail(kRoutes).name, name);
+        QCOMPARE(dw->devName(), name);
+        QVERIFY(!w->titleLabel()->text().contains(QLatin1String("TypedNotSent")));
+        QVERIFY(!w->titleLabel()->text().contains(QLatin1String("Stage box")));
+        QCOMPARE(field->text(), QStringLiteral("TypedNotSent"));
+        QVERIFY(dw->toastBar()->button()->text().isEmpty());
+        QCOMPARE(getDevDetail(kRoutes).hasPassword, false);
+        QCOMPARE(logged("in", kRoutes, "setDevName"), 0);
+
+        dw->applyDevName();
+        field->setText(QStringLiteral("StillTyping"));
+        QVERIFY(DevsimRun::waitFor([&] { return getDevDetail(kRoutes).name == QLatin1String("TypedNotSent"); },
+                                   3000));
+        QCOMPARE(logged("in", kRoutes, "setDevName"), 1);
+        QTRY_COMPARE(dw->devName(), QStringLiteral("TypedNotSent"));
+        QTRY_VERIFY(w->titleLabel()->text().contains(QLatin1String("TypedNotSent")));
+
+        // The set-password form stays open under a stray success.
+        ManagePasswd *passwd = dw->passwdDialog();
+        bool stayedOpen = false;
+        QTimer::singleShot(0, this, [&] {
+            QVERIFY(sendAs(kRoutes, R"({"ops":"setPassword","result":"succ","isByself":"1","new":"abc","old":""})"));
+            QTest::qWait(1000);
+            stayedOpen = passwd->isVisible() && passwd->mode() == 0;
+            passwd->parts().cancel->click();
+        });
+        dw->form().pb_edit->click();
+        QVERIFY(stayedOpen);
+        QVERIFY(!passwd->isAccepted());
+        QCOMPARE(getDevDetail(kRoutes).hasPassword, false);
         QVERIFY(w);
         w->close();
         QTRY_VERIFY(w.isNull());

@@ -6,6 +6,7 @@
 #include "core/logtext.h"
 #include "core/mainrequestbuilders.h"
 #include "core/mythread.h"
+#include "core/pendingdevicereplies.h"
 #include "core/pendingsetip.h"
 #include "devicewindow/core/lockwords.h"
 #include "pvo_lib/DevManager.h"
@@ -283,6 +284,13 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     }
     if (ops == QLatin1String("setLock")) {
         forward(o);
+        return;
+    }
+    // These answers change what the program believes of the device (its name, whether it has a
+    // password, channel names, sample width): only one to a request of ours counts.
+    if (PendingDeviceReplies::isWaitedFor(ops) && !PendingDeviceReplies::take(ip, ops)) {
+        qCWarning(lcReply).noquote() << ops << "reply to no request of ours dropped (from"
+                                     << ipToText(senderIp) << str(o, "result") << ")";
         return;
     }
     if (ops == QLatin1String("setPassword")) {

@@ -180,7 +180,11 @@ private:
     ManageLock *m_lockDialog = nullptr;
     Device_t *m_offlineDev = nullptr;
     LinkLocalAddress m_linkLocal;
-    PendingReplies m_pending; // rate and packet-time changes whose reply restarts the device
+    // Changes of this window waiting for their answer: a reply is acted on only while its
+    // request waits (rate and packet time restart the device; name, width and delay change
+    // what the program shows).
+    PendingReplies m_pending;
+    QStringList m_sentNames; // names sent and not yet answered, oldest first
     bool m_ipEditing = false; // the manual form is being edited
     int m_baseLoopLevel = 0;  // event-loop depth the window was made at; deeper means a question runs
 };

@@ -185,8 +185,10 @@ void DeviceWindow::copyData(const QString &devId)
 
     fillIpOnline(record);
 
-    if (DevModelLists::contains(10, record.model))
+    if (DevModelLists::contains(10, record.model)) {
+        m_pending.arm(QStringLiteral("getCfg"));
         sendRequest(DevSettingsRequests::getCfg(m_devId));
+    }
 
     placeIpButtons();
     refreshLock();
@@ -311,6 +313,12 @@ void DeviceWindow::applyDevName()
         return;
     }
     if (g_workMode != 3) {
+        // The answer confirms the name sent, whatever the field holds by then.
+        const QString ops = QStringLiteral("setDevName");
+        if (!m_pending.isWaiting(ops, PendingReplies::nowMs()))
+            m_sentNames.clear();
+        m_pending.arm(ops);
+        m_sentNames.append(name);
         sendRequest(DevSettingsRequests::setDevName(m_devId, name));
         return;
     }
@@ -474,6 +482,7 @@ void DeviceWindow::on_netdelay_comb_activated(QString value)
         emit signal_refreshOfflineUi();
         return;
     }
+    m_pending.arm(QStringLiteral("setDelayUs"));
     sendRequest(DevSettingsRequests::setDelayUs(m_devId, PacketTiming::delayUsFromText(value)));
 }
 
@@ -493,6 +502,7 @@ void DeviceWindow::on_combo_sampleByteNum_activated(QString value)
         getDevDetail(m_devId, "DeviceWindow::on_combo_sampleByteNum_activated", __LINE__);
     if (record.devId.isEmpty() || bytes == record.sampleByteNum)
         return;
+    m_pending.arm(QStringLiteral("setSampleByteNum"));
     sendRequest(DevSettingsRequests::setSampleByteNum(record.devId, bytes));
 }
 
@@ -591,18 +601,22 @@ void DeviceWindow::handleMessage(QString reply)
     const QString reason = reasonToMessage(text(o, "reason"));
     const QString devId = text(o, "devId");
 
-    // These replies restart the device: only an answer to this window's own request counts.
-    if ((ops == QLatin1String("setSampleRate") || ops == QLatin1String("setPacketTimeDiv")) &&
-        (succ || fail) && !m_pending.take(ops)) {
+    // These replies restart the device or change what the window shows and the program believes:
+    // only an answer to this window's own request counts (anyone can send "succ"). A sample-width
+    // reply acts whatever its result; the others only on "succ" or "fail".
+    const bool ownOnly = ops == QLatin1String("setSampleRate") || ops == QLatin1String("setPacketTimeDiv") ||
+                         ops == QLatin1String("setDevName") || ops == QLatin1String("setDelayUs");
+    if (((ownOnly && (succ || fail)) || ops == QLatin1String("setSampleByteNum")) && !m_pending.take(ops)) {
         qCWarning(lcDevWin).noquote()
             << "DeviceWindow: reply to no request of ours dropped:" << ops << result;
         return;
     }
 
     if (ops == QLatin1String("setDevName")) {
-        if (succ) {
+        const QString sent = m_sentNames.isEmpty() ? QString() : m_sentNames.takeFirst();
+        if (succ && !sent.isEmpty()) {
             showResultToast(tr("设置成功"), true);
-            m_devName = ui.devname_le->text().trimmed();
+            m_devName = sent;
             emit refreshTitleSignal(m_devName);
             ui.error_lab->hide();
             const QString name = m_devName;
@@ -693,6 +707,9 @@ void DeviceWindow::handleMessage(QString reply)
             showResultToast(reason.isEmpty() ? tr("重启失败") : reason, false);
         }
     } else if (ops == QLatin1String("getCfg")) {
-        handleGetCfg(text(o, "cfg"), devId);
+        // It may take the DSP page away: only the answer to the window's own query counts (the
+        // maintenance page asks for its own).
+        if (m_pending.take(ops))
+            handleGetCfg(text(o, "cfg"), devId);
     }
 }

@@ -198,7 +198,7 @@ void ManagePasswd::on_ok_bt_clicked()
         else if (newText.contains(space))
             emit signal_information(tr("密码中不能有空格"), false);
         else
-            send(makeSetPasswordRequest(oldText, confirmText, true), record.ip, DevicePorts::kSettings);
+            sendPassword(makeSetPasswordRequest(oldText, confirmText, true), record.ip);
         break;
     case 0:
         if (confirmText.isEmpty() || newText.isEmpty())
@@ -208,7 +208,7 @@ void ManagePasswd::on_ok_bt_clicked()
         else if (newText.contains(space))
             emit signal_information(tr("密码中不能有空格"), false);
         else
-            send(makeSetPasswordRequest(QString(), confirmText, true), record.ip, DevicePorts::kSettings);
+            sendPassword(makeSetPasswordRequest(QString(), confirmText, true), record.ip);
         break;
     case 1:
         if (m_hasDsp)
@@ -226,8 +226,15 @@ void ManagePasswd::sendDevRequest()
     const s_dev_detail record = getDevDetail(m_devId, "ManagePasswd::sendDevRequest", __LINE__);
     if (record.devId.isEmpty())
         return;
+    m_pending.arm(QStringLiteral("setLock"));
     send(makeSetLockRequest(m_oldEdit->text(), LockWords::devWord(m_routeLock, m_devLock)), record.ip,
          DevicePorts::kLock);
+}
+
+void ManagePasswd::sendPassword(const QString &request, uint32_t ip)
+{
+    m_pending.arm(QStringLiteral("setPassword"));
+    send(request, ip, DevicePorts::kSettings);
 }
 
 void ManagePasswd::sendDspRequest()
@@ -278,6 +285,15 @@ void ManagePasswd::handleReply(const QString &reply)
         return;
     }
 
+    // The device's own answers close the dialog and write the lock codes or report a new
+    // password: one to no request of this dialog is dropped. The main window's probe carries no
+    // "isByself" and is not this dialog's either.
+    if (ops == QLatin1String("setPassword") && !o.contains(QLatin1String("isByself")))
+        return;
+    if (!m_pending.take(ops)) {
+        qCWarning(lcLock).noquote() << "ManagePasswd:" << ops << "reply to no request of ours dropped";
+        return;
+    }
     if (ops == QLatin1String("setLock")) {
         if (!succ) {
             emit signal_information(reasonToMessage(reason), false);
@@ -291,9 +307,6 @@ void ManagePasswd::handleReply(const QString &reply)
         succeeded(reasonToMessage(QStringLiteral("设置成功")));
         return;
     }
-    // The main window's probe carries no "isByself": not this dialog's.
-    if (!o.contains(QLatin1String("isByself")))
-        return;
     if (succ)
         succeeded(tr("修改密码成功"));
     else

@@ -72,6 +72,7 @@ private:
     void leave();
     // One "setLock" or "setPassword" to the device; only a redacted copy reaches the log.
     void send(const QString &text, uint32_t ip, uint16_t port);
+    void sendPassword(const QString &request, uint32_t ip);
 
     SmallDialog::Parts m_parts;
     QGridLayout *m_grid = nullptr;
@@ -88,6 +89,8 @@ private:
     int m_devLock = 0;
     int m_dspLock = 0;
     bool m_hasDsp = false;
-    PendingReplies m_pending; // the DSP lock word sent; its "succ" sends the device word
+    // Requests sent and not yet answered: the DSP lock word (its "succ" sends the device word),
+    // the device lock word and the password (their answers close the dialog).
+    PendingReplies m_pending;
     bool m_accepted = false;
 };

@@ -19,12 +19,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QShowEvent>
 
 #include <cstring>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcClockForm, "tl.clockform")
 
 QString compact(const QJsonObject &o)
 {
@@ -237,6 +240,7 @@ void ClockForm::recvChangeData(QString str)
     }
     if (selectedDevId.isEmpty())
         return;
+    m_pending.arm(QStringLiteral("setPtpPriority/") + selectedDevId);
     emit sendChangedata(compact({{QStringLiteral("ops"), QStringLiteral("setPtpPriority")},
                                  {QStringLiteral("val"), str},
                                  {QStringLiteral("devId"), selectedDevId}}));
@@ -251,10 +255,16 @@ void ClockForm::handleMessage(QString msg)
     if (o.value(QLatin1String("ops")).toString() != QLatin1String("setPtpPriority"))
         return;
     const QString result = o.value(QLatin1String("result")).toString();
+    const QString devId = o.value(QLatin1String("devId")).toString();
+    if ((result == QLatin1String("succ") || result == QLatin1String("fail")) &&
+        !m_pending.take(QStringLiteral("setPtpPriority/") + devId)) {
+        qCWarning(lcClockForm).noquote() << "ClockForm: setPtpPriority reply to no request of ours dropped:"
+                                         << devId << result;
+        return;
+    }
     if (result == QLatin1String("succ")) {
         const int value = o.value(QLatin1String("val")).toString().toInt();
-        updateDevDetail(o.value(QLatin1String("devId")).toString(),
-                        [value](s_dev_detail &d) { d.ptpPriority = value; });
+        updateDevDetail(devId, [value](s_dev_detail &d) { d.ptpPriority = value; });
         refreshData();
     } else if (result == QLatin1String("fail")) {
         showReplyInformation(this, tr("修改失败"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clockitemform.h"
+#include "core/pendingreplies.h"
 #include "overview/core/netwarnings.h"
 
 #include <QHash>
@@ -69,6 +70,9 @@ private:
     QStringList devIdList;
     QHash<QString, QVector<int>> rowsOfDevId; // devIdList by id: a warning finds its rows at once
     RowTipBook m_tips;
+    // Priority changes sent from here, by device, waiting for their answer: only such an answer
+    // writes the record.
+    PendingReplies m_pending;
     QString selectedDevId;
     DialogChangePriority *m_priorityDialog;
 };

@@ -300,8 +300,10 @@ void NewDelayCounter::handleMessage(QString str)
     if (ops == QLatin1String("getDelayStatUcast") || ops == QLatin1String("getDelayStatMcast")) {
         showDelayStat(DelayStats::fromReply(o));
     } else if (ops == QLatin1String("clrDelayStatUcast") || ops == QLatin1String("clrDelayStatMcast")) {
-        if (result == QLatin1String("succ"))
+        if (result == QLatin1String("succ") && m_clearPending.take(ops))
             showDelayStat(DelayStats::fromReply(o));
+        else if (result == QLatin1String("succ"))
+            qCWarning(lcDelay).noquote() << "NewDelayCounter:" << ops << "reply to no clearing of ours dropped";
         else if (result == QLatin1String("fail"))
             showReplyInformation(this, tr("清除失败"));
     }
@@ -330,6 +332,7 @@ void NewDelayCounter::on_refresh_bt_clicked()
         const QJsonObject o{{QStringLiteral("ops"), QLatin1String(ops)},
                             {QStringLiteral("devId"), m_devId},
                             {QStringLiteral("sdpId"), sdpId}};
+        m_clearPending.arm(QLatin1String(ops));
         emit sendChangeData(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
     };
     if (!m_ucastSdpId.isEmpty())

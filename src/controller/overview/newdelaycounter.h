@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pendingreplies.h"
 #include "overview/core/delaystats.h"
 #include "overview/datathread.h"
 
@@ -60,6 +61,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Clearings sent from this page, waiting for their answer: only such an answer shows the
+    // cleared statistics.
+    PendingReplies m_clearPending;
     void buildForm();
     void retranslate();
     void writeAxis();

@@ -1,5 +1,7 @@
 #include "libhooks.h"
 
+#include "core/pendingdevicereplies.h"
+
 #include <memory>
 
 namespace {
@@ -15,6 +17,9 @@ int sendUdp(const char *data, int length, uint32_t ip, uint16_t port)
     const std::shared_ptr<const SendUdpHook> hook = std::atomic_load(&g_sendUdpHook);
     if (!hook)
         return -1;
+    // Before sending: the answer may arrive before the send returns.
+    if (data && length > 0)
+        PendingDeviceReplies::noteSent(QByteArray::fromRawData(data, length), ip);
     return (*hook)(data, length, ip, port);
 }
 

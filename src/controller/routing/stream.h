@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pendingreplies.h"
 #include "routing/core/mcastreplypairing.h"
 #include "routing/core/mcaststreamrules.h"
 #include "routing/core/streamtables.h"
@@ -131,6 +132,8 @@ private:
     void onRouteSet(const StreamReply &r);
     void onClrMcastTx(const StreamReply &r);
     void onClrRxCh(const StreamReply &r);
+    // Whether a route reply answers a request of this page still waiting; logs the others.
+    bool ownRouteAnswer(const StreamReply &r);
     // Settles the requests that waited too long for their reply.
     void onReplyTimeout();
     void armReplyTimer();
@@ -149,6 +152,9 @@ private:
     int m_loadedRows = 30;
     QList<int> m_selectedRows;
     McastReplyPairing m_pairing;
+    // Route settings and clearings sent from this page, waiting for their answer: only such an
+    // answer relabels a route or shows a success.
+    PendingReplies m_routePending;
     QElapsedTimer m_clock;
     QTimer *m_replyTimer = nullptr;
     QTimer *m_rereadTimer = nullptr;

@@ -15,6 +15,8 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -24,6 +26,8 @@
 #include <QTimer>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcStreamRoutes, "tl.routing.stream.routes")
 
 constexpr quint16 kRoutePort = 9995;
 // Time the library gets to take in a new route before its button is read again.
@@ -159,6 +163,7 @@ void stream::onRouteDoubleClick(QObject *button)
             return;
         }
         if (showConfirmDialog(this, tr("删除通道路由？"))) {
+            m_routePending.arm(QStringLiteral("clrRxCh"));
             emit sendChangeData(QString::fromUtf8(
                 QJsonDocument(QJsonObject{{QStringLiteral("ops"), QStringLiteral("clrRxCh")},
                                           {QStringLiteral("devId"), m_devId},
@@ -227,12 +232,13 @@ void stream::on_routeWidget_create()
         return;
     }
     const QByteArray data = text.toUtf8();
+    m_routePending.arm(QJsonDocument::fromJson(data).object().value(QLatin1String("ops")).toString());
     sendUdp(data.constData(), data.size(), record.ip, kRoutePort);
 }
 
 void stream::onRouteSet(const StreamReply &r)
 {
-    if (!r.succ)
+    if (!ownRouteAnswer(r) || !r.succ)
         return;
     const QString channel = r.dstChId;
     // The library takes the new route in from its next poll; no nested event loop meanwhile.
@@ -254,8 +260,18 @@ void stream::onRouteSet(const StreamReply &r)
     });
 }
 
+bool stream::ownRouteAnswer(const StreamReply &r)
+{
+    if (m_routePending.take(r.ops))
+        return true;
+    qCDebug(lcStreamRoutes) << "route reply without a request of ours:" << r.ops << r.dstChId;
+    return false;
+}
+
 void stream::onClrRxCh(const StreamReply &r)
 {
+    if (!ownRouteAnswer(r))
+        return;
     if (!r.succ) {
         showToast(reasonToMessage(r.reason), false);
         return;

@@ -150,6 +150,8 @@ private:
     void onGetGpio(const QJsonObject &o);
     void onSetGpio(const QJsonObject &o);
     void onTestGpio(const QJsonObject &o);
+    // Whether the reply answers a request of this page still waiting; logs the others.
+    bool answersOwnRequest(const QJsonObject &o);
     void updateGpioTab(int n);
     void showGpioTypeFields(int type);
     void fillGpioCombos(int lines, int rxCount, int txCount);
@@ -176,7 +178,9 @@ private:
     // the same text when it opens; a second answer would put the device's values back over the
     // user's choices.
     PendingReplies m_cfgAsked{std::numeric_limits<int>::max()};
-    PendingReplies m_pending; // "setCfg" sent from here; its "succ" offers a restart
+    // Requests sent from here and not yet answered: "setCfg" (its "succ" offers a restart) and the
+    // settings whose answer writes the record or shows a success.
+    PendingReplies m_pending;
     TranslucentLock *m_translucentLock = nullptr;
     TransparentLock *m_transparentLock = nullptr;
     bool m_offline = false;

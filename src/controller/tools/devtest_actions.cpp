@@ -294,14 +294,20 @@ void devtest::onGetCfg(const QJsonObject &o)
     refreshOemData();
 }
 
+bool devtest::answersOwnRequest(const QJsonObject &o)
+{
+    const QString ops = o.value(QLatin1String("ops")).toString();
+    if (m_pending.take(ops))
+        return true;
+    qCWarning(lcDevtest).noquote() << "devtest: reply to no request of ours dropped:" << ops;
+    return false;
+}
+
 void devtest::onSetCfg(const QJsonObject &o)
 {
     // Its "succ" offers a restart: only the answer to this page's own request counts.
-    const QString ops = o.value(QLatin1String("ops")).toString();
-    if (!m_pending.take(ops)) {
-        qCWarning(lcDevtest).noquote() << "devtest: reply to no request of ours dropped:" << ops;
+    if (!answersOwnRequest(o))
         return;
-    }
     if (o.value(QLatin1String("result")).toString() != QLatin1String("succ")) {
         emit signal_info(tr("设置失败"), false);
     } else {

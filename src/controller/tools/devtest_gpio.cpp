@@ -148,13 +148,14 @@ void devtest::on_pb_gpiosethl_clicked()
     if (getDevDetail(m_devId, "devtest::on_pb_gpiosethl_clicked", __LINE__).devId.isEmpty())
         return;
     const bool high = pb_gpiosethl->text().trimmed() == tr("GPIO输出高电平");
+    m_pending.arm(QStringLiteral("testGpio"));
     sendGpio(GpioRequestKind::Test, GpioChain::testRequest(m_devId, high));
     pb_gpiosethl->setText(high ? tr("GPIO输出低电平") : tr("GPIO输出高电平"));
 }
 
 void devtest::onTestGpio(const QJsonObject &o)
 {
-    if (o.value(QLatin1String("result")).toString() == QLatin1String("succ"))
+    if (answersOwnRequest(o) && o.value(QLatin1String("result")).toString() == QLatin1String("succ"))
         emit signal_info(tr("设置成功"), true);
 }
 

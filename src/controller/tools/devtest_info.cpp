@@ -122,13 +122,15 @@ void devtest::on_cb_cpuFreq_currentIndexChanged(int index)
     if (record.devId.isEmpty())
         return;
     const int kHz = MaintenanceRules::cpuKHzToSend(cb_cpuFreq->currentText(), index);
-    if (kHz >= 0)
+    if (kHz >= 0) {
+        m_pending.arm(QStringLiteral("setOemData"));
         sendTo(record.ip, 9994, MaintenanceRules::msgSetCpuKHz(kHz));
+    }
 }
 
 void devtest::onSetOemData(const QJsonObject &o)
 {
-    if (text(o, "name").trimmed() != QLatin1String("cpuKHz"))
+    if (text(o, "name").trimmed() != QLatin1String("cpuKHz") || !answersOwnRequest(o))
         return;
     if (succeeded(o))
         emit signal_info(tr("设置成功"), true);
@@ -172,6 +174,7 @@ void devtest::editDscp(bool ptp)
     if (value == current || value < 0 || value > 63)
         return;
     if (!offline) {
+        m_pending.arm(QLatin1String(ptp ? "setPtpDscp" : "setDscp"));
         emit sendChangeData(
             ptp ? MaintenanceRules::pageRequest("setPtpDscp", m_devId, "val", QString::number(value))
                 : MaintenanceRules::pageRequest("setDscp", m_devId, "dscp", QString::number(value)));
@@ -208,12 +211,15 @@ void devtest::on_pb_modify_ptpdomain_clicked()
     if (value == record.ptpDomain || value < 0 || value > 127)
         return;
     qCDebug(lcDevtest) << "set ptp domain" << value;
+    m_pending.arm(QStringLiteral("setPtpDomain"));
     emit sendChangeData(
         MaintenanceRules::pageRequest("setPtpDomain", m_devId, "val", QString::number(value)));
 }
 
 void devtest::onSetting(const QJsonObject &o)
 {
+    if (!answersOwnRequest(o))
+        return;
     if (!succeeded(o)) {
         emit signal_info(tr("设置失败"), false);
         return;

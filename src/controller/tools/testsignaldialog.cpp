@@ -296,7 +296,15 @@ void TestSignalDialog::waitMs(int ms)
 
 void TestSignalDialog::handleMessage(QString msg)
 {
-    switch (ChannelTest::rebootReply(msg, mTestDevId)) {
+    const ChannelTest::RebootReply reply = ChannelTest::rebootReply(msg, mTestDevId);
+    if (reply == ChannelTest::RebootReply::NotOurs)
+        return;
+    // The device under test restarts when this dialog asks; any other "reboot" answer is not shown.
+    if (!m_rebootPending.take(QStringLiteral("reboot/") + mTestDevId)) {
+        qWarning().noquote() << "TestSignalDialog: reboot reply to no restart of ours dropped";
+        return;
+    }
+    switch (reply) {
     case ChannelTest::RebootReply::Succeeded:
         toast(tr("重启成功"), true);
         break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/pendingreplies.h"
+
 #include <QDialog>
 #include <QGroupBox>
 #include <QList>
@@ -131,6 +133,7 @@ private:
     QString mSrcDevId;
     int mSrcChId = 0;
     QString mTestDevId;
+    PendingReplies m_rebootPending; // the restart sent after a test; only its answer is shown
     int mTestType = 0;
     int mTestStep = 0;
     int mTestState = 0;

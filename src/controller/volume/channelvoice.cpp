@@ -767,6 +767,7 @@ void channelVoice::recvEditName(QString name, QString key)
         return;
     }
     if (network) {
+        m_pending.arm(QStringLiteral("setChName"));
         emit sendChangeData(
             compact({{QStringLiteral("ch"), QString::number(number)},
                      {QStringLiteral("devId"), m_announceDevId},
@@ -780,6 +781,7 @@ void channelVoice::recvEditName(QString name, QString key)
                                      {QStringLiteral("ops"), output ? QStringLiteral("setPhyChNameTx")
                                                                     : QStringLiteral("setPhyChNameRx")}})
                                 .toUtf8();
+    m_pending.arm(output ? QStringLiteral("setPhyChNameTx") : QStringLiteral("setPhyChNameRx"));
     sendUdp(text.constData(), text.size(), m_ip, static_cast<uint16_t>(m_port));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/devdetail.h"
+#include "core/pendingreplies.h"
 #include "volume/core/pagedfetch.h"
 #include "volume/showdatathread.h"
 
@@ -162,6 +163,8 @@ private:
     void onSetGain(const QJsonObject &o);
     void onGetInfo(const QJsonObject &o);
     void onPowerGainInfo(const QJsonObject &o);
+    // Whether the reply answers a change of this page still waiting; logs the others.
+    bool answersOwnRequest(const QJsonObject &o);
     void onSetChName(const QJsonObject &o);
     void onSetPhyChNameRx(const QJsonObject &o);
     void onSetPhyChNameTx(const QJsonObject &o);
@@ -198,6 +201,9 @@ private:
     QList<DataItem *> m_inputItems;
     QList<DataItem *> m_outputItems;
     QString m_oldName;
+    // Gain, mute, phantom power and name changes sent from this page and not yet answered: only
+    // their answers write the record or show a success.
+    PendingReplies m_pending;
     MySnackbar *m_snackbar = nullptr;
     QString m_selectedTabStyle;
     TranslucentLock *m_translucentLock = nullptr;

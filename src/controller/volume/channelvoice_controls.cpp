@@ -233,6 +233,7 @@ void channelVoice::slot_mute_bt_clicked()
         } else {
             button->setStyleSheet(m_styleYellow);
             row->muteKnown = false;
+            m_pending.arm(QStringLiteral("setPhyMute"));
             emit sendChangeData(
                 compact({{QStringLiteral("devId"), m_devId},
                          {QStringLiteral("id"), QString::number(index)},
@@ -362,16 +363,20 @@ void channelVoice::sendPreamp(const QString &ops, const QString &id, const QStri
                                   {QStringLiteral("val"), val}});
     const QByteArray bytes = text.toUtf8();
     if (m_devRecord.oemCode == QLatin1String("R000052")) {
+        m_pending.arm(ops);
         sendUdp(bytes.constData(), bytes.size(), m_ip, 12001);
     } else if (isPModel(m_devRecord.devModel)) {
         const uint32_t ip = companionIp();
-        if (ip != 0)
+        if (ip != 0) {
+            m_pending.arm(ops);
             sendUdp(bytes.constData(), bytes.size(), ip, 12002);
-        else
+        } else {
             qCDebug(lcVolumeCtl) << "no second address known for" << m_devId << "- nothing sent";
+        }
     } else {
         if (ops == QLatin1String("setGain"))
             qCDebug(lcVolumeCtl).noquote() << "setGain" << text;
+        m_pending.arm(ops);
         emit sendChangeData(text);
     }
 }

@@ -223,8 +223,20 @@ void channelVoice::onPhyMute(const QJsonObject &o)
     continueFetch(false, output, idNext);
 }
 
+bool channelVoice::answersOwnRequest(const QJsonObject &o)
+{
+    const QString ops = str(o, "ops");
+    if (m_pending.take(ops))
+        return true;
+    qCWarning(lcVolumeReply).noquote() << "channelVoice: reply to no request of ours dropped:" << ops
+                                       << str(o, "result");
+    return false;
+}
+
 void channelVoice::onSetPhyMute(const QJsonObject &o)
 {
+    if (!answersOwnRequest(o))
+        return;
     const QString result = str(o, "result");
     if (result == QLatin1String("fail")) {
         showTip(reasonToMessage(str(o, "reason")), false);
@@ -255,6 +267,8 @@ void channelVoice::onSetPhyMute(const QJsonObject &o)
 void channelVoice::onSetPower(const QJsonObject &o)
 {
     emit signal_hideLoading();
+    if (!answersOwnRequest(o))
+        return;
     if (!succ(o)) {
         showTip(reasonToMessage(str(o, "reason")), false);
         return;
@@ -272,6 +286,8 @@ void channelVoice::onSetPower(const QJsonObject &o)
 
 void channelVoice::onSetGain(const QJsonObject &o)
 {
+    if (!answersOwnRequest(o))
+        return;
     if (!succ(o)) {
         showTip(reasonToMessage(str(o, "reason")), false);
         return;
@@ -343,6 +359,8 @@ void channelVoice::onPowerGainInfo(const QJsonObject &o)
 
 void channelVoice::onSetChName(const QJsonObject &o)
 {
+    if (!answersOwnRequest(o))
+        return;
     const QString result = str(o, "result");
     const bool output = str(o, "inOrOut") == QLatin1String("1");
     const bool input = str(o, "inOrOut") == QLatin1String("0");
@@ -376,7 +394,7 @@ void channelVoice::onSetChName(const QJsonObject &o)
 void channelVoice::onSetPhyChNameRx(const QJsonObject &o)
 {
     const QString inOrOut = str(o, "inOrOut");
-    if (!inOrOut.isEmpty() && inOrOut != QLatin1String("0"))
+    if ((!inOrOut.isEmpty() && inOrOut != QLatin1String("0")) || !answersOwnRequest(o))
         return;
     const int ch = num(o, "ch");
     const bool inRows = ch >= 0 && ch < m_inputItems.size() && ch < m_phyChNumRx;
@@ -398,6 +416,8 @@ void channelVoice::onSetPhyChNameRx(const QJsonObject &o)
 
 void channelVoice::onSetPhyChNameTx(const QJsonObject &o)
 {
+    if (!answersOwnRequest(o))
+        return;
     const QString inOrOut = str(o, "inOrOut");
     const int ch = num(o, "ch");
     const bool inRows = ch >= 0 && ch < m_outputItems.size() && ch < m_phyChNumTx;

@@ -20,6 +20,7 @@
 #include "ipaddr.h"
 #include "offline/offlinedata.h"
 #include "overview/newdelaycounter.h"
+#include "pvo_lib/DevManager.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
 #include "stylechanges.h"
@@ -295,9 +296,19 @@ private slots:
         QCOMPARE(requestsOf(sent, QStringLiteral("getCfg")).size(), 1);
         QVERIFY(!dw.form().dsp_bt->isHidden());
         QVERIFY(dw.lockDialog()->showDsp());
-        dw.recvBackData(
+        const QString noDsp =
             QStringLiteral("{\"cfg\":\"chNum_dspFromNet=0\\nchNum_dspToNet=0\\n\",\"devId\":\"SB-0101\","
-                           "\"ops\":\"getCfg\",\"result\":\"succ\"}"));
+                           "\"ops\":\"getCfg\",\"result\":\"succ\"}");
+        // Another window's copy of the page, asking nothing, keeps its DSP page.
+        DeviceWindow other;
+        const auto pages = [&other] {
+            return QList<bool>{other.form().dsp_bt->isHidden(), other.form().audio_bt->isHidden(),
+                               other.lockDialog()->showDsp(), other.passwdDialog()->dspFlag()};
+        };
+        const QList<bool> before = pages();
+        other.recvBackData(noDsp);
+        QCOMPARE(pages(), before);
+        dw.recvBackData(noDsp);
         QVERIFY(dw.form().dsp_bt->isHidden());
         QVERIFY(!dw.form().audio_bt->isHidden());
         QVERIFY(!dw.lockDialog()->showDsp());
@@ -406,6 +417,102 @@ private slots:
         dw.recvBackData(succ);
         dw.recvBackData(succ);
         QCOMPARE(requestsOf(sent, QStringLiteral("reboot")).size(), 1);
+    }
+
+    // A stray name success while the user has typed a name and not confirmed it: no name
+    // changes anywhere and no toast shows. The user's own rename then takes the name that was
+    // sent, though the field holds another text by the time the answer comes.
+    void strayRenameChangesNoName()
+    {
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        QSignalSpy titles(&dw, &DeviceWindow::refreshTitleSignal);
+        dw.copyData(kId);
+        const QString name = getDevDetail(kId).name;
+        QCOMPARE(dw.devName(), name);
+        titles.clear();
+        QLineEdit *field = dw.form().devname_le;
+        field->setText(QStringLiteral("TypedNotSent"));
+
+        const QString stray = QStringLiteral(
+            "{\"devId\":\"SB-0101\",\"ops\":\"setDevName\",\"result\":\"succ\",\"name\":\"Stage box\"}");
+        dw.recvBackData(stray);
+        DispatchFixture::reply(QStringLiteral("{\"ops\":\"setDevName\",\"result\":\"succ\",\"name\":\"Stage box\"}"),
+                               QStringLiteral("192.0.2.10"));
+        QCOMPARE(getDevDetail(kId).name, name);
+        QCOMPARE(dw.devName(), name);
+        QVERIFY(titles.isEmpty());
+        QCOMPARE(field->text(), QStringLiteral("TypedNotSent"));
+        QVERIFY(dw.toastBar()->button()->text().isEmpty());
+        QVERIFY(requestsOf(sent, QStringLiteral("setDevName")).isEmpty());
+
+        // The user confirms, then goes on typing before the answer comes.
+        dw.applyDevName();
+        const QList<QJsonObject> rename = requestsOf(sent, QStringLiteral("setDevName"));
+        QCOMPARE(rename.size(), 1);
+        QCOMPARE(rename.first().value(QLatin1String("name")).toString(), QStringLiteral("TypedNotSent"));
+        field->setText(QStringLiteral("StillTyping"));
+        dw.recvBackData(stray);
+        QCOMPARE(dw.toastBar()->button()->text(), tx("设置成功"));
+        QCOMPARE(getDevDetail(kId).name, QStringLiteral("TypedNotSent"));
+        QCOMPARE(dw.devName(), QStringLiteral("TypedNotSent"));
+        QCOMPARE(titles.size(), 1);
+        QCOMPARE(titles.last().first().toString(), QStringLiteral("TypedNotSent"));
+        QCOMPARE(field->text(), QStringLiteral("StillTyping"));
+
+        // A second copy of the answer finds no request waiting.
+        updateDevDetail(kId, [](s_dev_detail &d) { d.name = QStringLiteral("Announced"); });
+        dw.recvBackData(stray);
+        QCOMPARE(getDevDetail(kId).name, QStringLiteral("Announced"));
+        QCOMPARE(titles.size(), 1);
+    }
+
+    // Successes of the settings page that answer no change of this window: the record, the page
+    // and the toast stay as they were. The window's own change is still answered.
+    void straySettingSuccessChangesNothing_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("combo");
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("sample width") << "{\"devId\":\"SB-0101\",\"ops\":\"setSampleByteNum\",\"result\":"
+                                         "\"succ\",\"sampleByteNum\":\"4\"}"
+                                      << "combo_sampleByteNum"
+                                      << "32 Bits";
+        QTest::newRow("network delay") << "{\"devId\":\"SB-0101\",\"ops\":\"setDelayUs\",\"result\":\"succ\"}"
+                                       << "netdelay_comb"
+                                       << "6ms";
+    }
+
+    void straySettingSuccessChangesNothing()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, combo);
+        QFETCH(QString, choice);
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        const auto state = [&dw] {
+            const s_lib_dev *lib = userCallLib_getDevById("SB-0101");
+            return QStringList{QString::number(getDevDetail(kId).sampleByteNum),
+                               QString::number(lib ? lib->delayUs.load() : -1),
+                               dw.toastBar()->button()->text()};
+        };
+        const QStringList before = state();
+        sent.clear();
+        dw.recvBackData(reply);
+        QCOMPARE(state(), before);
+
+        auto *box = dw.findChild<QComboBox *>(combo);
+        QVERIFY(box);
+        QVERIFY(box->findText(choice) >= 0);
+        box->setCurrentIndex(box->findText(choice));
+        emit box->textActivated(choice);
+        QCOMPARE(sent.size(), 1);
+        dw.recvBackData(reply);
+        QVERIFY(state() != before);
+        QVERIFY(!dw.toastBar()->button()->text().isEmpty());
     }
 
     void failedRebootLeavesTheWindow()

@@ -12,6 +12,7 @@
 #include "devicewindow/transparentlock.h"
 #include "dispatchfixture.h"
 #include "ipaddr.h"
+#include "shell/mysnackbar.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -240,6 +241,11 @@ private slots:
                 QVERIFY(dialog.isVisible());
                 QCOMPARE(getDevDetail(kId).devLock, 0);
 
+                // Another try: the DSP word again, its answer sends the device word, accepted now.
+                dialog.parts().ok->click();
+                dialog.handleReply(QStringLiteral(
+                    "{\"ops\":\"setLock\",\"result\":\"succ\",\"uiTag\":\"dspUiTag\",\"val\":\"0x1001f\"}"));
+                QCOMPARE(m_fixture->sent().size(), 4);
                 dialog.handleReply(
                     QStringLiteral("{\"ops\":\"setLock\",\"result\":\"succ\",\"val\":\"0x10003\"}"));
             });
@@ -313,17 +319,83 @@ private slots:
                    dialog.handleReply(QStringLiteral("not json at all"));
                    QVERIFY(info.isEmpty());
                    QVERIFY(dialog.isVisible());
-                   dialog.handleReply(QStringLiteral(
+                   const QString refused = QStringLiteral(
                        "{\"isByself\":\"isByself\",\"new\":\"n\",\"old\":\"o\","
-                       "\"ops\":\"setPassword\",\"reason\":\"mismatch\",\"result\":\"fail\"}"));
+                       "\"ops\":\"setPassword\",\"reason\":\"mismatch\",\"result\":\"fail\"}");
+                   const QString accepted = QStringLiteral("{\"isByself\":\"isByself\",\"new\":\"n\",\"old\":\"o\","
+                                                           "\"ops\":\"setPassword\",\"result\":\"succ\"}");
+                   // Answers to no password change of this dialog.
+                   dialog.handleReply(refused);
+                   dialog.handleReply(accepted);
+                   QVERIFY(info.isEmpty());
+                   QVERIFY(dialog.isVisible());
+
+                   const auto change = [&dialog] {
+                       dialog.oldPasswordEdit()->setText(QStringLiteral("o"));
+                       dialog.passwordEdit()->setText(QStringLiteral("n"));
+                       dialog.confirmEdit()->setText(QStringLiteral("n"));
+                       dialog.parts().ok->click();
+                   };
+                   change();
+                   dialog.handleReply(refused);
                    QCOMPARE(messages(info), QStringList{QStringLiteral("Password error")});
                    QVERIFY(dialog.isVisible());
-                   dialog.handleReply(QStringLiteral("{\"isByself\":\"isByself\",\"new\":\"n\",\"old\":\"o\","
-                                                     "\"ops\":\"setPassword\",\"result\":\"succ\"}"));
+                   change();
+                   dialog.handleReply(accepted);
                });
         QVERIFY(dialog.isAccepted());
         QCOMPARE(messages(info).last(), pw("修改密码成功"));
-        QVERIFY(sentTexts().isEmpty());
+        QCOMPARE(sentTexts().size(), 2);
+    }
+
+    // With the set-password form open, a password success nobody asked for neither closes it nor
+    // tells the program that the device now has a password: the lock button still asks for one
+    // first. A lock success nobody asked for writes no lock codes. The user's own password is
+    // still taken.
+    void strayPasswordSuccessLeavesTheFormOpen()
+    {
+        updateDevDetail(kId, [](s_dev_detail &d) { d.hasPassword = false; });
+        DeviceWindow dw;
+        dw.copyData(kId);
+        dw.show();
+        ManageLock *lock = dw.lockDialog();
+        ManagePasswd *passwd = dw.passwdDialog();
+        const char *stray = "{\"ops\":\"setPassword\",\"result\":\"succ\",\"isByself\":\"1\",\"new\":\"abc\","
+                            "\"old\":\"\"}";
+        const QString strayLock = QStringLiteral("{\"ops\":\"setLock\",\"result\":\"succ\",\"val\":\"0x10003\"}");
+        during([&] { dw.form().pb_edit->click(); },
+               [&] {
+                   QVERIFY(passwd->isVisible());
+                   QCOMPARE(passwd->mode(), 0);
+                   DispatchFixture::reply(QString::fromLatin1(stray), QLatin1String(kIp));
+                   dw.recvBackData(QString::fromLatin1(stray));
+                   DispatchFixture::reply(strayLock, QLatin1String(kIp));
+                   dw.recvBackData(strayLock);
+                   QVERIFY(passwd->isVisible());
+                   QVERIFY(dw.toastBar()->button()->text().isEmpty());
+                   passwd->parts().cancel->click();
+               });
+        QVERIFY(!passwd->isAccepted());
+        s_dev_detail d = getDevDetail(kId);
+        QCOMPARE(d.hasPassword, false);
+        QCOMPARE(d.devLock, 0);
+        QCOMPARE(d.routeLock, 0);
+
+        during([&] { dw.form().pb_manage->click(); },
+               [&] {
+                   QVERIFY(!lock->isVisible());
+                   QVERIFY(passwd->isVisible());
+                   QCOMPARE(passwd->mode(), 0);
+                   passwd->passwordEdit()->setText(QStringLiteral("abc"));
+                   passwd->confirmEdit()->setText(QStringLiteral("abc"));
+                   passwd->parts().ok->click();
+                   QCOMPARE(sentTexts().filter(QStringLiteral("setPassword")).size(), 1);
+                   DispatchFixture::reply(QString::fromLatin1(stray), QLatin1String(kIp));
+                   dw.recvBackData(QString::fromLatin1(stray));
+               });
+        QVERIFY(passwd->isAccepted());
+        QCOMPARE(dw.toastBar()->button()->text(), pw("修改密码成功"));
+        QCOMPARE(getDevDetail(kId).hasPassword, true);
     }
 
     // The typed text shows only while a mouse button is held on the row's eye.

@@ -3,6 +3,7 @@
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
+#include "core/pendingdevicereplies.h"
 #include "core/replydispatcher.h"
 #include "core/startupqueries.h"
 #include "ipaddr.h"
@@ -29,6 +30,7 @@ DispatchFixture::DispatchFixture()
     clearLibrary();
     g_deviceRegistry->clear();
     g_holdOffMap.clear();
+    PendingDeviceReplies::clear();
 }
 
 DispatchFixture::~DispatchFixture()

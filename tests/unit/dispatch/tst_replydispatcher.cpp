@@ -3,11 +3,13 @@
 #include "core/coreevents.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
+#include "core/pendingdevicereplies.h"
 #include "core/pendingsetip.h"
 #include "core/replydispatcher.h"
 #include "core/requestdispatcher.h"
 #include "dispatchfixture.h"
 #include "pvo_lib/DevManager.h"
+#include "pvo_lib/libhooks.h"
 
 #include <QtTest>
 
@@ -21,6 +23,30 @@ s_dev_detail record()
 }
 
 QStringList captured;
+
+// A reply to a request of ours: the request went out first.
+void answer(const QString &reply)
+{
+    const QString ops = QJsonDocument::fromJson(reply.toUtf8()).object().value(QLatin1String("ops")).toString();
+    PendingDeviceReplies::expect(ipOf("192.0.2.10"), ops);
+    DispatchFixture::reply(reply, kDev);
+}
+
+// One field of the record as text, by name.
+QString fieldOf(const s_dev_detail &d, const QString &field)
+{
+    if (field == QLatin1String("name"))
+        return d.name;
+    if (field == QLatin1String("hasPassword"))
+        return d.hasPassword ? QStringLiteral("true") : QStringLiteral("false");
+    if (field == QLatin1String("rx0"))
+        return d.rxChNameList.value(0);
+    if (field == QLatin1String("phyTx0"))
+        return d.phyTxChNameList.value(0);
+    if (field == QLatin1String("sampleByteNum"))
+        return QString::number(d.sampleByteNum);
+    return QStringLiteral("?");
+}
 
 void captureMessages(QtMsgType, const QMessageLogContext &, const QString &text)
 {
@@ -152,7 +178,7 @@ private slots:
         QFETCH(QString, reply);
         QFETCH(QStringList, forwarded);
         QFETCH(int, nameSignals);
-        DispatchFixture::reply(reply, kDev);
+        answer(reply);
         QCOMPARE(messages(), forwarded);
         QCOMPARE(m_names->count(), nameSignals);
     }
@@ -229,27 +255,24 @@ private slots:
     // A name the device refused does not show as set.
     void renameStoredOnlyOnSuccess()
     {
-        DispatchFixture::reply(QStringLiteral(R"({"ops":"setDevName","name":"Bad/Name","result":"fail"})"),
-                               kDev);
-        DispatchFixture::reply(
-            QStringLiteral(R"({"ops":"setChNameTx","id":"1","name":"Bad","result":"fail"})"), kDev);
-        DispatchFixture::reply(
+        answer(QStringLiteral(R"({"ops":"setDevName","name":"Bad/Name","result":"fail"})"));
+        answer(
+            QStringLiteral(R"({"ops":"setChNameTx","id":"1","name":"Bad","result":"fail"})"));
+        answer(
             QStringLiteral(
-                R"({"ops":"setPhyChNameRx","id":"0","name":"Bad","uiTag":"dspUiTag","result":"fail"})"),
-            kDev);
+                R"({"ops":"setPhyChNameRx","id":"0","name":"Bad","uiTag":"dspUiTag","result":"fail"})"));
         QCOMPARE(record().name, QStringLiteral("name-D1"));
         QCOMPARE(record().txChNameList.at(1), QStringLiteral("NetOut2"));
         QCOMPARE(record().phyRxChNameList.at(0), QStringLiteral("AnalogIn1"));
 
-        DispatchFixture::reply(QStringLiteral(R"({"ops":"setDevName","name":"Hall","result":"succ"})"), kDev);
-        DispatchFixture::reply(
-            QStringLiteral(R"({"ops":"setChNameTx","id":"1","name":"Out B","result":"succ"})"), kDev);
-        DispatchFixture::reply(
-            QStringLiteral(R"({"ops":"setChNameRx","id":"8","name":"Past","result":"succ"})"), kDev);
-        DispatchFixture::reply(
+        answer(QStringLiteral(R"({"ops":"setDevName","name":"Hall","result":"succ"})"));
+        answer(
+            QStringLiteral(R"({"ops":"setChNameTx","id":"1","name":"Out B","result":"succ"})"));
+        answer(
+            QStringLiteral(R"({"ops":"setChNameRx","id":"8","name":"Past","result":"succ"})"));
+        answer(
             QStringLiteral(
-                R"({"ops":"setPhyChNameRx","id":"0","name":"Mic","uiTag":"dspUiTag","result":"succ"})"),
-            kDev);
+                R"({"ops":"setPhyChNameRx","id":"0","name":"Mic","uiTag":"dspUiTag","result":"succ"})"));
         const s_dev_detail d = record();
         QCOMPARE(d.name, QStringLiteral("Hall"));
         QCOMPARE(d.txChNameList.at(1),
@@ -340,15 +363,92 @@ private slots:
 
     void passwordFlag()
     {
-        DispatchFixture::reply(QStringLiteral(R"({"ops":"setPassword","result":"fail","old":"","new":""})"),
-                               kDev);
+        answer(QStringLiteral(R"({"ops":"setPassword","result":"fail","old":"","new":""})"));
         QCOMPARE(record().hasPassword, true);
-        DispatchFixture::reply(QStringLiteral(R"({"ops":"setPassword","result":"succ","old":"a","new":""})"),
-                               kDev);
+        answer(QStringLiteral(R"({"ops":"setPassword","result":"succ","old":"a","new":""})"));
         QCOMPARE(record().hasPassword, false);
-        DispatchFixture::reply(QStringLiteral(R"({"ops":"setPassword","result":"succ","old":"","new":"b"})"),
-                               kDev);
+        answer(QStringLiteral(R"({"ops":"setPassword","result":"succ","old":"","new":"b"})"));
         QCOMPARE(record().hasPassword, true);
+    }
+
+    // Setter answers that no request of ours awaits change no record and reach no page; once the
+    // request went out (through sendUdp, as every request does) its one answer is taken, a repeat
+    // of it is not.
+    void strayAnswersChangeNoRecord_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("device name")
+            << R"({"name":"Stage box","ops":"setDevName"})"
+            << R"({"ops":"setDevName","result":"succ","name":"Stage box"})"
+            << "name" << "name-D1" << "Stage box";
+        QTest::newRow("password set by the dialog")
+            << R"({"isByself":"isByself","new":"abc","old":"","ops":"setPassword"})"
+            << R"({"ops":"setPassword","result":"succ","isByself":"1","new":"abc","old":""})"
+            << "hasPassword" << "false" << "true";
+        QTest::newRow("password probe refused")
+            << R"({"new":"","old":"","ops":"setPassword"})"
+            << R"({"ops":"setPassword","result":"fail","new":"","old":""})"
+            << "hasPassword" << "false" << "true";
+        QTest::newRow("network channel name")
+            << R"({"id":"0","name":"Stage L","ops":"setChNameRx"})"
+            << R"({"ops":"setChNameRx","id":"0","name":"Stage L","result":"succ"})"
+            << "rx0" << "NetIn1" << "Stage L";
+        QTest::newRow("analog output name")
+            << R"({"id":"0","name":"Amp","ops":"setPhyChNameTx"})"
+            << R"({"ops":"setPhyChNameTx","id":"0","name":"Amp","result":"succ"})"
+            << "phyTx0" << "AnalogOut1" << "Amp";
+        QTest::newRow("sample width")
+            << R"({"ops":"setSampleByteNum","sampleByteNum":"4"})"
+            << R"({"ops":"setSampleByteNum","result":"succ","sampleByteNum":"4"})"
+            << "sampleByteNum" << "3" << "4";
+    }
+
+    void strayAnswersChangeNoRecord()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, reply);
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        updateDevDetail(QStringLiteral("D1"), [](s_dev_detail &d) {
+            d.hasPassword = false;
+            d.sampleByteNum = 3;
+        });
+        QCOMPARE(fieldOf(record(), field), before);
+        DispatchFixture::reply(reply, kDev);
+        QCOMPARE(fieldOf(record(), field), before);
+        QVERIFY(messages().isEmpty());
+        QCOMPARE(m_names->count(), 0);
+
+        // A request to another device awaits nothing from this one.
+        const QByteArray text = request.toUtf8();
+        sendUdp(text.constData(), text.size(), ipOf("192.0.2.99"), 9994);
+        DispatchFixture::reply(reply, kDev);
+        QCOMPARE(fieldOf(record(), field), before);
+
+        sendUdp(text.constData(), text.size(), ipOf("192.0.2.10"), 9994);
+        DispatchFixture::reply(reply, kDev);
+        QCOMPARE(fieldOf(record(), field), after);
+        QCOMPARE(messages().size(), 1);
+        updateDevDetail(QStringLiteral("D1"), [&](s_dev_detail &d) {
+            if (field == QLatin1String("name"))
+                d.name = before;
+            else if (field == QLatin1String("hasPassword"))
+                d.hasPassword = false;
+            else if (field == QLatin1String("sampleByteNum"))
+                d.sampleByteNum = 3;
+            else if (field == QLatin1String("rx0"))
+                d.rxChNameList[0] = before;
+            else
+                d.phyTxChNameList[0] = before;
+        });
+        DispatchFixture::reply(reply, kDev); // the same answer again
+        QCOMPARE(fieldOf(record(), field), before);
+        QCOMPARE(messages().size(), 1);
     }
 
     // The chain walks the four lists page by page, to the device's announced counts.
@@ -493,12 +593,14 @@ private slots:
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("dstIp");
         QTest::addColumn<bool>("dropped");
+        QTest::addColumn<bool>("asked");
         const QString group = QString::number(ipOf("239.69.1.1"));
-        QTest::newRow("succ") << "succ" << group << true;
-        QTest::newRow("fail") << "fail" << group << false;
-        QTest::newRow("another group") << "succ" << QString::number(ipOf("239.69.1.2")) << false;
+        QTest::newRow("succ") << "succ" << group << true << true;
+        QTest::newRow("fail") << "fail" << group << false << true;
+        QTest::newRow("another group") << "succ" << QString::number(ipOf("239.69.1.2")) << false << true;
         QTest::newRow("dotted group") << "succ"
-                                      << "239.69.1.1" << false;
+                                      << "239.69.1.1" << false << true;
+        QTest::newRow("succ to no deletion of ours") << "succ" << group << false << false;
     }
 
     void clrMcastTxExpiresTheStream()
@@ -506,11 +608,14 @@ private slots:
         QFETCH(QString, result);
         QFETCH(QString, dstIp);
         QFETCH(bool, dropped);
+        QFETCH(bool, asked);
         DispatchFixture::announceStream(QStringLiteral("S1"), QStringLiteral("239.69.1.1"), kDev);
         QVERIFY(userCallLib_getMcastByIp(ipOf("239.69.1.1")));
+        if (asked)
+            PendingDeviceReplies::expect(ipOf("192.0.2.10"), QStringLiteral("clrMcastTx"));
         DispatchFixture::reply(
             QStringLiteral(R"({"dstIp":"%1","ops":"clrMcastTx","result":"%2"})").arg(dstIp, result), kDev);
-        QCOMPARE(m_messages->count(), 1); // the pages see the reply either way
+        QCOMPARE(m_messages->count(), asked ? 1 : 0); // an answer of ours reaches the pages either way
         userCallLib_tick(20);
         QCOMPARE(userCallLib_getMcastByIp(ipOf("239.69.1.1")) == nullptr, dropped);
     }
@@ -530,15 +635,23 @@ private slots:
         QVERIFY(stream);
         const QString succ =
             QStringLiteral(R"({"ops":"clrMcastTx","dstIp":"%1","result":"succ"})").arg(ipOf("239.1.1.1"));
+        const auto asked = [](const char *ip) {
+            PendingDeviceReplies::expect(ipOf(ip), QStringLiteral("clrMcastTx"));
+        };
+        asked("192.0.2.10");
         DispatchFixture::reply(succ, kDev);
         QCOMPARE(stream->ttl.load(), LIB_TTL_MS);
+        asked("192.0.2.11");
         DispatchFixture::reply(QString(succ).replace(QLatin1String("succ"), QLatin1String("fail")),
                                QStringLiteral("192.0.2.11"));
         QCOMPARE(stream->ttl.load(), LIB_TTL_MS);
+        DispatchFixture::reply(succ, QStringLiteral("192.0.2.11")); // its request was answered already
+        QCOMPARE(stream->ttl.load(), LIB_TTL_MS);
+        asked("192.0.2.11");
         DispatchFixture::reply(succ, QStringLiteral("192.0.2.11"));
         QCOMPARE(stream->ttl.load(), 0);
         // Every reply still reaches the pages, with its sender's id.
-        QCOMPARE(m_messages->count(), 3);
+        QCOMPARE(m_messages->count(), 3); // the unasked copy reached none
         QVERIFY(messages().first().contains(QLatin1String(R"("devId":"D1")")));
         QVERIFY(messages().last().contains(QLatin1String(R"("devId":"D2")")));
     }

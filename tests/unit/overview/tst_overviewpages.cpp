@@ -158,14 +158,32 @@ private slots:
         addThreeDevices();
         DialogAnswerer answerer;
         ClockForm page;
+        page.resize(1000, 600);
+        page.show();
+        page.refreshData();
+        const int before = getDevDetail(QStringLiteral("DEV-A")).ptpPriority;
+        const QString succ = QStringLiteral(R"({"ops":"setPtpPriority","result":"succ","val":"42","devId":"DEV-A"})");
+        const auto edit = [&page](const QString &value) {
+            page.row(0)->editButton()->click();
+            QCOMPARE(page.selectedDeviceId(), QStringLiteral("DEV-A"));
+            page.priorityDialog()->lineEdit()->setText(value);
+            page.priorityDialog()->findChild<QPushButton *>(QStringLiteral("ok_bt"))->click();
+        };
+        // An answer to no change of this page writes nothing, nor does one for another device.
+        page.handleMessage(succ);
+        QCOMPARE(getDevDetail(QStringLiteral("DEV-A")).ptpPriority, before);
+        edit(QStringLiteral("42"));
         page.handleMessage(
-            QStringLiteral(R"({"ops":"setPtpPriority","result":"succ","val":"42","devId":"DEV-A"})"));
+            QStringLiteral(R"({"ops":"setPtpPriority","result":"succ","val":"42","devId":"DEV-B"})"));
+        QVERIFY(getDevDetail(QStringLiteral("DEV-B")).ptpPriority != 42);
+        page.handleMessage(succ);
         QCOMPARE(getDevDetail(QStringLiteral("DEV-A")).ptpPriority, 42);
         QCOMPARE(page.row(0)->text("lab_priority"), QStringLiteral("42"));
         // DSP traffic is not for this page, even when it looks like a priority reply.
         page.handleMessage(QStringLiteral(
             R"({"ops":"setPtpPriority","result":"succ","val":"9","devId":"DEV-A","uiTag":"dspUiTag"})"));
         QCOMPARE(getDevDetail(QStringLiteral("DEV-A")).ptpPriority, 42);
+        edit(QStringLiteral("9"));
         page.handleMessage(QStringLiteral(R"({"ops":"setPtpPriority","result":"fail","devId":"DEV-A"})"));
         // The box runs no loop of its own: the answerer finds it once the event loop runs.
         QTRY_COMPARE(answerer.messages, QStringList{QStringLiteral("修改失败")});

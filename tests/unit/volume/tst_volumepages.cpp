@@ -13,6 +13,7 @@
 #include "overview/newdelaycounter.h"
 #include "shell/cappedlogview.h"
 #include "shell/myslider.h"
+#include "shell/mysnackbar.h"
 #include "stylechanges.h"
 #include "volume/channelvoice.h"
 #include "volume/formchannelvoice.h"
@@ -71,6 +72,35 @@ QJsonArray values(int n, const QString &v)
     for (int i = 0; i < n; ++i)
         a.append(v);
     return a;
+}
+
+// What the volume page shows of its rows and what the record holds of names, gains, mutes and
+// phantom power.
+QStringList pageState(const channelVoice &voice)
+{
+    QStringList rows;
+    for (const QList<DataItem *> *list : {&voice.inputItems(), &voice.outputItems()}) {
+        for (const DataItem *d : *list)
+            rows << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                        .arg(d->name, d->dbText, d->gainIndex)
+                        .arg(d->faderValue)
+                        .arg(d->meterLevel)
+                        .arg(d->levelValue)
+                        .arg(d->muted)
+                        .arg(d->powerOn)
+                        .arg(d->muteKnown || d->powerKnown);
+    }
+    const s_dev_detail r = getDevDetail(kId);
+    rows << (r.rxChNameList + r.txChNameList + r.phyRxChNameList + r.phyTxChNameList).join(QLatin1Char(','));
+    const auto ints = [](const QList<int> &l) {
+        QStringList t;
+        for (int v : l)
+            t << QString::number(v);
+        return t.join(QLatin1Char(','));
+    };
+    rows << ints(r.rxPhyMuteArray) + QLatin1Char('|') + ints(r.txPhyMuteArray) + QLatin1Char('|') +
+                ints(r.micGainList) + QLatin1Char('|') + ints(r.powerList);
+    return rows;
 }
 
 void addDevice(const QString &model, const QString &announced = QString())
@@ -218,26 +248,9 @@ private slots:
         channelVoice voice;
         voice.copyData(kId);
         voice.stopLevelPolling();
-        const auto snapshot = [&voice] {
-            QStringList rows;
-            for (const QList<DataItem *> *list : {&voice.inputItems(), &voice.outputItems()}) {
-                for (const DataItem *d : *list)
-                    rows << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
-                                .arg(d->name, d->dbText, d->gainIndex)
-                                .arg(d->faderValue)
-                                .arg(d->meterLevel)
-                                .arg(d->levelValue)
-                                .arg(d->muted)
-                                .arg(d->powerOn)
-                                .arg(d->muteKnown || d->powerKnown);
-            }
-            const s_dev_detail r = getDevDetail(kId);
-            rows << (r.rxChNameList + r.txChNameList + r.phyRxChNameList + r.phyTxChNameList)
-                        .join(QLatin1Char(','));
-            return rows;
-        };
+        const auto snapshot = [&voice] { return pageState(voice); };
         const QStringList before = snapshot();
-        QCOMPARE(before.size(), 28 + 4 + 1);
+        QCOMPARE(before.size(), 28 + 4 + 2);
         if (fromDevice) {
             const QMetaObject::Connection c =
                 connect(coreEvents(), &CoreEvents::signal_recv_message, &voice, &channelVoice::handleMessage);
@@ -247,6 +260,72 @@ private slots:
             voice.handleMessage(message);
         }
         QCOMPARE(snapshot(), before);
+    }
+
+    // Successes of gain, mute, phantom power and name changes that answer no change of this page
+    // change neither the page nor the record and show no toast; the page's own change is still
+    // taken, once.
+    void straySuccessesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("network name")
+            << R"({"ops":"setChName","inOrOut":"0","result":"succ","ch":"0","name":"Stray"})" << "netName";
+        QTest::newRow("analog input name")
+            << R"({"ops":"setPhyChNameRx","inOrOut":"0","result":"succ","ch":"0","name":"Stray"})" << "inName";
+        QTest::newRow("analog output name")
+            << R"({"ops":"setPhyChNameTx","inOrOut":"1","result":"succ","ch":"0","name":"Stray"})"
+            << "outName";
+        QTest::newRow("mute") << R"({"ops":"setPhyMute","inOrOut":"0","result":"succ","id":"0","val":"1"})"
+                              << "mute";
+        QTest::newRow("preamp gain") << R"({"ops":"setGain","result":"succ","id":"0","val":"2"})" << "gain";
+        QTest::newRow("phantom power") << R"({"ops":"setPower","result":"succ","id":"0","val":"1"})"
+                                       << "power";
+    }
+
+    void straySuccessesChangeNothing()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, change);
+        addDevice(QStringLiteral("pyx2"));
+        updateDevDetail(kId, [](s_dev_detail &d) {
+            d.rxPhyMuteArray = QList<int>{0, 0};
+            d.micGainList = QList<int>{0, 0};
+            d.powerList = QList<int>{0, 0};
+        });
+        channelVoice voice;
+        QSignalSpy sent(&voice, &channelVoice::sendChangeData);
+        voice.copyData(kId);
+        voice.stopLevelPolling();
+        voice.handleMessage(QStringLiteral(
+            R"({"ops":"getInfo","result":"succ","gainArr":["0","0"],"powerArr":["0","0"]})"));
+        const QStringList before = pageState(voice);
+        voice.handleMessage(reply);
+        QCOMPARE(pageState(voice), before);
+        QVERIFY(voice.findChild<MySnackbar *>()->button()->text().isEmpty());
+
+        m_fixture->clearSent();
+        sent.clear();
+        FormChannelVoice *strip = voice.strip(false, 0);
+        QVERIFY(strip);
+        if (change == QLatin1String("netName"))
+            voice.recvEditName(QStringLiteral("Stray"), QStringLiteral("ChannelName:netIn:0"));
+        else if (change == QLatin1String("inName"))
+            voice.recvEditName(QStringLiteral("Stray"), QStringLiteral("ChannelName:In:0"));
+        else if (change == QLatin1String("outName"))
+            voice.recvEditName(QStringLiteral("Stray"), QStringLiteral("ChannelName:out:0"));
+        else if (change == QLatin1String("mute"))
+            strip->muteButton()->click();
+        else if (change == QLatin1String("gain"))
+            strip->gainList()->setCurrentIndex(2);
+        else
+            strip->powerButton()->click();
+        QCOMPARE(sent.size() + m_fixture->sent().size(), 1);
+        voice.handleMessage(reply);
+        const QStringList after = pageState(voice);
+        QVERIFY(after != before);
+        voice.handleMessage(reply); // a repeat of the answer finds nothing waiting
+        QCOMPARE(pageState(voice), after);
     }
 
     void scrollingMovesStripsAndPolls()
@@ -527,6 +606,7 @@ private slots:
         voice.show();
         voice.copyData(kId);
         voice.stopLevelPolling();
+        voice.recvEditName(QStringLiteral("Stage"), QStringLiteral("ChannelName:netIn:0"));
         voice.handleMessage(QString::fromUtf8(
             QJsonDocument(
                 QJsonObject{
