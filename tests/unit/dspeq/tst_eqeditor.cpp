@@ -421,7 +421,7 @@ private slots:
             view->show();
             QCoreApplication::processEvents();
             const QRectF plot = view->chart()->plotArea();
-            const auto *x = qobject_cast<QtCharts::QCategoryAxis *>(view->chart()->axes(Qt::Horizontal).value(0));
+            auto *x = qobject_cast<QtCharts::QCategoryAxis *>(view->chart()->axes(Qt::Horizontal).value(0));
             QVERIFY(x);
             const QFontMetrics fm(x->labelsFont());
             QVERIFY2(plot.top() >= fm.height() / 2.0, name);
