@@ -219,22 +219,24 @@ private slots:
         QTest::addColumn<int>("left");
 
         using L = QList<quint32>;
-        QTest::newRow("deletion shown") << QStringList{"-1"} << L{2} << qint64(10) << L{} << QStringList{} << 0;
-        QTest::newRow("deletion contradicted") << QStringList{"-1"} << L{1, 2} << qint64(10) << L{1}
-                                               << QStringList{} << 1;
-        QTest::newRow("deletion past the hold") << QStringList{"-1"} << L{1, 2} << kConfirmedHoldMs << L{}
-                                                << QStringList{} << 0;
-        QTest::newRow("deletion just inside the hold") << QStringList{"-1"} << L{1} << kConfirmedHoldMs - 1
-                                                       << L{1} << QStringList{} << 1;
-        QTest::newRow("creation shown") << QStringList{"+3"} << L{2, 3} << qint64(10) << L{} << QStringList{} << 0;
-        QTest::newRow("creation missing") << QStringList{"+3"} << L{2} << qint64(10) << L{}
-                                          << QStringList{"0.0.0.3"} << 1;
-        QTest::newRow("created then deleted") << QStringList{"+3", "-3"} << L{3} << qint64(10) << L{3}
-                                              << QStringList{} << 1;
-        QTest::newRow("deleted then created") << QStringList{"-3", "+3"} << L{} << qint64(10) << L{}
-                                              << QStringList{"0.0.0.3"} << 1;
-        QTest::newRow("two, one shown") << QStringList{"-1", "+3"} << L{1, 3} << qint64(10) << L{1}
-                                        << QStringList{} << 1;
+        QTest::newRow("deletion shown")
+            << QStringList{"-1"} << L{2} << qint64(10) << L{} << QStringList{} << 0;
+        QTest::newRow("deletion contradicted")
+            << QStringList{"-1"} << L{1, 2} << qint64(10) << L{1} << QStringList{} << 1;
+        QTest::newRow("deletion past the hold")
+            << QStringList{"-1"} << L{1, 2} << kConfirmedHoldMs << L{} << QStringList{} << 0;
+        QTest::newRow("deletion just inside the hold")
+            << QStringList{"-1"} << L{1} << kConfirmedHoldMs - 1 << L{1} << QStringList{} << 1;
+        QTest::newRow("creation shown")
+            << QStringList{"+3"} << L{2, 3} << qint64(10) << L{} << QStringList{} << 0;
+        QTest::newRow("creation missing")
+            << QStringList{"+3"} << L{2} << qint64(10) << L{} << QStringList{"0.0.0.3"} << 1;
+        QTest::newRow("created then deleted")
+            << QStringList{"+3", "-3"} << L{3} << qint64(10) << L{3} << QStringList{} << 1;
+        QTest::newRow("deleted then created")
+            << QStringList{"-3", "+3"} << L{} << qint64(10) << L{} << QStringList{"0.0.0.3"} << 1;
+        QTest::newRow("two, one shown")
+            << QStringList{"-1", "+3"} << L{1, 3} << qint64(10) << L{1} << QStringList{} << 1;
     }
 
     void confirmedChangesOverReads()
