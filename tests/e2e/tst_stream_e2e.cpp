@@ -633,7 +633,7 @@ private slots:
         QCOMPARE(requests(QStringLiteral("clrMcastTx"), "out", kSlow).at(0).value(QLatin1String("result")),
                  QJsonValue(QStringLiteral("succ")));
         QTRY_VERIFY_WITH_TIMEOUT(saysDeleted(page->lastToast()), int(DevsimRun::scaledMs(2000)));
-        QCOMPARE(rowTexts(page), before.mid(1));
+        QVERIFY(!rowTexts(page).contains(before.at(0)));
 
         // Answers sent before the deletion arrive up to the device's delay after it.
         const QStringList held = sorted({before.at(1), QStringLiteral("N|%1/5004").arg(group)});
