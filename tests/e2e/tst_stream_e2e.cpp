@@ -615,6 +615,8 @@ private slots:
         QVERIFY(page);
         QTRY_COMPARE(page->streamCount(), 2);
         const QStringList before = rowTexts(page);
+        // Late answers to the first reads are all in before the page reads anything itself.
+        QTest::qWait(kSlowReadMs + 500);
         create(page, QStringLiteral("N"));
         QTRY_VERIFY_WITH_TIMEOUT(saysNoAnswer(page->lastToast()), int(DevsimRun::scaledMs(3000)));
         QVERIFY(page->rereadOnItsWay());
