@@ -120,7 +120,8 @@ void SimDevice::reply(quint16 port, const QHostAddress &to, quint16 toPort, cons
 void SimDevice::replyLater(int delayMs, quint16 port, const QHostAddress &to, quint16 toPort,
                            const QByteArray &text)
 {
-    QTimer::singleShot(delayMs, this, [=] { reply(port, to, toPort, text); });
+    // Precise, so that answers leave in the order their requests came.
+    QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [=] { reply(port, to, toPort, text); });
 }
 
 QByteArray SimDevice::discoveryReply() const

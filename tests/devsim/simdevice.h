@@ -26,7 +26,9 @@ class SimRoutes;
 // port-9999 "hostname=" command naming the device is answered with.
 // "answerAfter" (object of "ops" name to another "ops" name): requests of the first are dropped
 // unanswered until the device has received the second (a device slow to answer, say "getVersion"
-// until its maintenance page asked "getGpioInfo").
+// until its maintenance page asked "getGpioInfo"). "tableReadDelayMs" (object of "getAll" table
+// read "ops" name to ms): the answer to such a read is made when it arrives and sent that much
+// later, in the order the reads came (a firmware that answers table reads seconds late).
 class SimDevice : public QObject
 {
     Q_OBJECT

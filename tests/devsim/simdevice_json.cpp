@@ -55,6 +55,15 @@ void SimDevice::handleControlJson(const QByteArray &text, const QHostAddress &fr
         return;
     }
     const QByteArray answer = m_routes->answer(request);
-    if (!answer.isEmpty())
+    if (answer.isEmpty())
+        return;
+    // A slow firmware: the page is made now, from the tables as they are, and leaves later.
+    const int delayMs = m_record.value(QLatin1String("tableReadDelayMs"))
+                            .toObject()
+                            .value(request.value(QLatin1String("ops")).toString())
+                            .toInt();
+    if (delayMs > 0)
+        replyLater(delayMs, m_controlPort, from, fromPort, answer);
+    else
         reply(m_controlPort, from, fromPort, answer);
 }

@@ -4,8 +4,8 @@
 // "clrMcastTx" and the rows go only once both have answered. Two quick creations list exactly
 // what the device holds, a reply that answers no creation adds nothing, and a deletion the device
 // never answers stops waiting after the time limit. Replies that come after their time limit are
-// never taken for a later request's: the list shows what the device's table holds. Also the route
-// tables' first fill.
+// never taken for a later request's: the list shows what the device's table holds, also when the
+// device answers its table reads seconds late. Also the route tables' first fill.
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
@@ -49,12 +49,21 @@ const QString kLossy = QStringLiteral("STR-0102");
 const QString kLate = QStringLiteral("STR-0103");
 // The same, with "setMcastTx" answers that repeat the request's "name" and "sdp".
 const QString kEcho = QStringLiteral("STR-0104");
+// Answers its multicast transmit table reads 3 s late and never answers its first "setMcastTx",
+// which it carries out.
+const QString kSlow = QStringLiteral("STR-0105");
+constexpr int kSlowReadMs = 3000;
 
 constexpr qint64 kShortLimitMs = 300;
 
 bool saysNoAnswer(const QString &toast)
 {
     return toast == QLatin1String("The device did not answer") || toast == QStringLiteral("设备未应答");
+}
+
+bool saysDeleted(const QString &toast)
+{
+    return toast == QLatin1String("Deleted successfully") || toast == QStringLiteral("删除成功");
 }
 
 QJsonObject parse(const QString &text)
@@ -224,8 +233,15 @@ private slots:
         echo.insert("name", "Echo box");
         echo.insert("mcastNumTx", 4);
         echo.insert("echoMcastTx", true);
+        QJsonObject slow = late;
+        slow.insert("devId", kSlow);
+        slow.insert("ip", ips.value(4));
+        slow.insert("name", "Slow box");
+        slow.insert("lateFirst", QJsonArray{"setMcastTx"});
+        slow.insert("tableReadDelayMs", QJsonObject{{"getAllMcastTx", kSlowReadMs}});
+        QVERIFY(ips.size() >= 5);
         QString error;
-        QVERIFY2(m_sim.start({device, lossy, late, echo}, &error), qPrintable(error));
+        QVERIFY2(m_sim.start({device, lossy, late, echo, slow}, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
         if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
             AppStartup::applyScreenScale();
@@ -577,6 +593,60 @@ private slots:
         const QString shown = rowTexts(page).join(QLatin1Char(' '));
         QVERIFY2(shown.contains(QLatin1String("A|")) && shown.contains(QLatin1String("B|")),
                  qPrintable(shown));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // The device answers table reads 3 s late. A creation it carries out but never answers
+    // times out, and the table is read again; while that read is on its way another stream is
+    // deleted, which the device confirms. The read is made of answers sent before the deletion:
+    // it must not bring the deleted stream back. Once every late answer is in, the list shows
+    // what the device holds.
+    void deletionDuringASlowReadStaysDeleted()
+    {
+        QVERIFY(DevsimRun::waitFor(
+            [] {
+                const s_lib_dev *d = userCallLib_getDevById(kSlow.toUtf8().constData());
+                return d && isRouteComplete(d) && getDevDetail(kSlow).version == QLatin1String("3.1.4.6");
+            },
+            15000));
+        QPointer<DevWin> w;
+        stream *page = openPage(kSlow, &w);
+        QVERIFY(page);
+        QTRY_COMPARE(page->streamCount(), 2);
+        const QStringList before = rowTexts(page);
+        // Late answers to the first reads are all in before the page reads anything itself.
+        QTest::qWait(kSlowReadMs + 500);
+        create(page, QStringLiteral("N"));
+        QTRY_VERIFY_WITH_TIMEOUT(saysNoAnswer(page->lastToast()), int(DevsimRun::scaledMs(3000)));
+        QVERIFY(page->rereadOnItsWay());
+        const QList<QJsonObject> made = requests(QStringLiteral("setMcastTx"), "in", kSlow);
+        QCOMPARE(made.size(), 1);
+        const QString group =
+            made.at(0).value(QLatin1String("sdp")).toObject().value(QLatin1String("dstIp")).toString();
+        // The read's requests keep going out meanwhile; their answers still list the stream.
+        QTest::qWait(kSlowReadMs / 3);
+        QVERIFY(page->rereadOnItsWay());
+        deleteRow(page, 0);
+        QElapsedTimer sinceDeletion;
+        sinceDeletion.start();
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return requests(QStringLiteral("clrMcastTx"), "out", kSlow).size() == 1; }, 3000));
+        QCOMPARE(requests(QStringLiteral("clrMcastTx"), "out", kSlow).at(0).value(QLatin1String("result")),
+                 QJsonValue(QStringLiteral("succ")));
+        QTRY_VERIFY_WITH_TIMEOUT(saysDeleted(page->lastToast()), int(DevsimRun::scaledMs(2000)));
+        QVERIFY(!rowTexts(page).contains(before.at(0)));
+
+        // Answers sent before the deletion arrive up to the device's delay after it.
+        const QStringList held = sorted({before.at(1), QStringLiteral("N|%1/5004").arg(group)});
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return sinceDeletion.elapsed() > 2 * kSlowReadMs && !page->rereadOnItsWay() &&
+                       sorted(rowTexts(page)) == held;
+            },
+            20000));
+        QCOMPARE(heldStreams(kSlow), held);
+        QCOMPARE(page->streamCount(), 2);
         w->close();
         QTRY_VERIFY(w.isNull());
     }

@@ -42,6 +42,7 @@ const char kLightBox[] = "QLineEdit{background-color: rgba(39, 40, 45, 1);color:
 constexpr int kDeleteIntervalMs = 10;
 // How often the page looks whether the device's table has been read again.
 constexpr int kRereadCheckMs = 50;
+constexpr int kReadAgainMs = 500;
 
 QString scrollBarStyle()
 {
@@ -93,6 +94,12 @@ stream::stream(QWidget *parent)
     m_rereadTimer = new QTimer(this);
     m_rereadTimer->setInterval(kRereadCheckMs);
     connect(m_rereadTimer, &QTimer::timeout, this, &stream::checkReread);
+    // A read that predated a confirmed change is asked again after a pause, so that a table
+    // someone else keeps changing is not read back to back.
+    m_readAgainTimer = new QTimer(this);
+    m_readAgainTimer->setSingleShot(true);
+    m_readAgainTimer->setInterval(kReadAgainMs);
+    connect(m_readAgainTimer, &QTimer::timeout, this, &stream::syncWithDevice);
     m_requestQueue = new RequestQueue(kDeleteIntervalMs, this);
     connect(m_requestQueue, &RequestQueue::send, this,
             [this](const QString &text) { emit sendChangeData(text); });

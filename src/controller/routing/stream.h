@@ -61,7 +61,8 @@ public:
     int streamCount() const { return m_streamCount; }
     QStringList pendingDeleteIps() const { return m_pairing.pendingDeleteIps(); }
     QStringList pendingCreateGroups() const { return m_pairing.pendingCreateGroups(); }
-    bool rereadOnItsWay() const { return m_pairing.rereadOnItsWay(); }
+    // A table read asked, or due again because the last one predated a confirmed change.
+    bool rereadOnItsWay() const;
     // How long a creation or deletion waits for its reply (tests shorten it).
     void setReplyLimitMs(qint64 ms) { m_pairing.setLimits(ms, 12 * ms); }
     QString lastToast() const { return m_lastToast; }
@@ -158,6 +159,7 @@ private:
     QElapsedTimer m_clock;
     QTimer *m_replyTimer = nullptr;
     QTimer *m_rereadTimer = nullptr;
+    QTimer *m_readAgainTimer = nullptr;
     int m_rereadAsk = -1;
     QString m_groupIpText;
     QString m_portText;

@@ -163,15 +163,30 @@ void stream::refreshItem()
             }
         }
     } else if (const s_lib_dev *d = libRecord()) {
+        QList<const s_lib_tx_stream *> listed;
+        QList<quint32> groups;
         for (int i = 0; i < m_header.mcastNumTx; ++i) {
             const s_lib_tx_stream *s = libTxStreamAt(d, true, i);
-            const QString name = StreamTables::fieldText(s->name, sizeof s->name);
-            if (name.isEmpty())
+            if (s->name[0] == 0)
                 continue;
-            appendStreamRow(name,
+            listed << s;
+            groups << s->sdp.dstIp;
+        }
+        // The read may predate changes the device has confirmed since: those count over it.
+        const McastReplyPairing::Overlay overlay = m_pairing.applyConfirmed(groups, m_clock.elapsed());
+        for (const s_lib_tx_stream *s : listed) {
+            if (overlay.hidden.contains(s->sdp.dstIp))
+                continue;
+            appendStreamRow(StreamTables::fieldText(s->name, sizeof s->name),
                             McastStreamRules::dotted(s->sdp.dstIp) + QLatin1Char('/') +
                                 QString::number(s->sdp.dstPort),
                             StreamTables::channelText(s->srcChIdArr, LIB_STREAM_CH));
+        }
+        for (const McastReplyPairing::Creation &c : overlay.added)
+            appendStreamRow(c.name, c.groupIp + QLatin1Char('/') + c.port, c.channelText);
+        if (overlay.readAgain) {
+            qCInfo(lcStreamPage) << "table read older than confirmed changes; reading it again";
+            m_readAgainTimer->start();
         }
     }
     updateTotal();
@@ -474,6 +489,7 @@ void stream::onSetMcastTx(const StreamReply &r)
         syncWithDevice();
         return;
     }
+    m_pairing.creationConfirmed(c, m_clock.elapsed());
     for (ChannelItem &item : m_channelItems)
         item.checked = false;
     refreshData(m_firstRow);
@@ -494,6 +510,10 @@ void stream::onClrMcastTx(const StreamReply &r)
         return;
     }
     armReplyTimer();
+    bool isGroup = false;
+    const quint32 group = r.dstIp.toUInt(&isGroup, 10);
+    if (r.succ && isGroup && pairing == McastReplyPairing::Pairing::Paired)
+        m_pairing.deletionConfirmed(group, m_clock.elapsed());
     if (!r.succ)
         showToast(reasonToMessage(r.reason), false);
     if (pairing == McastReplyPairing::Pairing::Unsure) {
@@ -547,6 +567,11 @@ void stream::syncWithDevice()
     m_rereadAsk = ask;
     m_pairing.rereadAsked();
     m_rereadTimer->start();
+}
+
+bool stream::rereadOnItsWay() const
+{
+    return m_pairing.rereadOnItsWay() || m_readAgainTimer->isActive();
 }
 
 void stream::checkReread()

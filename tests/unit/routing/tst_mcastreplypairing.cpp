@@ -3,6 +3,7 @@
 
 #include "routing/core/mcastreplypairing.h"
 
+#include <QHostAddress>
 #include <QtTest>
 
 namespace {
@@ -158,6 +159,114 @@ private slots:
         p.expire(5000 + kLimit);
         QCOMPARE(p.answerDelete(QStringLiteral("3"), true, 5000 + kLimit + kLate, &outcome),
                  Pairing::NotOurs);
+    }
+
+    // A device that answers table reads seconds late: creation N is carried out but never
+    // answered, and its time-out starts a read. While the read is on its way stream S1 is
+    // deleted and the device confirms it. The read asked before the deletion is asked again; but
+    // that one too is made of answers sent before the deletion and lists S1: S1 stays hidden and
+    // the table is read again, until a read shows S1 gone.
+    void readOlderThanAConfirmedDeletionDoesNotBringItBack()
+    {
+        const quint32 s1 = 0xEF450102, s2 = 0xEF450103, n = 0xEF450104;
+        McastReplyPairing p(kLimit, kLate);
+        McastReplyPairing::Creation c = creation("N", 0);
+        c.groupIp = QStringLiteral("239.69.1.4");
+        p.addCreation(c);
+        QCOMPARE(p.expire(kLimit).creations.size(), 1);
+        QVERIFY(p.shouldAskReread());
+        p.rereadAsked();
+        p.addDeletion(QString::number(s1), 0, 1000);
+        PendingDeletes::Outcome outcome = PendingDeletes::NotPending;
+        QCOMPARE(p.answerDelete(QString::number(s1), true, 1010, &outcome), Pairing::Paired);
+        QCOMPARE(outcome, PendingDeletes::Done);
+        p.deletionConfirmed(s1, 1010);
+        QVERIFY(!p.rereadDone()); // asked before the deletion went out
+        QVERIFY(p.shouldAskReread());
+        p.rereadAsked();
+        QVERIFY(p.rereadDone());
+        McastReplyPairing::Overlay o = p.applyConfirmed({s1, s2, n}, 3300);
+        QCOMPARE(o.hidden, QList<quint32>{s1});
+        QVERIFY(o.added.isEmpty());
+        QVERIFY(o.readAgain);
+        QVERIFY(p.shouldAskReread());
+        p.rereadAsked();
+        QVERIFY(p.rereadDone());
+        o = p.applyConfirmed({s1, s2, n}, 3900); // still an answer from before the deletion
+        QCOMPARE(o.hidden, QList<quint32>{s1});
+        p.rereadAsked();
+        QVERIFY(p.rereadDone());
+        o = p.applyConfirmed({s2, n}, 4600);
+        QVERIFY(o.hidden.isEmpty());
+        QVERIFY(!o.readAgain);
+        QVERIFY(!p.shouldAskReread());
+        QCOMPARE(p.confirmedCount(), 0);
+        // Settled: a later read that lists the group again (made anew elsewhere) is believed.
+        QVERIFY(p.applyConfirmed({s1, s2, n}, 5000).hidden.isEmpty());
+    }
+
+    // Confirmed changes over reads that do not show them: each row is a sequence of confirmed
+    // changes ("+group" created, "-group" deleted, at time 0), then a read of the listed groups at
+    // a time; what the list then hides and adds, whether the table is read again, and how many
+    // confirmed changes still wait for a read that shows them.
+    void confirmedChangesOverReads_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QList<quint32>>("read");
+        QTest::addColumn<qint64>("at");
+        QTest::addColumn<QList<quint32>>("hidden");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<int>("left");
+
+        using L = QList<quint32>;
+        QTest::newRow("deletion shown")
+            << QStringList{"-1"} << L{2} << qint64(10) << L{} << QStringList{} << 0;
+        QTest::newRow("deletion contradicted")
+            << QStringList{"-1"} << L{1, 2} << qint64(10) << L{1} << QStringList{} << 1;
+        QTest::newRow("deletion past the hold")
+            << QStringList{"-1"} << L{1, 2} << kConfirmedHoldMs << L{} << QStringList{} << 0;
+        QTest::newRow("deletion just inside the hold")
+            << QStringList{"-1"} << L{1} << kConfirmedHoldMs - 1 << L{1} << QStringList{} << 1;
+        QTest::newRow("creation shown")
+            << QStringList{"+3"} << L{2, 3} << qint64(10) << L{} << QStringList{} << 0;
+        QTest::newRow("creation missing")
+            << QStringList{"+3"} << L{2} << qint64(10) << L{} << QStringList{"0.0.0.3"} << 1;
+        QTest::newRow("created then deleted")
+            << QStringList{"+3", "-3"} << L{3} << qint64(10) << L{3} << QStringList{} << 1;
+        QTest::newRow("deleted then created")
+            << QStringList{"-3", "+3"} << L{} << qint64(10) << L{} << QStringList{"0.0.0.3"} << 1;
+        QTest::newRow("two, one shown")
+            << QStringList{"-1", "+3"} << L{1, 3} << qint64(10) << L{1} << QStringList{} << 1;
+    }
+
+    void confirmedChangesOverReads()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(QList<quint32>, read);
+        QFETCH(qint64, at);
+        QFETCH(QList<quint32>, hidden);
+        QFETCH(QStringList, added);
+        QFETCH(int, left);
+        McastReplyPairing p(kLimit, kLate);
+        for (const QString &change : changes) {
+            const quint32 group = change.mid(1).toUInt();
+            if (change.startsWith(QLatin1Char('+'))) {
+                McastReplyPairing::Creation c = creation("C", 0);
+                c.groupIp = QHostAddress(group).toString();
+                p.creationConfirmed(c, 0);
+            } else {
+                p.deletionConfirmed(group, 0);
+            }
+        }
+        const McastReplyPairing::Overlay o = p.applyConfirmed(read, at);
+        QCOMPARE(o.hidden, hidden);
+        QStringList groupsAdded;
+        for (const McastReplyPairing::Creation &c : o.added)
+            groupsAdded << c.groupIp;
+        QCOMPARE(groupsAdded, added);
+        QCOMPARE(o.readAgain, !hidden.isEmpty() || !added.isEmpty());
+        QCOMPARE(p.shouldAskReread(), o.readAgain);
+        QCOMPARE(p.confirmedCount(), left);
     }
 
     void expiryTimerCoversBothKinds()

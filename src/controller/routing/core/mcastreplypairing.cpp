@@ -1,5 +1,7 @@
 #include "mcastreplypairing.h"
 
+#include "mcaststreamrules.h"
+
 #include <algorithm>
 
 McastReplyPairing::McastReplyPairing(qint64 limitMs, qint64 lateMs)
@@ -130,6 +132,55 @@ bool McastReplyPairing::rereadDone()
         return false;
     }
     return true;
+}
+
+void McastReplyPairing::creationConfirmed(const Creation &c, qint64 nowMs)
+{
+    Confirmed x;
+    if (!McastStreamRules::parseDotted(c.groupIp, &x.group))
+        return;
+    x.created = true;
+    x.creation = c;
+    x.atMs = nowMs;
+    // The latest word on a group replaces the earlier one.
+    m_confirmed.erase(std::remove_if(m_confirmed.begin(), m_confirmed.end(),
+                                     [&](const Confirmed &e) { return e.group == x.group; }),
+                      m_confirmed.end());
+    m_confirmed.append(x);
+}
+
+void McastReplyPairing::deletionConfirmed(quint32 group, qint64 nowMs)
+{
+    m_confirmed.erase(std::remove_if(m_confirmed.begin(), m_confirmed.end(),
+                                     [&](const Confirmed &e) { return e.group == group; }),
+                      m_confirmed.end());
+    Confirmed x;
+    x.group = group;
+    x.atMs = nowMs;
+    m_confirmed.append(x);
+}
+
+McastReplyPairing::Overlay McastReplyPairing::applyConfirmed(const QList<quint32> &groupsRead, qint64 nowMs)
+{
+    Overlay out;
+    for (int i = 0; i < m_confirmed.size();) {
+        const Confirmed &x = m_confirmed.at(i);
+        // The device answers in order: once a read shows the change, no earlier answer follows.
+        const bool shown = groupsRead.contains(x.group) == x.created;
+        if (shown || nowMs - x.atMs >= m_holdMs) {
+            m_confirmed.removeAt(i);
+            continue;
+        }
+        if (x.created)
+            out.added << x.creation;
+        else
+            out.hidden << x.group;
+        out.readAgain = true;
+        ++i;
+    }
+    if (out.readAgain)
+        m_wanted = true;
+    return out;
 }
 
 QStringList McastReplyPairing::pendingCreateGroups() const

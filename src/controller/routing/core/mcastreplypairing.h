@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+// How long a change the device confirmed outweighs table reads that contradict it. Late answers
+// of a slow device are counted in seconds; beyond this the table is believed.
+constexpr qint64 kConfirmedHoldMs = 12 * kStreamReplyLimitMs;
+
 // The stream page's "setMcastTx" and "clrMcastTx" requests that await their reply, and when the
 // page must take its stream list from the device instead of from the replies.
 //
@@ -15,6 +19,12 @@
 // names its group and is paired by it. A reply that cannot be paired for certain, and a request
 // that times out, leave the device's table as the only truth: the page reads it again (a re-read)
 // and lists what it holds, once no paired request still waits.
+//
+// A table read may be made of answers the device sent before a change it has since confirmed
+// (a device that answers reads seconds late, and late answers to earlier reads still arrive).
+// So a change confirmed for certain is applied over every list built from the table until a
+// read shows it done, and the table is read again meanwhile; after kConfirmedHoldMs the table
+// alone counts (someone else may have changed the device since).
 class McastReplyPairing
 {
 public:
@@ -32,6 +42,8 @@ public:
                                qint64 lateMs = 12 * kStreamReplyLimitMs);
     void setLimits(qint64 limitMs, qint64 lateMs);
     qint64 limitMs() const { return m_limitMs; }
+    // How long a confirmed change outweighs table reads that do not show it.
+    void setConfirmedHoldMs(qint64 ms) { m_holdMs = ms; }
 
     void addCreation(const Creation &c);
     void addDeletion(const QString &dstIp, int row, qint64 sentMs);
@@ -69,6 +81,22 @@ public:
     // request went out meanwhile, so the read may miss its change and is asked again.
     bool rereadDone();
 
+    // A "succ" paired with its request: the device holds this stream now, or no longer holds
+    // the stream of this group.
+    void creationConfirmed(const Creation &c, qint64 nowMs);
+    void deletionConfirmed(quint32 group, qint64 nowMs);
+
+    struct Overlay
+    {
+        QList<quint32> hidden;  // listed by the read, deleted since
+        QList<Creation> added;  // missing from the read, created since
+        bool readAgain = false; // the read predates a confirmed change
+    };
+    // The confirmed changes over a list built from the table, which lists these groups. A change
+    // the read shows is settled; one it contradicts is applied and the table asked again.
+    Overlay applyConfirmed(const QList<quint32> &groupsRead, qint64 nowMs);
+    int confirmedCount() const { return int(m_confirmed.size()); }
+
     QStringList pendingCreateGroups() const;
     QStringList pendingDeleteIps() const { return m_deletes.ips(); }
     QList<int> deletedRows() const { return m_deletes.rows(); }
@@ -83,6 +111,15 @@ private:
     QList<qint64> m_lateCreates; // sent times of creations that may still answer
     PendingDeletes m_deletes;
     QList<QPair<QString, qint64>> m_lateDeletes; // group and sent time
+    struct Confirmed
+    {
+        quint32 group = 0;
+        bool created = false;
+        Creation creation;
+        qint64 atMs = 0;
+    };
+    qint64 m_holdMs = kConfirmedHoldMs;
+    QList<Confirmed> m_confirmed;
     bool m_wanted = false;
     bool m_asked = false;
     bool m_sentWhileAsked = false;
