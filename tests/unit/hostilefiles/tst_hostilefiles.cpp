@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -64,8 +66,10 @@ QByteArray goodContent(const QString &reader)
 {
     if (reader == QLatin1String("program"))
         return R"({"config":{"version":"4"},"name":"hall"})";
-    if (reader == QLatin1String("all programs"))
-        return R"(["{\"config\":{\"version\":\"4\"},\"name\":\"01_hall\"}"])";
+    if (reader == QLatin1String("all programs")) {
+        const QByteArray reply = R"({"config":{"version":"4"},"name":"01_hall"})";
+        return QJsonDocument(QJsonArray{QString::fromUtf8(reply)}).toJson(QJsonDocument::Compact);
+    }
     if (reader == QLatin1String("FIR coefficients"))
         return "0.1\n-0.2\n0.3\n";
     return R"({"devArray":[],"guiVersion":""})";
