@@ -12,6 +12,14 @@
         <translation>以下设备在文件中的内容超出设备所能容纳的，多出的部分未读入：%1</translation>
     </message>
     <message>
+        <source>以下 DSP 配置无法读取，已留为空配置：%1</source>
+        <translation>以下 DSP 配置无法读取，已留为空配置：%1</translation>
+    </message>
+    <message>
+        <source>第 %1 项</source>
+        <translation>第 %1 项</translation>
+    </message>
+    <message>
         <source>磁盘空间不足</source>
         <translation>磁盘空间不足</translation>
     </message>

@@ -12,6 +12,14 @@
         <translation>The file holds more for these devices than they can have; the rest was not read: %1</translation>
     </message>
     <message>
+        <source>以下 DSP 配置无法读取，已留为空配置：%1</source>
+        <translation>These DSP configurations could not be read and were left empty: %1</translation>
+    </message>
+    <message>
+        <source>第 %1 项</source>
+        <translation>entry %1</translation>
+    </message>
+    <message>
         <source>磁盘空间不足</source>
         <translation>no space left on the disk</translation>
     </message>

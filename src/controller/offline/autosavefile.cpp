@@ -33,9 +33,34 @@ QString asideName(const QString &path)
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     const QDir dir = info.absoluteDir();
     QString name = stem + QLatin1Char('-') + stamp + suffix;
-    for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n)
+    const auto taken = [&dir](const QString &candidate) {
+        const QFileInfo info(dir.filePath(candidate));
+        return info.exists() || info.isSymLink();
+    };
+    for (int n = 2; taken(name); ++n)
         name = stem + QLatin1Char('-') + stamp + QLatin1Char('-') + QString::number(n) + suffix;
     return dir.filePath(name);
+}
+
+// Moved out of the way under a name of its own (the link itself when it is one), so that nothing
+// writes to it or through it.
+bool moveAside(const QString &path, QString *aside, QString *errorText)
+{
+    *aside = asideName(path);
+    // Not QFile::rename: where a plain rename fails it falls back to copying, which opens the file.
+    if (QDir().rename(path, *aside))
+        return true;
+    if (errorText)
+        *errorText = QStringLiteral("cannot move it to ") + QDir::toNativeSeparators(*aside);
+    return false;
+}
+
+// A link under the name: a save through it would write wherever it points (a dangling one would
+// make that file, outside the documents folder). Anything else not a regular file cannot hold a
+// project either.
+bool isRegularFileOrMissing(const QFileInfo &info)
+{
+    return !info.isSymLink() && (!info.exists() || info.isFile());
 }
 
 } // namespace
@@ -49,10 +74,12 @@ QString defaultPath()
 ReadResult read(const QString &path)
 {
     ReadResult result;
-    if (!QFileInfo::exists(path)) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
         qDebug() << "Failed to open config.dt. File may not exist. Creating a new one.";
         QFile created(path);
-        if (!makeFolder(path, &result.error) || !created.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        // NewOnly: never through a link that appeared meanwhile.
+        if (!makeFolder(path, &result.error) || !created.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (result.error.isEmpty())
                 result.error = created.errorString();
             qCWarning(lcOffline) << "Autosave file not created:" << result.error;
@@ -64,8 +91,11 @@ ReadResult read(const QString &path)
     }
 
     QString text;
-    QString error;
-    switch (OfflineData::readArchiveFile(path, &text, &error)) {
+    QString error = QStringLiteral("a symbolic link");
+    // A link is not followed, not even to a project: the saves would write through it.
+    const OfflineData::FileRead read =
+        info.isSymLink() ? OfflineData::FileRead::CannotOpen : OfflineData::readArchiveFile(path, &text, &error);
+    switch (read) {
     case OfflineData::FileRead::Ok:
         if (text.trimmed().isEmpty() || OfflineData::checkFile(text)) {
             result.outcome = ReadResult::Loaded;
@@ -82,10 +112,8 @@ ReadResult read(const QString &path)
     }
 
     // Not a project, or not readable: moved out of the way, so the next save cannot overwrite it.
-    const QString aside = asideName(path);
-    // Not QFile::rename: where a plain rename fails it falls back to copying, which opens the file.
-    if (!QDir().rename(path, aside)) {
-        result.error = QStringLiteral("cannot move it to ") + QDir::toNativeSeparators(aside);
+    QString aside;
+    if (!moveAside(path, &aside, &result.error)) {
         qCWarning(lcOffline) << "Autosave file not kept aside:" << path << result.error;
         return result;
     }
@@ -104,6 +132,15 @@ bool save(OfflineData *project, const QString &path, QString *errorText)
     }
     if (!makeFolder(path, errorText))
         return false;
+    // Written only as a regular file of its folder: whatever else holds the name is kept aside.
+    if (!isRegularFileOrMissing(QFileInfo(path))) {
+        QString aside;
+        if (!moveAside(path, &aside, errorText)) {
+            qCWarning(lcOffline) << "Autosave not written: the name is no regular file:" << path;
+            return false;
+        }
+        qCWarning(lcOffline) << "Autosave name held no regular file, kept as" << aside;
+    }
     return project->saveToFile(path, errorText);
 }
 

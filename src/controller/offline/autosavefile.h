@@ -28,13 +28,14 @@ struct ReadResult
 };
 
 // Reads the file for loading. A file that is not a project archive (or cannot be read, or is too
-// large to read) is never
+// large to read, or is no regular file: a symbolic link, a pipe, a folder) is never
 // passed over, since the next save would overwrite it: it is moved aside under a name with the time
 // of the move ("config-20261214-130501.dt").
 ReadResult read(const QString &path);
 
-// Saves the project to path, making the folder again when it has gone. On failure the file keeps
-// its last content and errorText says why.
+// Saves the project to path, making the folder again when it has gone. It is written only as a
+// regular file there: a link or anything else under the name is first moved aside as read() does.
+// On failure the file keeps its last content and errorText says why.
 bool save(OfflineData *project, const QString &path, QString *errorText = nullptr);
 
 } // namespace AutosaveFile

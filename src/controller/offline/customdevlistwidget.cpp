@@ -150,6 +150,7 @@ void CustomDevListWidget::addDevItem(int type, Device_t *dev, bool insertIntoPro
     row->setUiLabelText(rowText(dev));
     item->setSizeHint(QSize(int(200 * newAdjScale), int(31 * newAdjScale)));
     setItemWidget(item, row);
+    m_rowDevices.insert(row, dev);
     refreshCounts();
 }
 
@@ -203,6 +204,7 @@ void CustomDevListWidget::slot_customContextMenuRequested()
     m_curType = name.section(QLatin1Char(':'), 0, 0).toInt();
     m_curModel = name.section(QLatin1Char(':'), 1, 1);
     m_curDevId = name.section(QLatin1Char(':'), 2);
+    m_curDevice = m_rowDevices.value(row);
     emit move_signal(row->pos(), row->size());
     qDebug() << "context menu at" << row->pos() << "height" << row->height() << row->size();
 }
@@ -220,25 +222,51 @@ QListWidgetItem *CustomDevListWidget::itemOfDevice(const QString &devId, int *ty
     return nullptr;
 }
 
+QListWidgetItem *CustomDevListWidget::itemOfDevice(const Device_t *dev, int *type) const
+{
+    for (auto it = m_typeRows.cbegin(); it != m_typeRows.cend(); ++it) {
+        for (QListWidgetItem *item : it.value()) {
+            if (dev && m_rowDevices.value(itemWidget(item)) == dev) {
+                *type = it.key();
+                return item;
+            }
+        }
+    }
+    return nullptr;
+}
+
+Device_t *CustomDevListWidget::stillListed(Device_t *dev, const QString &devId)
+{
+    OfflineData *project = g_offlineData.load();
+    if (!project)
+        return nullptr;
+    // A row without a record of its own (none so far) falls back to the id.
+    if (!dev)
+        return getOfflineDevice(devId);
+    // Compared as an address first: a deleted record is never read.
+    return project->deviceList()->contains(dev) && dev->devId == devId ? dev : nullptr;
+}
+
 void CustomDevListWidget::slot_del_widget()
 {
     const QString devId = m_curDevId;
-    ProjectBusy::whenFree(this, [this, devId] { deleteDevice(devId); });
+    Device_t *dev = m_curDevice;
+    ProjectBusy::whenFree(this, [this, dev, devId] { deleteDevice(dev, devId); });
 }
 
-void CustomDevListWidget::deleteDevice(const QString &devId)
+void CustomDevListWidget::deleteDevice(Device_t *target, const QString &devId)
 {
-    if (!g_offlineData.load() || !getOfflineDevice(devId))
+    if (!stillListed(target, devId))
         return;
     // The device's windows hold its record: they close before it goes.
     emit signal_closeDevWindows(devId);
-    Device_t *dev = g_offlineData.load() ? getOfflineDevice(devId) : nullptr;
+    Device_t *dev = stillListed(target, devId);
     if (!dev)
         return;
     const QString model = dev->devModel;
 
     int type = 0;
-    if (QListWidgetItem *item = itemOfDevice(devId, &type)) {
+    if (QListWidgetItem *item = itemOfDevice(dev, &type)) {
         m_typeRows[type].removeOne(item);
         dropRow(item);
     } else {
@@ -256,13 +284,14 @@ void CustomDevListWidget::deleteDevice(const QString &devId)
 void CustomDevListWidget::slot_copy_widget()
 {
     const QString devId = m_curDevId;
-    ProjectBusy::whenFree(this, [this, devId] { copyDevice(devId); });
+    Device_t *dev = m_curDevice;
+    ProjectBusy::whenFree(this, [this, dev, devId] { copyDevice(dev, devId); });
 }
 
-void CustomDevListWidget::copyDevice(const QString &devId)
+void CustomDevListWidget::copyDevice(Device_t *sourceRecord, const QString &devId)
 {
     OfflineData *project = g_offlineData.load();
-    const Device_t *source = project ? getOfflineDevice(devId) : nullptr;
+    const Device_t *source = stillListed(sourceRecord, devId);
     if (!source)
         return;
     emit signal_showLoading(-1, g_isChinese ? QStringLiteral("加载中...") : QStringLiteral("Loading..."));
@@ -290,6 +319,7 @@ void CustomDevListWidget::copyDevice(const QString &devId)
     row->setUiLabelText(rowText(copy));
     item->setSizeHint(QSize(width(), int(26 * newAdjScale)));
     setItemWidget(item, row);
+    m_rowDevices.insert(row, copy);
 
     emit hide_signal();
     emit signal_copyDev(copy->devModel);
@@ -321,7 +351,8 @@ void CustomDevListWidget::refreshDevName(Device_t *dev)
 {
     if (!dev)
         return;
-    if (FormCustomListWidget *row = deviceRow(dev->devId))
+    int type = 0;
+    if (auto *row = qobject_cast<FormCustomListWidget *>(itemWidget(itemOfDevice(dev, &type))))
         row->setUiLabelText(rowText(dev));
 }
 
@@ -329,6 +360,9 @@ void CustomDevListWidget::dropRow(QListWidgetItem *item)
 {
     // Taking the item only schedules its widget's deletion: it goes now, with no stale row left.
     QPointer<QWidget> widget = itemWidget(item);
+    if (m_rowDevices.value(widget) == m_curDevice)
+        m_curDevice = nullptr;
+    m_rowDevices.remove(widget);
     delete takeItem(row(item));
     delete widget.data();
 }
@@ -342,5 +376,7 @@ void CustomDevListWidget::clearRows()
     }
     m_typeRows.clear();
     m_titleItems.clear();
+    m_rowDevices.clear();
+    m_curDevice = nullptr;
     refreshCounts();
 }

@@ -2,6 +2,7 @@
 
 #include "offline/offlinetypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QListWidget>
 #include <QMap>
@@ -77,13 +78,20 @@ private:
     FormCustomListWidget *newDeviceRow(const QString &objectName);
     void dropRow(QListWidgetItem *item);
     QListWidgetItem *itemOfDevice(const QString &devId, int *type) const;
-    void deleteDevice(const QString &devId);
-    void copyDevice(const QString &devId);
+    QListWidgetItem *itemOfDevice(const Device_t *dev, int *type) const;
+    // dev when the project still holds it under devId, else null.
+    static Device_t *stillListed(Device_t *dev, const QString &devId);
+    void deleteDevice(Device_t *dev, const QString &devId);
+    void copyDevice(Device_t *source, const QString &devId);
 
     QMap<int, QList<QListWidgetItem *>> m_typeRows;
     QMap<int, QListWidgetItem *> m_titleItems;
     int m_curType = 0;
     QString m_curModel;
     QString m_curDevId;
+    // The device each row stands for: a row acts on its own record, never on another device that
+    // happens to carry the same id.
+    QHash<const QWidget *, Device_t *> m_rowDevices;
+    Device_t *m_curDevice = nullptr;
     QString m_catalogueRoot;
 };

@@ -81,23 +81,6 @@ void OfflineData::insertDevice(Device_t *device, int index)
     m_devices.insert(qBound(0, index, m_devices.size()), device);
 }
 
-void OfflineData::adoptFrom(OfflineData &other)
-{
-    if (&other == this)
-        return;
-    {
-        QMutexLocker lock(&g_devListMutex);
-        m_devices.append(other.m_devices);
-        other.m_devices.clear();
-        m_mcasts.append(other.m_mcasts);
-        other.m_mcasts.clear();
-    }
-    for (auto it = other.m_modelCounters.cbegin(); it != other.m_modelCounters.cend(); ++it)
-        m_modelCounters[it.key()] = qMax(m_modelCounters.value(it.key()), it.value());
-    m_cutDevices = other.m_cutDevices;
-    m_renamedDevices = other.m_renamedDevices;
-}
-
 void OfflineData::addMcast(const OfflineMcast &mcast)
 {
     QMutexLocker lock(&g_devListMutex);
@@ -194,8 +177,17 @@ bool OfflineData::anyParamSelected(const SelectedParams &params)
 
 QString OfflineData::nextDeviceId(const QString &devModel)
 {
-    const uint number = ++m_modelCounters[devModel];
-    return devModel + QLatin1Char('-') + QString::number(number);
+    // Rows, windows, routes and deletes find a device by its id: a new id is one no device of the
+    // project has, whatever its model (an older file may give a device another model's id).
+    QSet<QString> taken;
+    for (const Device_t *dev : qAsConst(m_devices))
+        taken.insert(dev->devId);
+    uint &number = m_modelCounters[devModel];
+    QString id;
+    do {
+        id = devModel + QLatin1Char('-') + QString::number(++number);
+    } while (taken.contains(id));
+    return id;
 }
 
 Device_t *getOfflineDevice(const QString &devId)

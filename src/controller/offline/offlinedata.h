@@ -156,17 +156,20 @@ public:
     void importSelectedDevices(const QString &text, const QStringList &devIds,
                                const JobCancel *cancel = nullptr);
     // Takes every device and stream of other (which is left empty) after this project's own, with
-    // its counters (the larger of the two per model) and its lists of cut and renamed devices.
+    // its counters (the larger of the two per model) and its load reports. A device of other whose
+    // id this project has already gets a new one, named among the renamed devices.
     void adoptFrom(OfflineData &other);
     // The ids of the devices of the last load whose archive held more than a device can (DSP
-    // configurations beyond the limit or refused, lists longer than their counts): those parts
-    // were left out.
+    // configurations beyond the limit, lists longer than their counts): those parts were left out.
     QStringList cutDevices() const { return m_cutDevices; }
+    // The DSP configurations of the last load that the DSP model refused, per device id in file
+    // order: each stays in its device, empty, under its name (quoted; unnamed ones by position).
+    QList<QPair<QString, QStringList>> emptiedDspConfigs() const { return m_emptiedConfigs; }
     // The devices of the last load whose id an earlier device already had, as (id in the file,
     // new id), in file order.
     QList<QPair<QString, QString>> renamedDevices() const { return m_renamedDevices; }
-    // What the user is told after a load: the renamed and the cut devices, one line each; empty
-    // when the file was taken whole.
+    // What the user is told after a load: the renamed and the cut devices and the emptied DSP
+    // configurations, one line each; empty when the file was taken whole.
     QString loadNotes() const;
 
     // Whether devices of that model keep DSP configurations in a project and its archives: model
@@ -207,7 +210,8 @@ private:
     static void readChannelData(const QJsonObject &obj, Device_t *dev);
     static void readMcastList(const QJsonObject &devDetail, Device_t *dev);
     static void readDevRoute(const QJsonObject &obj, Device_t *dev);
-    static void readDsp(const QJsonObject &obj, Device_t *dev);
+    // The configurations the DSP model refused (kept empty), by quoted name or position.
+    static QStringList readDsp(const QJsonObject &obj, Device_t *dev);
 
     QString nextDeviceId(const QString &devModel);
     // A configuration with the detail's channel counts and device information, nothing else.
@@ -222,6 +226,7 @@ private:
     QMap<QString, uint> m_modelCounters;
     QStringList m_cutDevices;
     QList<QPair<QString, QString>> m_renamedDevices;
+    QList<QPair<QString, QStringList>> m_emptiedConfigs;
 };
 
 // The project (null until first use). Read it through OfflineData::instance() where it may not

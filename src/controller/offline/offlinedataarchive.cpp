@@ -6,6 +6,7 @@
 
 #include "app/delaymsec.h"
 #include "app/jobcancel.h"
+#include "app/regularfile.h"
 #include "core/devmodellists.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/dspglobals.h"
@@ -421,18 +422,17 @@ QJsonObject OfflineData::dspToJson(const QList<CDeviceDspData *> &configs, int c
 
 OfflineData::FileRead OfflineData::readArchiveFile(const QString &path, QString *text, QString *errorText)
 {
-    // Opening a FIFO (or a device) would wait for a writer for good.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        qCWarning(lcOffline) << "Archive refused: not a regular file:" << path;
-        if (errorText)
-            *errorText = QStringLiteral("not a regular file");
-        return FileRead::CannotOpen;
-    }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString why;
+    switch (RegularFile::openForReading(file, QIODevice::NotOpen, &why)) {
+    case RegularFile::Open::Ok:
+        break;
+    case RegularFile::Open::NotRegular:
+        qCWarning(lcOffline) << "Archive refused: not a regular file:" << path;
+        Q_FALLTHROUGH();
+    case RegularFile::Open::Failed:
         if (errorText)
-            *errorText = file.errorString();
+            *errorText = why;
         return FileRead::CannotOpen;
     }
     // Checked before reading (a huge file would take long and much memory), and again on what was
@@ -503,6 +503,7 @@ void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds, c
 {
     m_cutDevices.clear();
     m_renamedDevices.clear();
+    m_emptiedConfigs.clear();
     const QJsonObject top = topObject(text);
     if (!top.contains(QLatin1String("devArray")))
         return;
@@ -514,6 +515,7 @@ void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds, c
     QPointer<OfflineData> self(cancel ? nullptr : this);
     QList<Device_t *> loaded;
     QList<const Device_t *> cut;
+    QList<QPair<const Device_t *, QStringList>> emptied;
     LoadContext ctx;
     const auto pause = [&self, &loaded, cancel](int ms) {
         if (cancel ? cancel->wait(ms) : (delayMsec(ms), !self.isNull()))
@@ -537,8 +539,11 @@ void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds, c
         readDevRoute(objectOf(obj, "devRoute"), dev);
         if (!pause(10))
             return;
-        if (obj.contains(QLatin1String("dsp")))
-            readDsp(objectOf(obj, "dsp"), dev);
+        if (obj.contains(QLatin1String("dsp"))) {
+            const QStringList refused = readDsp(objectOf(obj, "dsp"), dev);
+            if (!refused.isEmpty())
+                emptied.append(qMakePair(static_cast<const Device_t *>(dev), refused));
+        }
         if (offlineCuts() != cutsBefore)
             cut.append(dev);
         if (!pause(10))
@@ -554,6 +559,8 @@ void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds, c
         }
         for (const Device_t *dev : cut)
             m_cutDevices.append(dev->devId);
+        for (const auto &e : qAsConst(emptied))
+            m_emptiedConfigs.append(qMakePair(e.first->devId, e.second));
     }
     // The largest number read, not the last: a copy saved after its source would otherwise
     // let the next new device repeat an id.
@@ -605,6 +612,44 @@ void OfflineData::giveRepeatedIdsNewOnes(const QList<Device_t *> &loaded, LoadCo
     }
 }
 
+void OfflineData::adoptFrom(OfflineData &other)
+{
+    if (&other == this)
+        return;
+    m_cutDevices = other.m_cutDevices;
+    m_renamedDevices = other.m_renamedDevices;
+    m_emptiedConfigs = other.m_emptiedConfigs;
+    LoadContext ctx;
+    ctx.largestNumber = other.m_modelCounters;
+    {
+        QMutexLocker lock(&g_devListMutex);
+        // Ids stay unique in the project: a device whose id is taken here gets a new one.
+        const int renamedBefore = m_renamedDevices.size();
+        giveRepeatedIdsNewOnes(other.m_devices, ctx);
+        for (int i = renamedBefore; i < m_renamedDevices.size(); ++i) {
+            const QPair<QString, QString> &renamed = m_renamedDevices.at(i);
+            for (OfflineMcast *m : qAsConst(other.m_mcasts)) {
+                if (m->srcDevId == renamed.first)
+                    m->srcDevId = renamed.second;
+            }
+            for (QString &id : m_cutDevices) {
+                if (id == renamed.first)
+                    id = renamed.second;
+            }
+            for (auto &e : m_emptiedConfigs) {
+                if (e.first == renamed.first)
+                    e.first = renamed.second;
+            }
+        }
+        m_devices.append(other.m_devices);
+        other.m_devices.clear();
+        m_mcasts.append(other.m_mcasts);
+        other.m_mcasts.clear();
+    }
+    for (auto it = ctx.largestNumber.cbegin(); it != ctx.largestNumber.cend(); ++it)
+        m_modelCounters[it.key()] = qMax(m_modelCounters.value(it.key()), it.value());
+}
+
 QString OfflineData::loadNotes() const
 {
     QStringList notes;
@@ -617,6 +662,12 @@ QString OfflineData::loadNotes() const
     if (!m_cutDevices.isEmpty())
         notes << tr("以下设备在文件中的内容超出设备所能容纳的，多出的部分未读入：%1")
                      .arg(m_cutDevices.join(QStringLiteral(", ")));
+    if (!m_emptiedConfigs.isEmpty()) {
+        QStringList devices;
+        for (const auto &e : m_emptiedConfigs)
+            devices << e.first + QStringLiteral(": ") + e.second.join(QStringLiteral(", "));
+        notes << tr("以下 DSP 配置无法读取，已留为空配置：%1").arg(devices.join(QStringLiteral("; ")));
+    }
     return notes.join(QLatin1Char('\n'));
 }
 
@@ -809,10 +860,13 @@ void OfflineData::readDevRoute(const QJsonObject &o, Device_t *dev)
     }
 }
 
-void OfflineData::readDsp(const QJsonObject &o, Device_t *dev)
+QStringList OfflineData::readDsp(const QJsonObject &o, Device_t *dev)
 {
+    QStringList refused;
     dev->currentDspId = intOf(o, "currentId");
+    int position = 0;
     for (const QJsonValue &v : boundedArray(o, "dspArr", kMaxDspConfigs, dev->devId)) {
+        ++position;
         const QJsonObject e = v.toObject();
         const QString text = QString::fromUtf8(QJsonDocument(e).toJson(QJsonDocument::Compact));
         CDeviceDspData *config = newDspConfig(*dev);
@@ -825,11 +879,15 @@ void OfflineData::readDsp(const QJsonObject &o, Device_t *dev)
             taken = config->fromJson(text, dev->version);
         }
         if (!taken) {
-            countOfflineCut();
+            // Not a cut: the configuration stays, empty, under its name, and the next save writes
+            // it so. The report names it.
+            const QString name = config->getConfigName();
+            refused << (name.isEmpty() ? tr("第 %1 项").arg(position) : QLatin1Char('"') + name + QLatin1Char('"'));
             qCWarning(lcOffline).nospace() << "device " << dev->devId << ": DSP configuration "
                                            << dev->dspConfigList.size() << " refused, left empty";
         }
         dev->dspConfigList.append(config);
         delayMsec(50);
     }
+    return refused;
 }

@@ -161,8 +161,8 @@ void TestFirCoefReader::fileBytes()
              FirCoefReader::FileRead::OpenFailed);
 }
 
-// Files larger than a full block's coefficients are refused before they are read (a device file
-// reports no size and is read no further than one byte past the bound).
+// Files larger than a full block's coefficients are refused before they are read; a device file
+// (it reports no size and may never end) is not opened at all.
 void TestFirCoefReader::hostileFiles_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -197,7 +197,7 @@ void TestFirCoefReader::hostileFiles()
                  int(ImportCheck::TooMany));
 #ifdef Q_OS_LINUX
     QCOMPARE(FirCoefReader::readCoefFile(QStringLiteral("/dev/zero"), &text),
-             FirCoefReader::FileRead::TooLarge);
+             FirCoefReader::FileRead::OpenFailed);
 #endif
 }
 

@@ -193,6 +193,71 @@ private slots:
         QVERIFY(!aside.isFile());
     }
 
+    // A symbolic link named config.dt is set aside like anything else that is no regular file: read
+    // through it, and the saves would write wherever it points (a dangling one would have them
+    // make that file, outside the documents folder). Then the saves write a regular file.
+    void linkIsKeptAsideAndNeverWrittenThrough_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::addColumn<bool>("atSave"); // the link appears only after the read
+        QTest::newRow("dangling link") << true << false;
+        QTest::newRow("link to a project") << false << false;
+        QTest::newRow("dangling link made before a save") << true << true;
+        QTest::newRow("link to a project made before a save") << false << true;
+    }
+
+    void linkIsKeptAsideAndNeverWrittenThrough()
+    {
+        QFETCH(bool, dangling);
+        QFETCH(bool, atSave);
+        QTemporaryDir home;
+        QTemporaryDir elsewhere;
+        const QString folder = home.filePath(QStringLiteral("TambrelLink3"));
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("TambrelLink3")));
+        const QString path = folder + QStringLiteral("/config.dt");
+        const QString target = elsewhere.filePath(QStringLiteral("outside.dt"));
+        if (!dangling)
+            QVERIFY(writeFile(target, kProject));
+        const auto link = [&] {
+            return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0;
+        };
+
+        if (!atSave) {
+            QVERIFY(link());
+            const AutosaveFile::ReadResult r = AutosaveFile::read(path);
+            QCOMPARE(int(r.outcome), int(AutosaveFile::ReadResult::KeptAside));
+            QVERIFY(r.text.isEmpty());
+            // The link itself was moved, beside where it was.
+            QVERIFY(QFileInfo(r.asidePath).isSymLink());
+            QCOMPARE(QFileInfo(r.asidePath).absolutePath(), QFileInfo(path).absolutePath());
+            QVERIFY(!QFileInfo(path).exists() && !QFileInfo(path).isSymLink());
+        } else {
+            QCOMPARE(int(AutosaveFile::read(path).outcome), int(AutosaveFile::ReadResult::Created));
+            QVERIFY(QFile::remove(path));
+            QVERIFY(link());
+        }
+        QCOMPARE(QFileInfo::exists(target), !dangling);
+
+        OfflineData project;
+        QString error;
+        QVERIFY2(AutosaveFile::save(&project, path, &error), qPrintable(error));
+        const QFileInfo saved(path);
+        QVERIFY(!saved.isSymLink());
+        QVERIFY(saved.isFile());
+        QVERIFY(OfflineData::checkFile(QString::fromUtf8(readFile(path))));
+        // Nothing was made or changed where the link pointed.
+        QCOMPARE(QFileInfo::exists(target), !dangling);
+        if (!dangling)
+            QCOMPARE(readFile(target), kProject);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+                 dangling ? 0 : 1);
+        // The link is kept aside, not lost.
+        int links = 0;
+        for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            links += entry.isSymLink() ? 1 : 0;
+        QCOMPARE(links, 1);
+    }
+
     // A full disk: the old file stays whole, no temporary is left, and the reason is named.
     void fullDiskNamesTheReason()
     {

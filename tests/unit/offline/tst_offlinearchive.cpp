@@ -388,39 +388,80 @@ private slots:
         QVERIFY(project->cutDevices().isEmpty());
     }
 
-    // A DSP configuration the reader refuses stays in the device as an empty one, which the next
-    // save writes: the device is named like the other cuts.
+    // A DSP configuration the reader refuses stays in the device as an empty one under its name,
+    // which the next save writes: the report names each such configuration and says it was left
+    // empty; it does not call the device cut.
     void refusedDspConfigurationsAreNamed_data()
     {
-        QTest::addColumn<QString>("config");
+        QTest::addColumn<QString>("configs");
+        QTest::addColumn<QString>("emptied"); // as the report lists them; empty: none
         QTest::addColumn<bool>("cut");
+        QTest::addColumn<int>("kept");
         const QString blocks = QStringLiteral("{},").repeated(1000) + QStringLiteral("{}");
+        const QString inputs = QStringLiteral("{},").repeated(599) + QStringLiteral("{}");
+        const QString taken = QStringLiteral(R"({"config":{"nodeArr":[]},"id":"1","name":"01_ok"})");
         QTest::newRow("chain of 1001 blocks")
             << QStringLiteral(
                    R"({"config":{"nodeArr":[{"type":"0","obj":{"portArr":[{"core":"0","procArr":[%1]}]}}]},"id":"1","name":"A"})")
                    .arg(blocks)
-            << true;
+            << R"(B-2: "A")" << false << 1;
+        QTest::newRow("600 inputs")
+            << QStringLiteral(R"({"config":{"nodeArr":[{"type":"0","commArr":[%1]}]},"id":"2","name":"02_big"})")
+                   .arg(inputs)
+            << R"(B-2: "02_big")" << false << 1;
         QTest::newRow("node list of the wrong kind")
-            << R"({"config":{"nodeArr":{}},"id":"1","name":"A"})" << true;
-        QTest::newRow("no configuration object") << R"({"config":"x","id":"1","name":"A"})" << true;
-        QTest::newRow("element not an object") << R"("x")" << true;
-        QTest::newRow("taken") << R"({"config":{"nodeArr":[]},"id":"1","name":"A"})" << false;
+            << R"({"config":{"nodeArr":{}},"id":"1","name":"A"})" << R"(B-2: "A")" << false << 1;
+        QTest::newRow("configuration not an object")
+            << R"({"config":"x","id":"1","name":"curConfig"})" << R"(B-2: "curConfig")" << false << 1;
+        QTest::newRow("element not an object, unnamed") << R"("x")" << "B-2: 第 1 项" << false << 1;
+        QTest::newRow("two refused beside a taken one")
+            << taken + QStringLiteral(R"(,{"config":"x","name":"03_a"},{"config":1})")
+            << R"(B-2: "03_a", 第 3 项)" << false << 3;
+        QTest::newRow("taken") << taken << QString() << false << 1;
+        // More configurations than a device keeps: a cut, and the kept ones that are refused.
+        QTest::newRow("beyond the limit, refused")
+            << QStringLiteral(R"({"config":"x","name":"n"},)").repeated(kMaxDspConfigs) +
+                   QStringLiteral(R"({"config":"x","name":"n"})")
+            << QStringLiteral(R"(B-2: )") + QStringLiteral(R"("n", )").repeated(kMaxDspConfigs - 1) +
+                   QStringLiteral(R"("n")")
+            << true << kMaxDspConfigs;
     }
 
     void refusedDspConfigurationsAreNamed()
     {
-        QFETCH(QString, config);
+        QFETCH(QString, configs);
+        QFETCH(QString, emptied);
         QFETCH(bool, cut);
+        QFETCH(int, kept);
         const QString text =
             QStringLiteral(
                 R"({"devArray":[{"devDetail":{"devId":"A-1","model":"kvr208"},"devRoute":{},"dsp":{"dspArr":[]}},)"
                 R"({"devDetail":{"devId":"B-2","model":"kvr208","chNumRx":"2"},"devRoute":{},"dsp":{"dspArr":[%1]}}]})")
-                .arg(config);
+                .arg(configs);
         OfflineData *project = OfflineData::instance();
         project->loadDevArray(text);
         QCOMPARE(project->deviceCount(), 2);
-        QCOMPARE(project->deviceList()->at(1)->dspConfigList.size(), 1);
+        QCOMPARE(project->deviceList()->at(1)->dspConfigList.size(),
+                 kept);
         QCOMPARE(project->cutDevices(), cut ? QStringList{"B-2"} : QStringList());
+        QStringList listed;
+        for (const auto &e : project->emptiedDspConfigs())
+            listed << e.first + QStringLiteral(": ") + e.second.join(QStringLiteral(", "));
+        QCOMPARE(listed.join(QStringLiteral("; ")), emptied);
+
+        // One text for both load paths: the line names them and says they were left empty.
+        const QString notes = project->loadNotes();
+        const QString line = QStringLiteral("以下 DSP 配置无法读取，已留为空配置：") + emptied;
+        QCOMPARE(notes.split(QLatin1Char('\n')).contains(line), !emptied.isEmpty());
+        QCOMPARE(notes.contains(QStringLiteral("多出的部分未读入")), cut);
+
+        // Saved and loaded again, the emptied configurations load as they now are.
+        const QString saved = project->saveToJson();
+        project->clear();
+        project->loadDevArray(saved);
+        QVERIFY(project->emptiedDspConfigs().isEmpty());
+        QCOMPARE(project->deviceList()->at(1)->dspConfigList.size(),
+                 kept);
     }
 
     // Rows, windows, routes and deletes find a device by id: a repeated id gets a new one under the

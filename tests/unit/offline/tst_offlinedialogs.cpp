@@ -91,6 +91,17 @@ struct Fixture
     }
 };
 
+// The device row showing exactly that text, or null.
+FormCustomListWidget *rowLabeled(const CustomDevListWidget &list, const QString &text)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        auto *row = qobject_cast<FormCustomListWidget *>(list.itemWidget(list.item(i)));
+        if (row && row->uiLabelText() == text)
+            return row;
+    }
+    return nullptr;
+}
+
 // A left-button drag on a widget, as the window system delivers it (global positions).
 void dragBy(QWidget *w, const QPoint &from, const QPoint &delta)
 {
@@ -215,17 +226,96 @@ private slots:
         QCOMPARE(removed.size(), 1);
     }
 
-    void deviceWithoutRowIsStillDeleted()
+    // A row stands for its own record, not for the id in its name: a row whose name no longer
+    // carries the id still deletes its device, and goes with it.
+    void rowWhoseNameChangedStillDeletesItsDevice()
     {
         Fixture f;
         const QString id = f.add(QStringLiteral("CD8"));
         f.popupFor(id);
-        // The row no longer carries the device's id.
         f.list.deviceRow(id)->setObjectName(QStringLiteral("0:CD8:renamed"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No list row.*CD8-1")));
         f.list.slot_del_widget();
         QCOMPARE(projectIds(), QStringList());
+        QCOMPARE(f.list.deviceRowIds(), QStringList());
         QCOMPARE(f.form.modelRow(QStringLiteral("CD8"))->count(), 0);
+    }
+
+    // A PYX2 device carries the id KVR208-2 (hand-edited, or from an older program). A copy of
+    // KVR208-1 takes an id no device has, and the delete of the PYX2 row deletes the PYX2 device
+    // (and the route from it), nothing else.
+    void copyBesideAnotherModelsIdThenDeleteThatDevice()
+    {
+        const QString text = QStringLiteral(
+            R"({"devArray":[{"devDetail":{"devId":"KVR208-1","devName":"Hall","devModel":"KVR208",)"
+            R"("chNumRx":"2","devListInfo":{"type":"0"}},"devRoute":{"ucastList":[)"
+            R"({"srcDevId":"KVR208-2","srcChId":"1","dstChId":"1"},{"srcDevId":"KVR208-1","srcChId":"1","dstChId":"2"}]}},)"
+            R"({"devDetail":{"devId":"KVR208-2","devName":"Lobby","devModel":"PYX2","chNumTx":"1",)"
+            R"("devListInfo":{"type":"1"}},"devRoute":{}}],"guiVersion":""})");
+        OfflineData::instance()->loadDevArray(text);
+        Fixture f;
+        QCOMPARE(f.list.deviceRowIds(), QStringList({"KVR208-1", "KVR208-2"}));
+
+        QSignalSpy added(&f.list, &CustomDevListWidget::signal_addDev);
+        f.popupFor(QStringLiteral("KVR208-1"));
+        f.list.slot_copy_widget();
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.first().first().toString(), QStringLiteral("KVR208-3"));
+        QCOMPARE(projectIds(), QStringList({"KVR208-1", "KVR208-3", "KVR208-2"}));
+
+        QSignalSpy deleted(&f.list, &CustomDevListWidget::signal_delDev);
+        FormCustomListWidget *pyx = rowLabeled(f.list, QStringLiteral("PYX2 : Lobby"));
+        QVERIFY(pyx);
+        emit pyx->customContextMenuRequested(QPoint(1, 1));
+        f.list.slot_del_widget();
+        QCOMPARE(deleted.size(), 1);
+        QCOMPARE(projectIds(), QStringList({"KVR208-1", "KVR208-3"}));
+        QCOMPARE(getOfflineDevice(QStringLiteral("KVR208-3"))->devModel, QStringLiteral("KVR208"));
+        QCOMPARE(f.list.deviceRowIds(), QStringList({"KVR208-1", "KVR208-3"}));
+        QVERIFY(!rowLabeled(f.list, QStringLiteral("PYX2 : Lobby")));
+        // KVR208-1 keeps its own route; the one from the deleted device went with it.
+        const Device_t *hall = getOfflineDevice(QStringLiteral("KVR208-1"));
+        QCOMPARE(hall->ucastRouteList.size(), 1);
+        QCOMPARE(hall->ucastRouteList.first()->srcDevId, QStringLiteral("KVR208-1"));
+    }
+
+    // Two records under one id (a project can no longer come to hold them): each row renames,
+    // copies and deletes its own record.
+    void rowsActOnTheirOwnRecord()
+    {
+        OfflineData *project = OfflineData::instance();
+        const auto record = [](const QString &model, const QString &type, const QString &name) {
+            auto *dev = new Device_t;
+            dev->devId = QStringLiteral("X-1");
+            dev->devModel = model;
+            dev->devName = name;
+            dev->devListInfo.model = model;
+            dev->devListInfo.type = type;
+            return dev;
+        };
+        Device_t *first = record(QStringLiteral("AB-24"), QStringLiteral("0"), QStringLiteral("first"));
+        Device_t *second = record(QStringLiteral("EF16"), QStringLiteral("1"), QStringLiteral("second"));
+        project->insertDevice(first, 0);
+        project->insertDevice(second, 1);
+        Fixture f;
+
+        second->devName = QStringLiteral("renamed");
+        f.list.refreshDevName(second);
+        QVERIFY(rowLabeled(f.list, QStringLiteral("AB-24 : first")));
+        FormCustomListWidget *row = rowLabeled(f.list, QStringLiteral("EF16 : renamed"));
+        QVERIFY(row);
+
+        QSignalSpy added(&f.list, &CustomDevListWidget::signal_addDev);
+        emit row->customContextMenuRequested(QPoint(1, 1));
+        f.list.slot_copy_widget();
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(getOfflineDevice(added.first().first().toString())->devModel, QStringLiteral("EF16"));
+
+        emit row->customContextMenuRequested(QPoint(1, 1));
+        f.list.slot_del_widget();
+        QVERIFY(project->deviceList()->contains(first));
+        QVERIFY(!project->deviceList()->contains(second));
+        QVERIFY(rowLabeled(f.list, QStringLiteral("AB-24 : first")));
+        QVERIFY(!rowLabeled(f.list, QStringLiteral("EF16 : renamed")));
     }
 
     void renamedDeviceShowsItsNewName()

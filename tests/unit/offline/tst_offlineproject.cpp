@@ -408,6 +408,62 @@ private slots:
         delete fifth;
     }
 
+    // A new id is one no device of the project has, whatever that device's model: here a PYX2
+    // device carries the id KVR208-2 (hand-edited, or from an older program).
+    void newIdsAreFreeAcrossModels_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("copy") << "copy" << "KVR208-3";
+        QTest::newRow("catalogue add") << "add" << "KVR208-3";
+        QTest::newRow("import beside the project") << "import" << "KVR208-3";
+    }
+
+    void newIdsAreFreeAcrossModels()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, expected);
+        const QString text = QStringLiteral(
+            R"({"devArray":[{"devDetail":{"devId":"KVR208-1","devModel":"KVR208"},"devRoute":{}},)"
+            R"({"devDetail":{"devId":"KVR208-2","devModel":"PYX2"},"devRoute":{}}],"guiVersion":""})");
+        OfflineData *project = OfflineData::instance();
+        project->loadDevArray(text);
+        QCOMPARE(project->deviceCount(), 2);
+        QString id;
+        if (how == QLatin1String("copy")) {
+            Device_t *copy = project->copyDevice(getOfflineDevice(QStringLiteral("KVR208-1")));
+            id = copy->devId;
+            QCOMPARE(copy->devName, id);
+            project->insertDevice(copy, 1);
+        } else if (how == QLatin1String("add")) {
+            Device_t *dev = project->createOfflineDevice(QStringLiteral(R"({"devModel":"KVR208"})"), {});
+            id = dev->devId;
+            project->insertDevice(dev, 1);
+        } else {
+            // A second project read on its own (as the import job does), then taken over.
+            OfflineData staged;
+            staged.importSelectedDevices(
+                QStringLiteral(R"({"devArray":[{"devDetail":{"devId":"KVR208-2","devModel":"KVR208",)"
+                               R"("chNumTx":"1","mcastList":[{"mcastName":"s","srcDevId":"KVR208-2",)"
+                               R"("fixIpStr":{"ip":"239.1.1.1"}}]},"devRoute":{}}],"guiVersion":""})"),
+                {QStringLiteral("KVR208-2")});
+            QCOMPARE(staged.deviceCount(), 1);
+            project->adoptFrom(staged);
+            id = project->deviceList()->last()->devId;
+            QCOMPARE(project->renamedDevices(), (QList<QPair<QString, QString>>{{"KVR208-2", id}}));
+            // Its stream follows it, in the project's list too.
+            QCOMPARE(project->deviceList()->last()->mcastList.first()->srcDevId, id);
+            QCOMPARE(project->mcastList()->last()->srcDevId, id);
+        }
+        QCOMPARE(id, expected);
+        QStringList ids;
+        for (const Device_t *dev : *project->deviceList())
+            ids << dev->devId;
+        QCOMPARE(ids.size(), 3);
+        QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), 3);
+        QCOMPARE(getOfflineDevice(QStringLiteral("KVR208-2"))->devModel, QStringLiteral("PYX2"));
+    }
+
     void setupChannelsAfterImport()
     {
         const auto models = catalogueModels();

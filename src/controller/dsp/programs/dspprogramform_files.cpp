@@ -133,6 +133,7 @@ void DspProgramForm::on_pb_import_clicked()
     case ProgramFile::NotJson:
         showInformation(this, tr("文件解析出错"));
         return;
+    case ProgramFile::NotAFile:
     case ProgramFile::NotProgram:
         showInformation(this, tr("不是合法的配置文件"));
         return;
@@ -224,6 +225,9 @@ void DspProgramForm::on_pb_import_all_clicked()
         return;
     case ProgramListFile::NotJson:
         showInformation(this, tr("文件解析出错"));
+        return;
+    case ProgramListFile::NotAFile:
+        showInformation(this, tr("不是合法的配置文件"));
         return;
     case ProgramListFile::NoPrograms:
         toast(tr("没有程式数据"), false);

@@ -1,5 +1,7 @@
 #include "dsp/response/fircoefreader.h"
 
+#include "app/regularfile.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
@@ -114,9 +116,10 @@ QJsonArray parseCoefText(const QString &text, int limit)
 FileRead readCoefFile(const QString &path, QString *text)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // A pipe or device is refused unopened: a pipe would wait for a writer in the GUI thread.
+    if (RegularFile::openForReading(file, QIODevice::Text) != RegularFile::Open::Ok)
         return FileRead::OpenFailed;
-    // A device or pipe reports no size: at most one byte past the bound is read to tell.
+    // A file that grows while read: at most one byte past the bound is read to tell.
     if (file.size() > kMaxFileBytes)
         return FileRead::TooLarge;
     QByteArray bytes = file.read(kMaxFileBytes + 1);

@@ -25,7 +25,7 @@ QJsonArray parseCoefSemicolon(const QString &text, int limit = kAllValues);
 
 enum class FileRead {
     Ok,
-    OpenFailed,
+    OpenFailed, // also a pipe, device or folder: not opened
     TooLarge, // more than kMaxFileBytes: refused before it is read
 };
 // Whole file in text mode (CR LF read as LF), decoded as UTF-8 without a leading byte-order

@@ -1,5 +1,6 @@
 #include "dsp/programs/core/programfiles.h"
 
+#include "app/regularfile.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/programs/core/programnames.h"
 #include "dsp/programs/core/programslog.h"
@@ -17,13 +18,20 @@ QByteArray compactBytes(const QJsonDocument &doc)
     return doc.toJson(QJsonDocument::Compact);
 }
 
-enum class ReadResult { Ok, CannotOpen, TooLarge };
+enum class ReadResult { Ok, CannotOpen, NotAFile, TooLarge };
 
 ReadResult readWhole(const QString &path, QByteArray *bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    switch (RegularFile::openForReading(file)) {
+    case RegularFile::Open::Ok:
+        break;
+    case RegularFile::Open::NotRegular:
+        qCWarning(lcDspPrograms) << "Program file refused: not a regular file:" << path;
+        return ReadResult::NotAFile;
+    case RegularFile::Open::Failed:
         return ReadResult::CannotOpen;
+    }
     if (file.size() > kMaxProgramFileBytes)
         return ReadResult::TooLarge;
     *bytes = file.read(kMaxProgramFileBytes + 1);
@@ -87,6 +95,9 @@ ProgramFile readProgramFile(const QString &path)
     case ReadResult::CannotOpen:
         file.outcome = ProgramFile::CannotOpen;
         return file;
+    case ReadResult::NotAFile:
+        file.outcome = ProgramFile::NotAFile;
+        return file;
     case ReadResult::TooLarge:
         qCWarning(lcDspPrograms) << "Program file refused: larger than" << kMaxProgramFileBytes
                                  << "bytes:" << path;
@@ -117,6 +128,9 @@ ProgramListFile readProgramListFile(const QString &path)
     switch (readWhole(path, &bytes)) {
     case ReadResult::CannotOpen:
         list.outcome = ProgramListFile::CannotOpen;
+        return list;
+    case ReadResult::NotAFile:
+        list.outcome = ProgramListFile::NotAFile;
         return list;
     case ReadResult::TooLarge:
         qCWarning(lcDspPrograms) << "Program list refused: larger than" << kMaxProgramFileBytes

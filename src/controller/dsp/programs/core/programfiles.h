@@ -31,6 +31,7 @@ struct ProgramFile
     enum Outcome {
         Ok,
         CannotOpen, // "打开文件出错"
+        NotAFile,   // "不是合法的配置文件": a pipe, device or folder, not opened
         NotJson,    // "文件解析出错" (also a file above kMaxProgramFileBytes)
         NotProgram, // "不是合法的配置文件": version 0 or below
     };
@@ -61,6 +62,7 @@ struct ProgramListFile
     enum Outcome {
         Ok,
         CannotOpen,  // "打开文件出错"
+        NotAFile,    // "不是合法的配置文件": a pipe, device or folder, not opened
         NotJson,     // "文件解析出错" (also a file above kMaxProgramFileBytes)
         NoPrograms,  // "没有程式数据": an empty array or no array
         RefusedNames // refusedNames lists them; nothing is to be imported
