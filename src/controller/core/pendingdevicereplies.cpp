@@ -54,7 +54,8 @@ void PendingDeviceReplies::noteSent(const QByteArray &datagram, uint32_t ip)
 {
     // Every datagram of ours passes here (level polls too): only setters reach the parser.
     // DSP requests ("uiTag") are answered to the DSP window, not written here.
-    if (!datagram.startsWith('{') || !datagram.contains("\"set") || datagram.contains("UiTag"))
+    if (!datagram.startsWith('{') || datagram.contains("UiTag") ||
+        !(datagram.contains("\"set") || datagram.contains("\"clrMcastTx")))
         return;
     const QString ops =
         QJsonDocument::fromJson(datagram).object().value(QLatin1String("ops")).toString();

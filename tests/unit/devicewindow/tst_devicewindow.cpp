@@ -143,7 +143,8 @@ private slots:
         dw.copyData(kId);
         clearPageJournal();
 
-        // The password dialog acts on a reply before any page has seen it.
+        // The password dialog acts on the answer to its own request before any page has seen it.
+        dw.passwdDialog()->sendDevRequest();
         QStringList seenByPagesFirst;
         int dialogMessages = 0;
         connect(dw.passwdDialog(), &ManagePasswd::signal_information, this, [&] {

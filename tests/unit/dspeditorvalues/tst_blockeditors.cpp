@@ -145,10 +145,11 @@ private slots:
         QSignalSpy sent(&gate, &DspBlockBaseForm::signal_sendMsg);
         QCOMPARE(gate.thresholdBox()->value(), -42.0);
         QCOMPARE(gate.thresholdSlider()->value(), 580);
-        QCOMPARE(item->paramFloat1(), -30.0f);
+        // Fitted when read, so what goes back is what the user saw.
+        QCOMPARE(item->paramFloat1(), -42.0f);
         gate.openBox()->setValue(20);
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(obj(sent, 0), QJsonObject({{"closeMs", "10"}, {"openMs", "20"}, {"trigDb", "-30"}}));
+        QCOMPARE(obj(sent, 0), QJsonObject({{"closeMs", "10"}, {"openMs", "20"}, {"trigDb", "-42"}}));
         gate.thresholdBox()->setValue(-92.9);
         QCOMPARE(gate.thresholdSlider()->value(), 70);
         QCOMPARE(obj(sent, 1).value(QLatin1String("trigDb")).toString(), QStringLiteral("-92.9"));

@@ -4,6 +4,7 @@
 #include "app/appglobals.h"
 #include "core/appmode.h"
 #include "core/deviceregistry.h"
+#include "core/pendingdevicereplies.h"
 #include "dialoganswerer.h"
 #include "dispatchfixture.h"
 #include "core/deviceeventhandler.h"
@@ -536,7 +537,8 @@ private slots:
         QVERIFY(settle());
         QCOMPARE(grid->rebuildCount(), rebuilds);
 
-        // A rename the device confirmed.
+        // A rename the device confirmed: its answer counts while our request waits.
+        PendingDeviceReplies::expect(ipOf(ips.at(2).toLatin1().constData()), QStringLiteral("setDevName"));
         DispatchFixture::reply(QStringLiteral(R"({"ops":"setDevName","name":"Stage","result":"succ"})"),
                                ips.at(2));
         QVERIFY(settle());

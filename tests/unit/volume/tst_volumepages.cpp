@@ -293,12 +293,20 @@ private slots:
             d.micGainList = QList<int>{0, 0};
             d.powerList = QList<int>{0, 0};
         });
+        {
+            // Preamp requests of this model go to its second address.
+            QWriteLocker locker(&g_deviceRegistry->lock);
+            g_deviceRegistry->companionIpMap.insert(kId, ipOf("192.0.2.20"));
+        }
         channelVoice voice;
         QSignalSpy sent(&voice, &channelVoice::sendChangeData);
         voice.copyData(kId);
         voice.stopLevelPolling();
+        voice.show(); // strips are drawn while in view
+        QVERIFY(QTest::qWaitForWindowExposed(&voice));
         voice.handleMessage(QStringLiteral(
             R"({"ops":"getInfo","result":"succ","gainArr":["0","0"],"powerArr":["0","0"]})"));
+        QTest::qWait(200);
         const QStringList before = pageState(voice);
         voice.handleMessage(reply);
         QCOMPARE(pageState(voice), before);
@@ -516,6 +524,10 @@ private slots:
                            "\"out4ms\":\"5\",\"notContinue\":\"0\",\"exceedDelay\":\"2\"}"));
         QCOMPARE(delay.bar(0)->value(), 68);
         QCOMPARE(delay.axisLabel(6)->text(), QStringLiteral("262144"));
+        QCOMPARE(delay.valueField(9)->text(), QStringLiteral("7"));
+        // The answer to the page's own clearing empties the figures.
+        delay.on_comboBox_activated(QStringLiteral("mcast:12 10.0.0.5->239.1.1.2"));
+        delay.clearButton()->click();
         QCOMPARE(delay.valueField(9)->text(), QStringLiteral("7"));
         delay.handleMessage(QStringLiteral("{\"ops\":\"clrDelayStatMcast\",\"result\":\"succ\"}"));
         for (int k = 0; k < 10; ++k)
