@@ -287,7 +287,11 @@ private slots:
     {
         QFETCH(QString, reply);
         QFETCH(QString, change);
-        addDevice(QStringLiteral("pyx2"));
+        // Preamp gain and phantom power belong to the models with a preamp board.
+        if (change == QLatin1String("gain") || change == QLatin1String("power"))
+            addDevice(QStringLiteral("kvr0808"), QStringLiteral("kvr0808p"));
+        else
+            addDevice(QStringLiteral("pyx2"));
         updateDevDetail(kId, [](s_dev_detail &d) {
             d.rxPhyMuteArray = QList<int>{0, 0};
             d.micGainList = QList<int>{0, 0};
