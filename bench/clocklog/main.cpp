@@ -27,6 +27,7 @@
 #include "pvo_lib/libhooks.h"
 
 #include "../common/simdevices.h"
+#include "../common/procmeasure.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -51,36 +52,14 @@
 
 namespace {
 
+using bench::runEvents;
+using bench::statusKb;
+using bench::threadCpuSeconds;
+
 using namespace SimDevices;
 
 constexpr int kTickMs = 20;
 constexpr int kAnnouncePeriodMs = 2000;
-
-double threadCpuSeconds()
-{
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-long statusKb(const char *key)
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    const std::string k(key);
-    while (std::getline(f, line)) {
-        if (line.compare(0, k.size(), k) == 0)
-            return std::atol(line.c_str() + k.size() + 1);
-    }
-    return -1;
-}
-
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 QByteArray clockEvent(int dev, long n)
 {

@@ -20,6 +20,7 @@
 #include "mainwindow.h"
 
 #include "../common/offscreenargs.h"
+#include "../common/procmeasure.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,6 +43,9 @@
 #include <string>
 
 namespace {
+
+using bench::runEvents;
+using bench::statusKb;
 
 struct Family
 {
@@ -91,25 +95,6 @@ long ticksOf(const std::string &statPath)
             stime = std::atol(field.c_str());
     }
     return utime + stime;
-}
-
-long statusKb(const char *key)
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    const std::string k(key);
-    while (std::getline(f, line)) {
-        if (line.compare(0, k.size(), k) == 0)
-            return std::atol(line.c_str() + k.size() + 1);
-    }
-    return -1;
-}
-
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 QString pageName(int id)

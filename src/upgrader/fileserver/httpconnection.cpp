@@ -294,46 +294,42 @@ void HttpConnection::taken()
     linger();
 }
 
-void HttpConnection::drain()
+// Reads and drops what the client sent: 0 once nothing more is there for now, -1 at its end of
+// sending, or the error number.
+int HttpConnection::discardInput()
 {
     char buf[4096];
     for (;;) {
         const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
-        if (n > 0)
-            continue; // dropped
-        if (n < 0 && errno == EINTR)
+        if (n > 0 || (n < 0 && errno == EINTR))
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            break;
-        if (n < 0) {
-            const int error = errno;
-            checkTaken(); // a reset after the client took it all is no loss
-            if (m_state == State::Draining)
-                drop(strerror(error));
-            return;
-        }
+        if (n == 0)
+            return -1;
+        return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : errno;
+    }
+}
+
+void HttpConnection::drain()
+{
+    const int outcome = discardInput();
+    if (outcome > 0) {
+        checkTaken(); // a reset after the client took it all is no loss
+        if (m_state == State::Draining)
+            drop(strerror(outcome));
+        return;
+    }
+    if (outcome < 0) {
         // The client is done sending; it may still be reading, and its end stays readable.
         m_peerClosed = true;
         m_readNotifier->setEnabled(false);
-        break;
     }
     checkTaken();
 }
 
 void HttpConnection::linger()
 {
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
-        if (n > 0)
-            continue; // dropped
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
+    if (discardInput() != 0)
         close();
-        return;
-    }
 }
 
 void HttpConnection::drop(const char *why)

@@ -47,6 +47,7 @@ private:
 
     void onReadable();
     void readHead();
+    int discardInput();
     void drain();
     void linger();
     void answer(const QByteArray &head);
