@@ -26,6 +26,7 @@
 #include "pvo_lib/libhooks.h"
 #include "routing/cellrouteform.h"
 
+#include "../common/procmeasure.h"
 #include "../common/simdevices.h"
 
 #include <QApplication>
@@ -53,6 +54,9 @@
 using namespace SimDevices;
 
 namespace {
+
+using bench::runEvents;
+using bench::statusKb;
 
 constexpr int kTickMs = 20;
 constexpr int kAnnouncePeriodMs = 2000;
@@ -300,25 +304,6 @@ double cpuSeconds(clockid_t id)
     timespec ts;
     clock_gettime(id, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-long statusKb(const char *key)
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    const std::string k(key);
-    while (std::getline(f, line)) {
-        if (line.compare(0, k.size(), k) == 0)
-            return std::atol(line.c_str() + k.size() + 1);
-    }
-    return -1;
-}
-
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 int completeDevices()

@@ -16,6 +16,7 @@
 #include "pvo_lib/libhooks.h"
 #include "routing/cellrouteform.h"
 
+#include "../common/procmeasure.h"
 #include "../common/simdevices.h"
 
 #include <QApplication>
@@ -39,6 +40,10 @@
 #include <string>
 
 namespace {
+
+using bench::runEvents;
+using bench::statusKb;
+using bench::threadCpuSeconds;
 
 using namespace SimDevices;
 
@@ -113,38 +118,11 @@ private:
     long announcedTotal = 0;
 };
 
-double threadCpuSeconds()
-{
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
 double processCpuSeconds()
 {
     timespec ts;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-long statusKb(const char *key)
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    const std::string k(key);
-    while (std::getline(f, line)) {
-        if (line.compare(0, k.size(), k) == 0)
-            return std::atol(line.c_str() + k.size() + 1);
-    }
-    return -1;
-}
-
-// The GUI thread's event loop for a while, sleeping while nothing is due.
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 int libDevices()
