@@ -27,6 +27,7 @@
 #include "pvo_lib/libhooks.h"
 
 #include "../common/simdevices.h"
+#include "../common/simreplies.h"
 #include "../common/procmeasure.h"
 
 #include <QAbstractButton>
@@ -147,12 +148,6 @@ int runPage(int events)
 
 // ---- the main window with simulated devices ----
 
-struct Request
-{
-    uint32_t ip;
-    QByteArray text;
-};
-
 QMutex g_requestLock;
 QVector<Request> g_requests;
 
@@ -206,22 +201,14 @@ protected:
                                                   {"sdpId", "0"},
                                                   {"result", "fail"}});
                 failureSentAt.start();
-                userCallLib_handleUdp_gui(reply.constData(), reply.size(), deviceIp(0));
-                MyThread::handleUdpUnicast(reply.constData(), reply.size(), deviceIp(0), 9998);
+                deliverUnicast(reply, deviceIp(0));
             }
             QVector<Request> requests;
             {
                 QMutexLocker locker(&g_requestLock);
                 requests.swap(g_requests);
             }
-            for (const Request &r : qAsConst(requests)) {
-                const int dev = deviceOf(r.ip);
-                if (dev < 0 || dev >= devices)
-                    continue;
-                const QByteArray reply = answer(dev, devices, r.text);
-                userCallLib_handleUdp_gui(reply.constData(), reply.size(), r.ip);
-                MyThread::handleUdpUnicast(reply.constData(), reply.size(), r.ip, 9998);
-            }
+            answerRequests(requests, devices);
             if (clock.elapsed() >= nextTick) {
                 nextTick += kTickMs;
                 MyThread::onTick();

@@ -18,6 +18,7 @@
 
 #include "../common/procmeasure.h"
 #include "../common/simdevices.h"
+#include "../common/simreplies.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,12 +52,6 @@ constexpr int kTickMs = 20;
 constexpr int kAnnouncePeriodMs = 2000;
 
 int g_devices = 1024;
-
-struct Request
-{
-    uint32_t ip;
-    QByteArray text;
-};
 
 QMutex g_requestLock;
 QVector<Request> g_requests;
@@ -96,14 +91,7 @@ protected:
                 QMutexLocker locker(&g_requestLock);
                 requests.swap(g_requests);
             }
-            for (const Request &r : qAsConst(requests)) {
-                const int dev = deviceOf(r.ip);
-                if (dev < 0 || dev >= g_devices)
-                    continue;
-                const QByteArray reply = answer(dev, g_devices, r.text);
-                userCallLib_handleUdp_gui(reply.constData(), reply.size(), r.ip);
-                MyThread::handleUdpUnicast(reply.constData(), reply.size(), r.ip, 9998);
-            }
+            answerRequests(requests, g_devices);
             if (clock.elapsed() >= nextTick) {
                 nextTick += kTickMs;
                 MyThread::onTick();
