@@ -34,16 +34,19 @@ export CCACHE_BASEDIR="$top"
 # The builds precompile Qt's headers: ccache caches those compiles only with this sloppiness.
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-build() { # build <dir> [cmake options...]
+build() { # build <dir> [cmake options...]: every target of the tree (TL_TARGETS: only those)
     local dir=$1; shift
     cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
+    # shellcheck disable=SC2086
+    cmake --build "$dir" -j "$jobs" ${TL_TARGETS:+--target $TL_TARGETS}
 }
 
 case "${1:-}" in
 run)
     install_missing
-    build build
+    # Only what running needs: the three programs and what they start (file server, qorvex
+    # stand-in, program-folder files, translations); the tests and benchmarks wait for 'test'.
+    TL_TARGETS="TambrelLink3 NodeFlasher echoScout" build build
     exec ./build/bin/TambrelLink3
     ;;
 test)

@@ -36,3 +36,23 @@ function(tl_precompile_qt target kind)
         target_precompile_headers(${target} PRIVATE ${TL_PCH_${kind}})
     endif()
 endfunction()
+
+# Unity builds: a library's sources compiled a batch at a time, so Qt's headers are parsed once per
+# batch instead of once per file; most of a compile here is that parsing. Off for a build that
+# wants one file's errors alone (-DTL_UNITY=OFF).
+option(TL_UNITY "Compile the large libraries and devsim in batches" ON)
+set(TL_UNITY_BATCH 8)
+# tl_unity(<target> [SKIP <source>...]): batch the sources of a target. Sources named under SKIP
+# (paths from the top of the tree) keep a compile of their own: their file-local helpers share a
+# name with a neighbour's.
+function(tl_unity target)
+    cmake_parse_arguments(U "" "" "SKIP" ${ARGN})
+    if(TL_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TL_UNITY_BATCH})
+        list(TRANSFORM U_SKIP PREPEND ${CMAKE_SOURCE_DIR}/)
+        if(U_SKIP)
+            set_source_files_properties(${U_SKIP} TARGET_DIRECTORY ${target}
+                                        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endif()
+endfunction()
