@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "core/firmwarefile.h"
 #include "deviceitemdata.h"
 #include "deviceitemform.h"
 #include "ipaddr.h"
@@ -244,6 +245,9 @@ void MainWindow::on_pb_file_clicked()
     qCDebug(lcUpgrader).noquote() << "MainWindow::on_pb_file_clicked: file name " + path;
     if (path.isEmpty())
         return;
+    // Refused like a cancelled choice: the file shown before, if any, stays chosen.
+    if (!acceptFirmware(path))
+        return;
     g_firmwarePath = QFileInfo(path).absoluteFilePath();
     ui->lab_filename->setText(path);
     m_lastPath = g_firmwarePath;
@@ -389,6 +393,16 @@ void MainWindow::showInformation(const QString &text)
     QMessageBox::information(nullptr, uiText("提示", "Tips"), text, QMessageBox::Ok);
 }
 
+bool MainWindow::acceptFirmware(const QString &path)
+{
+    const FirmwareFile::Check outcome = FirmwareFile::check(path);
+    if (outcome == FirmwareFile::Check::Ok)
+        return true;
+    qCWarning(lcUpgrader).noquote() << "firmware file refused:" << path;
+    showInformation(FirmwareFile::refusalText(outcome, g_isChinese));
+    return false;
+}
+
 void MainWindow::setUpgradingUi(bool upgrading)
 {
     ui->cb_netadapter->setEnabled(!upgrading);
@@ -416,6 +430,9 @@ void MainWindow::startUpgrade()
         showInformation(uiText("请选择文件", "Please select firmware"));
         return;
     }
+    // What was picked may have been replaced since.
+    if (!acceptFirmware(g_firmwarePath))
+        return;
     g_anySelected = false;
     {
         QMutexLocker lock(&g_linkDevTableMutex);

@@ -57,6 +57,8 @@ private:
     void markUnfinishedDevices();
     void setUpgradingUi(bool upgrading);
     void showInformation(const QString &text);
+    // False, with the reason shown, when path is no firmware the server can send.
+    bool acceptFirmware(const QString &path);
     void checkNetwork();
 
     Ui::MainWindow *ui;

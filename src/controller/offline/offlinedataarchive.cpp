@@ -6,7 +6,7 @@
 
 #include "app/delaymsec.h"
 #include "app/jobcancel.h"
-#include "app/regularfile.h"
+#include "regularfile.h"
 #include "core/devmodellists.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/dspglobals.h"

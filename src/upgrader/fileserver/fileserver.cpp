@@ -1,6 +1,7 @@
 #include "fileserver.h"
 
 #include "httpconnection.h"
+#include "regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -43,8 +44,9 @@ bool FileServer::start(const QString &filePath, quint16 port, QString *error)
 {
     const QFileInfo info(filePath);
     QFile probe(filePath);
-    if (!info.isFile() || !probe.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read the file %1").arg(filePath);
+    QString why;
+    if (RegularFile::openForReading(probe, QIODevice::NotOpen, &why) != RegularFile::Open::Ok) {
+        *error = QStringLiteral("cannot read the file %1: %2").arg(filePath, why);
         return false;
     }
     m_filePath = info.absoluteFilePath();

@@ -1,5 +1,7 @@
 #include "httpconnection.h"
 
+#include "regularfile.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -141,8 +143,11 @@ void HttpConnection::answer(const QByteArray &head)
         sendStatus(404, "Not Found");
         return;
     }
+    // Opened anew for each answer, and the name may since have been given to a pipe: never waited on.
     m_file.setFileName(m_filePath);
-    if (!m_file.open(QIODevice::ReadOnly)) {
+    QString why;
+    if (RegularFile::openForReading(m_file, QIODevice::NotOpen, &why) != RegularFile::Open::Ok) {
+        log("cannot open the file: " + why.toUtf8());
         sendStatus(500, "Internal Server Error");
         return;
     }
@@ -337,6 +342,13 @@ void HttpConnection::drop(const char *why)
     if (m_state == State::Closed)
         return;
     const bool answering = m_state == State::Sending || m_state == State::Draining;
+    // What the client has taken right now, before the reset below: the last look may be a good
+    // part of a second old, and a client that goes soon after the start was never looked at.
+    if (answering) {
+        const qint64 now = takenBytes();
+        if (now > m_taken)
+            m_taken = now;
+    }
     if (answering && m_bodySize > 0)
         log(QByteArray(why) + " after " + QByteArray::number(bodyTaken()) + " of " +
             QByteArray::number(m_bodySize) + " bytes");

@@ -16,7 +16,10 @@
 #include <cerrno>
 #include <csignal>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -397,6 +400,100 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return client.takeSome(65536) < 0; }, 3000));
     }
 
+    // The drop line and the log give what the client had taken when it went, however soon after
+    // the start that was. What the server counts is what the client's system acknowledged: never
+    // less than what the client read (its pending acknowledgement is sent before it goes), never
+    // more than that plus what its receive buffer can hold.
+    void dropGivesTheBytesTakenThen_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<int>("readBytes"); // of the body
+        QTest::newRow("reset after 500320 bytes") << QStringLiteral("reset") << 500320;
+        QTest::newRow("closed unread after 1 MB") << QStringLiteral("close") << 1024 * 1024;
+        QTest::newRow("reset after the head") << QStringLiteral("reset") << 0;
+        QTest::newRow("stops reading after 500320 bytes") << QStringLiteral("stall") << 500320;
+    }
+
+    void dropGivesTheBytesTakenThen()
+    {
+        QFETCH(QString, ending);
+        QFETCH(int, readBytes);
+        // Well beyond what the server's send buffer (up to 4 MB) and the client's take together.
+        const int size = 16 * 1024 * 1024;
+        const QString big = m_dir.filePath(QStringLiteral("drop.dl"));
+        if (!QFileInfo::exists(big))
+            QVERIFY(writeFile(big, randomBytes(size)));
+        const int stallMs = 1000 * timeScale();
+        Server server;
+        QVERIFY2(server.start(big, 0, {QStringLiteral("--stall-ms=%1").arg(stallMs)}, true),
+                 server.ready.constData());
+
+        RawClient client;
+        client.fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        // A small receive window keeps what the client's system holds unread small and known.
+        const int small = 4096;
+        QVERIFY(::setsockopt(client.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small) == 0);
+        int window = 0;
+        socklen_t windowLen = sizeof window;
+        QVERIFY(::getsockopt(client.fd, SOL_SOCKET, SO_RCVBUF, &window, &windowLen) == 0);
+        timeval tv{5 * timeScale(), 0};
+        ::setsockopt(client.fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(server.port);
+        QVERIFY(::connect(client.fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0);
+        QVERIFY(client.send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+
+        // The head, then exactly readBytes of the body, as fast as they come.
+        QByteArray head;
+        qint64 body = 0;
+        char buf[65536];
+        while (!head.contains("\r\n\r\n")) {
+            const ssize_t n = ::recv(client.fd, buf, 1, 0);
+            QVERIFY2(n == 1, "no answer head");
+            head.append(buf[0]);
+        }
+        while (body < readBytes) {
+            const ssize_t n = ::recv(client.fd, buf, qMin<qint64>(sizeof buf, readBytes - body), 0);
+            QVERIFY2(n > 0, qPrintable(QStringLiteral("%1 of the body read").arg(body)));
+            body += n;
+        }
+        // Whatever it holds is acknowledged now, not after the delayed-acknowledgement timer.
+        const int quick = 1;
+        QVERIFY(::setsockopt(client.fd, IPPROTO_TCP, TCP_QUICKACK, &quick, sizeof quick) == 0);
+        if (ending == QLatin1String("reset")) {
+            const struct linger abort{1, 0};
+            QVERIFY(::setsockopt(client.fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort) == 0);
+        }
+        if (ending != QLatin1String("stall")) {
+            ::close(client.fd); // with data unread: a reset either way
+            client.fd = -1;
+        }
+
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                server.collect();
+                return !server.lines.isEmpty() && server.lines.last().startsWith("transfer dropped");
+            },
+            stallMs + 10000 * timeScale()));
+        const QByteArray dropped = server.lines.last();
+        QVERIFY(dropped.startsWith("transfer dropped 127.0.0.1 "));
+        const qint64 taken = dropped.mid(dropped.lastIndexOf(' ') + 1).toLongLong();
+        QVERIFY2(taken >= body && taken <= body + window,
+                 qPrintable(QStringLiteral("%1: %2 read, receive buffer %3")
+                                .arg(QString::fromLatin1(dropped))
+                                .arg(body)
+                                .arg(window)));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                server.collect();
+                return server.log.contains(" after " + QByteArray::number(taken) + " of " +
+                                           QByteArray::number(size) + " bytes");
+            },
+            3000));
+    }
+
     void headGivesTheLength_data()
     {
         QTest::addColumn<QByteArray>("path");
@@ -567,6 +664,26 @@ private slots:
         QCOMPARE(curl(m_server.port, "/").code, 200);
     }
 
+    // The file is opened for each answer: one that has become a named pipe since the start is
+    // refused at once, and the server goes on serving when the file is back.
+    void fileReplacedByAPipeIsNotWaitedOn()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("fw.dl"));
+        QVERIFY(writeFile(path, "firmware"));
+        Server server;
+        QVERIFY2(server.start(path), server.ready.constData());
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        const QStringList limit{QStringLiteral("--max-time"), QString::number(10 * timeScale())};
+        QCOMPARE(curl(server.port, "/", limit).code, 500);
+        QVERIFY(QFile::remove(path));
+        QVERIFY(writeFile(path, "firmware 2"));
+        const CurlResult r = curl(server.port, "/", limit);
+        QCOMPARE(r.code, 200);
+        QCOMPARE(r.body, QByteArray("firmware 2"));
+    }
+
     void nameWithBlank()
     {
         const QString path = m_dir.filePath(QStringLiteral("fw v2.tar.gz"));
@@ -590,6 +707,9 @@ private slots:
             << QStringLiteral("cannot read the file");
         QTest::newRow("a folder") << QStringList{QStringLiteral("--root=DIR"), QStringLiteral("--port=FREE")}
                                   << 1 << QStringLiteral("cannot read the file");
+        QTest::newRow("a named pipe")
+            << QStringList{QStringLiteral("--root=PIPE"), QStringLiteral("--port=FREE")} << 1
+            << QStringLiteral("not a regular file");
         QTest::newRow("no port") << QStringList{QStringLiteral("--root=FW")} << 2 << QStringLiteral("usage");
         QTest::newRow("bad port") << QStringList{QStringLiteral("--root=FW"), QStringLiteral("--port=70000")}
                                   << 2 << QStringLiteral("usage");
@@ -606,8 +726,12 @@ private slots:
         QFETCH(QString, message);
         QTcpServer taken;
         QVERIFY(taken.listen(QHostAddress::Any, 0));
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath(QStringLiteral("fw.dl"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         for (QString &a : args) {
-            a.replace(QLatin1String("FW"), m_path)
+            a.replace(QLatin1String("PIPE"), pipe)
+                .replace(QLatin1String("FW"), m_path)
                 .replace(QLatin1String("DIR"), m_dir.path())
                 .replace(QLatin1String("TAKEN"), QString::number(taken.serverPort()))
                 .replace(QLatin1String("FREE"), QString::number(freePort()));

@@ -6,20 +6,27 @@
 #include "mainwindow.h"
 #include "modalcatcher.h"
 #include "mythread.h"
+#include "platform/fontsubstitutes.h"
 #include "platform/scalefactors.h"
 #include "serverprocess.h"
 #include "upgraderglobals.h"
+#include "upgraderscale.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +64,38 @@ QStringList rows(MainWindow &window)
         out << parts.join(QLatin1Char('|'));
     }
     return out;
+}
+
+bool makeLink(const QString &target, const QString &link)
+{
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+}
+
+bool makeFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("firmware") == 8;
+}
+
+// Puts at path what kind names ("named pipe", "folder", "missing", "link to a file", ...), in
+// place of whatever was there.
+bool makeKind(const QString &kind, const QString &path)
+{
+    QFile::remove(path);
+    const QString target = path + QStringLiteral(".target");
+    if (kind == QLatin1String("named pipe"))
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (kind == QLatin1String("link to a pipe"))
+        return ::mkfifo(QFile::encodeName(target).constData(), 0600) == 0 && makeLink(target, path);
+    if (kind == QLatin1String("link to a device"))
+        return makeLink(QStringLiteral("/dev/null"), path);
+    if (kind == QLatin1String("folder"))
+        return QDir().mkdir(path);
+    if (kind == QLatin1String("link to a file"))
+        return makeFile(target) && makeLink(target, path);
+    if (kind == QLatin1String("dangling link"))
+        return makeLink(target + QStringLiteral(".gone"), path);
+    return kind == QLatin1String("missing");
 }
 
 QCheckBox *rowBox(MainWindow &window, int i)
@@ -412,6 +451,172 @@ private slots:
         QCOMPARE(next.lastPath(), second);
     }
 
+    // Only a regular file, or a link to one, is taken as firmware: the file server would wait for
+    // good on a named pipe and never end a device file. A folder cannot be picked in the dialog,
+    // but a file can become one between the pick and its check.
+    void pickedFirmwareMustBeARegularFile_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("afterPick"); // put in place once the dialog has closed
+        QTest::addColumn<QString>("box");    // empty: taken
+        const QString english =
+            QStringLiteral("Tips|Not a valid firmware file, please choose a regular file");
+        QTest::newRow("named pipe") << false << "named pipe" << false << english;
+        QTest::newRow("named pipe, Chinese")
+            << true << "named pipe" << false << QStringLiteral("提示|不是合法的固件文件，请选择普通文件");
+        QTest::newRow("link to a pipe") << false << "link to a pipe" << false << english;
+        QTest::newRow("device file") << false << "/dev/null" << false << english;
+        QTest::newRow("link to a device") << false << "link to a device" << false << english;
+        QTest::newRow("folder") << false << "folder" << true << english;
+        QTest::newRow("gone") << false << "missing" << true
+                              << QStringLiteral("Tips|Cannot read the firmware file");
+        QTest::newRow("link to a file") << false << "link to a file" << false << QString();
+    }
+
+    void pickedFirmwareMustBeARegularFile()
+    {
+        QFETCH(bool, chinese);
+        QFETCH(QString, kind);
+        QFETCH(bool, afterPick);
+        QFETCH(QString, box);
+        g_isChinese = chinese;
+        QTemporaryDir dir;
+        const QString earlier = dir.filePath(QStringLiteral("earlier.dl"));
+        QVERIFY(makeFile(earlier));
+        QSettings(QStringLiteral("./Config.ini"), QSettings::IniFormat)
+            .setValue(QStringLiteral("lastDirPath"), earlier);
+        QString path = dir.filePath(QStringLiteral("fw.dl"));
+        if (kind.startsWith(QLatin1Char('/'))) {
+            if (!QFileInfo::exists(kind))
+                QSKIP("no such device file");
+            path = kind;
+        } else {
+            QVERIFY(afterPick ? makeFile(path) : makeKind(kind, path));
+        }
+        fillTable({reply("192.0.2.10", "TLB-1", "dev-a", "1.0")});
+        MainWindow w;
+        w.rebuildDevList();
+        rowBox(w, 0)->setChecked(true);
+        ModalCatcher catcher;
+        catcher.onFileDialog = [&](QFileDialog *d) {
+            ModalCatcher::chooseFile(d, path);
+            if (afterPick)
+                QVERIFY(makeKind(kind, path));
+        };
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("pb_file")), Qt::LeftButton);
+        if (box.isEmpty()) {
+            QCOMPARE(catcher.boxes, QStringList());
+            QCOMPARE(labelText(&w, "lab_filename"), path);
+            QCOMPARE(g_firmwarePath, path);
+            return;
+        }
+        QCOMPARE(catcher.boxes, QStringList{box});
+        // Nothing of the refused file is kept, not even as the place to start the next time.
+        QVERIFY(labelText(&w, "lab_filename").isEmpty());
+        QVERIFY(g_firmwarePath.isEmpty());
+        QCOMPARE(w.lastPath(), earlier);
+        QCOMPARE(QSettings(QStringLiteral("./Config.ini"), QSettings::IniFormat)
+                     .value(QStringLiteral("lastDirPath"))
+                     .toString(),
+                 earlier);
+        // So Start has no file to serve and starts nothing.
+        catcher.boxes.clear();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("pb_upgrade")), Qt::LeftButton);
+        QCOMPARE(catcher.boxes, QStringList{uiText("提示|请选择文件", "Tips|Please select firmware")});
+        QVERIFY(!w.isUpgrading());
+        QCOMPARE(g_serverProcess->state(), QProcess::NotRunning);
+        QVERIFY(!g_upgradeThread->isRunning());
+    }
+
+    // The file is looked at again at Start: what was picked may have been replaced since.
+    void startRefusesAFileReplacedSincePicked_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("named pipe") << false << "named pipe"
+                                    << QStringLiteral(
+                                           "Tips|Not a valid firmware file, please choose a regular file");
+        QTest::newRow("folder, Chinese")
+            << true << "folder" << QStringLiteral("提示|不是合法的固件文件，请选择普通文件");
+        QTest::newRow("link to a device")
+            << false << "link to a device"
+            << QStringLiteral("Tips|Not a valid firmware file, please choose a regular file");
+        QTest::newRow("gone") << false << "missing" << QStringLiteral("Tips|Cannot read the firmware file");
+        QTest::newRow("dangling link, Chinese")
+            << true << "dangling link" << QStringLiteral("提示|无法读取固件文件");
+    }
+
+    void startRefusesAFileReplacedSincePicked()
+    {
+        QFETCH(bool, chinese);
+        QFETCH(QString, kind);
+        QFETCH(QString, box);
+        g_isChinese = chinese;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("fw.sn"));
+        QVERIFY(makeFile(path));
+        fillTable({reply("192.0.2.10", "TLB-1", "dev-a", "1.0")});
+        MainWindow w;
+        w.rebuildDevList();
+        rowBox(w, 0)->setChecked(true);
+        ModalCatcher catcher;
+        catcher.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, path); };
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("pb_file")), Qt::LeftButton);
+        QCOMPARE(labelText(&w, "lab_filename"), path);
+        QVERIFY(makeKind(kind, path));
+
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("pb_upgrade")), Qt::LeftButton);
+        QCOMPARE(catcher.boxes, QStringList{box});
+        QVERIFY(!w.isUpgrading());
+        QCOMPARE(g_serverProcess->state(), QProcess::NotRunning);
+        QVERIFY(!g_upgradeThread->isRunning());
+        {
+            QMutexLocker lock(&g_linkDevTableMutex);
+            QVERIFY(!g_linkDevTable.recs[0].selected); // the run never began
+        }
+    }
+
+    // Under Xvfb with QT_QPA_PLATFORM=xcb and TL_SCREENSHOT=<png>: the window and its refusal of a
+    // named pipe as a user sees them (TL_SCREENSHOT_LANG=0 for English, TL_SCREEN for the scaling).
+    void screenshotRefusedPick()
+    {
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (shot.isEmpty())
+            QSKIP("set TL_SCREENSHOT=<png> and run under Xvfb with QT_QPA_PLATFORM=xcb");
+        g_isChinese = languageIsChinese(
+            {QStringLiteral("NodeFlasher"), qEnvironmentVariable("TL_SCREENSHOT_LANG", QStringLiteral("1"))});
+        installFontSubstitutes();
+        initUpgraderScale();
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath(QStringLiteral("fw.dl"));
+        QVERIFY(makeKind(QStringLiteral("named pipe"), pipe));
+        MainWindow w;
+        w.setWindowTitle(windowTitleText());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        bool grabbed = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+                ModalCatcher::chooseFile(dialog, pipe);
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                poll.stop();
+                QTest::qWait(500);
+                grabbed = QProcess::execute(QStringLiteral("/usr/bin/import"),
+                                            {QStringLiteral("-window"), QStringLiteral("root"), shot}) == 0;
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        poll.start(50);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("pb_file")), Qt::LeftButton);
+        QVERIFY(grabbed);
+    }
+
     void startIsRefused_data()
     {
         QTest::addColumn<bool>("chinese");
@@ -432,8 +637,9 @@ private slots:
         MainWindow w;
         w.rebuildDevList();
         ModalCatcher catcher;
+        // Kept to the end: Start looks at the file again.
+        QTemporaryFile file(QDir::tempPath() + QStringLiteral("/fwXXXXXX.sn"));
         if (withFile) {
-            QTemporaryFile file(QDir::tempPath() + QStringLiteral("/fwXXXXXX.sn"));
             QVERIFY(file.open());
             catcher.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, file.fileName()); };
             QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("pb_file")), Qt::LeftButton);

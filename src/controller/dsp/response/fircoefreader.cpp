@@ -1,6 +1,6 @@
 #include "dsp/response/fircoefreader.h"
 
-#include "app/regularfile.h"
+#include "regularfile.h"
 
 #include <QDebug>
 #include <QFile>

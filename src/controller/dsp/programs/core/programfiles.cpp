@@ -1,6 +1,6 @@
 #include "dsp/programs/core/programfiles.h"
 
-#include "app/regularfile.h"
+#include "regularfile.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/programs/core/programnames.h"
 #include "dsp/programs/core/programslog.h"

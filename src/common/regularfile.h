@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QString>
 
-// Files the user picks (and the autosave) are read only when they are regular files; a symbolic
-// link to one counts. Opening a named pipe waits for a writer for good, in the GUI thread, and a
+// Files a user named (picked files, the autosave, the firmware the upgrade tool serves) are read
+// only when they are regular files; a symbolic link to one counts. Opening a named pipe waits for a writer for good, in the GUI thread, and a
 // device may never end.
 namespace RegularFile {
 

@@ -1,4 +1,4 @@
-#include "app/regularfile.h"
+#include "regularfile.h"
 
 #include <QFileInfo>
 
