@@ -7,6 +7,7 @@
 #include "libhooks.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -112,7 +113,8 @@ bool parseSapSdp(const char *text, SapStream *out)
         return false;
     const char *channels = findIn(rate + 1, lineEnd, '/');
     const long bytes = std::strtol(width, nullptr, 0) / 8;
-    out->sampleRate = int(std::strtol(rate + 1, nullptr, 10));
+    // strtol gives a long: a rate beyond int is held at its end, never wrapped.
+    out->sampleRate = int(std::clamp<long>(std::strtol(rate + 1, nullptr, 10), INT_MIN, INT_MAX));
     const long chNum = channels ? std::strtol(channels + 1, nullptr, 10) : 1;
 
     const char *ptime = after(text, "a=ptime:");

@@ -39,9 +39,10 @@ void CellRouteForm::changeRoute(int row, int column)
         return;
     emit signal_sendUdp(plan.request, plan.rxDevId);
     // The request-sent look on the crosspoint of these channels, wherever it is now.
-    const int index = m_model.findCellIndex(txHeader.key, txHeader.channel, rxHeader.key, rxHeader.channel);
+    const qint64 index =
+        m_model.findCellIndex(txHeader.key, txHeader.channel, rxHeader.key, rxHeader.channel);
     if (index >= 0 && m_model.columnCount() > 0)
-        showRequestSent(index / m_model.columnCount(), index % m_model.columnCount());
+        showRequestSent(int(index / m_model.columnCount()), int(index % m_model.columnCount()));
 }
 
 void CellRouteForm::changeOfflineRoute(const RouteHeader &row, const RouteHeader &column, int state)

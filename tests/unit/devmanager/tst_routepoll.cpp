@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -632,6 +633,48 @@ private slots:
                      qPrintable(QStringLiteral("entry %1").arg(id)));
         }
         QCOMPARE(d->validEntries[LibUcastRx].load(), 4);
+    }
+
+    // Page numbers at int's ends and past them: the range is cut to the table, the fetched count
+    // is the device's "idNext" as read (0 when unreadable), and no sum or difference overflows.
+    void extremePageNumbers_data()
+    {
+        QTest::addColumn<QString>("idStart");
+        QTest::addColumn<QString>("idNext");
+        QTest::addColumn<int>("fetched");
+        const int top = std::numeric_limits<int>::max();
+        const int bottom = std::numeric_limits<int>::min();
+        QTest::newRow("INT_MIN to INT_MAX") << "-2147483648"
+                                            << "2147483647" << top;
+        QTest::newRow("INT_MAX to INT_MIN") << "2147483647"
+                                            << "-2147483648" << bottom;
+        QTest::newRow("-1 to 4") << "-1"
+                                 << "4" << 4;
+        QTest::newRow("4095 to INT_MAX") << "4095"
+                                         << "2147483647" << top;
+        QTest::newRow("ten digits") << "0"
+                                    << "9999999999" << 0;
+        QTest::newRow("1e30") << "1e30"
+                              << "1e30" << 0;
+        QTest::newRow("below INT_MIN") << "-2147483649"
+                                       << "-9999999999" << 0;
+    }
+    void extremePageNumbers()
+    {
+        QFETCH(QString, idStart);
+        QFETCH(QString, idNext);
+        FakeRoutes fake("X", "192.0.2.18", {0, 4, 0, 0, 0}, 4);
+        fake.announce();
+        const QJsonObject page{
+            {"ops", "getAllUcastRx"},
+            {"idStart", idStart},
+            {"idNext", idNext},
+            {"arr", QJsonArray{QJsonObject{{"id", "2147483647"}}, QJsonObject{{"id", "1"}}}}};
+        QCOMPARE(reply(page, fake.ipNumber()), 1);
+        const s_lib_dev *d = userCallLib_getDevById("X");
+        QTEST(d->fetchedUcastRx, "fetched");
+        QVERIFY(d->validEntries[LibUcastRx].load() <= LIB_TABLE_SIZE);
+        QVERIFY(!isRouteComplete(d));
     }
 
     // The entries read exactly length bytes: no terminator needed, nothing read past the end

@@ -166,6 +166,18 @@ private slots:
         QTest::newRow("96 kHz, 0.333 ms")
             << sap(with({{6, "a=rtpmap:98 L24/96000/2"}, {7, "a=ptime:0.333"}}), "\n")
             << "Stage A|192.0.2.10|239.69.1.1|5004|2|3|96000|31|00-1D-C1-FF-FE-12-34-56|1234";
+        // Numbers beyond int are held at int's ends, never wrapped.
+        QTest::newRow("rate of ten digits")
+            << sap(with({{6, "a=rtpmap:98 L24/9999999999/2"}}), "\n")
+            << "Stage A|192.0.2.10|239.69.1.1|5004|2|3|2147483647|2147483|00-1D-C1-FF-FE-12-34-56|1234";
+        QTest::newRow("rate below INT_MIN")
+            << sap(with({{6, "a=rtpmap:98 L24/-9999999999/2"}}), "\n")
+            << "Stage A|192.0.2.10|239.69.1.1|5004|2|3|-2147483648|-2147482|00-1D-C1-FF-FE-12-34-56|1234";
+        QTest::newRow("ptime 1e30") << sap(with({{7, "a=ptime:1e30"}}), "\n")
+                                    << "Stage A" + base.left(base.lastIndexOf("|48|")) +
+                                           "|0|00-1D-C1-FF-FE-12-34-56|1234";
+        QTest::newRow("width of twenty digits")
+            << sap(with({{6, "a=rtpmap:98 L99999999999999999999/48000/2"}})) << QString();
         QTest::newRow("offset in hex")
             << sap(with({{9, "a=mediaclk:direct=0x10"}}), "\n")
             << "Stage A|192.0.2.10|239.69.1.1|5004|2|3|48000|48|00-1D-C1-FF-FE-12-34-56|16";

@@ -511,6 +511,49 @@ private slots:
                  QStringLiteral(R"({"idStart":"0","ops":"getAllPhyChNameTx"})"));
     }
 
+    // Page numbers at int's ends and past them: compared, never added or subtracted; a number no
+    // int holds reads as 0.
+    void extremePageNumbers_data()
+    {
+        QTest::addColumn<QString>("idStart");
+        QTest::addColumn<QString>("idNext");
+        QTest::addColumn<QString>("request"); // empty: the chain stops
+        const QString nextList = QStringLiteral(R"({"idStart":"0","ops":"getAllChNameTx"})");
+        QTest::newRow("INT_MIN to INT_MAX") << "-2147483648"
+                                            << "2147483647" << nextList;
+        QTest::newRow("INT_MIN to 4") << "-2147483648"
+                                      << "4"
+                                      << R"({"idStart":"4","ops":"getAllChNameRx"})";
+        QTest::newRow("INT_MAX to 4") << "2147483647"
+                                      << "4"
+                                      << "";
+        QTest::newRow("INT_MIN to INT_MIN") << "-2147483648"
+                                            << "-2147483648"
+                                            << "";
+        QTest::newRow("ten digits") << "0"
+                                    << "9999999999"
+                                    << "";
+        QTest::newRow("1e30") << "-1"
+                              << "1e30"
+                              << R"({"idStart":"0","ops":"getAllChNameRx"})";
+    }
+    void extremePageNumbers()
+    {
+        QFETCH(QString, idStart);
+        QFETCH(QString, idNext);
+        QFETCH(QString, request);
+        DispatchFixture::reply(
+            QStringLiteral(R"({"ops":"getAllChNameRx","idStart":"%1","idNext":"%2","arr":[)"
+                           R"({"id":"2147483647","name":"x"},{"id":"-2147483648","name":"y"}]})")
+                .arg(idStart, idNext),
+            kDev);
+        QCOMPARE(m_fixture->sent().size(), request.isEmpty() ? 0 : 1);
+        if (!request.isEmpty())
+            QCOMPARE(m_fixture->sent().first().text, request);
+        QVERIFY(!record().rxChNameList.contains(QStringLiteral("x")));
+        QVERIFY(!record().rxChNameList.contains(QStringLiteral("y")));
+    }
+
     void arrayEntriesOutsideTheListAreSkipped()
     {
         DispatchFixture::reply(

@@ -291,6 +291,28 @@ private slots:
         QTest::newRow("group index outside")
             << r({{"ops", "setGroupId"}, {"result", "succ"}, {"outArr", entry("9", "2")}}) << "out1.group"
             << "-1" << int(DiagramReplyOutcome::NoRedraw) << true << "设置成功";
+        // Channel, node and block numbers no channel has, at int's ends and past them.
+        for (const char *bad : {"-2147483648", "2147483647", "-1", "9999999999", "1e30"}) {
+            const QString b = QLatin1String(bad);
+            QTest::newRow(qPrintable("mute of input " + b))
+                << r({{"ops", "setMute"}, {"result", "succ"}, {"inArr", entry(bad, "0")}}) << "in0.mute"
+                << "1" << int(DiagramReplyOutcome::NoRedraw) << true << "";
+            QTest::newRow(qPrintable("gain of output " + b))
+                << r({{"ops", "setGainDb"}, {"result", "succ"}, {"outArr", entry(bad, "-6")}}) << "out1.gain"
+                << "0" << int(DiagramReplyOutcome::NoRedraw) << true << "";
+            for (const char *key : {"portIndex", "procIndex"}) {
+                QJsonObject bypass{{"ops", "setBorderProcBypass"},
+                                   {"result", "succ"},
+                                   {"nodeId", "0"},
+                                   {"portIndex", "0"},
+                                   {"procIndex", "1"},
+                                   {"val", "0"}};
+                bypass.insert(QLatin1String(key), b);
+                QTest::newRow(qPrintable(QStringLiteral("bypass %1 %2").arg(QLatin1String(key), b)))
+                    << r(bypass) << "in0.block1.bypass"
+                    << "1" << int(DiagramReplyOutcome::NoRedraw) << true << "设置成功";
+            }
+        }
         QTest::newRow("bypass on output node")
             << r({{"ops", "setBorderProcBypass"},
                   {"result", "succ"},

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace BlockEditorRules;
@@ -115,6 +116,52 @@ private slots:
         QFETCH(int, ch);
         const BlockEditorIdentity id = BlockEditorIdentity::of(nullptr, ch, 0, isInput);
         const ReplyAction a = decide(reply, id);
+        QFETCH(int, kind);
+        QCOMPARE(int(a.kind), kind);
+        QFETCH(int, value);
+        QCOMPARE(a.value, value);
+    }
+
+    // Starts a device may send: none overflows the position sum, none reaches another entry.
+    void levelsOfExtremeStarts_data()
+    {
+        QTest::addColumn<QString>("idStart");
+        QTest::addColumn<QString>("ops");
+        QTest::addColumn<bool>("isInput");
+        QTest::addColumn<int>("ch");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("value");
+        const int level = ReplyAction::Level;
+        const int none = ReplyAction::None;
+        const int intMax = std::numeric_limits<int>::max();
+        const QString in = QStringLiteral("getVolumeDbBatchIn");
+        const QString out = QStringLiteral("getVolumeDbBatchOut");
+        QTest::newRow("INT_MIN, input 1") << "-2147483648" << in << true << 1 << none << 0;
+        QTest::newRow("INT_MIN, input 0") << "-2147483648" << in << true << 0 << none << 0;
+        QTest::newRow("INT_MIN, output 5") << "-2147483648" << out << false << 5 << none << 0;
+        QTest::newRow("INT_MIN + 1, input 2") << "-2147483647" << in << true << 2 << none << 0;
+        QTest::newRow("INT_MAX, input 0") << "2147483647" << in << true << 0 << none << 0;
+        QTest::newRow("INT_MAX, input INT_MAX") << "2147483647" << in << true << intMax << level << -10;
+        QTest::newRow("-1, input 1: third entry") << "-1" << in << true << 1 << level << -30;
+        QTest::newRow("-1, input 2: past the page") << "-1" << in << true << 2 << none << 0;
+        QTest::newRow("above INT_MAX") << "2147483648" << in << true << 0 << none << 0;
+        QTest::newRow("below INT_MIN") << "-2147483649" << in << true << 1 << none << 0;
+        QTest::newRow("ten digits") << "9999999999" << in << true << 1 << none << 0;
+        QTest::newRow("1e30") << "1e30" << in << true << 1 << none << 0;
+        QTest::newRow("not a number") << "x" << in << true << 0 << none << 0;
+    }
+    void levelsOfExtremeStarts()
+    {
+        QFETCH(QString, idStart);
+        QFETCH(QString, ops);
+        QFETCH(bool, isInput);
+        QFETCH(int, ch);
+        const QJsonObject reply{{QStringLiteral("ops"), ops},
+                                {QStringLiteral("result"), QStringLiteral("succ")},
+                                {QStringLiteral("uiTag"), QStringLiteral("dspUiTag")},
+                                {QStringLiteral("idStart"), idStart},
+                                {QStringLiteral("arr"), QJsonArray{"-10", "-20", "-30"}}};
+        const ReplyAction a = decide(reply, BlockEditorIdentity::of(nullptr, ch, 0, isInput));
         QFETCH(int, kind);
         QCOMPARE(int(a.kind), kind);
         QFETCH(int, value);

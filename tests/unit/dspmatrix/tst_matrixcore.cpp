@@ -104,6 +104,8 @@ private slots:
     void readChain();
     void getMatrixApplies();
     void badRepliesDropped();
+    void extremeNumbersDropped_data();
+    void extremeNumbersDropped();
     void staleWindowedReply();
     void changeReplies();
     void passes();
@@ -295,6 +297,86 @@ void TstMatrixCore::badRepliesDropped()
     // No matrix bound: nothing handled.
     MatrixReplies none;
     QVERIFY(!none.handle(reply, ctx).handled);
+}
+
+// Indexes and starts no int holds, or that an int holds only at its ends: nothing written,
+// nothing redrawn, no overflow on the way.
+void TstMatrixCore::extremeNumbersDropped_data()
+{
+    QTest::addColumn<QJsonObject>("reply");
+    const QJsonValue values[] = {"-2147483648", "2147483647", "-1", "4",   "9999999999",
+                                 "-9999999999", "1e30",       1e30, -1e30, 2147483648.0};
+    struct Case
+    {
+        const char *name;
+        QJsonObject reply;
+        const char *key;
+    };
+    const QJsonArray on = texts({"0", "0", "0", "0"});
+    const QJsonArray gain = texts({"4", "4", "4", "4"});
+    const Case cases[] = {
+        {"getMatrix outIndex",
+         {{"ops", "getMatrix"}, {"result", "succ"}, {"muteArr", on}, {"gainArr", gain}},
+         "outIndex"},
+        {"getMatrixBatch outIndex",
+         {{"ops", "getMatrixBatch"},
+          {"result", "succ"},
+          {"idStart", "0"},
+          {"muteArr", on},
+          {"gainArr", gain}},
+         "outIndex"},
+        {"getMatrixBatch idStart",
+         {{"ops", "getMatrixBatch"},
+          {"result", "succ"},
+          {"outIndex", "1"},
+          {"muteArr", on},
+          {"gainArr", gain}},
+         "idStart"},
+        {"setMatrixGain outIndex",
+         {{"ops", "setMatrixGain"}, {"result", "succ"}, {"inIndex", "1"}, {"val", "4"}},
+         "outIndex"},
+        {"setMatrixGain inIndex",
+         {{"ops", "setMatrixGain"}, {"result", "succ"}, {"outIndex", "1"}, {"val", "4"}},
+         "inIndex"},
+        {"setMatrixMute outIndex",
+         {{"ops", "setMatrixMute"}, {"result", "succ"}, {"inIndex", "1"}, {"mute", "0"}},
+         "outIndex"},
+        {"setMatrixMute inIndex",
+         {{"ops", "setMatrixMute"}, {"result", "succ"}, {"outIndex", "1"}, {"mute", "0"}},
+         "inIndex"},
+        {"setMatrixMode outIndex", {{"ops", "setMatrixMode"}, {"result", "succ"}, {"mode", "1"}}, "outIndex"},
+    };
+    for (const Case &c : cases) {
+        for (const QJsonValue &v : values) {
+            // A start that is not a number at all falls back to the window by design.
+            bool readable = false;
+            v.toString().toInt(&readable);
+            if (QByteArray(c.key) == "idStart" && !readable)
+                continue;
+            QJsonObject r = c.reply;
+            r.insert(QLatin1String(c.key), v);
+            const QString text = v.isString() ? v.toString() : QString::number(v.toDouble(), 'g', 12) + "(n)";
+            QTest::addRow("%s %s", c.name, qPrintable(text)) << r;
+        }
+    }
+}
+
+void TstMatrixCore::extremeNumbersDropped()
+{
+    QFETCH(QJsonObject, reply);
+    MatrixNodeData m(4, 4);
+    MatrixReplies replies;
+    replies.setMatrix(&m);
+    const MatrixReplies::Result out = replies.handle(reply, ctxOf(4, 4));
+    QVERIFY(out.handled);
+    QVERIFY(out.redraw.isEmpty());
+    for (int o = 0; o < 4; ++o) {
+        QVERIFY(!m.modeAt(o));
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(!m.rows()[o][i].isOn());
+            QCOMPARE(m.rows()[o][i].getGainDb(), 0.0f);
+        }
+    }
 }
 
 void TstMatrixCore::staleWindowedReply()

@@ -295,6 +295,10 @@ private slots:
              {"{'inArr':[{'index':'5','val':'1'}],'ops':'setMute','result':'succ'}",
               "{'inArr':[{'index':'-1','val':'1'}],'ops':'setMute','result':'succ'}",
               "{'inArr':[{'index':'x','val':'1'}],'ops':'setMute','result':'succ'}",
+              "{'inArr':[{'index':'-2147483648','val':'1'}],'ops':'setMute','result':'succ'}",
+              "{'inArr':[{'index':'2147483647','val':'1'}],'ops':'setMute','result':'succ'}",
+              "{'inArr':[{'index':'9999999999','val':'1'}],'ops':'setMute','result':'succ'}",
+              "{'inArr':[{'index':1e30,'val':'1'}],'ops':'setMute','result':'succ'}",
               "{'inArr':[{'index':'0','val':'loud'}],'ops':'setGainDb','result':'succ'}"}) {
             QVERIFY(in.handle(json(text), 0).redraw);
         }
@@ -432,6 +436,9 @@ private slots:
         // Out-of-range groups and unreadable values are dropped.
         for (const char *text : {"{'groupId':'16','ops':'setGroupMute','result':'succ','val':'1'}",
                                  "{'groupId':'-1','ops':'setGroupMute','result':'succ','val':'1'}",
+                                 "{'groupId':'-2147483648','ops':'getGroupMute','result':'succ','val':'1'}",
+                                 "{'groupId':'2147483647','ops':'getGroupGainDb','result':'succ','val':'1'}",
+                                 "{'groupId':'9999999999','ops':'getGroupMute','result':'succ','val':'1'}",
                                  "{'ops':'setGroupMute','result':'succ','val':'1'}"})
             QCOMPARE(applyGroupReply(d.get(), json(text)).kind, GroupReply::None);
         g = applyGroupReply(d.get(),

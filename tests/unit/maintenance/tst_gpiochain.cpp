@@ -60,6 +60,20 @@ private slots:
         QTest::newRow("num changed") << getReply(1, 4);
         QTest::newRow("refused") << getReply(1, 3, 0, "fail");
         QTest::newRow("no index") << QJsonObject{{"ops", "getGpioInfo"}, {"result", "succ"}, {"num", "3"}};
+        // Numbers beyond int, as JSON numbers and as texts.
+        const auto with = [](const char *key, const QJsonValue &v) {
+            QJsonObject r = getReply(1, 3);
+            r.insert(QLatin1String(key), v);
+            return r;
+        };
+        QTest::newRow("index 1e30") << with("index", 1e30);
+        QTest::newRow("index -1e30") << with("index", -1e30);
+        QTest::newRow("index 1.5") << with("index", 1.5);
+        QTest::newRow("num 1e30") << with("num", 1e30);
+        QTest::newRow("index INT_MAX") << with("index", "2147483647");
+        QTest::newRow("index INT_MIN") << with("index", "-2147483648");
+        QTest::newRow("index ten digits") << with("index", "9999999999");
+        QTest::newRow("num INT_MAX") << with("num", "2147483647");
     }
 
     void dropsWhatDoesNotFit()
@@ -103,6 +117,28 @@ private slots:
         QVERIFY(chain.startSave());
         QCOMPARE(chain.onSetReply(setReply(0, "fail")), GpioChain::Step::Failed);
         QCOMPARE(chain.onSetReply(setReply(1)), GpioChain::Step::Ignored);
+    }
+
+    void saveDropsIndicesBeyondInt_data()
+    {
+        QTest::addColumn<QJsonValue>("index");
+        QTest::newRow("1e30") << QJsonValue(1e30);
+        QTest::newRow("-1e30") << QJsonValue(-1e30);
+        QTest::newRow("INT_MAX") << QJsonValue("2147483647");
+        QTest::newRow("INT_MIN") << QJsonValue("-2147483648");
+        QTest::newRow("ten digits") << QJsonValue("9999999999");
+    }
+    void saveDropsIndicesBeyondInt()
+    {
+        QFETCH(QJsonValue, index);
+        GpioChain chain;
+        chain.setLines({GpioInfo(), GpioInfo()});
+        QVERIFY(chain.startSave());
+        QJsonObject r = setReply(0);
+        r.insert(QLatin1String("index"), index);
+        QCOMPARE(chain.onSetReply(r), GpioChain::Step::Ignored);
+        QVERIFY(chain.saving());
+        QCOMPARE(chain.onSetReply(setReply(0)), GpioChain::Step::Next);
     }
 
     void selection()

@@ -111,6 +111,12 @@ private slots:
         QTest::newRow("not a number") << R"({"ops":"setDscp","result":"succ","dscp":"x"})" << -1;
         QTest::newRow("wrong key") << R"({"ops":"setDscp","result":"succ","val":"3"})" << -1;
         QTest::newRow("a JSON number") << R"({"ops":"setDscp","result":"succ","dscp":12})" << 12;
+        QTest::newRow("JSON number 1e30") << R"({"ops":"setDscp","result":"succ","dscp":1e30})" << -1;
+        QTest::newRow("JSON number -1e30") << R"({"ops":"setPtpDomain","result":"succ","val":-1e30})" << -1;
+        QTest::newRow("JSON number 2^32 + 12")
+            << R"({"ops":"setDscp","result":"succ","dscp":4294967308})" << -1;
+        QTest::newRow("INT_MIN") << R"({"ops":"setPtpDscp","result":"succ","val":"-2147483648"})" << -1;
+        QTest::newRow("ten digits") << R"({"ops":"setPtpDscp","result":"succ","val":"9999999999"})" << -1;
     }
 
     void settingReplies()

@@ -138,6 +138,15 @@ private slots:
         QTest::newRow("past count") << page({"1"}, 1) << page({"1"}, 9);
         QTest::newRow("not a number") << page({"1"}, 1) << QJsonObject{{"result", "succ"}, {"idNext", "x"}};
         QTest::newRow("refused") << page({"1"}, 1) << QJsonObject{{"result", "fail"}};
+        const auto next = [](const QJsonValue &v) {
+            return QJsonObject{{"result", "succ"}, {"arr", QJsonArray{"1", "1"}}, {"idNext", v}};
+        };
+        QTest::newRow("INT_MIN") << page({"1"}, 1) << next("-2147483648");
+        QTest::newRow("INT_MAX") << page({"1"}, 1) << next("2147483647");
+        QTest::newRow("ten digits") << page({"1"}, 1) << next("9999999999");
+        QTest::newRow("1e30") << page({"1"}, 1) << next("1e30");
+        QTest::newRow("JSON number 1e30") << page({"1"}, 1) << next(1e30);
+        QTest::newRow("JSON number -1e30") << page({"1"}, 1) << next(-1e30);
     }
 
     void pagingThatNeverReachesTheCountFails()

@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using namespace OverviewTexts;
 
 namespace {
@@ -64,6 +66,13 @@ private slots:
         QTest::newRow("no frames") << 48000 << 0 << 3 << 8 << 0 << "0.0/0.0 Mbps";
         QTest::newRow("negative frames") << 48000 << -12 << 3 << 8 << 0 << "0.0/0.0 Mbps";
         QTest::newRow("no rate") << 0 << 12 << 3 << 8 << 0 << "0.0/0.0 Mbps";
+        // A project file or device may give any format: the load is held to int, never wrapped.
+        const int top = std::numeric_limits<int>::max();
+        const int bottom = std::numeric_limits<int>::min();
+        QTest::newRow("every number INT_MAX") << top << 1 << top << top << top << "21474836.5/0.0 Mbps";
+        QTest::newRow("INT_MIN bytes") << top << 1 << bottom << top << bottom << "-21474836.5/0.0 Mbps";
+        QTest::newRow("INT_MAX frames, 8 x 32 bits")
+            << top << top << 4 << 8 << 68719476 << "687194.8/0.0 Mbps";
     }
     void bandwidth()
     {

@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using namespace RoutingFixture;
 
 namespace {
@@ -278,6 +280,62 @@ private slots:
         QCOMPARE(model.lookAt(3, 0), CellLook::CornerDecreaseRoute);
         QCOMPARE(model.lookAt(6, 3), CellLook::CornerDecrease);
         QCOMPARE(model.lookAt(6, 0), CellLook::CornerDecrease);
+    }
+
+    // Channel numbers of a project file may be any int: none routes a crosspoint, none overflows.
+    void offlineRoutesBeyondTheGrid_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("srcCh");
+        QTest::addColumn<int>("dstCh");
+        const int top = std::numeric_limits<int>::max();
+        const int bottom = std::numeric_limits<int>::min();
+        QTest::newRow("source INT_MAX") << "A-1"
+                                        << "A-1" << top << 0;
+        QTest::newRow("destination INT_MAX") << "A-1"
+                                             << "A-1" << 0 << top;
+        QTest::newRow("source INT_MAX - 1, second device") << "B-1"
+                                                           << "A-1" << top - 1 << 0;
+        QTest::newRow("destination INT_MAX - 1, second device") << "A-1"
+                                                                << "B-1" << 0 << top - 1;
+        QTest::newRow("source one past the device") << "A-1"
+                                                    << "B-1" << 2 << 0;
+        QTest::newRow("INT_MIN") << "B-1"
+                                 << "B-1" << bottom << bottom;
+    }
+    void offlineRoutesBeyondTheGrid()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(int, srcCh);
+        QFETCH(int, dstCh);
+        OfflineData project;
+        for (const char *id : {"A-1", "B-1"}) {
+            auto *d = new Device_t;
+            d->devId = QLatin1String(id);
+            d->devName = d->devId.left(1);
+            d->txChNameList = QStringList{QStringLiteral("o1"), QStringLiteral("o2")};
+            d->rxChNameList = QStringList{QStringLiteral("i1"), QStringLiteral("i2")};
+            project.insertDevice(d, project.deviceList()->size());
+        }
+        Device_t *dst = project.deviceList()->at(to == QLatin1String("A-1") ? 0 : 1);
+        dst->ucastRouteList.append(new OfflineUcastRoute{from, srcCh, dstCh});
+
+        RouteGridModel model;
+        model.setCellSize(kCs);
+        model.setSource(GridSourceBuilder::fromOffline(&project));
+        model.setAllExpanded(true, true);
+        model.setAllExpanded(false, true);
+        model.buildHeaders();
+        QCOMPARE(model.rowCount(), 6);
+        QCOMPARE(model.columnCount(), 6);
+        model.prepareWindow();
+        RouteDerivation::refreshOfflineRoute(model, &project);
+        for (int r = 0; r < model.rowCount(); ++r) {
+            for (int c = 0; c < model.columnCount(); ++c)
+                QCOMPARE(model.cellAt(r, c)->state, 0);
+        }
     }
 
     void locateExpandsAndFindsTheChannel_data()

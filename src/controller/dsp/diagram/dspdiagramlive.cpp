@@ -21,6 +21,7 @@
 #include "dsp/model/cinputchannel.h"
 #include "dsp/model/coutputchannel.h"
 #include "offline/offlinedevice.h"
+#include "pageindex.h"
 
 #include <QClipboard>
 #include <QDebug>
@@ -124,9 +125,8 @@ QList<CBaseChannel *> DspDiagramForm::channelList(bool isInput) const
 
 void DspDiagramForm::redrawChannelRow(bool isInput, int chIndex)
 {
-    const int row = chIndex - m_idStart;
-    const int rows = isInput ? inputForms.size() : outputForms.size();
-    if (row < 0 || row >= rows)
+    const int row = positionInPage(chIndex, m_idStart, isInput ? inputForms.size() : outputForms.size());
+    if (row < 0)
         return;
     refreshBlockData(isInput, row, chIndex);
     setBlockButtonNames(isInput ? 0 : 1, row);
@@ -284,9 +284,9 @@ void DspDiagramForm::showBlockDialog(int chIndex, int blockIndex, bool isInput, 
 void DspDiagramForm::showChannelEditors(int chIndex, bool isInput)
 {
     CBaseChannel *channel = channelAt(isInput, chIndex);
-    const int row = chIndex - m_idStart;
     const QList<QList<QPushButton *>> &rows = isInput ? inputBlockBts : outputBlockBts;
-    if (!channel || row < 0 || row >= rows.size())
+    const int row = positionInPage(chIndex, m_idStart, rows.size());
+    if (!channel || row < 0)
         return;
     makeWholeChain(isInput, row); // each editor opens under its block
     const QList<CBaseItem *> items = channel->getItems();

@@ -14,6 +14,7 @@
 #include "dsp/model/cinputchannel.h"
 #include "dsp/model/coutputchannel.h"
 #include "offline/offlinedevice.h"
+#include "pageindex.h"
 #include "shell/myverticalscrollbar.h"
 
 #include <QApplication>
@@ -539,8 +540,8 @@ void DspDiagramForm::setAddButtonNames(int inOrOut, int row)
 void DspDiagramForm::refreshFixButtons(int inOrOut, int index, bool isAec, bool isAutoMixer)
 {
     const QList<QList<QWidget *>> &fix = inOrOut == 0 ? inputFixWidgets : outputFixWidgets;
-    const int row = index - m_idStart;
-    if (row < 0 || row >= fix.size())
+    const int row = positionInPage(index, m_idStart, fix.size());
+    if (row < 0)
         return;
     QString side = QStringLiteral("In");
     if (inOrOut != 0)

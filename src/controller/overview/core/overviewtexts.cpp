@@ -1,5 +1,7 @@
 #include "overviewtexts.h"
 
+#include "truncint.h"
+
 #include <QtMath>
 
 #include <algorithm>
@@ -12,9 +14,12 @@ int streamLoad(int sampleRate, int framesPerPacket, int bytesPerSample, int chan
 {
     if (sampleRate <= 0 || framesPerPacket <= 0)
         return 0;
-    const qint64 packets = sampleRate / framesPerPacket;
-    const qint64 packetBytes = qint64(bytesPerSample) * framesPerPacket * channels + 54;
-    return int(packets * packetBytes / 1000);
+    // Formats from devices and project files may be anything: three ints multiplied need more
+    // than 64 bits, so the product is formed in doubles (exact for every real stream) and held
+    // to int's range.
+    const double packets = double(sampleRate / framesPerPacket);
+    const double packetBytes = double(bytesPerSample) * framesPerPacket * channels + 54;
+    return truncToInt(packets * packetBytes / 1000);
 }
 
 QString bandwidthText(qint64 rxTotal, qint64 txTotal)

@@ -8,10 +8,12 @@
 #include "routing/core/routegridmodel.h"
 
 #include <QByteArray>
+#include <QDebug>
 #include <QHash>
 #include <QSet>
 
 #include <cstring>
+#include <limits>
 
 namespace RouteDerivation {
 
@@ -28,6 +30,11 @@ QString boundedText(const char *text, size_t size)
 // other side's device (or stream) header.
 void markThree(RouteGridModel &model, const QString &txKey, int srcCh, const QString &rxKey, int dstCh)
 {
+    // Channels come from devices and project files: the last int has no number counted from 1.
+    if (srcCh == std::numeric_limits<int>::max() || dstCh == std::numeric_limits<int>::max()) {
+        qDebug() << "Route with a channel beyond the grid left out:" << txKey << srcCh << rxKey << dstCh;
+        return;
+    }
     model.markRoute(txKey, srcCh + 1, rxKey, dstCh + 1);
     model.markLine(txKey, 0, rxKey, dstCh + 1);
     model.markLine(txKey, srcCh + 1, rxKey, 0);

@@ -214,12 +214,15 @@ void RouteGridModel::prepareWindow()
     }
 }
 
-int RouteGridModel::findCellIndex(const QString &txKey, int txChannel, const QString &rxKey,
-                                  int rxChannel) const
+qint64 RouteGridModel::findCellIndex(const QString &txKey, int txChannel, const QString &rxKey,
+                                     int rxChannel) const
 {
     const int j = m_firstRow.value(txKey, -1);
     const int k = m_firstColumn.value(rxKey, -1);
-    if (j < 0 || k < 0 || txChannel < 0 || rxChannel < 0)
+    // A channel number may be any int: past the grid's end it names no cell, and the sum is
+    // never formed.
+    if (j < 0 || k < 0 || txChannel < 0 || rxChannel < 0 || txChannel >= m_rowCount - j ||
+        rxChannel >= m_columnCount - k)
         return -1;
     const int row = j + txChannel;
     const int column = k + rxChannel;
@@ -227,25 +230,25 @@ int RouteGridModel::findCellIndex(const QString &txKey, int txChannel, const QSt
     if (!cell || cell->txKey != txKey || cell->rxKey != rxKey || cell->txChannel != txChannel ||
         cell->rxChannel != rxChannel)
         return -1;
-    return row * m_columnCount + column;
+    return qint64(row) * m_columnCount + column;
 }
 
 void RouteGridModel::markRoute(const QString &txKey, int txChannel, const QString &rxKey, int rxChannel)
 {
-    const int index = findCellIndex(txKey, txChannel, rxKey, rxChannel);
+    const qint64 index = findCellIndex(txKey, txChannel, rxKey, rxChannel);
     if (index < 0 || txChannel == 0 || rxChannel == 0)
         return;
-    const int i = windowIndex(index / m_columnCount, index % m_columnCount);
+    const int i = windowIndex(int(index / m_columnCount), int(index % m_columnCount));
     m_cells[i].state = 2;
     m_looks[i] = CellLook::Routed;
 }
 
 void RouteGridModel::markLine(const QString &txKey, int txChannel, const QString &rxKey, int rxChannel)
 {
-    const int index = findCellIndex(txKey, txChannel, rxKey, rxChannel);
+    const qint64 index = findCellIndex(txKey, txChannel, rxKey, rxChannel);
     if (index < 0)
         return;
-    const int i = windowIndex(index / m_columnCount, index % m_columnCount);
+    const int i = windowIndex(int(index / m_columnCount), int(index % m_columnCount));
     if (m_looks.at(i) == CellLook::Gray)
         m_looks[i] = CellLook::GrayRouted;
 }

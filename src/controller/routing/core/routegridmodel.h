@@ -75,8 +75,9 @@ public:
     int windowColumnBegin() const;
     int windowColumnEnd() const;
 
-    // Row * columnCount() + column of the shown crosspoint of these keys and channels, or -1.
-    int findCellIndex(const QString &txKey, int txChannel, const QString &rxKey, int rxChannel) const;
+    // Row * columnCount() + column of the shown crosspoint of these keys and channels, or -1
+    // (64 bits: a grid of many large devices has more crosspoints than an int counts).
+    qint64 findCellIndex(const QString &txKey, int txChannel, const QString &rxKey, int rxChannel) const;
 
     // Route marks. markRoute: the crosspoint of two channels is routed (state 2, routed look);
     // markLine: a header crossing on a route's line shows the routed picture.

@@ -6,6 +6,8 @@
 #include "tools/core/maintenancerules.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -18,8 +20,11 @@ bool succeeded(const QJsonObject &reply)
 int indexField(const QJsonObject &reply, const char *key)
 {
     const QJsonValue v = reply.value(QLatin1String(key));
-    if (v.isDouble())
-        return v.toDouble() >= 0 ? int(v.toDouble()) : -1;
+    if (v.isDouble()) {
+        // A number beyond int (1e30) must not reach the cast; it is no line of ours either.
+        const double d = v.toDouble();
+        return d >= 0 && d <= double(std::numeric_limits<int>::max()) && d == std::trunc(d) ? int(d) : -1;
+    }
     bool ok = false;
     const int n = v.toString().trimmed().toInt(&ok);
     return ok && n >= 0 ? n : -1;

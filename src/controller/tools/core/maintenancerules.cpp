@@ -114,9 +114,15 @@ int settingReplyValue(const QJsonObject &reply)
     const QJsonValue v =
         reply.value(ops == QLatin1String("setDscp") ? QLatin1String("dscp") : QLatin1String("val"));
     bool ok = false;
-    const int n = v.isDouble() ? int(v.toDouble()) : v.toString().trimmed().toInt(&ok);
-    if (v.isDouble())
-        ok = v.toDouble() == std::floor(v.toDouble());
+    int n = -1;
+    if (v.isDouble()) {
+        // Compared as a double first: a number beyond int (1e30) must not reach the cast.
+        const double d = v.toDouble();
+        ok = d == std::floor(d) && d >= 0 && d <= maxSettingValue(ops);
+        n = ok ? int(d) : -1;
+    } else {
+        n = v.toString().trimmed().toInt(&ok);
+    }
     if (!ok || n < 0 || n > maxSettingValue(ops))
         return -1;
     return n;

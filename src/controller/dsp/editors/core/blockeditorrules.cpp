@@ -6,6 +6,7 @@
 #include "dsp/model/ceqitem.h"
 #include "dsp/model/cinputchannel.h"
 #include "dsp/model/coutputchannel.h"
+#include "pageindex.h"
 #include "truncint.h"
 
 #include <QJsonArray>
@@ -38,9 +39,14 @@ bool levelText(const QJsonObject &o, const BlockEditorIdentity &id, QString *tex
     bool ok = false;
     const int idStart = str(o, "idStart").toInt(&ok);
     const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
-    if (!ok || id.chIndex < idStart || id.chIndex - idStart >= arr.size())
+    if (!ok) {
+        qDebug() << "Level reply with an unreadable idStart dropped:" << str(o, "idStart").left(20);
         return false;
-    *text = arr.at(id.chIndex - idStart).toString();
+    }
+    const int at = positionInPage(id.chIndex, idStart, arr.size());
+    if (at < 0)
+        return false;
+    *text = arr.at(at).toString();
     return true;
 }
 
