@@ -312,8 +312,12 @@ private slots:
         QVERIFY(w);
         const s_dev_detail before = getDevDetail(kRoutes);
         for (const char *ops : {"setChNameRx", "setChNameTx", "setPhyChNameRx", "setPhyChNameTx"}) {
-            QVERIFY(sendAs(kRoutes, QByteArray(R"({"ops":")") + ops +
-                                        R"(","result":"succ","id":"0","name":"DspStray","uiTag":"dspUiTag"})"));
+            const QJsonObject stray{{QStringLiteral("ops"), QLatin1String(ops)},
+                                    {QStringLiteral("result"), QStringLiteral("succ")},
+                                    {QStringLiteral("id"), QStringLiteral("0")},
+                                    {QStringLiteral("name"), QStringLiteral("DspStray")},
+                                    {QStringLiteral("uiTag"), QStringLiteral("dspUiTag")}};
+            QVERIFY(sendAs(kRoutes, QJsonDocument(stray).toJson(QJsonDocument::Compact)));
         }
         QTest::qWait(1000);
         const s_dev_detail after = getDevDetail(kRoutes);
