@@ -83,7 +83,13 @@ void SimDevice::handleDatagram(quint16 port, const QByteArray &data, const QHost
     else if (handleByFeature(port, data, from, fromPort))
         return;
     else if (!m_queries.handle(port, data,
-                               [&](quint16 p, const QByteArray &text) { reply(p, from, fromPort, text); }) &&
+                               [&](quint16 p, const QByteArray &text) {
+                                   const int delayMs = answerDelayMs(data);
+                                   if (delayMs > 0)
+                                       replyLater(delayMs, p, from, fromPort, text);
+                                   else
+                                       reply(p, from, fromPort, text);
+                               }) &&
              port == m_controlPort)
         handleControlJson(data, from, fromPort);
 }
@@ -115,6 +121,15 @@ void SimDevice::reply(quint16 port, const QHostAddress &to, quint16 toPort, cons
     socket->writeDatagram(m_record.value(QLatin1String("trailingNul")).toBool() ? text + '\0' : text, to,
                           toPort);
     m_log->write("out", m_devId, port, to, toPort, text);
+}
+
+int SimDevice::answerDelayMs(const QByteArray &request) const
+{
+    const QJsonObject delays = m_record.value(QLatin1String("answerDelayMs")).toObject();
+    if (delays.isEmpty())
+        return 0;
+    const QString ops = QJsonDocument::fromJson(request).object().value(QLatin1String("ops")).toString();
+    return delays.value(ops).toInt();
 }
 
 void SimDevice::replyLater(int delayMs, quint16 port, const QHostAddress &to, quint16 toPort,

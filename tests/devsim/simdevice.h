@@ -29,6 +29,8 @@ class SimRoutes;
 // until its maintenance page asked "getGpioInfo"). "tableReadDelayMs" (object of "getAll" table
 // read "ops" name to ms): the answer to such a read is made when it arrives and sent that much
 // later, in the order the reads came (a firmware that answers table reads seconds late).
+// "answerDelayMs" (object of "ops" name to ms): the answers to those settings and queries leave
+// that much later (a firmware slow to confirm a change).
 class SimDevice : public QObject
 {
     Q_OBJECT
@@ -53,6 +55,8 @@ public:
 
 private:
     void reply(quint16 port, const QHostAddress &to, quint16 toPort, const QByteArray &text);
+    // The delay "answerDelayMs" gives the answer to request (0: at once).
+    int answerDelayMs(const QByteArray &request) const;
     void replyLater(int delayMs, quint16 port, const QHostAddress &to, quint16 toPort,
                     const QByteArray &text);
 

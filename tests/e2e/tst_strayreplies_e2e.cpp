@@ -143,9 +143,12 @@ private slots:
         // The restart goes unanswered, so the device stays known and its window open.
         QJsonObject rate = device(kRate, ips.at(1), "kvr232");
         rate.insert(QStringLiteral("silent"), QJsonArray{QStringLiteral("reboot")});
+        // It confirms a rename only after 12 s.
+        QJsonObject dock = device(kDock, ips.at(2), "vPcmDock");
+        dock.insert(QStringLiteral("answerDelayMs"), QJsonObject{{QStringLiteral("setDevName"), 12000}});
         QString error;
         QVERIFY2(
-            m_sim.start({device(kRoutes, ips.at(0), "kvr232"), rate, device(kDock, ips.at(2), "vPcmDock")},
+            m_sim.start({device(kRoutes, ips.at(0), "kvr232"), rate, dock},
                         &error),
             qPrintable(error));
         SettingsKeys::writeLanguage(false);
@@ -277,6 +280,51 @@ private slots:
         QVERIFY(!passwd->isAccepted());
         QCOMPARE(getDevDetail(kRoutes).hasPassword, false);
         QVERIFY(w);
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // A device slow to confirm: its answer to the user's rename, 12 s late, is taken, and the
+    // record, the window and its title show the new name.
+    void lateRenameAnswerIsTaken()
+    {
+        m_window->slot_showDevWindow(kDock);
+        QPointer<DevWin> w = m_window->devWindow(kDock);
+        QVERIFY(w);
+        DeviceWindow *dw = w->deviceWindow();
+        const QString name = getDevDetail(kDock).name;
+        dw->form().devname_le->setText(QStringLiteral("Slow Dock"));
+        dw->applyDevName();
+        QTest::qWait(3000);
+        QCOMPARE(getDevDetail(kDock).name, name);
+        QVERIFY(DevsimRun::waitFor([] { return getDevDetail(kDock).name == QLatin1String("Slow Dock"); }, 15000));
+        QTRY_COMPARE(dw->devName(), QStringLiteral("Slow Dock"));
+        QTRY_VERIFY(w->titleLabel()->text().contains(QLatin1String("Slow Dock")));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // DSP-tagged channel renames nobody asked for change no channel name anywhere.
+    void strayTaggedRenamesChangeNoName()
+    {
+        m_window->slot_showDevWindow(kRoutes);
+        QPointer<DevWin> w = m_window->devWindow(kRoutes);
+        QVERIFY(w);
+        const s_dev_detail before = getDevDetail(kRoutes);
+        for (const char *ops : {"setChNameRx", "setChNameTx", "setPhyChNameRx", "setPhyChNameTx"}) {
+            const QJsonObject stray{{QStringLiteral("ops"), QLatin1String(ops)},
+                                    {QStringLiteral("result"), QStringLiteral("succ")},
+                                    {QStringLiteral("id"), QStringLiteral("0")},
+                                    {QStringLiteral("name"), QStringLiteral("DspStray")},
+                                    {QStringLiteral("uiTag"), QStringLiteral("dspUiTag")}};
+            QVERIFY(sendAs(kRoutes, QJsonDocument(stray).toJson(QJsonDocument::Compact)));
+        }
+        QTest::qWait(1000);
+        const s_dev_detail after = getDevDetail(kRoutes);
+        QCOMPARE(after.rxChNameList, before.rxChNameList);
+        QCOMPARE(after.txChNameList, before.txChNameList);
+        QCOMPARE(after.phyRxChNameList, before.phyRxChNameList);
+        QCOMPARE(after.phyTxChNameList, before.phyTxChNameList);
         w->close();
         QTRY_VERIFY(w.isNull());
     }

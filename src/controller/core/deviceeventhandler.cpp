@@ -3,6 +3,7 @@
 #include "core/appmode.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
+#include "core/pendingdevicereplies.h"
 #include "core/startupqueries.h"
 #include "ipaddr.h"
 #include "pvo_lib/DevManager.h"
@@ -124,7 +125,12 @@ bool DeviceEventHandler::updateDevice(const QString &devId)
 
 bool DeviceEventHandler::removeDevice(const QString &devId)
 {
-    return g_deviceRegistry->removeDevDetail(devId);
+    // Answers still awaited from a device that went end with it.
+    const uint32_t ip = getDevDetail(devId, "DeviceEventHandler::removeDevice", __LINE__).ip;
+    const bool removed = g_deviceRegistry->removeDevDetail(devId);
+    if (removed)
+        PendingDeviceReplies::forgetDevice(ip);
+    return removed;
 }
 
 bool DeviceEventHandler::addStream(const QString &groupText)

@@ -1,9 +1,9 @@
 #include "pendingdevicereplies.h"
 
-#include "core/pendingreplies.h"
+#include "core/newestrequests.h"
 
 #include <QJsonDocument>
-#include <QJsonObject>
+#include <QJsonParseError>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -11,16 +11,83 @@ namespace {
 
 QMutex s_lock;
 
-PendingReplies &waits()
+// Enough for every channel of a few large devices at once; beyond it the oldest gives way.
+constexpr int kMaxWaits = 4096;
+
+NewestRequests &waits()
 {
-    static PendingReplies pending;
+    static NewestRequests pending(kMaxWaits);
     return pending;
 }
 
-QString key(uint32_t ip, const QString &ops)
+// What a kind is about and which field carries the value the device takes.
+struct Kind
 {
-    return QString::number(ip) + QLatin1Char('/') + ops;
+    const char *ops;
+    const char *about; // request and reply field naming what is changed, or null
+    const char *value; // field of the value taken, or null
+};
+
+const Kind kKinds[] = {
+    {"setDevName", nullptr, "name"},
+    // The password dialog's requests carry "isByself"; the program's probe does not.
+    {"setPassword", "isByself", "new"},
+    {"setSampleByteNum", nullptr, "sampleByteNum"},
+    {"setChNameRx", "id", "name"},
+    {"setChNameTx", "id", "name"},
+    {"setPhyChNameRx", "id", "name"},
+    {"setPhyChNameTx", "id", "name"},
+    {"clrMcastTx", "dstIp", nullptr},
+};
+
+const Kind *kindOf(const QString &ops)
+{
+    for (const Kind &k : kKinds) {
+        if (ops == QLatin1String(k.ops))
+            return &k;
+    }
+    return nullptr;
 }
+
+std::optional<QString> textOf(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (d >= -1e15 && d <= 1e15 && d == double(qint64(d)))
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 17);
+    }
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    return std::nullopt;
+}
+
+QString aboutOf(const Kind &k, const QJsonObject &o)
+{
+    if (!k.about)
+        return QString();
+    if (qstrcmp(k.about, "isByself") == 0)
+        return o.contains(QLatin1String("isByself")) ? QStringLiteral("self") : QString();
+    const QString text = textOf(o.value(QLatin1String(k.about))).value_or(QString()).trimmed();
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    return ok ? QString::number(n) : text;
+}
+
+// The DSP window's renames are of their own kind: a DSP answer never ends a page's wait.
+QString tagOf(const QJsonObject &o)
+{
+    return o.value(QLatin1String("uiTag")).toString();
+}
+
+QString key(uint32_t ip, const QString &ops, const QString &tag, const QString &about)
+{
+    return QString::number(ip) + QLatin1Char('|') + ops + QLatin1Char('|') + tag + QLatin1Char('|') + about;
+}
+
+const QString kAnyAbout = QStringLiteral("*");
 
 } // namespace
 
@@ -29,38 +96,73 @@ void PendingDeviceReplies::expect(uint32_t ip, const QString &ops)
     if (ip == 0 || ops.isEmpty())
         return;
     QMutexLocker locker(&s_lock);
-    waits().arm(key(ip, ops));
+    waits().sent(key(ip, ops, QString(), kAnyAbout));
 }
 
-bool PendingDeviceReplies::take(uint32_t ip, const QString &ops)
+void PendingDeviceReplies::noteRequest(uint32_t ip, const QJsonObject &request)
 {
+    const QString ops = request.value(QLatin1String("ops")).toString();
+    const Kind *k = kindOf(ops);
+    if (!k || ip == 0)
+        return;
+    const QString tag = tagOf(request);
+    // Other tags ("superMatrixUiTag") are matched by the DSP pages themselves.
+    if (!tag.isEmpty() && tag != QLatin1String("dspUiTag"))
+        return;
+    const std::optional<QString> value =
+        k->value ? textOf(request.value(QLatin1String(k->value))) : std::optional<QString>();
     QMutexLocker locker(&s_lock);
-    return waits().take(key(ip, ops));
+    waits().sent(key(ip, ops, tag, aboutOf(*k, request)), value);
+}
+
+std::optional<QString> PendingDeviceReplies::take(uint32_t ip, const QJsonObject &reply)
+{
+    const QString ops = reply.value(QLatin1String("ops")).toString();
+    const Kind *k = kindOf(ops);
+    if (!k)
+        return std::nullopt;
+    const QString tag = tagOf(reply);
+    const std::optional<QString> value =
+        k->value ? textOf(reply.value(QLatin1String(k->value))) : std::optional<QString>();
+    QMutexLocker locker(&s_lock);
+    const QString about = aboutOf(*k, reply);
+    if (std::optional<QString> given = waits().take(key(ip, ops, tag, about), value))
+        return given;
+    // A request expected without what it was about is answered by any.
+    return waits().take(key(ip, ops, tag, kAnyAbout), value);
 }
 
 bool PendingDeviceReplies::isWaitedFor(const QString &ops)
 {
-    static const char *const names[] = {"setDevName",     "setPassword",    "setSampleByteNum",
-                                        "setChNameRx",    "setChNameTx",    "setPhyChNameRx",
-                                        "setPhyChNameTx", "clrMcastTx"};
-    for (const char *name : names) {
-        if (ops == QLatin1String(name))
-            return true;
-    }
-    return false;
+    return kindOf(ops) != nullptr;
+}
+
+const char *PendingDeviceReplies::valueField(const QString &ops)
+{
+    const Kind *k = kindOf(ops);
+    return k ? k->value : nullptr;
 }
 
 void PendingDeviceReplies::noteSent(const QByteArray &datagram, uint32_t ip)
 {
-    // Every datagram of ours passes here (level polls too): only setters reach the parser.
-    // DSP requests ("uiTag") are answered to the DSP window, not written here.
-    if (!datagram.startsWith('{') || datagram.contains("UiTag") ||
-        !(datagram.contains("\"set") || datagram.contains("\"clrMcastTx")))
+    // Every datagram of ours passes here; what is waited for is read from the parsed request.
+    const int nul = datagram.indexOf('\0');
+    const QByteArray text = nul < 0 ? datagram : datagram.left(nul);
+    if (ip == 0 || !text.trimmed().startsWith('{'))
         return;
-    const QString ops =
-        QJsonDocument::fromJson(datagram).object().value(QLatin1String("ops")).toString();
-    if (isWaitedFor(ops))
-        expect(ip, ops);
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return;
+    noteRequest(ip, doc.object());
+}
+
+void PendingDeviceReplies::forgetDevice(uint32_t ip)
+{
+    if (ip == 0)
+        return;
+    QMutexLocker locker(&s_lock);
+    waits().forget(QString::number(ip) + QLatin1Char('|'));
 }
 
 void PendingDeviceReplies::clear()

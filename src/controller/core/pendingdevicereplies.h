@@ -1,25 +1,39 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 // Setter requests of the whole program still waiting for their answer, by device address and
-// "ops". The reply dispatcher writes the device record from some setter replies ("setDevName",
-// "setPassword", channel names, sample width) or ends a stream ("clrMcastTx"); anyone on the network can send "succ", so such a
-// reply changes the record only while a request of ours to that device waits for it. The waits
-// are those of PendingReplies (one answer per request, a time limit); written from the GUI
-// thread when a request goes out, read from the receive thread.
+// kind. The reply dispatcher writes the device record from some setter replies ("setDevName",
+// "setPassword", channel names, sample width) or ends a stream ("clrMcastTx"); anyone on the
+// network can send "succ", so such a reply changes the record only while a request of ours of
+// its kind to that device waits. A kind is the "ops" with its "uiTag" and what the request is
+// about (the channel "id", the stream group, the password dialog or the program's own probe);
+// the newest request of a kind is the one waited for, with no time limit. The waits of a device
+// end when it goes, and their number is bounded. Written from whichever thread sends, read from
+// the receive thread.
 class PendingDeviceReplies
 {
 public:
-    // A request ops went to the device at ip (host order): its answer is taken within the window.
+    // A request of the kind of ops went to the device at ip (host order), about nothing in
+    // particular: its answer, whatever it is about, is taken.
     static void expect(uint32_t ip, const QString &ops);
-    // Whether a reply ops from ip answers a request of ours; true ends the wait for one request.
-    static bool take(uint32_t ip, const QString &ops);
+    // A request went to the device at ip: noted when its kind is one waited for here.
+    static void noteRequest(uint32_t ip, const QJsonObject &request);
+    // Whether reply from ip answers our newest request of its kind: the value it gives (the
+    // reply's own "name", "new" or "sampleByteNum", or the request's when the reply carries
+    // none); it ends that wait. Nothing for a reply to no request of ours or to an older one.
+    static std::optional<QString> take(uint32_t ip, const QJsonObject &reply);
     // The reply names of the requests waited for here: a datagram of another name is not noted.
     static bool isWaitedFor(const QString &ops);
+    // The reply field that carries the value taken by a reply of ops, or null.
+    static const char *valueField(const QString &ops);
     // Called by sendUdp for every datagram: notes it when it is a request of the names above.
     static void noteSent(const QByteArray &datagram, uint32_t ip);
+    // The device at ip went: nothing of it is waited for any more.
+    static void forgetDevice(uint32_t ip);
     static void clear();
 };

@@ -182,6 +182,23 @@ void storeChannelName(const ChannelRename &r, const QJsonObject &o, const QStrin
     updateDevDetail(devId, [&](s_dev_detail &d) { setListEntry(d.*r.list, id, name); });
 }
 
+// Whether the reply answers our newest request of its kind to the device at ip. The value it
+// gives (its own, else the newest request's) is put in the reply, so the record and every page
+// take the same one.
+bool takeOwnAnswer(QJsonObject &o, uint32_t ip, uint32_t senderIp)
+{
+    const std::optional<QString> given = PendingDeviceReplies::take(ip, o);
+    if (!given) {
+        qCWarning(lcReply).noquote() << str(o, "ops") << "reply to no request of ours dropped (from"
+                                     << ipToText(senderIp) << str(o, "result") << ")";
+        return false;
+    }
+    const char *field = PendingDeviceReplies::valueField(str(o, "ops"));
+    if (field && !o.contains(QLatin1String(field)))
+        o.insert(QLatin1String(field), *given);
+    return true;
+}
+
 void handleVersion(const QJsonObject &o, const QString &devId)
 {
     QString oemCode = str(o, "oemCode").trimmed();
@@ -261,6 +278,9 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     const QString uiTag = str(o, "uiTag");
     if (uiTag == QLatin1String("dspUiTag")) {
         if (const ChannelRename *r = channelRename(ops)) {
+            // The DSP window's own renames only: a stray changes no name anywhere.
+            if (!takeOwnAnswer(o, ip, senderIp))
+                return;
             storeChannelName(*r, o, devId);
             emit coreEvents()->signal_refreshDevAndChName(compactJson(o));
         } else if (ops == QLatin1String("getLock")) {
@@ -288,11 +308,8 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     }
     // These answers change what the program believes of the device (its name, whether it has a
     // password, channel names, sample width): only one to a request of ours counts.
-    if (PendingDeviceReplies::isWaitedFor(ops) && !PendingDeviceReplies::take(ip, ops)) {
-        qCWarning(lcReply).noquote() << ops << "reply to no request of ours dropped (from"
-                                     << ipToText(senderIp) << str(o, "result") << ")";
+    if (PendingDeviceReplies::isWaitedFor(ops) && !takeOwnAnswer(o, ip, senderIp))
         return;
-    }
     if (ops == QLatin1String("setPassword")) {
         const bool has = !succeeded(o) || !str(o, "new").isEmpty();
         updateDevDetail(devId, [has](s_dev_detail &d) { d.hasPassword = has; });

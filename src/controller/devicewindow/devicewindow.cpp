@@ -326,12 +326,15 @@ void DeviceWindow::recvBackData(QString str)
 {
     if (m_passwdDialog)
         m_passwdDialog->handleReply(str);
-    if (str.contains(QLatin1String("superMatrixUiTag")) || str.contains(QLatin1String("dspUiTag"))) {
+    // Told apart by the parsed fields: a name or password may hold any of these words.
+    const QJsonObject o = QJsonDocument::fromJson(str.toUtf8()).object();
+    const QString tag = o.value(QLatin1String("uiTag")).toString();
+    if (tag == QLatin1String("superMatrixUiTag") || tag == QLatin1String("dspUiTag")) {
         if (m_dspDialog)
             m_dspDialog->handleDeviceMsg(str);
         return;
     }
-    if (str.contains(QLatin1String("sendUdpToUart")) && m_dspDialog)
+    if (o.value(QLatin1String("ops")).toString() == QLatin1String("sendUdpToUart") && m_dspDialog)
         m_dspDialog->handleDeviceMsg(str);
     const QString id = g_workMode == 3 && m_offlineDev ? m_offlineDev->devId : m_devId;
     if (str == QLatin1String("refreshData"))

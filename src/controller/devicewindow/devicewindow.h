@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/pendingreplies.h"
+#include "core/newestrequests.h"
 #include "devicewindow/core/linklocaladdress.h"
 #include "devicewindow/devicewindowform.h"
 
@@ -180,11 +180,10 @@ private:
     ManageLock *m_lockDialog = nullptr;
     Device_t *m_offlineDev = nullptr;
     LinkLocalAddress m_linkLocal;
-    // Changes of this window waiting for their answer: a reply is acted on only while its
-    // request waits (rate and packet time restart the device; name, width and delay change
-    // what the program shows).
-    PendingReplies m_pending;
-    QStringList m_sentNames; // names sent and not yet answered, oldest first
+    // Changes of this window waiting for their answer, the newest of each kind with the value it
+    // sent: a reply is acted on only while its request waits (rate and packet time restart the
+    // device; name, width and delay change what the program shows), however late it comes.
+    NewestRequests m_pending;
     bool m_ipEditing = false; // the manual form is being edited
     int m_baseLoopLevel = 0;  // event-loop depth the window was made at; deeper means a question runs
 };

@@ -186,7 +186,7 @@ void DeviceWindow::copyData(const QString &devId)
     fillIpOnline(record);
 
     if (DevModelLists::contains(10, record.model)) {
-        m_pending.arm(QStringLiteral("getCfg"));
+        m_pending.sent(QStringLiteral("getCfg"));
         sendRequest(DevSettingsRequests::getCfg(m_devId));
     }
 
@@ -313,12 +313,8 @@ void DeviceWindow::applyDevName()
         return;
     }
     if (g_workMode != 3) {
-        // The answer confirms the name sent, whatever the field holds by then.
-        const QString ops = QStringLiteral("setDevName");
-        if (!m_pending.isWaiting(ops, PendingReplies::nowMs()))
-            m_sentNames.clear();
-        m_pending.arm(ops);
-        m_sentNames.append(name);
+        // The answer confirms the name it carries (or the newest sent), whatever the field holds.
+        m_pending.sent(QStringLiteral("setDevName"), name);
         sendRequest(DevSettingsRequests::setDevName(m_devId, name));
         return;
     }
@@ -375,7 +371,7 @@ void DeviceWindow::on_samplerate_comb_activated(QString value)
         return;
     }
     m_sampleRateText = value;
-    m_pending.arm(QStringLiteral("setSampleRate"));
+    m_pending.sent(QStringLiteral("setSampleRate"), value);
     sendRequest(DevSettingsRequests::setSampleRate(m_devId, value));
 }
 
@@ -458,7 +454,7 @@ void DeviceWindow::on_PacketTimeDiv_comb_activated(QString value)
         showCombo(ui.PacketTimeDiv_comb, m_lastPacketTimeText);
         return;
     }
-    m_pending.arm(QStringLiteral("setPacketTimeDiv"));
+    m_pending.sent(QStringLiteral("setPacketTimeDiv"), ui.PacketTimeDiv_comb->currentText());
     sendRequest(DevSettingsRequests::setPacketTimeDiv(m_devId, m_packetTimeText));
 }
 
@@ -482,7 +478,7 @@ void DeviceWindow::on_netdelay_comb_activated(QString value)
         emit signal_refreshOfflineUi();
         return;
     }
-    m_pending.arm(QStringLiteral("setDelayUs"));
+    m_pending.sent(QStringLiteral("setDelayUs"), value);
     sendRequest(DevSettingsRequests::setDelayUs(m_devId, PacketTiming::delayUsFromText(value)));
 }
 
@@ -502,7 +498,7 @@ void DeviceWindow::on_combo_sampleByteNum_activated(QString value)
         getDevDetail(m_devId, "DeviceWindow::on_combo_sampleByteNum_activated", __LINE__);
     if (record.devId.isEmpty() || bytes == record.sampleByteNum)
         return;
-    m_pending.arm(QStringLiteral("setSampleByteNum"));
+    m_pending.sent(QStringLiteral("setSampleByteNum"), QString::number(bytes));
     sendRequest(DevSettingsRequests::setSampleByteNum(record.devId, bytes));
 }
 
@@ -606,21 +602,32 @@ void DeviceWindow::handleMessage(QString reply)
     // reply acts whatever its result; the others only on "succ" or "fail".
     const bool ownOnly = ops == QLatin1String("setSampleRate") || ops == QLatin1String("setPacketTimeDiv") ||
                          ops == QLatin1String("setDevName") || ops == QLatin1String("setDelayUs");
-    if (((ownOnly && (succ || fail)) || ops == QLatin1String("setSampleByteNum")) && !m_pending.take(ops)) {
-        qCWarning(lcDevWin).noquote()
-            << "DeviceWindow: reply to no request of ours dropped:" << ops << result;
-        return;
+    // The value an answer gives: the one it carries (the reply dispatcher puts in the newest
+    // request's when the device's answer has none), else the newest this window sent.
+    QString given;
+    if ((ownOnly && (succ || fail)) || ops == QLatin1String("setSampleByteNum")) {
+        const char *carried = ops == QLatin1String("setDevName")         ? "name"
+                              : ops == QLatin1String("setSampleByteNum") ? "sampleByteNum"
+                                                                         : nullptr;
+        std::optional<QString> replyValue;
+        if (carried && o.contains(QLatin1String(carried)))
+            replyValue = text(o, carried);
+        const std::optional<QString> taken = m_pending.take(ops, replyValue);
+        if (!taken) {
+            qCWarning(lcDevWin).noquote()
+                << "DeviceWindow: reply to no request of ours dropped:" << ops << result;
+            return;
+        }
+        given = *taken;
     }
 
     if (ops == QLatin1String("setDevName")) {
-        const QString sent = m_sentNames.isEmpty() ? QString() : m_sentNames.takeFirst();
-        if (succ && !sent.isEmpty()) {
+        if (succ && !given.isEmpty()) {
+            // The reply dispatcher wrote the record from the same answer.
             showResultToast(tr("设置成功"), true);
-            m_devName = sent;
+            m_devName = given.trimmed();
             emit refreshTitleSignal(m_devName);
             ui.error_lab->hide();
-            const QString name = m_devName;
-            updateDevDetail(devId, [&name](s_dev_detail &d) { d.name = name; });
         } else if (fail) {
             const QSignalBlocker blocker(ui.devname_le);
             ui.devname_le->setText(m_devName);
@@ -628,7 +635,7 @@ void DeviceWindow::handleMessage(QString reply)
         }
     } else if (ops == QLatin1String("setSampleRate")) {
         if (succ) {
-            m_sampleRateText = ui.samplerate_comb->currentText();
+            m_sampleRateText = given;
             m_lastSampleRateText = m_sampleRateText;
             const int rate = m_sampleRateText.toInt();
             updateDevDetail(devId, [rate](s_dev_detail &d) { d.sampleRate = rate; });
@@ -639,7 +646,7 @@ void DeviceWindow::handleMessage(QString reply)
         }
     } else if (ops == QLatin1String("setPacketTimeDiv")) {
         if (succ) {
-            m_packetTimeText = ui.PacketTimeDiv_comb->currentText();
+            m_packetTimeText = given;
             m_lastPacketTimeText = m_packetTimeText;
             sendRequest(DevSettingsRequests::reboot(m_devId));
         } else if (fail) {
@@ -655,7 +662,7 @@ void DeviceWindow::handleMessage(QString reply)
             ui.combo_sampleByteNum->setCurrentIndex(PacketTiming::widthIndexFromBytes(record.sampleByteNum));
         } else if (record.model != QLatin1String("vPcmDock")) {
             showResultToast(tr("Set Sample Bit Depth Succ!"), true);
-            const int bytes = text(o, "sampleByteNum").toInt();
+            const int bytes = given.toInt();
             updateDevDetail(devId, [bytes](s_dev_detail &d) { d.sampleByteNum = bytes; });
             m_streamPage->updateDevRecord();
         } else {
@@ -666,7 +673,7 @@ void DeviceWindow::handleMessage(QString reply)
         if (record.devId.isEmpty())
             return;
         if (succ) {
-            m_delayText = ui.netdelay_comb->currentText();
+            m_delayText = given;
             if (s_lib_dev *lib = userCallLib_getDevById(devId.toUtf8().constData()))
                 lib->delayUs = int(PacketTiming::numberBeforeMs(m_delayText)) * 1000;
             showResultToast(tr("设置成功"), true);

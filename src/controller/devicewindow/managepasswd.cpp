@@ -226,14 +226,14 @@ void ManagePasswd::sendDevRequest()
     const s_dev_detail record = getDevDetail(m_devId, "ManagePasswd::sendDevRequest", __LINE__);
     if (record.devId.isEmpty())
         return;
-    m_pending.arm(QStringLiteral("setLock"));
+    m_pending.sent(QStringLiteral("setLock"));
     send(makeSetLockRequest(m_oldEdit->text(), LockWords::devWord(m_routeLock, m_devLock)), record.ip,
          DevicePorts::kLock);
 }
 
 void ManagePasswd::sendPassword(const QString &request, uint32_t ip)
 {
-    m_pending.arm(QStringLiteral("setPassword"));
+    m_pending.sent(QStringLiteral("setPassword"));
     send(request, ip, DevicePorts::kSettings);
 }
 
@@ -242,7 +242,7 @@ void ManagePasswd::sendDspRequest()
     const s_dev_detail record = getDevDetail(m_devId, "ManagePasswd::sendDspRequest", __LINE__);
     if (record.devId.isEmpty())
         return;
-    m_pending.arm(QStringLiteral("dspSetLock"));
+    m_pending.sent(QStringLiteral("dspSetLock"));
     send(makeDspSetLockRequest(m_oldEdit->text(), LockWords::dspWord(m_dspLock)), record.ip,
          LockWords::dspSetLockPort(record.model));
 }
@@ -264,10 +264,10 @@ void ManagePasswd::handleReply(const QString &reply)
     const QString reason = text(o, "reason");
     const QString val = text(o, "val");
 
-    if (reply.contains(QLatin1String("dspUiTag"))) {
+    if (text(o, "uiTag") == QLatin1String("dspUiTag")) {
         if (ops != QLatin1String("setLock"))
             return;
-        const bool ours = m_pending.take(QStringLiteral("dspSetLock"));
+        const bool ours = m_pending.take(QStringLiteral("dspSetLock")).has_value();
         if (!succ) {
             emit signal_information(reasonToMessage(reason), false);
             return;
@@ -324,6 +324,8 @@ void ManagePasswd::succeeded(const QString &message)
 
 void ManagePasswd::leave()
 {
+    // Answers to what the user left are no longer this dialog's.
+    m_pending.clear();
     m_accepted = false;
     if (parentWidget())
         parentWidget()->setFocus();

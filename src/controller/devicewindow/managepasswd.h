@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/pendingreplies.h"
+#include "core/newestrequests.h"
 #include "devicewindow/smalldialog.h"
 
 #include <QDialog>
@@ -90,7 +90,8 @@ private:
     int m_dspLock = 0;
     bool m_hasDsp = false;
     // Requests sent and not yet answered: the DSP lock word (its "succ" sends the device word),
-    // the device lock word and the password (their answers close the dialog).
-    PendingReplies m_pending;
+    // the device lock word and the password (their answers close the dialog). They wait, the
+    // newest of each kind, until answered or the user leaves the dialog.
+    NewestRequests m_pending;
     bool m_accepted = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/newestrequests.h"
 #include "core/pendingreplies.h"
 #include "tools/core/gpiochain.h"
 #include "tools/core/opstable.h"
@@ -152,6 +153,9 @@ private:
     void onTestGpio(const QJsonObject &o);
     // Whether the reply answers a request of this page still waiting; logs the others.
     bool answersOwnRequest(const QJsonObject &o);
+    // Like answersOwnRequest for a reply that may carry the value under key: the value it gives
+    // (its own, else the newest request's).
+    std::optional<QString> ownAnswer(const QJsonObject &o, const QString &key);
     void updateGpioTab(int n);
     void showGpioTypeFields(int type);
     void fillGpioCombos(int lines, int rxCount, int txCount);
@@ -178,9 +182,10 @@ private:
     // the same text when it opens; a second answer would put the device's values back over the
     // user's choices.
     PendingReplies m_cfgAsked{std::numeric_limits<int>::max()};
-    // Requests sent from here and not yet answered: "setCfg" (its "succ" offers a restart) and the
-    // settings whose answer writes the record or shows a success.
-    PendingReplies m_pending;
+    // Requests sent from here and not yet answered, the newest of each kind with the value it
+    // sent: "setCfg" (its "succ" offers a restart) and the settings whose answer writes the
+    // record or shows a success. They wait however long the device takes.
+    NewestRequests m_pending;
     TranslucentLock *m_translucentLock = nullptr;
     TransparentLock *m_transparentLock = nullptr;
     bool m_offline = false;

@@ -217,7 +217,7 @@ void devtest::sendSetCfgReq(const QString &cfg)
     const s_dev_detail record = getDevDetail(m_devId, "devtest::sendSetCfgReq", __LINE__);
     if (record.devId.isEmpty() || !DevModelLists::contains(10, record.model))
         return;
-    m_pending.arm(QStringLiteral("setCfg"));
+    m_pending.sent(QStringLiteral("setCfg"));
     emit sendChangeData(MaintenanceRules::pageRequest("setCfg", m_devId, "cfg", cfg));
 }
 
@@ -296,11 +296,22 @@ void devtest::onGetCfg(const QJsonObject &o)
 
 bool devtest::answersOwnRequest(const QJsonObject &o)
 {
+    return ownAnswer(o, QString()).has_value();
+}
+
+std::optional<QString> devtest::ownAnswer(const QJsonObject &o, const QString &key)
+{
     const QString ops = o.value(QLatin1String("ops")).toString();
-    if (m_pending.take(ops))
-        return true;
-    qCWarning(lcDevtest).noquote() << "devtest: reply to no request of ours dropped:" << ops;
-    return false;
+    std::optional<QString> carried;
+    const QJsonValue v = key.isEmpty() ? QJsonValue() : o.value(key);
+    if (v.isString())
+        carried = v.toString().trimmed();
+    else if (v.isDouble())
+        carried = QString::number(v.toDouble(), 'g', 17);
+    const std::optional<QString> given = m_pending.take(ops, carried);
+    if (!given)
+        qCWarning(lcDevtest).noquote() << "devtest: reply to no request of ours dropped:" << ops;
+    return given;
 }
 
 void devtest::onSetCfg(const QJsonObject &o)

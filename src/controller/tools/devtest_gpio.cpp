@@ -148,7 +148,7 @@ void devtest::on_pb_gpiosethl_clicked()
     if (getDevDetail(m_devId, "devtest::on_pb_gpiosethl_clicked", __LINE__).devId.isEmpty())
         return;
     const bool high = pb_gpiosethl->text().trimmed() == tr("GPIO输出高电平");
-    m_pending.arm(QStringLiteral("testGpio"));
+    m_pending.sent(QStringLiteral("testGpio"));
     sendGpio(GpioRequestKind::Test, GpioChain::testRequest(m_devId, high));
     pb_gpiosethl->setText(high ? tr("GPIO输出低电平") : tr("GPIO输出高电平"));
 }

@@ -123,7 +123,7 @@ void devtest::on_cb_cpuFreq_currentIndexChanged(int index)
         return;
     const int kHz = MaintenanceRules::cpuKHzToSend(cb_cpuFreq->currentText(), index);
     if (kHz >= 0) {
-        m_pending.arm(QStringLiteral("setOemData"));
+        m_pending.sent(QStringLiteral("setOemData"));
         sendTo(record.ip, 9994, MaintenanceRules::msgSetCpuKHz(kHz));
     }
 }
@@ -174,7 +174,7 @@ void devtest::editDscp(bool ptp)
     if (value == current || value < 0 || value > 63)
         return;
     if (!offline) {
-        m_pending.arm(QLatin1String(ptp ? "setPtpDscp" : "setDscp"));
+        m_pending.sent(QLatin1String(ptp ? "setPtpDscp" : "setDscp"), QString::number(value));
         emit sendChangeData(
             ptp ? MaintenanceRules::pageRequest("setPtpDscp", m_devId, "val", QString::number(value))
                 : MaintenanceRules::pageRequest("setDscp", m_devId, "dscp", QString::number(value)));
@@ -211,21 +211,27 @@ void devtest::on_pb_modify_ptpdomain_clicked()
     if (value == record.ptpDomain || value < 0 || value > 127)
         return;
     qCDebug(lcDevtest) << "set ptp domain" << value;
-    m_pending.arm(QStringLiteral("setPtpDomain"));
+    m_pending.sent(QStringLiteral("setPtpDomain"), QString::number(value));
     emit sendChangeData(
         MaintenanceRules::pageRequest("setPtpDomain", m_devId, "val", QString::number(value)));
 }
 
 void devtest::onSetting(const QJsonObject &o)
 {
-    if (!answersOwnRequest(o))
+    const QString ops = text(o, "ops");
+    const QString key = ops == QLatin1String("setDscp") ? QStringLiteral("dscp") : QStringLiteral("val");
+    const std::optional<QString> given = ownAnswer(o, key);
+    if (!given)
         return;
     if (!succeeded(o)) {
         emit signal_info(tr("设置失败"), false);
         return;
     }
-    const QString ops = text(o, "ops");
-    const int v = MaintenanceRules::settingReplyValue(o);
+    // A reply without the value confirms the newest one sent.
+    QJsonObject withValue = o;
+    if (!withValue.contains(key))
+        withValue.insert(key, *given);
+    const int v = MaintenanceRules::settingReplyValue(withValue);
     if (v < 0) {
         qCWarning(lcDevtest) << "dropped" << ops << "reply with a value outside 0 to"
                              << MaintenanceRules::maxSettingValue(ops);

@@ -736,9 +736,9 @@ void channelVoice::recvEditName(QString name, QString key)
     if (position >= rows.size())
         return;
     DataItem *row = rows.at(position);
-    m_oldName = row->name;
+    const QString oldName = row->name;
     const QString trimmed = name.trimmed();
-    switch (DevNameRule::check(trimmed, m_oldName)) {
+    switch (DevNameRule::check(trimmed, oldName)) {
     case DevNameRule::Unchanged:
         return;
     case DevNameRule::Empty:
@@ -767,7 +767,7 @@ void channelVoice::recvEditName(QString name, QString key)
         return;
     }
     if (network) {
-        m_pending.arm(QStringLiteral("setChName"));
+        m_namePending.sent(QStringLiteral("setChName/%1/%2").arg(output ? 1 : 0).arg(number), trimmed);
         emit sendChangeData(
             compact({{QStringLiteral("ch"), QString::number(number)},
                      {QStringLiteral("devId"), m_announceDevId},
@@ -781,7 +781,10 @@ void channelVoice::recvEditName(QString name, QString key)
                                      {QStringLiteral("ops"), output ? QStringLiteral("setPhyChNameTx")
                                                                     : QStringLiteral("setPhyChNameRx")}})
                                 .toUtf8();
-    m_pending.arm(output ? QStringLiteral("setPhyChNameTx") : QStringLiteral("setPhyChNameRx"));
+    m_namePending.sent(QStringLiteral("%1/%2")
+                           .arg(output ? QStringLiteral("setPhyChNameTx") : QStringLiteral("setPhyChNameRx"))
+                           .arg(number),
+                       trimmed);
     sendUdp(text.constData(), text.size(), m_ip, static_cast<uint16_t>(m_port));
 }
 

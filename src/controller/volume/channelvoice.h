@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/devdetail.h"
+#include "core/newestrequests.h"
 #include "core/pendingreplies.h"
 #include "volume/core/pagedfetch.h"
 #include "volume/showdatathread.h"
@@ -165,6 +166,10 @@ private:
     void onPowerGainInfo(const QJsonObject &o);
     // Whether the reply answers a change of this page still waiting; logs the others.
     bool answersOwnRequest(const QJsonObject &o);
+    // The name a channel-name answer gives, when it answers this page's newest rename of kind.
+    std::optional<QString> ownRename(const QString &kind, const QJsonObject &o);
+    // The device's name of a channel as the page last took it.
+    QString recordName(bool network, bool output, int ch) const;
     void onSetChName(const QJsonObject &o);
     void onSetPhyChNameRx(const QJsonObject &o);
     void onSetPhyChNameTx(const QJsonObject &o);
@@ -200,10 +205,12 @@ private:
     QString m_pageModel;
     QList<DataItem *> m_inputItems;
     QList<DataItem *> m_outputItems;
-    QString m_oldName;
-    // Gain, mute, phantom power and name changes sent from this page and not yet answered: only
-    // their answers write the record or show a success.
+    // Gain, mute and phantom power changes sent from this page and not yet answered: only their
+    // answers write the record or show a success.
     PendingReplies m_pending;
+    // Channel renames sent from this page, the newest of each channel with its name, waiting
+    // for their answer however late it comes.
+    NewestRequests m_namePending;
     MySnackbar *m_snackbar = nullptr;
     QString m_selectedTabStyle;
     TranslucentLock *m_translucentLock = nullptr;

@@ -357,26 +357,47 @@ void channelVoice::onPowerGainInfo(const QJsonObject &o)
     });
 }
 
+std::optional<QString> channelVoice::ownRename(const QString &kind, const QJsonObject &o)
+{
+    // The reply dispatcher put in the name when the device's answer carried none.
+    std::optional<QString> carried;
+    if (o.contains(QLatin1String("name")))
+        carried = str(o, "name");
+    const std::optional<QString> given = m_namePending.take(kind, carried);
+    if (!given)
+        qCWarning(lcVolumeReply).noquote() << "channelVoice: rename answer to no request of ours dropped:"
+                                           << kind << str(o, "result");
+    return given;
+}
+
+QString channelVoice::recordName(bool network, bool output, int ch) const
+{
+    const QStringList &list = network ? (output ? m_devRecord.txChNameList : m_devRecord.rxChNameList)
+                                      : (output ? m_devRecord.phyTxChNameList : m_devRecord.phyRxChNameList);
+    return list.value(ch);
+}
+
 void channelVoice::onSetChName(const QJsonObject &o)
 {
-    if (!answersOwnRequest(o))
-        return;
     const QString result = str(o, "result");
     const bool output = str(o, "inOrOut") == QLatin1String("1");
     const bool input = str(o, "inOrOut") == QLatin1String("0");
     const int ch = num(o, "ch");
+    if (!input && !output)
+        return;
+    const std::optional<QString> given =
+        ownRename(QStringLiteral("setChName/%1/%2").arg(output ? 1 : 0).arg(ch), o);
+    if (!given)
+        return;
     // In 64 bits: a channel near INT_MAX would wrap to a negative position that passes the check.
     const qint64 position = qint64(phyCount(output)) + ch;
     QList<DataItem *> &rows = items(output);
-    const bool inRows = (input || output) && ch >= 0 && position >= 0 && position < rows.size();
+    const bool inRows = ch >= 0 && position >= 0 && position < rows.size();
     if (result == QLatin1String("succ")) {
         showTip(tr("设置成功"), true);
-        const QString name = str(o, "name");
+        const QString name = *given;
         updateDevDetail(m_devId, [&](s_dev_detail &d) {
-            if (input)
-                setListEntry(d.rxChNameList, ch, name);
-            else if (output)
-                setListEntry(d.txChNameList, ch, name);
+            setListEntry(output ? d.txChNameList : d.rxChNameList, ch, name);
         });
         if (inRows) {
             rows[int(position)]->name = name;
@@ -385,7 +406,7 @@ void channelVoice::onSetChName(const QJsonObject &o)
         emit refreshDataSignal();
     } else if (result == QLatin1String("fail")) {
         if (inRows)
-            rows[int(position)]->name = m_oldName;
+            rows[int(position)]->name = recordName(true, output, ch);
         showTip(reasonToMessage(str(o, "reason")), false);
     }
     refreshTab(output);
@@ -394,12 +415,15 @@ void channelVoice::onSetChName(const QJsonObject &o)
 void channelVoice::onSetPhyChNameRx(const QJsonObject &o)
 {
     const QString inOrOut = str(o, "inOrOut");
-    if ((!inOrOut.isEmpty() && inOrOut != QLatin1String("0")) || !answersOwnRequest(o))
+    if (!inOrOut.isEmpty() && inOrOut != QLatin1String("0"))
         return;
     const int ch = num(o, "ch");
+    const std::optional<QString> given = ownRename(QStringLiteral("setPhyChNameRx/%1").arg(ch), o);
+    if (!given)
+        return;
     const bool inRows = ch >= 0 && ch < m_inputItems.size() && ch < m_phyChNumRx;
     if (succ(o)) {
-        const QString name = str(o, "name");
+        const QString name = *given;
         if (inRows) {
             m_inputItems[ch]->name = name;
             setListEntry(m_devRecord.phyRxChNameList, ch, name);
@@ -408,7 +432,7 @@ void channelVoice::onSetPhyChNameRx(const QJsonObject &o)
         updateDevDetail(m_devId, [&](s_dev_detail &d) { setListEntry(d.phyRxChNameList, ch, name); });
         emit refreshDataSignal();
     } else if (inRows) {
-        m_inputItems[ch]->name = m_oldName;
+        m_inputItems[ch]->name = recordName(false, false, ch);
         showTip(reasonToMessage(str(o, "reason")), false);
     }
     refreshTab(false);
@@ -416,16 +440,17 @@ void channelVoice::onSetPhyChNameRx(const QJsonObject &o)
 
 void channelVoice::onSetPhyChNameTx(const QJsonObject &o)
 {
-    if (!answersOwnRequest(o))
-        return;
     const QString inOrOut = str(o, "inOrOut");
     const int ch = num(o, "ch");
+    const std::optional<QString> given = ownRename(QStringLiteral("setPhyChNameTx/%1").arg(ch), o);
+    if (!given)
+        return;
     const bool inRows = ch >= 0 && ch < m_outputItems.size() && ch < m_phyChNumTx;
     if (succ(o)) {
         showTip(tr("设置成功"), true);
         if (inOrOut != QLatin1String("1"))
             return;
-        const QString name = str(o, "name");
+        const QString name = *given;
         if (inRows) {
             m_outputItems[ch]->name = name;
             setListEntry(m_devRecord.phyTxChNameList, ch, name);
@@ -433,7 +458,7 @@ void channelVoice::onSetPhyChNameTx(const QJsonObject &o)
         updateDevDetail(m_devId, [&](s_dev_detail &d) { setListEntry(d.phyTxChNameList, ch, name); });
         emit refreshDataSignal();
     } else if (inOrOut == QLatin1String("1") && inRows) {
-        m_outputItems[ch]->name = m_oldName;
+        m_outputItems[ch]->name = recordName(false, true, ch);
         showTip(reasonToMessage(str(o, "reason")), false);
     }
     refreshTab(true);

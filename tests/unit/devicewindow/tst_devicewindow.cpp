@@ -4,6 +4,8 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/coreevents.h"
+#include "core/requestdispatcher.h"
 #include "core/deviceregistry.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devwin.h"
@@ -448,13 +450,17 @@ private slots:
         QVERIFY(dw.toastBar()->button()->text().isEmpty());
         QVERIFY(requestsOf(sent, QStringLiteral("setDevName")).isEmpty());
 
-        // The user confirms, then goes on typing before the answer comes.
+        // The user confirms, then goes on typing before the answer comes. The device's answer
+        // carries no name: the one sent is the one taken.
+        connect(&dw, &DeviceWindow::sendChangeData, [](const QString &t) { RequestDispatcher::dispatch(t); });
+        connect(coreEvents(), &CoreEvents::signal_recv_message, &dw, &DeviceWindow::recvBackData);
         dw.applyDevName();
         const QList<QJsonObject> rename = requestsOf(sent, QStringLiteral("setDevName"));
         QCOMPARE(rename.size(), 1);
         QCOMPARE(rename.first().value(QLatin1String("name")).toString(), QStringLiteral("TypedNotSent"));
         field->setText(QStringLiteral("StillTyping"));
-        dw.recvBackData(stray);
+        DispatchFixture::reply(QStringLiteral("{\"ops\":\"setDevName\",\"result\":\"succ\"}"),
+                               QStringLiteral("192.0.2.10"));
         QCOMPARE(dw.toastBar()->button()->text(), tx("设置成功"));
         QCOMPARE(getDevDetail(kId).name, QStringLiteral("TypedNotSent"));
         QCOMPARE(dw.devName(), QStringLiteral("TypedNotSent"));
@@ -467,6 +473,60 @@ private slots:
         dw.recvBackData(stray);
         QCOMPARE(getDevDetail(kId).name, QStringLiteral("Announced"));
         QCOMPARE(titles.size(), 1);
+    }
+
+    // The user's renames as the device answers them, through the reply dispatcher: a name that
+    // holds the DSP tag's word is answered like any other, and the name shown everywhere is the
+    // one the answer gives (its own, or the newest sent when it carries none), never an older
+    // rename's whose answer was lost.
+    void ownRenameFollowsTheAnswer_data()
+    {
+        QTest::addColumn<QStringList>("names");   // confirmed by the user, in turn
+        QTest::addColumn<QStringList>("answers"); // names the device's answers carry ("-": none)
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("tag word") << QStringList{"UiTag"} << QStringList{"UiTag"} << "UiTag";
+        QTest::newRow("tag word among others") << QStringList{"Room UiTag 2"} << QStringList{"Room UiTag 2"}
+                                               << "Room UiTag 2";
+        QTest::newRow("the whole DSP tag") << QStringList{"dspUiTag"} << QStringList{"-"} << "dspUiTag";
+        QTest::newRow("lost answer, then a second rename")
+            << QStringList{"LostA", "HeldB"} << QStringList{"HeldB"} << "HeldB";
+        QTest::newRow("lost answer, then an answer without the name")
+            << QStringList{"LostA", "HeldB"} << QStringList{"-"} << "HeldB";
+        QTest::newRow("the older answer comes last")
+            << QStringList{"LostA", "HeldB"} << QStringList{"HeldB", "LostA"} << "HeldB";
+        QTest::newRow("the older answer comes first")
+            << QStringList{"LostA", "HeldB"} << QStringList{"LostA", "HeldB"} << "HeldB";
+    }
+
+    void ownRenameFollowsTheAnswer()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, shown);
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        DeviceWindow dw;
+        dw.copyData(kId);
+        // Requests and replies travel as the main window passes them.
+        connect(&dw, &DeviceWindow::sendChangeData, [](const QString &t) { RequestDispatcher::dispatch(t); });
+        connect(coreEvents(), &CoreEvents::signal_recv_message, &dw, &DeviceWindow::recvBackData);
+        QSignalSpy titles(&dw, &DeviceWindow::refreshTitleSignal);
+        for (const QString &name : qAsConst(names)) {
+            dw.form().devname_le->setText(name);
+            dw.applyDevName();
+        }
+        for (const QString &carried : qAsConst(answers)) {
+            QJsonObject answer{{QStringLiteral("ops"), QStringLiteral("setDevName")},
+                               {QStringLiteral("result"), QStringLiteral("succ")}};
+            if (carried != QLatin1String("-"))
+                answer.insert(QStringLiteral("name"), carried);
+            DispatchFixture::reply(QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)),
+                                   QStringLiteral("192.0.2.10"));
+        }
+        QCOMPARE(getDevDetail(kId).name, shown);
+        QCOMPARE(dw.devName(), shown);
+        QCOMPARE(titles.size(), 1);
+        QCOMPARE(titles.last().first().toString(), shown);
+        QCOMPARE(dw.toastBar()->button()->text(), tx("设置成功"));
     }
 
     // Successes of the settings page that answer no change of this window: the record, the page

@@ -3,6 +3,7 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/coreevents.h"
 #include "core/deviceregistry.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/formdevtest.h"
@@ -16,6 +17,8 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -392,6 +395,44 @@ private slots:
                    QCOMPARE(sentTexts().filter(QStringLiteral("setPassword")).size(), 1);
                    DispatchFixture::reply(QString::fromLatin1(stray), QLatin1String(kIp));
                    dw.recvBackData(QString::fromLatin1(stray));
+               });
+        QVERIFY(passwd->isAccepted());
+        QCOMPARE(dw.toastBar()->button()->text(), pw("修改密码成功"));
+        QCOMPARE(getDevDetail(kId).hasPassword, true);
+    }
+
+    // A password is only a password: one holding the DSP tag's word is waited for and answered
+    // like any other, the dialog closes with its message and the record learns of it.
+    void passwordHoldingTheTagWordIsAnswered_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("word inside") << "xUiTag1";
+        QTest::newRow("the whole DSP tag") << "dspUiTag";
+    }
+
+    void passwordHoldingTheTagWordIsAnswered()
+    {
+        QFETCH(QString, password);
+        updateDevDetail(kId, [](s_dev_detail &d) { d.hasPassword = false; });
+        DeviceWindow dw;
+        dw.copyData(kId);
+        dw.show();
+        // Replies reach the window as the main window passes them on.
+        connect(coreEvents(), &CoreEvents::signal_recv_message, &dw, &DeviceWindow::recvBackData);
+        ManagePasswd *passwd = dw.passwdDialog();
+        during([&] { dw.form().pb_edit->click(); },
+               [&] {
+                   QVERIFY(passwd->isVisible());
+                   passwd->passwordEdit()->setText(password);
+                   passwd->confirmEdit()->setText(password);
+                   passwd->parts().ok->click();
+                   const QStringList sent = sentTexts().filter(QStringLiteral("setPassword"));
+                   QCOMPARE(sent.size(), 1);
+                   // The device answers with the fields of the request.
+                   QJsonObject answer = QJsonDocument::fromJson(sent.first().toUtf8()).object();
+                   answer.insert(QStringLiteral("result"), QStringLiteral("succ"));
+                   DispatchFixture::reply(QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)),
+                                          QLatin1String(kIp));
                });
         QVERIFY(passwd->isAccepted());
         QCOMPARE(dw.toastBar()->button()->text(), pw("修改密码成功"));

@@ -1,6 +1,7 @@
 // Device replies: tied to their device, stored in its record, renamed for the pages.
 
 #include "core/coreevents.h"
+#include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
 #include "core/pendingdevicereplies.h"
@@ -24,12 +25,21 @@ s_dev_detail record()
 
 QStringList captured;
 
-// A reply to a request of ours: the request went out first.
+// A reply to a request of ours: the request (the reply's fields but the outcome) went out first.
 void answer(const QString &reply)
 {
-    const QString ops = QJsonDocument::fromJson(reply.toUtf8()).object().value(QLatin1String("ops")).toString();
-    PendingDeviceReplies::expect(ipOf("192.0.2.10"), ops);
+    QJsonObject request = QJsonDocument::fromJson(reply.toUtf8()).object();
+    request.remove(QStringLiteral("result"));
+    request.remove(QStringLiteral("reason"));
+    PendingDeviceReplies::noteRequest(ipOf("192.0.2.10"), request);
     DispatchFixture::reply(reply, kDev);
+}
+
+// A request as the program sends it, through sendUdp.
+void sendRequest(const QString &text, const char *ip = "192.0.2.10")
+{
+    const QByteArray bytes = text.toUtf8();
+    sendUdp(bytes.constData(), bytes.size(), ipOf(ip), 9998);
 }
 
 // One field of the record as text, by name.
@@ -738,6 +748,141 @@ private slots:
         QCOMPARE(tips.last().first().toString(), QStringLiteral("setRx fail"));
         QCOMPARE(route.count(), 1);
         QCOMPARE(m_messages->count(), 0);
+    }
+
+    // What a request is waited for by is read from its parsed fields: a name or password that
+    // holds the DSP tag's word is an ordinary one, and its answer is taken.
+    void namesHoldingTheTagWordAreWaitedFor_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("device name") << R"({"name":"UiTag","ops":"setDevName"})"
+                                     << R"({"ops":"setDevName","result":"succ","name":"UiTag"})"
+                                     << "name" << "UiTag";
+        QTest::newRow("device name with spaces")
+            << R"({"name":"Room UiTag 2","ops":"setDevName"})"
+            << R"({"ops":"setDevName","result":"succ","name":"Room UiTag 2"})"
+            << "name" << "Room UiTag 2";
+        QTest::newRow("network channel") << R"({"id":"0","name":"chUiTag6","ops":"setChNameRx"})"
+                                         << R"({"ops":"setChNameRx","id":"0","name":"chUiTag6","result":"succ"})"
+                                         << "rx0" << "chUiTag6";
+        QTest::newRow("analog output") << R"({"id":"0","name":"chUiTag18","ops":"setPhyChNameTx"})"
+                                       << R"({"ops":"setPhyChNameTx","id":"0","name":"chUiTag18","result":"succ"})"
+                                       << "phyTx0" << "chUiTag18";
+        QTest::newRow("password") << R"({"isByself":"isByself","new":"xUiTag1","old":"","ops":"setPassword"})"
+                                  << R"({"ops":"setPassword","result":"succ","isByself":"isByself","new":"xUiTag1","old":""})"
+                                  << "hasPassword" << "true";
+        QTest::newRow("name set, answer without it")
+            << R"({"name":"dspUiTag","ops":"setDevName"})" << R"({"ops":"setDevName","result":"succ"})"
+            << "name" << "dspUiTag";
+    }
+
+    void namesHoldingTheTagWordAreWaitedFor()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, reply);
+        QFETCH(QString, field);
+        QFETCH(QString, after);
+        updateDevDetail(QStringLiteral("D1"), [](s_dev_detail &d) { d.hasPassword = false; });
+        sendRequest(request);
+        DispatchFixture::reply(reply, kDev);
+        QCOMPARE(fieldOf(record(), field), after);
+        QCOMPARE(messages().size(), 1);
+    }
+
+    // The newest rename is the one waited for, and an answer gives the name it carries (or, when
+    // it carries none, the newest sent): a lost answer shifts nothing, and the late answer to the
+    // older rename changes nothing.
+    void newestRenameIsTheOneAnswered()
+    {
+        sendRequest(QStringLiteral(R"({"name":"LostA","ops":"setDevName"})"));
+        sendRequest(QStringLiteral(R"({"name":"HeldB","ops":"setDevName"})"));
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setDevName","result":"succ","name":"HeldB"})"), kDev);
+        QCOMPARE(record().name, QStringLiteral("HeldB"));
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setDevName","result":"succ","name":"LostA"})"), kDev);
+        QCOMPARE(record().name, QStringLiteral("HeldB"));
+        QCOMPARE(messages().size(), 1);
+
+        // The older answer comes first and is passed over; the newest still waits.
+        sendRequest(QStringLiteral(R"({"name":"C","ops":"setDevName"})"));
+        sendRequest(QStringLiteral(R"({"name":"D","ops":"setDevName"})"));
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setDevName","result":"succ","name":"C"})"), kDev);
+        QCOMPARE(record().name, QStringLiteral("HeldB"));
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setDevName","result":"succ"})"), kDev);
+        QCOMPARE(record().name, QStringLiteral("D"));
+        // The pages get the name the record took.
+        QCOMPARE(QJsonDocument::fromJson(messages().last().toUtf8()).object().value(QLatin1String("name")).toString(),
+                 QStringLiteral("D"));
+
+        // Channels wait apart: renaming two at once loses neither answer.
+        sendRequest(QStringLiteral(R"({"id":"1","name":"One","ops":"setChNameTx"})"));
+        sendRequest(QStringLiteral(R"({"id":"2","name":"Two","ops":"setChNameTx"})"));
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setChNameTx","id":"1","result":"succ"})"), kDev);
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setChNameTx","id":"2","result":"succ"})"), kDev);
+        QCOMPARE(record().txChNameList.mid(1, 2), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
+
+        // Sample width: the value the reply carries, else the newest sent.
+        updateDevDetail(QStringLiteral("D1"), [](s_dev_detail &d) { d.sampleByteNum = 3; });
+        sendRequest(QStringLiteral(R"({"ops":"setSampleByteNum","sampleByteNum":"2"})"));
+        sendRequest(QStringLiteral(R"({"ops":"setSampleByteNum","sampleByteNum":"4"})"));
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setSampleByteNum","result":"succ"})"), kDev);
+        QCOMPARE(record().sampleByteNum, 4);
+    }
+
+    // DSP-tagged renames change the record only as answers to the DSP window's own renames; an
+    // untagged rename of the same channel waiting is not theirs to end.
+    void taggedRenamesNeedTheirOwnRequest_data()
+    {
+        QTest::addColumn<QString>("ops");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("network input") << "setChNameRx" << "rx0" << "NetIn1";
+        QTest::newRow("analog output") << "setPhyChNameTx" << "phyTx0" << "AnalogOut1";
+    }
+
+    void taggedRenamesNeedTheirOwnRequest()
+    {
+        QFETCH(QString, ops);
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        const QString stray =
+            QStringLiteral(R"({"ops":"%1","result":"succ","id":"0","name":"DspStray","uiTag":"dspUiTag"})").arg(ops);
+        DispatchFixture::reply(stray, kDev);
+        sendRequest(QStringLiteral(R"({"id":"0","name":"Page","ops":"%1"})").arg(ops));
+        DispatchFixture::reply(stray, kDev);
+        QCOMPARE(fieldOf(record(), field), before);
+        QVERIFY(messages().isEmpty());
+        QCOMPARE(m_names->count(), 0);
+
+        // The DSP window's own rename is taken, and the page's request still waits.
+        sendRequest(QStringLiteral(R"({"id":"0","name":"DspOwn","ops":"%1","uiTag":"dspUiTag"})").arg(ops));
+        DispatchFixture::reply(QString(stray).replace(QLatin1String("DspStray"), QLatin1String("DspOwn")), kDev);
+        QCOMPARE(fieldOf(record(), field), QStringLiteral("DspOwn"));
+        QCOMPARE(m_names->count(), 1);
+        QCOMPARE(messages().size(), 1);
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"%1","result":"succ","id":"0","name":"Page"})").arg(ops), kDev);
+        QCOMPARE(fieldOf(record(), field), QStringLiteral("Page"));
+    }
+
+    // Waits end with their device, and a flood of requests keeps only a bounded number.
+    void waitsEndWithTheDevice()
+    {
+        sendRequest(QStringLiteral(R"({"name":"Gone","ops":"setDevName"})"));
+        QVERIFY(DeviceEventHandler::removeDevice(QStringLiteral("D1")));
+        DispatchFixture::addDevice(QStringLiteral("D1"), kDev);
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setDevName","result":"succ","name":"Gone"})"), kDev);
+        QCOMPARE(record().name, QStringLiteral("name-D1"));
+
+        // Renames of many channels: the oldest give way, the newest are still answered.
+        for (int ch = 0; ch < 10000; ++ch)
+            sendRequest(QStringLiteral(R"({"id":"%1","name":"N%1","ops":"setChNameRx"})").arg(ch));
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setChNameRx","id":"0","result":"succ","name":"N0"})"), kDev);
+        QCOMPARE(record().rxChNameList.value(0), QStringLiteral("NetIn1"));
+        sendRequest(QStringLiteral(R"({"id":"1","name":"Late","ops":"setChNameRx"})"));
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setChNameRx","id":"1","result":"succ"})"), kDev);
+        QCOMPARE(record().rxChNameList.value(1), QStringLiteral("Late"));
     }
 
     // Replies and requests that carry passwords leave no trace of them in any log.

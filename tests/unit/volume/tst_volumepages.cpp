@@ -340,6 +340,64 @@ private slots:
         QCOMPARE(pageState(voice), after);
     }
 
+    // Renames of the page wait per channel, the newest of each: a lost answer shifts no name,
+    // the late answer to an older rename changes nothing, and an answer without its name gives
+    // the newest sent.
+    void channelRenamesFollowTheirAnswers_data()
+    {
+        QTest::addColumn<QString>("key");       // the strip edited
+        QTest::addColumn<QString>("ops");       // the answer's name as the page gets it
+        QTest::addColumn<QString>("inOrOut");
+        QTest::addColumn<QString>("list");      // the record's list: rx, tx, phyRx, phyTx
+        QTest::newRow("network input") << "ChannelName:netIn:1" << "setChName" << "0" << "rx";
+        QTest::newRow("network output") << "ChannelName:netOut:1" << "setChName" << "1" << "tx";
+        QTest::newRow("analog input") << "ChannelName:In:1" << "setPhyChNameRx" << "0" << "phyRx";
+        QTest::newRow("analog output") << "ChannelName:out:1" << "setPhyChNameTx" << "1" << "phyTx";
+    }
+
+    void channelRenamesFollowTheirAnswers()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, ops);
+        QFETCH(QString, inOrOut);
+        QFETCH(QString, list);
+        addDevice(QStringLiteral("pyx2"));
+        channelVoice voice;
+        voice.copyData(kId);
+        voice.stopLevelPolling();
+        const auto name = [&list](int ch) {
+            const s_dev_detail r = getDevDetail(kId);
+            const QStringList &l = list == QLatin1String("rx")      ? r.rxChNameList
+                                   : list == QLatin1String("tx")    ? r.txChNameList
+                                   : list == QLatin1String("phyRx") ? r.phyRxChNameList
+                                                                    : r.phyTxChNameList;
+            return l.value(ch);
+        };
+        const auto answer = [&](int ch, const QString &carried) {
+            QJsonObject o{{"ops", ops}, {"inOrOut", inOrOut}, {"result", "succ"}, {"ch", QString::number(ch)}};
+            if (!carried.isEmpty())
+                o.insert(QStringLiteral("name"), carried);
+            voice.handleMessage(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+        };
+        QString otherKey = key;
+        otherKey.chop(1);
+        otherKey += QLatin1Char('0');
+        const QString first = name(0);
+
+        voice.recvEditName(QStringLiteral("LostA"), key);
+        voice.recvEditName(QStringLiteral("HeldB"), key);
+        voice.recvEditName(QStringLiteral("Zero"), otherKey);
+        answer(1, QStringLiteral("HeldB"));
+        QCOMPARE(name(1), QStringLiteral("HeldB"));
+        answer(1, QStringLiteral("LostA")); // the older rename's answer, late
+        QCOMPARE(name(1), QStringLiteral("HeldB"));
+        QCOMPARE(name(0), first);
+        answer(0, QString()); // without the name: the one sent
+        QCOMPARE(name(0), QStringLiteral("Zero"));
+        answer(0, QStringLiteral("Again")); // a repeat finds nothing waiting
+        QCOMPARE(name(0), QStringLiteral("Zero"));
+    }
+
     void scrollingMovesStripsAndPolls()
     {
         addDevice(QStringLiteral("pyx2"));
