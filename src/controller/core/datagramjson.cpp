@@ -22,3 +22,14 @@ QJsonObject jsonObjectOrReport(const QByteArray &text, const char *file, const c
     }
     return doc.object();
 }
+
+bool isDspPageReply(const QJsonObject &o)
+{
+    const auto text = [&o](const char *key) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        return v.isString() ? v.toString() : QString();
+    };
+    const QString tag = text("uiTag");
+    return tag == QLatin1String("dspUiTag") || tag == QLatin1String("superMatrixUiTag") ||
+           text("cookie") == QLatin1String("0");
+}

@@ -288,8 +288,7 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
             updateDevDetail(devId, [code](s_dev_detail &d) { d.dspLock = code; });
         }
     }
-    if (uiTag == QLatin1String("dspUiTag") || uiTag == QLatin1String("superMatrixUiTag") ||
-        str(o, "cookie") == QLatin1String("0")) {
+    if (isDspPageReply(o)) {
         forward(o);
         return;
     }

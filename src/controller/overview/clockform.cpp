@@ -3,6 +3,7 @@
 #include "app/appglobals.h"
 #include "clockitemform.h"
 #include "core/appmode.h"
+#include "core/datagramjson.h"
 #include "core/deviceregistry.h"
 #include "dialogchangepriority.h"
 #include "offline/offlinedata.h"
@@ -240,7 +241,7 @@ void ClockForm::recvChangeData(QString str)
     }
     if (selectedDevId.isEmpty())
         return;
-    m_pending.arm(QStringLiteral("setPtpPriority/") + selectedDevId);
+    m_pending.sent(QStringLiteral("setPtpPriority/") + selectedDevId, str);
     emit sendChangedata(compact({{QStringLiteral("ops"), QStringLiteral("setPtpPriority")},
                                  {QStringLiteral("val"), str},
                                  {QStringLiteral("devId"), selectedDevId}}));
@@ -248,25 +249,31 @@ void ClockForm::recvChangeData(QString str)
 
 void ClockForm::handleMessage(QString msg)
 {
-    if (msg.contains(QLatin1String("superMatrixUiTag")) || msg.contains(QLatin1String("dspUiTag")) ||
-        msg.contains(QLatin1String("\"cookie\":\"0\"")) || !msg.contains(QLatin1String("setPtpPriority")))
+    if (!msg.contains(QLatin1String("setPtpPriority")))
         return;
     const QJsonObject o = QJsonDocument::fromJson(msg.toUtf8()).object();
-    if (o.value(QLatin1String("ops")).toString() != QLatin1String("setPtpPriority"))
+    if (isDspPageReply(o) || o.value(QLatin1String("ops")).toString() != QLatin1String("setPtpPriority"))
         return;
     const QString result = o.value(QLatin1String("result")).toString();
     const QString devId = o.value(QLatin1String("devId")).toString();
-    if ((result == QLatin1String("succ") || result == QLatin1String("fail")) &&
-        !m_pending.take(QStringLiteral("setPtpPriority/") + devId)) {
+    if (result != QLatin1String("succ") && result != QLatin1String("fail"))
+        return;
+    // Ours only while our newest request to that device waits, however late; the value is the
+    // answer's own, or the one we sent when it carries none.
+    const QJsonValue val = o.value(QLatin1String("val"));
+    const std::optional<QString> taken = m_pending.take(
+        QStringLiteral("setPtpPriority/") + devId,
+        val.isString() ? std::optional<QString>(val.toString()) : std::nullopt);
+    if (!taken) {
         qCWarning(lcClockForm).noquote() << "ClockForm: setPtpPriority reply to no request of ours dropped:"
                                          << devId << result;
         return;
     }
     if (result == QLatin1String("succ")) {
-        const int value = o.value(QLatin1String("val")).toString().toInt();
+        const int value = taken->toInt();
         updateDevDetail(devId, [value](s_dev_detail &d) { d.ptpPriority = value; });
         refreshData();
-    } else if (result == QLatin1String("fail")) {
+    } else {
         showReplyInformation(this, tr("修改失败"));
     }
 }

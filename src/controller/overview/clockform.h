@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clockitemform.h"
-#include "core/pendingreplies.h"
+#include "core/newestrequests.h"
 #include "overview/core/netwarnings.h"
 
 #include <QHash>
@@ -72,7 +72,7 @@ private:
     RowTipBook m_tips;
     // Priority changes sent from here, by device, waiting for their answer: only such an answer
     // writes the record.
-    PendingReplies m_pending;
+    NewestRequests m_pending;
     QString selectedDevId;
     DialogChangePriority *m_priorityDialog;
 };

@@ -2,6 +2,7 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/datagramjson.h"
 #include "core/deviceports.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
@@ -292,10 +293,11 @@ void NetStateForm::refreshOfflineData()
 
 void NetStateForm::handleMessage(QString msg)
 {
-    if (msg.contains(QLatin1String("superMatrixUiTag")) || msg.contains(QLatin1String("dspUiTag")) ||
-        msg.contains(QLatin1String("\"cookie\":\"0\"")) || !msg.contains(QLatin1String("getDebugInfo")))
+    if (!msg.contains(QLatin1String("getDebugInfo")))
         return;
     const QJsonObject o = QJsonDocument::fromJson(msg.toUtf8()).object();
+    if (isDspPageReply(o))
+        return;
     const auto text = [&o](const char *key) {
         const QJsonValue v = o.value(QLatin1String(key));
         return v.isString() ? v.toString() : QString();

@@ -190,6 +190,40 @@ private slots:
         QCOMPARE(getDevDetail(QStringLiteral("DEV-A")).ptpPriority, 42);
     }
 
+    // The newest change to a device is the one an answer counts for; an answer without "val"
+    // gives the value sent, and a device id holding the DSP tag's word is still this page's.
+    void priorityAnswerCountsForTheNewestChange()
+    {
+        DispatchFixture net;
+        addThreeDevices();
+        updateDevDetail(QStringLiteral("DEV-A"), [](s_dev_detail &d) { d.ptpPriority = 1; });
+        DialogAnswerer answerer;
+        ClockForm page;
+        page.resize(1000, 600);
+        page.show();
+        page.refreshData();
+        const auto edit = [&page](const QString &value) {
+            page.row(0)->editButton()->click();
+            page.priorityDialog()->lineEdit()->setText(value);
+            page.priorityDialog()->findChild<QPushButton *>(QStringLiteral("ok_bt"))->click();
+        };
+        const auto answer = [&page](const char *val) {
+            QJsonObject o{{"ops", "setPtpPriority"}, {"result", "succ"}, {"devId", "DEV-A"}};
+            if (val)
+                o.insert(QStringLiteral("val"), QString::fromLatin1(val));
+            page.handleMessage(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+        };
+        edit(QStringLiteral("42"));
+        edit(QStringLiteral("43"));
+        answer("42"); // the replaced change's answer: 43 still waits
+        QCOMPARE(getDevDetail(QStringLiteral("DEV-A")).ptpPriority, 1);
+        answer(nullptr);
+        QCOMPARE(getDevDetail(QStringLiteral("DEV-A")).ptpPriority, 43);
+        answer("50"); // nothing of ours waits any more
+        QCOMPARE(getDevDetail(QStringLiteral("DEV-A")).ptpPriority, 43);
+        QVERIFY(answerer.messages.isEmpty());
+    }
+
     void levelPagePollsWhileVisibleAndKeepsLevelsWithTheirDevice()
     {
         DispatchFixture net;
