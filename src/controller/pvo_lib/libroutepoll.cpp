@@ -24,16 +24,9 @@ int s_lib_dev::*const kTarget[LibTableCount] = {
     &s_lib_dev::chNumRx,    &s_lib_dev::chNumRx,    &s_lib_dev::ucastNumRx, &s_lib_dev::ucastNumTx,
     &s_lib_dev::mcastNumRx, &s_lib_dev::mcastNumTx, &s_lib_dev::ucastNumRx, &s_lib_dev::mcastNumRx};
 
-// Replies carry nothing that names their request. A device answers in order, but its
-// "updateRoute" comes on another socket and may be handled before replies it sent earlier; those
-// answers from before the change must not complete the table again. Requests unanswered for this
-// long are taken as lost, so that lost replies do not cost a later re-poll more than a few ticks.
-constexpr int kReplyWindowMs = 1000;
-constexpr int kMaxInFlight = 16;
-
-bool sentRecently(const s_lib_dev *d, int table)
+LibReadTiming &timing(const s_lib_dev *d, int table)
 {
-    return int32_t(uint32_t(g_libElapsedMs) - uint32_t(d->pollSentMs[table])) <= kReplyWindowMs;
+    return g_libReadTiming[d - g_libDevTable][table];
 }
 
 int tableOfReply(const QString &ops)
@@ -162,9 +155,11 @@ void handleReply(s_lib_dev *d, int table, const QJsonObject &o)
 
 void libRepoll(s_lib_dev *d, int from, int to)
 {
+    // The answers to the requests sent so far hold the table as it was (the device's
+    // "updateRoute" may even come before them, on another socket): none may complete the new read.
     for (int t = from; t < to; ++t) {
         d->*kFetched[t] = 0;
-        d->pollStale[t] = sentRecently(d, t) ? d->pollInFlight[t] : 0;
+        timing(d, t).restart(g_libElapsedMs);
     }
     g_libDevPollDue[d - g_libDevTable].store(1, std::memory_order_relaxed);
 }
@@ -209,10 +204,7 @@ void devPollAll()
             due = true;
             const int n = std::snprintf(request, sizeof(request), "{\"idStart\":\"%d\",\"ops\":\"%s\"}",
                                         d.*kFetched[t], kRequestNames[t]);
-            if (!sentRecently(&d, t))
-                d.pollInFlight[t] = 0;
-            d.pollInFlight[t] = std::min(d.pollInFlight[t] + 1, kMaxInFlight);
-            d.pollSentMs[t] = g_libElapsedMs;
+            timing(&d, t).noteSent(g_libElapsedMs);
             sendUdp(request, n, d.ip, uint16_t(d.port));
         }
         if (due)
@@ -246,11 +238,10 @@ int userCallLib_handleUdp_gui(const char *data, int length, uint32_t senderIp)
     const int table = tableOfReply(o.value(QLatin1String("ops")).toString());
     if (table < 0)
         return 0;
-    if (d->pollInFlight[table] > 0)
-        --d->pollInFlight[table];
-    if (d->pollStale[table] > 0) {
-        --d->pollStale[table];
-        return 1; // answers a request sent before the device's last change
+    if (!timing(d, table).takeAnswer(g_libElapsedMs)) {
+        qCDebug(lcDevManager, "device %s: \"%s\" answer that may be from before the last restart dropped",
+                d->devId, kRequestNames[table]);
+        return 1;
     }
     handleReply(d, table, o);
     return 1;
