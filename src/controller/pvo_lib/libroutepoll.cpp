@@ -238,9 +238,12 @@ int userCallLib_handleUdp_gui(const char *data, int length, uint32_t senderIp)
     const int table = tableOfReply(o.value(QLatin1String("ops")).toString());
     if (table < 0)
         return 0;
-    if (!timing(d, table).takeAnswer(g_libElapsedMs)) {
-        qCDebug(lcDevManager, "device %s: \"%s\" answer that may be from before the last restart dropped",
-                d->devId, kRequestNames[table]);
+    LibReadTiming &t = timing(d, table);
+    if (!t.takeAnswer(g_libElapsedMs)) {
+        if (t.dropped == 1)
+            qCDebug(lcDevManager,
+                    "device %s: \"%s\" answers dropped until %d ms after the last request before the restart",
+                    d->devId, kRequestNames[table], int(LibReadTiming::windowMs(t.delayMs)));
         return 1;
     }
     handleReply(d, table, o);

@@ -43,6 +43,7 @@ void LibReadTiming::restart(int32_t nowMs)
         return; // every answer to come answers a request of the new read
     staleSentMs = lastSentMs;
     staleSet = 1;
+    dropped = 0;
 }
 
 bool LibReadTiming::takeAnswer(int32_t nowMs)
@@ -52,8 +53,11 @@ bool LibReadTiming::takeAnswer(int32_t nowMs)
         probing = 0;
     }
     if (staleSet) {
-        if (since(nowMs, staleSentMs) < windowMs(delayMs))
+        if (since(nowMs, staleSentMs) < windowMs(delayMs)) {
+            if (dropped < INT32_MAX)
+                ++dropped;
             return false;
+        }
         staleSet = 0;
     }
     return true;

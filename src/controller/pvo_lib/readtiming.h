@@ -24,6 +24,7 @@ struct LibReadTiming
     int32_t probeSentMs; // first request of a read that began with nothing outstanding
     int32_t staleSentMs; // last request sent before the latest restart
     int32_t delayMs;     // measured answer delay
+    int32_t dropped;     // answers dropped since the latest restart
     uint8_t everSent;
     uint8_t probing;     // probeSentMs awaits its first answer
     uint8_t staleSet;    // answers may still come to requests from before the latest restart
