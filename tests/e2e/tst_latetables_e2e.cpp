@@ -88,6 +88,16 @@ private:
         return out;
     }
 
+    // The device's multicast transmit table read anew, as the stream page asks for it; returns once
+    // the read is stored, while the answers to the requests it repeated are still coming.
+    static bool freshRead(const QString &devId, int delayMs)
+    {
+        const QByteArray id = devId.toUtf8();
+        const int ask = userCallLib_rereadMcastTx(id.constData());
+        return ask >= 0 &&
+               DevsimRun::waitFor([&] { return userCallLib_mcastTxReadDone(id.constData(), ask); }, 3 * delayMs + 5000);
+    }
+
     stream *openPage(const QString &devId, QPointer<DevWin> *window)
     {
         m_window->slot_showDevWindow(devId);
@@ -220,7 +230,6 @@ private slots:
         QFETCH(int, delayMs);
         if (delayMs > 3000 && qEnvironmentVariableIsEmpty("TL_LATE_TABLE_FIGURES"))
             QSKIP("set TL_LATE_TABLE_FIGURES=1 for the 8 s device");
-        // Just after the first read: the answers to the requests it repeated are still coming.
         QVERIFY(DevsimRun::waitFor(
             [&] {
                 const s_lib_dev *d = userCallLib_getDevById(devId.toUtf8().constData());
@@ -234,6 +243,7 @@ private slots:
         stream *page = openPage(devId, &w);
         QVERIFY(page);
         QTRY_COMPARE(pageStreams(page), initial);
+        QVERIFY(freshRead(devId, delayMs));
 
         page->findChild<QLineEdit *>(QStringLiteral("stream_name_le"))->setText(QStringLiteral("X1"));
         auto *chooser = page->findChild<CustomListWidget *>(QStringLiteral("listWidget"));
@@ -324,6 +334,7 @@ private slots:
         stream *page = openPage(kQuick, &w);
         QVERIFY(page);
         QTRY_COMPARE(pageStreams(page), initial);
+        QVERIFY(freshRead(kQuick, delayMs));
         page->findChild<QLineEdit *>(QStringLiteral("stream_name_le"))->setText(QStringLiteral("Q"));
         auto *chooser = page->findChild<CustomListWidget *>(QStringLiteral("listWidget"));
         auto *channel = qobject_cast<FormStream *>(chooser->itemWidget(chooser->item(0)));
