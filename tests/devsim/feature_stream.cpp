@@ -82,7 +82,8 @@ public:
             return true;
         const int delayMs = m_answerDelay.value(ops).toInt();
         if (delayMs > 0)
-            QTimer::singleShot(delayMs, Qt::PreciseTimer, info().owner, [reply, port, text] { reply(port, text); });
+            QTimer::singleShot(delayMs, Qt::PreciseTimer, info().owner,
+                               [reply, port, text] { reply(port, text); });
         else
             reply(port, text);
         return true;

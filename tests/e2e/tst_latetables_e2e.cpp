@@ -8,9 +8,9 @@
 // the last change until every view lists what the device holds. Two quick creations answered
 // 1.5 s late are listed soon after their success is shown.
 
+#include "app/settingskeys.h"
 #include "bedfixture.h"
 #include "core/deviceregistry.h"
-#include "app/settingskeys.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devwin.h"
 #include "dialoganswerer.h"
@@ -95,7 +95,8 @@ private:
         const QByteArray id = devId.toUtf8();
         const int ask = userCallLib_rereadMcastTx(id.constData());
         return ask >= 0 &&
-               DevsimRun::waitFor([&] { return userCallLib_mcastTxReadDone(id.constData(), ask); }, 3 * delayMs + 5000);
+               DevsimRun::waitFor([&] { return userCallLib_mcastTxReadDone(id.constData(), ask); },
+                                  3 * delayMs + 5000);
     }
 
     stream *openPage(const QString &devId, QPointer<DevWin> *window)
@@ -185,15 +186,24 @@ private slots:
         QJsonArray devices;
         for (int n = 0; n < 3; ++n) {
             QJsonObject reads;
-            for (const char *ops : {"getAllRxCh", "getAllRtpCh", "getAllUcastRx", "getAllUcastTx",
-                                    "getAllMcastRx", "getAllMcastTx", "getAllActiveUcastId",
-                                    "getAllActiveMcastId"})
+            for (const char *ops :
+                 {"getAllRxCh", "getAllRtpCh", "getAllUcastRx", "getAllUcastTx", "getAllMcastRx",
+                  "getAllMcastTx", "getAllActiveUcastId", "getAllActiveMcastId"})
                 reads.insert(QLatin1String(ops), lates[n].readMs);
-            QJsonObject device{{"devId", lates[n].devId}, {"ip", ips.at(n)},          {"name", lates[n].name},
-                               {"model", "kvr232"},       {"firmware", "3.1.4.6"},    {"announce", true},
-                               {"announceMs", 1000},      {"sapMs", 300},             {"chNumTx", 8},
-                               {"chNumRx", 8},            {"mcastNumTx", 4},          {"mcastTxUsed", 2},
-                               {"emptyRoutes", true},     {"tableReadDelayMs", reads}};
+            QJsonObject device{{"devId", lates[n].devId},
+                               {"ip", ips.at(n)},
+                               {"name", lates[n].name},
+                               {"model", "kvr232"},
+                               {"firmware", "3.1.4.6"},
+                               {"announce", true},
+                               {"announceMs", 1000},
+                               {"sapMs", 300},
+                               {"chNumTx", 8},
+                               {"chNumRx", 8},
+                               {"mcastNumTx", 4},
+                               {"mcastTxUsed", 2},
+                               {"emptyRoutes", true},
+                               {"tableReadDelayMs", reads}};
             if (lates[n].createAnswerMs > 0)
                 device.insert("answerDelayMs", QJsonObject{{"setMcastTx", lates[n].createAnswerMs}});
             devices.append(device);
@@ -310,8 +320,8 @@ private slots:
         deleteStream(page, x1);
         QVERIFY(DevsimRun::waitFor([&] { return traffic("clrMcastTx", "out", devId).size() == 2; }, 3000));
         held.removeOne(x1);
-        QVERIFY(DevsimRun::waitFor(
-            [&] { return libraryStreams(devId) == held && pageStreams(page) == held; }, 4 * delayMs + 10000));
+        QVERIFY(DevsimRun::waitFor([&] { return libraryStreams(devId) == held && pageStreams(page) == held; },
+                                   4 * delayMs + 10000));
         w->close();
         QTRY_VERIFY(w.isNull());
     }

@@ -26,8 +26,8 @@ struct LibReadTiming
     int32_t delayMs;     // measured answer delay
     int32_t dropped;     // answers dropped since the latest restart
     uint8_t everSent;
-    uint8_t probing;     // probeSentMs awaits its first answer
-    uint8_t staleSet;    // answers may still come to requests from before the latest restart
+    uint8_t probing;  // probeSentMs awaits its first answer
+    uint8_t staleSet; // answers may still come to requests from before the latest restart
 
     // How long after a request its answers may still come, for an answer delay.
     static int32_t windowMs(int32_t delay) { return delay + delay / 2 + kTickMs; }

@@ -182,9 +182,10 @@ QList<StreamTables::McastRow> stream::deviceRows(bool *readAgain)
         groups << row.group;
     // The read may predate changes the device has confirmed since: those count over it.
     const McastReplyPairing::Overlay overlay = m_pairing.applyConfirmed(groups, m_clock.elapsed());
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [&](const StreamTables::McastRow &r) { return overlay.hidden.contains(r.group); }),
-               rows.end());
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(),
+                       [&](const StreamTables::McastRow &r) { return overlay.hidden.contains(r.group); }),
+        rows.end());
     for (const McastReplyPairing::Creation &c : overlay.added) {
         StreamTables::McastRow row;
         row.name = c.name;

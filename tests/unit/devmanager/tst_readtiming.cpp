@@ -26,7 +26,8 @@ private slots:
         // 3 s late: measured on the first read; the repeated requests of that read are answered
         // until 3 s after the last one, so a restart then drops answers until the last old
         // request + 3 s + margin.
-        QTest::newRow("3 s") << "s0 s20 s40 a3000 s3000 a3020 a3040 r3040 x6000 x6040 s3060 x6060 x7519 a7520";
+        QTest::newRow("3 s")
+            << "s0 s20 s40 a3000 s3000 a3020 a3040 r3040 x6000 x6040 s3060 x6060 x7519 a7520";
         // A restart during the first read, before any answer: the first answer measures the
         // delay, and the old answers are dropped by it.
         QTest::newRow("restart before the first answer") << "s0 s20 s1000 r1000 x3000 x4000 x5499 a5520";

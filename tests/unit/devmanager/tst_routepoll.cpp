@@ -545,9 +545,8 @@ private slots:
             step();
             if (!isRouteComplete(d))
                 continue;
-            QVERIFY2(fake.tablesMatch(d, &why), qPrintable(QStringLiteral("%1 ms after the change: %2")
-                                                               .arg(now - lastChange)
-                                                               .arg(why)));
+            QVERIFY2(fake.tablesMatch(d, &why),
+                     qPrintable(QStringLiteral("%1 ms after the change: %2").arg(now - lastChange).arg(why)));
             if (settled < 0)
                 settled = now - lastChange;
         }
