@@ -14,13 +14,16 @@
 // carried out nor answered), the later ones are handled; "lateFirst" (same form): the first
 // request of each named one is carried out, but its answer goes out only when the next request
 // of that "ops" arrives, just before that one's answer; "echoMcastTx" (bool): "setMcastTx"
-// answers also repeat the request's "name" and "sdp", a courtesy of some firmware.
+// answers also repeat the request's "name" and "sdp", a courtesy of some firmware;
+// "answerDelayMs" (object of those two "ops" names to ms): the request is carried out at once and
+// answered that much later.
 
 #include "simfeature.h"
 #include "simroutes.h"
 
 #include <QHash>
 #include <QJsonArray>
+#include <QTimer>
 
 namespace {
 
@@ -38,6 +41,7 @@ public:
         for (const QJsonValue &v : info.record.value(QLatin1String("lateFirst")).toArray())
             m_holdFirst << v.toString();
         m_echo = info.record.value(QLatin1String("echoMcastTx")).toBool();
+        m_answerDelay = info.record.value(QLatin1String("answerDelayMs")).toObject();
     }
 
     bool handle(quint16 port, const QByteArray &data, const QJsonObject &request, const Reply &reply) override
@@ -74,7 +78,13 @@ public:
         }
         if (m_held.contains(ops))
             reply(port, m_held.take(ops));
-        if (!isSilent(request))
+        if (isSilent(request))
+            return true;
+        const int delayMs = m_answerDelay.value(ops).toInt();
+        if (delayMs > 0)
+            QTimer::singleShot(delayMs, Qt::PreciseTimer, info().owner,
+                               [reply, port, text] { reply(port, text); });
+        else
             reply(port, text);
         return true;
     }
@@ -135,6 +145,7 @@ private:
     QStringList m_holdFirst;
     QHash<QString, QByteArray> m_held; // held answer per "ops"
     bool m_echo = false;
+    QJsonObject m_answerDelay;
 };
 
 } // namespace

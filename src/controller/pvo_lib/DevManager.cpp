@@ -28,6 +28,7 @@ uint64_t g_libDevIdHash[LIB_MAX_DEV];
 uint32_t g_libMcastDstBySlot[LIB_MAX_MCAST];
 uint16_t g_libDevExcessLogged[LIB_MAX_DEV];
 std::atomic<uint8_t> g_libDevPollDue[LIB_MAX_DEV];
+LibReadTiming g_libReadTiming[LIB_MAX_DEV][LibTableCount];
 QMutex g_libMutex;
 
 namespace {
@@ -238,9 +239,8 @@ void resetDevRecord(s_lib_dev *d)
     d->fetchedUcastRx = d->fetchedUcastTx = 0;
     d->fetchedMcastRx = d->fetchedMcastTx = 0;
     d->fetchedActiveUcast = d->fetchedActiveMcast = 0;
-    std::fill(std::begin(d->pollInFlight), std::end(d->pollInFlight), 0);
-    std::fill(std::begin(d->pollStale), std::end(d->pollStale), 0);
-    std::fill(std::begin(d->pollSentMs), std::end(d->pollSentMs), 0);
+    std::fill(std::begin(g_libReadTiming[d - g_libDevTable]), std::end(g_libReadTiming[d - g_libDevTable]),
+              LibReadTiming{});
     d->mcastTxAsk.store(0);
     d->mcastTxServing = 0;
     d->mcastTxRead.store(0);

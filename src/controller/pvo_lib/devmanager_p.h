@@ -3,6 +3,7 @@
 // Internals shared by the parts of the device-manager library.
 
 #include "DevManager.h"
+#include "readtiming.h"
 
 #include <QByteArray>
 #include <QJsonValue>
@@ -40,6 +41,9 @@ extern uint32_t g_libMcastDstBySlot[LIB_MAX_MCAST];
 // reads only the records that may need a request instead of all of them. Another thread that asks
 // for a table again sets it too.
 extern std::atomic<uint8_t> g_libDevPollDue[LIB_MAX_DEV];
+// When the answers to each table's reads may be taken, per device (LibTable order); reset with
+// the record. Only the receive thread uses it.
+extern LibReadTiming g_libReadTiming[LIB_MAX_DEV][LibTableCount];
 // Tables (bit per LibTable) for which dropped reply data has already been logged, per device.
 extern uint16_t g_libDevExcessLogged[LIB_MAX_DEV];
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -24,16 +25,9 @@ int s_lib_dev::*const kTarget[LibTableCount] = {
     &s_lib_dev::chNumRx,    &s_lib_dev::chNumRx,    &s_lib_dev::ucastNumRx, &s_lib_dev::ucastNumTx,
     &s_lib_dev::mcastNumRx, &s_lib_dev::mcastNumTx, &s_lib_dev::ucastNumRx, &s_lib_dev::mcastNumRx};
 
-// Replies carry nothing that names their request. A device answers in order, but its
-// "updateRoute" comes on another socket and may be handled before replies it sent earlier; those
-// answers from before the change must not complete the table again. Requests unanswered for this
-// long are taken as lost, so that lost replies do not cost a later re-poll more than a few ticks.
-constexpr int kReplyWindowMs = 1000;
-constexpr int kMaxInFlight = 16;
-
-bool sentRecently(const s_lib_dev *d, int table)
+LibReadTiming &timing(const s_lib_dev *d, int table)
 {
-    return int32_t(uint32_t(g_libElapsedMs) - uint32_t(d->pollSentMs[table])) <= kReplyWindowMs;
+    return g_libReadTiming[d - g_libDevTable][table];
 }
 
 int tableOfReply(const QString &ops)
@@ -76,35 +70,116 @@ void fillChannels(int (&out)[LIB_STREAM_CH], const QJsonArray &texts, const s_li
         noteDropped(d, table, "channels past the 8th of a stream");
 }
 
-void storeElement(s_lib_dev *d, int table, int id, const QJsonObject &e)
+// Entries are written only where they change: readers in other threads then never see an
+// entry that a repeated answer leaves as it was half rewritten. Records are built in zeroed
+// memory, so that their padding compares equal too.
+template<typename T> void writeIfChanged(T &entry, const T &value)
+{
+    if (std::memcmp(&entry, &value, sizeof(T)) != 0)
+        std::memcpy(&entry, &value, sizeof(T));
+}
+
+void emptyRtpCh(s_lib_rtp_ch *e)
+{
+    std::memset(e, 0, sizeof(*e));
+    e->srcChId = -1;
+}
+
+void emptyRx(s_lib_rx_stream *e)
+{
+    std::memset(e, 0, sizeof(*e));
+    std::fill(std::begin(e->rtpChIdArr), std::end(e->rtpChIdArr), -1);
+}
+
+void emptyTx(s_lib_tx_stream *e)
+{
+    std::memset(e, 0, sizeof(*e));
+    std::fill(std::begin(e->srcChIdArr), std::end(e->srcChIdArr), -1);
+}
+
+// Sets one entry to its empty value (for the active lists: clears its flag).
+void clearEntry(s_lib_dev *d, int table, int id)
 {
     switch (table) {
     case LibRxCh:
-        d->rxChMap[id] = libDecimal(e.value(QLatin1String("rtpChId")));
+        if (d->rxChMap[id] != -1)
+            d->rxChMap[id] = -1;
         break;
     case LibRtpCh: {
-        s_lib_rtp_ch &ch = d->rtpChTable[id];
-        libSetText(ch.srcDevId, sizeof(ch.srcDevId), e.value(QLatin1String("srcDevId")));
-        ch.srcChId = libDecimal(e.value(QLatin1String("srcChId")));
+        s_lib_rtp_ch e;
+        emptyRtpCh(&e);
+        writeIfChanged(d->rtpChTable[id], e);
         break;
     }
     case LibUcastRx:
     case LibMcastRx: {
-        // An element describes its whole entry, also when it lies outside the page it came with.
-        libResetEntries(d, table, id, id + 1);
-        s_lib_rx_stream &s = table == LibUcastRx ? d->ucastRxTable[id] : d->mcastRxTable[id];
-        s.sdp = parseSdpJson(e.value(QLatin1String("sdp")).toObject());
-        fillChannels(s.rtpChIdArr, e.value(QLatin1String("rtpChIdArr")).toArray(), d, table);
-        s.active = libDecimal(e.value(QLatin1String("active"))) != 0;
+        s_lib_rx_stream e;
+        emptyRx(&e);
+        writeIfChanged(table == LibUcastRx ? d->ucastRxTable[id] : d->mcastRxTable[id], e);
         break;
     }
     case LibUcastTx:
     case LibMcastTx: {
-        libResetEntries(d, table, id, id + 1);
-        s_lib_tx_stream &s = table == LibUcastTx ? d->ucastTxTable[id] : d->mcastTxTable[id];
+        s_lib_tx_stream e;
+        emptyTx(&e);
+        writeIfChanged(table == LibUcastTx ? d->ucastTxTable[id] : d->mcastTxTable[id], e);
+        break;
+    }
+    case LibActiveUcast:
+    case LibActiveMcast: {
+        s_lib_rx_stream &rx = (table == LibActiveUcast ? d->ucastRxTable : d->mcastRxTable)[id];
+        if (rx.active)
+            rx.active = false;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// An element describes its whole entry, also when it lies outside the page it came with.
+void storeElement(s_lib_dev *d, int table, int id, const QJsonObject &e)
+{
+    switch (table) {
+    case LibRxCh: {
+        const int rtpChId = libDecimal(e.value(QLatin1String("rtpChId")));
+        if (d->rxChMap[id] != rtpChId)
+            d->rxChMap[id] = rtpChId;
+        break;
+    }
+    case LibRtpCh: {
+        s_lib_rtp_ch ch;
+        emptyRtpCh(&ch);
+        libSetText(ch.srcDevId, sizeof(ch.srcDevId), e.value(QLatin1String("srcDevId")));
+        ch.srcChId = libDecimal(e.value(QLatin1String("srcChId")));
+        writeIfChanged(d->rtpChTable[id], ch);
+        break;
+    }
+    case LibUcastRx:
+    case LibMcastRx: {
+        s_lib_rx_stream s;
+        emptyRx(&s);
+        s.sdp = parseSdpJson(e.value(QLatin1String("sdp")).toObject());
+        fillChannels(s.rtpChIdArr, e.value(QLatin1String("rtpChIdArr")).toArray(), d, table);
+        s.active = libDecimal(e.value(QLatin1String("active"))) != 0;
+        writeIfChanged(table == LibUcastRx ? d->ucastRxTable[id] : d->mcastRxTable[id], s);
+        break;
+    }
+    case LibUcastTx:
+    case LibMcastTx: {
+        s_lib_tx_stream s;
+        emptyTx(&s);
         s.sdp = parseSdpJson(e.value(QLatin1String("sdp")).toObject());
         fillChannels(s.srcChIdArr, e.value(QLatin1String("srcChIdArr")).toArray(), d, table);
         libSetText(s.name, sizeof(s.name), e.value(QLatin1String("name")));
+        writeIfChanged(table == LibUcastTx ? d->ucastTxTable[id] : d->mcastTxTable[id], s);
+        break;
+    }
+    case LibActiveUcast:
+    case LibActiveMcast: {
+        s_lib_rx_stream &rx = (table == LibActiveUcast ? d->ucastRxTable : d->mcastRxTable)[id];
+        if (!rx.active)
+            rx.active = true;
         break;
     }
     default:
@@ -119,23 +194,8 @@ void handleReply(s_lib_dev *d, int table, const QJsonObject &o)
     const int storage = storageTable(table);
     const bool activeList = storage != table;
 
-    if (idStart < idNext) {
-        const int from = std::max(idStart, 0);
-        const int to = std::min(idNext, LIB_TABLE_SIZE);
-        if (from != idStart || to != idNext)
-            noteDropped(d, table, "page range outside 0..4095");
-        if (from < to) {
-            libEnsureEntries(d, storage, to);
-            if (activeList) {
-                s_lib_rx_stream *rx = table == LibActiveUcast ? d->ucastRxTable : d->mcastRxTable;
-                for (int i = from; i < to; ++i)
-                    rx[i].active = false;
-            } else {
-                libResetEntries(d, table, from, to);
-            }
-        }
-    }
-
+    // The elements first, then the page's ids that no element named are emptied.
+    uint64_t named[LIB_TABLE_SIZE / 64] = {};
     const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
     for (const QJsonValue &v : arr) {
         const QJsonObject e = activeList ? QJsonObject() : v.toObject();
@@ -146,10 +206,20 @@ void handleReply(s_lib_dev *d, int table, const QJsonObject &o)
             continue;
         }
         libEnsureEntries(d, storage, id + 1);
-        if (activeList)
-            (table == LibActiveUcast ? d->ucastRxTable : d->mcastRxTable)[id].active = true;
-        else
-            storeElement(d, table, id, e);
+        storeElement(d, table, id, e);
+        named[id / 64] |= uint64_t(1) << (id % 64);
+    }
+    if (idStart < idNext) {
+        const int from = std::max(idStart, 0);
+        const int to = std::min(idNext, LIB_TABLE_SIZE);
+        if (from != idStart || to != idNext)
+            noteDropped(d, table, "page range outside 0..4095");
+        if (from < to)
+            libEnsureEntries(d, storage, to);
+        for (int i = from; i < to; ++i) {
+            if (!(named[i / 64] & (uint64_t(1) << (i % 64))))
+                clearEntry(d, table, i);
+        }
     }
 
     d->*kFetched[table] = idNext;
@@ -162,9 +232,11 @@ void handleReply(s_lib_dev *d, int table, const QJsonObject &o)
 
 void libRepoll(s_lib_dev *d, int from, int to)
 {
+    // The answers to the requests sent so far hold the table as it was (the device's
+    // "updateRoute" may even come before them, on another socket): none may complete the new read.
     for (int t = from; t < to; ++t) {
         d->*kFetched[t] = 0;
-        d->pollStale[t] = sentRecently(d, t) ? d->pollInFlight[t] : 0;
+        timing(d, t).restart(g_libElapsedMs);
     }
     g_libDevPollDue[d - g_libDevTable].store(1, std::memory_order_relaxed);
 }
@@ -209,10 +281,7 @@ void devPollAll()
             due = true;
             const int n = std::snprintf(request, sizeof(request), "{\"idStart\":\"%d\",\"ops\":\"%s\"}",
                                         d.*kFetched[t], kRequestNames[t]);
-            if (!sentRecently(&d, t))
-                d.pollInFlight[t] = 0;
-            d.pollInFlight[t] = std::min(d.pollInFlight[t] + 1, kMaxInFlight);
-            d.pollSentMs[t] = g_libElapsedMs;
+            timing(&d, t).noteSent(g_libElapsedMs);
             sendUdp(request, n, d.ip, uint16_t(d.port));
         }
         if (due)
@@ -246,11 +315,13 @@ int userCallLib_handleUdp_gui(const char *data, int length, uint32_t senderIp)
     const int table = tableOfReply(o.value(QLatin1String("ops")).toString());
     if (table < 0)
         return 0;
-    if (d->pollInFlight[table] > 0)
-        --d->pollInFlight[table];
-    if (d->pollStale[table] > 0) {
-        --d->pollStale[table];
-        return 1; // answers a request sent before the device's last change
+    LibReadTiming &t = timing(d, table);
+    if (!t.takeAnswer(g_libElapsedMs)) {
+        if (t.dropped == 1)
+            qCDebug(lcDevManager,
+                    "device %s: \"%s\" answers dropped until %d ms after the last request before the restart",
+                    d->devId, kRequestNames[table], int(LibReadTiming::windowMs(t.delayMs)));
+        return 1;
     }
     handleReply(d, table, o);
     return 1;

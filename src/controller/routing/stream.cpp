@@ -552,6 +552,7 @@ void stream::handleMessage(QString str)
         if (g_workMode != 3 && !m_devId.isEmpty())
             m_haveRecord = m_header.load(m_devId);
         checkReread();
+        followDeviceTable();
         return;
     }
     StreamReply reply;

@@ -141,6 +141,12 @@ private:
     // Asks the device's table again when replies could not be paired; lists it once read.
     void syncWithDevice();
     void checkReread();
+    // The stream list as the device's table (as last read) and our confirmed changes give it,
+    // and as it is shown.
+    QList<StreamTables::McastRow> deviceRows(bool *readAgain);
+    QList<StreamTables::McastRow> shownRows() const;
+    // Lists the device's table again when a completed read shows other streams than the list.
+    void followDeviceTable();
 
     QString m_devId;
     StreamDevHeader m_header;

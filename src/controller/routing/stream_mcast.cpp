@@ -162,34 +162,76 @@ void stream::refreshItem()
                                 StreamTables::channelText(m->srcChIdArr));
             }
         }
-    } else if (const s_lib_dev *d = libRecord()) {
-        QList<const s_lib_tx_stream *> listed;
-        QList<quint32> groups;
-        for (int i = 0; i < m_header.mcastNumTx; ++i) {
-            const s_lib_tx_stream *s = libTxStreamAt(d, true, i);
-            if (s->name[0] == 0)
-                continue;
-            listed << s;
-            groups << s->sdp.dstIp;
-        }
-        // The read may predate changes the device has confirmed since: those count over it.
-        const McastReplyPairing::Overlay overlay = m_pairing.applyConfirmed(groups, m_clock.elapsed());
-        for (const s_lib_tx_stream *s : listed) {
-            if (overlay.hidden.contains(s->sdp.dstIp))
-                continue;
-            appendStreamRow(StreamTables::fieldText(s->name, sizeof s->name),
-                            McastStreamRules::dotted(s->sdp.dstIp) + QLatin1Char('/') +
-                                QString::number(s->sdp.dstPort),
-                            StreamTables::channelText(s->srcChIdArr, LIB_STREAM_CH));
-        }
-        for (const McastReplyPairing::Creation &c : overlay.added)
-            appendStreamRow(c.name, c.groupIp + QLatin1Char('/') + c.port, c.channelText);
-        if (overlay.readAgain) {
+    } else if (libRecord()) {
+        bool readAgain = false;
+        for (const StreamTables::McastRow &row : deviceRows(&readAgain))
+            appendStreamRow(row.name, row.ipPort, row.channels);
+        if (readAgain) {
             qCInfo(lcStreamPage) << "table read older than confirmed changes; reading it again";
             m_readAgainTimer->start();
         }
     }
     updateTotal();
+}
+
+QList<StreamTables::McastRow> stream::deviceRows(bool *readAgain)
+{
+    QList<StreamTables::McastRow> rows = StreamTables::mcastTxRows(libRecord(), m_header.mcastNumTx);
+    QList<quint32> groups;
+    for (const StreamTables::McastRow &row : rows)
+        groups << row.group;
+    // The read may predate changes the device has confirmed since: those count over it.
+    const McastReplyPairing::Overlay overlay = m_pairing.applyConfirmed(groups, m_clock.elapsed());
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(),
+                       [&](const StreamTables::McastRow &r) { return overlay.hidden.contains(r.group); }),
+        rows.end());
+    for (const McastReplyPairing::Creation &c : overlay.added) {
+        StreamTables::McastRow row;
+        row.name = c.name;
+        row.ipPort = c.groupIp + QLatin1Char('/') + c.port;
+        row.channels = c.channelText;
+        rows << row;
+    }
+    *readAgain = overlay.readAgain;
+    return rows;
+}
+
+QList<StreamTables::McastRow> stream::shownRows() const
+{
+    QList<StreamTables::McastRow> rows;
+    for (int r = 0; r < m_sendList->count(); ++r) {
+        if (auto *f = qobject_cast<FormMcast *>(m_sendList->itemWidget(m_sendList->item(r)))) {
+            StreamTables::McastRow row;
+            row.name = f->uiWidgetAt3()->text();
+            row.ipPort = f->uiWidgetAt4()->text();
+            row.channels = f->uiWidgetAt5()->text();
+            rows << row;
+        }
+    }
+    return rows;
+}
+
+void stream::followDeviceTable()
+{
+    if (g_workMode == 3 || !m_haveRecord || m_header.mcastNumTx == 0)
+        return;
+    // A request of ours that waits lists or removes its row with its answer, and a read we
+    // asked for lists the table once it is in.
+    if (!m_pairing.pendingCreateGroups().isEmpty() || !m_pairing.pendingDeleteIps().isEmpty() ||
+        rereadOnItsWay())
+        return;
+    const s_lib_dev *d = libRecord();
+    if (!d || !isRouteComplete(d))
+        return;
+    bool readAgain = false;
+    if (deviceRows(&readAgain) != shownRows()) {
+        qCInfo(lcStreamPage) << "the device's stream table changed; listing it";
+        m_selectedRows.clear();
+        refreshItem();
+    } else if (readAgain) {
+        m_readAgainTimer->start();
+    }
 }
 
 void stream::addItem()

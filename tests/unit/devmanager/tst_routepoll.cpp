@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -184,6 +185,65 @@ public:
     int version = 0;
 };
 
+// A device that answers each request delayMs after it came, from its tables as they were then
+// (made when the request came). Answers may be spread (every third a little earlier, every
+// third a little later: out of order), doubled, or lost.
+class LateDevice
+{
+public:
+    LateDevice(FakeRoutes &fake, int delayMs, int spreadMs, bool twice, int loseEvery)
+        : fake(fake)
+        , delayMs(delayMs)
+        , spreadMs(spreadMs)
+        , twice(twice)
+        , loseEvery(loseEvery)
+    {}
+
+    // Takes the requests of a tick made at nowMs (the test's own clock).
+    void take(const QList<SentDatagram> &sent, qint64 nowMs)
+    {
+        for (const SentDatagram &d : sent) {
+            if (d.ip != fake.ipNumber())
+                continue;
+            ++requests;
+            const QJsonObject o = QJsonDocument::fromJson(d.text).object();
+            for (int t = 0; t < LibTableCount; ++t) {
+                if (o.value("ops").toString() != QLatin1String(kOps[t]))
+                    continue;
+                ++made;
+                if (loseEvery > 0 && made % loseEvery == 0)
+                    break;
+                const qint64 due = nowMs + delayMs + (made % 3 - 1) * spreadMs;
+                const QJsonObject answer = fake.answer(t, o.value("idStart").toString().toInt());
+                for (int copy = 0; copy < (twice ? 2 : 1); ++copy)
+                    queue.append({due, answer});
+            }
+        }
+        std::stable_sort(queue.begin(), queue.end(),
+                         [](const Pending &a, const Pending &b) { return a.dueMs < b.dueMs; });
+    }
+    // Hands the library every answer due by nowMs.
+    void deliver(qint64 nowMs)
+    {
+        while (!queue.isEmpty() && queue.first().dueMs <= nowMs)
+            reply(queue.takeFirst().answer, fake.ipNumber());
+    }
+
+    struct Pending
+    {
+        qint64 dueMs;
+        QJsonObject answer;
+    };
+    FakeRoutes &fake;
+    int delayMs;
+    int spreadMs;
+    bool twice;
+    int loseEvery;
+    int made = 0;
+    int requests = 0;
+    QList<Pending> queue;
+};
+
 } // namespace
 
 class TestRoutePoll : public QObject
@@ -343,7 +403,10 @@ private slots:
 
     // The device's "updateRoute" comes on another socket than its replies, so a reply it sent
     // before a change may be handled after the event: it must not complete the table with the
-    // old data. Lost or doubled replies cost ticks, never the end result.
+    // old data. Lost or doubled replies cost ticks, never the end result. The device here
+    // answers the first change's requests only ticks later, so after the second change the read
+    // waits that long and a margin before it takes answers again (a lost first answer makes the
+    // device look slower).
     void replyFromBeforeAChangeIsNotKept_data()
     {
         QTest::addColumn<int>("page");
@@ -355,12 +418,11 @@ private slots:
         QTest::addColumn<int>("maxTicks");       // polling ticks after the change
 
         QTest::newRow("one request in flight") << 16 << 1 << 0 << true << 0 << false << 1;
-        QTest::newRow("three ticks in flight") << 16 << 3 << 0 << true << 0 << false << 1;
-        QTest::newRow("one answered before") << 16 << 3 << 1 << true << 0 << false << 1;
-        QTest::newRow("several pages") << 2 << 2 << 0 << true << 0 << false << 3;
-        QTest::newRow("replies doubled after") << 16 << 2 << 0 << true << 0 << true << 1;
-        // Each lost reply costs one tick.
-        QTest::newRow("late replies lost") << 16 << 3 << 0 << false << 0 << false << 4;
+        QTest::newRow("three ticks in flight") << 16 << 3 << 0 << true << 0 << false << 4;
+        QTest::newRow("one answered before") << 16 << 3 << 1 << true << 0 << false << 4;
+        QTest::newRow("several pages") << 2 << 2 << 0 << true << 0 << false << 5;
+        QTest::newRow("replies doubled after") << 16 << 2 << 0 << true << 0 << true << 3;
+        QTest::newRow("late replies lost") << 16 << 3 << 0 << false << 0 << false << 6;
         QTest::newRow("lost long before") << 16 << 3 << 0 << false << 55 << false << 1;
     }
 
@@ -421,6 +483,80 @@ private slots:
         QVERIFY2(fake.tablesMatch(d, &why), qPrintable(why));
         QVERIFY(routeEvents().contains("updateRoute:Q"));
         QVERIFY2(ticks <= maxTicks, qPrintable(QString::number(ticks)));
+    }
+
+    // A device that answers its reads seconds late: just after the first read, its tables change
+    // twice, a second apart. The answers to the requests sent before each change are still on
+    // their way and hold the old tables; none of them may complete the read again. Within twice
+    // the delay plus 2 s of the last change the tables are the device's, and they stay so. A
+    // device that answers at once is asked once per table after a change, as before.
+    void lateAnswersFromBeforeARestartDoNotCompleteTheRead_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("spreadMs"); // answers this much earlier or later, out of order
+        QTest::addColumn<bool>("twice");
+        QTest::addColumn<int>("loseEvery"); // every n-th answer lost (0: none)
+
+        QTest::newRow("at once") << 0 << 0 << false << 0;
+        QTest::newRow("one tick") << 20 << 0 << false << 0;
+        QTest::newRow("3 s") << 3000 << 0 << false << 0;
+        QTest::newRow("8 s") << 8000 << 0 << false << 0;
+        QTest::newRow("3 s, out of order") << 3000 << 200 << false << 0;
+        QTest::newRow("3 s, twice") << 3000 << 0 << true << 0;
+        QTest::newRow("3 s, some lost") << 3000 << 0 << false << 5;
+        QTest::newRow("8 s, out of order, twice") << 8000 << 400 << true << 0;
+    }
+
+    void lateAnswersFromBeforeARestartDoNotCompleteTheRead()
+    {
+        QFETCH(int, delayMs);
+        QFETCH(int, spreadMs);
+        QFETCH(bool, twice);
+        QFETCH(int, loseEvery);
+        FakeRoutes fake("L", "192.0.2.19", {2, 1, 1, 1, 3}, 16);
+        LateDevice device(fake, delayMs, spreadMs, twice, loseEvery);
+        fake.announce();
+        s_lib_dev *d = userCallLib_getDevById("L");
+        qint64 now = 0;
+        const auto step = [&] {
+            m_rec.sent.clear();
+            userCallLib_tick(20);
+            now += 20;
+            device.take(m_rec.sent, now);
+            device.deliver(now);
+        };
+        while (!isRouteComplete(d) && now < 60000)
+            step();
+        QVERIFY(isRouteComplete(d));
+
+        fake.version = 1;
+        QCOMPARE(announce(R"({"ops":"updateRoute"})", fake.ipNumber()), 1);
+        const int requestsBefore = device.requests;
+        QString why;
+        for (int i = 0; i < 50; ++i) {
+            step();
+            QVERIFY2(!isRouteComplete(d) || fake.tablesMatch(d, &why),
+                     qPrintable(QStringLiteral("completed by answers from before the change: ") + why));
+        }
+        fake.version = 2;
+        QCOMPARE(announce(R"({"ops":"updateRoute"})", fake.ipNumber()), 1);
+        const qint64 lastChange = now;
+        qint64 settled = -1;
+        while (now - lastChange < 3 * delayMs + 5000) {
+            step();
+            if (!isRouteComplete(d))
+                continue;
+            QVERIFY2(fake.tablesMatch(d, &why),
+                     qPrintable(QStringLiteral("%1 ms after the change: %2").arg(now - lastChange).arg(why)));
+            if (settled < 0)
+                settled = now - lastChange;
+        }
+        QVERIFY(isRouteComplete(d));
+        QVERIFY2(settled >= 0 && settled <= 2 * delayMs + 2000, qPrintable(QString::number(settled)));
+        if (delayMs == 0) {
+            // One request per route table after each change.
+            QCOMPARE(device.requests - requestsBefore, 2 * LIB_ROUTE_TABLES);
+        }
     }
 
     void failReplyStartsAgainFromZero()

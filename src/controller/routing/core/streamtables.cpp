@@ -187,6 +187,23 @@ QString buttonText(const s_lib_dev *dev, StreamTable t, int i)
     return QString();
 }
 
+QList<McastRow> mcastTxRows(const s_lib_dev *dev, int count)
+{
+    QList<McastRow> rows;
+    for (int i = 0; dev && i < count; ++i) {
+        const s_lib_tx_stream *s = libTxStreamAt(dev, true, i);
+        if (s->name[0] == 0)
+            continue;
+        McastRow row;
+        row.name = fieldText(s->name, sizeof s->name);
+        row.group = s->sdp.dstIp;
+        row.ipPort = dottedIp(s->sdp.dstIp) + QLatin1Char('/') + QString::number(s->sdp.dstPort);
+        row.channels = channelText(s->srcChIdArr, LIB_STREAM_CH);
+        rows << row;
+    }
+    return rows;
+}
+
 QString channelText(const int ids[], int n)
 {
     QList<int> list;

@@ -70,6 +70,23 @@ QStringList txStreamInfoText(const s_lib_tx_stream &s);
 // A fixed-size text field of the library up to its first zero byte.
 QString fieldText(const char *field, int size);
 
+// One row of the multicast tab's stream list.
+struct McastRow
+{
+    QString name;
+    QString ipPort; // dotted group, "/", port
+    QString channels;
+    quint32 group = 0;
+
+    bool operator==(const McastRow &o) const
+    {
+        return name == o.name && ipPort == o.ipPort && channels == o.channels;
+    }
+    bool operator!=(const McastRow &o) const { return !(*this == o); }
+};
+// The rows of the first count entries of a device's multicast transmit table (named ones only).
+QList<McastRow> mcastTxRows(const s_lib_dev *dev, int count);
+
 } // namespace StreamTables
 
 // How long the stream page waits for the answer to a "setMcastTx" or "clrMcastTx". A device
