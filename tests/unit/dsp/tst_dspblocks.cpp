@@ -405,6 +405,42 @@ private slots:
         QVERIFY(!chAec->isFarInput());
     }
 
+    // Devices take a FIR type other than low-pass, high-pass and custom as a band-pass: the block
+    // reads it so, with both edges from the object.
+    void firTypeRead_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("read");
+        QTest::addColumn<float>("low");
+        QTest::addColumn<float>("high");
+        QTest::newRow("low-pass") << "0" << int(CFirItem::LowPass) << 19.6f << 300.0f;
+        QTest::newRow("high-pass") << "1" << int(CFirItem::HighPass) << 300.0f << 20001.0f;
+        QTest::newRow("band-pass") << "2" << int(CFirItem::BandPass) << 300.0f << 4000.0f;
+        QTest::newRow("7") << "7" << int(CFirItem::BandPass) << 300.0f << 4000.0f;
+        QTest::newRow("4") << "4" << int(CFirItem::BandPass) << 300.0f << 4000.0f;
+        QTest::newRow("-1") << "-1" << int(CFirItem::BandPass) << 300.0f << 4000.0f;
+        QTest::newRow("not a number") << "x" << int(CFirItem::LowPass) << 19.6f << 300.0f; // reads as 0
+    }
+
+    void firTypeRead()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, read);
+        QFETCH(float, low);
+        QFETCH(float, high);
+        const QJsonObject obj{{"type", "5"},
+                              {"obj", QJsonObject{{"firType", type}, {"winType", "2"}, {"attDb", "40"}, {"taps", "255"},
+                                                  {"freq0", "300"}, {"freq1", "4000"}}}};
+        std::unique_ptr<CBaseItem> item(itemFromJson(obj));
+        auto *fir = dynamic_cast<CFirItem *>(item.get());
+        QVERIFY(fir);
+        QCOMPARE(fir->paramInt1(), read);
+        QCOMPARE(fir->getFreq0(), low);
+        QCOMPARE(fir->getFreq1(), high);
+        QCOMPARE(fir->paramInt2(), 2);
+        QCOMPARE(fir->paramInt4(), 255);
+    }
+
     void eqBandFrequencies_data()
     {
         QTest::addColumn<int>("bands");

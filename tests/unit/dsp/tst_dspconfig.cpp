@@ -443,9 +443,10 @@ private slots:
         QCOMPARE(config.value("version").toString(), QStringLiteral("4"));
         QCOMPARE(config.value("sampleRate").toString(), QStringLiteral("48000"));
     }
-    // Values no control can show are refused or fitted where the configuration is read: NaN and
-    // infinity keep the default, a negative delay length is none, an unknown FIR type or window
-    // the first one, a group number beyond the 16 groups no group.
+    // Values that would break the model are refused where the configuration is read: NaN and
+    // infinity keep the default, a negative delay length is none, an unknown FIR type is a
+    // band-pass (as devices take it), a group number beyond the 16 groups no group. A window or
+    // attenuation the FIR editor lacks is kept as the device holds it.
     void hostileValuesRead()
     {
         CDeviceDspData d;
@@ -470,9 +471,10 @@ private slots:
         QCOMPARE(delay->paramInt1(), 0);
         auto *fir = dynamic_cast<CFirItem *>(in->getItem(1));
         QVERIFY(fir);
-        QCOMPARE(fir->paramInt1(), int(CFirItem::LowPass));
-        QCOMPARE(fir->paramInt2(), 0);
-        QCOMPARE(fir->paramInt3(), 120);
+        QCOMPARE(fir->paramInt1(), int(CFirItem::BandPass));
+        QCOMPARE(fir->getFreq1(), 1000.0f);
+        QCOMPARE(fir->paramInt2(), 7);
+        QCOMPARE(fir->paramInt3(), 500);
         QVERIFY(std::isfinite(fir->getFreq0()) && std::isfinite(fir->getFreq1()));
         const AutomixNodeData *mix = d.automixNodes()->at(0);
         QCOMPARE(mix->getGroupId(), -1);

@@ -4,6 +4,7 @@
 
 #include "core/appmode.h"
 #include "core/deviceregistry.h"
+#include "dsp/editors/core/automixrules.h"
 #include "dsp/editors/dspautomixchform.h"
 #include "dsp/editors/dspautomixform.h"
 #include "dsp/model/automixmask.h"
@@ -337,9 +338,10 @@ private slots:
         g_workMode = 0;
     }
     // A node as a device may send it: every parameter one hostile text, and slots naming channels
-    // the device does not have. The editor shows it fitted to its controls, and what Conform sends
-    // is what the controls show.
-    void hostileNodeIsSentAsShown_data()
+    // the device does not have. The reader refuses NaN and infinity; every other value stays in
+    // the node. The controls show the nearest value they can, and Conform sends the parameters as
+    // the node holds them.
+    void hostileNodeIsSentAsHeld_data()
     {
         QTest::addColumn<QString>("value");
         QTest::newRow("1e9") << "1e9";
@@ -351,7 +353,7 @@ private slots:
         QTest::newRow("99999") << "99999";
     }
 
-    void hostileNodeIsSentAsShown()
+    void hostileNodeIsSentAsHeld()
     {
         QFETCH(QString, value);
         putDevice(QStringLiteral("3.2"));
@@ -369,12 +371,36 @@ private slots:
         const QJsonObject config{{"config", QJsonObject{{"nodeArr", QJsonArray{node}}}}};
         QVERIFY(data.fromJson(QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact)),
                               QStringLiteral("3.2")));
+        QJsonObject held = AutomixRules::nodeObject(*data.automixNodes()->at(0));
+        for (const char *key : {"decayDb", "duckDb", "slope", "trigDb"}) {
+            bool ok = false;
+            const double v = held.value(QLatin1String(key)).toString().toDouble(&ok);
+            QVERIFY2(ok && std::isfinite(v), key);
+        }
 
         DspAutomixForm form(nullptr, &data, kDev, 0);
         form.show();
         // Only the device's own input 3 is a strip.
         QCOMPARE(form.strips().size(), 1);
         QCOMPARE(form.strips().at(0)->objectName(), QStringLiteral("ch_2"));
+        QVERIFY(form.cb_mode->currentIndex() >= 0);
+        QVERIFY(form.cb_chNumLimit->currentIndex() >= 0);
+        const struct
+        {
+            const char *key;
+            QDoubleSpinBox *box;
+            QSlider *slider;
+        } rows[] = {{"duckDb", form.ds_duckDb, form.sld_duckDb},       {"duckAttackMs", form.ds_duckAttackMs, form.sld_duckAttackMs},
+                    {"duckReleaseMs", form.ds_duckReleaseMs, form.sld_duckReleaseMs}, {"decayDb", form.ds_decayDb, form.sld_decayDb},
+                    {"trigDb", form.ds_trigDb, form.sld_trigDb},       {"holdMs", form.ds_holdMs, form.sld_holdMs},
+                    {"attackMs", form.ds_attackMs, form.sld_attackMs}, {"releaseMs", form.ds_releaseMs, form.sld_releaseMs}};
+        for (const auto &r : rows) {
+            // The nearest value the field can show.
+            const double v = held.value(QLatin1String(r.key)).toString().toDouble();
+            QVERIFY2(qAbs(r.box->value() - qBound(r.box->minimum(), v, r.box->maximum())) < 1e-3, r.key);
+            QVERIFY2(r.slider->value() >= r.slider->minimum() && r.slider->value() <= r.slider->maximum(), r.key);
+        }
+
         QSignalSpy sent(&form, &DspAutomixForm::signal_sendMsg);
         form.pb_setchannels->click();
         QCOMPARE(form.lab_selnum->text(), QStringLiteral("1/4"));
@@ -382,38 +408,13 @@ private slots:
         const QList<QJsonObject> sets = sentOps(sent, "setNodeData");
         QVERIFY(!sets.isEmpty());
         const QJsonObject o = sets.last().value("obj").toObject();
-
-        // Each sent value is the one its control shows.
-        QCOMPARE(o.value("mode").toString(), QString::number(form.cb_mode->currentIndex()));
-        QVERIFY(form.cb_mode->currentIndex() >= 0);
-        QCOMPARE(o.value("chNumLimit").toString(), form.cb_chNumLimit->currentText());
-        QCOMPARE(o.value("slope").toString().toDouble(), form.ds_slope->value());
-        const struct
-        {
-            const char *key;
-            QDoubleSpinBox *box;
-            QSlider *slider;
-            double perUnit; // slider steps per unit
-            int offset;     // slider position of 0
-        } rows[] = {{"duckDb", form.ds_duckDb, form.sld_duckDb, 10, 1000},
-                    {"duckAttackMs", form.ds_duckAttackMs, form.sld_duckAttackMs, 1, 0},
-                    {"duckReleaseMs", form.ds_duckReleaseMs, form.sld_duckReleaseMs, 1, 0},
-                    {"decayDb", form.ds_decayDb, form.sld_decayDb, 10, 700},
-                    {"trigDb", form.ds_trigDb, form.sld_trigDb, 10, 1000},
-                    {"holdMs", form.ds_holdMs, form.sld_holdMs, 1, 0},
-                    {"attackMs", form.ds_attackMs, form.sld_attackMs, 1, 0},
-                    {"releaseMs", form.ds_releaseMs, form.sld_releaseMs, 1, 0}};
-        for (const auto &r : rows) {
-            bool ok = false;
-            const double v = o.value(QLatin1String(r.key)).toString().toDouble(&ok);
-            QVERIFY2(ok && std::isfinite(v), r.key);
-            QVERIFY2(qAbs(v - r.box->value()) < 1e-4, r.key);
-            QVERIFY2(v >= r.box->minimum() && v <= r.box->maximum(), r.key);
-            QVERIFY2(qAbs(r.slider->value() - (v * r.perUnit + r.offset)) < 1.0, r.key);
-        }
+        // The slots naming no input of the device go out empty; every parameter as held.
         QCOMPARE(o.value("maskArr").toArray(),
                  (QJsonArray{QString::number(automixDefaultMask(2)), QString::number(kAutomixEmptySlotMask),
                              QString::number(kAutomixEmptySlotMask), QString::number(kAutomixEmptySlotMask)}));
+        held.remove("maskArr");
+        for (auto it = held.begin(); it != held.end(); ++it)
+            QVERIFY2(o.value(it.key()) == it.value(), qPrintable(it.key() + QLatin1Char('=') + o.value(it.key()).toString()));
     }
 };
 

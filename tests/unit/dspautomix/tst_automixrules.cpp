@@ -5,6 +5,7 @@
 #include "dsp/model/automixmask.h"
 #include "dsp/model/automixnodedata.h"
 
+#include <QJsonObject>
 #include <QtTest>
 
 #include <cmath>
@@ -265,26 +266,21 @@ private slots:
 
     // Whatever the device sent, the node ends inside what the editor's controls show; NaN and
     // infinity give the field's default.
-    void fitNodeOfHostileValues_data()
+    // Values no control can show stay in the node: its request object carries them as the device
+    // holds them.
+    void hostileNodeValuesAreSentAsHeld_data()
     {
         QTest::addColumn<double>("value");
-        QTest::addColumn<QStringList>("fitted"); // mode slope chNumLimit duckDb duckAttackMs duckReleaseMs decayDb trigDb holdMs attackMs releaseMs
-        const double nan = std::numeric_limits<double>::quiet_NaN();
-        const double inf = std::numeric_limits<double>::infinity();
-        QTest::newRow("1e9") << 1e9 << QString("1 1 8 0 1000 5000 0 -50 50000 1000 5000").split(' ');
-        QTest::newRow("-1e9") << -1e9 << QString("0 0.01 0 -100 1 1 -70 -100 1 1 1").split(' ');
-        QTest::newRow("nan") << nan << QString("0 0.9 0 -30 1 1 -70 -50 1 1 1").split(' ');
-        QTest::newRow("inf") << inf << QString("1 0.9 8 -30 1000 5000 -70 -50 50000 1000 5000").split(' ');
-        QTest::newRow("-inf") << -inf << QString("0 0.9 0 -30 1 1 -70 -50 1 1 1").split(' ');
-        QTest::newRow("-5") << -5.0 << QString("0 0.01 0 -5 1 1 -5 -50 1 1 1").split(' ');
-        QTest::newRow("99999") << 99999.0 << QString("1 1 8 0 1000 5000 0 -50 50000 1000 5000").split(' ');
-        QTest::newRow("in range") << 0.5 << QString("0 0.5 0 0 1 1 0 -50 1 1 1").split(' ');
+        QTest::newRow("1e9") << 1e9;
+        QTest::newRow("-1e9") << -1e9;
+        QTest::newRow("-5") << -5.0;
+        QTest::newRow("99999") << 99999.0;
+        QTest::newRow("in range") << 0.5;
     }
 
-    void fitNodeOfHostileValues()
+    void hostileNodeValuesAreSentAsHeld()
     {
         QFETCH(double, value);
-        QFETCH(QStringList, fitted);
         AutomixNodeData n;
         const float f = float(value);
         const int i = truncToIntForTest(value);
@@ -299,16 +295,35 @@ private slots:
         n.setHoldMs(i);
         n.setAttackMs(i);
         n.setReleaseMs(i);
-        fitNode(n);
-        const QStringList got{QString::number(n.getMode()),        QString::number(double(n.getSlope())),
-                              QString::number(n.getChNumLimit()),  QString::number(double(n.getDuckDb())),
-                              QString::number(n.getDuckAttackMs()), QString::number(n.getDuckReleaseMs()),
-                              QString::number(double(n.getDecayDb())), QString::number(double(n.getTrigDb())),
-                              QString::number(n.getHoldMs()),      QString::number(n.getAttackMs()),
-                              QString::number(n.getReleaseMs())};
-        QCOMPARE(got, fitted);
-        // A second pass finds nothing left to change.
-        QVERIFY(fitNode(n).isEmpty());
+        const QJsonObject o = nodeObject(n);
+        for (const char *key : {"mode", "chNumLimit", "duckAttackMs", "duckReleaseMs", "holdMs", "attackMs", "releaseMs"})
+            QCOMPARE(o.value(QLatin1String(key)).toString(), QString::number(i));
+        for (const char *key : {"slope", "duckDb", "decayDb", "trigDb"})
+            QCOMPARE(o.value(QLatin1String(key)).toString(), QString::number(double(f), 'g', 6));
+    }
+
+    // Fader positions of levels far outside the faders stay defined: NaN at 0, the rest at the
+    // ends of int.
+    void faderPositionsOfHostileLevels_data()
+    {
+        QTest::addColumn<float>("db");
+        QTest::addColumn<int>("position");
+        const int top = std::numeric_limits<int>::max();
+        const int bottom = std::numeric_limits<int>::min();
+        QTest::newRow("nan") << std::numeric_limits<float>::quiet_NaN() << 0;
+        QTest::newRow("inf") << std::numeric_limits<float>::infinity() << top;
+        QTest::newRow("-inf") << -std::numeric_limits<float>::infinity() << bottom;
+        QTest::newRow("1e9") << 1e9f << top;
+        QTest::newRow("-1e9") << -1e9f << bottom;
+    }
+
+    void faderPositionsOfHostileLevels()
+    {
+        QFETCH(float, db);
+        QFETCH(int, position);
+        QCOMPARE(duckDbToSlider(db), position);
+        QCOMPARE(decayDbToSlider(db), position);
+        QCOMPARE(trigDbToSlider(db), position);
     }
 
     // Slots naming a channel the device does not have are not shown as strips.

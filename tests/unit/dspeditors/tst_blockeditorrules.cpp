@@ -248,10 +248,9 @@ private slots:
         QVERIFY(!blockAt(&data, true, 0, 0));
         QVERIFY(!blockAt(nullptr, true, 0, 0));
     }
-    // A block as a device may send it, every parameter one hostile text: read, fitted as its
-    // editor does when it opens, then sent. The request carries only values the editor's
-    // controls can show.
-    void hostileBlocksAreSentAsShown_data()
+    // A block as a device may send it, every parameter one hostile text: the reader refuses NaN
+    // and infinity, keeps every other value, and the block's request carries what it holds.
+    void hostileBlocksAreSentAsHeld_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("value");
@@ -262,27 +261,19 @@ private slots:
         }
     }
 
-    void hostileBlocksAreSentAsShown()
+    void hostileBlocksAreSentAsHeld()
     {
         QFETCH(QString, kind);
         QFETCH(QString, value);
-        struct Kind
-        {
-            const char *type;
-            QStringList keys;
-            // Request key and the range its control shows.
-            QList<std::tuple<QString, double, double>> ranges;
-        };
-        const QMap<QString, Kind> kinds{
-            {"noisegate", {"7", {"trigDb", "openMs", "closeMs"}, {{"trigDb", -100, -42}, {"openMs", 0, 1000}, {"closeMs", 0, 1000}}}},
-            {"delay", {"1", {"maxNum", "delayNum"}, {{"maxNum", 0, 2147483647.0}, {"delayNum", 0, 2147483647.0}}}},
-            {"compress", {"2", {"trigDb", "attackMs", "releaseMs"}, {{"trigDb", -100, 0}, {"attackMs", 1, 100}, {"releaseMs", 100, 6000}}}},
-            {"expand", {"8", {"trigDb", "attackMs", "releaseMs"}, {{"trigDb", -100, 0}, {"attackMs", 1, 100}, {"releaseMs", 100, 6000}}}},
-            {"limit", {"6", {"limitDb"}, {{"limitDb", -100, 0}}}},
-            {"signalgen", {"9", {"mode", "gainDb", "freq"}, {{"mode", 0, 2}, {"gainDb", -60, 0}, {"freq", 20, 20000}}}},
-            {"ducker", {"11", {"trigDb", "duckDb", "attackMs", "releaseMs", "holdMs"},
-                        {{"trigDb", -80, 0}, {"duckDb", -60, 0}, {"attackMs", 1, 1000}, {"releaseMs", 1, 5000}, {"holdMs", 1, 50000}}}},
-            {"hlpf", {"4", {"freq0"}, {{"freq0", 19.7, 20200}}}},
+        const QMap<QString, QPair<const char *, QStringList>> kinds{
+            {"noisegate", {"7", {"trigDb", "openMs", "closeMs"}}},
+            {"delay", {"1", {"maxNum", "delayNum"}}},
+            {"compress", {"2", {"trigDb", "attackMs", "releaseMs"}}},
+            {"expand", {"8", {"trigDb", "attackMs", "releaseMs"}}},
+            {"limit", {"6", {"limitDb"}}},
+            {"signalgen", {"9", {"mode", "gainDb", "freq"}}},
+            {"ducker", {"11", {"trigDb", "duckDb", "attackMs", "releaseMs", "holdMs"}}},
+            {"hlpf", {"4", {"freq0"}}},
         };
         QJsonObject obj;
         const bool eq = kind == QLatin1String("eq");
@@ -291,53 +282,36 @@ private slots:
             obj.insert("eqArr", QJsonArray{band, band});
             obj.insert("bypassArr", QJsonArray{"0", "0"});
         } else {
-            for (const QString &key : kinds.value(kind).keys)
+            for (const QString &key : kinds.value(kind).second)
                 obj.insert(key, value);
         }
-        const QJsonObject block{{"type", eq ? "0" : kinds.value(kind).type}, {"bypass", "0"}, {"obj", obj}};
+        const QJsonObject block{{"type", eq ? "0" : kinds.value(kind).first}, {"bypass", "0"}, {"obj", obj}};
         std::unique_ptr<CBaseItem> item(itemFromJson(block));
         QVERIFY(item);
-        fitToControls(item.get());
-        QVERIFY(fitToControls(item.get()).isEmpty()); // nothing left to fit
 
         const QJsonObject sent = QJsonDocument::fromJson(item->makeSetBorderProcMsg(0, 0, 0, "bf_in_ch_0_0", 1).toUtf8())
                                      .object()
                                      .value("obj")
                                      .toObject();
-        QList<std::tuple<QJsonObject, QString, double, double>> checks;
+        QList<QPair<QJsonObject, QString>> checks;
         if (eq) {
-            for (const QJsonValue &b : sent.value("eqArr").toArray()) {
-                checks.append({b.toObject(), "dbGain", -24, 12});
-                checks.append({b.toObject(), "freq0", 19.7, 20200});
-                checks.append({b.toObject(), "qBwS", 0.017, 4.75});
-            }
+            for (const QJsonValue &b : sent.value("eqArr").toArray())
+                for (const char *key : {"dbGain", "freq0", "qBwS"})
+                    checks.append({b.toObject(), QLatin1String(key)});
             QCOMPARE(checks.size(), 6);
         } else {
-            for (const auto &r : kinds.value(kind).ranges)
-                checks.append({sent, std::get<0>(r), std::get<1>(r), std::get<2>(r)});
+            for (const QString &key : kinds.value(kind).second)
+                checks.append({sent, key});
         }
         for (const auto &c : checks) {
-            const QString key = std::get<1>(c);
+            const QString text = c.first.value(c.second).toString();
             bool ok = false;
-            const double v = std::get<0>(c).value(key).toString().toDouble(&ok);
-            QVERIFY2(ok && std::isfinite(v), qPrintable(key + QLatin1Char('=') + std::get<0>(c).value(key).toString()));
-            QVERIFY2(v >= std::get<2>(c) - 1e-3 && v <= std::get<3>(c) + 1e-3, qPrintable(key + QLatin1Char('=') + QString::number(v)));
+            const double v = text.toDouble(&ok);
+            QVERIFY2(ok && std::isfinite(v), qPrintable(c.second + QLatin1Char('=') + text));
+            // Nothing is fitted: a value the controls cannot show goes back as the device sent it.
+            if (value == QLatin1String("99999"))
+                QCOMPARE(text, value);
         }
-    }
-
-    void blockFitKeepsWhatIsInRange()
-    {
-        std::unique_ptr<CBaseItem> gate(itemFromJson(QJsonObject{
-            {"type", "7"}, {"obj", QJsonObject{{"trigDb", "-60.5"}, {"openMs", "20"}, {"closeMs", "300"}}}}));
-        QVERIFY(fitToControls(gate.get()).isEmpty());
-        QCOMPARE(gate->paramFloat1(), -60.5f);
-        QCOMPARE(gate->paramInt3(), 300);
-        // A delay longer than its block allows shows and sends the longest it allows.
-        std::unique_ptr<CBaseItem> delay(
-            itemFromJson(QJsonObject{{"type", "1"}, {"obj", QJsonObject{{"maxNum", "480"}, {"delayNum", "9600"}}}}));
-        QCOMPARE(fitToControls(delay.get()), QStringList{"i1"});
-        QCOMPARE(delay->paramInt1(), 480);
-        QCOMPARE(fitToControls(nullptr), QStringList());
     }
 };
 

@@ -145,11 +145,12 @@ private slots:
         QSignalSpy sent(&gate, &DspBlockBaseForm::signal_sendMsg);
         QCOMPARE(gate.thresholdBox()->value(), -42.0);
         QCOMPARE(gate.thresholdSlider()->value(), 580);
-        // Fitted when read, so what goes back is what the user saw.
-        QCOMPARE(item->paramFloat1(), -42.0f);
+        // Shown at the end of the range only: the block keeps the device's threshold and the
+        // next edit of a time sends it unchanged.
+        QCOMPARE(item->paramFloat1(), -30.0f);
         gate.openBox()->setValue(20);
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(obj(sent, 0), QJsonObject({{"closeMs", "10"}, {"openMs", "20"}, {"trigDb", "-42"}}));
+        QCOMPARE(obj(sent, 0), QJsonObject({{"closeMs", "10"}, {"openMs", "20"}, {"trigDb", "-30"}}));
         gate.thresholdBox()->setValue(-92.9);
         QCOMPARE(gate.thresholdSlider()->value(), 70);
         QCOMPARE(obj(sent, 1).value(QLatin1String("trigDb")).toString(), QStringLiteral("-92.9"));

@@ -6,6 +6,7 @@
 #include "dsp/editors/dspeqhlpblockform.h"
 #include "dsp/editors/dspeqsingleform.h"
 #include "dsp/editors/mbtn.h"
+#include "dsp/model/blockjson.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/ceqblockitem.h"
 #include "dsp/model/ceqitem.h"
@@ -17,6 +18,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -29,6 +31,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -348,29 +351,39 @@ private slots:
         strip.refresh();
         QCOMPARE(proc.size(), 3);
     }
-    // A band holding values no control can show: the editor shows and keeps them fitted, the
-    // handle stays on the curve area, and what it sends is what it shows.
-    void hostileBandIsSentAsShown_data()
+    // A band holding values no control can show, as the reader leaves them (NaN and infinity
+    // refused there): the fields show the nearest values they can, the handle stays on the curve
+    // area, the band keeps the device's values, and an edit of the gain sends the others as held.
+    void hostileBandIsSentAsHeld_data()
     {
-        QTest::addColumn<float>("value");
-        QTest::newRow("1e9") << 1e9f;
-        QTest::newRow("-1e9") << -1e9f;
-        QTest::newRow("nan") << std::numeric_limits<float>::quiet_NaN();
-        QTest::newRow("inf") << std::numeric_limits<float>::infinity();
-        QTest::newRow("-inf") << -std::numeric_limits<float>::infinity();
-        QTest::newRow("-5") << -5.0f;
-        QTest::newRow("99999") << 99999.0f;
+        QTest::addColumn<QString>("value");
+        QTest::newRow("1e9") << "1e9";
+        QTest::newRow("-1e9") << "-1e9";
+        QTest::newRow("nan") << "nan";
+        QTest::newRow("inf") << "inf";
+        QTest::newRow("-inf") << "-inf";
+        QTest::newRow("-5") << "-5";
+        QTest::newRow("99999") << "99999";
     }
 
-    void hostileBandIsSentAsShown()
+    void hostileBandIsSentAsHeld()
     {
-        QFETCH(float, value);
+        QFETCH(QString, value);
+        const QJsonObject bandObj{{"type", "0"}, {"freq0", value}, {"dbGain", value}, {"qBwS", value}};
+        std::unique_ptr<CBaseItem> read(itemFromJson(QJsonObject{
+            {"type", "0"}, {"obj", QJsonObject{{"eqArr", QJsonArray{bandObj}}, {"bypassArr", QJsonArray{"0"}}}}}));
+        const CEqItem *readBand = static_cast<CEqBlockItem *>(read.get())->getEqItem(0);
         Fixture f;
         CEqItem *band = f.eq->getEqItem(1);
-        band->setParamFloat2(value);
-        band->setParamFloat3(value);
-        band->setParamFloat4(value);
-        f.lpf->setParamFloat4(value);
+        band->setParamFloat2(readBand->paramFloat2());
+        band->setParamFloat3(readBand->paramFloat3());
+        band->setParamFloat4(readBand->paramFloat4());
+        for (float v : {band->paramFloat2(), band->paramFloat3(), band->paramFloat4()})
+            QVERIFY(std::isfinite(v));
+        f.lpf->setParamFloat4(readBand->paramFloat3());
+        const float freq = band->paramFloat3();
+        const float width = band->paramFloat4();
+        const float lpfFreq = f.lpf->paramFloat4();
         DspEqHlpBlockForm form(nullptr, &f.data, 0, 1, 0, 2, true);
         form.show();
         const Mbtn *handle = form.getBandHandles().at(1);
@@ -378,26 +391,27 @@ private slots:
         QVERIFY2(handle->x() >= 15 && handle->x() <= 782, qPrintable(QString::number(handle->x())));
         QVERIFY2(handle->y() >= 47 && handle->y() <= 231, qPrintable(QString::number(handle->y())));
         QVERIFY(form.getLpfHandle()->x() >= 15 && form.getLpfHandle()->x() <= 782);
-        const auto *strip = form.getBandStrips().at(1);
+        auto *strip = form.getBandStrips().at(1);
         const auto *gain = strip->findChild<QDoubleSpinBox *>(QStringLiteral("sp_gain"));
-        const auto *freq = strip->findChild<QDoubleSpinBox *>(QStringLiteral("sp_freq"));
-        const auto *width = strip->findChild<QDoubleSpinBox *>(QStringLiteral("sp_width"));
-        QCOMPARE(band->paramFloat2(), float(gain->value()));
-        QVERIFY(qAbs(double(band->paramFloat3()) - freq->value()) < 1e-3);
-        QVERIFY(qAbs(double(band->paramFloat4()) - width->value()) < 1e-3);
+        const auto *freqBox = strip->findChild<QDoubleSpinBox *>(QStringLiteral("sp_freq"));
+        const auto *widthBox = strip->findChild<QDoubleSpinBox *>(QStringLiteral("sp_width"));
+        QVERIFY(qAbs(gain->value() - qBound(-24.0, double(band->paramFloat2()), 12.0)) < 1e-3);
+        QVERIFY(qAbs(freqBox->value() - qBound(19.7, double(freq), 20200.0)) < 1e-3);
+        QVERIFY(qAbs(widthBox->value() - qBound(0.017, double(width), 4.75)) < 1e-3);
         QVERIFY(strip->findChild<QSlider *>(QStringLiteral("eq_slider"))->value() >= 0);
+        QCOMPARE(band->paramFloat3(), freq);
+        QCOMPARE(band->paramFloat4(), width);
+        QCOMPARE(f.lpf->paramFloat4(), lpfFreq);
 
         QSignalSpy spy(&form, &DspEqHlpBlockForm::signal_sendMsg);
-        form.findChild<QPushButton *>(QStringLiteral("pb_gainallset0"))->click();
-        for (const QJsonObject &o : sent(spy, "setBorderEq")) {
-            const QJsonObject b = o.value(QLatin1String("obj")).toObject();
-            for (const char *key : {"dbGain", "freq0", "qBwS"}) {
-                bool ok = false;
-                const double v = b.value(QLatin1String(key)).toString().toDouble(&ok);
-                QVERIFY2(ok && std::isfinite(v) && qAbs(v) <= 20200.0, key);
-            }
-        }
-        QVERIFY(qAbs(form.findChild<QDoubleSpinBox *>(QStringLiteral("sp_lpf"))->value() - double(f.lpf->paramFloat4())) < 1e-3);
+        strip->findChild<QDoubleSpinBox *>(QStringLiteral("sp_gain"))->setValue(gain->value() == -6.0 ? -5.0 : -6.0);
+        const QList<QJsonObject> sets = sent(spy, "setBorderEq");
+        QCOMPARE(sets.size(), 1);
+        const QJsonObject b = sets.first().value(QLatin1String("obj")).toObject();
+        QCOMPARE(b.value(QLatin1String("freq0")).toString(), QString::number(double(freq), 'g', 6));
+        QCOMPARE(b.value(QLatin1String("qBwS")).toString(), QString::number(double(width), 'g', 6));
+        QVERIFY(qAbs(form.findChild<QDoubleSpinBox *>(QStringLiteral("sp_lpf"))->value() -
+                     qBound(19.7, double(lpfFreq), 20200.0)) < 1e-3);
     }
     // The end labels of both graphs fit inside their views: "+18" (or "+180") above the plot
     // and "20K" right of it, at both sizes.

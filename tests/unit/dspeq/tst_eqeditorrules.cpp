@@ -233,9 +233,11 @@ private slots:
         QFETCH(double, gain);
         QTEST(graphX(freq), "x");
         QTEST(graphY(gain), "y");
-        // Scaled handle positions stay defined too.
+        // The handles stand where the band's fields show it: at the edges of the curve area.
         const QPoint p = bandHandlePos(freq, gain, 1.3);
-        Q_UNUSED(p)
+        QVERIFY(p.x() >= int(graphX(19.7) * 1.3) && p.x() <= int(graphX(20200.0) * 1.3));
+        QVERIFY(p.y() >= int(graphY(12.0) * 1.3) && p.y() <= int(graphY(-24.0) * 1.3));
+        QCOMPARE(cutoffHandlePos(freq, 1.3).x(), p.x());
     }
 };
 

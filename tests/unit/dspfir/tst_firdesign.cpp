@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -257,6 +258,18 @@ void TestFirDesign::blockParams()
     p = FirDesign::paramsFromBlock(item);
     QCOMPARE(p.freq0, 300.0);
     QCOMPARE(p.freq1, 5000.0);
+    // A window or attenuation the editor lacks is drawn as its nearest entry; the block keeps it.
+    item.setParamInt2(7);
+    item.setParamInt3(500);
+    p = FirDesign::paramsFromBlock(item);
+    QCOMPARE(p.winType, 4);
+    QCOMPARE(p.attDb, 120);
+    item.setParamInt2(-3);
+    item.setParamInt3(std::numeric_limits<int>::min());
+    p = FirDesign::paramsFromBlock(item);
+    QCOMPARE(p.winType, 0);
+    QCOMPARE(p.attDb, 21);
+    QCOMPARE(item.paramInt3(), std::numeric_limits<int>::min());
 
     // Strings spell their number (0 when none), numbers count as they are.
     item.setParamInt1(CFirItem::Custom);

@@ -2,16 +2,21 @@
 // link, the limits of its fields and sliders, the custom type with and without a coefficient
 // file, offline changes, replies and the plot.
 
+#include "app/appglobals.h"
 #include "core/appmode.h"
+#include "dsp/editors/cdragwidget.h"
 #include "dsp/editors/dspfirform.h"
 #include "dsp/model/cdelayitem.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/cfiritem.h"
 #include "dsp/model/cinputchannel.h"
 #include "modalcatcher.h"
+#include "platform/scalefactors.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -20,6 +25,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QtCharts/QChartView>
 #include <QtTest>
 
 #include <memory>
@@ -357,6 +363,49 @@ private slots:
         QCOMPARE(fir->getCoefString(), text);
         QCOMPARE(tips->size(), 0);
         delete tips;
+    }
+
+    // The plot's top label "+6" stands 6 dB above "0dB": Qt Charts drops a label that overlaps its
+    // neighbour or passes the plot's top, so the plot must leave it room at every screen size.
+    void plotTopLabelHasRoom_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+    }
+
+    void plotTopLabelHasRoom()
+    {
+        QFETCH(QSize, screen);
+        const ScaleFactors f = computeScaleFactors(screen.width(), screen.height(), screen.width(), screen.height());
+        const double saved[] = {newAdjScale, newAdjFontScale};
+        newAdjScale = f.newAdjScale;
+        newAdjFontScale = f.newAdjFontScale;
+        CFirItem *fir = nullptr;
+        auto d = config(&fir);
+        auto *form = new DspFirForm(nullptr, d.get(), 0, 2, true, 48000);
+        CDragWidget frame(nullptr, form, QPoint(0, 0), QStringLiteral("editor"));
+        newAdjScale = saved[0];
+        newAdjFontScale = saved[1];
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+
+        auto *view = form->findChild<QtCharts::QChartView *>(QStringLiteral("firChartView"));
+        QVERIFY(view);
+        QStringList shown;
+        for (QGraphicsItem *item : view->scene()->items()) {
+            auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+            if (!text || !text->isVisible() || text->toPlainText().isEmpty())
+                continue;
+            shown << text->toPlainText();
+            // Inside the view, not cut at its top.
+            const QRectF r = text->mapToScene(text->boundingRect()).boundingRect();
+            QVERIFY2(r.top() >= 0.0, qPrintable(text->toPlainText()));
+        }
+        for (const char *label : {"+6", "0dB", "-90", "20Hz", "20K"})
+            QVERIFY2(shown.contains(QLatin1String(label)), qPrintable(shown.join(QLatin1Char(' '))));
     }
 };
 

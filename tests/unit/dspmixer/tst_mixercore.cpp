@@ -190,6 +190,11 @@ private slots:
         QCOMPARE(MixerText::groupValueText(-0.04), QStringLiteral("-0.0"));
         QCOMPARE(MixerText::groupValueText(0), QStringLiteral("0"));
         QCOMPARE(MixerText::groupFillText(-0.04), QStringLiteral("0"));
+        // A gain beyond the fader shows as the fader's end.
+        QCOMPARE(MixerText::groupValueText(1e9), QStringLiteral("12.0"));
+        QCOMPARE(MixerText::groupValueText(-61), QStringLiteral("-60.0"));
+        QCOMPARE(MixerText::groupFillText(1e9), QStringLiteral("12"));
+        QCOMPARE(MixerText::groupFillText(-1e9), QStringLiteral("-60"));
     }
 
     void levels_data()

@@ -325,6 +325,38 @@ private slots:
         QVERIFY(fixture.sent().isEmpty());
         g_workMode = 0;
     }
+    // A group gain beyond the fader shows in its field as the fader shows it, not as a number the
+    // field clips; the group keeps its gain.
+    void groupGainFieldShowsTheFader_data()
+    {
+        QTest::addColumn<float>("gain");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("fader");
+        QTest::newRow("1e9") << 1e9f << "12" << 120;
+        QTest::newRow("-1e9") << -1e9f << "-60" << -600;
+        QTest::newRow("12.5") << 12.5f << "12" << 120;
+        QTest::newRow("in range") << -6.5f << "-6.5" << -65;
+    }
+
+    void groupGainFieldShowsTheFader()
+    {
+        QFETCH(float, gain);
+        QFETCH(QString, field);
+        QFETCH(int, fader);
+        DispatchFixture fixture;
+        g_workMode = 3;
+        auto data = config(10, 4);
+        (*data->groups())[2].gainDb = gain;
+        Channel page;
+        page.setOfflineDev(nullptr);
+        page.refreshData(data.get());
+        page.on_pb_group_clicked();
+        FormGroup *strip = page.group()->strips().at(2);
+        QCOMPARE(strip->getChangeValSlider()->value(), fader);
+        QCOMPARE(strip->getShowValLe()->text(), field);
+        QCOMPARE(data->groups()->at(2).gainDb, gain);
+        g_workMode = 0;
+    }
     // The channel page behind another page of its window: loads and replies go into the
     // configuration only (the reads and the group chain go on); opening it shows the last
     // configuration with what the replies changed, and each of its own pages waits until opened.

@@ -43,9 +43,6 @@ DspAutomixForm::DspAutomixForm(QWidget *parent, CDeviceDspData *data, QString id
     m_nodeIndex = nodeIndex;
     if (dspData && nodeIndex >= 0 && nodeIndex < dspData->automixNodes()->size())
         node = dspData->automixNodes()->at(nodeIndex);
-    // Shown as the controls can show it, so that every later request sends what the user saw.
-    if (node)
-        AutomixRules::fitNode(*node);
     m_blockFlag = QStringLiteral("automixer_index_") + QString::number(nodeIndex);
     setObjectName(QStringLiteral("AutoMixer_") + QString::number(nodeIndex));
     maxChNum = node ? node->getMaskList().size() : 0;
@@ -357,7 +354,8 @@ void DspAutomixForm::loadControls()
         return;
     {
         const QSignalBlocker b(cb_mode);
-        cb_mode->setCurrentIndex(node->getMode());
+        // Choices the lists lack show their nearest entry; the node keeps its values.
+        cb_mode->setCurrentIndex(qBound(0, node->getMode(), cb_mode->count() - 1));
     }
     setCovers();
     {
@@ -366,7 +364,7 @@ void DspAutomixForm::loadControls()
     }
     {
         const QSignalBlocker b(cb_chNumLimit);
-        cb_chNumLimit->setCurrentIndex(node->getChNumLimit());
+        cb_chNumLimit->setCurrentIndex(qBound(0, node->getChNumLimit(), cb_chNumLimit->count() - 1));
     }
     {
         const QSignalBlocker b(cb_nomAttenuate);

@@ -1,7 +1,6 @@
 #include "dsp/editors/dspdelayblockform.h"
 
 #include "app/appglobals.h"
-#include "dsp/editors/core/blockeditorrules.h"
 #include "dsp/editors/core/editorvalues.h"
 #include "dsp/model/cbaseitem.h"
 #include "dsp/model/cdevicedspdata.h"
@@ -90,8 +89,6 @@ void DspDelayBlockForm::updateUI()
     CBaseItem *item = block();
     if (!item)
         return;
-    // Fitted to the controls' ranges first: a later change sends the block as shown.
-    BlockEditorRules::fitToControls(item);
     const int sr = sampleRate();
     const int maxNum = item->paramInt2();
     const int n = item->paramInt1();

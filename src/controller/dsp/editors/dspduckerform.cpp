@@ -3,7 +3,6 @@
 #include "app/appglobals.h"
 #include "core/deviceregistry.h"
 #include "dsp/editors/core/aeceditorrules.h"
-#include "dsp/editors/core/blockeditorrules.h"
 #include "dsp/editors/dspchaecform.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/cduckeritem.h"
@@ -189,11 +188,9 @@ void DspDuckerForm::setOfflineDevAndUpdate(Device_t *dev)
 
 void DspDuckerForm::updateUI()
 {
-    CBaseItem *item = block();
+    const CBaseItem *item = block();
     if (!item)
         return;
-    // Fitted to the controls' ranges first: a later change sends the block as shown.
-    BlockEditorRules::fitToControls(item);
     {
         const QSignalBlocker b(pushButton);
         pushButton->setChecked(item->isBypass());

@@ -1,7 +1,6 @@
 #include "dsp/editors/dspdynamicsform.h"
 
 #include "app/appglobals.h"
-#include "dsp/editors/core/blockeditorrules.h"
 #include "dsp/editors/core/dynamicscurve.h"
 #include "dsp/model/cbaseitem.h"
 #include "truncint.h"
@@ -268,11 +267,9 @@ void DspDynamicsForm::setRatio(CBaseItem *item, float ratio) const
 
 void DspDynamicsForm::updateUI()
 {
-    CBaseItem *item = block();
+    const CBaseItem *item = block();
     if (!item)
         return;
-    // Fitted to the controls' ranges first: a later change sends the block as shown.
-    BlockEditorRules::fitToControls(item);
     {
         const QSignalBlocker b(pushButton);
         pushButton->setChecked(item->isBypass());

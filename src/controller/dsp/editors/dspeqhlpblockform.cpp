@@ -253,10 +253,6 @@ void DspEqHlpBlockForm::initControls()
 void DspEqHlpBlockForm::updateUI()
 {
     const double k = firstLayout ? 1.0 / 1.3 : newAdjScale;
-    // Fitted to the controls' ranges first: a later change sends the blocks as shown.
-    BlockEditorRules::fitToControls(eqItem);
-    BlockEditorRules::fitToControls(hpfItem);
-    BlockEditorRules::fitToControls(lpfItem);
     if (eqItem) {
         {
             const QSignalBlocker b(pb_eqallbypass);

@@ -13,6 +13,8 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageBox>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
@@ -192,8 +195,9 @@ void DspFirForm::updateUI()
         const QSignalBlocker a(cb_attdb);
         const QSignalBlocker n(cb_taps);
         cb_type->setCurrentIndex(item->paramInt1());
-        cb_window->setCurrentIndex(item->paramInt2());
-        cb_attdb->setCurrentIndex(item->paramInt3() - kMinAttDb);
+        // Entries the lists lack show as their nearest; the block keeps the device's values.
+        cb_window->setCurrentIndex(qBound(0, item->paramInt2(), cb_window->count() - 1));
+        cb_attdb->setCurrentIndex(qBound(kMinAttDb, item->paramInt3(), CFirItem::kMaxAttDb) - kMinAttDb);
         cb_taps->setCurrentIndex(std::max(0, int(table.indexOf(item->paramInt4()))));
     }
     switch (item->paramInt1()) {
@@ -317,7 +321,7 @@ void DspFirForm::on_cb_attdb_currentIndexChanged(int val)
 {
     qDebug() << "combox attdb " << val;
     CFirItem *item = firItem();
-    if (!item || val < 0 || val == item->paramInt3() - kMinAttDb)
+    if (!item || val < 0 || val + kMinAttDb == item->paramInt3())
         return;
     item->setParamInt3(val + kMinAttDb);
     sendParams(item->getCoefString());
@@ -512,7 +516,6 @@ void DspFirForm::initChart()
     chart->setTitle(QString());
     chart->legend()->hide();
     chart->setContentsMargins(0, 0, 0, 0);
-    chart->setMargins(QMargins(0, 0, 0, 0));
     chart->setBackgroundVisible(false);
     chart->setBackgroundRoundness(0);
 
@@ -540,8 +543,8 @@ void DspFirForm::initChart()
 
     m_axisY = new QCategoryAxis(chart);
     m_axisY->setRange(-900, 60);
-    const QList<QPair<QString, double>> yLabels{{"-90", -900}, {"-72", -720}, {"-54", -540}, {"-36", -360},
-                                                {"-18", -180}, {"0dB", 0},    {"+6", 60}};
+    const QList<QPair<QString, double>> yLabels{{"-90", -900}, {"-72", -720}, {"-54", -540},
+                                                {"-36", -360}, {"-18", -180}, {"0dB", 0}};
     for (const auto &l : yLabels)
         m_axisY->append(l.first, l.second);
     m_axisY->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -549,8 +552,42 @@ void DspFirForm::initChart()
     chart->addAxis(m_axisY, Qt::AlignLeft);
     m_series->attachAxis(m_axisY);
 
+    // "+6" on the top edge is only 6 dB above "0dB": on this plot their label boxes overlap and
+    // Qt Charts would drop the upper one, so the editor draws it beside the axis itself.
+    m_topLabel = new QGraphicsTextItem(QStringLiteral("+6"), chart);
+    m_topLabel->setFont(font);
+    m_topLabel->setDefaultTextColor(m_axisY->labelsBrush().color());
+    // It stands centred on the plot's top edge: room above the plot for its upper half.
+    chart->setMargins(QMargins(0, int(std::ceil(m_topLabel->boundingRect().height() / 2.0)) + 1, 0, 0));
+    connect(chart, &QChart::plotAreaChanged, this, [this] {
+        // After the axis has laid out its own labels, which the top one lines up with.
+        QTimer::singleShot(0, this, &DspFirForm::placeTopLabel);
+    });
+
     m_chartView->setChart(chart);
     refreshGraph();
+}
+
+void DspFirForm::placeTopLabel()
+{
+    if (!m_chartView || !m_topLabel)
+        return;
+    QChart *chart = m_chartView->chart();
+    // Chart coordinates throughout: the label is the chart's child.
+    const QRectF plot = chart->plotArea();
+    // Right-aligned with the axis's own labels; "0dB" stands for them.
+    qreal right = plot.left() - 2.0;
+    const QList<QGraphicsItem *> items = chart->scene() ? chart->scene()->items() : QList<QGraphicsItem *>();
+    for (QGraphicsItem *item : items) {
+        auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+        if (text && text != m_topLabel && text->isVisible() && text->toPlainText() == QLatin1String("0dB")) {
+            m_topLabel->document()->setDocumentMargin(text->document()->documentMargin());
+            right = chart->mapFromScene(text->sceneBoundingRect()).boundingRect().right();
+            break;
+        }
+    }
+    const QRectF own = m_topLabel->boundingRect();
+    m_topLabel->setPos(right - own.width(), plot.top() - own.height() / 2.0);
 }
 
 void DspFirForm::refreshGraph()

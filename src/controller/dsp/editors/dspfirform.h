@@ -5,6 +5,7 @@
 class CFirItem;
 class QComboBox;
 class QDoubleSpinBox;
+class QGraphicsTextItem;
 class QPushButton;
 class QSlider;
 class QTextBrowser;
@@ -58,6 +59,8 @@ private:
     CFirItem *firItem() const;
     void sendParams(const QString &coefText);
     void initChart();
+    // Puts the top value label beside the axis, level with the plot's top edge.
+    void placeTopLabel();
     void refreshGraph();
     // Asks for a coefficient file and stores its coefficients in the block; false when nothing
     // was stored. The editor may be gone when it returns (callers hold a QPointer).
@@ -88,4 +91,5 @@ private:
     QtCharts::QChartView *m_chartView = nullptr;
     QtCharts::QSplineSeries *m_series = nullptr;
     QtCharts::QCategoryAxis *m_axisY = nullptr;
+    QGraphicsTextItem *m_topLabel = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "dsp/editors/dsplimitform.h"
 
-#include "dsp/editors/core/blockeditorrules.h"
 #include "dsp/editors/core/dynamicscurve.h"
 #include "dsp/editors/dspdynamicsform.h"
 #include "dsp/model/cbaseitem.h"
@@ -79,11 +78,9 @@ QSlider *DspLimitForm::addMeter(const char *name, int x, int initial, const QStr
 
 void DspLimitForm::updateUI()
 {
-    CBaseItem *item = block();
+    const CBaseItem *item = block();
     if (!item)
         return;
-    // Fitted to the controls' ranges first: a later change sends the block as shown.
-    BlockEditorRules::fitToControls(item);
     {
         const QSignalBlocker b(pushButton);
         pushButton->setChecked(item->isBypass());

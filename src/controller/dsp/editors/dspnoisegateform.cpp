@@ -1,6 +1,5 @@
 #include "dsp/editors/dspnoisegateform.h"
 
-#include "dsp/editors/core/blockeditorrules.h"
 #include "dsp/editors/core/editorvalues.h"
 #include "dsp/model/cbaseitem.h"
 #include "truncint.h"
@@ -78,11 +77,9 @@ QDoubleSpinBox *DspNoisegateForm::addBox(const char *name, int x, double min, do
 
 void DspNoisegateForm::updateUI()
 {
-    CBaseItem *item = block();
+    const CBaseItem *item = block();
     if (!item)
         return;
-    // Fitted to the controls' ranges first: a later change sends the block as shown.
-    BlockEditorRules::fitToControls(item);
     {
         const QSignalBlocker b(pushButton);
         pushButton->setChecked(item->isBypass());

@@ -1,6 +1,5 @@
 #include "dsp/editors/dspsignalgenform.h"
 
-#include "dsp/editors/core/blockeditorrules.h"
 #include "dsp/editors/core/editorvalues.h"
 #include "dsp/model/cbaseitem.h"
 
@@ -106,18 +105,17 @@ void DspSignalGenForm::coverFrequency(int mode)
 
 void DspSignalGenForm::updateUI()
 {
-    CBaseItem *item = block();
+    const CBaseItem *item = block();
     if (!item)
         return;
-    // Fitted to the controls' ranges first: a later change sends the block as shown.
-    BlockEditorRules::fitToControls(item);
     {
         const QSignalBlocker b(pushButton);
         pushButton->setChecked(item->isBypass());
     }
     {
         const QSignalBlocker b(combox_type);
-        combox_type->setCurrentIndex(item->paramInt1());
+        // A mode the list lacks shows its nearest entry; the block keeps the mode.
+        combox_type->setCurrentIndex(qBound(0, item->paramInt1(), combox_type->count() - 1));
     }
     coverFrequency(item->paramInt1());
     setQuietly(slider_freq, genFreqPosition(double(item->paramFloat3())));

@@ -99,10 +99,11 @@ void CFirItem::readConfigParams(const JsonRef &obj)
 {
     m_p.maxTaps = toInt(obj.value(QLatin1String("maxTaps")));
     m_p.firType = toInt(obj.value(QLatin1String("firType")));
-    // A type the editor has no entry for would show as nothing and draw no curve.
+    // Devices treat a type they do not know as a band-pass; so does the block, which then
+    // reads both edges.
     if (m_p.firType < LowPass || m_p.firType > Custom) {
-        qCWarning(lcDspModel) << "FIR block: unknown firType refused, read as low-pass:" << m_p.firType;
-        m_p.firType = Params().firType;
+        qCWarning(lcDspModel) << "FIR block: unknown firType read as band-pass:" << m_p.firType;
+        m_p.firType = BandPass;
     }
     if (m_p.firType == Custom) {
         // Window, attenuation and edges do not apply; they keep the block's defaults.
@@ -111,16 +112,10 @@ void CFirItem::readConfigParams(const JsonRef &obj)
         m_p.coef = arr.isArray() ? QString::fromUtf8(arr.compactText()) : QStringLiteral("[]");
         return;
     }
+    // A window or attenuation the editor lacks stays as the device holds it; the editor shows the
+    // nearest entry and the plot draws with it.
     m_p.winType = toInt(obj.value(QLatin1String("winType")));
-    if (m_p.winType < 0 || m_p.winType > kLastWindow) {
-        qCWarning(lcDspModel) << "FIR block: unknown winType refused:" << m_p.winType;
-        m_p.winType = Params().winType;
-    }
     m_p.attDb = toInt(obj.value(QLatin1String("attDb")));
-    if (m_p.attDb < kMinAttDb || m_p.attDb > kMaxAttDb) {
-        qCWarning(lcDspModel) << "FIR block: attDb" << m_p.attDb << "fitted to" << kMinAttDb << "..." << kMaxAttDb;
-        m_p.attDb = qBound(kMinAttDb, m_p.attDb, kMaxAttDb);
-    }
     m_p.taps = toInt(obj.value(QLatin1String("taps")));
     const float f0 = toFloat(obj.value(QLatin1String("freq0")));
     switch (m_p.firType) {

@@ -149,8 +149,9 @@ FirDesignParams paramsFromBlock(const CFirItem &item)
 {
     FirDesignParams p;
     p.firType = item.paramInt1();
-    p.winType = item.paramInt2();
-    p.attDb = item.paramInt3();
+    // Drawn with the window and attenuation the editor shows: the nearest it offers.
+    p.winType = qBound(0, item.paramInt2(), CFirItem::kLastWindow);
+    p.attDb = qBound(CFirItem::kMinAttDb, item.paramInt3(), CFirItem::kMaxAttDb);
     p.taps = item.paramInt4();
     p.maxTaps = item.paramInt5();
     switch (p.firType) {

@@ -71,56 +71,6 @@ float sliderToTrigDb(int value)
     return float(value) / 10.0f - 100.0f;
 }
 
-namespace {
-
-void fitInt(QStringList &changed, const char *name, int (AutomixNodeData::*get)() const,
-            void (AutomixNodeData::*set)(int), AutomixNodeData &node, int lo, int hi)
-{
-    const int v = (node.*get)();
-    const int fitted = qBound(lo, v, hi);
-    if (fitted == v)
-        return;
-    qDebug() << "AutomixRules" << name << v << "outside" << lo << hi << "shown and kept as" << fitted;
-    (node.*set)(fitted);
-    changed.append(QLatin1String(name));
-}
-
-void fitFloat(QStringList &changed, const char *name, float (AutomixNodeData::*get)() const,
-              void (AutomixNodeData::*set)(float), AutomixNodeData &node, float lo, float hi)
-{
-    const float v = (node.*get)();
-    float fitted = v;
-    if (!std::isfinite(v))
-        fitted = (AutomixNodeData().*get)();
-    else
-        fitted = qBound(lo, v, hi);
-    if (fitted == v)
-        return;
-    qDebug() << "AutomixRules" << name << v << "outside" << lo << hi << "shown and kept as" << fitted;
-    (node.*set)(fitted);
-    changed.append(QLatin1String(name));
-}
-
-} // namespace
-
-QStringList fitNode(AutomixNodeData &n)
-{
-    using N = AutomixNodeData;
-    QStringList changed;
-    fitInt(changed, "mode", &N::getMode, &N::setMode, n, 0, 1);
-    fitFloat(changed, "slope", &N::getSlope, &N::setSlope, n, 0.01f, 1.0f);
-    fitInt(changed, "chNumLimit", &N::getChNumLimit, &N::setChNumLimit, n, 0, 8);
-    fitFloat(changed, "duckDb", &N::getDuckDb, &N::setDuckDb, n, -100.0f, 0.0f);
-    fitInt(changed, "duckAttackMs", &N::getDuckAttackMs, &N::setDuckAttackMs, n, 1, 1000);
-    fitInt(changed, "duckReleaseMs", &N::getDuckReleaseMs, &N::setDuckReleaseMs, n, 1, 5000);
-    fitFloat(changed, "decayDb", &N::getDecayDb, &N::setDecayDb, n, -70.0f, 0.0f);
-    fitFloat(changed, "trigDb", &N::getTrigDb, &N::setTrigDb, n, -100.0f, -50.0f);
-    fitInt(changed, "holdMs", &N::getHoldMs, &N::setHoldMs, n, 1, 50000);
-    fitInt(changed, "attackMs", &N::getAttackMs, &N::setAttackMs, n, 1, 1000);
-    fitInt(changed, "releaseMs", &N::getReleaseMs, &N::setReleaseMs, n, 1, 5000);
-    return changed;
-}
-
 bool refuseMode(int index, int loadAverage)
 {
     return index > 0 && loadAverage > 90;

@@ -37,12 +37,6 @@ float sliderToDecayDb(int value);
 int trigDbToSlider(float db);
 float sliderToTrigDb(int value);
 
-// The node's parameters fitted to the ranges of the editor's controls (mode 0..1, slope
-// 0.01..1, chNumLimit 0..8, the slider rows' ranges); a NaN or infinite value gives the field's
-// default. Returns the names of the fields it changed, each logged: what the editor shows is then
-// what it sends.
-QStringList fitNode(AutomixNodeData &node);
-
 // Gate mode switches the node's processing on: refused while the load average is above 90.
 bool refuseMode(int index, int loadAverage);
 

@@ -58,12 +58,6 @@ struct ReplyAction
 ReplyAction decide(const QJsonObject &reply, const BlockEditorIdentity &id);
 ReplyAction decide(const QString &replyText, const BlockEditorIdentity &id);
 
-// The block's parameters fitted to the ranges of its editor's controls (an EQ block's bands
-// included), so that what the editor shows is what it sends back; each change is logged and
-// named in the result. Choices kept as they are on purpose (ratios, slopes, band types, FIR
-// types) are left alone.
-QStringList fitToControls(CBaseItem *item);
-
 // The level meter's value for a level text: "-inf" reads as -90, rounded half away from zero.
 int levelMeterValue(const QString &text);
 // The gain reduction meter's value for a linear gain: 20 log10 with the devices' rounding steps,

@@ -36,6 +36,23 @@ QString num(float v)
     return QString::number(double(v), 'g', 6);
 }
 
+// What the fields can show; the graph draws a band or cut-off as its fields show it, while the
+// block keeps the device's value.
+double shownFreq(double freq)
+{
+    return qBound(19.7, freq, 20200.0);
+}
+
+double shownGain(double gainDb)
+{
+    return qBound(-24.0, gainDb, 12.0);
+}
+
+double shownWidth(double qBwS)
+{
+    return qBound(0.017, qBwS, 4.75);
+}
+
 } // namespace
 
 SlopeEntry slopeEntry(int index)
@@ -75,12 +92,12 @@ int graphY(double gainDb)
 
 QPoint bandHandlePos(double freq, double gainDb, double k)
 {
-    return QPoint(trunc(graphX(freq) * k), trunc(graphY(gainDb) * k));
+    return QPoint(trunc(graphX(shownFreq(freq)) * k), trunc(graphY(shownGain(gainDb)) * k));
 }
 
 QPoint cutoffHandlePos(double freq, double k)
 {
-    return QPoint(trunc(graphX(freq) * k), trunc(kZeroDbY * k));
+    return QPoint(trunc(graphX(shownFreq(freq)) * k), trunc(kZeroDbY * k));
 }
 
 double dragFreq(int x, double scale)
@@ -167,9 +184,9 @@ EqResponse::CurveInput curveInput(const CEqBlockItem *eq, const CHlpfItem *hpf, 
         for (const CEqItem *band : eq->getEqItems()) {
             EqResponse::BandInput b;
             b.type = band->paramInt1();
-            b.dbGain = double(band->paramFloat2());
-            b.freq0 = double(band->paramFloat3());
-            b.qBwS = double(band->paramFloat4());
+            b.dbGain = shownGain(double(band->paramFloat2()));
+            b.freq0 = shownFreq(double(band->paramFloat3()));
+            b.qBwS = shownWidth(double(band->paramFloat4()));
             b.bypass = band->isBypass();
             in.bands.push_back(b);
         }
@@ -180,7 +197,7 @@ EqResponse::CurveInput curveInput(const CEqBlockItem *eq, const CHlpfItem *hpf, 
             return c;
         c.present = true;
         c.bypass = item->isBypass();
-        c.freq0 = double(item->paramFloat4());
+        c.freq0 = shownFreq(double(item->paramFloat4()));
         c.slopeType = item->paramInt3();
         c.order = item->paramInt2();
         return c;

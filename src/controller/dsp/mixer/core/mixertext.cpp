@@ -69,7 +69,8 @@ int faderPos(double gainDb)
 
 QString groupFillText(double gainDb)
 {
-    QString t = QString::number(gainDb, 'f', 1);
+    // The fader's range: a gain beyond it shows the end the fader shows; the group keeps its gain.
+    QString t = QString::number(clampDb(gainDb), 'f', 1);
     if (t.endsWith(QLatin1String(".0")))
         t.chop(2);
     if (t.toDouble() == 0.0)
@@ -79,7 +80,7 @@ QString groupFillText(double gainDb)
 
 QString groupValueText(double gainDb)
 {
-    const QString t = QString::number(gainDb, 'f', 1);
+    const QString t = QString::number(clampDb(gainDb), 'f', 1);
     return t == QLatin1String("0.0") ? QStringLiteral("0") : t;
 }
 

@@ -18,7 +18,8 @@ QString shortText(double v);
 double roundTenth(double gainDb);
 // Fader position of a gain in tenths of a dB, truncated toward zero.
 int faderPos(double gainDb);
-// The group field after filling: one decimal with a trailing ".0" dropped, "0" for zero.
+// The group field after filling: one decimal with a trailing ".0" dropped, "0" for zero. Both
+// group texts show a gain outside -60..12 as the end of the fader's range.
 QString groupFillText(double gainDb);
 // The group field after a reply or an edit: one decimal, "0" when that is exactly "0.0".
 QString groupValueText(double gainDb);
