@@ -15,9 +15,10 @@ int depth(const QObject *o)
     return d;
 }
 
+// Shown and modal; a window closed first hides its child dialogs without closing them.
 bool runsModally(const QDialog *d)
 {
-    return d->isVisible() && (d->isModal() || d->windowModality() != Qt::NonModal);
+    return !d->isHidden() && (d->isModal() || d->windowModality() != Qt::NonModal);
 }
 
 } // namespace
@@ -33,7 +34,7 @@ ModalScope::ModalScope(QWidget *owner, QDialog *dialog)
             rejectDialogsWithin(d);
             // Not yet shown: reject() would not stop the exec about to start; the caller asks
             // abandoned() or closing() first.
-            if (d->isVisible())
+            if (!d->isHidden())
                 d->reject();
         } else if (o) {
             rejectDialogsWithin(o);
@@ -122,7 +123,7 @@ void ModalScope::rejectDialogsWithin(QWidget *root)
             shown.append(d);
     }
     for (const QPointer<QDialog> &d : shown) {
-        if (d && d->isVisible())
+        if (d && !d->isHidden())
             d->reject();
     }
 }
