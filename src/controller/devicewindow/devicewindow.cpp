@@ -496,8 +496,12 @@ void DeviceWindow::closeDspDialog()
 {
     // A DSP window whose page or editor still waits in a modal loop goes once the loop has
     // returned; it is forgotten now all the same.
-    if (m_dspDialog && !ModalScope::deferDelete(m_dspDialog))
-        delete m_dspDialog;
+    if (m_dspDialog) {
+        // Forgotten now: it may outlive this window's own destructor as a child.
+        disconnect(m_dspDialog, &QObject::destroyed, this, nullptr);
+        if (!ModalScope::deferDelete(m_dspDialog))
+            delete m_dspDialog;
+    }
     m_dspDialog = nullptr;
 }
 
