@@ -30,6 +30,7 @@
 #include "shell/loadingform.h"
 #include "shell/mcastwin.h"
 #include "shell/messagedialogs.h"
+#include "shell/modalscope.h"
 #include "shell/mysnackbar.h"
 #include "shell/rebootdialog.h"
 #include "shell/selectnetdialog.h"
@@ -799,7 +800,9 @@ void MainWindow::slot_devWinClosed(QString devId)
         disconnect(w, nullptr, this, nullptr);
         disconnect(this, nullptr, w, nullptr);
         w->hide();
-        w->deleteLater();
+        // Under a question or chooser of its own, it waits until that has returned.
+        if (!ModalScope::deferDelete(w))
+            w->deleteLater();
     }
     openDevIds.removeOne(devId);
 }
@@ -810,14 +813,20 @@ void MainWindow::closeDevWindowNow(const QString &devId)
     if (DevWin *w = devWinMap.take(devId)) {
         disconnect(w, nullptr, this, nullptr);
         disconnect(this, nullptr, w, nullptr);
-        delete w;
+        if (!ModalScope::deferDelete(w))
+            delete w;
     }
     openDevIds.removeOne(devId);
 }
 
 void MainWindow::closeAllDevWins()
 {
-    qDeleteAll(devWinMap);
+    for (DevWin *w : qAsConst(devWinMap)) {
+        disconnect(w, nullptr, this, nullptr);
+        disconnect(this, nullptr, w, nullptr);
+        if (!ModalScope::deferDelete(w))
+            delete w;
+    }
     devWinMap.clear();
     openDevIds.clear();
 }

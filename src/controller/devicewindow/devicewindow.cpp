@@ -19,6 +19,7 @@
 #include "overview/newdelaycounter.h"
 #include "routing/stream.h"
 #include "shell/managerbt.h"
+#include "shell/modalscope.h"
 #include "shell/mysnackbar.h"
 #include "shell/widgethelpers.h"
 #include "tools/devtest.h"
@@ -461,8 +462,7 @@ void DeviceWindow::on_dsp_bt_clicked()
         if (m_dspDialog)
             m_dspDialog->refreshData();
     });
-    connect(
-        m_dspDialog, &QObject::destroyed, this, [this] { m_dspDialog = nullptr; }, Qt::DirectConnection);
+    forgetDspDialogWhenGone();
 }
 
 void DeviceWindow::fillPages(const QString &devId)
@@ -478,14 +478,33 @@ void DeviceWindow::fillPages(const QString &devId)
         ui.label->hide();
         embedPage(ui.newDsp_page, m_dspDialog);
         m_dspDialog->initOfflineUi(devId);
-        connect(
-            m_dspDialog, &QObject::destroyed, this, [this] { m_dspDialog = nullptr; }, Qt::DirectConnection);
+        forgetDspDialogWhenGone();
     }
+}
+
+void DeviceWindow::forgetDspDialogWhenGone()
+{
+    // Only this one: a closed window may go after a new one has opened.
+    DevDspDialog *dialog = m_dspDialog;
+    connect(
+        dialog, &QObject::destroyed, this,
+        [this, dialog] {
+            if (m_dspDialog == dialog)
+                m_dspDialog = nullptr;
+        },
+        Qt::DirectConnection);
 }
 
 void DeviceWindow::closeDspDialog()
 {
-    delete m_dspDialog;
+    // A DSP window whose page or editor still waits in a modal loop goes once the loop has
+    // returned; it is forgotten now all the same.
+    if (m_dspDialog) {
+        // Forgotten now: it may outlive this window's own destructor as a child.
+        disconnect(m_dspDialog, &QObject::destroyed, this, nullptr);
+        if (!ModalScope::deferDelete(m_dspDialog))
+            delete m_dspDialog;
+    }
     m_dspDialog = nullptr;
 }
 

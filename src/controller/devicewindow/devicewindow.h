@@ -45,6 +45,7 @@ public:
     static bool isNotMultiPortModel(const QString &model);
     void embedPage(QWidget *container, QWidget *page);
     void closeDspDialog();
+    void forgetDspDialogWhenGone();
     void showResultToast(const QString &text, bool isSucc);
 
     // ---- settings page ----

@@ -14,6 +14,7 @@
 #include "offline/offlinedevice.h"
 #include "pvo_lib/DevManager.h"
 #include "shell/messagedialogs.h"
+#include "shell/modalscope.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -166,6 +167,9 @@ void DeviceWindow::applyIpMode(int index)
                 edit->setReadOnly(true);
             ui.ip_le->clear();
             if (!showConfirmDialog(this, tr("是否切换到自动ip？"))) {
+                // Closed meanwhile: the project's device may be gone.
+                if (ModalScope::closing(this))
+                    return;
                 const QSignalBlocker blocker(ui.choose_ip_comb);
                 ui.choose_ip_comb->setCurrentIndex(m_offlineDev->isFixIp == 1 ? 1 : 0);
                 if (m_offlineDev->isFixIp == 1)
@@ -382,6 +386,8 @@ void DeviceWindow::setAutoIp()
     if (record.devId.isEmpty())
         return;
     if (!showConfirmDialog(this, tr("是否切换到自动ip？"))) {
+        if (ModalScope::closing(this))
+            return;
         const bool fixed = record.isFixedIp != 0;
         {
             const QSignalBlocker blocker(ui.choose_ip_comb);

@@ -10,6 +10,7 @@
 #include "pvo_lib/libhooks.h"
 #include "shell/framelesswidget.h"
 #include "shell/loadingform.h"
+#include "shell/modalscope.h"
 #include "shell/restyle.h"
 #include "shell/shellresources.h"
 #include "shell/widgethelpers.h"
@@ -399,8 +400,8 @@ void DevWin::on_pushButton_clicked()
                                QStringLiteral("newAdjScale: %1").arg(QString::number(newAdjScale, 'g', 6)),
                                QStringLiteral("availableHeight: %1").arg(avail.height()),
                                QStringLiteral("availableWidth: %1").arg(avail.width())};
-    QMessageBox::information(nullptr, QStringLiteral("infoDetails"), lines.join(QLatin1Char('\n')),
-                             QMessageBox::Ok);
+    ModalScope::message(this, QMessageBox::Information, QStringLiteral("infoDetails"),
+                        lines.join(QLatin1Char('\n')));
 }
 
 bool DevWin::event(QEvent *event)

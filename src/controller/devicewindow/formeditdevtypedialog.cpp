@@ -10,6 +10,7 @@
 #include "pvo_lib/libhooks.h"
 #include "shell/dialogchrome.h"
 #include "shell/messagedialogs.h"
+#include "shell/modalscope.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -147,7 +148,7 @@ void FormEditDevTypeDialog::execCentered(QWidget *over)
     if (over)
         move((over->width() - width()) / 2, (over->height() - height()) / 2);
     raise();
-    exec();
+    ModalScope::exec(this, this);
 }
 
 QString FormEditDevTypeDialog::makeRebootRequest()
@@ -169,8 +170,10 @@ bool FormEditDevTypeDialog::runTool(const QStringList &arguments)
     for (int i = 0; i < kWaitSteps; ++i) {
         if (m_process.state() == QProcess::NotRunning)
             break;
+        // Events are handled meanwhile: the window may be closed under this wait.
+        ModalScope wait(this);
         delayMsec(kWaitStepMs);
-        if (!alive)
+        if (!alive || wait.abandoned())
             return false;
     }
     const QByteArray output = m_process.readAllStandardOutput();

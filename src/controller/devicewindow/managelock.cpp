@@ -3,6 +3,7 @@
 #include "app/appglobals.h"
 #include "devicewindow/core/reasontomessage.h"
 #include "shell/dialogchrome.h"
+#include "shell/modalscope.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -152,7 +153,7 @@ void ManageLock::execCentered(QWidget *over)
     }
     m_parts.bottomBar->setFocus();
     raise();
-    exec();
+    ModalScope::exec(this, this);
 }
 
 void ManageLock::on_ok_bt_clicked()

@@ -9,6 +9,7 @@
 #include "devicewindow/core/reasontomessage.h"
 #include "pvo_lib/libhooks.h"
 #include "shell/dialogchrome.h"
+#include "shell/modalscope.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -177,7 +178,7 @@ void ManagePasswd::execCentered(QWidget *over)
     raise();
     show();
     prepareMode();
-    exec();
+    ModalScope::exec(this, this);
 }
 
 void ManagePasswd::on_ok_bt_clicked()

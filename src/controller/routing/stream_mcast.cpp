@@ -11,6 +11,7 @@
 #include "shell/customlistwidget.h"
 #include "shell/informationdialog.h"
 #include "shell/messagedialogs.h"
+#include "shell/modalscope.h"
 #include "shell/myverticalscrollbar.h"
 #include "stream.h"
 
@@ -347,7 +348,7 @@ void stream::on_creat_bt_clicked()
     if (common == McastCheck::TooManyChannels) {
         InformationDialog dialog;
         dialog.setText(McastStreamRules::message(common));
-        dialog.exec();
+        ModalScope::exec(this, &dialog);
         return;
     }
     if (common != McastCheck::Ok) {

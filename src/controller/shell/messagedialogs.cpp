@@ -2,6 +2,7 @@
 
 #include "core/replyboxledger.h"
 #include "shell/informationdialog.h"
+#include "shell/modalscope.h"
 #include "shell/rebootdialog.h"
 
 #include <QLoggingCategory>
@@ -11,21 +12,27 @@
 
 Q_LOGGING_CATEGORY(lcReplyBoxes, "tl.replyboxes")
 
+// The dialogs have no parent; caller is the widget whose code waits for them, so that closing
+// its window ends them first.
 void showInformation(QWidget *caller, const QString &text)
 {
-    Q_UNUSED(caller)
+    if (ModalScope::closing(caller))
+        return;
     InformationDialog dialog(nullptr);
     dialog.setText(text);
-    dialog.exec();
+    ModalScope::exec(caller, &dialog);
 }
 
 bool showConfirmDialog(QWidget *caller, const QString &text)
 {
-    Q_UNUSED(caller)
+    if (ModalScope::closing(caller))
+        return false;
     RebootDialog dialog(nullptr);
     dialog.setText(text);
+    ModalScope scope(caller, &dialog);
     dialog.exec();
-    return dialog.isAccepted();
+    // A question ended by the closing of caller's window is a no.
+    return dialog.isAccepted() && !scope.abandoned();
 }
 
 namespace {

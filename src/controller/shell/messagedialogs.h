@@ -6,10 +6,12 @@
 
 class QWidget;
 
-// Shows a message and waits until it is closed. The dialog has no parent; caller is not used.
+// Shows a message and waits until it is closed. The dialog has no parent; closing caller's window
+// closes it (nothing is shown while that window is closing).
 void showInformation(QWidget *caller, const QString &text);
 
-// Asks a question and waits; true only when OK, Enter or Return closed the dialog.
+// Asks a question and waits; true only when OK, Enter or Return closed the dialog. Closing
+// caller's window meanwhile ends the question with false.
 bool showConfirmDialog(QWidget *caller, const QString &text);
 
 // The same boxes when a device's reply opens them. They are modal but run no event loop of their

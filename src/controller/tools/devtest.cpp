@@ -14,6 +14,7 @@
 #include "devicewindow/transparentlock.h"
 #include "offline/offlinedata.h"
 #include "overview/comboboxeventfilter.h"
+#include "shell/modalscope.h"
 #include "tools/core/maintenancerules.h"
 #include "tools/showmemorydialog.h"
 
@@ -290,7 +291,7 @@ QString devtest::askCode(const QString &title, const QString &label)
     box.setCancelButtonText(tr("取消"));
     box.setTextEchoMode(QLineEdit::Password);
     box.setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
-    if (box.exec() != QDialog::Accepted)
+    if (ModalScope::exec(this, &box) != QDialog::Accepted)
         return QString();
     const QString entered = box.textValue().trimmed();
     return entered.isEmpty() ? QStringLiteral(" ") : entered; // a blank entry is still an answer

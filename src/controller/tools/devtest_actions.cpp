@@ -14,6 +14,7 @@
 #include "offline/offlinedevice.h"
 #include "pvo_lib/libhooks.h"
 #include "shell/messagedialogs.h"
+#include "shell/modalscope.h"
 #include "shell/widgethelpers.h"
 #include "tools/core/baseconfigtext.h"
 #include "tools/core/maintenancerules.h"
@@ -166,7 +167,7 @@ void devtest::on_pb_modifyFactoryDsp_clicked()
                                record.phyTxChNameList.size(), record.txChNameList.size(), sampleRate);
     }
     dialog.setIntValue(record.ip);
-    dialog.exec();
+    ModalScope::exec(this, &dialog);
 }
 
 // Base configuration text.

@@ -9,6 +9,7 @@
 #include "ipaddr.h"
 #include "offline/offlinedevice.h"
 #include "pvo_lib/libhooks.h"
+#include "shell/modalscope.h"
 #include "tools/core/maintenancerules.h"
 #include "tools/showmemorydialog.h"
 
@@ -86,7 +87,7 @@ void devtest::on_pb_memory_clicked()
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     m_memoryDialog->move((screen.width() - m_memoryDialog->width()) / 2,
                          (screen.height() - m_memoryDialog->height()) / 2);
-    m_memoryDialog->exec();
+    ModalScope::exec(this, m_memoryDialog);
 }
 
 void devtest::getCpuFreq()
@@ -167,8 +168,8 @@ void devtest::editDscp(bool ptp)
         m_valueDialog->setPtpDscpValue(current);
     else
         m_valueDialog->setDscpValue(current);
-    m_valueDialog->exec();
-    if (!m_valueDialog->isAccepted())
+    ModalScope::exec(this, m_valueDialog);
+    if (!m_valueDialog->isAccepted() || ModalScope::closing(this))
         return;
     const int value = ptp ? m_valueDialog->ptpDscpValue() : m_valueDialog->dscpValue();
     if (value == current || value < 0 || value > 63)
@@ -204,8 +205,8 @@ void devtest::on_pb_modify_ptpdomain_clicked()
     dialog.showRow(3);
     dialog.setDomainValue(record.ptpDomain);
     placeDialog(&dialog);
-    dialog.exec();
-    if (!dialog.isAccepted())
+    ModalScope::exec(this, &dialog);
+    if (!dialog.isAccepted() || ModalScope::closing(this))
         return;
     const int value = dialog.domainValue();
     if (value == record.ptpDomain || value < 0 || value > 127)

@@ -9,6 +9,7 @@
 #include "dsp/programs/core/programfiles.h"
 #include "dsp/programs/core/programmessages.h"
 #include "shell/messagedialogs.h"
+#include "shell/modalscope.h"
 #include "shell/widgethelpers.h"
 
 #include <QApplication>
@@ -234,7 +235,7 @@ void ModifyDefaultDspDialog::showParseError(const QString &command)
     text->setPlainText(command);
     layout->addWidget(text);
     window.resize(scaled(400), scaled(600));
-    window.exec();
+    ModalScope::exec(this, &window);
 }
 
 QJsonObject ModifyDefaultDspDialog::makeConfigObject() const
@@ -335,14 +336,13 @@ void ModifyDefaultDspDialog::on_pb_export_clicked()
 {
     if (!parseCommands())
         return;
-    const QString fileName =
-        QFileDialog::getSaveFileName(this, tr("保存文件"), QStringLiteral("./"), tr("*.dt"));
+    const QString fileName = ModalScope::saveFileName(this, tr("保存文件"), QStringLiteral("./"), tr("*.dt"));
     if (fileName.isEmpty())
         return;
     if (exportTo(fileName))
-        QMessageBox::information(nullptr, tr("提示"), tr("导出成功"), QMessageBox::Ok);
+        ModalScope::message(this, QMessageBox::Information, tr("提示"), tr("导出成功"));
     else
-        QMessageBox::warning(nullptr, tr("提示"), tr("导出失败"), QMessageBox::Ok);
+        ModalScope::message(this, QMessageBox::Warning, tr("提示"), tr("导出失败"));
 }
 
 void ModifyDefaultDspDialog::on_pb_setDefault_clicked()

@@ -19,6 +19,7 @@
 #include "offline/offlinedevice.h"
 #include "offline/projectbusy.h"
 #include "shell/messagedialogs.h"
+#include "shell/modalscope.h"
 #include "shell/myverticalscrollbar.h"
 
 #include <QDebug>
@@ -397,7 +398,7 @@ void DspDiagramForm::slot_customControl(QString text)
 {
     Q_UNUSED(text)
     if (!DiagramCustom::supportsCustom(netInNum + i2sInNum, netOutNum + i2sOutNum)) {
-        QMessageBox::information(nullptr, tr("提示"), tr("该设备不支持自定义功能!"), QMessageBox::Ok);
+        ModalScope::message(this, QMessageBox::Information, tr("提示"), tr("该设备不支持自定义功能!"));
         return;
     }
     QInputDialog dialog;
@@ -407,13 +408,13 @@ void DspDiagramForm::slot_customControl(QString text)
     dialog.setLabelText(tr("输入管理密码:"));
     dialog.setTextEchoMode(QLineEdit::Password);
     dialog.setModal(true);
-    if (dialog.exec() != QDialog::Accepted)
+    if (ModalScope::exec(this, &dialog) != QDialog::Accepted)
         return;
     if (AccessCodes().accepts(SettingsKeys::AccessDspCustom, dialog.textValue())) {
         diy_bt->show();
         return;
     }
-    QMessageBox::information(nullptr, tr("提示"), tr("密码错误!"), QMessageBox::Ok);
+    ModalScope::message(this, QMessageBox::Information, tr("提示"), tr("密码错误!"));
 }
 
 // ---- Adding blocks -------------------------------------------------------------------------

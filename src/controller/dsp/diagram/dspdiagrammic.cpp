@@ -6,6 +6,7 @@
 #include "dsp/diagram/miccontroldialog.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/window/core/dspwindowrules.h"
+#include "shell/modalscope.h"
 
 #include <QPushButton>
 
@@ -38,5 +39,5 @@ void DspDiagramForm::on_pb_mic_clicked()
 {
     // A top-level dialog: centre it over the DSP window it belongs to.
     micDialog->move(window()->geometry().center() - micDialog->rect().center());
-    micDialog->exec();
+    ModalScope::exec(this, micDialog);
 }

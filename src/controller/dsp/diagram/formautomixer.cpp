@@ -2,6 +2,7 @@
 
 #include "app/appglobals.h"
 #include "dsp/diagram/core/diagramcustom.h"
+#include "shell/modalscope.h"
 #include "shell/widgethelpers.h"
 
 #include <QComboBox>
@@ -95,7 +96,7 @@ void FormAutoMixer::execCentred()
         move(origin.x() + (p->width() - width()) / 2, origin.y() + (p->height() - height()) / 2);
     }
     raise();
-    exec();
+    ModalScope::exec(this, this);
 }
 
 int FormAutoMixer::channelCount() const

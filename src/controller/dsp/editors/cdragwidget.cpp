@@ -3,6 +3,7 @@
 #include "app/appglobals.h"
 #include "devicewindow/translucentlock.h"
 #include "devicewindow/transparentlock.h"
+#include "shell/modalscope.h"
 
 #include <QDebug>
 #include <QDoubleSpinBox>
@@ -186,6 +187,13 @@ void CDragWidget::setLocked(bool isLock)
 
 void CDragWidget::closeContent()
 {
+    // An editor whose chooser or box still runs its loop is not deleted under it: the loop is
+    // ended and the frame goes once it has returned. The editor says nothing meanwhile.
+    if (ModalScope::deferDelete(this)) {
+        if (m_content)
+            m_content->blockSignals(true);
+        return;
+    }
     delete m_content.data();
     m_content = nullptr;
     deleteLater();

@@ -4,6 +4,7 @@
 #include "app/appglobals.h"
 #include "dsp/editors/automixstyles.h"
 #include "dsp/editors/dspautomixform.h"
+#include "shell/modalscope.h"
 
 #include <QDebug>
 #include <QFont>
@@ -183,7 +184,7 @@ void DspAutomixForm::showLimitBox()
 {
     QMessageBox box(QMessageBox::Information, tr("Tips"), tr("最多选择%1个通道").arg(maxChNum),
                     QMessageBox::Ok);
-    box.exec();
+    ModalScope::exec(this, &box);
 }
 
 void DspAutomixForm::on_setChannel_chClicked(int chIndex, bool isChecked)
@@ -192,7 +193,8 @@ void DspAutomixForm::on_setChannel_chClicked(int chIndex, bool isChecked)
     qDebug() << "on_setChannel_chClicked " << ch << ", " << isChecked;
     if (!m_selection.toggle(ch, isChecked)) {
         showLimitBox();
-        on_setChannel_tabChanged(curTabIndex);
+        if (!ModalScope::closing(this))
+            on_setChannel_tabChanged(curTabIndex);
         return;
     }
     refreshSelectedChUI();
@@ -205,6 +207,8 @@ void DspAutomixForm::on_setChannel_chAllClicked(int chBatchIndex)
     const int end = m_selection.rowEnd(curTabIndex, chBatchIndex);
     if (!m_selection.toggleRow(first, end))
         showLimitBox();
+    if (ModalScope::closing(this))
+        return;
     on_setChannel_tabChanged(curTabIndex);
     refreshSelectedChUI();
 }

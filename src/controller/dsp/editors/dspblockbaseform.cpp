@@ -5,6 +5,7 @@
 #include "dsp/model/cbaseitem.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/window/core/dspcpuusage.h"
+#include "shell/modalscope.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -127,6 +128,9 @@ void DspBlockBaseForm::setReductionMeter(QAbstractSlider *meter, QLabel *label)
 BlockEditorRules::ReplyAction DspBlockBaseForm::handleBaseReply(const QString &msg)
 {
     using BlockEditorRules::ReplyAction;
+    // A closed editor that waits for its chooser to return acts on no reply.
+    if (ModalScope::closing(this))
+        return ReplyAction();
     const ReplyAction a = BlockEditorRules::decide(msg, identity());
     CBaseItem *item = block();
     switch (a.kind) {

@@ -7,6 +7,7 @@
 #include "dsp/response/firdesign.h"
 #include "dsp/response/firresponse.h"
 #include "dsp/response/freqscale.h"
+#include "shell/modalscope.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -291,7 +292,8 @@ void DspFirForm::on_cb_type_currentIndexChanged(int val)
     QTimer::singleShot(0, this, [this, oldType] {
         const QPointer<DspFirForm> self(this);
         const bool stored = importCoefFile();
-        if (!self)
+        // Closed while the chooser ran: the block may be another configuration's by now.
+        if (!self || ModalScope::closing(this))
             return;
         if (stored) {
             if (CFirItem *now = firItem())
@@ -431,7 +433,7 @@ void DspFirForm::on_pb_import_clicked()
 {
     const QPointer<DspFirForm> self(this);
     const bool stored = importCoefFile();
-    if (!self || !stored)
+    if (!self || !stored || ModalScope::closing(this))
         return;
     if (CFirItem *item = firItem())
         sendParams(item->getCoefString());
@@ -439,28 +441,30 @@ void DspFirForm::on_pb_import_clicked()
 
 bool DspFirForm::importCoefFile()
 {
-    const QPointer<DspFirForm> self(this);
-    // Qt's own dialog, a child of the editor: closing the editor while it runs ends it too.
+    if (ModalScope::closing(this))
+        return false;
+    // Qt's own dialog, a child of the editor. Closing the editor while it (or the box it opens
+    // for a name that does not exist) runs ends both, and the editor waits for them to return.
     QPointer<QFileDialog> dialog =
         new QFileDialog(this, tr("Select fir file"), QStringLiteral("./"), QStringLiteral("*.*"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    const int answer = dialog->exec();
+    const int answer = ModalScope::exec(this, dialog);
     QString path;
     if (dialog) {
         if (answer == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
             path = dialog->selectedFiles().constFirst();
         delete dialog.data();
     }
-    if (!self || path.isEmpty())
+    if (path.isEmpty() || ModalScope::closing(this))
         return false;
 
     QString text;
     const FirCoefReader::FileRead read = FirCoefReader::readCoefFile(path, &text);
     if (read == FirCoefReader::FileRead::OpenFailed) {
         QMessageBox box(QMessageBox::Information, tr("Tips"), tr("Open file failed!"), QMessageBox::Ok);
-        box.exec();
+        ModalScope::exec(this, &box);
         return false;
     }
     // The block may have gone while the dialog ran.

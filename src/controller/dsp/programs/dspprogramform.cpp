@@ -14,6 +14,7 @@
 #include "offline/offlinedevice.h"
 #include "programitemform.h"
 #include "shell/messagedialogs.h"
+#include "shell/modalscope.h"
 #include "shell/mysnackbar.h"
 
 #include <QEvent>
@@ -369,7 +370,7 @@ bool DspProgramForm::askProgramName(const QString &preset, QString *name)
     dialog.setLabelText(tr("只能包含数字、字符或下划线"));
     dialog.setTextEchoMode(QLineEdit::Normal);
     dialog.setTextValue(preset);
-    const bool ok = dialog.exec() == QDialog::Accepted;
+    const bool ok = ModalScope::exec(this, &dialog) == QDialog::Accepted;
     s_lastName.clear();
     if (ok)
         *name = dialog.textValue();

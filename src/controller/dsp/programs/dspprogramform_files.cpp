@@ -12,6 +12,7 @@
 #include "dsp/programs/core/programnames.h"
 #include "dsp/programs/core/programslog.h"
 #include "shell/messagedialogs.h"
+#include "shell/modalscope.h"
 #include "shell/mysnackbar.h"
 
 #include <QApplication>
@@ -39,7 +40,7 @@ void delayMsec(int ms)
 
 void DspProgramForm::writeExport(const QJsonObject &program)
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("保存文件"), m_lastPath, tr("*.dt;;*.*"));
+    const QString path = ModalScope::saveFileName(this, tr("保存文件"), m_lastPath, tr("*.dt;;*.*"));
     if (path.isEmpty())
         return;
     saveLastPath(path);
@@ -121,7 +122,7 @@ void DspProgramForm::on_pb_import_clicked()
     if ((m_curIndex == 0 || !m_table.isEmptyRow(m_curIndex)) &&
         !showConfirmDialog(this, tr("导入程式会替换选中的程式，是否继续导入?")))
         return;
-    const QString path = QFileDialog::getOpenFileName(this, tr("选择配置文件"), m_lastPath, tr("*.dt;;*.*"));
+    const QString path = ModalScope::openFileName(this, tr("选择配置文件"), m_lastPath, tr("*.dt;;*.*"));
     if (path.isEmpty())
         return;
     saveLastPath(path);
@@ -214,7 +215,7 @@ void DspProgramForm::on_pb_import_all_clicked()
     }
     if (!showConfirmDialog(this, tr("导入程式会替换已有的程式，是否继续导入?")))
         return;
-    const QString path = QFileDialog::getOpenFileName(this, tr("选择配置文件"), m_lastPath, tr("*.dtl;;*.*"));
+    const QString path = ModalScope::openFileName(this, tr("选择配置文件"), m_lastPath, tr("*.dtl;;*.*"));
     if (path.isEmpty())
         return;
     saveLastPath(path);
@@ -247,7 +248,11 @@ void DspProgramForm::sendImportHead()
     const ProgramImportAll::Requests r = m_importAll.headRequests(m_table.slotNames());
     if (!r.deleteFirst.isEmpty()) {
         request(r.deleteFirst);
+        // Events are handled meanwhile: the window may be closed under this wait.
+        ModalScope wait(this);
         delayMsec(10);
+        if (wait.abandoned())
+            return;
     }
     if (!r.save.isEmpty())
         emit signal_sendTcpMsg(r.save);
@@ -268,7 +273,7 @@ void DspProgramForm::onConfigByName(const QJsonObject &reply, const QString &rep
         case ProgramExportAll::Step::Done:
             break;
         }
-        const QString path = QFileDialog::getSaveFileName(this, tr("保存文件"), m_lastPath, tr("*.dtl;;*.*"));
+        const QString path = ModalScope::saveFileName(this, tr("保存文件"), m_lastPath, tr("*.dtl;;*.*"));
         if (path.isEmpty())
             return;
         saveLastPath(path);

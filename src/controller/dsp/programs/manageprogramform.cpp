@@ -3,6 +3,7 @@
 #include "app/appglobals.h"
 #include "dsp/programs/core/programnames.h"
 #include "shell/messagedialogs.h"
+#include "shell/modalscope.h"
 #include "shell/mysnackbar.h"
 
 #include <QEvent>
@@ -164,7 +165,7 @@ int ManageProgramForm::execCentered(QWidget *over)
 {
     if (over)
         move((over->width() - width()) / 2, (over->height() - height()) / 2);
-    return exec();
+    return ModalScope::exec(this, this);
 }
 
 bool ManageProgramForm::checkProgramName(const QString &name)
@@ -196,7 +197,7 @@ bool ManageProgramForm::askName(const QString &title, const QString &preset, QSt
         dialog.setWindowTitle(title);
         dialog.setLabelText(tr("只能包含数字、字符或下划线"));
         dialog.setTextValue(preset);
-        if (dialog.exec() != QDialog::Accepted)
+        if (ModalScope::exec(this, &dialog) != QDialog::Accepted)
             return false;
         if (!checkProgramName(dialog.textValue())) {
             *name = dialog.textValue();

@@ -1,0 +1,129 @@
+#include "modalscope.h"
+
+#include <QDialog>
+#include <QFileDialog>
+
+#include <algorithm>
+
+namespace {
+
+int depth(const QObject *o)
+{
+    int d = 0;
+    for (; o; o = o->parent())
+        ++d;
+    return d;
+}
+
+// Shown and modal; a window closed first hides its child dialogs without closing them.
+bool runsModally(const QDialog *d)
+{
+    return !d->isHidden() && (d->isModal() || d->windowModality() != Qt::NonModal);
+}
+
+} // namespace
+
+ModalScope::ModalScope(QWidget *owner, QDialog *dialog)
+    : m_owner(owner)
+    , m_hadOwner(owner != nullptr)
+{
+    const QPointer<QDialog> d(dialog);
+    const QPointer<QWidget> o(owner);
+    m_token = ModalLedger::instance().open(owner, dialog, [d, o] {
+        if (d) {
+            rejectDialogsWithin(d);
+            // Not yet shown: reject() would not stop the exec about to start; the caller asks
+            // abandoned() or closing() first.
+            if (!d->isHidden())
+                d->reject();
+        } else if (o) {
+            rejectDialogsWithin(o);
+        }
+    });
+}
+
+ModalScope::~ModalScope()
+{
+    ModalLedger::instance().close(m_token);
+}
+
+bool ModalScope::abandoned() const
+{
+    if (m_hadOwner && !m_owner)
+        return true;
+    return m_owner && ModalLedger::instance().closing(m_owner);
+}
+
+int ModalScope::exec(QWidget *owner, QDialog *dialog)
+{
+    if (!dialog || closing(owner))
+        return QDialog::Rejected;
+    const QPointer<QDialog> alive(dialog);
+    ModalScope scope(owner, dialog);
+    const int answer = dialog->exec();
+    return scope.abandoned() || !alive ? int(QDialog::Rejected) : answer;
+}
+
+void ModalScope::message(QWidget *owner, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    if (closing(owner))
+        return;
+    QMessageBox box(icon, title, text, QMessageBox::Ok);
+    exec(owner, &box);
+}
+
+QString ModalScope::openFileName(QWidget *owner, const QString &caption, const QString &dir,
+                                 const QString &filter)
+{
+    if (closing(owner))
+        return QString();
+    ModalScope scope(owner);
+    const QString path = QFileDialog::getOpenFileName(owner, caption, dir, filter);
+    return scope.abandoned() ? QString() : path;
+}
+
+QString ModalScope::saveFileName(QWidget *owner, const QString &caption, const QString &dir,
+                                 const QString &filter)
+{
+    if (closing(owner))
+        return QString();
+    ModalScope scope(owner);
+    const QString path = QFileDialog::getSaveFileName(owner, caption, dir, filter);
+    return scope.abandoned() ? QString() : path;
+}
+
+bool ModalScope::deferDelete(QWidget *root)
+{
+    if (!ModalLedger::instance().deferDelete(root))
+        return false;
+    // Boxes that Qt opens inside a dialog of ours (a chooser's "file not found") are ended too.
+    rejectDialogsWithin(root);
+    root->blockSignals(true);
+    root->hide();
+    return true;
+}
+
+bool ModalScope::closing(const QObject *obj)
+{
+    return obj && ModalLedger::instance().closing(obj);
+}
+
+void ModalScope::rejectDialogsWithin(QWidget *root)
+{
+    if (!root)
+        return;
+    QList<QDialog *> dialogs = root->findChildren<QDialog *>();
+    if (auto *self = qobject_cast<QDialog *>(root))
+        dialogs.append(self);
+    std::stable_sort(dialogs.begin(), dialogs.end(),
+                     [](const QDialog *a, const QDialog *b) { return depth(a) > depth(b); });
+    QList<QPointer<QDialog>> shown;
+    for (QDialog *d : dialogs) {
+        if (runsModally(d))
+            shown.append(d);
+    }
+    for (const QPointer<QDialog> &d : shown) {
+        if (d && !d->isHidden())
+            d->reject();
+    }
+}
