@@ -248,7 +248,7 @@ private slots:
     // batches, and neither the link nor the load poll ever starts.
     void localConfigModel()
     {
-        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.20");
+        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "127.0.2.20");
         DevDspDialog w(nullptr, QStringLiteral("M1"));
         QSignalSpy accepted(&w, &DevDspDialog::signal_getConfigSucc);
         w.initOnlineUi(QStringLiteral("M1"));
@@ -272,14 +272,14 @@ private slots:
                 continue;
             QVERIFY2(s.text.contains(QLatin1String("getVolumeDbBatch")), qPrintable(s.text));
             QCOMPARE(s.port, quint16(8999));
-            QCOMPARE(s.ip, QHostAddress(QStringLiteral("192.0.2.20")).toIPv4Address());
+            QCOMPARE(s.ip, QHostAddress(QStringLiteral("127.0.2.20")).toIPv4Address());
         }
     }
 
     // A "p" model whose second address is unknown never dials 0.0.0.0 (this host) nor polls.
     void secondAddressUnknown()
     {
-        addRecord(QStringLiteral("P1"), QStringLiteral("kvr0808"), QStringLiteral("kvr0808p"), "192.0.2.21");
+        addRecord(QStringLiteral("P1"), QStringLiteral("kvr0808"), QStringLiteral("kvr0808p"), "127.0.2.21");
         DevDspDialog w(nullptr, QStringLiteral("P1"));
         w.initOnlineUi(QStringLiteral("P1"));
         QVERIFY(!w.linkStarted());
@@ -292,7 +292,7 @@ private slots:
     // empty report keeps it.
     void loadReplies()
     {
-        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.20");
+        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "127.0.2.20");
         DevDspDialog w(nullptr, QStringLiteral("M1"));
         w.initOnlineUi(QStringLiteral("M1"));
         QLabel *label = w.form().lab_cpuusage;
@@ -312,7 +312,7 @@ private slots:
         QCOMPARE(w.cpuUsage()->avg, 91);
 
         // Each window has its own record.
-        addRecord(QStringLiteral("M2"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.22");
+        addRecord(QStringLiteral("M2"), QStringLiteral("4917"), QStringLiteral("4917"), "127.0.2.22");
         DevDspDialog other(nullptr, QStringLiteral("M2"));
         other.initOnlineUi(QStringLiteral("M2"));
         QCOMPARE(other.cpuUsage()->avg, 0);
@@ -323,7 +323,7 @@ private slots:
     // keep what they had, and the user is told.
     void refusedConfigurationKeepsTheOldOne()
     {
-        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.20");
+        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "127.0.2.20");
         DevDspDialog w(nullptr, QStringLiteral("M1"));
         w.initOnlineUi(QStringLiteral("M1"));
         const QString before = w.dspData()->toJson();
@@ -408,7 +408,7 @@ private slots:
     void refusedAnswers()
     {
         QFETCH(QString, answer);
-        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.20");
+        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "127.0.2.20");
         DevDspDialog w(nullptr, QStringLiteral("M1"));
         w.initOnlineUi(QStringLiteral("M1"));
         const QString before = w.dspData()->toJson();
@@ -427,7 +427,7 @@ private slots:
     // Link requests carry the devId first; one the link could not send is reported in red.
     void linkRequests()
     {
-        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.20");
+        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "127.0.2.20");
         DevDspDialog w(nullptr, QStringLiteral("M1"));
         w.initOnlineUi(QStringLiteral("M1"));
         QSignalSpy tcp(&w, &DevDspDialog::signal_sendTcpMsg);
@@ -447,7 +447,7 @@ private slots:
     // it for the windowed models and tell the channel page otherwise.
     void meterWindow()
     {
-        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.20");
+        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "127.0.2.20");
         DevDspDialog windowed(nullptr, QStringLiteral("M1"));
         windowed.initOnlineUi(QStringLiteral("M1"));
         emit windowed.form().pg_diagram->signal_changeIdStart(29, 0);
@@ -456,7 +456,7 @@ private slots:
         QCOMPARE(windowed.idStartOut(), 16);
 
         // A "p" model (no second address known, so no link) is not windowed.
-        addRecord(QStringLiteral("P1"), QStringLiteral("kvr0808"), QStringLiteral("kvr0808p"), "192.0.2.21");
+        addRecord(QStringLiteral("P1"), QStringLiteral("kvr0808"), QStringLiteral("kvr0808p"), "127.0.2.21");
         DevDspDialog plain(nullptr, QStringLiteral("P1"));
         plain.initOnlineUi(QStringLiteral("P1"));
         emit plain.form().pg_diagram->signal_changeIdStart(29, 0);
@@ -472,7 +472,7 @@ private slots:
         const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
         if (shot.isEmpty())
             QSKIP("set TL_SCREENSHOT=<png stem>");
-        addRecord(QStringLiteral("C1"), QStringLiteral("kvr208"), QStringLiteral("kvr208"), "192.0.2.23");
+        addRecord(QStringLiteral("C1"), QStringLiteral("kvr208"), QStringLiteral("kvr208"), "127.0.2.23");
         DevDspDialog w(nullptr, QStringLiteral("C1"));
         w.initOnlineUi(QStringLiteral("C1"));
         w.resize(1366, 700);
@@ -483,7 +483,7 @@ private slots:
 
     void escapeDoesNotClose()
     {
-        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.20");
+        addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "127.0.2.20");
         DevDspDialog w(nullptr, QStringLiteral("M1"));
         w.initOnlineUi(QStringLiteral("M1"));
         w.show();
@@ -493,7 +493,7 @@ private slots:
 
     void hideOutGainLabels()
     {
-        addRecord(QStringLiteral("H1"), QStringLiteral("4917"), QStringLiteral("4917"), "192.0.2.20",
+        addRecord(QStringLiteral("H1"), QStringLiteral("4917"), QStringLiteral("4917"), "127.0.2.20",
                   {QStringLiteral("hideOutGain")});
         g_isChinese = true;
         DevDspDialog w(nullptr, QStringLiteral("H1"));
@@ -517,7 +517,7 @@ private slots:
     void editorOfferedWhateverTheOrder()
     {
         QFETCH(bool, stringFirst);
-        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr208"), "192.0.2.23");
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr208"), "127.0.2.23");
         DevDspDialog w(nullptr, QStringLiteral("L1"));
         const QString custom = reply({{"devId", "L1"},
                                       {"ops", "getCustomStr"},
@@ -551,7 +551,7 @@ private slots:
     // meanwhile, and what the link delivers after it waits, so the last answer is the one shown.
     void longAnswerIsReadAside()
     {
-        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.23");
         DevDspDialog w(nullptr, QStringLiteral("L1"));
         w.initOnlineUi(QStringLiteral("L1"));
         answerVersion(w, QStringLiteral("L1"));
@@ -593,7 +593,7 @@ private slots:
     {
         QFETCH(QString, answer);
         QFETCH(QString, told);
-        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.23");
         DevDspDialog w(nullptr, QStringLiteral("L1"));
         w.initOnlineUi(QStringLiteral("L1"));
         answerVersion(w, QStringLiteral("L1"));
@@ -612,7 +612,7 @@ private slots:
     // Closing the window while the pool reads drops the answer, and what waits for it, quietly.
     void closedWhileReading()
     {
-        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.23");
         auto *w = new DevDspDialog(nullptr, QStringLiteral("L1"));
         w->initOnlineUi(QStringLiteral("L1"));
         answerVersion(*w, QStringLiteral("L1"));
@@ -637,7 +637,7 @@ private slots:
     void repliesDuringTheRead()
     {
         QFETCH(QString, answer);
-        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.23");
         DevDspDialog w(nullptr, QStringLiteral("L1"));
         w.initOnlineUi(QStringLiteral("L1"));
         w.show();
@@ -707,7 +707,7 @@ private slots:
     void strayRepliesReadNothing()
     {
         QFETCH(QString, stray);
-        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.23");
         DevDspDialog w(nullptr, QStringLiteral("L1"));
         loadChainOnInput0(w, QStringLiteral("L1"), 2);
         DspProgramForm *program = w.form().pg_program;
@@ -752,7 +752,7 @@ private slots:
     // after its time, and what waited goes to the configuration shown.
     void oneReadInFlight()
     {
-        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.23");
         DevDspDialog w(nullptr, QStringLiteral("L1"));
         loadChainOnInput0(w, QStringLiteral("L1"), 2);
         QSignalSpy tcp(&w, &DevDspDialog::signal_sendTcpMsg);
@@ -799,7 +799,7 @@ private slots:
     // then reads the loaded configuration once.
     void ownLoadReadsOnce()
     {
-        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.23");
         DevDspDialog w(nullptr, QStringLiteral("L1"));
         loadChainOnInput0(w, QStringLiteral("L1"), 2);
         QSignalSpy tcp(&w, &DevDspDialog::signal_sendTcpMsg);
@@ -837,7 +837,7 @@ private slots:
     void repliesOvertakingTheAnswer()
     {
         QFETCH(QString, answer);
-        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.23");
         DevDspDialog w(nullptr, QStringLiteral("L1"));
         loadChainOnInput0(w, QStringLiteral("L1"), 1);
         QSignalSpy accepted(&w, &DevDspDialog::signal_getConfigSucc);
@@ -885,7 +885,7 @@ private slots:
     // and lands on the new configuration.
     void replyDuringTheHandOver()
     {
-        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.23");
         DevDspDialog w(nullptr, QStringLiteral("L1"));
         w.initOnlineUi(QStringLiteral("L1"));
         w.show();
@@ -906,7 +906,7 @@ private slots:
 
     void longChainMakesTheBlocksInView()
     {
-        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.23");
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.23");
         DevDspDialog w(nullptr, QStringLiteral("L1"));
         const int n = DspLimits::kChainBlocks;
         loadChainOnInput0(w, QStringLiteral("L1"), n);
@@ -953,7 +953,7 @@ private slots:
     void shortRowsBesideALongChain()
     {
         QFETCH(int, longest);
-        addRecord(QStringLiteral("W1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.25");
+        addRecord(QStringLiteral("W1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.25");
         DevDspDialog w(nullptr, QStringLiteral("W1"));
         w.initOnlineUi(QStringLiteral("W1"));
         w.show();
@@ -1007,7 +1007,7 @@ private slots:
     // changes the configuration, and each page, opened by its button, shows the last load with it.
     void hiddenPagesMadeWhenOpened()
     {
-        addRecord(QStringLiteral("P2"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.24");
+        addRecord(QStringLiteral("P2"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.24");
         DevDspDialog w(nullptr, QStringLiteral("P2"));
         w.initOnlineUi(QStringLiteral("P2"));
         w.show();
@@ -1054,7 +1054,7 @@ private slots:
     // in the reply's state is not restyled.
     void lampsOutOfSightWaitUntilShown()
     {
-        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr208"), "192.0.2.22");
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr208"), "127.0.2.22");
         DevDspDialog w(nullptr, QStringLiteral("L1"));
         loadChainOnInput0(w, QStringLiteral("L1"), 1);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -1130,7 +1130,7 @@ private slots:
     // the editor, blocks a scroll makes get theirs, and a "+" adds where it stands.
     void customEditorOnALongChain()
     {
-        addRecord(QStringLiteral("L2"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "192.0.2.24");
+        addRecord(QStringLiteral("L2"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.24");
         DevDspDialog w(nullptr, QStringLiteral("L2"));
         const int n = 80;
         loadChainOnInput0(w, QStringLiteral("L2"), n);
