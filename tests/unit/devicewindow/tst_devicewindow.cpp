@@ -38,6 +38,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(Device_t *)
@@ -45,6 +47,10 @@ Q_DECLARE_METATYPE(Device_t *)
 namespace {
 
 const QString kId = QStringLiteral("SB-0101");
+// The device's address stays on this machine: a DSP window dials it, and a silent listener there
+// stands for a device that has taken the link and not yet answered.
+const QString kDevIp = QStringLiteral("127.0.2.10");
+constexpr quint16 kDspPort = 8999;
 
 QJsonObject parse(const QString &text)
 {
@@ -58,14 +64,15 @@ QString tx(const char *source)
 
 // A device as the window finds it once its start-up queries have been answered.
 void addDevice(const QString &devId, const QString &model, const QString &version,
-               const QJsonObject &announce, const std::function<void(s_dev_detail &)> &tweak = nullptr)
+               const QJsonObject &announce, const std::function<void(s_dev_detail &)> &tweak = nullptr,
+               const QString &ip = kDevIp)
 {
     QJsonObject extra{{QStringLiteral("pFrameNum"), QStringLiteral("12")},
                       {QStringLiteral("delayUs"), QStringLiteral("5000")},
                       {QStringLiteral("model"), model}};
     for (auto it = announce.begin(); it != announce.end(); ++it)
         extra.insert(it.key(), it.value());
-    DispatchFixture::addDevice(devId, QStringLiteral("192.0.2.10"), extra);
+    DispatchFixture::addDevice(devId, ip, extra);
     updateDevDetail(devId, [&](s_dev_detail &d) {
         d.model = model;
         d.version = version;
@@ -114,9 +121,19 @@ class TestDeviceWindow : public QObject
 
 private:
     DispatchFixture *m_fixture = nullptr;
+    QTcpServer m_dspListener;
 
 private slots:
-    void initTestCase() { qRegisterMetaType<Device_t *>(); }
+    void initTestCase()
+    {
+        qRegisterMetaType<Device_t *>();
+        QVERIFY2(m_dspListener.listen(QHostAddress(kDevIp), kDspPort), qPrintable(m_dspListener.errorString()));
+        // Links are held open and never answered.
+        connect(&m_dspListener, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_dspListener.nextPendingConnection())
+                s->setParent(&m_dspListener);
+        });
+    }
 
     void init()
     {
@@ -442,7 +459,7 @@ private slots:
             "{\"devId\":\"SB-0101\",\"ops\":\"setDevName\",\"result\":\"succ\",\"name\":\"Stage box\"}");
         dw.recvBackData(stray);
         DispatchFixture::reply(QStringLiteral("{\"ops\":\"setDevName\",\"result\":\"succ\",\"name\":\"Stage box\"}"),
-                               QStringLiteral("192.0.2.10"));
+                               kDevIp);
         QCOMPARE(getDevDetail(kId).name, name);
         QCOMPARE(dw.devName(), name);
         QVERIFY(titles.isEmpty());
@@ -460,7 +477,7 @@ private slots:
         QCOMPARE(rename.first().value(QLatin1String("name")).toString(), QStringLiteral("TypedNotSent"));
         field->setText(QStringLiteral("StillTyping"));
         DispatchFixture::reply(QStringLiteral("{\"ops\":\"setDevName\",\"result\":\"succ\"}"),
-                               QStringLiteral("192.0.2.10"));
+                               kDevIp);
         QCOMPARE(dw.toastBar()->button()->text(), tx("设置成功"));
         QCOMPARE(getDevDetail(kId).name, QStringLiteral("TypedNotSent"));
         QCOMPARE(dw.devName(), QStringLiteral("TypedNotSent"));
@@ -520,7 +537,7 @@ private slots:
             if (carried != QLatin1String("-"))
                 answer.insert(QStringLiteral("name"), carried);
             DispatchFixture::reply(QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)),
-                                   QStringLiteral("192.0.2.10"));
+                                   kDevIp);
         }
         QCOMPARE(getDevDetail(kId).name, shown);
         QCOMPARE(dw.devName(), shown);
@@ -777,7 +794,8 @@ private slots:
             d.isFixedIp = 1;
             d.fixedIp = s_fixed_ip{QStringLiteral("192.0.2.10/24"), QStringLiteral("192.0.2.1"),
                                    QStringLiteral("192.0.2.1")};
-        });
+        }, QStringLiteral("192.0.2.10")); // the form's class check refuses loopback; nothing is dialled here
+
         DeviceWindow dw;
         QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
         dw.copyData(kId);
