@@ -48,8 +48,9 @@ namespace {
 
 const QString kId = QStringLiteral("SB-0101");
 // The device's address stays on this machine: a DSP window dials it, and a silent listener there
-// stands for a device that has taken the link and not yet answered.
-const QString kDevIp = QStringLiteral("127.0.2.10");
+// stands for a device that has taken the link and not yet answered. Each run takes the first free
+// address of its own range, so two runs at once (normal and sanitizer trees) do not meet.
+QString g_devIp;
 constexpr quint16 kDspPort = 8999;
 
 QJsonObject parse(const QString &text)
@@ -65,7 +66,7 @@ QString tx(const char *source)
 // A device as the window finds it once its start-up queries have been answered.
 void addDevice(const QString &devId, const QString &model, const QString &version,
                const QJsonObject &announce, const std::function<void(s_dev_detail &)> &tweak = nullptr,
-               const QString &ip = kDevIp)
+               const QString &ip = g_devIp)
 {
     QJsonObject extra{{QStringLiteral("pFrameNum"), QStringLiteral("12")},
                       {QStringLiteral("delayUs"), QStringLiteral("5000")},
@@ -127,7 +128,12 @@ private slots:
     void initTestCase()
     {
         qRegisterMetaType<Device_t *>();
-        QVERIFY2(m_dspListener.listen(QHostAddress(kDevIp), kDspPort), qPrintable(m_dspListener.errorString()));
+        for (int host = 10; host < 250 && g_devIp.isEmpty(); ++host) {
+            const QString ip = QStringLiteral("127.0.3.%1").arg(host);
+            if (m_dspListener.listen(QHostAddress(ip), kDspPort))
+                g_devIp = ip;
+        }
+        QVERIFY2(!g_devIp.isEmpty(), qPrintable(m_dspListener.errorString()));
         // Links are held open and never answered.
         connect(&m_dspListener, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *s = m_dspListener.nextPendingConnection())
@@ -459,7 +465,7 @@ private slots:
             "{\"devId\":\"SB-0101\",\"ops\":\"setDevName\",\"result\":\"succ\",\"name\":\"Stage box\"}");
         dw.recvBackData(stray);
         DispatchFixture::reply(QStringLiteral("{\"ops\":\"setDevName\",\"result\":\"succ\",\"name\":\"Stage box\"}"),
-                               kDevIp);
+                               g_devIp);
         QCOMPARE(getDevDetail(kId).name, name);
         QCOMPARE(dw.devName(), name);
         QVERIFY(titles.isEmpty());
@@ -477,7 +483,7 @@ private slots:
         QCOMPARE(rename.first().value(QLatin1String("name")).toString(), QStringLiteral("TypedNotSent"));
         field->setText(QStringLiteral("StillTyping"));
         DispatchFixture::reply(QStringLiteral("{\"ops\":\"setDevName\",\"result\":\"succ\"}"),
-                               kDevIp);
+                               g_devIp);
         QCOMPARE(dw.toastBar()->button()->text(), tx("设置成功"));
         QCOMPARE(getDevDetail(kId).name, QStringLiteral("TypedNotSent"));
         QCOMPARE(dw.devName(), QStringLiteral("TypedNotSent"));
@@ -537,7 +543,7 @@ private slots:
             if (carried != QLatin1String("-"))
                 answer.insert(QStringLiteral("name"), carried);
             DispatchFixture::reply(QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)),
-                                   kDevIp);
+                                   g_devIp);
         }
         QCOMPARE(getDevDetail(kId).name, shown);
         QCOMPARE(dw.devName(), shown);
