@@ -116,13 +116,6 @@ struct s_lib_dev
     int fetchedMcastTx;
     int fetchedActiveUcast;
     int fetchedActiveMcast;
-    // Per request (LibTable order): requests that may still be answered, replies still to be
-    // dropped because they answer requests sent before the last re-poll, and when the last
-    // request went out (g_libElapsedMs).
-    int pollInFlight[LibTableCount];
-    int pollStale[LibTableCount];
-    int32_t pollSentMs[LibTableCount];
-
     // A page's ask for the multicast transmit table again (counted up from any thread), the ask
     // the poller last served (receive thread) and the ask whose read has been stored.
     std::atomic<int> mcastTxAsk;
