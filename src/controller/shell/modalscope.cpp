@@ -72,24 +72,34 @@ void ModalScope::message(QWidget *owner, QMessageBox::Icon icon, const QString &
     exec(owner, &box);
 }
 
+namespace {
+
+using FileChooser = QString (*)(QWidget *, const QString &, const QString &, const QString &, QString *,
+                                QFileDialog::Options);
+
+// A chooser whose owner closed while it ran answers nothing.
+QString chooseFileName(FileChooser chooser, QWidget *owner, const QString &caption, const QString &dir,
+                       const QString &filter)
+{
+    if (ModalScope::closing(owner))
+        return QString();
+    ModalScope scope(owner);
+    const QString path = chooser(owner, caption, dir, filter, nullptr, QFileDialog::Options());
+    return scope.abandoned() ? QString() : path;
+}
+
+} // namespace
+
 QString ModalScope::openFileName(QWidget *owner, const QString &caption, const QString &dir,
                                  const QString &filter)
 {
-    if (closing(owner))
-        return QString();
-    ModalScope scope(owner);
-    const QString path = QFileDialog::getOpenFileName(owner, caption, dir, filter);
-    return scope.abandoned() ? QString() : path;
+    return chooseFileName(&QFileDialog::getOpenFileName, owner, caption, dir, filter);
 }
 
 QString ModalScope::saveFileName(QWidget *owner, const QString &caption, const QString &dir,
                                  const QString &filter)
 {
-    if (closing(owner))
-        return QString();
-    ModalScope scope(owner);
-    const QString path = QFileDialog::getSaveFileName(owner, caption, dir, filter);
-    return scope.abandoned() ? QString() : path;
+    return chooseFileName(&QFileDialog::getSaveFileName, owner, caption, dir, filter);
 }
 
 bool ModalScope::deferDelete(QWidget *root)
