@@ -15,8 +15,8 @@
 // request of each named one is carried out, but its answer goes out only when the next request
 // of that "ops" arrives, just before that one's answer; "echoMcastTx" (bool): "setMcastTx"
 // answers also repeat the request's "name" and "sdp", a courtesy of some firmware;
-// "answerDelayMs" (object of those two "ops" names to ms): the request is carried out at once and
-// answered that much later.
+// "answerDelayMs" (object of "ops" names to ms, these two and the route requests on 9995): the
+// request is carried out at once and answered that much later.
 
 #include "simfeature.h"
 #include "simroutes.h"
@@ -55,7 +55,13 @@ public:
             (ops == QLatin1String("setUcastRx") || ops == QLatin1String("setMcastRx"))) {
             QByteArray answer;
             routes->change(request, &answer);
-            if (!answer.isEmpty())
+            const int delayMs = m_answerDelay.value(ops).toInt();
+            if (answer.isEmpty())
+                return true;
+            if (delayMs > 0)
+                QTimer::singleShot(delayMs, Qt::PreciseTimer, info().owner,
+                                   [reply, port, answer] { reply(port, answer); });
+            else
                 reply(port, answer);
             return true;
         }

@@ -50,7 +50,13 @@ void SimDevice::handleControlJson(const QByteArray &text, const QHostAddress &fr
     const QJsonObject request = QJsonDocument::fromJson(text).object();
     QByteArray changeReply;
     if (m_routes->change(request, &changeReply)) {
-        if (!changeReply.isEmpty())
+        // "answerDelayMs": the route is changed at once and answered later.
+        const int delayMs = answerDelayMs(text);
+        if (changeReply.isEmpty())
+            return;
+        if (delayMs > 0)
+            replyLater(delayMs, m_controlPort, from, fromPort, changeReply);
+        else
             reply(m_controlPort, from, fromPort, changeReply);
         return;
     }
