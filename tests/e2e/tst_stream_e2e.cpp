@@ -5,7 +5,8 @@
 // what the device holds, a reply that answers no creation adds nothing, and a deletion the device
 // never answers stops waiting after the time limit. Replies that come after their time limit are
 // never taken for a later request's: the list shows what the device's table holds, also when the
-// device answers its table reads seconds late. Also the route tables' first fill.
+// device answers its table reads seconds late. Route requests answered long after they went out
+// still relabel their channel. Also the route tables' first fill.
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
@@ -53,6 +54,9 @@ const QString kEcho = QStringLiteral("STR-0104");
 // which it carries out.
 const QString kSlow = QStringLiteral("STR-0105");
 constexpr int kSlowReadMs = 3000;
+// Carries out its route requests at once and answers them kLateRouteMs later.
+const QString kSlowRoutes = QStringLiteral("STR-0106");
+constexpr int kLateRouteMs = 12000;
 
 constexpr qint64 kShortLimitMs = 300;
 
@@ -239,9 +243,15 @@ private slots:
         slow.insert("name", "Slow box");
         slow.insert("lateFirst", QJsonArray{"setMcastTx"});
         slow.insert("tableReadDelayMs", QJsonObject{{"getAllMcastTx", kSlowReadMs}});
-        QVERIFY(ips.size() >= 5);
+        QVERIFY(ips.size() >= 6);
+        QJsonObject slowRoutes = device;
+        slowRoutes.insert("devId", kSlowRoutes);
+        slowRoutes.insert("ip", ips.value(5));
+        slowRoutes.insert("name", "Slow routes");
+        slowRoutes.insert("answerDelayMs",
+                          QJsonObject{{"setUcastRx", kLateRouteMs}, {"clrRxCh", kLateRouteMs}});
         QString error;
-        QVERIFY2(m_sim.start({device, lossy, late, echo, slow}, &error), qPrintable(error));
+        QVERIFY2(m_sim.start({device, lossy, late, echo, slow, slowRoutes}, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
         if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
             AppStartup::applyScreenScale();
@@ -405,6 +415,60 @@ private slots:
         QVERIFY(port9995);
         QTRY_VERIFY(m_page->lastToast() == QLatin1String("Set successfully") ||
                     m_page->lastToast() == QStringLiteral("设置成功"));
+    }
+
+    // Route requests answered long after they went out (beyond any time a request once waited)
+    // still relabel their channel and tell the result; an answer for another channel, which the
+    // page never asked about, changes nothing and leaves the page's own request waiting.
+    void lateRouteAnswersAreTaken()
+    {
+        QVERIFY(DevsimRun::waitFor(
+            [] {
+                const s_lib_dev *d = userCallLib_getDevById(kSlowRoutes.toUtf8().constData());
+                return d && isRouteComplete(d) && !getDevDetail(kSlowRoutes).devId.isEmpty();
+            },
+            15000));
+        m_window->slot_showDevWindow(kSlowRoutes);
+        QPointer<DevWin> w = m_window->devWindow(kSlowRoutes);
+        QVERIFY(w);
+        stream *page = w->deviceWindow()->streamPage();
+        QTRY_VERIFY(!page->devId().isEmpty());
+        w->deviceWindow()->form().transferrate_bt->click();
+        const auto channel = [page](int i) {
+            return page->findChild<QPushButton *>(QStringLiteral("listinfo_rxIdArr_%1").arg(i));
+        };
+        QVERIFY(channel(3) && channel(4));
+        QCOMPARE(channel(3)->text(), QStringLiteral("3(-1)"));
+        const auto answered = [&](const QString &ops) {
+            return DevsimRun::waitFor([&] { return requests(ops, "out", kSlowRoutes).size() == 1; },
+                                      kLateRouteMs + 5000);
+        };
+
+        FormStreamRoute *dialog = page->routeDialog();
+        dialog->findChild<QLineEdit *>(QStringLiteral("ucast_devId"))->setText(kSlowRoutes);
+        dialog->findChild<QLineEdit *>(QStringLiteral("ucast_srcChId"))->setText(QStringLiteral("2"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("ucast_dstChId"))->setText(QStringLiteral("3"));
+        dialog->uiWidgetAt26()->click();
+        QVERIFY(answered(QStringLiteral("setUcastRx")));
+        QTRY_VERIFY(page->lastToast() == QLatin1String("Set successfully") ||
+                    page->lastToast() == QStringLiteral("设置成功"));
+        QTRY_VERIFY2(channel(3)->text() != QLatin1String("3(-1)"), qPrintable(channel(3)->text()));
+        const QString routed = channel(3)->text();
+
+        m_answerer->answers = {true};
+        QTest::mouseDClick(channel(3), Qt::LeftButton);
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return requests(QStringLiteral("clrRxCh"), "in", kSlowRoutes).size() == 1; }, 5000));
+        // Not asked about channel 4: no success shows, and the wait for channel 3 goes on.
+        page->handleMessage(QStringLiteral(R"({"dstChId":"4","ops":"clrRxCh","result":"succ","devId":"%1"})")
+                                .arg(kSlowRoutes));
+        QVERIFY2(!saysDeleted(page->lastToast()), qPrintable(page->lastToast()));
+        QCOMPARE(channel(3)->text(), routed);
+        QVERIFY(answered(QStringLiteral("clrRxCh")));
+        QTRY_COMPARE(channel(3)->text(), QStringLiteral("3(-1)"));
+        QVERIFY(saysDeleted(page->lastToast()));
+        w->close();
+        QTRY_VERIFY(w.isNull());
     }
 
     // Create pressed twice before the device answers: two "setMcastTx" with two groups. Their

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/pendingreplies.h"
+#include "core/newestrequests.h"
 #include "routing/core/mcastreplypairing.h"
 #include "routing/core/mcaststreamrules.h"
 #include "routing/core/streamtables.h"
@@ -159,9 +159,10 @@ private:
     int m_loadedRows = 30;
     QList<int> m_selectedRows;
     McastReplyPairing m_pairing;
-    // Route settings and clearings sent from this page, waiting for their answer: only such an
-    // answer relabels a route or shows a success.
-    PendingReplies m_routePending;
+    // Route settings and clearings sent from this page, the newest of each kind and channel
+    // waiting for its answer however late: only such an answer relabels a route or shows a
+    // success. The waits end with the page.
+    NewestRequests m_routeWaits;
     QElapsedTimer m_clock;
     QTimer *m_replyTimer = nullptr;
     QTimer *m_rereadTimer = nullptr;

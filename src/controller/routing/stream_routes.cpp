@@ -163,7 +163,7 @@ void stream::onRouteDoubleClick(QObject *button)
             return;
         }
         if (showConfirmDialog(this, tr("删除通道路由？"))) {
-            m_routePending.arm(QStringLiteral("clrRxCh"));
+            m_routeWaits.sent(StreamRoute::waitKind(QStringLiteral("clrRxCh"), QString::number(i)));
             emit sendChangeData(QString::fromUtf8(
                 QJsonDocument(QJsonObject{{QStringLiteral("ops"), QStringLiteral("clrRxCh")},
                                           {QStringLiteral("devId"), m_devId},
@@ -232,7 +232,9 @@ void stream::on_routeWidget_create()
         return;
     }
     const QByteArray data = text.toUtf8();
-    m_routePending.arm(QJsonDocument::fromJson(data).object().value(QLatin1String("ops")).toString());
+    const QJsonObject sent = QJsonDocument::fromJson(data).object();
+    m_routeWaits.sent(StreamRoute::waitKind(sent.value(QLatin1String("ops")).toString(),
+                                            sent.value(QLatin1String("dstChId")).toString()));
     sendUdp(data.constData(), data.size(), record.ip, kRoutePort);
 }
 
@@ -262,7 +264,7 @@ void stream::onRouteSet(const StreamReply &r)
 
 bool stream::ownRouteAnswer(const StreamReply &r)
 {
-    if (m_routePending.take(r.ops))
+    if (m_routeWaits.take(StreamRoute::waitKind(r.ops, r.dstChId)))
         return true;
     qCDebug(lcStreamRoutes) << "route reply without a request of ours:" << r.ops << r.dstChId;
     return false;

@@ -748,8 +748,8 @@ private slots:
     }
 
     // One read of the configuration at a time: requests meanwhile (the window's, a page's) make
-    // one more read once it ends, never a second one in flight. A read that gets no answer ends
-    // after its time, and what waited goes to the configuration shown.
+    // one more read once it ends, never a second one in flight. A read waits for its answer
+    // however long it takes: changes meanwhile wait and land on it, levels and load show at once.
     void oneReadInFlight()
     {
         addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.23");
@@ -776,16 +776,21 @@ private slots:
         QCOMPARE(configRequests(tcp), 2);
         QVERIFY(!w.configReadInFlight());
 
-        // No answer: after its time what waited is applied to what the window has.
-        w.setConfigReadLimitMs(200);
+        // A slow answer: a change waits for it; the load report shows while the read goes on.
         answerVersion(w, QStringLiteral("L1"));
         QCOMPARE(configRequests(tcp), 3);
         w.handleDeviceMsg(inputChange("setMute", 2, "1"));
+        w.handleDeviceMsg(
+            dspReply({{"ops", "getCpuUsage"}, {"arr", QJsonArray{"35", "41"}}, {"result", "succ"}}));
+        QCOMPARE(w.form().lab_cpuusage->text(), QStringLiteral("CPU:35-41(%)"));
+        QVERIFY(w.configReadInFlight());
         QVERIFY(!w.dspData()->getInputChannels().at(2)->isMute());
-        QTRY_VERIFY(!w.configReadInFlight());
-        QVERIFY(w.dspData()->getInputChannels().at(2)->isMute());
-        QCOMPARE(configRequests(tcp), 3);
         w.sendTcpRequest(DspRequests::getConfig());
+        QCOMPARE(configRequests(tcp), 3);
+        w.handle_recvTcpMsg(chainAnswer({5}));
+        QVERIFY(w.dspData()->getInputChannels().at(2)->isMute());
+        QCOMPARE(w.dspData()->getInputChannels().at(0)->itemCount(), 5);
+        // The page's request meanwhile: one more read.
         QCOMPARE(configRequests(tcp), 4);
 
         // The link goes: the answer cannot come, and the next connection asks again.

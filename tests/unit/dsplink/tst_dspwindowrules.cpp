@@ -290,24 +290,27 @@ private slots:
         QCOMPARE(DspWindowReplies::opsOf(request), ops);
     }
 
-    // A version answer counts once per request and within its time; other replies always count.
+    // A version answer counts only for a request of the window: the newest of each kind waits
+    // for one answer, however late it comes (no clock is involved), until it is answered or did
+    // not go out. Other replies always count.
     void answersOnlyToRequests()
     {
-        DspWindowReplies r(1000);
-        QVERIFY(!r.take(QStringLiteral("getVersion"), 0));
-        QVERIFY(!r.take(QStringLiteral("setConfig"), 0));
-        QVERIFY(r.take(QStringLiteral("setMute"), 0));
-        QVERIFY(r.take(QStringLiteral("getCpuUsage"), 0));
-        r.sent(QStringLiteral("getVersion"), 0);
-        r.sent(QStringLiteral("getVersion"), 10);
-        QVERIFY(r.take(QStringLiteral("getVersion"), 500));
-        QVERIFY(r.take(QStringLiteral("getVersion"), 500));
-        QVERIFY(!r.take(QStringLiteral("getVersion"), 500));
-        r.sent(QStringLiteral("getCustomStr"), 0);
-        QVERIFY(!r.take(QStringLiteral("getCustomStr"), 1000));
-        r.sent(QStringLiteral("setConfig"), 0);
-        r.unsent(QStringLiteral("setConfig"), 1);
-        QVERIFY(!r.take(QStringLiteral("setConfig"), 2));
+        DspWindowReplies r;
+        QVERIFY(!r.take(QStringLiteral("getVersion")));
+        QVERIFY(!r.take(QStringLiteral("setConfig")));
+        QVERIFY(r.take(QStringLiteral("setMute")));
+        QVERIFY(r.take(QStringLiteral("getCpuUsage")));
+        r.sent(QStringLiteral("getVersion"));
+        r.sent(QStringLiteral("getVersion")); // a reconnection asks again: one read follows
+        r.sent(QStringLiteral("getCustomStr"));
+        QVERIFY(r.take(QStringLiteral("getVersion")));
+        QVERIFY(!r.take(QStringLiteral("getVersion")));
+        QVERIFY(r.take(QStringLiteral("getCustomStr")));
+        r.sent(QStringLiteral("setConfig"));
+        r.unsent(QStringLiteral("setConfig"));
+        QVERIFY(!r.take(QStringLiteral("setConfig")));
+        QVERIFY(DspWindowReplies::isPoll(QStringLiteral("getVolumeDbBatchIn")));
+        QVERIFY(!DspWindowReplies::isPoll(QStringLiteral("setMute")));
     }
 
     // One read in flight; what is asked for meanwhile is one more read once it ends.

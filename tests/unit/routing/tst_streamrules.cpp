@@ -504,6 +504,55 @@ private slots:
         QCOMPARE(StreamTables::txStreamInfoText(tx).at(2), QStringLiteral("name:Bühne"));
     }
 
+    // A route answer counts for the request about its own receive channel, whatever form the
+    // device gives the number in, and never for another channel's or another kind's.
+    void routeWaitKind_data()
+    {
+        QTest::addColumn<QString>("sentOps");
+        QTest::addColumn<QString>("sentCh");
+        QTest::addColumn<QString>("answerOps");
+        QTest::addColumn<QString>("answerCh");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("same channel") << "clrRxCh"
+                                      << "7"
+                                      << "clrRxCh"
+                                      << "7" << true;
+        QTest::newRow("typed with blanks") << "setMcastRx"
+                                           << " 7 "
+                                           << "setMcastRx"
+                                           << "7" << true;
+        QTest::newRow("leading zero") << "setMcastRx"
+                                      << "07"
+                                      << "setMcastRx"
+                                      << "7" << true;
+        QTest::newRow("other channel") << "clrRxCh"
+                                       << "7"
+                                       << "clrRxCh"
+                                       << "4" << false;
+        QTest::newRow("other kind") << "setUcastRx"
+                                    << "7"
+                                    << "clrRxCh"
+                                    << "7" << false;
+        QTest::newRow("no channel in the answer") << "clrRxCh"
+                                                  << "0"
+                                                  << "clrRxCh"
+                                                  << "" << false;
+        QTest::newRow("not a number, as typed") << "setMcastRx"
+                                                << "x"
+                                                << "setMcastRx"
+                                                << "x" << true;
+    }
+
+    void routeWaitKind()
+    {
+        QFETCH(QString, sentOps);
+        QFETCH(QString, sentCh);
+        QFETCH(QString, answerOps);
+        QFETCH(QString, answerCh);
+        QFETCH(bool, same);
+        QCOMPARE(StreamRoute::waitKind(sentOps, sentCh) == StreamRoute::waitKind(answerOps, answerCh), same);
+    }
+
     void routeDialog_data()
     {
         QTest::addColumn<bool>("unicast");

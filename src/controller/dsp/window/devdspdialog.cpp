@@ -175,15 +175,6 @@ void DevDspDialog::initOnlineUi(const QString &devId)
     m_reconnectTimer = new QTimer(this);
     m_reconnectTimer->setSingleShot(true);
     connect(m_reconnectTimer, &QTimer::timeout, this, [this] { emit signal_reconnect(m_address); });
-    m_readTimer = new QTimer(this);
-    m_readTimer->setSingleShot(true);
-    connect(m_readTimer, &QTimer::timeout, this, [this] {
-        qCWarning(lcDspWindow) << "DevDspDialog: no configuration within" << m_readLimitMs
-                               << "ms; what waited goes to the one shown";
-        // An answer being read on the pool ends the read itself.
-        if (!m_readAside)
-            finishConfigRead();
-    });
 
     scaleWindow();
     diagram->initLock();
@@ -537,15 +528,11 @@ void DevDspDialog::requestConfig()
         qCDebug(lcDspWindow) << "DevDspDialog: a read of the configuration is in flight; one more follows it";
         return;
     }
-    if (m_readTimer)
-        m_readTimer->start(m_readLimitMs);
     sendTcpText(DspRequests::getConfig(), QStringLiteral("getConfig"));
 }
 
 void DevDspDialog::finishConfigRead()
 {
-    if (m_readTimer)
-        m_readTimer->stop();
     const bool again = m_replies.endRead();
     ++m_readsEnded;
     takeBacklog();
@@ -692,9 +679,8 @@ void DevDspDialog::takeMessage(const QString &msg)
         // Still aside while it is put in place: what waits lands on the new configuration.
         takeAnswer(msg, read);
         m_readAside = false;
-        // Not an answer: the read goes on, unless its time passed meanwhile.
-        if (read.outcome != DspAnswerRead::NotConfig ||
-            (m_replies.readInFlight() && m_readTimer && !m_readTimer->isActive()))
+        // Not an answer: the read goes on.
+        if (read.outcome != DspAnswerRead::NotConfig)
             finishConfigRead();
         else
             takeBacklog();
@@ -786,8 +772,10 @@ void DevDspDialog::handleDeviceMsg(QString msg)
 {
     // From the request for the configuration until it is in place a reply would land on the one
     // about to be replaced: the device may send it just after its answer, and by UDP it can come
-    // before the answer over TCP.
-    if (m_readAside || m_replies.readInFlight()) {
+    // before the answer over TCP. Levels and load touch no configuration: they show at once,
+    // however long the answer takes.
+    if ((m_readAside || m_replies.readInFlight()) &&
+        !DspWindowReplies::isPoll(DspWindowReplies::opsOf(msg))) {
         queueAside(msg, false);
         return;
     }

@@ -52,8 +52,6 @@ public:
     int idStartOut() const { return m_idStartOut; }
     // Delay before a new connection attempt after the link went down (5 s).
     void setReconnectDelayMs(int ms) { m_reconnectMs = ms; }
-    // How long replies wait for an asked-for configuration before they go to the one shown.
-    void setConfigReadLimitMs(int ms) { m_readLimitMs = ms; }
     // A request for the configuration is out and its answer not yet in place.
     bool configReadInFlight() const { return m_replies.readInFlight(); }
 
@@ -162,8 +160,6 @@ private:
     bool m_flushing = false;
     quint64 m_readsEnded = 0;
     DspWindowReplies m_replies;
-    QTimer *m_readTimer = nullptr;
-    int m_readLimitMs = DspWindowReplies::kWaitMs;
     DspCpuUsage m_cpuUsage;
     QHash<QString, ReplyHandler> m_replyHandlers;
 };

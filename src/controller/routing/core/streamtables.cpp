@@ -350,6 +350,13 @@ QString request(const RouteDialogFields &f, QString *error)
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
+QString waitKind(const QString &ops, const QString &dstChId)
+{
+    bool ok = false;
+    const qlonglong id = dstChId.trimmed().toLongLong(&ok, 10);
+    return ops + QLatin1Char('/') + (ok ? QString::number(id) : dstChId.trimmed());
+}
+
 } // namespace StreamRoute
 
 bool StreamReply::parse(const QString &text, StreamReply *out)

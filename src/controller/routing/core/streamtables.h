@@ -142,6 +142,9 @@ QString checkInput(const RouteDialogFields &f);
 // The request for port 9995, or an error message in *error (unicast channel ids that are not
 // decimal numbers).
 QString request(const RouteDialogFields &f, QString *error);
+// The kind of a route request or its answer: the "ops" and the receive channel it is about, so
+// that an answer counts only for a request about its own channel ("7", " 7" and "07" are one).
+QString waitKind(const QString &ops, const QString &dstChId);
 } // namespace StreamRoute
 
 // One reply the stream page acts on.

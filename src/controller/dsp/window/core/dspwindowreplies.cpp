@@ -11,10 +11,6 @@ constexpr int kHeadLength = 512;
 
 } // namespace
 
-DspWindowReplies::DspWindowReplies(int waitMs)
-    : m_pending(waitMs)
-{}
-
 QString DspWindowReplies::opsOf(const QString &request)
 {
     if (request.size() <= kParsedWhole)
@@ -35,21 +31,27 @@ bool DspWindowReplies::isGated(const QString &ops)
            ops == QLatin1String("setConfig");
 }
 
-void DspWindowReplies::sent(const QString &ops, qint64 nowMs)
+bool DspWindowReplies::isPoll(const QString &ops)
 {
-    if (isGated(ops))
-        m_pending.arm(ops, nowMs);
+    return ops == QLatin1String("getVolumeDb") || ops == QLatin1String("getVolumeDbBatchIn") ||
+           ops == QLatin1String("getVolumeDbBatchOut") || ops == QLatin1String("getCpuUsage");
 }
 
-bool DspWindowReplies::take(const QString &ops, qint64 nowMs)
-{
-    return !isGated(ops) || m_pending.take(ops, nowMs);
-}
-
-void DspWindowReplies::unsent(const QString &ops, qint64 nowMs)
+void DspWindowReplies::sent(const QString &ops)
 {
     if (isGated(ops))
-        m_pending.take(ops, nowMs);
+        m_waits.sent(ops);
+}
+
+bool DspWindowReplies::take(const QString &ops)
+{
+    return !isGated(ops) || m_waits.take(ops).has_value();
+}
+
+void DspWindowReplies::unsent(const QString &ops)
+{
+    if (isGated(ops))
+        m_waits.forget(ops);
 }
 
 bool DspWindowReplies::askConfig()
