@@ -24,6 +24,8 @@
 //       (a header announcing 0 or 2^31 bytes)
 //   "dspConfigReplyBad" (number, -1): how many "getConfig" answers are spoiled (-1: all); later
 //       ones are proper
+//   "dspAnswerDelayMs" (object of "ops" name to ms): those UDP answers ("getVersion",
+//       "getCustomStr", ...) leave that much later
 //   "fail" / "silent" (see SimFeature) apply to these requests too.
 // Other features of the device reach the live configuration and add link requests through
 // feature_dsphooks.h.
@@ -148,6 +150,7 @@ public:
         m_firstPiece = qMax(0, number(r, "dspTcpFirstPiece", 0));
         m_spoil = text(r, "dspConfigReply");
         m_spoilLeft = number(r, "dspConfigReplyBad", -1);
+        m_answerDelay = r.value(QLatin1String("dspAnswerDelayMs")).toObject();
     }
 
     ~DspFeature() override
@@ -196,8 +199,15 @@ public:
             answer = batchReply(request, ops == QLatin1String("getVolumeDbBatchIn") ? m_in : m_out);
         else
             return false; // the lock requests and what later features add
-        if (!isSilent(request))
-            reply(kDspPort, finish(answer));
+        if (isSilent(request))
+            return true;
+        const QByteArray out = finish(answer);
+        const int delayMs = m_answerDelay.value(ops).toInt();
+        if (delayMs > 0)
+            QTimer::singleShot(delayMs, Qt::PreciseTimer, info().owner,
+                               [reply, out] { reply(kDspPort, out); });
+        else
+            reply(kDspPort, out);
         return true;
     }
 
@@ -387,6 +397,7 @@ private:
     bool m_join = false;
     QString m_spoil;
     int m_spoilLeft = -1;
+    QJsonObject m_answerDelay;
 };
 
 void DspConnection::read()

@@ -3,7 +3,7 @@
 // frame; a configuration of the wrong kinds refused; the load label; a link that comes back after
 // the device was away; a locally configured model that never opens the link; configuration
 // answers that cannot be read; replies from the device that answer no request of ours read no
-// configuration.
+// configuration; a version answer that comes long after its request is still taken.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotDspWindow (Chinese and English), which otherwise skips.
@@ -45,6 +45,9 @@ const QString kPieces = QStringLiteral("DSP-0101");
 const QString kJoined = QStringLiteral("DSP-0202");
 const QString kLocal = QStringLiteral("MTX-0303");
 const QString kWrongKinds = QStringLiteral("DSP-0404");
+// Answers "getVersion" kLateVersionMs late, beyond any time a request once waited.
+const QString kLateVersion = QStringLiteral("DSP-0505");
+constexpr int kLateVersionMs = 35000;
 
 QJsonObject parse(const QString &text)
 {
@@ -129,7 +132,7 @@ private slots:
         if (!DevsimRun::inBed())
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
         const QStringList ips = DevsimRun::deviceAddresses();
-        QVERIFY(ips.size() >= 4);
+        QVERIFY(ips.size() >= 6);
         QJsonObject pieces = device(kPieces, ips.at(0), QStringLiteral("kvr208"));
         pieces.insert(QStringLiteral("dspUsbIn"), 2);
         pieces.insert(QStringLiteral("dspTcpPieces"), 3);
@@ -146,7 +149,10 @@ private slots:
                           QJsonObject{{"nodeArr", QJsonArray{1, 2, 3}},
                                       {"groupArr", "x"},
                                       {"sampleRate", QJsonObject{{"a", 1}}}});
-        m_devices = {pieces, joined, device(kLocal, ips.at(2), QStringLiteral("4917")), wrongKinds};
+        QJsonObject lateVersion = device(kLateVersion, ips.at(5), QStringLiteral("kvr208"));
+        lateVersion.insert(QStringLiteral("dspAnswerDelayMs"), QJsonObject{{"getVersion", kLateVersionMs}});
+        m_devices = {pieces, joined, device(kLocal, ips.at(2), QStringLiteral("4917")), wrongKinds,
+                     lateVersion};
         QString error;
         QVERIFY2(m_sim.start(m_devices, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
@@ -158,7 +164,11 @@ private slots:
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(
-            [] { return ready(kPieces) && ready(kJoined) && ready(kLocal) && ready(kWrongKinds); }, 20000));
+            [] {
+                return ready(kPieces) && ready(kJoined) && ready(kLocal) && ready(kWrongKinds) &&
+                       ready(kLateVersion);
+            },
+            20000));
     }
 
     void cleanupTestCase()
@@ -247,6 +257,34 @@ private slots:
         QVERIFY(!w->configReadInFlight());
         QCOMPARE(logged("in", kPieces, "getDefaultFile").size(), labels);
         QCOMPARE(w->dspData()->getInputChannels().size(), 12);
+    }
+
+    // The DSP version is answered long after it was asked for: the window still takes it, reads
+    // the configuration and leaves "Connecting".
+    void lateVersionAnswerIsTaken()
+    {
+        QPointer<DevWin> win;
+        DevDspDialog *w = openDsp(kLateVersion, &win);
+        QVERIFY(w);
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-open", kLateVersion).isEmpty(); }, 8000));
+        QVERIFY(DevsimRun::waitFor([&] { return !w->form().title_name_le->text().isEmpty(); }, 3000));
+        // The DSP version's answer on the DSP port (the settings page's own is answered at once).
+        const auto dspVersionAnswered = [&] {
+            for (const QJsonObject &e : logged("out", kLateVersion, "getVersion")) {
+                if (e.value(QLatin1String("port")).toInt() == 8999)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(DevsimRun::waitFor(dspVersionAnswered, kLateVersionMs + 5000));
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return w->dspData()->getInputChannels().size() == 10 && !w->configReadInFlight(); }, 8000));
+        QVERIFY(pagesHold(w));
+        QVERIFY(w->loadingOverlay()->isHidden());
+        QVERIFY(DevsimRun::waitFor([&] { return w->form().title_name_le->text().isEmpty(); }, 3000));
+        QCOMPARE(logged("tcp-in", kLateVersion, "getConfig").size(), 1);
+        win->close();
+        QTRY_VERIFY(win.isNull());
     }
 
     // The configuration and the next frame arrive in the same writes.
