@@ -434,7 +434,7 @@ private slots:
         stream *page = w->deviceWindow()->streamPage();
         QTRY_VERIFY(!page->devId().isEmpty());
         w->deviceWindow()->form().transferrate_bt->click();
-        const auto channel = [page](int i) {
+        const auto channel = [&page](int i) {
             return page->findChild<QPushButton *>(QStringLiteral("listinfo_rxIdArr_%1").arg(i));
         };
         QVERIFY(channel(3) && channel(4));
@@ -467,6 +467,24 @@ private slots:
         QVERIFY(answered(QStringLiteral("clrRxCh")));
         QTRY_COMPARE(channel(3)->text(), QStringLiteral("3(-1)"));
         QVERIFY(saysDeleted(page->lastToast()));
+
+        // Closed while a request waits: the page goes at once, and its late answer finds none.
+        dialog->findChild<QLineEdit *>(QStringLiteral("ucast_dstChId"))->setText(QStringLiteral("6"));
+        dialog->uiWidgetAt26()->click();
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return requests(QStringLiteral("setUcastRx"), "in", kSlowRoutes).size() == 2; }, 5000));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return requests(QStringLiteral("setUcastRx"), "out", kSlowRoutes).size() == 2; },
+            kLateRouteMs + 5000));
+        m_window->slot_showDevWindow(kSlowRoutes);
+        w = m_window->devWindow(kSlowRoutes);
+        QVERIFY(w);
+        page = w->deviceWindow()->streamPage();
+        QTRY_VERIFY(!page->devId().isEmpty());
+        QVERIFY(channel(6));
+        QVERIFY2(channel(6)->text() != QLatin1String("6(-1)"), qPrintable(channel(6)->text()));
         w->close();
         QTRY_VERIFY(w.isNull());
     }
