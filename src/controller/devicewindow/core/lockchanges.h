@@ -46,7 +46,6 @@ public:
     // DSP code, which a DSP word without bit 0 leaves as it is.
     Answer take(const QJsonObject &reply, int currentDspLock);
 
-    bool isWaiting() const { return m_waits.size() > 0; }
     void clear();
 
 private:
