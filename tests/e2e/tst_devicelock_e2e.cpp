@@ -153,6 +153,17 @@ private:
         return result;
     }
 
+    // One more device, found now (the program sends it its start-up queries now).
+    static bool startFresh(DevsimRun &sim, const QString &devId, int address, const QString &password,
+                           const QJsonObject &delays)
+    {
+        QString error;
+        if (sim.start({lockDevice(devId, DevsimRun::deviceAddresses().at(address), password, delays)}, &error))
+            return true;
+        qWarning().noquote() << error;
+        return false;
+    }
+
     DevWin *open(const QString &devId)
     {
         m_window->slot_showDevWindow(devId);
@@ -301,17 +312,13 @@ private slots:
         QTRY_VERIFY(w.isNull());
     }
 
-    // A device found just now: its password probe is answered 4 s late, after the user has set
+    // A device found just now: its password probe is answered 8 s late, after the user has set
     // the first password. The probe's answer tells of the time before and changes nothing.
     void passwordProbeAnsweredAfterTheFirstPassword()
     {
-        const int late = int(DevsimRun::scaledMs(4000));
+        const int late = int(DevsimRun::scaledMs(8000));
         DevsimRun sim;
-        QString error;
-        QVERIFY2(sim.start({lockDevice(kFirstPassword, DevsimRun::deviceAddresses().at(4), QString(),
-                                       {{"setPassword", QJsonArray{late, 0}}})},
-                           &error),
-                 qPrintable(error));
+        QVERIFY(startFresh(sim, kFirstPassword, 4, QString(), {{"setPassword", QJsonArray{late, 0}}}));
         QVERIFY(DevsimRun::waitFor(
             [&] {
                 return !getDevDetail(kFirstPassword).devId.isEmpty() &&
@@ -355,17 +362,13 @@ private slots:
         QTRY_VERIFY(w.isNull());
     }
 
-    // The same for the two lock words: both read at start-up and answered 4 s late, after the
+    // The same for the two lock words: both read at start-up and answered 8 s late, after the
     // user has locked the device.
     void lockProbesAnsweredAfterTheUsersLock()
     {
-        const int late = int(DevsimRun::scaledMs(4000));
+        const int late = int(DevsimRun::scaledMs(8000));
         DevsimRun sim;
-        QString error;
-        QVERIFY2(sim.start({lockDevice(kFirstLock, DevsimRun::deviceAddresses().at(5), kPassword,
-                                       {{"getLock", late}})},
-                           &error),
-                 qPrintable(error));
+        QVERIFY(startFresh(sim, kFirstLock, 5, kPassword, {{"getLock", late}}));
         // Found, its version and model known and the password probe refused; the lock words asked.
         QVERIFY(DevsimRun::waitFor(
             [&] {

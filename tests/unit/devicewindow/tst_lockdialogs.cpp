@@ -78,6 +78,14 @@ private:
     DispatchFixture *m_fixture = nullptr;
     QWidget *m_host = nullptr;
 
+    // The window of the device, shown, given its replies as the main window passes them on.
+    void showWithReplies(DeviceWindow &dw)
+    {
+        dw.copyData(kId);
+        dw.show();
+        connect(coreEvents(), &CoreEvents::signal_recv_message, &dw, &DeviceWindow::recvBackData);
+    }
+
     QStringList sentTexts() const
     {
         QStringList texts;
@@ -679,9 +687,7 @@ private slots:
         QFETCH(int, dspLock);
         QFETCH(QStringList, sent);
         DeviceWindow dw;
-        dw.copyData(kId);
-        dw.show();
-        connect(coreEvents(), &CoreEvents::signal_recv_message, &dw, &DeviceWindow::recvBackData);
+        showWithReplies(dw);
         ManageLock *lock = dw.lockDialog();
         ManagePasswd *passwd = dw.passwdDialog();
         lock->setShowDsp(dsp);
@@ -721,9 +727,7 @@ private slots:
     {
         updateDevDetail(kId, [](s_dev_detail &d) { d.hasPassword = false; });
         DeviceWindow dw;
-        dw.copyData(kId);
-        dw.show();
-        connect(coreEvents(), &CoreEvents::signal_recv_message, &dw, &DeviceWindow::recvBackData);
+        showWithReplies(dw);
         ManagePasswd *passwd = dw.passwdDialog();
         during([&] { dw.form().pb_edit->click(); },
                [&] {
@@ -747,9 +751,7 @@ private slots:
     void lateAnswersOfEarlierOpenings()
     {
         DeviceWindow dw;
-        dw.copyData(kId);
-        dw.show();
-        connect(coreEvents(), &CoreEvents::signal_recv_message, &dw, &DeviceWindow::recvBackData);
+        showWithReplies(dw);
         ManageLock *lock = dw.lockDialog();
         ManagePasswd *passwd = dw.passwdDialog();
         lock->setShowDsp(false);
