@@ -1105,6 +1105,9 @@ void MainWindow::slot_recv_delDev(QString devId)
     if (DeviceEventHandler::removeDevice(devId)) {
         routeForm->requestRebuild();
         g_refreshUiPending = true;
+        // Its window stays open, but what it asked of the device waits no more.
+        if (DevWin *w = devWinMap.value(devId))
+            w->deviceGone();
     }
     refreshUnitAddresses();
 }

@@ -3,6 +3,7 @@
 #include "arrivaltime.h"
 #include "requestlog.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkDatagram>
 #include <QTimer>
@@ -123,13 +124,20 @@ void SimDevice::reply(quint16 port, const QHostAddress &to, quint16 toPort, cons
     m_log->write("out", m_devId, port, to, toPort, text);
 }
 
-int SimDevice::answerDelayMs(const QByteArray &request) const
+int SimDevice::answerDelayMs(const QByteArray &request)
 {
     const QJsonObject delays = m_record.value(QLatin1String("answerDelayMs")).toObject();
     if (delays.isEmpty())
         return 0;
     const QString ops = QJsonDocument::fromJson(request).object().value(QLatin1String("ops")).toString();
-    return delays.value(ops).toInt();
+    const QJsonValue delay = delays.value(ops);
+    if (!delay.isArray())
+        return delay.toInt();
+    const QJsonArray each = delay.toArray();
+    if (each.isEmpty())
+        return 0;
+    const int n = m_answered[ops]++;
+    return each.at(qMin(n, each.size() - 1)).toInt();
 }
 
 void SimDevice::replyLater(int delayMs, quint16 port, const QHostAddress &to, quint16 toPort,

@@ -30,7 +30,8 @@ class SimRoutes;
 // read "ops" name to ms): the answer to such a read is made when it arrives and sent that much
 // later, in the order the reads came (a firmware that answers table reads seconds late).
 // "answerDelayMs" (object of "ops" name to ms): the answers to those settings and queries leave
-// that much later (a firmware slow to confirm a change).
+// that much later (a firmware slow to confirm a change); an array of ms gives the delay of each
+// request of that name in turn, its last one for all after (a start-up query answered late, say).
 class SimDevice : public QObject
 {
     Q_OBJECT
@@ -56,7 +57,7 @@ public:
 private:
     void reply(quint16 port, const QHostAddress &to, quint16 toPort, const QByteArray &text);
     // The delay "answerDelayMs" gives the answer to request (0: at once).
-    int answerDelayMs(const QByteArray &request) const;
+    int answerDelayMs(const QByteArray &request);
     void replyLater(int delayMs, quint16 port, const QHostAddress &to, quint16 toPort,
                     const QByteArray &text);
 
@@ -83,6 +84,7 @@ private:
     QHash<quint16, QUdpSocket *> m_sockets;
     SimQueries m_queries;
     QHash<QString, QString> m_answerAfter; // "ops" dropped until the other "ops" came
+    QHash<QString, int> m_answered;        // requests of each "ops" given a delay so far
 
     // Fixed-IP settings; empty address = none set.
     QByteArray m_fixedAddress;

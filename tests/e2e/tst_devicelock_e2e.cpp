@@ -18,6 +18,7 @@
 #include "devicewindow/formeditdevtypedialog.h"
 #include "devicewindow/managelock.h"
 #include "devicewindow/managepasswd.h"
+#include "devicewindow/translucentlock.h"
 #include "devicewindow/transparentlock.h"
 #include "dialoganswerer.h"
 #include "mainwindow.h"
@@ -29,6 +30,7 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +41,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -46,6 +49,9 @@ namespace {
 const QString kLock = QStringLiteral("LOCK-0505");
 const QString kType = QStringLiteral("TYPE-0606");
 const QString kShot = QStringLiteral("SHOT-0707");
+const QString kLate = QStringLiteral("LATE-0808");
+const QString kFirstPassword = QStringLiteral("FRST-0909");
+const QString kFirstLock = QStringLiteral("FLCK-0A0A");
 const QString kPassword = QStringLiteral("s3cret");
 // The last three bytes of the MAC address the type device's clock id gives.
 const QString kMacId = QStringLiteral("123456");
@@ -79,6 +85,44 @@ void during(const std::function<void()> &run, const std::function<void()> &step)
 
 const auto grab = grabScreen;
 
+// The reply dispatcher's word for an answer it dropped (it runs on the receive thread).
+std::atomic<int> g_droppedGetLock{0};
+std::atomic<int> g_droppedSetPassword{0};
+QtMessageHandler g_previousHandler = nullptr;
+
+void countDrops(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("reply to no request of ours dropped"))) {
+        if (message.startsWith(QLatin1String("getLock")))
+            ++g_droppedGetLock;
+        else if (message.startsWith(QLatin1String("setPassword")))
+            ++g_droppedSetPassword;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+// A device like the others (DSP window, configuration text keeping the DSP lock).
+QJsonObject lockDevice(const QString &id, const QString &ip, const QString &password,
+                       const QJsonObject &delays)
+{
+    return QJsonObject{{"devId", id},
+                       {"ip", ip},
+                       {"name", id.toLower()},
+                       {"model", "kvr08d"},
+                       {"firmware", "3.1.4"},
+                       {"password", password},
+                       {"cfg", "chNum_dspFromNet=8\nchNum_dspToNet=8\n"},
+                       {"answerDelayMs", delays},
+                       {"announce", true},
+                       {"announceMs", 1000}};
+}
+
+QString passwdText(const char *source)
+{
+    return QCoreApplication::translate("ManagePasswd", source);
+}
+
 } // namespace
 
 class TestDeviceLockE2e : public QObject
@@ -94,13 +138,30 @@ private:
 
     QList<QJsonObject> logged(const QString &dir, const QString &devId, const QString &ops) const
     {
+        return loggedBy(m_sim, dir, devId, ops);
+    }
+
+    static QList<QJsonObject> loggedBy(const DevsimRun &sim, const QString &dir, const QString &devId,
+                                       const QString &ops)
+    {
         QList<QJsonObject> result;
-        for (const QJsonObject &e : m_sim.entries(dir, devId)) {
+        for (const QJsonObject &e : sim.entries(dir, devId)) {
             if (parse(e.value(QLatin1String("text")).toString()).value(QLatin1String("ops")).toString() ==
                 ops)
                 result << e;
         }
         return result;
+    }
+
+    // One more device, found now (the program sends it its start-up queries now).
+    static bool startFresh(DevsimRun &sim, const QString &devId, int address, const QString &password,
+                           const QJsonObject &delays)
+    {
+        QString error;
+        if (sim.start({lockDevice(devId, DevsimRun::deviceAddresses().at(address), password, delays)}, &error))
+            return true;
+        qWarning().noquote() << error;
+        return false;
     }
 
     DevWin *open(const QString &devId)
@@ -151,7 +212,8 @@ private slots:
         QVERIFY(installFixtureTool());
 
         const QStringList ips = DevsimRun::deviceAddresses();
-        QVERIFY(ips.size() >= 3);
+        QVERIFY(ips.size() >= 6);
+        g_previousHandler = qInstallMessageHandler(countDrops);
         // At 3.1.4 the lock buttons show. kvr08d has the DSP window and is asked for its
         // configuration text (kvr208 is not), whose DSP channels keep the DSP lock in the change.
         const auto device = [](const QString &id, const QString &ip, const QString &name,
@@ -171,7 +233,8 @@ private slots:
         QVERIFY2(
             m_sim.start({device(kLock, ips.at(0), QStringLiteral("Locked box"), QStringLiteral("kvr08d")),
                          device(kType, ips.at(1), QStringLiteral("Typed box")),
-                         device(kShot, ips.at(2), QStringLiteral("Stage box"))},
+                         device(kShot, ips.at(2), QStringLiteral("Stage box")),
+                         lockDevice(kLate, ips.at(3), kPassword, {{"setLock", 2500}})},
                         &error),
             qPrintable(error));
 
@@ -182,7 +245,7 @@ private slots:
         // Found, queried, and the empty password probe refused.
         QVERIFY(DevsimRun::waitFor(
             [] {
-                for (const QString &id : {kLock, kType, kShot}) {
+                for (const QString &id : {kLock, kType, kShot, kLate}) {
                     const s_dev_detail d = getDevDetail(id);
                     if (d.devId.isEmpty() || d.version != QLatin1String("3.1.4") || !d.hasPassword)
                         return false;
@@ -199,6 +262,158 @@ private slots:
         m_sim.stop();
         if (!m_toolPath.isEmpty())
             QFile::remove(m_toolPath);
+        if (g_previousHandler)
+            qInstallMessageHandler(g_previousHandler);
+    }
+
+    // The user gives up waiting: Cancel a second after OK, the device answering each word 2.5 s
+    // late. The answers still count: the device word follows the DSP word, the record, the
+    // overlays and the message follow the device.
+    void lockAnswersAfterCancelStillCount()
+    {
+        QPointer<DevWin> w = open(kLate);
+        QVERIFY(w);
+        DeviceWindow *dw = w->deviceWindow();
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("out", kLate, "getCfg").isEmpty(); }, 5000));
+        ManageLock *lock = dw->lockDialog();
+        ManagePasswd *passwd = dw->passwdDialog();
+        QVERIFY(passwd->dspFlag());
+        QVERIFY(!dw->translucentOverlay()->isVisible());
+        during([&] { dw->form().pb_manage->click(); },
+               [&] {
+                   lock->routeGroup()->button(1)->click();
+                   lock->devGroup()->button(1)->click();
+                   lock->dspGroup()->button(1)->click();
+                   during([&] { lock->parts().ok->click(); },
+                          [&] {
+                              passwd->oldPasswordEdit()->setText(kPassword);
+                              passwd->parts().ok->click();
+                              QVERIFY(DevsimRun::waitFor(
+                                  [&] { return !logged("in", kLate, "setLock").isEmpty(); }, 3000));
+                              QVERIFY(logged("out", kLate, "setLock").isEmpty());
+                              passwd->parts().cancel->click();
+                          });
+               });
+        QVERIFY(!passwd->isVisible());
+        QVERIFY(DevsimRun::waitFor(
+            [] {
+                const s_dev_detail d = getDevDetail(kLate);
+                return d.routeLock == 1 && d.devLock == 1 && d.dspLock == 1;
+            },
+            10000));
+        QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == QLatin1String("Set successfully"); }, 3000));
+        QVERIFY(dw->translucentOverlay()->isVisible());
+        QVERIFY(!passwd->isAccepted());
+        const QList<QJsonObject> sent = logged("in", kLate, "setLock");
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1).value(QLatin1String("text")).toString(),
+                 QStringLiteral("{\"ops\":\"setLock\",\"password\":\"s3cret\",\"val\":\"0x3\"}"));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // A device found just now: its password probe is answered 8 s late, after the user has set
+    // the first password. The probe's answer tells of the time before and changes nothing.
+    void passwordProbeAnsweredAfterTheFirstPassword()
+    {
+        const int late = int(DevsimRun::scaledMs(8000));
+        DevsimRun sim;
+        QVERIFY(startFresh(sim, kFirstPassword, 4, QString(), {{"setPassword", QJsonArray{late, 0}}}));
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return !getDevDetail(kFirstPassword).devId.isEmpty() &&
+                       !loggedBy(sim, "in", kFirstPassword, "setPassword").isEmpty();
+            },
+            8000));
+        QPointer<DevWin> w = open(kFirstPassword);
+        QVERIFY(w);
+        DeviceWindow *dw = w->deviceWindow();
+        ManagePasswd *passwd = dw->passwdDialog();
+        const int dropped = g_droppedSetPassword;
+        during([&] { dw->form().pb_edit->click(); },
+               [&] {
+                   QCOMPARE(passwd->mode(), 0);
+                   passwd->passwordEdit()->setText(QStringLiteral("first"));
+                   passwd->confirmEdit()->setText(QStringLiteral("first"));
+                   passwd->parts().ok->click();
+                   QVERIFY(DevsimRun::waitFor([&] { return !passwd->isVisible(); }, 3000));
+               });
+        // The premise: the user's answer came before the probe's.
+        QVERIFY(loggedBy(sim, "out", kFirstPassword, "setPassword").size() == 1);
+        QCOMPARE(toastText(dw), passwdText("修改密码成功"));
+        QVERIFY(getDevDetail(kFirstPassword).hasPassword);
+
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return loggedBy(sim, "out", kFirstPassword, "setPassword").size() == 2 &&
+                       (g_droppedSetPassword > dropped || !getDevDetail(kFirstPassword).hasPassword);
+            },
+            late + 5000));
+        QVERIFY(getDevDetail(kFirstPassword).hasPassword);
+        // The lock button asks for the password, not for a first one.
+        ManageLock *lock = dw->lockDialog();
+        during([&] { dw->form().pb_manage->click(); },
+               [&] {
+                   QVERIFY(lock->isVisible());
+                   QVERIFY(!passwd->isVisible());
+                   lock->parts().cancel->click();
+               });
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // The same for the two lock words: both read at start-up and answered 8 s late, after the
+    // user has locked the device.
+    void lockProbesAnsweredAfterTheUsersLock()
+    {
+        const int late = int(DevsimRun::scaledMs(8000));
+        DevsimRun sim;
+        QVERIFY(startFresh(sim, kFirstLock, 5, kPassword, {{"getLock", late}}));
+        // Found, its version and model known and the password probe refused; the lock words asked.
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                const s_dev_detail d = getDevDetail(kFirstLock);
+                return d.hasPassword && d.version == QLatin1String("3.1.4") && !d.model.isEmpty() &&
+                       loggedBy(sim, "in", kFirstLock, "getLock").size() == 2;
+            },
+            8000));
+        QPointer<DevWin> w = open(kFirstLock);
+        QVERIFY(w);
+        DeviceWindow *dw = w->deviceWindow();
+        ManageLock *lock = dw->lockDialog();
+        ManagePasswd *passwd = dw->passwdDialog();
+        QVERIFY(passwd->dspFlag());
+        const int dropped = g_droppedGetLock;
+        during([&] { dw->form().pb_manage->click(); },
+               [&] {
+                   QVERIFY(lock->isVisible());
+                   lock->routeGroup()->button(1)->click();
+                   lock->devGroup()->button(1)->click();
+                   lock->dspGroup()->button(1)->click();
+                   during([&] { lock->parts().ok->click(); },
+                          [&] {
+                              passwd->oldPasswordEdit()->setText(kPassword);
+                              passwd->parts().ok->click();
+                              QVERIFY(DevsimRun::waitFor([&] { return !passwd->isVisible(); }, 3000));
+                          });
+               });
+        QVERIFY(loggedBy(sim, "out", kFirstLock, "getLock").isEmpty());
+        const auto locked = [] {
+            const s_dev_detail d = getDevDetail(kFirstLock);
+            return d.routeLock == 1 && d.devLock == 1 && d.dspLock == 1;
+        };
+        QVERIFY(locked());
+
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return loggedBy(sim, "out", kFirstLock, "getLock").size() == 2 &&
+                       (g_droppedGetLock >= dropped + 2 || !locked());
+            },
+            late + 5000));
+        QVERIFY(locked());
+        QVERIFY(dw->translucentOverlay()->isVisible());
+        w->close();
+        QTRY_VERIFY(w.isNull());
     }
 
     void lockChangeNeedsThePasswordAndSendsTheDspWordFirst()

@@ -38,6 +38,8 @@ const Kind kKinds[] = {
     {"setPhyChNameRx", "id", "name"},
     {"setPhyChNameTx", "id", "name"},
     {"clrMcastTx", "dstIp", nullptr},
+    // The lock words read at start-up (and by the DSP window), the DSP word by its tag.
+    {"getLock", nullptr, nullptr},
 };
 
 const Kind *kindOf(const QString &ops)
@@ -89,6 +91,17 @@ QString key(uint32_t ip, const QString &ops, const QString &tag, const QString &
 
 const QString kAnyAbout = QStringLiteral("*");
 
+// The reading a change makes stale: a lock word set ends the wait for the lock word read (of the
+// same tag), a password set by the user the wait for the program's password probe.
+QString staleReadingOf(const QString &ops, const QJsonObject &request)
+{
+    if (ops == QLatin1String("setLock"))
+        return QStringLiteral("getLock");
+    if (ops == QLatin1String("setPassword") && request.contains(QLatin1String("isByself")))
+        return QStringLiteral("setPassword");
+    return QString();
+}
+
 } // namespace
 
 void PendingDeviceReplies::expect(uint32_t ip, const QString &ops)
@@ -103,15 +116,22 @@ void PendingDeviceReplies::noteRequest(uint32_t ip, const QJsonObject &request)
 {
     const QString ops = request.value(QLatin1String("ops")).toString();
     const Kind *k = kindOf(ops);
-    if (!k || ip == 0)
+    const QString stale = staleReadingOf(ops, request);
+    if ((!k && stale.isEmpty()) || ip == 0)
         return;
     const QString tag = tagOf(request);
     // Other tags ("superMatrixUiTag") are matched by the DSP pages themselves.
     if (!tag.isEmpty() && tag != QLatin1String("dspUiTag"))
         return;
+    QMutexLocker locker(&s_lock);
+    // A change of ours makes an earlier reading of the same thing stale: its answer tells of the
+    // time before the change and must not undo it.
+    if (!stale.isEmpty())
+        waits().take(key(ip, stale, tag, QString()));
+    if (!k)
+        return;
     const std::optional<QString> value =
         k->value ? textOf(request.value(QLatin1String(k->value))) : std::optional<QString>();
-    QMutexLocker locker(&s_lock);
     waits().sent(key(ip, ops, tag, aboutOf(*k, request)), value);
 }
 

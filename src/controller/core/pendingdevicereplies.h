@@ -12,7 +12,10 @@
 // network can send "succ", so such a reply changes the record only while a request of ours of
 // its kind to that device waits. A kind is the "ops" with its "uiTag" and what the request is
 // about (the channel "id", the stream group, the password dialog or the program's own probe);
-// the newest request of a kind is the one waited for, with no time limit. The waits of a device
+// the newest request of a kind is the one waited for, with no time limit. The lock words read
+// ("getLock") are waited for the same way, and a change of ours ends the wait for an earlier
+// reading of the same thing (a "setLock" for the lock word, the dialog's "setPassword" for the
+// program's password probe): its answer is older than the change. The waits of a device
 // end when it goes, and their number is bounded. Written from whichever thread sends, read from
 // the receive thread.
 class PendingDeviceReplies

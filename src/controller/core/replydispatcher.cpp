@@ -284,6 +284,9 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
             storeChannelName(*r, o, devId);
             emit coreEvents()->signal_refreshDevAndChName(compactJson(o));
         } else if (ops == QLatin1String("getLock")) {
+            // Our own reading only, and none older than a lock change of ours.
+            if (!takeOwnAnswer(o, ip, senderIp))
+                return;
             const int code = LockWords::readDspWord(str(o, "val"), LockWords::DspSource::GetLockReply, 0);
             updateDevDetail(devId, [code](s_dev_detail &d) { d.dspLock = code; });
         }
@@ -294,6 +297,8 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     }
 
     if (ops == QLatin1String("getLock")) {
+        if (!takeOwnAnswer(o, ip, senderIp))
+            return;
         const LockWords::DevCodes codes = LockWords::readDevWord(str(o, "val"));
         updateDevDetail(devId, [&codes](s_dev_detail &d) {
             d.routeLock = codes.routeLock;

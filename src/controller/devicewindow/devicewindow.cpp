@@ -197,7 +197,9 @@ void DeviceWindow::initUI()
     m_passwdDialog->hide();
     m_lockDialog = new ManageLock(this);
     m_lockDialog->hide();
+    m_passwdDialog->shareChanges(&m_lockChanges);
     connect(m_passwdDialog, &ManagePasswd::signal_information, this, &DeviceWindow::showResultToast);
+    connect(m_passwdDialog, &ManagePasswd::signal_lockChanged, this, &DeviceWindow::onLockAnswered);
     connect(m_lockDialog, &ManageLock::signal_information, this, &DeviceWindow::showResultToast);
     connect(m_lockDialog, &ManageLock::signal_lockMode, this, &DeviceWindow::onLockModeConfirmed);
     connect(this, &DeviceWindow::signal_lockMode, m_lockDialog, &ManageLock::onLockApplied);
@@ -403,6 +405,26 @@ void DeviceWindow::onLockModeConfirmed()
         m_lockDialog->setLockModes(now.devLock, now.routeLock, now.dspLock);
         m_lockDialog->refreshChecks();
     }
+}
+
+void DeviceWindow::onLockAnswered()
+{
+    refreshLock();
+    if (m_dspDialog)
+        m_dspDialog->refreshLock();
+    // Choices being made stay as they are; the next opening starts from what the device holds.
+    if (m_lockDialog->isVisible())
+        return;
+    const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::onLockAnswered", __LINE__);
+    if (record.devId.isEmpty())
+        return;
+    m_lockDialog->setLockModes(record.devLock, record.routeLock, record.dspLock);
+    m_lockDialog->refreshChecks();
+}
+
+void DeviceWindow::deviceGone()
+{
+    m_lockChanges.clear();
 }
 
 void DeviceWindow::slot_customControl(QString text)

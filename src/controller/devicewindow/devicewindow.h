@@ -2,6 +2,7 @@
 
 #include "core/newestrequests.h"
 #include "devicewindow/core/linklocaladdress.h"
+#include "devicewindow/core/lockchanges.h"
 #include "devicewindow/devicewindowform.h"
 
 #include <QSharedPointer>
@@ -45,6 +46,8 @@ public:
     static bool isNotMultiPortModel(const QString &model);
     void embedPage(QWidget *container, QWidget *page);
     void closeDspDialog();
+    // The device left the network: no lock or password change of this window waits any more.
+    void deviceGone();
     void forgetDspDialogWhenGone();
     void showResultToast(const QString &text, bool isSucc);
 
@@ -134,6 +137,8 @@ private:
     void createOverlays();
     void fitOverlays();
     void onLockModeConfirmed();
+    // An answer of the device wrote its lock codes: the overlays and the lock dialog follow.
+    void onLockAnswered();
     // The one way out for the settings page's requests; nothing leaves offline.
     void sendRequest(const QString &text);
     void placeIpButtons();
@@ -185,6 +190,9 @@ private:
     // sent: a reply is acted on only while its request waits (rate and packet time restart the
     // device; name, width and delay change what the program shows), however late it comes.
     NewestRequests m_pending;
+    // The lock and password changes waiting for their answers: they outlive each opening of the
+    // dialogs and end when the window closes or the device goes.
+    LockChanges m_lockChanges;
     bool m_ipEditing = false; // the manual form is being edited
     int m_baseLoopLevel = 0;  // event-loop depth the window was made at; deeper means a question runs
 };

@@ -328,6 +328,12 @@ void DevWin::statusTick()
     setTitle(online ? base : base + QStringLiteral("  ") + tr("disconnected"), false);
 }
 
+void DevWin::deviceGone()
+{
+    if (m_deviceWindow)
+        m_deviceWindow->deviceGone();
+}
+
 void DevWin::updateData()
 {
     if (g_workMode == 3)

@@ -30,6 +30,8 @@ public:
     QString devId() const { return m_devId; }
     QString devName() const { return m_devName; }
     DeviceWindow *deviceWindow() const { return m_deviceWindow; }
+    // The device left the network: the window stays, its waits for the device's answers end.
+    void deviceGone();
     QLabel *titleLabel() const { return m_titleName; }
     LoadingForm *loadingForm() const { return m_loadingForm; }
     // The last verdict of the status tick.

@@ -172,6 +172,7 @@ void ManagePasswd::execCentered(QWidget *over)
     if (over)
         move((over->width() - width()) / 2, (over->height() - height()) / 2);
     m_accepted = false;
+    m_opening = m_changes->open();
     m_newEdit->clear();
     m_confirmEdit->clear();
     m_oldEdit->clear();
@@ -199,7 +200,7 @@ void ManagePasswd::on_ok_bt_clicked()
         else if (newText.contains(space))
             emit signal_information(tr("密码中不能有空格"), false);
         else
-            sendPassword(makeSetPasswordRequest(oldText, confirmText, true), record.ip);
+            sendPassword(makeSetPasswordRequest(oldText, confirmText, true), confirmText, record.ip);
         break;
     case 0:
         if (confirmText.isEmpty() || newText.isEmpty())
@@ -209,7 +210,7 @@ void ManagePasswd::on_ok_bt_clicked()
         else if (newText.contains(space))
             emit signal_information(tr("密码中不能有空格"), false);
         else
-            sendPassword(makeSetPasswordRequest(QString(), confirmText, true), record.ip);
+            sendPassword(makeSetPasswordRequest(QString(), confirmText, true), confirmText, record.ip);
         break;
     case 1:
         if (m_hasDsp)
@@ -224,17 +225,21 @@ void ManagePasswd::on_ok_bt_clicked()
 
 void ManagePasswd::sendDevRequest()
 {
+    sendDevWord(m_oldEdit->text(), LockWords::devWord(m_routeLock, m_devLock), m_opening);
+}
+
+void ManagePasswd::sendDevWord(const QString &password, const QString &word, int opening)
+{
     const s_dev_detail record = getDevDetail(m_devId, "ManagePasswd::sendDevRequest", __LINE__);
     if (record.devId.isEmpty())
         return;
-    m_pending.sent(QStringLiteral("setLock"));
-    send(makeSetLockRequest(m_oldEdit->text(), LockWords::devWord(m_routeLock, m_devLock)), record.ip,
-         DevicePorts::kLock);
+    m_changes->sentDevWord(word, opening);
+    send(makeSetLockRequest(password, word), record.ip, DevicePorts::kLock);
 }
 
-void ManagePasswd::sendPassword(const QString &request, uint32_t ip)
+void ManagePasswd::sendPassword(const QString &request, const QString &newPassword, uint32_t ip)
 {
-    m_pending.sent(QStringLiteral("setPassword"));
+    m_changes->sentPassword(newPassword, m_opening);
     send(request, ip, DevicePorts::kSettings);
 }
 
@@ -243,9 +248,11 @@ void ManagePasswd::sendDspRequest()
     const s_dev_detail record = getDevDetail(m_devId, "ManagePasswd::sendDspRequest", __LINE__);
     if (record.devId.isEmpty())
         return;
-    m_pending.sent(QStringLiteral("dspSetLock"));
-    send(makeDspSetLockRequest(m_oldEdit->text(), LockWords::dspWord(m_dspLock)), record.ip,
-         LockWords::dspSetLockPort(record.model));
+    const QString password = m_oldEdit->text();
+    const QString word = LockWords::dspWord(m_dspLock);
+    // The device word goes when the DSP word is taken, with the password typed now.
+    m_changes->sentDspWord(word, password, LockWords::devWord(m_routeLock, m_devLock), m_opening);
+    send(makeDspSetLockRequest(password, word), record.ip, LockWords::dspSetLockPort(record.model));
 }
 
 void ManagePasswd::send(const QString &request, uint32_t ip, uint16_t port)
@@ -261,57 +268,53 @@ void ManagePasswd::handleReply(const QString &reply)
     const QString ops = text(o, "ops");
     if (ops != QLatin1String("setLock") && ops != QLatin1String("setPassword"))
         return;
-    const bool succ = text(o, "result") == QLatin1String("succ");
-    const QString reason = text(o, "reason");
-    const QString val = text(o, "val");
-
-    if (text(o, "uiTag") == QLatin1String("dspUiTag")) {
-        if (ops != QLatin1String("setLock"))
-            return;
-        const bool ours = m_pending.take(QStringLiteral("dspSetLock")).has_value();
-        if (!succ) {
-            emit signal_information(reasonToMessage(reason), false);
-            return;
-        }
-        // Its "succ" sends the device word: only the answer to our own DSP word counts.
-        if (!ours) {
-            qCWarning(lcLock) << "ManagePasswd: DSP setLock reply to no request of ours dropped";
-            return;
-        }
-        updateDevDetail(m_devId, [&val](s_dev_detail &d) {
-            d.dspLock = LockWords::readDspWord(val, LockWords::DspSource::SetLockReply, d.dspLock);
-        });
+    const s_dev_detail record = getDevDetail(m_devId, "ManagePasswd::handleReply", __LINE__);
+    const LockChanges::Answer answer = m_changes->take(o, record.dspLock);
+    if (answer.kind == LockChanges::Kind::None) {
+        // The main window's password probe carries no "isByself" and is no concern of the dialog.
+        if (ops == QLatin1String("setLock") || o.contains(QLatin1String("isByself")))
+            qCWarning(lcLock).noquote() << "ManagePasswd:" << ops << "reply to no request of ours dropped";
+        return;
+    }
+    if (!answer.succ) {
+        // A wrong password is "mismatch"; the dialog, if open, stays for another try.
+        emit signal_information(reasonToMessage(answer.reason), false);
+        return;
+    }
+    // Sent from the dialog as it is open now: the answer closes it. An answer to an earlier
+    // opening (the user cancelled, and may have opened the dialog again since) is handled all the
+    // same but leaves the dialog as it is.
+    const bool live = isVisible() && answer.opening == m_changes->opening();
+    switch (answer.kind) {
+    case LockChanges::Kind::DspWord:
+        updateDevDetail(m_devId, [&answer](s_dev_detail &d) { d.dspLock = answer.dspLock; });
+        emit signal_lockChanged();
         // The device word follows the DSP word.
-        sendDevRequest();
-        return;
-    }
-
-    // The device's own answers close the dialog and write the lock codes or report a new
-    // password: one to no request of this dialog is dropped. The main window's probe carries no
-    // "isByself" and is not this dialog's either.
-    if (ops == QLatin1String("setPassword") && !o.contains(QLatin1String("isByself")))
-        return;
-    if (!m_pending.take(ops)) {
-        qCWarning(lcLock).noquote() << "ManagePasswd:" << ops << "reply to no request of ours dropped";
-        return;
-    }
-    if (ops == QLatin1String("setLock")) {
-        if (!succ) {
-            emit signal_information(reasonToMessage(reason), false);
-            return;
-        }
-        const LockWords::DevCodes codes = LockWords::readDevWord(val);
-        updateDevDetail(m_devId, [&codes](s_dev_detail &d) {
-            d.routeLock = codes.routeLock;
-            d.devLock = codes.devLock;
+        sendDevWord(answer.password, answer.devWord, answer.opening);
+        break;
+    case LockChanges::Kind::DevWord:
+        updateDevDetail(m_devId, [&answer](s_dev_detail &d) {
+            d.routeLock = answer.codes.routeLock;
+            d.devLock = answer.codes.devLock;
         });
-        succeeded(reasonToMessage(QStringLiteral("设置成功")));
-        return;
+        emit signal_lockChanged();
+        report(reasonToMessage(QStringLiteral("设置成功")), live);
+        break;
+    case LockChanges::Kind::Password:
+        // The reply dispatcher has set the record's password flag from the same answer.
+        report(tr("修改密码成功"), live);
+        break;
+    case LockChanges::Kind::None:
+        break;
     }
-    if (succ)
-        succeeded(tr("修改密码成功"));
+}
+
+void ManagePasswd::report(const QString &message, bool live)
+{
+    if (live)
+        succeeded(message);
     else
-        emit signal_information(reasonToMessage(reason), false);
+        emit signal_information(message, true);
 }
 
 void ManagePasswd::succeeded(const QString &message)
@@ -325,8 +328,7 @@ void ManagePasswd::succeeded(const QString &message)
 
 void ManagePasswd::leave()
 {
-    // Answers to what the user left are no longer this dialog's.
-    m_pending.clear();
+    // The changes sent go on waiting for their answers.
     m_accepted = false;
     if (parentWidget())
         parentWidget()->setFocus();

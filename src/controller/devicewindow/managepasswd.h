@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/newestrequests.h"
+#include "devicewindow/core/lockchanges.h"
 #include "devicewindow/smalldialog.h"
 
 #include <QDialog>
@@ -32,6 +32,9 @@ public:
     void execCentered(QWidget *over);
     // Whether the last run ended with the device's success.
     bool isAccepted() const { return m_accepted; }
+    // Where the changes sent wait for their answers: the owner's, which outlive each opening of
+    // the dialog (its own when none is given).
+    void shareChanges(LockChanges *changes) { m_changes = changes ? changes : &m_ownChanges; }
     // Every reply of the device, before the pages see it, whether the dialog is shown or not.
     void handleReply(const QString &reply);
     // The device's and the DSP's "setLock" with the typed password.
@@ -46,6 +49,8 @@ public:
 
 signals:
     void signal_information(QString text, bool flag);
+    // An answer wrote the device's lock codes into its record.
+    void signal_lockChanged();
 
 public slots:
     void on_ok_bt_clicked();
@@ -69,10 +74,13 @@ private:
     void retranslate();
     void prepareMode();
     void succeeded(const QString &message);
+    // A success: the dialog open for it closes; one of an earlier opening only tells the user.
+    void report(const QString &message, bool live);
     void leave();
+    void sendDevWord(const QString &password, const QString &word, int opening);
     // One "setLock" or "setPassword" to the device; only a redacted copy reaches the log.
     void send(const QString &text, uint32_t ip, uint16_t port);
-    void sendPassword(const QString &request, uint32_t ip);
+    void sendPassword(const QString &request, const QString &newPassword, uint32_t ip);
 
     SmallDialog::Parts m_parts;
     QGridLayout *m_grid = nullptr;
@@ -90,8 +98,10 @@ private:
     int m_dspLock = 0;
     bool m_hasDsp = false;
     // Requests sent and not yet answered: the DSP lock word (its "succ" sends the device word),
-    // the device lock word and the password (their answers close the dialog). They wait, the
-    // newest of each kind, until answered or the user leaves the dialog.
-    NewestRequests m_pending;
+    // the device lock word and the password. Leaving the dialog does not end their waits: an
+    // answer that comes after Cancel still writes the record and tells the user.
+    LockChanges m_ownChanges;
+    LockChanges *m_changes = &m_ownChanges;
+    int m_opening = 0; // of this showing of the dialog
     bool m_accepted = false;
 };

@@ -191,6 +191,7 @@ private slots:
         // DSP replies go to the password dialog and then to the DSP window only; before it exists
         // nobody else sees them.
         clearPageJournal();
+        dw.passwdDialog()->sendDspRequest();
         const QString dsp = QStringLiteral(
             "{\"ops\":\"setLock\",\"reason\":\"busy\",\"result\":\"fail\",\"uiTag\":\"dspUiTag\"}");
         dw.recvBackData(dsp);
@@ -202,6 +203,7 @@ private slots:
         dw.form().dsp_bt->click();
         DevDspDialog *dspWindow = dw.dspWindow();
         clearPageJournal();
+        dw.passwdDialog()->sendDspRequest();
         dw.recvBackData(dsp);
         QCOMPARE(dialogMessages, 3);
         QVERIFY(seenByPagesFirst.isEmpty());

@@ -78,6 +78,14 @@ private:
     DispatchFixture *m_fixture = nullptr;
     QWidget *m_host = nullptr;
 
+    // The window of the device, shown, given its replies as the main window passes them on.
+    void showWithReplies(DeviceWindow &dw)
+    {
+        dw.copyData(kId);
+        dw.show();
+        connect(coreEvents(), &CoreEvents::signal_recv_message, &dw, &DeviceWindow::recvBackData);
+    }
+
     QStringList sentTexts() const
     {
         QStringList texts;
@@ -629,6 +637,175 @@ private slots:
                    QCOMPARE(passwd->mode(), 0);
                    passwd->parts().cancel->click();
                });
+    }
+
+    // Cancel stops the waiting, not the change: an answer that comes after it still writes the
+    // record, shows its message and moves the overlays; with a DSP the device word still follows
+    // the DSP word's success.
+    void answersAfterCancelAreHandled_data()
+    {
+        QTest::addColumn<bool>("dsp");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("routeLock");
+        QTest::addColumn<int>("devLock");
+        QTest::addColumn<int>("dspLock");
+        QTest::addColumn<QStringList>("sent");
+        const QString dspWord = QStringLiteral(
+            "{\"ops\":\"setLock\",\"password\":\"pw\",\"uiTag\":\"dspUiTag\",\"val\":\"0x1001f\"}");
+        const QString devWord =
+            QStringLiteral("{\"ops\":\"setLock\",\"password\":\"pw\",\"val\":\"0x10003\"}");
+        QTest::newRow("device word") << false
+                                     << QStringList{QStringLiteral(
+                                            "{\"ops\":\"setLock\",\"result\":\"succ\",\"val\":\"0x10003\"}")}
+                                     << "Set successfully" << 1 << 2 << 0 << QStringList{devWord};
+        QTest::newRow("DSP word, then the device word")
+            << true
+            << QStringList{QStringLiteral("{\"ops\":\"setLock\",\"result\":\"succ\",\"uiTag\":\"dspUiTag\","
+                                          "\"val\":\"0x1001f\"}"),
+                           QStringLiteral("{\"ops\":\"setLock\",\"result\":\"succ\",\"val\":\"0x10003\"}")}
+            << "Set successfully" << 1 << 2 << 3 << QStringList{dspWord, devWord};
+        QTest::newRow("refused")
+            << false
+            << QStringList{QStringLiteral(
+                   "{\"ops\":\"setLock\",\"reason\":\"mismatch\",\"result\":\"fail\",\"val\":\"0x0\"}")}
+            << "Password error" << 0 << 0 << 0 << QStringList{devWord};
+        QTest::newRow("DSP word refused")
+            << true
+            << QStringList{QStringLiteral("{\"ops\":\"setLock\",\"reason\":\"mismatch\",\"result\":\"fail\","
+                                          "\"uiTag\":\"dspUiTag\",\"val\":\"0x0\"}")}
+            << "Password error" << 0 << 0 << 0 << QStringList{dspWord};
+    }
+
+    void answersAfterCancelAreHandled()
+    {
+        QFETCH(bool, dsp);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, message);
+        QFETCH(int, routeLock);
+        QFETCH(int, devLock);
+        QFETCH(int, dspLock);
+        QFETCH(QStringList, sent);
+        DeviceWindow dw;
+        showWithReplies(dw);
+        ManageLock *lock = dw.lockDialog();
+        ManagePasswd *passwd = dw.passwdDialog();
+        lock->setShowDsp(dsp);
+        passwd->setDspFlag(dsp);
+        during([&] { dw.form().pb_manage->click(); },
+               [&] {
+                   lock->routeGroup()->button(1)->click();
+                   lock->devGroup()->button(2)->click();
+                   lock->dspGroup()->button(3)->click();
+                   during([&] { lock->parts().ok->click(); },
+                          [&] {
+                              passwd->oldPasswordEdit()->setText(QStringLiteral("pw"));
+                              passwd->parts().ok->click();
+                              passwd->parts().cancel->click();
+                          });
+               });
+        QCOMPARE(lock->devGroup()->checkedId(), 0);
+        for (const QString &answer : qAsConst(answers))
+            DispatchFixture::reply(answer, QLatin1String(kIp));
+
+        QCOMPARE(sentTexts(), sent);
+        QCOMPARE(dw.toastBar()->button()->text(), message);
+        const s_dev_detail d = getDevDetail(kId);
+        QCOMPARE(d.routeLock, routeLock);
+        QCOMPARE(d.devLock, devLock);
+        QCOMPARE(d.dspLock, dspLock);
+        QCOMPARE(dw.transparentOverlay()->isVisible(), devLock == 2);
+        // The lock dialog opens next time with what the device holds.
+        QCOMPARE(lock->devGroup()->checkedId(), devLock);
+        QVERIFY(!passwd->isVisible());
+        QVERIFY(!passwd->isAccepted());
+    }
+
+    // A first password set, cancelled before the device answered: the answer still tells the
+    // program that the device has a password, and the user.
+    void passwordAnswerAfterCancel()
+    {
+        updateDevDetail(kId, [](s_dev_detail &d) { d.hasPassword = false; });
+        DeviceWindow dw;
+        showWithReplies(dw);
+        ManagePasswd *passwd = dw.passwdDialog();
+        during([&] { dw.form().pb_edit->click(); },
+               [&] {
+                   QCOMPARE(passwd->mode(), 0);
+                   passwd->passwordEdit()->setText(QStringLiteral("abc"));
+                   passwd->confirmEdit()->setText(QStringLiteral("abc"));
+                   passwd->parts().ok->click();
+                   passwd->parts().cancel->click();
+               });
+        DispatchFixture::reply(QStringLiteral("{\"isByself\":\"isByself\",\"new\":\"abc\",\"old\":\"\","
+                                              "\"ops\":\"setPassword\",\"result\":\"succ\"}"),
+                               QLatin1String(kIp));
+        QCOMPARE(dw.toastBar()->button()->text(), pw("修改密码成功"));
+        QCOMPARE(getDevDetail(kId).hasPassword, true);
+        QVERIFY(!passwd->isVisible());
+        QVERIFY(!passwd->isAccepted());
+    }
+
+    // Only the newest word counts: the late answer to a word the user replaced changes nothing, and
+    // an answer to an earlier opening leaves the dialog now open as it is.
+    void lateAnswersOfEarlierOpenings()
+    {
+        DeviceWindow dw;
+        showWithReplies(dw);
+        ManageLock *lock = dw.lockDialog();
+        ManagePasswd *passwd = dw.passwdDialog();
+        lock->setShowDsp(false);
+        passwd->setDspFlag(false);
+        const QString readOnly = QStringLiteral("{\"ops\":\"setLock\",\"result\":\"succ\",\"val\":\"0x2\"}");
+        const QString hidden =
+            QStringLiteral("{\"ops\":\"setLock\",\"result\":\"succ\",\"val\":\"0x10002\"}");
+        // Picks the detail code, confirms it and sends it with the password; then step().
+        const auto change = [&](int devCode, const std::function<void()> &step) {
+            during([&] { dw.form().pb_manage->click(); },
+                   [&] {
+                       lock->devGroup()->button(devCode)->click();
+                       during([&] { lock->parts().ok->click(); },
+                              [&] {
+                                  passwd->oldPasswordEdit()->setText(QStringLiteral("pw"));
+                                  passwd->parts().ok->click();
+                                  step();
+                              });
+                   });
+        };
+        change(1, [&] { passwd->parts().cancel->click(); });
+        change(2, [&] {
+            DispatchFixture::reply(readOnly, QLatin1String(kIp));
+            QCOMPARE(getDevDetail(kId).devLock, 0);
+            QVERIFY(passwd->isVisible());
+            QVERIFY(dw.toastBar()->button()->text().isEmpty());
+            DispatchFixture::reply(hidden, QLatin1String(kIp));
+        });
+        QVERIFY(passwd->isAccepted());
+        QCOMPARE(getDevDetail(kId).devLock, 2);
+
+        change(1, [&] { passwd->parts().cancel->click(); });
+        dw.toastBar()->button()->setText(QString());
+        during([&] { dw.form().pb_manage->click(); },
+               [&] {
+                   during([&] { lock->parts().ok->click(); },
+                          [&] {
+                              passwd->oldPasswordEdit()->setText(QStringLiteral("typing"));
+                              DispatchFixture::reply(readOnly, QLatin1String(kIp));
+                              QCOMPARE(getDevDetail(kId).devLock, 1);
+                              QCOMPARE(dw.toastBar()->button()->text(), QStringLiteral("Set successfully"));
+                              QVERIFY(dw.translucentOverlay()->isVisible());
+                              QVERIFY(passwd->isVisible());
+                              QCOMPARE(passwd->oldPasswordEdit()->text(), QStringLiteral("typing"));
+                              passwd->parts().cancel->click();
+                          });
+               });
+        QCOMPARE(sentTexts().size(), 3);
+
+        // A device that left the network is asked nothing any more: its window keeps no wait.
+        change(2, [&] { passwd->parts().cancel->click(); });
+        dw.deviceGone();
+        DispatchFixture::reply(hidden, QLatin1String(kIp));
+        QCOMPARE(getDevDetail(kId).devLock, 1);
     }
 
     void maintenanceValueDialog_data()

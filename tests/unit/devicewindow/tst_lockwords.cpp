@@ -1,10 +1,14 @@
 // The lock words both ways: reading the device's words into the record's codes, writing the words
-// the password dialog sends, the DSP word's port and the "setLock" request texts.
+// the password dialog sends, the DSP word's port and the "setLock" request texts; which answer
+// belongs to which lock or password change.
 
 #include "core/deviceports.h"
 #include "core/mainrequestbuilders.h"
+#include "devicewindow/core/lockchanges.h"
 #include "devicewindow/core/lockwords.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 using LockWords::DspSource;
@@ -157,6 +161,100 @@ private slots:
         QFETCH(QString, model);
         QFETCH(int, port);
         QCOMPARE(int(LockWords::dspSetLockPort(model)), port);
+    }
+
+    // Each row sends changes ("dsp:<word>", "dev:<word>", "pw:<new password>", each from the opening
+    // after the one before) and hands one reply over: what it is taken as, with the codes it gives
+    // ("route,dev" or the DSP code), or "none" for a reply to no change of ours.
+    void changesTakeTheirOwnAnswers_data()
+    {
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("taken");
+        QTest::addColumn<int>("opening");
+        QTest::newRow("device word") << QStringList{"dev:0x3"}
+                                     << R"({"ops":"setLock","result":"succ","val":"0x3"})"
+                                     << "dev 1,1" << 1;
+        QTest::newRow("the word in decimal")
+            << QStringList{"dev:0x3"} << R"({"ops":"setLock","result":"succ","val":"3"})"
+            << "dev 1,1" << 1;
+        QTest::newRow("without a word: the request's")
+            << QStringList{"dev:0x10002"} << R"({"ops":"setLock","result":"succ"})"
+            << "dev 0,2" << 1;
+        QTest::newRow("answer to a replaced word")
+            << QStringList{"dev:0x2", "dev:0x10002"} << R"({"ops":"setLock","result":"succ","val":"0x2"})"
+            << "none" << 0;
+        QTest::newRow("the newest word's answer")
+            << QStringList{"dev:0x2", "dev:0x10002"} << R"({"ops":"setLock","result":"succ","val":"0x10002"})"
+            << "dev 0,2" << 2;
+        QTest::newRow("refusal with the word the device keeps")
+            << QStringList{"dev:0x2", "dev:0x10002"}
+            << R"({"ops":"setLock","result":"fail","reason":"mismatch","val":"0x2"})"
+            << "refused mismatch" << 2;
+        QTest::newRow("DSP word") << QStringList{"dsp:0x1001f"}
+                                  << R"({"ops":"setLock","result":"succ","uiTag":"dspUiTag","val":"0x1001f"})"
+                                  << "dsp 3 then 0x10003" << 1;
+        QTest::newRow("DSP word without bit 0 keeps the code")
+            << QStringList{"dsp:0x0"}
+            << R"({"ops":"setLock","result":"succ","uiTag":"dspUiTag","val":"0x1e"})"
+            << "dsp 2 then 0x10003" << 1;
+        QTest::newRow("device answer to a DSP word")
+            << QStringList{"dsp:0x1f"} << R"({"ops":"setLock","result":"succ","val":"0x1f"})"
+            << "none" << 0;
+        QTest::newRow("DSP answer to a device word")
+            << QStringList{"dev:0x1"} << R"({"ops":"setLock","result":"succ","uiTag":"dspUiTag","val":"0x1"})"
+            << "none" << 0;
+        QTest::newRow("password")
+            << QStringList{"pw:abc"}
+            << R"({"ops":"setPassword","result":"succ","isByself":"isByself","old":"","new":"abc"})"
+            << "password" << 1;
+        QTest::newRow("answer to a replaced password")
+            << QStringList{"pw:abc", "pw:xyz"}
+            << R"({"ops":"setPassword","result":"succ","isByself":"isByself","old":"","new":"abc"})"
+            << "none" << 0;
+        QTest::newRow("the program's probe")
+            << QStringList{"pw:"} << R"({"ops":"setPassword","result":"succ","old":"","new":""})"
+            << "none" << 0;
+        QTest::newRow("nothing sent") << QStringList{} << R"({"ops":"setLock","result":"succ","val":"0x1"})"
+                                      << "none" << 0;
+    }
+
+    void changesTakeTheirOwnAnswers()
+    {
+        QFETCH(QStringList, sent);
+        QFETCH(QString, reply);
+        QFETCH(QString, taken);
+        QFETCH(int, opening);
+        LockChanges changes;
+        for (const QString &s : qAsConst(sent)) {
+            const int at = changes.open();
+            const QString what = s.section(QLatin1Char(':'), 0, 0);
+            const QString value = s.section(QLatin1Char(':'), 1);
+            if (what == QLatin1String("dsp"))
+                changes.sentDspWord(value, QStringLiteral("pw"), QStringLiteral("0x10003"), at);
+            else if (what == QLatin1String("dev"))
+                changes.sentDevWord(value, at);
+            else
+                changes.sentPassword(value, at);
+        }
+        const QJsonObject o = QJsonDocument::fromJson(reply.toUtf8()).object();
+        const LockChanges::Answer a = changes.take(o, 2);
+        QString got = QStringLiteral("none");
+        if (a.kind != LockChanges::Kind::None && !a.succ) {
+            got = QStringLiteral("refused ") + a.reason;
+        } else if (a.kind == LockChanges::Kind::DevWord) {
+            got = QStringLiteral("dev %1,%2").arg(a.codes.routeLock).arg(a.codes.devLock);
+        } else if (a.kind == LockChanges::Kind::DspWord) {
+            QCOMPARE(a.password, QStringLiteral("pw"));
+            got = QStringLiteral("dsp %1 then %2").arg(a.dspLock).arg(a.devWord);
+        } else if (a.kind == LockChanges::Kind::Password) {
+            got = QStringLiteral("password");
+        }
+        QCOMPARE(got, taken);
+        QCOMPARE(a.opening, opening);
+        // An answer ends its wait: the same again is no one's.
+        if (a.kind != LockChanges::Kind::None)
+            QVERIFY(changes.take(o, 2).kind == LockChanges::Kind::None);
     }
 
     void requestTexts()

@@ -55,6 +55,10 @@ QString fieldOf(const s_dev_detail &d, const QString &field)
         return d.phyTxChNameList.value(0);
     if (field == QLatin1String("sampleByteNum"))
         return QString::number(d.sampleByteNum);
+    if (field == QLatin1String("routeLock"))
+        return QString::number(d.routeLock);
+    if (field == QLatin1String("dspLock"))
+        return QString::number(d.dspLock);
     return QStringLiteral("?");
 }
 
@@ -313,10 +317,25 @@ private slots:
         QFETCH(int, routeLock);
         QFETCH(int, devLock);
         QFETCH(int, dspLock);
-        updateDevDetail(QStringLiteral("D1"), [](s_dev_detail &d) { d.dspLock = 9; });
-        DispatchFixture::reply(QStringLiteral(R"({"ops":"getLock","val":"%1"})").arg(val), kDev);
-        DispatchFixture::reply(QStringLiteral(R"({"ops":"getLock","uiTag":"dspUiTag","val":"%1"})").arg(val),
-                               kDev);
+        updateDevDetail(QStringLiteral("D1"), [](s_dev_detail &d) {
+            d.routeLock = 7;
+            d.devLock = 8;
+            d.dspLock = 9;
+        });
+        const QString devAnswer = QStringLiteral(R"({"ops":"getLock","val":"%1"})").arg(val);
+        const QString dspAnswer =
+            QStringLiteral(R"({"ops":"getLock","uiTag":"dspUiTag","val":"%1"})").arg(val);
+        // Words nobody asked for change nothing.
+        DispatchFixture::reply(devAnswer, kDev);
+        DispatchFixture::reply(dspAnswer, kDev);
+        QCOMPARE(record().routeLock, 7);
+        QCOMPARE(record().devLock, 8);
+        QCOMPARE(record().dspLock, 9);
+
+        sendRequest(QStringLiteral(R"({"ops":"getLock"})"));
+        sendRequest(QStringLiteral(R"({"ops":"getLock","uiTag":"dspUiTag"})"));
+        DispatchFixture::reply(devAnswer, kDev);
+        DispatchFixture::reply(dspAnswer, kDev);
         QCOMPARE(record().routeLock, routeLock);
         QCOMPARE(record().devLock, devLock);
         QCOMPARE(record().dspLock, dspLock);
@@ -379,6 +398,70 @@ private slots:
         QCOMPARE(record().hasPassword, false);
         answer(QStringLiteral(R"({"ops":"setPassword","result":"succ","old":"","new":"b"})"));
         QCOMPARE(record().hasPassword, true);
+    }
+
+    // The start-up probes ask what the device holds. Their answer, come after the user's own change
+    // of the same thing went out, tells of the time before that change and must not undo it.
+    void probeAnswersYieldToTheUsersChange_data()
+    {
+        QTest::addColumn<QString>("probe");
+        QTest::addColumn<QString>("probeAnswer");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("changeAnswer"); // empty: the lock dialog writes the record itself
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("first password")
+            << R"({"new":"","old":"","ops":"setPassword"})"
+            << R"({"ops":"setPassword","result":"succ","old":"","new":""})"
+            << R"({"isByself":"isByself","new":"abc","old":"","ops":"setPassword"})"
+            << R"({"ops":"setPassword","result":"succ","isByself":"isByself","old":"","new":"abc"})"
+            << "hasPassword"
+            << "true";
+        QTest::newRow("password removed")
+            << R"({"new":"","old":"","ops":"setPassword"})"
+            << R"({"ops":"setPassword","result":"fail","reason":"mismatch","old":"","new":""})"
+            << R"({"isByself":"isByself","new":"","old":"abc","ops":"setPassword"})"
+            << R"({"ops":"setPassword","result":"succ","isByself":"isByself","old":"abc","new":""})"
+            << "hasPassword"
+            << "false";
+        QTest::newRow("device lock word") << R"({"ops":"getLock"})"
+                                          << R"({"ops":"getLock","result":"succ","val":"0x0"})"
+                                          << R"({"ops":"setLock","password":"pw","val":"0x1"})"
+                                          << ""
+                                          << "routeLock"
+                                          << "1";
+        QTest::newRow("DSP lock word")
+            << R"({"ops":"getLock","uiTag":"dspUiTag"})"
+            << R"({"ops":"getLock","result":"succ","uiTag":"dspUiTag","val":"0x0"})"
+            << R"({"ops":"setLock","password":"pw","uiTag":"dspUiTag","val":"0x1f"})"
+            << ""
+            << "dspLock"
+            << "1";
+    }
+
+    void probeAnswersYieldToTheUsersChange()
+    {
+        QFETCH(QString, probe);
+        QFETCH(QString, probeAnswer);
+        QFETCH(QString, change);
+        QFETCH(QString, changeAnswer);
+        QFETCH(QString, field);
+        QFETCH(QString, after);
+        sendRequest(probe);
+        sendRequest(change);
+        if (changeAnswer.isEmpty()) {
+            updateDevDetail(QStringLiteral("D1"), [&](s_dev_detail &d) {
+                if (field == QLatin1String("routeLock"))
+                    d.routeLock = after.toInt();
+                else
+                    d.dspLock = after.toInt();
+            });
+        } else {
+            DispatchFixture::reply(changeAnswer, kDev);
+        }
+        QCOMPARE(fieldOf(record(), field), after);
+        DispatchFixture::reply(probeAnswer, kDev);
+        QCOMPARE(fieldOf(record(), field), after);
     }
 
     // Setter answers that no request of ours awaits change no record and reach no page; once the
