@@ -13,13 +13,16 @@
 // Record keys (all optional): "phyChNumRx", "phyChNumTx", "chNumRx", "chNumTx" (2, 2, 8, 8),
 // "gainPage" (values a page, 8), "gainsRx", "gainsTx" (arrays of dB texts, default "0"),
 // "mutesRx", "mutesTx" (arrays of "0"/"1"), "micGains", "powers" (arrays of decimal texts),
-// "levelsMove" (bool), "delayStats" (object of fixed statistics texts instead of growing ones).
+// "levelsMove" (bool), "delayStats" (object of fixed statistics texts instead of growing ones),
+// "answerDelayMs" (object of "ops" name to ms): those requests are carried out at once and
+// answered that much later (a setter's "id" and "val", a clearing's statistics as they were then).
 // "silent" and "fail" apply as everywhere.
 
 #include "simfeature.h"
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QTimer>
 
 #include <cmath>
 
@@ -52,6 +55,7 @@ public:
         m_levelsMove = r.value(QLatin1String("levelsMove")).toBool();
         m_fixedStats = r.value(QLatin1String("delayStats")).toObject();
         m_statsSince = QDateTime::currentMSecsSinceEpoch();
+        m_answerDelay = r.value(QLatin1String("answerDelayMs")).toObject();
     }
 
     QList<quint16> ports() const override { return {kPowerGainPort, kCompanionPort}; }
@@ -72,8 +76,15 @@ public:
                                  ops == QLatin1String("getVolumeDbBatchIn") ? 0 : 100);
         if (answer.isEmpty())
             return false;
-        if (!isSilent(request))
-            reply(port, finish(answer));
+        if (isSilent(request))
+            return true;
+        const QByteArray text = finish(answer);
+        const int delayMs = m_answerDelay.value(ops).toInt();
+        if (delayMs > 0)
+            QTimer::singleShot(delayMs, Qt::PreciseTimer, info().owner,
+                               [reply, port, text] { reply(port, text); });
+        else
+            reply(port, text);
         return true;
     }
 
@@ -236,6 +247,7 @@ private:
     bool m_levelsMove = false;
     QJsonObject m_fixedStats;
     qint64 m_statsSince = 0;
+    QJsonObject m_answerDelay;
 };
 
 } // namespace
