@@ -277,13 +277,17 @@ private slots:
         mix->pageButtons()->button(4)->click(); // the statistics are no longer polled
         QVERIFY(!delay->isPolling());
         channelVoice *mixVoice = mix->voicePage();
-        QVERIFY(DevsimRun::waitFor([&] { return mixVoice->inputItems().at(0)->muteKnown; }, 4000));
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return !mixVoice->inputItems().isEmpty() && mixVoice->inputItems().at(0)->muteKnown; },
+            4000));
 
         DeviceWindow *pre = open(kSlowPre);
         QVERIFY(pre);
         pre->pageButtons()->button(4)->click();
         channelVoice *preVoice = pre->voicePage();
-        QVERIFY(DevsimRun::waitFor([&] { return preVoice->inputItems().at(0)->powerKnown; }, 4000));
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return !preVoice->inputItems().isEmpty() && preVoice->inputItems().at(0)->powerKnown; },
+            4000));
         QVERIFY(!preVoice->inputItems().at(0)->powerOn);
 
         delay->clearButton()->click();
