@@ -22,7 +22,6 @@
 
 #include <QDateTime>
 #include <QJsonArray>
-#include <QTimer>
 
 #include <cmath>
 
@@ -78,13 +77,7 @@ public:
             return false;
         if (isSilent(request))
             return true;
-        const QByteArray text = finish(answer);
-        const int delayMs = m_answerDelay.value(ops).toInt();
-        if (delayMs > 0)
-            QTimer::singleShot(delayMs, Qt::PreciseTimer, info().owner,
-                               [reply, port, text] { reply(port, text); });
-        else
-            reply(port, text);
+        replyAfter(m_answerDelay.value(ops).toInt(), reply, port, finish(answer));
         return true;
     }
 

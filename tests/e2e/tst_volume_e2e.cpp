@@ -77,6 +77,18 @@ private:
         return result;
     }
 
+    // The receive stream tables arrive with the polls; the page is refreshed until it lists the
+    // device's first unicast receive stream.
+    static bool listsFirstUcastStream(NewDelayCounter *delay, const QString &devId)
+    {
+        return DevsimRun::waitFor(
+            [&] {
+                delay->refreshChannels(devId);
+                return delay->streamList()->itemText(0).startsWith(QLatin1String("ucast:0 "));
+            },
+            8000);
+    }
+
     DeviceWindow *open(const QString &devId)
     {
         m_window->slot_showDevWindow(devId);
@@ -209,13 +221,7 @@ private slots:
         DeviceWindow *dw = open(kMixer);
         QVERIFY(dw);
         NewDelayCounter *delay = dw->delayPage();
-        // The receive stream tables arrive with the polls; a refresh lists the active one.
-        QVERIFY(DevsimRun::waitFor(
-            [&] {
-                delay->refreshChannels(kMixer);
-                return delay->streamList()->itemText(0).startsWith(QLatin1String("ucast:0 "));
-            },
-            8000));
+        QVERIFY(listsFirstUcastStream(delay, kMixer));
         dw->pageButtons()->button(5)->click();
         QVERIFY(DevsimRun::waitFor([&] { return delay->bar(0)->value() > 0; }, 4000));
         QVERIFY(!logged("in", kMixer, "getUcastStats").isEmpty());
@@ -266,12 +272,7 @@ private slots:
         DeviceWindow *mix = open(kSlowMix);
         QVERIFY(mix);
         NewDelayCounter *delay = mix->delayPage();
-        QVERIFY(DevsimRun::waitFor(
-            [&] {
-                delay->refreshChannels(kSlowMix);
-                return delay->streamList()->itemText(0).startsWith(QLatin1String("ucast:0 "));
-            },
-            8000));
+        QVERIFY(listsFirstUcastStream(delay, kSlowMix));
         mix->pageButtons()->button(5)->click();
         QVERIFY(DevsimRun::waitFor([&] { return delay->valueField(2)->text().toLongLong() > 1; }, 4000));
         mix->pageButtons()->button(4)->click(); // the statistics are no longer polled
