@@ -23,7 +23,6 @@
 
 #include <QHash>
 #include <QJsonArray>
-#include <QTimer>
 
 namespace {
 
@@ -86,12 +85,7 @@ public:
             reply(port, m_held.take(ops));
         if (isSilent(request))
             return true;
-        const int delayMs = m_answerDelay.value(ops).toInt();
-        if (delayMs > 0)
-            QTimer::singleShot(delayMs, Qt::PreciseTimer, info().owner,
-                               [reply, port, text] { reply(port, text); });
-        else
-            reply(port, text);
+        replyAfter(m_answerDelay.value(ops).toInt(), reply, port, text);
         return true;
     }
 

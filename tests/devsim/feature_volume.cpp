@@ -13,7 +13,9 @@
 // Record keys (all optional): "phyChNumRx", "phyChNumTx", "chNumRx", "chNumTx" (2, 2, 8, 8),
 // "gainPage" (values a page, 8), "gainsRx", "gainsTx" (arrays of dB texts, default "0"),
 // "mutesRx", "mutesTx" (arrays of "0"/"1"), "micGains", "powers" (arrays of decimal texts),
-// "levelsMove" (bool), "delayStats" (object of fixed statistics texts instead of growing ones).
+// "levelsMove" (bool), "delayStats" (object of fixed statistics texts instead of growing ones),
+// "answerDelayMs" (object of "ops" name to ms): those requests are carried out at once and
+// answered that much later (a setter's "id" and "val", a clearing's statistics as they were then).
 // "silent" and "fail" apply as everywhere.
 
 #include "simfeature.h"
@@ -52,6 +54,7 @@ public:
         m_levelsMove = r.value(QLatin1String("levelsMove")).toBool();
         m_fixedStats = r.value(QLatin1String("delayStats")).toObject();
         m_statsSince = QDateTime::currentMSecsSinceEpoch();
+        m_answerDelay = r.value(QLatin1String("answerDelayMs")).toObject();
     }
 
     QList<quint16> ports() const override { return {kPowerGainPort, kCompanionPort}; }
@@ -72,8 +75,9 @@ public:
                                  ops == QLatin1String("getVolumeDbBatchIn") ? 0 : 100);
         if (answer.isEmpty())
             return false;
-        if (!isSilent(request))
-            reply(port, finish(answer));
+        if (isSilent(request))
+            return true;
+        replyAfter(m_answerDelay.value(ops).toInt(), reply, port, finish(answer));
         return true;
     }
 
@@ -236,6 +240,7 @@ private:
     bool m_levelsMove = false;
     QJsonObject m_fixedStats;
     qint64 m_statsSince = 0;
+    QJsonObject m_answerDelay;
 };
 
 } // namespace

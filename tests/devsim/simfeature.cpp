@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 
 std::vector<SimFeatureFactory> &simFeatureFactories()
 {
@@ -76,4 +77,13 @@ QHostAddress SimFeature::currentPeerAddress()
 quint16 SimFeature::currentPeerPort()
 {
     return s_peerPort;
+}
+
+void SimFeature::replyAfter(int delayMs, const Reply &reply, quint16 port, const QByteArray &text) const
+{
+    if (delayMs > 0)
+        QTimer::singleShot(delayMs, Qt::PreciseTimer, m_info.owner,
+                           [reply, port, text] { reply(port, text); });
+    else
+        reply(port, text);
 }

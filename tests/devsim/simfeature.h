@@ -62,6 +62,8 @@ protected:
     static QJsonObject result(const QJsonObject &request, bool ok, const QString &reason = QString());
     static QString text(const QJsonObject &o, const char *key, const QString &fallback = QString());
     static int number(const QJsonObject &o, const char *key, int fallback);
+    // Sends text at once, or delayMs later (answers leave in the order they were made).
+    void replyAfter(int delayMs, const Reply &reply, quint16 port, const QByteArray &text) const;
 
 private:
     SimDeviceInfo m_info;

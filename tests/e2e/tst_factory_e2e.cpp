@@ -188,14 +188,15 @@ private slots:
                                {"benchChannels", 16}, {"myClkId", "00-1d-c1-ff-fe-12-34-56"},
                                {"announce", true},    {"announceMs", 1000}};
         };
+        // The device under test confirms its restart 12 s late.
+        QJsonObject dut = device(kDut, m_ips.at(1), QStringLiteral("dut"));
+        dut.insert(QStringLiteral("answerDelayMs"), QJsonObject{{QStringLiteral("reboot"), 12000}});
         QJsonObject bad = device(kBad, m_ips.at(2), QStringLiteral("dut"));
         bad.insert(QStringLiteral("benchFaults"), QJsonArray{5});
         QJsonObject mute = device(kMute, m_ips.at(3), QStringLiteral("dut"));
         mute.insert(QStringLiteral("silent"), QJsonArray{"getAllVolumeDbRx"});
         QString error;
-        QVERIFY2(m_sim.start({device(kSrc, m_ips.at(0), QStringLiteral("source")),
-                              device(kDut, m_ips.at(1), QStringLiteral("dut")), bad, mute},
-                             &error),
+        QVERIFY2(m_sim.start({device(kSrc, m_ips.at(0), QStringLiteral("source")), dut, bad, mute}, &error),
                  qPrintable(error));
 
         SettingsKeys::writeLanguage(false);
@@ -322,7 +323,9 @@ private slots:
                 return false;
             },
             5000));
-        QTRY_COMPARE_WITH_TIMEOUT(toast(), dialogText("重启成功"), 5000);
+        // Its answer, however late, is shown, also after another device was chosen meanwhile.
+        choose(kBad, 2, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(toast(), dialogText("重启成功"), 25000);
     }
 
     void deadChannelFailsAndClearsItsRoutes()

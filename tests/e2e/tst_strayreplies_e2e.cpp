@@ -32,6 +32,7 @@ namespace {
 const QString kRoutes = QStringLiteral("RX-0101");
 const QString kRate = QStringLiteral("RATE-0202");
 const QString kDock = QStringLiteral("DOCK-0303");
+const QString kNames = QStringLiteral("NAME-0404");
 
 bool ready(const QString &devId, const char *model)
 {
@@ -134,7 +135,7 @@ private slots:
         if (!DevsimRun::inBed())
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
         const QStringList ips = DevsimRun::deviceAddresses();
-        QVERIFY(ips.size() >= 3);
+        QVERIFY(ips.size() >= 4);
         const auto device = [](const QString &id, const QString &ip, const char *model) {
             return QJsonObject{
                 {"devId", id},          {"ip", ip},         {"name", id},        {"model", model},
@@ -146,16 +147,20 @@ private slots:
         // It confirms a rename only after 12 s.
         QJsonObject dock = device(kDock, ips.at(2), "vPcmDock");
         dock.insert(QStringLiteral("answerDelayMs"), QJsonObject{{QStringLiteral("setDevName"), 12000}});
+        // It confirms every rename 4 s late.
+        QJsonObject names = device(kNames, ips.at(3), "vPcmDock");
+        names.insert(QStringLiteral("answerDelayMs"), QJsonObject{{QStringLiteral("setDevName"), 4000}});
         QString error;
-        QVERIFY2(
-            m_sim.start({device(kRoutes, ips.at(0), "kvr232"), rate, dock},
-                        &error),
-            qPrintable(error));
+        QVERIFY2(m_sim.start({device(kRoutes, ips.at(0), "kvr232"), rate, dock, names}, &error),
+                 qPrintable(error));
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(
-            [] { return ready(kRoutes, "kvr232") && ready(kRate, "kvr232") && ready(kDock, "vPcmDock"); },
+            [] {
+                return ready(kRoutes, "kvr232") && ready(kRate, "kvr232") && ready(kDock, "vPcmDock") &&
+                       ready(kNames, "vPcmDock");
+            },
             15000));
         QVERIFY(g_myThread->unicastPort() != 0);
     }
@@ -201,9 +206,9 @@ private slots:
         const QByteArray width = R"({"ops":"setSampleByteNum","result":"succ","sampleByteNum":"4"})";
         QTest::newRow("virtual sound card restart, nothing asked") << width << restart << false << 0;
         QTest::newRow("virtual sound card restart") << width << restart << true << 1;
-        QTest::newRow("delay statistics not cleared")
+        QTest::newRow("delay statistics not cleared, nothing asked")
             << QByteArray(R"({"ops":"clrUcastStats","result":"fail"})")
-            << QCoreApplication::translate("NewDelayCounter", "清除失败") << false << 1;
+            << QCoreApplication::translate("NewDelayCounter", "清除失败") << false << 0;
     }
 
     void burstInADeviceWindowLeavesOneBox()
@@ -300,6 +305,33 @@ private slots:
         QVERIFY(DevsimRun::waitFor([] { return getDevDetail(kDock).name == QLatin1String("Slow Dock"); }, 15000));
         QTRY_COMPARE(dw->devName(), QStringLiteral("Slow Dock"));
         QTRY_VERIFY(w->titleLabel()->text().contains(QLatin1String("Slow Dock")));
+        w->close();
+        QTRY_VERIFY(w.isNull());
+    }
+
+    // Twenty renames in 2 s, each confirmed 4 s late: the confirmations of the older ones pass
+    // over, and the record, the window and its title end with the twentieth name.
+    void twentyLateRenamesEndWithTheLast()
+    {
+        m_window->slot_showDevWindow(kNames);
+        QPointer<DevWin> w = m_window->devWindow(kNames);
+        QVERIFY(w);
+        DeviceWindow *dw = w->deviceWindow();
+        const int answered = logged(QStringLiteral("out"), kNames, QStringLiteral("setDevName"));
+        for (int i = 1; i <= 20; ++i) {
+            dw->form().devname_le->setText(QStringLiteral("Name %1").arg(i));
+            dw->applyDevName();
+            QTest::qWait(100);
+        }
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return logged(QStringLiteral("out"), kNames, QStringLiteral("setDevName")) - answered == 20;
+            },
+            20000));
+        const QString last = QStringLiteral("Name 20");
+        QTRY_COMPARE(getDevDetail(kNames).name, last);
+        QTRY_COMPARE(dw->devName(), last);
+        QTRY_VERIFY(w->titleLabel()->text().contains(last));
         w->close();
         QTRY_VERIFY(w.isNull());
     }

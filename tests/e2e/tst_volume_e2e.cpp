@@ -9,6 +9,7 @@
 #include "app/settingskeys.h"
 #include "bedfixture.h"
 #include "core/deviceregistry.h"
+#include "devicewindow/core/reasontomessage.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devwin.h"
 #include "ipaddr.h"
@@ -18,12 +19,14 @@
 #include "platform/fontsubstitutes.h"
 #include "shell/appstartup.h"
 #include "shell/cappedlogview.h"
+#include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
 #include "volume/channelvoice.h"
 #include "volume/formchannelvoice.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPointer>
@@ -39,6 +42,8 @@ namespace {
 const QString kMixer = QStringLiteral("MIX-0101");      // 20 analog and 8 network inputs
 const QString kStage = QStringLiteral("kvr0808p-0202"); // analog levels from a second unit
 const QString kUnit = QStringLiteral("UNIT-0202");
+const QString kSlowMix = QStringLiteral("SLOW-0303"); // mutes refused and clearings answered 12 s late
+const QString kSlowPre = QStringLiteral("SLOW-0404"); // preamp changes answered 12 s late
 
 QJsonObject parse(const QString &text)
 {
@@ -72,6 +77,18 @@ private:
         return result;
     }
 
+    // The receive stream tables arrive with the polls; the page is refreshed until it lists the
+    // device's first unicast receive stream.
+    static bool listsFirstUcastStream(NewDelayCounter *delay, const QString &devId)
+    {
+        return DevsimRun::waitFor(
+            [&] {
+                delay->refreshChannels(devId);
+                return delay->streamList()->itemText(0).startsWith(QLatin1String("ucast:0 "));
+            },
+            8000);
+    }
+
     DeviceWindow *open(const QString &devId)
     {
         m_window->slot_showDevWindow(devId);
@@ -100,15 +117,38 @@ private slots:
                                 {"ptpMs", 500},        {"announce", true},     {"announceMs", 1000}};
         const QJsonObject unit{{"devId", kUnit},  {"ip", m_ips.at(2)}, {"hostname", "e" + kStage},
                                {"phyChNumRx", 8}, {"phyChNumTx", 8},   {"levelsMove", true}};
+        QVERIFY(m_ips.size() >= 5);
+        const QJsonObject slowMix{
+            {"devId", kSlowMix},
+            {"ip", m_ips.at(3)},
+            {"name", "SlowMix"},
+            {"model", "pyx4"},
+            {"firmware", "3.1.10"},
+            {"phyChNumRx", 4},
+            {"phyChNumTx", 2},
+            {"chNumRx", 2},
+            {"chNumTx", 2},
+            {"ucastNumRx", 2},
+            {"fail", QJsonArray{"setPhyMuteRx"}},
+            {"answerDelayMs", QJsonObject{{"setPhyMuteRx", 12000}, {"clrUcastStats", 12000}}},
+            {"announce", true},
+            {"announceMs", 1000}};
+        const QJsonObject slowPre{
+            {"devId", kSlowPre},    {"ip", m_ips.at(4)},
+            {"name", "SlowPre"},    {"model", "kvr0808"},
+            {"firmware", "3.1.10"}, {"phyChNumRx", 8},
+            {"phyChNumTx", 8},      {"chNumRx", 8},
+            {"chNumTx", 8},         {"answerDelayMs", QJsonObject{{"setGain", 12000}, {"setPower", 12000}}},
+            {"announce", true},     {"announceMs", 1000}};
         QString error;
-        QVERIFY2(m_sim.start({mixer, stage, unit}, &error), qPrintable(error));
+        QVERIFY2(m_sim.start({mixer, stage, unit, slowMix, slowPre}, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
         CanShowVolume = true;
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(
             [] {
-                for (const QString &id : {kMixer, kStage}) {
+                for (const QString &id : {kMixer, kStage, kSlowMix, kSlowPre}) {
                     if (getDevDetail(id).version != QLatin1String("3.1.10"))
                         return false;
                 }
@@ -181,13 +221,7 @@ private slots:
         DeviceWindow *dw = open(kMixer);
         QVERIFY(dw);
         NewDelayCounter *delay = dw->delayPage();
-        // The receive stream tables arrive with the polls; a refresh lists the active one.
-        QVERIFY(DevsimRun::waitFor(
-            [&] {
-                delay->refreshChannels(kMixer);
-                return delay->streamList()->itemText(0).startsWith(QLatin1String("ucast:0 "));
-            },
-            8000));
+        QVERIFY(listsFirstUcastStream(delay, kMixer));
         dw->pageButtons()->button(5)->click();
         QVERIFY(DevsimRun::waitFor([&] { return delay->bar(0)->value() > 0; }, 4000));
         QVERIFY(!logged("in", kMixer, "getUcastStats").isEmpty());
@@ -228,6 +262,50 @@ private slots:
         QVERIFY(
             DevsimRun::waitFor([&] { return dw->voicePage()->inputItems().at(0)->levelValue != 0; }, 4000));
         dw->pageButtons()->button(0)->click();
+    }
+
+    // Answers to the page's own changes count however late they come: a mute refused 12 s later
+    // shows why, phantom power and preamp gain confirmed 12 s later are shown and kept, and the
+    // statistics of a clearing answered 12 s later are shown.
+    void lateAnswersAreTaken()
+    {
+        DeviceWindow *mix = open(kSlowMix);
+        QVERIFY(mix);
+        NewDelayCounter *delay = mix->delayPage();
+        QVERIFY(listsFirstUcastStream(delay, kSlowMix));
+        mix->pageButtons()->button(5)->click();
+        QVERIFY(DevsimRun::waitFor([&] { return delay->valueField(2)->text().toLongLong() > 1; }, 4000));
+        mix->pageButtons()->button(4)->click(); // the statistics are no longer polled
+        QVERIFY(!delay->isPolling());
+        channelVoice *mixVoice = mix->voicePage();
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return !mixVoice->inputItems().isEmpty() && mixVoice->inputItems().at(0)->muteKnown; },
+            4000));
+
+        DeviceWindow *pre = open(kSlowPre);
+        QVERIFY(pre);
+        pre->pageButtons()->button(4)->click();
+        channelVoice *preVoice = pre->voicePage();
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return !preVoice->inputItems().isEmpty() && preVoice->inputItems().at(0)->powerKnown; },
+            4000));
+        QVERIFY(!preVoice->inputItems().at(0)->powerOn);
+
+        delay->clearButton()->click();
+        mixVoice->strip(false, 0)->muteButton()->click();
+        preVoice->strip(false, 0)->powerButton()->click();
+        preVoice->strip(false, 0)->gainList()->setCurrentIndex(2);
+        QVERIFY(!preVoice->inputItems().at(0)->powerKnown);
+
+        QTRY_COMPARE_WITH_TIMEOUT(delay->valueField(2)->text(), QStringLiteral("1"), 25000);
+        QTRY_COMPARE(mixVoice->findChild<MySnackbar *>()->button()->text(),
+                     reasonToMessage(QStringLiteral("busy")));
+        QTRY_VERIFY(preVoice->inputItems().at(0)->powerKnown);
+        QVERIFY(preVoice->inputItems().at(0)->powerOn);
+        QTRY_COMPARE(getDevDetail(kSlowPre).powerList.value(0), 1);
+        QTRY_COMPARE(getDevDetail(kSlowPre).micGainList.value(0), 2);
+        pre->pageButtons()->button(0)->click();
+        mix->pageButtons()->button(0)->click();
     }
 
     void screenshotPages()

@@ -1,7 +1,8 @@
 #include "newestrequests.h"
 
-NewestRequests::NewestRequests(int maxWaits)
+NewestRequests::NewestRequests(int maxWaits, int maxReplaced)
     : m_maxWaits(maxWaits < 1 ? 1 : maxWaits)
+    , m_maxReplaced(maxReplaced < 0 ? 0 : maxReplaced)
 {}
 
 void NewestRequests::sent(const QString &kind, const std::optional<QString> &value)
@@ -11,10 +12,11 @@ void NewestRequests::sent(const QString &kind, const std::optional<QString> &val
     auto it = m_waits.find(kind);
     if (it != m_waits.end()) {
         m_byAge.remove(it->order);
-        if (it->value) {
-            it->replaced.append(it->value->trimmed());
-            if (it->replaced.size() > kMaxReplaced)
-                it->replaced.removeFirst();
+        if (it->value && m_maxReplaced > 0) {
+            const QString old = it->value->trimmed();
+            const quint64 seq = m_next++;
+            it->replaced[old].append(seq);
+            m_replacedByAge.insert(seq, Replaced{kind, old});
         }
     } else {
         while (m_waits.size() >= m_maxWaits && !m_byAge.isEmpty())
@@ -24,6 +26,8 @@ void NewestRequests::sent(const QString &kind, const std::optional<QString> &val
     it->value = value;
     it->order = m_next++;
     m_byAge.insert(it->order, kind);
+    while (m_replacedByAge.size() > m_maxReplaced)
+        dropOldestReplaced();
 }
 
 std::optional<QString> NewestRequests::take(const QString &kind, const std::optional<QString> &replyValue)
@@ -33,9 +37,17 @@ std::optional<QString> NewestRequests::take(const QString &kind, const std::opti
         return std::nullopt;
     // An older request's value is that request's answer; any other value is the device's own
     // reading of the newest (it may trim a name, say).
-    if (replyValue && it->value && replyValue->trimmed() != it->value->trimmed() &&
-        it->replaced.contains(replyValue->trimmed()))
-        return std::nullopt;
+    if (replyValue && it->value && replyValue->trimmed() != it->value->trimmed()) {
+        const auto older = it->replaced.find(replyValue->trimmed());
+        if (older != it->replaced.end()) {
+            // That request is answered: one of its kind fewer outstanding.
+            m_replacedByAge.remove(older->first());
+            older->removeFirst();
+            if (older->isEmpty())
+                it->replaced.erase(older);
+            return std::nullopt;
+        }
+    }
     const QString given = replyValue ? *replyValue : it->value.value_or(QString());
     erase(it);
     return given;
@@ -57,12 +69,10 @@ std::optional<QString> NewestRequests::waitingValue(const QString &kind) const
 void NewestRequests::forget(const QString &prefix)
 {
     for (auto it = m_waits.begin(); it != m_waits.end();) {
-        if (it.key().startsWith(prefix)) {
-            m_byAge.remove(it->order);
-            it = m_waits.erase(it);
-        } else {
+        if (it.key().startsWith(prefix))
+            it = erase(it);
+        else
             ++it;
-        }
     }
 }
 
@@ -70,12 +80,33 @@ void NewestRequests::clear()
 {
     m_waits.clear();
     m_byAge.clear();
+    m_replacedByAge.clear();
 }
 
-void NewestRequests::erase(QHash<QString, Wait>::iterator it)
+QHash<QString, NewestRequests::Wait>::iterator NewestRequests::erase(QHash<QString, Wait>::iterator it)
 {
     if (it == m_waits.end())
-        return;
+        return it;
     m_byAge.remove(it->order);
-    m_waits.erase(it);
+    for (const QList<quint64> &seqs : qAsConst(it->replaced)) {
+        for (quint64 seq : seqs)
+            m_replacedByAge.remove(seq);
+    }
+    return m_waits.erase(it);
+}
+
+void NewestRequests::dropOldestReplaced()
+{
+    const auto oldest = m_replacedByAge.begin();
+    const auto wait = m_waits.find(oldest->kind);
+    if (wait != m_waits.end()) {
+        const auto older = wait->replaced.find(oldest->value);
+        if (older != wait->replaced.end()) {
+            // The oldest sequence number overall is the oldest of its value.
+            older->removeFirst();
+            if (older->isEmpty())
+                wait->replaced.erase(older);
+        }
+    }
+    m_replacedByAge.erase(oldest);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -12,12 +12,18 @@
 // newest is the one an answer counts for, however late it comes. Waits have no time limit; they
 // end with their answer, with clear() or forget() (the window closed, the device went), and
 // the oldest gives way when more than the bound of kinds wait at once. Used from one thread.
+//
+// The values of the replaced requests are kept until their own answers come (each answer passes
+// over one of them), or until the newest is answered: what is kept follows the requests really
+// outstanding. Only a device that loses answers while more requests keep going leaves values
+// behind; past maxReplaced in all the oldest of them is forgotten.
 class NewestRequests
 {
 public:
     static constexpr int kDefaultMaxWaits = 1024;
+    static constexpr int kDefaultMaxReplaced = 4096;
 
-    explicit NewestRequests(int maxWaits = kDefaultMaxWaits);
+    explicit NewestRequests(int maxWaits = kDefaultMaxWaits, int maxReplaced = kDefaultMaxReplaced);
 
     // A request of kind went out; value is what it asks the device to take (none: nothing kept).
     void sent(const QString &kind, const std::optional<QString> &value = std::nullopt);
@@ -33,19 +39,30 @@ public:
     void forget(const QString &prefix);
     void clear();
     int size() const { return m_waits.size(); }
+    // Values of replaced requests kept, in all kinds.
+    int replacedCount() const { return m_replacedByAge.size(); }
 
 private:
     struct Wait
     {
         std::optional<QString> value;
-        QStringList replaced; // values of the older requests of the kind, the newest last
+        // Values of the older requests of the kind still unanswered, each with the sequence
+        // numbers of its requests, oldest first.
+        QHash<QString, QList<quint64>> replaced;
         quint64 order = 0;
     };
-    static constexpr int kMaxReplaced = 16;
-    void erase(QHash<QString, Wait>::iterator it);
+    struct Replaced
+    {
+        QString kind;
+        QString value;
+    };
+    QHash<QString, Wait>::iterator erase(QHash<QString, Wait>::iterator it);
+    void dropOldestReplaced();
 
     int m_maxWaits;
+    int m_maxReplaced;
     quint64 m_next = 0;
     QHash<QString, Wait> m_waits;
-    QMap<quint64, QString> m_byAge; // oldest first, to bound the waits
+    QMap<quint64, QString> m_byAge;          // oldest first, to bound the waits
+    QMap<quint64, Replaced> m_replacedByAge; // oldest first, to bound the replaced values
 };

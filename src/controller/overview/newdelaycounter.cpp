@@ -300,11 +300,16 @@ void NewDelayCounter::handleMessage(QString str)
     if (ops == QLatin1String("getDelayStatUcast") || ops == QLatin1String("getDelayStatMcast")) {
         showDelayStat(DelayStats::fromReply(o));
     } else if (ops == QLatin1String("clrDelayStatUcast") || ops == QLatin1String("clrDelayStatMcast")) {
-        if (result == QLatin1String("succ") && m_clearPending.take(ops))
+        if (result != QLatin1String("succ") && result != QLatin1String("fail"))
+            return;
+        if (!m_clearPending.take(ops)) {
+            qCWarning(lcDelay).noquote()
+                << "NewDelayCounter:" << ops << result << "reply to no clearing of ours dropped";
+            return;
+        }
+        if (result == QLatin1String("succ"))
             showDelayStat(DelayStats::fromReply(o));
-        else if (result == QLatin1String("succ"))
-            qCWarning(lcDelay).noquote() << "NewDelayCounter:" << ops << "reply to no clearing of ours dropped";
-        else if (result == QLatin1String("fail"))
+        else
             showReplyInformation(this, tr("清除失败"));
     }
 }
@@ -332,7 +337,7 @@ void NewDelayCounter::on_refresh_bt_clicked()
         const QJsonObject o{{QStringLiteral("ops"), QLatin1String(ops)},
                             {QStringLiteral("devId"), m_devId},
                             {QStringLiteral("sdpId"), sdpId}};
-        m_clearPending.arm(QLatin1String(ops));
+        m_clearPending.sent(QLatin1String(ops));
         emit sendChangeData(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
     };
     if (!m_ucastSdpId.isEmpty())

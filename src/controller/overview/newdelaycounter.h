@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/pendingreplies.h"
+#include "core/newestrequests.h"
 #include "overview/core/delaystats.h"
 #include "overview/datathread.h"
 
@@ -61,9 +61,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Clearings sent from this page, waiting for their answer: only such an answer shows the
-    // cleared statistics.
-    PendingReplies m_clearPending;
+    // Clearings sent from this page, the newest of each kind waiting for its answer however late
+    // it comes: only such an answer shows the cleared statistics or a failure.
+    NewestRequests m_clearPending;
     void buildForm();
     void retranslate();
     void writeAxis();

@@ -17,6 +17,7 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkInterface>
@@ -90,6 +91,15 @@ void TestSignalDialog::setModifyTypeHidden(bool hidden)
     ui->pb_tab_modifytype->hide();
     ui->wid_modifytype->hide();
     ui->pb_tab_test->setChecked(true);
+}
+
+void TestSignalDialog::hideEvent(QHideEvent *event)
+{
+    // Closed (the dialog is kept and shown again): restarts asked before are no longer waited
+    // for. A minimised window is not closed.
+    if (!event->spontaneous())
+        m_rebootPending.clear();
+    QDialog::hideEvent(event);
 }
 
 void TestSignalDialog::changeEvent(QEvent *event)
@@ -296,11 +306,13 @@ void TestSignalDialog::waitMs(int ms)
 
 void TestSignalDialog::handleMessage(QString msg)
 {
-    const ChannelTest::RebootReply reply = ChannelTest::rebootReply(msg, mTestDevId);
+    QString devId;
+    const ChannelTest::RebootReply reply = ChannelTest::rebootReply(msg, &devId);
     if (reply == ChannelTest::RebootReply::NotOurs)
         return;
-    // The device under test restarts when this dialog asks; any other "reboot" answer is not shown.
-    if (!m_rebootPending.take(QStringLiteral("reboot/") + mTestDevId)) {
+    // A device restarts when this dialog asks; any other "reboot" answer is not shown. The
+    // operator may have chosen the next device under test meanwhile.
+    if (!m_rebootPending.take(QStringLiteral("reboot/") + devId)) {
         qWarning().noquote() << "TestSignalDialog: reboot reply to no restart of ours dropped";
         return;
     }

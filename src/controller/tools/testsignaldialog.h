@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/pendingreplies.h"
+#include "core/newestrequests.h"
 
 #include <QDialog>
 #include <QGroupBox>
@@ -87,6 +87,7 @@ signals:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     struct Form; // the widgets, built in code (testsignaldialog_form.cpp)
@@ -133,7 +134,9 @@ private:
     QString mSrcDevId;
     int mSrcChId = 0;
     QString mTestDevId;
-    PendingReplies m_rebootPending; // the restart sent after a test; only its answer is shown
+    // The restarts sent after a test, one per device, waiting for their answer however late it
+    // comes, until the dialog closes: only such an answer is shown.
+    NewestRequests m_rebootPending;
     int mTestType = 0;
     int mTestStep = 0;
     int mTestState = 0;

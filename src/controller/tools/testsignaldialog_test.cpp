@@ -324,6 +324,6 @@ void TestSignalDialog::on_pb_restart_clicked()
     }
     const QJsonObject request{{QStringLiteral("devId"), mTestDevId},
                               {QStringLiteral("ops"), QStringLiteral("reboot")}};
-    m_rebootPending.arm(QStringLiteral("reboot/") + mTestDevId);
+    m_rebootPending.sent(QStringLiteral("reboot/") + mTestDevId);
     emit sendChangedata(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
 }

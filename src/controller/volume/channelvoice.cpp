@@ -300,6 +300,11 @@ uint32_t channelVoice::companionIp() const
 
 void channelVoice::copyData(const QString &devId)
 {
+    // Another device's answers are not ours.
+    if (devId != m_devId) {
+        m_pending.clear();
+        m_namePending.clear();
+    }
     m_devId = devId;
     if (offline()) {
         Device_t *dev = getOfflineDevice(devId);

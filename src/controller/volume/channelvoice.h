@@ -2,7 +2,6 @@
 
 #include "core/devdetail.h"
 #include "core/newestrequests.h"
-#include "core/pendingreplies.h"
 #include "volume/core/pagedfetch.h"
 #include "volume/showdatathread.h"
 
@@ -164,6 +163,9 @@ private:
     void onSetGain(const QJsonObject &o);
     void onGetInfo(const QJsonObject &o);
     void onPowerGainInfo(const QJsonObject &o);
+    // The kind of a mute, preamp gain or phantom power change: what its request and its answer
+    // are about.
+    static QString setterKind(const QString &ops, const QString &inOrOut, const QString &id);
     // Whether the reply answers a change of this page still waiting; logs the others.
     bool answersOwnRequest(const QJsonObject &o);
     // The name a channel-name answer gives, when it answers this page's newest rename of kind.
@@ -205,9 +207,10 @@ private:
     QString m_pageModel;
     QList<DataItem *> m_inputItems;
     QList<DataItem *> m_outputItems;
-    // Gain, mute and phantom power changes sent from this page and not yet answered: only their
-    // answers write the record or show a success.
-    PendingReplies m_pending;
+    // Mute, preamp gain and phantom power changes sent from this page, the newest of each
+    // channel with its value, waiting for their answer however late it comes: only such an
+    // answer writes the record or shows a success.
+    NewestRequests m_pending;
     // Channel renames sent from this page, the newest of each channel with its name, waiting
     // for their answer however late it comes.
     NewestRequests m_namePending;

@@ -233,13 +233,13 @@ void channelVoice::slot_mute_bt_clicked()
         } else {
             button->setStyleSheet(m_styleYellow);
             row->muteKnown = false;
-            m_pending.arm(QStringLiteral("setPhyMute"));
-            emit sendChangeData(
-                compact({{QStringLiteral("devId"), m_devId},
-                         {QStringLiteral("id"), QString::number(index)},
-                         {QStringLiteral("inOrOut"), inOrOut},
-                         {QStringLiteral("ops"), QStringLiteral("setPhyMute")},
-                         {QStringLiteral("val"), row->muted ? QStringLiteral("0") : QStringLiteral("1")}}));
+            const QString val = row->muted ? QStringLiteral("0") : QStringLiteral("1");
+            m_pending.sent(setterKind(QStringLiteral("setPhyMute"), inOrOut, QString::number(index)), val);
+            emit sendChangeData(compact({{QStringLiteral("devId"), m_devId},
+                                         {QStringLiteral("id"), QString::number(index)},
+                                         {QStringLiteral("inOrOut"), inOrOut},
+                                         {QStringLiteral("ops"), QStringLiteral("setPhyMute")},
+                                         {QStringLiteral("val"), val}}));
         }
     }
     restartRefreshTimer();
@@ -362,13 +362,14 @@ void channelVoice::sendPreamp(const QString &ops, const QString &id, const QStri
                                   {QStringLiteral("ops"), ops},
                                   {QStringLiteral("val"), val}});
     const QByteArray bytes = text.toUtf8();
+    const QString kind = setterKind(ops, QString(), id);
     if (m_devRecord.oemCode == QLatin1String("R000052")) {
-        m_pending.arm(ops);
+        m_pending.sent(kind, val);
         sendUdp(bytes.constData(), bytes.size(), m_ip, 12001);
     } else if (isPModel(m_devRecord.devModel)) {
         const uint32_t ip = companionIp();
         if (ip != 0) {
-            m_pending.arm(ops);
+            m_pending.sent(kind, val);
             sendUdp(bytes.constData(), bytes.size(), ip, 12002);
         } else {
             qCDebug(lcVolumeCtl) << "no second address known for" << m_devId << "- nothing sent";
@@ -376,7 +377,7 @@ void channelVoice::sendPreamp(const QString &ops, const QString &id, const QStri
     } else {
         if (ops == QLatin1String("setGain"))
             qCDebug(lcVolumeCtl).noquote() << "setGain" << text;
-        m_pending.arm(ops);
+        m_pending.sent(kind, val);
         emit sendChangeData(text);
     }
 }

@@ -223,10 +223,22 @@ void channelVoice::onPhyMute(const QJsonObject &o)
     continueFetch(false, output, idNext);
 }
 
+QString channelVoice::setterKind(const QString &ops, const QString &inOrOut, const QString &id)
+{
+    // As the handlers read them: a missing or non-number "id" counts as 0.
+    return ops + QLatin1Char('/') + inOrOut + QLatin1Char('/') + QString::number(id.toInt());
+}
+
 bool channelVoice::answersOwnRequest(const QJsonObject &o)
 {
     const QString ops = str(o, "ops");
-    if (m_pending.take(ops))
+    const QString inOrOut = ops == QLatin1String("setPhyMute") ? str(o, "inOrOut") : QString();
+    // An answer with the value of a change the newest replaced is that change's: the newest
+    // still waits.
+    std::optional<QString> carried;
+    if (o.contains(QLatin1String("val")))
+        carried = element(o.value(QLatin1String("val")));
+    if (m_pending.take(setterKind(ops, inOrOut, str(o, "id")), carried))
         return true;
     qCWarning(lcVolumeReply).noquote() << "channelVoice: reply to no request of ours dropped:" << ops
                                        << str(o, "result");

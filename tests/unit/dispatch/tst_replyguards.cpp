@@ -1,6 +1,7 @@
 // The records that keep replies nobody asked for from acting: requests waiting for their answer
-// (with a time limit) and the boxes open per window and text.
+// (with a time limit, or the newest of each kind with none) and the boxes open per window and text.
 
+#include "core/newestrequests.h"
 #include "core/pendingreplies.h"
 #include "core/replyboxledger.h"
 
@@ -60,6 +61,102 @@ private slots:
         QVERIFY(PendingReplies::nowMs() >= a);
         pending.arm(QStringLiteral("reboot"));
         QVERIFY(pending.take(QStringLiteral("reboot")));
+    }
+
+    // Steps: "s V" a request with value V sent ("s -": without one); "t R=G" an answer carrying R
+    // ("-": none) that gives G, "t R=-" one that gives nothing.
+    void newestRequests_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("nothing sent") << QStringList{"t A=-"};
+        QTest::newRow("older answer first, then the newest")
+            << QStringList{"s A", "s B", "t A=-", "t B=B", "t B=-"};
+        QTest::newRow("newest answered first, the older then finds nothing")
+            << QStringList{"s A", "s B", "t B=B", "t A=-"};
+        QTest::newRow("the device's reading of the newest") << QStringList{"s A", "s B", "t b=b", "t B=-"};
+        QTest::newRow("an answer without a value gives the newest") << QStringList{"s A", "s B", "t -=B"};
+        QTest::newRow("a name back again is the newest")
+            << QStringList{"s A", "s B", "s A", "t A=A", "t B=-"};
+        QTest::newRow("each older answer passes over once")
+            << QStringList{"s A", "s B", "s A", "s C", "t A=-", "t B=-", "t A=-", "t C=C"};
+        QTest::newRow("spaces do not tell requests apart") << QStringList{"s A ", "s B", "t  A=-", "t B=B"};
+        QTest::newRow("requests without a value") << QStringList{"s -", "s -", "t X=X", "t X=-"};
+    }
+
+    void newestRequests()
+    {
+        QFETCH(QStringList, steps);
+        NewestRequests waits;
+        const QString kind = QStringLiteral("setDevName");
+        const auto valueOf = [](const QString &text) {
+            return text == QLatin1String("-") ? std::optional<QString>() : std::optional<QString>(text);
+        };
+        for (const QString &step : steps) {
+            const QString arg = step.mid(2);
+            if (step.startsWith(QLatin1String("s "))) {
+                waits.sent(kind, valueOf(arg));
+            } else {
+                const std::optional<QString> given =
+                    waits.take(kind, valueOf(arg.section(QLatin1Char('='), 0, 0)));
+                QCOMPARE(given, valueOf(arg.section(QLatin1Char('='), 1)));
+            }
+        }
+    }
+
+    // Many renames in a row, each answered late and in order: every older answer passes over,
+    // the newest is the one taken, and what is kept goes with the answers.
+    void manyReplacedRequestsAnsweredInOrder_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("twenty") << 20;
+        QTest::newRow("a thousand") << 1000;
+    }
+
+    void manyReplacedRequestsAnsweredInOrder()
+    {
+        QFETCH(int, count);
+        NewestRequests waits;
+        const QString kind = QStringLiteral("setDevName");
+        for (int i = 1; i <= count; ++i)
+            waits.sent(kind, QStringLiteral("Name %1").arg(i));
+        waits.sent(QStringLiteral("setChNameRx/0"), QStringLiteral("Other"));
+        QCOMPARE(waits.replacedCount(), count - 1);
+        for (int i = 1; i < count; ++i)
+            QVERIFY2(!waits.take(kind, QStringLiteral("Name %1").arg(i)), qPrintable(QString::number(i)));
+        QCOMPARE(waits.replacedCount(), 0);
+        QCOMPARE(waits.take(kind, QStringLiteral("Name %1").arg(count)),
+                 QStringLiteral("Name %1").arg(count));
+        QVERIFY(!waits.isWaiting(kind));
+        QCOMPARE(waits.take(QStringLiteral("setChNameRx/0"), QStringLiteral("Other")),
+                 QStringLiteral("Other"));
+    }
+
+    // A device that answers nothing while requests keep going: past the bound the oldest values
+    // are forgotten, the newer ones still pass over; an ended wait keeps nothing.
+    void replacedValuesAreBounded()
+    {
+        NewestRequests waits(16, 100);
+        for (int i = 0; i < 250; ++i)
+            waits.sent(QStringLiteral("setDevName"), QStringLiteral("N%1").arg(i));
+        QCOMPARE(waits.replacedCount(), 100);
+        QVERIFY(!waits.take(QStringLiteral("setDevName"), QStringLiteral("N248")));
+        QVERIFY(!waits.take(QStringLiteral("setDevName"), QStringLiteral("N149")));
+        // Forgotten: read as the device's answer to the newest.
+        QCOMPARE(waits.take(QStringLiteral("setDevName"), QStringLiteral("N10")), QStringLiteral("N10"));
+        QCOMPARE(waits.replacedCount(), 0);
+
+        for (int kind = 0; kind < 40; ++kind) {
+            for (int i = 0; i < 5; ++i)
+                waits.sent(QStringLiteral("k%1").arg(kind), QStringLiteral("v%1").arg(i));
+        }
+        // Sixteen kinds at most: the older kinds went with what they kept.
+        QCOMPARE(waits.size(), 16);
+        QCOMPARE(waits.replacedCount(), 16 * 4);
+        waits.forget(QStringLiteral("k39"));
+        QCOMPARE(waits.size(), 15);
+        QCOMPARE(waits.replacedCount(), 15 * 4);
+        waits.clear();
+        QCOMPARE(waits.replacedCount(), 0);
     }
 
     void boxLedgerOneBoxPerWindowAndText()

@@ -91,29 +91,28 @@ private slots:
     void rebootReplies_data()
     {
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("testDevId");
+        QTest::addColumn<QString>("devId"); // the device the reply names
         QTest::addColumn<int>("verdict");
         const int notOurs = int(RebootReply::NotOurs);
-        QTest::newRow("ours, succ") << "{\"devId\":\"D1\",\"ops\":\"reboot\",\"result\":\"succ\"}"
-                                    << "D1" << int(RebootReply::Succeeded);
-        QTest::newRow("ours, fail") << "{\"devId\":\"D1\",\"ops\":\"reboot\",\"result\":\"fail\"}"
-                                    << "D1" << int(RebootReply::Failed);
-        QTest::newRow("ours, no result") << "{\"devId\":\"D1\",\"ops\":\"reboot\"}"
-                                         << "D1" << int(RebootReply::Failed);
-        QTest::newRow("another device") << "{\"devId\":\"D2\",\"ops\":\"reboot\",\"result\":\"succ\"}"
-                                        << "D1" << notOurs;
-        QTest::newRow("no device under test") << "{\"devId\":\"\",\"ops\":\"reboot\",\"result\":\"succ\"}"
-                                              << "" << notOurs;
+        QTest::newRow("succ") << "{\"devId\":\"D1\",\"ops\":\"reboot\",\"result\":\"succ\"}"
+                              << "D1" << int(RebootReply::Succeeded);
+        QTest::newRow("fail") << "{\"devId\":\"D1\",\"ops\":\"reboot\",\"result\":\"fail\"}"
+                              << "D1" << int(RebootReply::Failed);
+        QTest::newRow("no result") << "{\"devId\":\"D2\",\"ops\":\"reboot\"}"
+                                   << "D2" << int(RebootReply::Failed);
+        QTest::newRow("no device") << "{\"devId\":\"\",\"ops\":\"reboot\",\"result\":\"succ\"}"
+                                   << "" << notOurs;
         QTest::newRow("other ops") << "{\"devId\":\"D1\",\"ops\":\"getIp\",\"result\":\"succ\"}"
                                    << "D1" << notOurs;
         QTest::newRow("not JSON") << "reboot D1 succ"
-                                  << "D1" << notOurs;
+                                  << "" << notOurs;
     }
     void rebootReplies()
     {
         QFETCH(QString, message);
-        QFETCH(QString, testDevId);
-        QTEST(int(rebootReply(message, testDevId)), "verdict");
+        QString devId = QStringLiteral("stale");
+        QTEST(int(rebootReply(message, &devId)), "verdict");
+        QTEST(devId, "devId");
     }
 
     void sweep()

@@ -12,6 +12,7 @@
 #include "overview/comboboxeventfilter.h"
 #include "overview/newdelaycounter.h"
 #include "shell/cappedlogview.h"
+#include "shell/informationdialog.h"
 #include "shell/myslider.h"
 #include "shell/mysnackbar.h"
 #include "stylechanges.h"
@@ -340,6 +341,38 @@ private slots:
         QCOMPARE(pageState(voice), after);
     }
 
+    // The newest preamp gain change of a channel is the one waited for: the answer to the older
+    // one, come after it, changes neither the choice nor the record; another channel's wait is
+    // its own.
+    void olderPreampAnswerComesAfterTheNewest()
+    {
+        addDevice(QStringLiteral("kvr0808"));
+        channelVoice voice;
+        voice.copyData(kId);
+        voice.stopLevelPolling();
+        voice.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&voice));
+        voice.handleMessage(QStringLiteral(
+            R"({"ops":"getInfo","result":"succ","gainArr":["0","0","0"],"powerArr":["0","0","0"]})"));
+        QTest::qWait(200);
+        const auto answer = [&voice](int id, int val) {
+            voice.handleMessage(
+                QStringLiteral(R"({"ops":"setGain","result":"succ","id":"%1","val":"%2"})").arg(id).arg(val));
+        };
+        QComboBox *gain = voice.strip(false, 0)->gainList();
+        gain->setCurrentIndex(1);
+        gain->setCurrentIndex(2);
+        voice.strip(false, 1)->gainList()->setCurrentIndex(3);
+        answer(0, 2);
+        QCOMPARE(getDevDetail(kId).micGainList.value(0), 2);
+        QCOMPARE(gain->currentText(), QStringLiteral("20"));
+        answer(0, 1); // the older change's answer
+        QCOMPARE(getDevDetail(kId).micGainList.value(0), 2);
+        QCOMPARE(gain->currentText(), QStringLiteral("20"));
+        answer(1, 3);
+        QCOMPARE(getDevDetail(kId).micGainList.value(1), 3);
+    }
+
     // Renames of the page wait per channel, the newest of each: a lost answer shifts no name,
     // the late answer to an older rename changes nothing, and an answer without its name gives
     // the newest sent.
@@ -610,6 +643,37 @@ private slots:
         QCOMPARE(delay.axisLabel(6)->text(), QStringLiteral("64"));
         delay.stopPolling();
         QVERIFY(!delay.isPolling());
+    }
+
+    // A clearing's failure is told only for a clearing of this page, once.
+    void delayClearFailureAnswersOurClearing()
+    {
+        addDevice(QStringLiteral("pyx2"));
+        NewDelayCounter delay;
+        delay.refreshChannels(kId);
+        delay.on_comboBox_activated(QStringLiteral("ucast:3 192.168.1.20->192.168.1.31"));
+        const QString text = QCoreApplication::translate("NewDelayCounter", "清除失败");
+        const auto boxes = [&text] {
+            int n = 0;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<InformationDialog *>(w);
+                n += box && box->isVisible() && box->label()->text() == text;
+            }
+            return n;
+        };
+        const QString failed = QStringLiteral(R"({"ops":"clrDelayStatUcast","result":"fail"})");
+        delay.handleMessage(failed); // nothing of ours waits
+        QCOMPARE(boxes(), 0);
+        delay.clearButton()->click();
+        delay.handleMessage(failed);
+        QTRY_COMPARE(boxes(), 1);
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<InformationDialog *>(w))
+                box->close();
+        }
+        QTRY_COMPARE(boxes(), 0);
+        delay.handleMessage(failed); // a repeat finds nothing waiting
+        QCOMPARE(boxes(), 0);
     }
 
     void clockLogKeepsItsOwnDevicesEvents()

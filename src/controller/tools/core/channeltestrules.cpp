@@ -112,11 +112,11 @@ int delayBeforeChannel(int ch, int n)
     return 0;
 }
 
-RebootReply rebootReply(const QString &message, const QString &testDevId)
+RebootReply rebootReply(const QString &message, QString *devId)
 {
     const QJsonObject o = QJsonDocument::fromJson(message.toUtf8()).object();
-    if (testDevId.isEmpty() || o.value(QStringLiteral("ops")).toString() != QLatin1String("reboot") ||
-        o.value(QStringLiteral("devId")).toString() != testDevId)
+    *devId = o.value(QStringLiteral("devId")).toString();
+    if (devId->isEmpty() || o.value(QStringLiteral("ops")).toString() != QLatin1String("reboot"))
         return RebootReply::NotOurs;
     return o.value(QStringLiteral("result")).toString() == QLatin1String("succ") ? RebootReply::Succeeded
                                                                                  : RebootReply::Failed;

@@ -42,10 +42,10 @@ bool onlyChannelHasSignal(int ch, const QList<double> &levels, double threshold,
 // (before channel 0), 2 for the second (before channel n / 2 when that is 8 or more), 0 none.
 int delayBeforeChannel(int ch, int n);
 
-// A reply that reached the dialog through the main window: only the device under test's own
-// "reboot" reply counts, and only "succ" is a success.
+// A reply that reached the dialog through the main window: a "reboot" reply of a named device
+// (its id in devId) counts, and only "succ" is a success.
 enum class RebootReply { NotOurs, Succeeded, Failed };
-RebootReply rebootReply(const QString &message, const QString &testDevId);
+RebootReply rebootReply(const QString &message, QString *devId);
 
 // The calibration sweep: the delay with the lowest cancelled level; ties keep the smaller
 // delay; a reading without entry 0 is skipped.
