@@ -1,5 +1,7 @@
 #include "bedfixture.h"
 
+#include "waitlimits.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -117,8 +119,7 @@ bool DevsimRun::sendFrom(const QString &fromIp, quint16 port, const QByteArray &
 
 int DevsimRun::timeScale()
 {
-    static const int scale = qBound(1, qEnvironmentVariableIntValue("TL_TEST_TIME_SCALE"), 10);
-    return scale;
+    return WaitLimits::timeScale();
 }
 
 bool DevsimRun::waitFor(const std::function<bool()> &pred, int timeoutMs)

@@ -423,8 +423,7 @@ private slots:
         DeviceWindow *dw = w->deviceWindow();
         // The configuration text keeps the DSP flag.
         QVERIFY(DevsimRun::waitFor([&] { return !logged("out", kLock, "getCfg").isEmpty(); }, 5000));
-        QTest::qWait(200);
-        QVERIFY(dw->passwdDialog()->dspFlag());
+        QVERIFY(DevsimRun::waitFor([&] { return dw->passwdDialog()->dspFlag(); }, 5000));
         QVERIFY(dw->form().pb_manage->isVisible());
         QVERIFY(!dw->transparentOverlay()->isVisible());
 

@@ -339,7 +339,9 @@ private slots:
         QCOMPARE(w->dspData()->getInputChannels().size(), 10);
         QVERIFY(w->form().pb_matrix->isVisible());
         QVERIFY(!w->form().pb_diagram->isVisible());
-        QTest::qWait(1500);
+        QVERIFY(
+            DevsimRun::waitFor([&] { return !logged("in", kLocal, "getVolumeDbBatchIn").isEmpty(); }, 5000));
+        QTest::qWait(1500); // three load periods: still no link and no load poll
         QVERIFY(logged("tcp-open", kLocal).isEmpty());
         QVERIFY(logged("in", kLocal, "getCpuUsage").isEmpty());
         QVERIFY(!logged("in", kLocal, "getVolumeDbBatchIn").isEmpty());

@@ -355,7 +355,9 @@ private slots:
         const int before = requests(kClosing, QStringLiteral("setMatrixMute")).size();
         page->clearButton()->click();
         QCOMPARE(passes.size(), 1);
-        QTest::qWait(40);
+        // Closed once the pass has reached the device.
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return requests(kClosing, QStringLiteral("setMatrixMute")).size() > before; }, 5000));
         QVERIFY(page->batchRunner()->isRunning());
         closeWindow(kClosing);
         QTest::qWait(300);

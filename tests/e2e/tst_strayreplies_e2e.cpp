@@ -180,7 +180,8 @@ private slots:
         BoxWatch watch(text);
         const qint64 before = residentKiB();
         QVERIFY(sendAs(kRoutes, R"({"ops":"setUcastRx","result":"fail","reason":"busy"})", 1000, 500));
-        QTest::qWait(1000); // the last replies through the receive thread and the queue
+        QVERIFY(DevsimRun::waitFor([&] { return !boxesWith(text).isEmpty(); }, 5000));
+        QTest::qWait(1000); // the last replies through the receive thread and the queue: no second box
         QCOMPARE(watch.most, 1);
         QCOMPARE(boxesWith(text).size(), 1);
         const qint64 grown = residentKiB() - before;
@@ -229,7 +230,8 @@ private slots:
             emit width->textActivated(choice);
         }
         QVERIFY(sendAs(kDock, reply, 100, 500));
-        QTest::qWait(500);
+        QVERIFY(DevsimRun::waitFor([&] { return boxesWith(text).size() >= boxes; }, 5000));
+        QTest::qWait(500); // the last replies through: no more boxes than that
         QCOMPARE(watch.most, boxes);
         QCOMPARE(boxesWith(text).size(), boxes);
         closeAll(text);

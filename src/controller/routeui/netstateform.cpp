@@ -72,19 +72,19 @@ NetStateForm::NetStateForm(QWidget *parent)
     m_list->installEventFilter(this);
     scalePageChildren(this);
     watchRowsInView(m_list, [this] { buildRowsInView(); });
-    refreshTimer = new QTimer;
-    refreshTimer->setInterval(5000);
-    connect(refreshTimer, &QTimer::timeout, this, [this] {
+    m_refreshTimer = new QTimer;
+    m_refreshTimer->setInterval(5000);
+    connect(m_refreshTimer, &QTimer::timeout, this, [this] {
         if (g_workMode != 3)
             refreshData();
     });
-    refreshTimer->start();
+    m_refreshTimer->start();
 }
 
 NetStateForm::~NetStateForm()
 {
-    refreshTimer->stop();
-    delete refreshTimer;
+    m_refreshTimer->stop();
+    delete m_refreshTimer;
 }
 
 NetStateItemForm *NetStateForm::row(int index)

@@ -44,6 +44,8 @@ public:
     // The device each visible row shows, in row order.
     QStringList shownDeviceIds() const;
     const NetWarnings &warnings() const { return m_warnings; }
+    // The 5 s refresh: it asks every device again and clears the runtime cells until they answer.
+    QTimer *refreshTimer() const { return m_refreshTimer; }
 
 public slots:
     void handleMessage(QString msg);
@@ -85,6 +87,6 @@ private:
     QMap<QString, Device_t *> offlineDevices;
     NetWarnings m_warnings;
     RowTipBook m_tips;
-    QTimer *refreshTimer;
+    QTimer *m_refreshTimer;
     QUdpSocket *m_probeSocket = nullptr; // while a probe waits for answers
 };

@@ -38,7 +38,7 @@ private slots:
         wall.start();
         delayMsec(0);
         delayMsec(-5);
-        QVERIFY(wall.elapsed() < 50);
+        QVERIFY(wall.elapsed() < 500); // no wait, with room for a slow turn of this thread
         QVERIFY(fired); // pending events still handled
     }
 

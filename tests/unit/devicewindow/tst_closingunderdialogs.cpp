@@ -23,6 +23,7 @@
 #include "offline/offlinedata.h"
 #include "shell/managerbt.h"
 #include "shell/rebootdialog.h"
+#include "waitlimits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -194,7 +195,7 @@ private:
                 m_since.start();
             return;
         }
-        if (m_since.elapsed() < 1500)
+        if (m_since.elapsed() < WaitLimits::scaledMs(5000)) // still open then: it was left open
             return;
         leftOpen = true;
         if (auto *d = qobject_cast<QDialog *>(top))

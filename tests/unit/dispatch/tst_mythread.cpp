@@ -7,6 +7,7 @@
 #include "ipaddr.h"
 #include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
+#include "waitlimits.h"
 
 #include <QJsonDocument>
 #include <QUdpSocket>
@@ -39,7 +40,7 @@ private:
     // Waits until the thread has its socket (or has ended).
     static bool ready()
     {
-        QDeadlineTimer deadline(3000);
+        QDeadlineTimer deadline(WaitLimits::generousMs());
         while (g_myThread->unicastPort() == 0 && g_myThread->isRunning() && !deadline.hasExpired())
             QThread::msleep(2);
         return g_myThread->unicastPort() != 0;

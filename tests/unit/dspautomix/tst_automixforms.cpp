@@ -13,6 +13,7 @@
 #include "dsp/window/core/dspcpuusage.h"
 #include "modalcatcher.h"
 #include "offline/offlinedevice.h"
+#include "waitlimits.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -263,7 +264,7 @@ private slots:
         Config c;
         DspAutomixForm form(nullptr, &c.data, kDev, 1);
         QSignalSpy sent(&form, &DspAutomixForm::signal_sendMsg);
-        QTRY_VERIFY_WITH_TIMEOUT(sent.size() >= 2, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(sent.size() >= 2, WaitLimits::generousMs());
         QCOMPARE(sentObject(sent, 0), QJsonObject({{"blockFlag", "automixer_index_1"},
                                                    {"nodeId", "2"},
                                                    {"ops", "getAutomixVolumeDbPost"},

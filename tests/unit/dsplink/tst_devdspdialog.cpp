@@ -30,6 +30,8 @@
 #include "shell/mysnackbar.h"
 #include "stylechanges.h"
 
+#include "waitlimits.h"
+
 #include <QDoubleSpinBox>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -45,6 +47,8 @@
 #include <QStackedWidget>
 #include <QThreadPool>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <functional>
 
@@ -263,7 +267,13 @@ private slots:
         QVERIFY(w.form().pb_matrix->isVisible());
         QVERIFY(!w.form().pb_diagram->isVisible());
         QVERIFY(!w.form().pb_program->isVisible());
-        QTest::qWait(700);
+        const auto polled = [] {
+            const QList<Sent> sent = sentSoFar();
+            return std::any_of(sent.begin(), sent.end(), [](const Sent &s) {
+                return s.text.contains(QLatin1String("getVolumeDbBatch"));
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(polled(), WaitLimits::generousMs());
         const QList<Sent> sent = sentSoFar();
         QVERIFY(!sent.isEmpty());
         for (const Sent &s : sent) {

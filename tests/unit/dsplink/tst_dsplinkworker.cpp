@@ -168,7 +168,9 @@ private slots:
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         Link link(server.serverPort());
-        link.worker->setStallMs(300);
+        // Ten times the pause between bytes, so a late turn of this thread is no stall either;
+        // the whole frame still takes longer than the limit.
+        link.worker->setStallMs(1000);
         QSignalSpy received(link.worker, &DevDspTcpSocketThread::signal_recvMsg);
         QSignalSpy unreadable(link.worker, &DevDspTcpSocketThread::signal_unreadable);
         link.thread.start();

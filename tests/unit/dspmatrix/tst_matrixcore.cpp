@@ -4,7 +4,9 @@
 #include "dsp/mixer/core/matrixrules.h"
 #include "dsp/model/gaincode.h"
 #include "dsp/model/matrixnodedata.h"
+#include "waitlimits.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -472,7 +474,7 @@ void TstMatrixCore::runnerConverges()
     runner.setSettleMs(20);
     QSignalSpy done(&runner, &MatrixBatchRunner::signal_finished);
     runner.start(MatrixBatch::Kind::Clear);
-    QVERIFY(done.wait(5000));
+    QVERIFY(done.wait(WaitLimits::generousMs()));
     QCOMPARE(done.at(0).at(1).toBool(), true);
     QVERIFY(MatrixBatch::makePass(MatrixBatch::Kind::Clear, MatrixBatch::snapshotOf(*node)).complete());
 }
@@ -493,7 +495,7 @@ void TstMatrixCore::runnerEndsWhenRepliesStop()
     QSignalSpy done(&runner, &MatrixBatchRunner::signal_finished);
     QSignalSpy sent(&runner, &MatrixBatchRunner::signal_passSent);
     runner.start(MatrixBatch::Kind::Reset);
-    QVERIFY(done.wait(5000));
+    QVERIFY(done.wait(WaitLimits::generousMs()));
     QCOMPARE(done.at(0).at(1).toBool(), false);
     QCOMPARE(sent.size(), 3); // the first pass and two retries
     QVERIFY(!runner.isRunning());
@@ -521,7 +523,7 @@ void TstMatrixCore::runnerConfigurationDeleted()
     runner->setSettleMs(5);
     QSignalSpy sent(runner.get(), &MatrixBatchRunner::signal_passSent);
     runner->start(MatrixBatch::Kind::Clear);
-    QTest::qWait(20);
+    QTRY_VERIFY_WITH_TIMEOUT(dev.sent.load() > 0, WaitLimits::generousMs()); // stopped mid-pass
     runner->stop();
     dev.matrix = nullptr;
     *holder = nullptr;
@@ -537,7 +539,7 @@ void TstMatrixCore::runnerConfigurationDeleted()
     runner->start(MatrixBatch::Kind::Clear);
     *holder = nullptr;
     m2.reset();
-    QVERIFY(done.wait(2000));
+    QVERIFY(done.wait(WaitLimits::generousMs()));
     QCOMPARE(done.at(0).at(1).toBool(), false);
     runner.reset(); // destructor with nothing running
 }
@@ -563,7 +565,7 @@ void TstMatrixCore::shareReplacesUnshare()
     runner.start(MatrixBatch::Kind::Clear); // queues
     runner.start(MatrixBatch::Kind::Clear);
     QCOMPARE(runner.queued(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, WaitLimits::generousMs());
     QCOMPARE(done.at(0).at(0).value<MatrixBatch::Kind>(), MatrixBatch::Kind::Unshare);
     QCOMPARE(done.at(1).at(0).value<MatrixBatch::Kind>(), MatrixBatch::Kind::Clear);
     for (int o = 0; o < 16; ++o)
@@ -585,13 +587,18 @@ void TstMatrixCore::unshareWaitsForSharesInFlight()
     runner.setSettleMs(20);
     QSignalSpy done(&runner, &MatrixBatchRunner::signal_finished);
     runner.start(MatrixBatch::Kind::Share);
-    QThread::msleep(50); // the pool sends all 16; their confirmations wait in the event queue
+    // The pool sends all 16; without an event loop here their confirmations wait in the queue.
+    QDeadlineTimer sending(WaitLimits::generousMs());
+    while (dev.sent.load() < 16 && !sending.hasExpired())
+        QThread::msleep(1);
+    QCOMPARE(dev.sent.load(), 16);
+    QCOMPARE(dev.seen, 0);
     runner.start(MatrixBatch::Kind::Unshare);
-    QVERIFY(done.wait(5000));
+    QVERIFY(done.wait(WaitLimits::generousMs()));
     QCOMPARE(done.at(0).at(0).value<MatrixBatch::Kind>(), MatrixBatch::Kind::Unshare);
     QVERIFY(done.at(0).at(1).toBool());
-    QTest::qWait(50);
-    QCOMPARE(dev.seen, 32);
+    QTRY_COMPARE_WITH_TIMEOUT(dev.seen, 32, WaitLimits::generousMs());
+    QCOMPARE(dev.sent.load(), 32);
     for (int o = 0; o < 16; ++o)
         QVERIFY2(!m.modeAt(o), qPrintable(QString::number(o)));
 }
@@ -627,7 +634,7 @@ void TstMatrixCore::runnerSilentDevice()
     QSignalSpy done(&runner, &MatrixBatchRunner::signal_finished);
     QSignalSpy sent(&runner, &MatrixBatchRunner::signal_passSent);
     runner.start(MatrixBatch::Kind::Clear);
-    QVERIFY(done.wait(answering ? 20000 : 5000));
+    QVERIFY(done.wait(WaitLimits::generousMs()));
     QCOMPARE(done.at(0).at(1).toBool(), answering);
     QCOMPARE(sent.size(), 1);
     if (answering) {

@@ -13,6 +13,7 @@
 #include "overview/dialogchangepriority.h"
 #include "routeui/netstateform.h"
 #include "routeui/netstateitemform.h"
+#include "waitlimits.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -186,7 +188,8 @@ private slots:
         edit(QStringLiteral("9"));
         page.handleMessage(QStringLiteral(R"({"ops":"setPtpPriority","result":"fail","devId":"DEV-A"})"));
         // The box runs no loop of its own: the answerer finds it once the event loop runs.
-        QTRY_COMPARE(answerer.messages, QStringList{QStringLiteral("修改失败")});
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.messages, QStringList{QStringLiteral("修改失败")},
+                                  WaitLimits::generousMs());
         QCOMPARE(getDevDetail(QStringLiteral("DEV-A")).ptpPriority, 42);
     }
 
@@ -305,6 +308,9 @@ private slots:
         rowTips.clear();
         page.refreshData();
         QVERIFY(rowTips.isEmpty());
+        // Each refresh asks again: uptime and temperature wait for the new answer.
+        QCOMPARE(a->text("lab_elapsedtime"), QStringLiteral("——"));
+        QCOMPARE(a->text("lab_temperature"), QStringLiteral("——"));
         page.refreshData();
         QStringList warned;
         for (const QList<QVariant> &args : rowTips)
@@ -332,6 +338,9 @@ private slots:
         const QString last = id(kDevices - 1);
         NetStateForm netPage;
         ClockForm clockPage;
+        // The page's 5 s refresh asks again and clears uptime and temperature until the next reply,
+        // which no device here sends: held, so the rows keep the one reply however slow the run.
+        netPage.refreshTimer()->stop();
         netPage.refreshData();
         clockPage.refreshData();
         // While hidden: replies and warnings change the rows' texts only.
@@ -349,15 +358,17 @@ private slots:
         for (QWidget *page : {static_cast<QWidget *>(&netPage), static_cast<QWidget *>(&clockPage)}) {
             page->resize(1000, 600);
             page->show();
-            QVERIFY(QTest::qWaitForWindowExposed(page));
+            QVERIFY(QTest::qWaitForWindowExposed(page, WaitLimits::generousMs()));
         }
         const auto built = [&] {
             return netPage.findChildren<NetStateItemForm *>().size() +
                    clockPage.findChildren<ClockItemForm *>().size();
         };
         // The first rows, as many as fit.
-        QTRY_VERIFY(netPage.listWidget()->itemWidget(netPage.listWidget()->item(0)));
-        QTRY_VERIFY(clockPage.listWidget()->itemWidget(clockPage.listWidget()->item(0)));
+        QTRY_VERIFY_WITH_TIMEOUT(netPage.listWidget()->itemWidget(netPage.listWidget()->item(0)),
+                                 WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(clockPage.listWidget()->itemWidget(clockPage.listWidget()->item(0)),
+                                 WaitLimits::generousMs());
         QVERIFY2(built() <= 2 * 20, qPrintable(QString::number(built())));
         QCOMPARE(
             qobject_cast<NetStateItemForm *>(netPage.listWidget()->itemWidget(netPage.listWidget()->item(0)))
@@ -369,8 +380,9 @@ private slots:
             list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
         QListWidget *netList = netPage.listWidget();
         QListWidget *clockList = clockPage.listWidget();
-        QTRY_VERIFY(netList->itemWidget(netList->item(kDevices - 1)));
-        QTRY_VERIFY(clockList->itemWidget(clockList->item(kDevices - 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(netList->itemWidget(netList->item(kDevices - 1)), WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(clockList->itemWidget(clockList->item(kDevices - 1)),
+                                 WaitLimits::generousMs());
         QVERIFY2(built() <= 2 * 40, qPrintable(QString::number(built())));
         auto *netRow = qobject_cast<NetStateItemForm *>(netList->itemWidget(netList->item(kDevices - 1)));
         QCOMPARE(netRow->objectName(), QStringLiteral("item_%1").arg(kDevices - 1));
@@ -401,7 +413,7 @@ private slots:
         // Left for another page: the row widgets go, the texts stay.
         netPage.hide();
         clockPage.hide();
-        QTRY_COMPARE(built(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(built(), 0, WaitLimits::generousMs());
         QCOMPARE(netPage.row(kDevices - 1)->text("lab_elapsedtime"), QStringLiteral("1:5:3"));
         QCOMPARE(clockPage.row(kDevices - 1)->tipButton()->toolTip(), warning);
     }
@@ -460,12 +472,12 @@ private slots:
         DevVolumeForm page;
         page.resize(1000, 600);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, WaitLimits::generousMs()));
         page.slot_updateVolume();
         QCOMPARE(page.shownDeviceIds().size(), kDevices);
         QCOMPARE(net.sent().size(), 4 * kDevices);
         QListWidget *list = page.listWidget();
-        QTRY_VERIFY(list->itemWidget(list->item(0)));
+        QTRY_VERIFY_WITH_TIMEOUT(list->itemWidget(list->item(0)), WaitLimits::generousMs());
         QVERIFY(page.findChildren<DevVolumeItemForm *>().size() <= 20);
         // A reply for a row out of view shows once it is scrolled to.
         page.handleMessage(QStringLiteral(R"({"ops":"getAllNetLevel","inOrOut":"1","result":"succ",)"
@@ -473,14 +485,15 @@ private slots:
                                .arg(manyId(kDevices - 1)));
         QVERIFY(!list->itemWidget(list->item(kDevices - 1)));
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-        QTRY_VERIFY(list->itemWidget(list->item(kDevices - 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(list->itemWidget(list->item(kDevices - 1)), WaitLimits::generousMs());
         QVERIFY(page.findChildren<DevVolumeItemForm *>().size() <= 40);
         auto *last = qobject_cast<DevVolumeItemForm *>(list->itemWidget(list->item(kDevices - 1)));
         QCOMPARE(last->label("lab_devName")->text(), QStringLiteral("Box 119"));
         QCOMPARE(last->label("lab_netout")->text(), QStringLiteral("-3/-"));
         QVERIFY(last->label("lab_netin")->text().isEmpty());
         page.hide();
-        QTRY_COMPARE(page.findChildren<DevVolumeItemForm *>().size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(page.findChildren<DevVolumeItemForm *>().size(), 0,
+                                  WaitLimits::generousMs());
     }
 
     void offlineRowsAndPriorityEditChangeTheProject()

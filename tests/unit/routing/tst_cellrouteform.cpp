@@ -16,6 +16,8 @@
 #include "routing/cellrouteform.h"
 #include "routingfixture.h"
 
+#include "waitlimits.h"
+
 #include <QCompleter>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
@@ -464,7 +466,7 @@ private slots:
             for (int i = 0; i <= 50; ++i)
                 MyThread::onTick();
             QCoreApplication::sendPostedEvents();
-            QDeadlineTimer deadline(2000);
+            QDeadlineTimer deadline(WaitLimits::generousMs());
             while (grid->rebuildPending() && !deadline.hasExpired())
                 QTest::qWait(5);
             return !grid->rebuildPending();

@@ -11,6 +11,7 @@
 #include "pvo_lib/DevManager.h"
 #include "routing/cellrouteform.h"
 #include "routingfixture.h"
+#include "waitlimits.h"
 
 #include <QGraphicsRectItem>
 #include <QSignalSpy>
@@ -53,8 +54,10 @@ private slots:
         feedRtpChannels(dev2, 8, {{0, "Dev1", 1}});
         QTRY_VERIFY(routed(2, 10));
 
-        // Let the grid settle, then a burst of replies that leave the tables as they are.
+        // Let the grid settle (its pending rebuild done), then a burst of replies that leave the
+        // tables as they are.
         QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(!grid->rebuildPending(), WaitLimits::generousMs());
         const int redraws = grid->redrawCount();
         QSignalSpy back(&window, &MainWindow::sendBackDataSignal);
         const auto refreshTexts = [&back] {

@@ -3,8 +3,48 @@
 #include "shell/loadingform.h"
 #include "shell/mysnackbar.h"
 
+#include "waitlimits.h"
+
 #include <QtTest>
 #include <QtWidgets>
+
+namespace {
+
+// Where a widget stood at each move and when it was first hidden, counted from construction or
+// the last restart(): a slow run still sees every step of an animation, if late.
+class MoveRecorder : public QObject
+{
+public:
+    explicit MoveRecorder(QWidget *watched)
+    {
+        watched->installEventFilter(this);
+        restart();
+    }
+    void restart()
+    {
+        ys.clear();
+        hiddenAfterMs = -1;
+        clock.start();
+    }
+
+    QList<int> ys;
+    qint64 hiddenAfterMs = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move)
+            ys << static_cast<QMoveEvent *>(event)->pos().y();
+        else if (event->type() == QEvent::Hide && hiddenAfterMs < 0)
+            hiddenAfterMs = clock.elapsed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QElapsedTimer clock;
+};
+
+} // namespace
 
 // The toast bar, the loading overlay and the result list.
 class TestFeedbackWidgets : public QObject
@@ -20,16 +60,18 @@ private slots:
         host.resize(800, 600);
         host.show();
         MySnackbar bar(&host);
+        MoveRecorder moves(&bar);
         bar.showMessage(QStringLiteral("设置成功"), true, 0);
         QVERIFY(bar.isVisible());
         // 4 characters: 40 px wider than the base 200, centred on the host, resting on its bottom edge.
         QCOMPARE(bar.width(), 240);
         QCOMPARE(bar.x(), (800 - 240) / 2);
         QVERIFY(bar.button()->styleSheet().contains(QStringLiteral("rgb(85,188,179)")));
-        QTest::qWait(1200);
-        QVERIFY(bar.isVisible());
-        QCOMPARE(bar.y(), 600 - bar.height()); // fully up during the pause
-        QTRY_VERIFY_WITH_TIMEOUT(!bar.isVisible(), 1500);
+        // Up in half a second, a second's pause fully up, down in half a second: gone after 2 s.
+        QTRY_VERIFY_WITH_TIMEOUT(!bar.isVisible(), WaitLimits::generousMs());
+        QVERIFY2(moves.ys.contains(600 - bar.height()), qPrintable(QString::number(moves.ys.size())));
+        QCOMPARE(moves.ys.last(), 600);
+        QVERIFY2(moves.hiddenAfterMs >= 1900, qPrintable(QString::number(moves.hiddenAfterMs)));
     }
 
     // A second message cuts off the first and runs its own full 2 s from the bottom edge.
@@ -39,15 +81,20 @@ private slots:
         host.resize(800, 600);
         host.show();
         MySnackbar bar(&host);
+        MoveRecorder moves(&bar);
         bar.showMessage(QStringLiteral("first"), true, 0);
-        QTest::qWait(1500);
+        // Cut off once fully up, half a second into its 2 s.
+        QTRY_COMPARE_WITH_TIMEOUT(bar.y(), 600 - bar.height(), WaitLimits::generousMs());
+        QVERIFY(bar.isVisible());
+        moves.restart();
         bar.showMessage(QStringLiteral("second"), false, 0);
         QCOMPARE(bar.y(), 600);
         QCOMPARE(bar.button()->text(), QStringLiteral("second"));
         QVERIFY(bar.button()->styleSheet().contains(QStringLiteral("rgb(255,0,0)")));
-        QTest::qWait(1000); // past the first message's end
-        QVERIFY(bar.isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!bar.isVisible(), 1500);
+        // Visible past the first message's end: hidden only after the second one's own 2 s.
+        QTRY_VERIFY_WITH_TIMEOUT(!bar.isVisible(), WaitLimits::generousMs());
+        QVERIFY2(moves.ys.contains(600 - bar.height()), qPrintable(QString::number(moves.ys.size())));
+        QVERIFY2(moves.hiddenAfterMs >= 1900, qPrintable(QString::number(moves.hiddenAfterMs)));
     }
 
     void toastWithoutParentShowsNothing()
@@ -83,12 +130,12 @@ private slots:
         clock.start();
         overlay.show();
         if (hideAfterMs < 0) {
-            QTest::qWait(2300);
+            QTest::qWait(2300); // two ticks and more: nothing may hide it
             QVERIFY(overlay.isVisible());
             QCOMPARE(reported.count(), 0);
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!overlay.isVisible(), hideAfterMs + 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay.isVisible(), WaitLimits::generousMs());
         QVERIFY2(clock.elapsed() >= hideAfterMs - 100, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(overlay.countdown(), -1);
         if (timeoutText.isEmpty()) {
