@@ -34,6 +34,17 @@ export CCACHE_BASEDIR="$top"
 # The builds precompile Qt's headers: ccache caches those compiles only with this sloppiness.
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
+# renice_tree <niceness> <pid>: the process and all its descendants (from /proc: a fresh machine
+# may lack procps).
+renice_tree() {
+    local child
+    renice -n "$1" -p "$2" >/dev/null 2>&1 || true
+    # shellcheck disable=SC2013 # the file holds pids separated by blanks
+    for child in $(cat /proc/"$2"/task/*/children 2>/dev/null); do
+        renice_tree "$1" "$child"
+    done
+}
+
 build() { # build <dir> [cmake options...]: every target of the tree (TL_TARGETS: only those)
     local dir=$1; shift
     cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
@@ -53,23 +64,36 @@ test)
     install_missing
     build build
     # Every test again, under AddressSanitizer and UBSan (core and widget libraries, devsim and the
-    # end-to-end tests). The sanitizer tree is built, and its unit tests run, at low priority beside
-    # the normal tests, whose end-to-end tests run one at a time and mostly wait. Its end-to-end
-    # tests follow at full priority once the normal tests are done (starved, they miss their waits),
-    # each in a bed of its own: one for every two cores (at least two), since each runs an
-    # instrumented controller and an instrumented simulator, which answer within the devices' limits
-    # only when neither waits long for a core.
+    # end-to-end tests). Priorities, so that no test waits long for a core even when every core
+    # also runs other work at normal priority:
+    # - The sanitizer tree is built at the lowest priority beside the normal tests: a build has no
+    #   time limit, and it takes only what the normal tests leave (their end-to-end tests run one
+    #   at a time and mostly wait). Once they are done the build goes back to our own priority
+    #   (lowering a priority again needs root; otherwise it just finishes slower).
+    # - No test ever runs at the lowest priority: beside a busy loop of normal priority such a
+    #   process gets about 1/70 of a core, and tests that take a second alone miss their limits.
+    #   The sanitizer unit tests run once the normal tests are done, at our priority, one per core
+    #   and each with 1 GB of free memory (a sanitizer test program holds a few hundred MB); on a
+    #   busy machine each gets at least half a core, well within its limit.
+    # - Its end-to-end tests come last, each in a bed of its own: one for every two cores (at least
+    #   two), since each runs an instrumented controller and an instrumented simulator, which
+    #   answer within the devices' limits only when neither waits long for a core.
     asanlog="$top/build/asan-test.log"
     (
         renice -n 19 -p "$BASHPID" >/dev/null 2>&1 || true
-        build build-asan -DTL_BUILD_GUI=ON -DTL_BUILD_BED_TESTS=ON -DTL_SANITIZE=ON -DTL_BUILD_BENCH=OFF &&
-            cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" -L unit
+        build build-asan -DTL_BUILD_GUI=ON -DTL_BUILD_BED_TESTS=ON -DTL_SANITIZE=ON -DTL_BUILD_BENCH=OFF
     ) >"$asanlog" 2>&1 &
     asan=$!
     status=0
     (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs") || status=1
+    renice_tree "$(nice)" "$asan"
     if wait "$asan"; then
+        memjobs=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo)
+        unitjobs=$((memjobs < jobs ? memjobs : jobs))
+        unitjobs=$((unitjobs > 0 ? unitjobs : 1))
         bedjobs=$((jobs / 2 > 2 ? jobs / 2 : 2))
+        (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L unit -j "$unitjobs") >>"$asanlog" 2>&1 ||
+            status=1
         (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L bed -j "$bedjobs") >>"$asanlog" 2>&1 ||
             status=1
     else

@@ -11,13 +11,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <sys/mman.h>
 
 Q_LOGGING_CATEGORY(lcDevManager, "tl.devmanager")
 
-// Zero-initialised storage: no constructor runs over the tables, so untouched pages stay unmapped.
-s_lib_dev g_libDevTable[LIB_MAX_DEV];
-s_lib_mcast g_libMcastTable[LIB_MAX_MCAST];
+// Both tables (1.7 GB, nearly all of it route entries no device fills) lie in anonymous private
+// mappings, reserved before any other initialiser runs and kept for the whole run: zero pages, of
+// which only those a device touches ever take memory; nothing is allocated afterwards. As static
+// data they would be read whole by LeakSanitizer at every exit of every program that links the
+// library; a mapping is not read, and the records hold no pointers to memory of ours.
+s_lib_dev *g_libDevTable;
+s_lib_mcast *g_libMcastTable;
 LibSlotList g_libDevSlots;
 LibSlotList g_libMcastSlots;
 int32_t g_libElapsedMs;
@@ -32,6 +39,26 @@ LibReadTiming g_libReadTiming[LIB_MAX_DEV][LibTableCount];
 QMutex g_libMutex;
 
 namespace {
+
+void *reserveZeroed(size_t bytes)
+{
+    // MAP_NORESERVE: like static storage, untouched pages are not counted against memory.
+    void *p =
+        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) {
+        std::fprintf(stderr, "device library: cannot reserve %zu bytes for its tables\n", bytes);
+        std::abort();
+    }
+    return p;
+}
+
+// Runs before the program's other static initialisers (priority 101), so no caller sees a table
+// unset.
+__attribute__((constructor(101))) void reserveLibTables()
+{
+    g_libDevTable = static_cast<s_lib_dev *>(reserveZeroed(sizeof(s_lib_dev) * LIB_MAX_DEV));
+    g_libMcastTable = static_cast<s_lib_mcast *>(reserveZeroed(sizeof(s_lib_mcast) * LIB_MAX_MCAST));
+}
 
 // The fields of an announcement, parsed before they replace a record's header.
 struct DevHeader

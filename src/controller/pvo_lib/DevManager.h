@@ -5,11 +5,11 @@
 //
 // Threads: only the receive thread calls the userCallLib_handleUdp_* entries, userCallLib_tick
 // and devPollAll, and only it writes the records (apart from ttl and delayUs, which are atomic).
-// The lookups may be called from any thread; they hand out pointers into static tables that stay
-// valid for the whole run, while the receive thread may rewrite the record behind them at any
-// time. A header field is only written when its value changes, and every text stays
-// NUL-terminated within its field (a text that is being changed may be seen half rewritten);
-// a route table being polled again may be seen half refilled.
+// The lookups may be called from any thread; they hand out pointers into tables reserved at
+// start-up that stay valid for the whole run, while the receive thread may rewrite the record
+// behind them at any time. A header field is only written when its value changes, and every text
+// stays NUL-terminated within its field (a text that is being changed may be seen half
+// rewritten); a route table being polled again may be seen half refilled.
 
 #include <QJsonObject>
 #include <QList>

@@ -21,8 +21,9 @@ struct LibSlotList
     void removeAt(int index);
 };
 
-extern s_lib_dev g_libDevTable[LIB_MAX_DEV];
-extern s_lib_mcast g_libMcastTable[LIB_MAX_MCAST];
+// LIB_MAX_DEV and LIB_MAX_MCAST zeroed records, reserved at start-up and kept for the whole run.
+extern s_lib_dev *g_libDevTable;
+extern s_lib_mcast *g_libMcastTable;
 extern LibSlotList g_libDevSlots;   // guarded by g_libMutex
 extern LibSlotList g_libMcastSlots; // guarded by g_libMutex
 extern int32_t g_libElapsedMs;
