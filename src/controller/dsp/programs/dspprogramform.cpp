@@ -456,11 +456,8 @@ void DspProgramForm::on_pb_load_clicked()
         return;
     }
     const int slot = m_curIndex;
-    const QString named = m_table.storedName(slot);
-    const QString shown = m_table.rowName(slot);
-    if (!showConfirmDialog(this, tr("加载程式") + QString::number(slot) + QLatin1Char(' ') + shown))
-        return;
-    if (!stillNamed(slot, named, shown))
+    QString named;
+    if (!confirmSlot(tr("加载程式"), slot, &named))
         return;
     if (isOffline())
         loadOffline();
@@ -508,11 +505,8 @@ void DspProgramForm::on_pb_delete_clicked()
         return;
     }
     const int slot = m_curIndex;
-    const QString named = m_table.storedName(slot);
-    const QString shown = m_table.rowName(slot);
-    if (!showConfirmDialog(this, tr("删除程式") + QString::number(slot) + QLatin1Char(' ') + shown))
-        return;
-    if (!stillNamed(slot, named, shown))
+    QString named;
+    if (!confirmSlot(tr("删除程式"), slot, &named))
         return;
     // The label may have been read again as well.
     if (labelShowsProgram(m_labCurConfig->text(), slot)) {
@@ -530,6 +524,15 @@ void DspProgramForm::on_pb_delete_clicked()
 }
 
 // --- replies ---
+
+bool DspProgramForm::confirmSlot(const QString &question, int slot, QString *named)
+{
+    *named = m_table.storedName(slot);
+    const QString shown = m_table.rowName(slot);
+    if (!showConfirmDialog(this, question + QString::number(slot) + QLatin1Char(' ') + shown))
+        return false;
+    return stillNamed(slot, *named, shown);
+}
 
 bool DspProgramForm::stillNamed(int slot, const QString &named, const QString &shown)
 {
