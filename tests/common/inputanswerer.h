@@ -5,8 +5,11 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 // Answers text input boxes as a user would: each box's preset text is recorded in presets, then
-// the next queued text is typed and accepted; with nothing queued the box is cancelled.
+// the next queued text is typed and accepted; with nothing queued the box is cancelled. onBox, when
+// set, runs while the box is open, before it is answered (what happens as the user types).
 class InputAnswerer : public QObject
 {
 public:
@@ -18,6 +21,7 @@ public:
 
     QStringList texts;
     QStringList presets;
+    std::function<void()> onBox;
 
 private:
     void poll()
@@ -26,6 +30,8 @@ private:
         if (!box || !box->isVisible())
             return;
         presets.append(box->textValue());
+        if (onBox)
+            onBox();
         if (texts.isEmpty()) {
             box->reject();
             return;

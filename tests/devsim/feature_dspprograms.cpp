@@ -11,12 +11,15 @@
 //       first loaded
 //   "fail" / "silent" (see SimFeature) apply to these requests too; a program that is not stored
 //       is refused with "reason" "notFound".
+//   "dspProgramsAnswerMs" (object of "ops" name to ms, {}): the UDP answers to those requests leave
+//       that long after the request was carried out, as from a slow device.
 
 #include "feature_dsphooks.h"
 #include "simfeature.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 
 namespace {
 
@@ -36,6 +39,7 @@ public:
                 m_programs.append({name, p.value(QLatin1String("config")).toObject()});
         }
         m_defaultFile = text(r, "dspDefaultFile");
+        m_answerMs = r.value(QLatin1String("dspProgramsAnswerMs")).toObject();
         if (r.value(QLatin1String("dspFactoryConfig")).isObject()) {
             m_factory = r.value(QLatin1String("dspFactoryConfig")).toObject();
             m_haveFactory = true;
@@ -54,8 +58,15 @@ public:
         if (answer.isEmpty())
             return false;
         answer.insert(QStringLiteral("uiTag"), QStringLiteral("dspUiTag"));
-        if (!isSilent(request))
-            reply(kDspPort, finish(answer));
+        if (isSilent(request))
+            return true;
+        const QByteArray datagram = finish(answer);
+        const int delayMs = m_answerMs.value(text(request, "ops")).toInt();
+        if (delayMs > 0)
+            QTimer::singleShot(delayMs, Qt::PreciseTimer, info().owner,
+                               [reply, datagram] { reply(kDspPort, datagram); });
+        else
+            reply(kDspPort, datagram);
         return true;
     }
 
@@ -204,6 +215,7 @@ private:
 
     QList<Program> m_programs;
     QString m_defaultFile;
+    QJsonObject m_answerMs;
     QJsonObject m_factory;
     bool m_haveFactory = false;
 };

@@ -1,7 +1,7 @@
 // The DSP program page against the stored programs of simulated devices in the network test bed:
 // save, load and rename; export of all programs from one device and import into an empty one;
 // single export (cancelled and written), conversion of an old-version program, and an import as
-// the device's default configuration.
+// the device's default configuration; a factory load confirmed long after its request.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotProgramPage (Chinese and English), which otherwise skips.
@@ -39,6 +39,7 @@ namespace {
 
 const QString kSource = QStringLiteral("PRG-0101");
 const QString kEmpty = QStringLiteral("PRG-0202");
+constexpr int kLateMs = 31000;
 
 QJsonObject parse(const QString &text)
 {
@@ -171,7 +172,10 @@ private slots:
         QJsonObject source = device(kSource, ips.at(0));
         source.insert(QStringLiteral("dspPrograms"), programs);
         QString error;
-        QVERIFY2(m_sim.start({source, device(kEmpty, ips.at(1))}, &error), qPrintable(error));
+        // The second device is slow to confirm a factory load: longer than any wait the page had.
+        QJsonObject slow = device(kEmpty, ips.at(1));
+        slow.insert(QStringLiteral("dspProgramsAnswerMs"), QJsonObject{{"loadFromFactory", kLateMs}});
+        QVERIFY2(m_sim.start({source, slow}, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
         if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
             // Pictures at the size and fonts the program gives itself (TL_SCREEN).
@@ -357,6 +361,25 @@ private slots:
         QTRY_COMPARE(toast(page), tx("导入成功"));
     }
 
+    // A factory load confirmed half a minute late still ends with its message and a fresh read
+    // of the configuration the device now runs.
+    void lateFactoryLoad()
+    {
+        DspProgramForm *page = openPage(kEmpty);
+        QVERIFY(page);
+        DialogAnswerer answers;
+        const int configsBefore = logged("tcp-in", kEmpty, "getConfig").size();
+        page->checkIndex(0);
+        click(page, "pb_load");
+        QCOMPARE(answers.questions.size(), 1);
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kEmpty, "loadFromFactory").isEmpty(); }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("out", kEmpty, "loadFromFactory").isEmpty(); },
+                                   kLateMs + 15000));
+        QTRY_COMPARE_WITH_TIMEOUT(toast(page), tx("加载成功"), 10000);
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return logged("tcp-in", kEmpty, "getConfig").size() > configsBefore; }, 10000));
+    }
+
     void screenshotProgramPage()
     {
         const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
@@ -374,6 +397,12 @@ private slots:
             page->checkIndex(2);
             QTest::qWait(500);
             QVERIFY(grab(shot + (chinese ? QStringLiteral("-chs.png") : QStringLiteral("-en.png"))));
+            // The message after a question whose program another client replaced meanwhile.
+            page->snackbar()->showMessage(tx("程式%1已改变，未执行操作").arg(QStringLiteral("2 legacy")),
+                                          false, 10);
+            QTest::qWait(500);
+            QVERIFY(grab(shot +
+                         (chinese ? QStringLiteral("-changed-chs.png") : QStringLiteral("-changed-en.png"))));
         }
     }
 };

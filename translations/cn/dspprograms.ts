@@ -270,6 +270,10 @@
         <source>获取配置失败</source>
         <translation>获取配置失败</translation>
     </message>
+    <message>
+        <source>程式%1已改变，未执行操作</source>
+        <translation>程式%1已改变，未执行操作</translation>
+    </message>
 </context>
 <context>
     <name>ManageProgramForm</name>

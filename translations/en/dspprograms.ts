@@ -270,6 +270,10 @@
         <source>获取配置失败</source>
         <translation>Reading the configuration failed</translation>
     </message>
+    <message>
+        <source>程式%1已改变，未执行操作</source>
+        <translation>Program %1 has changed on the device; nothing was done</translation>
+    </message>
 </context>
 <context>
     <name>ManageProgramForm</name>

@@ -1,3 +1,4 @@
+#include "dsp/programs/core/programnames.h"
 #include "dsp/programs/core/programslottable.h"
 
 #include <QJsonDocument>
@@ -211,7 +212,9 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, ops);
         QFETCH(QString, deleted);
-        const QJsonObject request = parsed(afterSlotImportRequest(tableOf(device), stored));
+        // What the slot held when the user agreed to the import.
+        const QString replaced = tableOf(device).storedName(programSlotNumber(stored));
+        const QJsonObject request = parsed(afterSlotImportRequest(replaced, stored));
         QCOMPARE(request.value(QLatin1String("ops")).toString(), ops);
         if (!deleted.isEmpty()) {
             QCOMPARE(request.value(QLatin1String("name")).toString(), deleted);

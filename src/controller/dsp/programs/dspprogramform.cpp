@@ -388,17 +388,22 @@ void DspProgramForm::on_pb_save_clicked()
         return;
     }
     for (;;) {
-        const QString oldName = m_table.rowName(m_curIndex);
+        const int slot = m_curIndex;
+        const QString oldName = m_table.rowName(slot);
+        const QString named = m_table.storedName(slot);
         qCDebug(lcDspPrograms) << "lastName" << s_lastName << "oldName" << oldName;
         QString typed;
         if (!askProgramName(s_lastName.isEmpty() ? oldName : s_lastName, &typed))
             return;
         const QString problem = nameProblemText(typed);
         if (problem.isEmpty()) {
+            // A save replaces the slot's program, or fills an empty slot: only the one the user saw.
+            if (!stillNamed(slot, named, oldName))
+                return;
             if (isOffline()) {
                 saveOffline(typed);
             } else {
-                const SlotSaveNames names = slotSaveNames(m_table, m_curIndex, typed);
+                const SlotSaveNames names = slotSaveNames(m_table, slot, typed);
                 request(makeSaveToFileMsg(names.oldName, names.name));
             }
             return;
@@ -450,13 +455,14 @@ void DspProgramForm::on_pb_load_clicked()
         showInformation(this, tr("该配置为旧版本，不能加载，可以转换为新版本后再导入"));
         return;
     }
-    if (!showConfirmDialog(this, tr("加载程式") + QString::number(m_curIndex) + QLatin1Char(' ') +
-                                     m_table.rowName(m_curIndex)))
+    const int slot = m_curIndex;
+    QString named;
+    if (!confirmSlot(tr("加载程式"), slot, &named))
         return;
     if (isOffline())
         loadOffline();
     else
-        request(makeLoadFromFileMsg(m_table.storedName(m_curIndex)));
+        request(makeLoadFromFileMsg(named));
 }
 
 void DspProgramForm::loadOffline()
@@ -498,14 +504,20 @@ void DspProgramForm::on_pb_delete_clicked()
         toast(tr("请选择存在的程式序号"), false);
         return;
     }
-    if (!showConfirmDialog(this, tr("删除程式") + QString::number(m_curIndex) + QLatin1Char(' ') +
-                                     m_table.rowName(m_curIndex)))
+    const int slot = m_curIndex;
+    QString named;
+    if (!confirmSlot(tr("删除程式"), slot, &named))
         return;
-    if (!isOffline()) {
-        request(makeDeleteFileMsg(m_table.storedName(m_curIndex), true));
+    // The label may have been read again as well.
+    if (labelShowsProgram(m_labCurConfig->text(), slot)) {
+        toast(tr("不能删除当前使用的程式"), false);
         return;
     }
-    if (OfflinePrograms::remove(m_offlineDev, m_curIndex) == OfflinePrograms::Result::Done) {
+    if (!isOffline()) {
+        request(makeDeleteFileMsg(named, true));
+        return;
+    }
+    if (OfflinePrograms::remove(m_offlineDev, slot) == OfflinePrograms::Result::Done) {
         refreshList();
         toast(tr("删除成功"), true);
     }
@@ -513,23 +525,37 @@ void DspProgramForm::on_pb_delete_clicked()
 
 // --- replies ---
 
+bool DspProgramForm::confirmSlot(const QString &question, int slot, QString *named)
+{
+    *named = m_table.storedName(slot);
+    const QString shown = m_table.rowName(slot);
+    if (!showConfirmDialog(this, question + QString::number(slot) + QLatin1Char(' ') + shown))
+        return false;
+    return stillNamed(slot, *named, shown);
+}
+
+bool DspProgramForm::stillNamed(int slot, const QString &named, const QString &shown)
+{
+    if (m_table.storedName(slot) == named)
+        return true;
+    const QString program =
+        shown.isEmpty() ? QString::number(slot) : QString::number(slot) + QLatin1Char(' ') + shown;
+    toast(tr("程式%1已改变，未执行操作").arg(program), false);
+    return false;
+}
+
 void DspProgramForm::request(const QString &msg)
 {
-    const QString ops = QJsonDocument::fromJson(msg.toUtf8()).object().value(QLatin1String("ops")).toString();
-    static const QStringList answered = {
-        QStringLiteral("getConfigNameArr"), QStringLiteral("getDefaultFile"), QStringLiteral("saveToFile"),
-        QStringLiteral("loadFromFile"),     QStringLiteral("loadFromFactory"), QStringLiteral("deleteFile")};
-    if (answered.contains(ops))
-        m_pending.arm(ops);
+    m_waits.sent(ProgramWaits::kindOf(QJsonDocument::fromJson(msg.toUtf8()).object()));
     emit signal_sendMsg(msg);
 }
 
-bool DspProgramForm::answersOurs(const QString &ops)
+bool DspProgramForm::answersOurs(const QJsonObject &reply)
 {
     // Anyone on the network can send "succ": a reply to no request of ours changes nothing.
-    if (m_pending.take(ops))
+    if (m_waits.take(reply))
         return true;
-    qCWarning(lcDspPrograms) << ops << "reply to no request of ours dropped";
+    qCWarning(lcDspPrograms) << text(reply, "ops") << "reply to no request of ours dropped";
     return false;
 }
 
@@ -543,7 +569,7 @@ void DspProgramForm::handleMessage(QString msg)
 
 void DspProgramForm::onNameList(const QJsonObject &reply, const QString &)
 {
-    if (!answersOurs(QStringLiteral("getConfigNameArr")))
+    if (!answersOurs(reply))
         return;
     QStringList names;
     for (const QJsonValue &v : reply.value(QLatin1String("nameArr")).toArray()) {
@@ -557,7 +583,7 @@ void DspProgramForm::onNameList(const QJsonObject &reply, const QString &)
 
 void DspProgramForm::onDefaultFile(const QJsonObject &reply, const QString &)
 {
-    if (!answersOurs(QStringLiteral("getDefaultFile")))
+    if (!answersOurs(reply))
         return;
     if (!isSucc(reply)) {
         toast(tr("获取当前程式名失败"), false);
@@ -569,7 +595,7 @@ void DspProgramForm::onDefaultFile(const QJsonObject &reply, const QString &)
 void DspProgramForm::onSaveToFile(const QJsonObject &reply, const QString &)
 {
     // Its "succ" deletes a stored program: only the answer to our own save counts.
-    if (!answersOurs(QStringLiteral("saveToFile")))
+    if (!answersOurs(reply))
         return;
     if (!isSucc(reply)) {
         toast(tr("保存失败"), false);
@@ -586,7 +612,7 @@ void DspProgramForm::onSaveToFile(const QJsonObject &reply, const QString &)
 void DspProgramForm::onLoad(const QJsonObject &reply, const QString &)
 {
     // Its "succ" reads the whole configuration again.
-    if (!answersOurs(text(reply, "ops")))
+    if (!answersOurs(reply))
         return;
     if (isSucc(reply)) {
         toast(tr("加载成功"), true);
@@ -606,7 +632,7 @@ void DspProgramForm::onLoad(const QJsonObject &reply, const QString &)
 
 void DspProgramForm::onDeleteFile(const QJsonObject &reply, const QString &)
 {
-    if (!answersOurs(QStringLiteral("deleteFile")))
+    if (!answersOurs(reply))
         return;
     if (!isSucc(reply)) {
         toast(tr("删除失败"), false);
@@ -625,8 +651,8 @@ void DspProgramForm::slot_sendFailed(QString ops)
         m_exportAll = ProgramExportAll();
     } else if (ops == QLatin1String("saveConfigToFile")) {
         m_importAll = ProgramImportAll();
-        m_pending.take(ops);
+        m_waits.unsent(ops);
     } else if (ops == QLatin1String("setFactoryConfig")) {
-        m_pending.take(ops);
+        m_waits.unsent(ops);
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/pendingreplies.h"
 #include "dsp/programs/core/programslottable.h"
 #include "dsp/programs/core/programtransfers.h"
+#include "dsp/programs/core/programwaits.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -97,8 +97,15 @@ private:
     void sendImportHead();
     // Sends a request by UDP; the replies the page acts on count only while a request waits.
     void request(const QString &msg);
-    // Whether a reply of ops answers a request of ours (ends one wait); else it is logged.
-    bool answersOurs(const QString &ops);
+    // Whether a reply answers a request of ours (ends one wait); else it is logged.
+    bool answersOurs(const QJsonObject &reply);
+    // A question about row slot was answered: true while the row still holds named (its stored
+    // name when the question opened; empty for an empty row), else the user is told and nothing
+    // is done. The list may have been read again meanwhile.
+    bool stillNamed(int slot, const QString &named, const QString &shown);
+    // Asks question followed by row slot's number and name; true when the user agreed and the row
+    // still holds the program asked about, whose stored name is then in named.
+    bool confirmSlot(const QString &question, int slot, QString *named);
 
     void onNameList(const QJsonObject &reply, const QString &text);
     void onDefaultFile(const QJsonObject &reply, const QString &text);
@@ -125,7 +132,8 @@ private:
     bool m_singleExportPending = false;
     // Requests whose replies change the rows, the label or the device, or show a result. Their
     // answers may wait in the DSP window while it reads its configuration.
-    PendingReplies m_pending{30000};
+    ProgramWaits m_waits;
+    ImportReplacements m_importReplaces;
     QElapsedTimer m_clock;
     QHash<QString, ReplyHandler> m_replyHandlers;
 

@@ -119,7 +119,10 @@ void DspProgramForm::on_pb_import_clicked()
         showInformation(this, tr("离线模式下不能导入系统默认程式"));
         return;
     }
-    if ((m_curIndex == 0 || !m_table.isEmptyRow(m_curIndex)) &&
+    const int slot = m_curIndex;
+    const QString named = m_table.storedName(slot);
+    const QString shown = slot == 0 ? QString() : m_table.rowName(slot);
+    if ((slot == 0 || !m_table.isEmptyRow(slot)) &&
         !showConfirmDialog(this, tr("导入程式会替换选中的程式，是否继续导入?")))
         return;
     const QString path = ModalScope::openFileName(this, tr("选择配置文件"), m_lastPath, tr("*.dt;;*.*"));
@@ -156,20 +159,25 @@ void DspProgramForm::on_pb_import_clicked()
         }
         config = converted;
     }
-    if (m_curIndex == 0) {
+    // The question and the file choice gave the list time to be read again.
+    if (!stillNamed(slot, named, shown))
+        return;
+    if (slot == 0) {
         const s_dev_detail record = getDevDetail(m_devId, "DspProgramForm::on_pb_import_clicked", __LINE__);
         if (record.devId.isEmpty())
             return;
-        m_pending.arm(QStringLiteral("setFactoryConfig"));
+        m_waits.sent(QStringLiteral("setFactoryConfig"));
         emit signal_sendTcpMsg(makeSetFactoryConfigMsg(config, record.sampleRate));
         return;
     }
     if (!isOffline()) {
-        m_pending.arm(QStringLiteral("saveConfigToFile"));
-        emit signal_sendTcpMsg(makeSaveConfigToFileMsg(programSlotName(m_curIndex, file.name), config));
+        const QString stored = programSlotName(slot, file.name);
+        m_importReplaces.remember(stored, named);
+        m_waits.sent(QStringLiteral("saveConfigToFile"));
+        emit signal_sendTcpMsg(makeSaveConfigToFileMsg(stored, config));
         return;
     }
-    switch (OfflinePrograms::importProgram(m_offlineDev, m_dspData, m_table, m_curIndex, file.name, config)) {
+    switch (OfflinePrograms::importProgram(m_offlineDev, m_dspData, m_table, slot, file.name, config)) {
     case OfflinePrograms::ImportResult::Done:
         refreshList();
         toast(tr("导入成功"), true);
@@ -326,20 +334,22 @@ void DspProgramForm::onSaveConfigToFile(const QJsonObject &reply, const QString 
         return;
     }
     // Its "succ" may delete the slot's previous program: only the answer to our own import counts.
-    if (!answersOurs(QStringLiteral("saveConfigToFile")))
+    if (!answersOurs(reply))
         return;
+    // The program the user agreed to replace, not what the slot shows now.
+    const QString replaced = m_importReplaces.take(text(reply, "name"));
     if (text(reply, "result") != QLatin1String("succ")) {
         toast(tr("导入失败"), false);
         return;
     }
     toast(tr("导入成功"), true);
-    request(afterSlotImportRequest(m_table, text(reply, "name")));
+    request(afterSlotImportRequest(replaced, text(reply, "name")));
 }
 
 void DspProgramForm::onSetFactoryConfig(const QJsonObject &reply, const QString &)
 {
     // Its "succ" replaces the device's default program and shows a success.
-    if (!answersOurs(QStringLiteral("setFactoryConfig")))
+    if (!answersOurs(reply))
         return;
     if (text(reply, "result") != QLatin1String("succ")) {
         toast(tr("导入失败"), false);

@@ -112,12 +112,10 @@ SlotSaveNames slotSaveNames(const ProgramSlotTable &table, int slot, const QStri
     return names;
 }
 
-QString afterSlotImportRequest(const ProgramSlotTable &table, const QString &storedName)
+QString afterSlotImportRequest(const QString &replaced, const QString &storedName)
 {
-    const int n = programSlotNumber(storedName);
-    const QString previous = isSlotProgramName(storedName) ? table.storedName(n) : QString();
-    if (!previous.isEmpty() && previous != storedName)
-        return makeDeleteFileMsg(previous, false);
+    if (!replaced.isEmpty() && replaced != storedName)
+        return makeDeleteFileMsg(replaced, false);
     return makeGetConfigNameArrMsg();
 }
 

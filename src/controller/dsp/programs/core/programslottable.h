@@ -65,8 +65,9 @@ struct SlotSaveNames
 SlotSaveNames slotSaveNames(const ProgramSlotTable &table, int slot, const QString &userName);
 
 // The request after a program was stored under storedName by an import into its slot: deleting
-// (isUser "0") the different program that the slot's row showed, else the name list.
-QString afterSlotImportRequest(const ProgramSlotTable &table, const QString &storedName);
+// (isUser "0") replaced, the different program the slot held when the user agreed to the import
+// (empty for an empty slot), else the name list.
+QString afterSlotImportRequest(const QString &replaced, const QString &storedName);
 
 // True when the label's trimmed text starts with the decimal number n before its first " ":
 // the program in use, which cannot be deleted.
