@@ -1,6 +1,6 @@
 // Route table polling against devices that answer late, on the library's own clock (no real
 // time passes): each device answers every table read after a delay of its own kind (steady,
-// drawn per answer from a range, turning slow or fast at the first change), some answers twice,
+// drawn per answer from a range, turning slow or fast at or near the first change), some twice,
 // lost or out of order, from its tables as they were when the request came. After a first read
 // and 20 s of quiet, the device's tables change twice, 1 s apart; the run then watches 150 s.
 // Prints, per kind of device over many seeded runs:
@@ -41,6 +41,7 @@ struct Kind
     const char *name;
     int loMs, hiMs;           // per-answer delay before the switch
     int afterLoMs, afterHiMs; // from the first change on
+    int switchSpreadMs;       // the switch comes this much before or after the first change, at random
     bool twice;
     int loseEvery;
 };
@@ -102,9 +103,11 @@ QByteArray answer(int table, int idStart, int version)
         .toJson(QJsonDocument::Compact);
 }
 
+// The entries as the device holds them (a late answer of a first page may leave the table
+// incomplete a while longer: its entries stay right).
 bool libraryHolds(const s_lib_dev *d, int version)
 {
-    if (!d || !isRouteComplete(d))
+    if (!d)
         return false;
     for (int id = 0; id < kCh; ++id) {
         if (d->rxChMap[id] != (id + version) % 7 || d->rtpChTable[id].srcChId != id + 100 * version)
@@ -169,6 +172,7 @@ Result runOnce(const Kind &kind, unsigned seed)
     qint64 now = 0, order = 0, longest = 0;
     int version = 0;
     bool switched = false;
+    qint64 switchAt = -1; // set at the first change
     long long requests = 0, sendingTicks = 0;
     const auto delay = [&] {
         const int lo = switched ? kind.afterLoMs : kind.loMs;
@@ -176,6 +180,8 @@ Result runOnce(const Kind &kind, unsigned seed)
         return lo + int(random() % unsigned(hi - lo + 1));
     };
     const auto step = [&](bool count) {
+        if (switchAt >= 0 && now >= switchAt)
+            switched = true;
         g_sent.clear();
         userCallLib_tick(kTick);
         now += kTick;
@@ -218,13 +224,17 @@ Result runOnce(const Kind &kind, unsigned seed)
         }
     };
     const s_lib_dev *d = userCallLib_getDevById("LATE");
-    while (!libraryHolds(d, version) && now < 120000)
+    while (!(isRouteComplete(d) && libraryHolds(d, version)) && now < 120000)
         step(false);
-    for (int i = 0; i < 1000; ++i) // 20 s of quiet: the late answers of the first read come in
+    const qint64 firstChange = now + 20000;
+    if (kind.switchSpreadMs > 0)
+        switchAt = firstChange - kind.switchSpreadMs + qint64(random() % unsigned(2 * kind.switchSpreadMs + 1));
+    while (now < firstChange) // quiet: the late answers of the first read come in
         step(false);
     const auto change = [&] {
         ++version;
-        switched = true;
+        if (switchAt < 0)
+            switchAt = now;
         const QByteArray update = R"({"ops":"updateRoute"})";
         userCallLib_handleUdp_mcast(update.constData(), update.size(), kIp, 9996);
     };
@@ -233,7 +243,6 @@ Result runOnce(const Kind &kind, unsigned seed)
         step(true);
     change();
     const qint64 lastChange = now;
-    longest = 0; // the longest delay from here on counts for the bound
     qint64 wrongUntil = now;
     while (now - lastChange < 150000) {
         step(true);
@@ -258,25 +267,30 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
-    QLoggingCategory::setFilterRules(QStringLiteral("tl.devmanager.debug=false"));
+    if (!qEnvironmentVariableIsSet("TL_BENCH_LOG"))
+        QLoggingCategory::setFilterRules(QStringLiteral("tl.devmanager.debug=false"));
     setSendUdpHook([](const char *data, int length, uint32_t, uint16_t) {
         g_sent.append(QByteArray(data, length));
         return length;
     });
     const Kind kinds[] = {
-        {"steady 3 s", 3000, 3000, 3000, 3000, false, 0},
-        {"steady 6 s", 6000, 6000, 6000, 6000, false, 0},
-        {"0.5-6 s", 500, 6000, 500, 6000, false, 0},
-        {"0.2-8 s", 200, 8000, 200, 8000, false, 0},
-        {"0.2-8 s, twice, 1 in 5 lost", 200, 8000, 200, 8000, true, 5},
-        {"0.1 s -> 6 s", 100, 100, 6000, 6000, false, 0},
-        {"0.1 s -> 0.5-6 s", 100, 100, 500, 6000, false, 0},
-        {"6 s -> 0.1 s", 6000, 6000, 100, 100, false, 0},
-        {"0-15 s", 0, 15000, 0, 15000, false, 0},
+        {"steady 3 s", 3000, 3000, 3000, 3000, 0, false, 0},
+        {"steady 6 s", 6000, 6000, 6000, 6000, 0, false, 0},
+        {"0.5-6 s", 500, 6000, 500, 6000, 0, false, 0},
+        {"0.2-8 s", 200, 8000, 200, 8000, 0, false, 0},
+        {"0.2-8 s, twice, 1 in 5 lost", 200, 8000, 200, 8000, 0, true, 5},
+        {"0.1 s -> 6 s", 100, 100, 6000, 6000, 0, false, 0},
+        {"0.1 s -> 6 s, +-2 s", 100, 100, 6000, 6000, 2000, false, 0},
+        {"0.1 s -> 0.5-6 s, +-2 s", 100, 100, 500, 6000, 2000, false, 0},
+        {"6 s -> 0.1 s", 6000, 6000, 100, 100, 0, false, 0},
+        {"6 s -> 0.1 s, +-2 s", 6000, 6000, 100, 100, 2000, false, 0},
+        {"0-15 s, 1 in 10 lost", 0, 15000, 0, 15000, 0, false, 10},
     };
     std::printf("%-28s %10s %10s %10s %10s %6s %6s\n", "device", "req/s/tbl", "reading", "mean ms", "worst ms",
                 "wrong", "late");
     for (const Kind &kind : kinds) {
+        if (qEnvironmentVariableIsSet("TL_BENCH_KIND") && qgetenv("TL_BENCH_KIND") != kind.name)
+            continue;
         double perTable = 0, reading = 0, sum = 0;
         qint64 worst = 0;
         int wrong = 0, late = 0, right = 0;
