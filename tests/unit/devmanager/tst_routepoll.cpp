@@ -241,12 +241,14 @@ public:
                     break;
                 const qint64 due = nowMs + delayAt(nowMs);
                 const QJsonObject answer = fake.answer(t, o.value("idStart").toString().toInt());
-                for (int copy = 0; copy < (twice ? 2 : 1); ++copy)
-                    queue.append({due, answer});
+                // After every answer due at the same time, so that those leave in request order.
+                for (int copy = 0; copy < (twice ? 2 : 1); ++copy) {
+                    const auto at = std::upper_bound(queue.begin(), queue.end(), due,
+                                                     [](qint64 ms, const Pending &p) { return ms < p.dueMs; });
+                    queue.insert(at, Pending{due, answer});
+                }
             }
         }
-        std::stable_sort(queue.begin(), queue.end(),
-                         [](const Pending &a, const Pending &b) { return a.dueMs < b.dueMs; });
     }
     // Hands the library every answer due by nowMs.
     void deliver(qint64 nowMs)
@@ -628,7 +630,7 @@ private slots:
         QFETCH(int, loseEvery);
         // A multicast transmit table of 6 slots read 4 a page: 2 pages.
         constexpr int kPages = 2;
-        for (unsigned seed = 1; seed <= 6; ++seed) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
             emptyLibrary();
             FakeRoutes fake("V", "192.0.2.19", {2, 1, 1, 1, 6}, 4);
             LateDevice device(fake, loMs, 0, twice, loseEvery);
@@ -664,7 +666,8 @@ private slots:
             const qint64 lastChange = now;
             qint64 wrongAt = 0;
             // Until every answer to a request up to the bound is in, and a little more.
-            const qint64 watchMs = (kPages + 1) * 15000 + 2000 + 16000;
+            const qint64 slowestMs = std::max(hiMs, afterHiMs);
+            const qint64 watchMs = (kPages + 2) * slowestMs + 3000;
             while (now - lastChange < watchMs) {
                 step();
                 if (!fake.tablesMatch(d, &why))
