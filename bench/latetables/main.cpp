@@ -54,9 +54,11 @@ int countOf(int table)
 
 QJsonObject sdp(int id, int version)
 {
-    return {{"chNum", "2"},           {"dstIp", QStringLiteral("239.9.0.%1").arg(id)},
+    return {{"chNum", "2"},
+            {"dstIp", QStringLiteral("239.9.0.%1").arg(id)},
             {"dstPort", QString::number(5004 + version)},
-            {"rtpTsOffset", "0"},     {"sampleByteNum", "3"},
+            {"rtpTsOffset", "0"},
+            {"sampleByteNum", "3"},
             {"srcIp", "10.2.0.1"}};
 }
 
@@ -115,7 +117,8 @@ bool libraryHolds(const s_lib_dev *d, int version)
     }
     for (int id = 0; id < kUcast; ++id) {
         if (d->ucastRxTable[id].active != ((id + version) % 2 == 0) ||
-            d->ucastRxTable[id].sdp.dstPort != 5004 + version || d->ucastTxTable[id].sdp.dstPort != 5004 + version)
+            d->ucastRxTable[id].sdp.dstPort != 5004 + version ||
+            d->ucastTxTable[id].sdp.dstPort != 5004 + version)
             return false;
     }
     for (int id = 0; id < kMcastRx; ++id) {
@@ -228,7 +231,8 @@ Result runOnce(const Kind &kind, unsigned seed)
         step(false);
     const qint64 firstChange = now + 20000;
     if (kind.switchSpreadMs > 0)
-        switchAt = firstChange - kind.switchSpreadMs + qint64(random() % unsigned(2 * kind.switchSpreadMs + 1));
+        switchAt =
+            firstChange - kind.switchSpreadMs + qint64(random() % unsigned(2 * kind.switchSpreadMs + 1));
     while (now < firstChange) // quiet: the late answers of the first read come in
         step(false);
     const auto change = [&] {
@@ -286,8 +290,8 @@ int main(int argc, char *argv[])
         {"6 s -> 0.1 s, +-2 s", 6000, 6000, 100, 100, 2000, false, 0},
         {"0-15 s, 1 in 10 lost", 0, 15000, 0, 15000, 0, false, 10},
     };
-    std::printf("%-28s %10s %10s %10s %10s %6s %6s\n", "device", "req/s/tbl", "reading", "mean ms", "worst ms",
-                "wrong", "late");
+    std::printf("%-28s %10s %10s %10s %10s %6s %6s\n", "device", "req/s/tbl", "reading", "mean ms",
+                "worst ms", "wrong", "late");
     for (const Kind &kind : kinds) {
         if (qEnvironmentVariableIsSet("TL_BENCH_KIND") && qgetenv("TL_BENCH_KIND") != kind.name)
             continue;

@@ -73,9 +73,10 @@ void SimDevice::handleControlJson(const QByteArray &text, const QHostAddress &fr
 int SimDevice::tableReadDelayMs(const QString &ops)
 {
     const QJsonObject after = m_record.value(QLatin1String("tableReadDelayAfterChangeMs")).toObject();
-    const QJsonValue delay =
-        (m_tablesChanged && after.contains(ops) ? after : m_record.value(QLatin1String("tableReadDelayMs")).toObject())
-            .value(ops);
+    const QJsonValue delay = (m_tablesChanged && after.contains(ops)
+                                  ? after
+                                  : m_record.value(QLatin1String("tableReadDelayMs")).toObject())
+                                 .value(ops);
     if (!delay.isArray())
         return delay.toInt();
     const int lowest = std::max(0, delay.toArray().at(0).toInt());

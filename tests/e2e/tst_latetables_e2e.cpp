@@ -62,8 +62,9 @@ const Uneven kUneven[] = {
     {QStringLiteral("UNEV-FAST"), "Uneven turns fast", 6000, 100, 6000},
 };
 
-const char *const kTableReads[] = {"getAllRxCh",    "getAllRtpCh",   "getAllUcastRx",       "getAllUcastTx",
-                                   "getAllMcastRx", "getAllMcastTx", "getAllActiveUcastId", "getAllActiveMcastId"};
+const char *const kTableReads[] = {"getAllRxCh",          "getAllRtpCh",        "getAllUcastRx",
+                                   "getAllUcastTx",       "getAllMcastRx",      "getAllMcastTx",
+                                   "getAllActiveUcastId", "getAllActiveMcastId"};
 
 QJsonObject parse(const QString &text)
 {
@@ -394,7 +395,8 @@ private slots:
         QMap<QString, QPointer<DevWin>> windows;
         QMap<QString, stream *> pages;
         for (const Uneven &u : kUneven) {
-            QVERIFY2(DevsimRun::waitFor([&] { return ready(u.devId); }, kLongestMs * 3 + 15000), qPrintable(u.devId));
+            QVERIFY2(DevsimRun::waitFor([&] { return ready(u.devId); }, kLongestMs * 3 + 15000),
+                     qPrintable(u.devId));
             initial[u.devId] = libraryStreams(u.devId);
             QPointer<DevWin> w;
             pages[u.devId] = openPage(u.devId, &w);
@@ -413,7 +415,8 @@ private slots:
             page->findChild<QPushButton *>(QStringLiteral("creat_bt"))->click();
         }
         for (const Uneven &u : kUneven) {
-            QVERIFY(DevsimRun::waitFor([&] { return traffic("setMcastTx", "out", u.devId).size() == 1; }, 3000));
+            QVERIFY(
+                DevsimRun::waitFor([&] { return traffic("setMcastTx", "out", u.devId).size() == 1; }, 3000));
             QCOMPARE(traffic("setMcastTx", "out", u.devId).at(0).value(QLatin1String("result")).toString(),
                      QStringLiteral("succ"));
             const QJsonObject sdp =
@@ -429,7 +432,8 @@ private slots:
         for (const Uneven &u : kUneven)
             deleteStream(pages[u.devId], initial[u.devId].at(0));
         for (const Uneven &u : kUneven) {
-            QVERIFY(DevsimRun::waitFor([&] { return traffic("clrMcastTx", "out", u.devId).size() == 1; }, 3000));
+            QVERIFY(
+                DevsimRun::waitFor([&] { return traffic("clrMcastTx", "out", u.devId).size() == 1; }, 3000));
             QCOMPARE(traffic("clrMcastTx", "out", u.devId).at(0).value(QLatin1String("result")).toString(),
                      QStringLiteral("succ"));
         }
@@ -463,7 +467,7 @@ private slots:
             },
             (kPages + 1) * kLongestMs + 2000 + 10000);
         for (const Uneven &u : kUneven)
-            qInfo("%s: every view lists the device's streams %lld ms after the last change (longest delay %d ms)",
+            qInfo("%s: every view lists the streams %lld ms after the last change (longest delay %d ms)",
                   qPrintable(u.devId), settledMs.value(u.devId, -1), u.longestMs);
         for (const Uneven &u : kUneven)
             QVERIFY2(reached || settledOne(u.devId),

@@ -327,11 +327,13 @@ int userCallLib_handleUdp_gui(const char *data, int length, uint32_t senderIp)
         if (t.dropped == 1)
             qCDebug(lcDevManager,
                     "device %s: \"%s\" answers dropped until %d ms after the last request before the restart",
-                    d->devId, kRequestNames[table], int(LibReadTiming::windowMs(t.longestAt(g_libElapsedMs))));
+                    d->devId, kRequestNames[table],
+                    int(LibReadTiming::windowMs(t.longestAt(g_libElapsedMs))));
         break;
     case LibReadTiming::ReadAgain:
-        qCDebug(lcDevManager, "device %s: \"%s\" read again: answers up to %d ms late, some may have been old",
-                d->devId, kRequestNames[table], int(t.longestAt(g_libElapsedMs)));
+        qCDebug(lcDevManager,
+                "device %s: \"%s\" read again: answers up to %d ms late, some may have been old", d->devId,
+                kRequestNames[table], int(t.longestAt(g_libElapsedMs)));
         d->*kFetched[table] = 0;
         g_libDevPollDue[d - g_libDevTable].store(1, std::memory_order_relaxed);
         break;

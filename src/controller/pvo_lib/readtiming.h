@@ -31,18 +31,17 @@ struct LibReadTiming
     // The delays seen are kept per period of this length; the last two count.
     static constexpr int32_t kPeriodMs = 60000;
 
-    enum Answer
-    {
+    enum Answer {
         Take,
         Drop,      // it may answer a request from before the latest restart
         ReadAgain, // answers taken since the restart may have been old ones: dropped, read again
     };
 
-    int32_t lastSentMs;    // last request of the table
-    int32_t probeSentMs;   // first request since the table's last answer
-    int32_t staleSentMs;   // last request sent before the latest restart
-    int32_t firstTakenMs;  // first answer taken since the latest restart
-    int32_t longestMs;     // longest delay seen in this period
+    int32_t lastSentMs;      // last request of the table
+    int32_t probeSentMs;     // first request since the table's last answer
+    int32_t staleSentMs;     // last request sent before the latest restart
+    int32_t firstTakenMs;    // first answer taken since the latest restart
+    int32_t longestMs;       // longest delay seen in this period
     int32_t longestBeforeMs; // and in the one before
     int32_t periodStartMs;
     int32_t dropped; // answers dropped since the latest restart

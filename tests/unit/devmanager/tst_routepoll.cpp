@@ -243,8 +243,9 @@ public:
                 const QJsonObject answer = fake.answer(t, o.value("idStart").toString().toInt());
                 // After every answer due at the same time, so that those leave in request order.
                 for (int copy = 0; copy < (twice ? 2 : 1); ++copy) {
-                    const auto at = std::upper_bound(queue.begin(), queue.end(), due,
-                                                     [](qint64 ms, const Pending &p) { return ms < p.dueMs; });
+                    const auto at =
+                        std::upper_bound(queue.begin(), queue.end(), due,
+                                         [](qint64 ms, const Pending &p) { return ms < p.dueMs; });
                     queue.insert(at, Pending{due, answer});
                 }
             }
@@ -675,12 +676,13 @@ private slots:
             }
             const qint64 boundMs = (kPages + 1) * qint64(device.longestMs) + 2000;
             QVERIFY2(isRouteComplete(d), qPrintable(where));
-            QVERIFY2(wrongAt <= boundMs, qPrintable(QStringLiteral("%1: wrong %2 ms after the last change (%3), "
-                                                                   "longest delay %4 ms")
-                                                        .arg(where)
-                                                        .arg(wrongAt)
-                                                        .arg(why)
-                                                        .arg(device.longestMs)));
+            QVERIFY2(wrongAt <= boundMs,
+                     qPrintable(QStringLiteral("%1: wrong %2 ms after the last change (%3), "
+                                               "longest delay %4 ms")
+                                    .arg(where)
+                                    .arg(wrongAt)
+                                    .arg(why)
+                                    .arg(device.longestMs)));
         }
     }
 
