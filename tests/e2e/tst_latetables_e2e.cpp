@@ -66,6 +66,27 @@ const char *const kTableReads[] = {"getAllRxCh",          "getAllRtpCh",        
                                    "getAllUcastTx",       "getAllMcastRx",      "getAllMcastTx",
                                    "getAllActiveUcastId", "getAllActiveMcastId"};
 
+// A device of these tests: 8 channels each way, two of its multicast transmit slots in use,
+// no routes, table reads answered as reads says.
+QJsonObject lateDevice(const QString &devId, const QString &ip, const char *name, int mcastNumTx,
+                       const QJsonObject &reads)
+{
+    return {{"devId", devId},
+            {"ip", ip},
+            {"name", name},
+            {"model", "kvr232"},
+            {"firmware", "3.1.4.6"},
+            {"announce", true},
+            {"announceMs", 1000},
+            {"sapMs", 300},
+            {"chNumTx", 8},
+            {"chNumRx", 8},
+            {"mcastNumTx", mcastNumTx},
+            {"mcastTxUsed", 2},
+            {"emptyRoutes", true},
+            {"tableReadDelayMs", reads}};
+}
+
 QJsonObject parse(const QString &text)
 {
     return QJsonDocument::fromJson(text.toUtf8()).object();
@@ -215,20 +236,7 @@ private slots:
             QJsonObject reads;
             for (const char *ops : kTableReads)
                 reads.insert(QLatin1String(ops), lates[n].readMs);
-            QJsonObject device{{"devId", lates[n].devId},
-                               {"ip", ips.at(n)},
-                               {"name", lates[n].name},
-                               {"model", "kvr232"},
-                               {"firmware", "3.1.4.6"},
-                               {"announce", true},
-                               {"announceMs", 1000},
-                               {"sapMs", 300},
-                               {"chNumTx", 8},
-                               {"chNumRx", 8},
-                               {"mcastNumTx", 4},
-                               {"mcastTxUsed", 2},
-                               {"emptyRoutes", true},
-                               {"tableReadDelayMs", reads}};
+            QJsonObject device = lateDevice(lates[n].devId, ips.at(n), lates[n].name, 4, reads);
             if (lates[n].createAnswerMs > 0)
                 device.insert("answerDelayMs", QJsonObject{{"setMcastTx", lates[n].createAnswerMs}});
             devices.append(device);
@@ -243,23 +251,11 @@ private slots:
                     after.insert(QLatin1String(ops), u.afterChangeMs);
             }
             // A multicast transmit table of 6 slots read 4 a page.
-            devices.append(QJsonObject{{"devId", u.devId},
-                                       {"ip", ips.at(devices.size())},
-                                       {"name", u.name},
-                                       {"model", "kvr232"},
-                                       {"firmware", "3.1.4.6"},
-                                       {"announce", true},
-                                       {"announceMs", 1000},
-                                       {"sapMs", 300},
-                                       {"chNumTx", 8},
-                                       {"chNumRx", 8},
-                                       {"mcastNumTx", 6},
-                                       {"mcastTxUsed", 2},
-                                       {"pageSize", 4},
-                                       {"emptyRoutes", true},
-                                       {"tableReadSeed", int(seed++)},
-                                       {"tableReadDelayMs", reads},
-                                       {"tableReadDelayAfterChangeMs", after}});
+            QJsonObject device = lateDevice(u.devId, ips.at(devices.size()), u.name, 6, reads);
+            device.insert("pageSize", 4);
+            device.insert("tableReadSeed", int(seed++));
+            device.insert("tableReadDelayAfterChangeMs", after);
+            devices.append(device);
         }
         QString error;
         QVERIFY2(m_sim.start(devices, &error), qPrintable(error));

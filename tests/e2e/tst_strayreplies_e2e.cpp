@@ -147,10 +147,7 @@ private slots:
         QJsonObject dock = device(kDock, ips.at(2), "vPcmDock");
         dock.insert(QStringLiteral("answerDelayMs"), QJsonObject{{QStringLiteral("setDevName"), 12000}});
         QString error;
-        QVERIFY2(
-            m_sim.start({device(kRoutes, ips.at(0), "kvr232"), rate, dock},
-                        &error),
-            qPrintable(error));
+        QVERIFY2(m_sim.start({device(kRoutes, ips.at(0), "kvr232"), rate, dock}, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
         m_window->show();

@@ -300,6 +300,17 @@ private:
         }
         return ticks;
     }
+    // One tick of the library's clock against a late device, which announces itself every second.
+    void lateStep(LateDevice &device, qint64 &nowMs)
+    {
+        m_rec.sent.clear();
+        userCallLib_tick(20);
+        nowMs += 20;
+        if (nowMs % 1000 == 0)
+            device.fake.announce();
+        device.take(m_rec.sent, nowMs);
+        device.deliver(nowMs);
+    }
     QStringList routeEvents() const
     {
         QStringList tags;
@@ -558,13 +569,7 @@ private slots:
         fake.announce();
         s_lib_dev *d = userCallLib_getDevById("L");
         qint64 now = 0;
-        const auto step = [&] {
-            m_rec.sent.clear();
-            userCallLib_tick(20);
-            now += 20;
-            device.take(m_rec.sent, now);
-            device.deliver(now);
-        };
+        const auto step = [&] { lateStep(device, now); };
         while (!isRouteComplete(d) && now < 60000)
             step();
         QVERIFY(isRouteComplete(d));
@@ -639,15 +644,7 @@ private slots:
             fake.announce();
             s_lib_dev *d = userCallLib_getDevById("V");
             qint64 now = 0;
-            const auto step = [&] {
-                m_rec.sent.clear();
-                userCallLib_tick(20);
-                now += 20;
-                if (now % 1000 == 0)
-                    fake.announce();
-                device.take(m_rec.sent, now);
-                device.deliver(now);
-            };
+            const auto step = [&] { lateStep(device, now); };
             QString why;
             const QString where = QStringLiteral("seed %1").arg(seed);
             while (!(isRouteComplete(d) && fake.tablesMatch(d, &why)) && now < 60000)
