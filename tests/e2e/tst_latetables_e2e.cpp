@@ -196,6 +196,19 @@ private:
         return out;
     }
 
+    // Fills in a stream of the page's first channel and presses Create; false without a channel.
+    static bool createStream(stream *page, const QString &name)
+    {
+        page->findChild<QLineEdit *>(QStringLiteral("stream_name_le"))->setText(name);
+        auto *chooser = page->findChild<CustomListWidget *>(QStringLiteral("listWidget"));
+        auto *channel = qobject_cast<FormStream *>(chooser->itemWidget(chooser->item(0)));
+        if (!channel)
+            return false;
+        channel->uiWidgetAt2()->setChecked(true);
+        page->findChild<QPushButton *>(QStringLiteral("creat_bt"))->click();
+        return true;
+    }
+
     void deleteStream(stream *page, const QString &entry)
     {
         const int row = [&] {
@@ -304,12 +317,7 @@ private slots:
         QTRY_COMPARE(pageStreams(page), initial);
         QVERIFY(freshRead(devId, delayMs));
 
-        page->findChild<QLineEdit *>(QStringLiteral("stream_name_le"))->setText(QStringLiteral("X1"));
-        auto *chooser = page->findChild<CustomListWidget *>(QStringLiteral("listWidget"));
-        auto *channel = qobject_cast<FormStream *>(chooser->itemWidget(chooser->item(0)));
-        QVERIFY(channel);
-        channel->uiWidgetAt2()->setChecked(true);
-        page->findChild<QPushButton *>(QStringLiteral("creat_bt"))->click();
+        QVERIFY(createStream(page, QStringLiteral("X1")));
         QVERIFY(DevsimRun::waitFor([&] { return traffic("setMcastTx", "out", devId).size() == 1; }, 3000));
         QCOMPARE(traffic("setMcastTx", "out", devId).at(0).value(QLatin1String("result")).toString(),
                  QStringLiteral("succ"));
@@ -403,12 +411,7 @@ private slots:
         }
         for (const Uneven &u : kUneven) {
             stream *page = pages[u.devId];
-            page->findChild<QLineEdit *>(QStringLiteral("stream_name_le"))->setText(QStringLiteral("U1"));
-            auto *chooser = page->findChild<CustomListWidget *>(QStringLiteral("listWidget"));
-            auto *channel = qobject_cast<FormStream *>(chooser->itemWidget(chooser->item(0)));
-            QVERIFY(channel);
-            channel->uiWidgetAt2()->setChecked(true);
-            page->findChild<QPushButton *>(QStringLiteral("creat_bt"))->click();
+            QVERIFY(createStream(page, QStringLiteral("U1")));
         }
         for (const Uneven &u : kUneven) {
             QVERIFY(
