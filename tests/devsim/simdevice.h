@@ -9,6 +9,7 @@
 #include "simqueries.h"
 
 #include <memory>
+#include <random>
 #include <vector>
 
 class QUdpSocket;
@@ -27,8 +28,11 @@ class SimRoutes;
 // "answerAfter" (object of "ops" name to another "ops" name): requests of the first are dropped
 // unanswered until the device has received the second (a device slow to answer, say "getVersion"
 // until its maintenance page asked "getGpioInfo"). "tableReadDelayMs" (object of "getAll" table
-// read "ops" name to ms): the answer to such a read is made when it arrives and sent that much
-// later, in the order the reads came (a firmware that answers table reads seconds late).
+// read "ops" name to ms, or to [lowest, highest] ms): the answer to such a read is made when it
+// arrives and sent that much later (a firmware that answers table reads seconds late); with a
+// range, each answer's delay is drawn from it, so answers leave out of order ("tableReadSeed",
+// default 1, seeds the draws). "tableReadDelayAfterChangeMs" (the same form): the delays from
+// the first change of the device's tables on (a firmware that turns slow or fast).
 // "answerDelayMs" (object of "ops" name to ms): the answers to those settings and queries leave
 // that much later (a firmware slow to confirm a change); an array of ms gives the delay of each
 // request of that name in turn, its last one for all after (a start-up query answered late, say).
@@ -60,6 +64,8 @@ private:
     int answerDelayMs(const QByteArray &request);
     void replyLater(int delayMs, quint16 port, const QHostAddress &to, quint16 toPort,
                     const QByteArray &text);
+    // The delay "tableReadDelayMs" (or "tableReadDelayAfterChangeMs") gives a table read's answer.
+    int tableReadDelayMs(const QString &ops);
 
     // Plain-text protocol on port 9999.
     void handleLinkText(const QByteArray &text, const QHostAddress &from, quint16 fromPort);
@@ -93,6 +99,8 @@ private:
 
     quint16 m_controlPort = 0;
     SimRoutes *m_routes = nullptr;
+    bool m_tablesChanged = false;
+    std::mt19937 m_tableReadRandom;
     SimAnnouncer *m_announcer = nullptr;
     // Areas added in files of their own (simfeature.h), asked before the built-in queries.
     std::vector<std::unique_ptr<SimFeature>> m_features;

@@ -6,8 +6,11 @@
 #include "simdevice.h"
 #include "simroutes.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
 
 SimDevice::~SimDevice()
 {
@@ -26,7 +29,9 @@ bool SimDevice::startJson(QString *error)
         return false;
     m_routes = new SimRoutes(m_record, m_devId, m_ip);
     m_announcer = new SimAnnouncer(m_record, m_devId, m_ip, m_routes, m_log, this);
+    m_tableReadRandom.seed(unsigned(m_record.value(QLatin1String("tableReadSeed")).toInt(1)));
     m_routes->setChangedHandler([this] {
+        m_tablesChanged = true;
         m_announcer->sendEvent({{QStringLiteral("ops"), QStringLiteral("updateRoute")}});
     });
     if (!m_announcer->start(error))
@@ -64,12 +69,23 @@ void SimDevice::handleControlJson(const QByteArray &text, const QHostAddress &fr
     if (answer.isEmpty())
         return;
     // A slow firmware: the page is made now, from the tables as they are, and leaves later.
-    const int delayMs = m_record.value(QLatin1String("tableReadDelayMs"))
-                            .toObject()
-                            .value(request.value(QLatin1String("ops")).toString())
-                            .toInt();
+    const int delayMs = tableReadDelayMs(request.value(QLatin1String("ops")).toString());
     if (delayMs > 0)
         replyLater(delayMs, m_controlPort, from, fromPort, answer);
     else
         reply(m_controlPort, from, fromPort, answer);
+}
+
+int SimDevice::tableReadDelayMs(const QString &ops)
+{
+    const QJsonObject after = m_record.value(QLatin1String("tableReadDelayAfterChangeMs")).toObject();
+    const QJsonValue delay = (m_tablesChanged && after.contains(ops)
+                                  ? after
+                                  : m_record.value(QLatin1String("tableReadDelayMs")).toObject())
+                                 .value(ops);
+    if (!delay.isArray())
+        return delay.toInt();
+    const int lowest = std::max(0, delay.toArray().at(0).toInt());
+    const int highest = std::max(lowest, delay.toArray().at(1).toInt());
+    return lowest + int(m_tableReadRandom() % unsigned(highest - lowest + 1));
 }

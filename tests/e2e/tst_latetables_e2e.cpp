@@ -6,7 +6,9 @@
 //
 // The 8 s device is left out unless TL_LATE_TABLE_FIGURES is set; each run logs the time from
 // the last change until every view lists what the device holds. Two quick creations answered
-// 1.5 s late are listed soon after their success is shown.
+// 1.5 s late are listed soon after their success is shown. Four devices whose every table
+// answer comes at a delay of its own (0.5-6 s, 0.2-8 s), or that turn slow (0.1 s to 6 s) or
+// fast (6 s to 0.1 s) at their first change, get the same changes at once.
 
 #include "app/settingskeys.h"
 #include "bedfixture.h"
@@ -28,9 +30,12 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+
+#include <iterator>
 
 namespace {
 
@@ -38,6 +43,49 @@ const QString kDev3 = QStringLiteral("LATE-0301");
 const QString kDev8 = QStringLiteral("LATE-0801");
 // Reads 3 s late, answers "setMcastTx" 1.5 s late.
 const QString kQuick = QStringLiteral("LATE-0302");
+
+// Table reads answered at uneven delays: each answer's own, drawn from a range, or one delay
+// until the device's first change and another after it.
+struct Uneven
+{
+    QString devId;
+    const char *name;
+    QJsonValue readMs;
+    QJsonValue afterChangeMs;
+    int longestMs;
+};
+
+const Uneven kUneven[] = {
+    {QStringLiteral("UNEV-0506"), "Uneven half to six", QJsonArray{500, 6000}, QJsonValue(), 6000},
+    {QStringLiteral("UNEV-0208"), "Uneven fifth to eight", QJsonArray{200, 8000}, QJsonValue(), 8000},
+    {QStringLiteral("UNEV-SLOW"), "Uneven turns slow", 100, 6000, 6000},
+    {QStringLiteral("UNEV-FAST"), "Uneven turns fast", 6000, 100, 6000},
+};
+
+const char *const kTableReads[] = {"getAllRxCh",          "getAllRtpCh",        "getAllUcastRx",
+                                   "getAllUcastTx",       "getAllMcastRx",      "getAllMcastTx",
+                                   "getAllActiveUcastId", "getAllActiveMcastId"};
+
+// A device of these tests: 8 channels each way, two of its multicast transmit slots in use,
+// no routes, table reads answered as reads says.
+QJsonObject lateDevice(const QString &devId, const QString &ip, const char *name, int mcastNumTx,
+                       const QJsonObject &reads)
+{
+    return {{"devId", devId},
+            {"ip", ip},
+            {"name", name},
+            {"model", "kvr232"},
+            {"firmware", "3.1.4.6"},
+            {"announce", true},
+            {"announceMs", 1000},
+            {"sapMs", 300},
+            {"chNumTx", 8},
+            {"chNumRx", 8},
+            {"mcastNumTx", mcastNumTx},
+            {"mcastTxUsed", 2},
+            {"emptyRoutes", true},
+            {"tableReadDelayMs", reads}};
+}
 
 QJsonObject parse(const QString &text)
 {
@@ -148,6 +196,19 @@ private:
         return out;
     }
 
+    // Fills in a stream of the page's first channel and presses Create; false without a channel.
+    static bool createStream(stream *page, const QString &name)
+    {
+        page->findChild<QLineEdit *>(QStringLiteral("stream_name_le"))->setText(name);
+        auto *chooser = page->findChild<CustomListWidget *>(QStringLiteral("listWidget"));
+        auto *channel = qobject_cast<FormStream *>(chooser->itemWidget(chooser->item(0)));
+        if (!channel)
+            return false;
+        channel->uiWidgetAt2()->setChecked(true);
+        page->findChild<QPushButton *>(QStringLiteral("creat_bt"))->click();
+        return true;
+    }
+
     void deleteStream(stream *page, const QString &entry)
     {
         const int row = [&] {
@@ -186,26 +247,27 @@ private slots:
         QJsonArray devices;
         for (int n = 0; n < 3; ++n) {
             QJsonObject reads;
-            for (const char *ops :
-                 {"getAllRxCh", "getAllRtpCh", "getAllUcastRx", "getAllUcastTx", "getAllMcastRx",
-                  "getAllMcastTx", "getAllActiveUcastId", "getAllActiveMcastId"})
+            for (const char *ops : kTableReads)
                 reads.insert(QLatin1String(ops), lates[n].readMs);
-            QJsonObject device{{"devId", lates[n].devId},
-                               {"ip", ips.at(n)},
-                               {"name", lates[n].name},
-                               {"model", "kvr232"},
-                               {"firmware", "3.1.4.6"},
-                               {"announce", true},
-                               {"announceMs", 1000},
-                               {"sapMs", 300},
-                               {"chNumTx", 8},
-                               {"chNumRx", 8},
-                               {"mcastNumTx", 4},
-                               {"mcastTxUsed", 2},
-                               {"emptyRoutes", true},
-                               {"tableReadDelayMs", reads}};
+            QJsonObject device = lateDevice(lates[n].devId, ips.at(n), lates[n].name, 4, reads);
             if (lates[n].createAnswerMs > 0)
                 device.insert("answerDelayMs", QJsonObject{{"setMcastTx", lates[n].createAnswerMs}});
+            devices.append(device);
+        }
+        QVERIFY(ips.size() >= 3 + int(std::size(kUneven)));
+        unsigned seed = 11;
+        for (const Uneven &u : kUneven) {
+            QJsonObject reads, after;
+            for (const char *ops : kTableReads) {
+                reads.insert(QLatin1String(ops), u.readMs);
+                if (!u.afterChangeMs.isUndefined() && !u.afterChangeMs.isNull())
+                    after.insert(QLatin1String(ops), u.afterChangeMs);
+            }
+            // A multicast transmit table of 6 slots read 4 a page.
+            QJsonObject device = lateDevice(u.devId, ips.at(devices.size()), u.name, 6, reads);
+            device.insert("pageSize", 4);
+            device.insert("tableReadSeed", int(seed++));
+            device.insert("tableReadDelayAfterChangeMs", after);
             devices.append(device);
         }
         QString error;
@@ -255,12 +317,7 @@ private slots:
         QTRY_COMPARE(pageStreams(page), initial);
         QVERIFY(freshRead(devId, delayMs));
 
-        page->findChild<QLineEdit *>(QStringLiteral("stream_name_le"))->setText(QStringLiteral("X1"));
-        auto *chooser = page->findChild<CustomListWidget *>(QStringLiteral("listWidget"));
-        auto *channel = qobject_cast<FormStream *>(chooser->itemWidget(chooser->item(0)));
-        QVERIFY(channel);
-        channel->uiWidgetAt2()->setChecked(true);
-        page->findChild<QPushButton *>(QStringLiteral("creat_bt"))->click();
+        QVERIFY(createStream(page, QStringLiteral("X1")));
         QVERIFY(DevsimRun::waitFor([&] { return traffic("setMcastTx", "out", devId).size() == 1; }, 3000));
         QCOMPARE(traffic("setMcastTx", "out", devId).at(0).value(QLatin1String("result")).toString(),
                  QStringLiteral("succ"));
@@ -324,6 +381,114 @@ private slots:
                                    4 * delayMs + 10000));
         w->close();
         QTRY_VERIFY(w.isNull());
+    }
+
+    // The four uneven devices at once: on each, a stream is created and 1 s later another one
+    // deleted; the windows are closed and opened again. Every view comes to list what each device
+    // holds, and stays so while the answers still on their way come in.
+    void unevenDevicesAtOnce()
+    {
+        constexpr int kLongestMs = 8000;
+        constexpr int kPages = 2;
+        const auto ready = [](const QString &devId) {
+            const s_lib_dev *d = userCallLib_getDevById(devId.toUtf8().constData());
+            return d && isRouteComplete(d) && !getDevDetail(devId).version.isEmpty() &&
+                   libraryStreams(devId).size() == 2;
+        };
+        QMap<QString, QStringList> initial, held;
+        QMap<QString, QPointer<DevWin>> windows;
+        QMap<QString, stream *> pages;
+        for (const Uneven &u : kUneven) {
+            QVERIFY2(DevsimRun::waitFor([&] { return ready(u.devId); }, kLongestMs * 3 + 15000),
+                     qPrintable(u.devId));
+            initial[u.devId] = libraryStreams(u.devId);
+            QPointer<DevWin> w;
+            pages[u.devId] = openPage(u.devId, &w);
+            QVERIFY(pages[u.devId]);
+            windows[u.devId] = w;
+            QTRY_COMPARE(pageStreams(pages[u.devId]), initial[u.devId]);
+            QVERIFY(freshRead(u.devId, u.longestMs));
+        }
+        for (const Uneven &u : kUneven) {
+            stream *page = pages[u.devId];
+            QVERIFY(createStream(page, QStringLiteral("U1")));
+        }
+        for (const Uneven &u : kUneven) {
+            QVERIFY(
+                DevsimRun::waitFor([&] { return traffic("setMcastTx", "out", u.devId).size() == 1; }, 3000));
+            QCOMPARE(traffic("setMcastTx", "out", u.devId).at(0).value(QLatin1String("result")).toString(),
+                     QStringLiteral("succ"));
+            const QJsonObject sdp =
+                traffic("setMcastTx", "in", u.devId).at(0).value(QLatin1String("sdp")).toObject();
+            held[u.devId] = initial[u.devId];
+            held[u.devId].removeOne(initial[u.devId].at(0));
+            held[u.devId] << QStringLiteral("U1|%1/%2")
+                                 .arg(sdp.value(QLatin1String("dstIp")).toString(),
+                                      sdp.value(QLatin1String("dstPort")).toString());
+            held[u.devId].sort();
+        }
+        QTest::qWait(1000);
+        for (const Uneven &u : kUneven)
+            deleteStream(pages[u.devId], initial[u.devId].at(0));
+        for (const Uneven &u : kUneven) {
+            QVERIFY(
+                DevsimRun::waitFor([&] { return traffic("clrMcastTx", "out", u.devId).size() == 1; }, 3000));
+            QCOMPARE(traffic("clrMcastTx", "out", u.devId).at(0).value(QLatin1String("result")).toString(),
+                     QStringLiteral("succ"));
+        }
+        QElapsedTimer sinceLastChange;
+        sinceLastChange.start();
+        for (const Uneven &u : kUneven) {
+            windows[u.devId]->close();
+            QTRY_VERIFY(windows[u.devId].isNull());
+        }
+        for (const Uneven &u : kUneven) {
+            QPointer<DevWin> w;
+            pages[u.devId] = openPage(u.devId, &w);
+            QVERIFY(pages[u.devId]);
+            windows[u.devId] = w;
+        }
+        const auto settledOne = [&](const QString &devId) {
+            const QStringList all = initial[devId] + held[devId];
+            return libraryStreams(devId) == held[devId] && pageStreams(pages[devId]) == held[devId] &&
+                   gridGroups(all) == groupsOf(held[devId]);
+        };
+        QMap<QString, qint64> settledMs;
+        const bool reached = DevsimRun::waitFor(
+            [&] {
+                for (const Uneven &u : kUneven) {
+                    if (!settledOne(u.devId))
+                        settledMs.remove(u.devId);
+                    else if (!settledMs.contains(u.devId))
+                        settledMs[u.devId] = sinceLastChange.elapsed();
+                }
+                return settledMs.size() == int(std::size(kUneven));
+            },
+            (kPages + 1) * kLongestMs + 2000 + 10000);
+        for (const Uneven &u : kUneven)
+            qInfo("%s: every view lists the streams %lld ms after the last change (longest delay %d ms)",
+                  qPrintable(u.devId), settledMs.value(u.devId, -1), u.longestMs);
+        for (const Uneven &u : kUneven)
+            QVERIFY2(reached || settledOne(u.devId),
+                     qPrintable(QStringLiteral("%1: library %2, page %3, device %4")
+                                    .arg(u.devId, libraryStreams(u.devId).join(QLatin1Char(' ')),
+                                         pageStreams(pages[u.devId]).join(QLatin1Char(' ')),
+                                         held[u.devId].join(QLatin1Char(' ')))));
+
+        // The answers still on their way come in within the longest delay; nothing goes back.
+        QElapsedTimer staying;
+        staying.start();
+        while (staying.elapsed() < kLongestMs + 1500) {
+            QTest::qWait(100);
+            for (const Uneven &u : kUneven) {
+                QCOMPARE(libraryStreams(u.devId), held[u.devId]);
+                QCOMPARE(pageStreams(pages[u.devId]), held[u.devId]);
+            }
+        }
+        for (const Uneven &u : kUneven) {
+            windows[u.devId]->close();
+            QTRY_VERIFY(windows[u.devId].isNull());
+        }
     }
 
     // Create pressed twice; the device makes both streams at once and answers each 1.5 s later.

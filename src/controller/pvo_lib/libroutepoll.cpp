@@ -279,6 +279,9 @@ void devPollAll()
             if (d.*kFetched[t] >= d.*kTarget[t])
                 continue;
             due = true;
+            // Asked now, the table would no longer show how late the old answers still come.
+            if (timing(&d, t).waiting(g_libElapsedMs))
+                continue;
             const int n = std::snprintf(request, sizeof(request), "{\"idStart\":\"%d\",\"ops\":\"%s\"}",
                                         d.*kFetched[t], kRequestNames[t]);
             timing(&d, t).noteSent(g_libElapsedMs);
@@ -316,13 +319,24 @@ int userCallLib_handleUdp_gui(const char *data, int length, uint32_t senderIp)
     if (table < 0)
         return 0;
     LibReadTiming &t = timing(d, table);
-    if (!t.takeAnswer(g_libElapsedMs)) {
+    switch (t.takeAnswer(g_libElapsedMs)) {
+    case LibReadTiming::Take:
+        handleReply(d, table, o);
+        break;
+    case LibReadTiming::Drop:
         if (t.dropped == 1)
             qCDebug(lcDevManager,
                     "device %s: \"%s\" answers dropped until %d ms after the last request before the restart",
-                    d->devId, kRequestNames[table], int(LibReadTiming::windowMs(t.delayMs)));
-        return 1;
+                    d->devId, kRequestNames[table],
+                    int(LibReadTiming::windowMs(t.longestAt(g_libElapsedMs))));
+        break;
+    case LibReadTiming::ReadAgain:
+        qCDebug(lcDevManager,
+                "device %s: \"%s\" read again: answers up to %d ms late, some may have been old", d->devId,
+                kRequestNames[table], int(t.longestAt(g_libElapsedMs)));
+        d->*kFetched[table] = 0;
+        g_libDevPollDue[d - g_libDevTable].store(1, std::memory_order_relaxed);
+        break;
     }
-    handleReply(d, table, o);
     return 1;
 }

@@ -4,10 +4,12 @@
 
 namespace {
 
-// Milliseconds from since to now, correct across the running total's wrap.
+// Milliseconds from then to now, correct across the running total's wrap; a difference past
+// 24.8 days reads as that much, not as a negative one.
 int32_t since(int32_t nowMs, int32_t thenMs)
 {
-    return int32_t(uint32_t(nowMs) - uint32_t(thenMs));
+    const int32_t d = int32_t(uint32_t(nowMs) - uint32_t(thenMs));
+    return d < 0 ? INT32_MAX : d;
 }
 
 int32_t clampDelay(int32_t ms)
@@ -17,19 +19,48 @@ int32_t clampDelay(int32_t ms)
 
 } // namespace
 
-int32_t LibReadTiming::delayAt(int32_t nowMs) const
+int32_t LibReadTiming::windowMs(int32_t longest)
 {
-    return probing ? std::max(delayMs, clampDelay(since(nowMs, probeSentMs))) : delayMs;
+    return longest + std::min(longest / 2, kMaxMarginMs) + kTickMs;
 }
 
-bool LibReadTiming::outstanding(int32_t nowMs) const
+void LibReadTiming::rotate(int32_t nowMs)
 {
-    return everSent && since(nowMs, lastSentMs) <= windowMs(delayAt(nowMs));
+    const int32_t age = since(nowMs, periodStartMs);
+    if (periodSet && age < kPeriodMs)
+        return;
+    longestBeforeMs = periodSet && age < 2 * kPeriodMs ? longestMs : 0;
+    longestMs = 0;
+    periodStartMs = nowMs;
+    periodSet = 1;
+}
+
+void LibReadTiming::see(int32_t delayMs)
+{
+    longestMs = std::max(longestMs, clampDelay(delayMs));
+}
+
+int32_t LibReadTiming::longestAt(int32_t nowMs)
+{
+    rotate(nowMs);
+    return std::max(longestMs, longestBeforeMs);
+}
+
+bool LibReadTiming::waiting(int32_t nowMs)
+{
+    if (!staleSet)
+        return false;
+    const int32_t age = since(nowMs, staleSentMs);
+    if (age >= windowMs(kMaxDelayMs)) {
+        staleSet = 0; // whatever comes now would be past the longest delay taken as late
+        return false;
+    }
+    return age < windowMs(longestAt(nowMs));
 }
 
 void LibReadTiming::noteSent(int32_t nowMs)
 {
-    if (!outstanding(nowMs)) {
+    if (!probing) {
         probing = 1;
         probeSentMs = nowMs;
     }
@@ -39,26 +70,50 @@ void LibReadTiming::noteSent(int32_t nowMs)
 
 void LibReadTiming::restart(int32_t nowMs)
 {
-    if (!outstanding(nowMs))
-        return; // every answer to come answers a request of the new read
+    if (!everSent || since(nowMs, lastSentMs) >= windowMs(kMaxDelayMs)) {
+        staleSet = 0; // nothing asked before can still be answered
+        return;
+    }
     staleSentMs = lastSentMs;
     staleSet = 1;
+    taken = 0;
     dropped = 0;
 }
 
-bool LibReadTiming::takeAnswer(int32_t nowMs)
+LibReadTiming::Answer LibReadTiming::takeAnswer(int32_t nowMs)
 {
-    if (probing) {
-        delayMs = clampDelay(since(nowMs, probeSentMs));
-        probing = 0;
+    rotate(nowMs);
+    if (everSent) {
+        // The table was not asked for this long, or none of the requests since probeSentMs was
+        // answered: some request took at least this long (a lost one aside).
+        int32_t seen = since(nowMs, lastSentMs);
+        if (probing)
+            seen = std::max(seen, since(nowMs, probeSentMs));
+        see(seen);
     }
-    if (staleSet) {
-        if (since(nowMs, staleSentMs) < windowMs(delayMs)) {
-            if (dropped < INT32_MAX)
-                ++dropped;
-            return false;
-        }
+    probing = 0;
+    if (!staleSet)
+        return Take;
+    const int32_t age = since(nowMs, staleSentMs);
+    if (age >= windowMs(kMaxDelayMs)) {
         staleSet = 0;
+        return Take;
     }
-    return true;
+    const int32_t window = windowMs(longestAt(nowMs));
+    if (taken && since(firstTakenMs, staleSentMs) < window) {
+        taken = 0;
+        if (dropped < INT32_MAX)
+            ++dropped;
+        return ReadAgain;
+    }
+    if (age < window) {
+        if (dropped < INT32_MAX)
+            ++dropped;
+        return Drop;
+    }
+    if (!taken) {
+        taken = 1;
+        firstTakenMs = nowMs;
+    }
+    return Take;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -187,7 +188,8 @@ public:
 
 // A device that answers each request delayMs after it came, from its tables as they were then
 // (made when the request came). Answers may be spread (every third a little earlier, every
-// third a little later: out of order), doubled, or lost.
+// third a little later: out of order), doubled, or lost. With a range, each answer's delay is
+// drawn from it (seeded); from switchAtMs on another range holds (a device turning slow or fast).
 class LateDevice
 {
 public:
@@ -197,7 +199,31 @@ public:
         , spreadMs(spreadMs)
         , twice(twice)
         , loseEvery(loseEvery)
+        , loMs(delayMs)
+        , hiMs(delayMs)
     {}
+
+    void setRange(int lo, int hi, unsigned seed)
+    {
+        loMs = lo;
+        hiMs = hi;
+        random.seed(seed);
+    }
+    void switchTo(int lo, int hi, qint64 atMs)
+    {
+        afterLoMs = lo;
+        afterHiMs = hi;
+        switchAtMs = atMs;
+    }
+    int delayAt(qint64 nowMs)
+    {
+        const bool after = switchAtMs >= 0 && nowMs >= switchAtMs;
+        const int lo = after ? afterLoMs : loMs;
+        const int hi = after ? afterHiMs : hiMs;
+        const int ms = lo == hi ? lo + (made % 3 - 1) * spreadMs : lo + int(random() % unsigned(hi - lo + 1));
+        longestMs = std::max(longestMs, ms);
+        return ms;
+    }
 
     // Takes the requests of a tick made at nowMs (the test's own clock).
     void take(const QList<SentDatagram> &sent, qint64 nowMs)
@@ -213,14 +239,17 @@ public:
                 ++made;
                 if (loseEvery > 0 && made % loseEvery == 0)
                     break;
-                const qint64 due = nowMs + delayMs + (made % 3 - 1) * spreadMs;
+                const qint64 due = nowMs + delayAt(nowMs);
                 const QJsonObject answer = fake.answer(t, o.value("idStart").toString().toInt());
-                for (int copy = 0; copy < (twice ? 2 : 1); ++copy)
-                    queue.append({due, answer});
+                // After every answer due at the same time, so that those leave in request order.
+                for (int copy = 0; copy < (twice ? 2 : 1); ++copy) {
+                    const auto at =
+                        std::upper_bound(queue.begin(), queue.end(), due,
+                                         [](qint64 ms, const Pending &p) { return ms < p.dueMs; });
+                    queue.insert(at, Pending{due, answer});
+                }
             }
         }
-        std::stable_sort(queue.begin(), queue.end(),
-                         [](const Pending &a, const Pending &b) { return a.dueMs < b.dueMs; });
     }
     // Hands the library every answer due by nowMs.
     void deliver(qint64 nowMs)
@@ -242,6 +271,11 @@ public:
     int made = 0;
     int requests = 0;
     QList<Pending> queue;
+    int loMs, hiMs;
+    int afterLoMs = 0, afterHiMs = 0;
+    qint64 switchAtMs = -1;
+    int longestMs = 0; // the longest delay the device has answered with
+    std::mt19937 random;
 };
 
 } // namespace
@@ -265,6 +299,17 @@ private:
             fake.answerAll(m_rec.sent);
         }
         return ticks;
+    }
+    // One tick of the library's clock against a late device, which announces itself every second.
+    void lateStep(LateDevice &device, qint64 &nowMs)
+    {
+        m_rec.sent.clear();
+        userCallLib_tick(20);
+        nowMs += 20;
+        if (nowMs % 1000 == 0)
+            device.fake.announce();
+        device.take(m_rec.sent, nowMs);
+        device.deliver(nowMs);
     }
     QStringList routeEvents() const
     {
@@ -349,6 +394,10 @@ private slots:
         // Another reply to a complete device raises the event again.
         reply(fake.answer(LibUcastTx, 0), fake.ipNumber());
         QCOMPARE(routeEvents(), QStringList{"updateRoute:U"});
+        // It came ticks after the table was last asked: answers to the reads before the change
+        // below may come as late, so let that pass first.
+        for (int i = 0; i < 5; ++i)
+            userCallLib_tick(20);
 
         fake.version = 1;
         QCOMPARE(announce(R"({"ops":"updateRoute"})", ip("192.0.2.99")), 0); // nobody there
@@ -468,12 +517,14 @@ private slots:
         if (lateArrive && quietTicks == 0)
             before.answerAll(early);
         m_rec.clear();
+        // Ticks that send nothing while answers from before the change may still come are waits.
         int ticks = 0;
-        for (; ticks < 100; ++ticks) {
+        for (int i = 0; i < 100 && !(isRouteComplete(d) && m_rec.sent.isEmpty() && i > 0); ++i) {
             m_rec.sent.clear();
             userCallLib_tick(20);
             if (m_rec.sent.isEmpty())
-                break;
+                continue;
+            ++ticks;
             fake.answerAll(m_rec.sent);
             if (twice)
                 fake.answerAll(m_rec.sent);
@@ -518,13 +569,7 @@ private slots:
         fake.announce();
         s_lib_dev *d = userCallLib_getDevById("L");
         qint64 now = 0;
-        const auto step = [&] {
-            m_rec.sent.clear();
-            userCallLib_tick(20);
-            now += 20;
-            device.take(m_rec.sent, now);
-            device.deliver(now);
-        };
+        const auto step = [&] { lateStep(device, now); };
         while (!isRouteComplete(d) && now < 60000)
             step();
         QVERIFY(isRouteComplete(d));
@@ -556,6 +601,85 @@ private slots:
         if (delayMs == 0) {
             // One request per route table after each change.
             QCOMPARE(device.requests - requestsBefore, 2 * LIB_ROUTE_TABLES);
+        }
+    }
+
+    // A device whose every answer comes at a delay of its own, drawn from a range, or that turns
+    // slow or fast about the time of the first change (before it, in the middle of the read it
+    // starts, or after). Some seeds change the tables 2 s after the first read, before its late
+    // answers are in; others after 20 s of quiet. Two changes 1 s apart: within (pages + 1) x the
+    // longest delay + 2 s of the last one the library holds the device's tables, and keeps them.
+    void unevenAnswersEndInTheDeviceTables_data()
+    {
+        QTest::addColumn<int>("loMs");
+        QTest::addColumn<int>("hiMs");
+        QTest::addColumn<int>("afterLoMs"); // from the switch on
+        QTest::addColumn<int>("afterHiMs");
+        QTest::addColumn<bool>("twice");
+        QTest::addColumn<int>("loseEvery");
+
+        QTest::newRow("0.5-6 s") << 500 << 6000 << 500 << 6000 << false << 0;
+        QTest::newRow("0.2-8 s") << 200 << 8000 << 200 << 8000 << false << 0;
+        QTest::newRow("0.2-8 s, twice, some lost") << 200 << 8000 << 200 << 8000 << true << 7;
+        QTest::newRow("0.1 s to 6 s") << 100 << 100 << 6000 << 6000 << false << 0;
+        QTest::newRow("6 s to 0.1 s") << 6000 << 6000 << 100 << 100 << false << 0;
+        QTest::newRow("0.1 s to 0-15 s") << 100 << 100 << 0 << 15000 << false << 0;
+    }
+
+    void unevenAnswersEndInTheDeviceTables()
+    {
+        QFETCH(int, loMs);
+        QFETCH(int, hiMs);
+        QFETCH(int, afterLoMs);
+        QFETCH(int, afterHiMs);
+        QFETCH(bool, twice);
+        QFETCH(int, loseEvery);
+        // A multicast transmit table of 6 slots read 4 a page: 2 pages.
+        constexpr int kPages = 2;
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            emptyLibrary();
+            FakeRoutes fake("V", "192.0.2.19", {2, 1, 1, 1, 6}, 4);
+            LateDevice device(fake, loMs, 0, twice, loseEvery);
+            device.setRange(loMs, hiMs, seed);
+            fake.announce();
+            s_lib_dev *d = userCallLib_getDevById("V");
+            qint64 now = 0;
+            const auto step = [&] { lateStep(device, now); };
+            QString why;
+            const QString where = QStringLiteral("seed %1").arg(seed);
+            while (!(isRouteComplete(d) && fake.tablesMatch(d, &why)) && now < 60000)
+                step();
+            QVERIFY2(isRouteComplete(d), qPrintable(where));
+            const qint64 firstChange = now + (seed % 2 ? 2000 : 20000);
+            // The switch: 1.5 s before the first change, with it, or in the read it starts.
+            device.switchTo(afterLoMs, afterHiMs, firstChange + qint64(seed % 3) * 750 - 1500);
+            while (now < firstChange)
+                step();
+            fake.version = 1;
+            announce(R"({"ops":"updateRoute"})", fake.ipNumber());
+            for (int i = 0; i < 50; ++i)
+                step();
+            fake.version = 2;
+            announce(R"({"ops":"updateRoute"})", fake.ipNumber());
+            const qint64 lastChange = now;
+            qint64 wrongAt = 0;
+            // Until every answer to a request up to the bound is in, and a little more.
+            const qint64 slowestMs = std::max(hiMs, afterHiMs);
+            const qint64 watchMs = (kPages + 2) * slowestMs + 3000;
+            while (now - lastChange < watchMs) {
+                step();
+                if (!fake.tablesMatch(d, &why))
+                    wrongAt = now - lastChange;
+            }
+            const qint64 boundMs = (kPages + 1) * qint64(device.longestMs) + 2000;
+            QVERIFY2(isRouteComplete(d), qPrintable(where));
+            QVERIFY2(wrongAt <= boundMs,
+                     qPrintable(QStringLiteral("%1: wrong %2 ms after the last change (%3), "
+                                               "longest delay %4 ms")
+                                    .arg(where)
+                                    .arg(wrongAt)
+                                    .arg(why)
+                                    .arg(device.longestMs)));
         }
     }
 
