@@ -120,6 +120,22 @@ void addDevice(const QString &model, const QString &announced = QString())
     });
 }
 
+// A project's kvr208 with this many analog inputs and outputs, named "In n" and "Out n".
+Device_t *offlineKvr208(int analog)
+{
+    auto *dev = new Device_t;
+    dev->devId = QStringLiteral("KVR208-1");
+    dev->model = QStringLiteral("kvr208");
+    dev->oemModel = QStringLiteral("kvr208");
+    dev->phyChNumRx = analog;
+    dev->phyChNumTx = analog;
+    for (int i = 1; i <= analog; ++i) {
+        dev->phyRxChNameList << QStringLiteral("In %1").arg(i);
+        dev->phyTxChNameList << QStringLiteral("Out %1").arg(i);
+    }
+    return dev;
+}
+
 } // namespace
 
 class TestVolumePages : public QObject
@@ -540,18 +556,9 @@ private slots:
     void offlineEditsFillEmptyLists()
     {
         g_workMode = 3;
-        auto *dev = new Device_t;
-        dev->devId = QStringLiteral("KVR208-1");
-        dev->model = QStringLiteral("kvr208");
-        dev->oemModel = QStringLiteral("kvr208");
-        dev->phyChNumRx = 4;
-        dev->phyChNumTx = 4;
+        Device_t *dev = offlineKvr208(4);
         dev->chNumRx = 2;
         dev->chNumTx = 2;
-        for (int i = 1; i <= 4; ++i) {
-            dev->phyRxChNameList << QStringLiteral("In %1").arg(i);
-            dev->phyTxChNameList << QStringLiteral("Out %1").arg(i);
-        }
         dev->rxChNameList = QStringList{QStringLiteral("N1"), QStringLiteral("N2")};
         dev->txChNameList = QStringList{QStringLiteral("M1"), QStringLiteral("M2")};
         OfflineData::instance()->insertDevice(dev, 0);
@@ -599,14 +606,7 @@ private slots:
         QFETCH(float, gain);
         QFETCH(int, fader);
         g_workMode = 3;
-        auto *dev = new Device_t;
-        dev->devId = QStringLiteral("KVR208-1");
-        dev->model = QStringLiteral("kvr208");
-        dev->oemModel = QStringLiteral("kvr208");
-        dev->phyChNumRx = 2;
-        dev->phyChNumTx = 2;
-        dev->phyRxChNameList = QStringList{QStringLiteral("In 1"), QStringLiteral("In 2")};
-        dev->phyTxChNameList = QStringList{QStringLiteral("Out 1"), QStringLiteral("Out 2")};
+        Device_t *dev = offlineKvr208(2);
         dev->rxPhyGainList = {gain, 0.0f};
         OfflineData::instance()->insertDevice(dev, 0);
         channelVoice voice;
