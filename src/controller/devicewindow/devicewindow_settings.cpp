@@ -25,6 +25,7 @@
 #include "shell/managerbt.h"
 #include "shell/messagedialogs.h"
 #include "shell/widgethelpers.h"
+#include "truncint.h"
 #include "volume/channelvoice.h"
 
 #include <QApplication>
@@ -445,7 +446,8 @@ void DeviceWindow::on_PacketTimeDiv_comb_activated(QString value)
         m_offlineDev->packetTime = float(PacketTiming::numberBeforeMs(shown));
         m_packetTimeText = shown;
         m_lastPacketTimeText = shown;
-        m_offlineDev->pFrameNum = int(float(m_offlineDev->sampleRate) * m_offlineDev->packetTime / 1000);
+        m_offlineDev->pFrameNum =
+            truncToInt(float(m_offlineDev->sampleRate) * m_offlineDev->packetTime / 1000);
         showResultToast(tr("设置成功"), true);
         emit signal_refreshOfflineUi();
         return;

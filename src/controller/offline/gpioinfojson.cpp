@@ -1,8 +1,6 @@
 #include "offline/gpioinfojson.h"
 
-#include <algorithm>
-#include <climits>
-#include <cmath>
+#include "truncint.h"
 
 QJsonObject gpioInfoToJson(const GpioInfo &g)
 {
@@ -27,10 +25,7 @@ GpioInfo gpioInfoFromJson(const QJsonObject &o)
     const auto num = [&o](const char *key) {
         const QJsonValue v = o.value(QLatin1String(key));
         const double d = v.isDouble() ? v.toDouble() : v.toString().trimmed().toDouble();
-        // Truncated toward zero; a value beyond int (or not a number) must not reach the cast.
-        if (std::isnan(d))
-            return 0;
-        return int(std::trunc(std::max<double>(INT_MIN, std::min<double>(INT_MAX, d))));
+        return truncToInt(d);
     };
     GpioInfo g;
     g.direction = num("direction");

@@ -10,6 +10,7 @@
 #include "shell/mysnackbar.h"
 #include "shell/restyle.h"
 #include "shell/widgethelpers.h"
+#include "truncint.h"
 #include "volume/core/volumerules.h"
 #include "volume/formchannelvoice.h"
 
@@ -150,7 +151,7 @@ void channelVoice::drawStrip(FormChannelVoice *strip, const DataItem &row)
     {
         const QSignalBlocker blocker(strip->fader());
         strip->fader()->setObjectName(row.faderKey);
-        strip->fader()->setValue(int(row.faderValue));
+        strip->fader()->setValue(truncToInt(row.faderValue));
     }
     if (row.kind != VolumeRules::PreampRow)
         return;

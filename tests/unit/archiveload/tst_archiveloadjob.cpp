@@ -13,6 +13,7 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -341,6 +342,32 @@ private slots:
         QVERIFY(env.red.last().contains("192.0.2.300/24"));
         QVERIFY(!env.green.join('\n').contains(QStringLiteral("设置名字成功")));
         QVERIFY(!env.green.join('\n').contains(QStringLiteral("设置通道名字成功")));
+    }
+
+    // The archive's delay is in ms, the device's in µs: any ms the file holds goes out as the
+    // nearest µs an int has.
+    void networkDelayInMicroseconds_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<QString>("us");
+        QTest::newRow("5 ms") << 5 << "5000";
+        QTest::newRow("3000000 ms") << 3000000 << "2147483647";
+        QTest::newRow("-3000000 ms") << -3000000 << "-2147483648";
+        QTest::newRow("INT_MAX ms") << std::numeric_limits<int>::max() << "2147483647";
+    }
+
+    void networkDelayInMicroseconds()
+    {
+        QFETCH(int, delayMs);
+        QFETCH(QString, us);
+        FakeEnv env;
+        env.add("A")->delayMs = delayMs;
+        env.online("on", "192.0.2.10");
+        ArchiveLoadJob job(&env, {{"A", "on"}}, only({SelectedParams::NetworkDelay}));
+        QVERIFY(!job.run().aborted);
+        const QList<Sent> set = env.sentOps("setDelayUs");
+        QCOMPARE(set.size(), 1);
+        QCOMPARE(set.first().json().value("us").toString(), us);
     }
 
     void sampleRateCheckAborts()

@@ -182,6 +182,9 @@ private slots:
         QTest::newRow("4 bytes 48 samples, 8 channels")
             << 4 << 48 << 8 << 0 << true << McastCheck::ChannelLimit;
         QTest::newRow("no packet size: 1 channel") << 0 << 48 << 2 << 0 << true << McastCheck::ChannelLimit;
+        // A project file's sample width and frames, multiplied, pass 32 bits.
+        QTest::newRow("65536 bytes 65536 samples")
+            << 65536 << 65536 << 1 << 0 << true << McastCheck::ChannelLimit;
         QTest::newRow("fourth stream") << 3 << 12 << 2 << 3 << true << McastCheck::Ok;
         QTest::newRow("fifth stream") << 3 << 12 << 2 << 4 << true << McastCheck::StreamLimit;
         QTest::newRow("fifth stream, custom") << 3 << 12 << 2 << 4 << false << McastCheck::Ok;

@@ -37,6 +37,9 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 const QString kId = QStringLiteral("VOL-0101");
@@ -116,6 +119,22 @@ void addDevice(const QString &model, const QString &announced = QString())
         d.model = model;
         d.version = QStringLiteral("3.1.0");
     });
+}
+
+// A project's kvr208 with this many analog inputs and outputs, named "In n" and "Out n".
+Device_t *offlineKvr208(int analog)
+{
+    auto *dev = new Device_t;
+    dev->devId = QStringLiteral("KVR208-1");
+    dev->model = QStringLiteral("kvr208");
+    dev->oemModel = QStringLiteral("kvr208");
+    dev->phyChNumRx = analog;
+    dev->phyChNumTx = analog;
+    for (int i = 1; i <= analog; ++i) {
+        dev->phyRxChNameList << QStringLiteral("In %1").arg(i);
+        dev->phyTxChNameList << QStringLiteral("Out %1").arg(i);
+    }
+    return dev;
 }
 
 } // namespace
@@ -570,18 +589,9 @@ private slots:
     void offlineEditsFillEmptyLists()
     {
         g_workMode = 3;
-        auto *dev = new Device_t;
-        dev->devId = QStringLiteral("KVR208-1");
-        dev->model = QStringLiteral("kvr208");
-        dev->oemModel = QStringLiteral("kvr208");
-        dev->phyChNumRx = 4;
-        dev->phyChNumTx = 4;
+        Device_t *dev = offlineKvr208(4);
         dev->chNumRx = 2;
         dev->chNumTx = 2;
-        for (int i = 1; i <= 4; ++i) {
-            dev->phyRxChNameList << QStringLiteral("In %1").arg(i);
-            dev->phyTxChNameList << QStringLiteral("Out %1").arg(i);
-        }
         dev->rxChNameList = QStringList{QStringLiteral("N1"), QStringLiteral("N2")};
         dev->txChNameList = QStringList{QStringLiteral("M1"), QStringLiteral("M2")};
         OfflineData::instance()->insertDevice(dev, 0);
@@ -606,6 +616,39 @@ private slots:
         voice.recvEditName(QStringLiteral("bad.name"), QStringLiteral("ChannelName:In:0"));
         QCOMPARE(dev->phyRxChNameList.value(0), QStringLiteral("In 1"));
         QCOMPARE(spy.size(), 0);
+    }
+
+    // A project file's gain can be any float: the fader shows the nearest position it has and the
+    // project keeps what the file said.
+    void offlineGainsBeyondTheFader_data()
+    {
+        QTest::addColumn<float>("gain");
+        QTest::addColumn<int>("fader");
+        const float inf = std::numeric_limits<float>::infinity();
+        QTest::newRow("-3.5 dB") << -3.5f << -35;
+        QTest::newRow("NaN") << std::numeric_limits<float>::quiet_NaN() << 0;
+        QTest::newRow("inf") << inf << 120;
+        QTest::newRow("-inf") << -inf << -600;
+        QTest::newRow("9.3e18") << 9.3e18f << 120;
+        QTest::newRow("-9.3e18") << -9.3e18f << -600;
+        QTest::newRow("largest float") << std::numeric_limits<float>::max() << 120;
+    }
+
+    void offlineGainsBeyondTheFader()
+    {
+        QFETCH(float, gain);
+        QFETCH(int, fader);
+        g_workMode = 3;
+        Device_t *dev = offlineKvr208(2);
+        dev->rxPhyGainList = {gain, 0.0f};
+        OfflineData::instance()->insertDevice(dev, 0);
+        channelVoice voice;
+        voice.show();
+        voice.copyData(dev->devId);
+        QCOMPARE(voice.strip(false, 0)->fader()->value(), fader);
+        QCOMPARE(dev->rxPhyGainList.size(), 2);
+        const float kept = dev->rxPhyGainList.first();
+        QVERIFY(kept == gain || (std::isnan(kept) && std::isnan(gain)));
     }
 
     void delayPageShowsTheHistogram()

@@ -122,7 +122,7 @@ int offlineChannelLimit(int sampleByteNum, int pFrameNum)
 {
     if (sampleByteNum <= 0 || pFrameNum <= 0)
         return 1;
-    return 1400 / (sampleByteNum * pFrameNum);
+    return int(1400 / (qint64(sampleByteNum) * pFrameNum));
 }
 
 McastCreateResult checkOnline(const McastCreateForm &form, McastGroupGenerator &generator,

@@ -7,6 +7,7 @@
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/programs/core/programmessages.h"
 #include "offline/load/core/archiveloadrequests.h"
+#include "truncint.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -208,7 +209,7 @@ bool ArchiveLoadJob::pass1(const QString &archivedId, const QString &onlineId)
     const Single singles[] = {
         {m_params.sampleDepth, R::setSampleByteNum(dev->sampleByteNum), kStreamPort, kTimeoutMs,
          tr("设置采样深度成功")},
-        {m_params.networkDelay, R::setDelayUs(dev->delayMs * 1000), kStreamPort, kTimeoutMs,
+        {m_params.networkDelay, R::setDelayUs(truncToInt(dev->delayMs * 1000.0)), kStreamPort, kTimeoutMs,
          tr("设置延时成功")},
         {m_params.packetSize, packetDiffers ? R::setPacketTimeDiv(dev->packetTime) : QString(), kSettingsPort,
          kTimeoutMs, tr("设置包时间成功")},
