@@ -17,6 +17,7 @@
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
 #include "tools/core/factorytestlog.h"
+#include "waitlimits.h"
 #include "tools/testsignaldialog.h"
 
 #include <QComboBox>
@@ -103,7 +104,7 @@ private:
                 m_dialog->on_pb_refreshDev_clicked();
                 return m_dialog->devIds().size() == 4;
             }(),
-            15000);
+            WaitLimits::scaledMs(15000));
         auto *src = child<QComboBox>("cb_srcDevId");
         auto *test = child<QComboBox>("cb_testDevId");
         src->setCurrentIndex(m_dialog->devIds().indexOf(kSrc));
@@ -325,7 +326,7 @@ private slots:
             5000));
         // Its answer, however late, is shown, also after another device was chosen meanwhile.
         choose(kBad, 2, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(toast(), dialogText("重启成功"), 25000);
+        QTRY_COMPARE_WITH_TIMEOUT(toast(), dialogText("重启成功"), WaitLimits::scaledMs(25000));
     }
 
     void deadChannelFailsAndClearsItsRoutes()
