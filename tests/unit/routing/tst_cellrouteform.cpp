@@ -3,6 +3,7 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/coreeventpump.h"
 #include "core/deviceregistry.h"
 #include "core/pendingdevicereplies.h"
 #include "dialoganswerer.h"
@@ -459,9 +460,16 @@ private slots:
         DispatchFixture fixture;
         auto *grid = qobject_cast<CellRouteForm *>(window.pageWidget(0));
         QVERIFY(grid);
-        // Every queued slot run, one refresh period of the receive thread's tick, and the pending
-        // rebuild (if any) done.
-        const auto settle = [grid] {
+        // Every event the pump holds delivered (it hands them over in slices, and a busy machine can
+        // end a slice between a device's removal and its return), every queued slot run, one
+        // refresh period of the receive thread's tick, and the pending rebuild (if any) done.
+        auto *pump = window.findChild<CoreEventPump *>();
+        QVERIFY(pump);
+        const auto settle = [grid, pump] {
+            QCoreApplication::sendPostedEvents();
+            QDeadlineTimer drained(WaitLimits::generousMs());
+            while (pump->pending() > 0 && !drained.hasExpired())
+                QTest::qWait(1);
             QCoreApplication::sendPostedEvents();
             for (int i = 0; i <= 50; ++i)
                 MyThread::onTick();
