@@ -12,11 +12,14 @@
 //   "fail" / "silent" (see SimFeature) apply to these requests too; a program that is not stored
 //       is refused with "reason" "notFound".
 //   "dspProgramsAnswerMs" (object of "ops" name to ms, {}): the UDP answers to those requests leave
-//       that long after the request was carried out, as from a slow device.
+//       that long after the request was carried out, as from a slow device. An array of ms gives
+//       the delays of the successive requests of that "ops" (the last one for every later request),
+//       so that answers can leave in another order than their requests came.
 
 #include "feature_dsphooks.h"
 #include "simfeature.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
@@ -61,7 +64,7 @@ public:
         if (isSilent(request))
             return true;
         const QByteArray datagram = finish(answer);
-        const int delayMs = m_answerMs.value(text(request, "ops")).toInt();
+        const int delayMs = answerDelayMs(text(request, "ops"));
         if (delayMs > 0)
             QTimer::singleShot(delayMs, Qt::PreciseTimer, info().owner,
                                [reply, datagram] { reply(kDspPort, datagram); });
@@ -71,6 +74,20 @@ public:
     }
 
 private:
+    int answerDelayMs(const QString &ops)
+    {
+        const QJsonValue delay = m_answerMs.value(ops);
+        if (!delay.isArray())
+            return delay.toInt();
+        const QJsonArray delays = delay.toArray();
+        if (delays.isEmpty())
+            return 0;
+        int &n = m_answered[ops];
+        const int delayMs = delays.at(qMin(n, delays.size() - 1)).toInt();
+        n = qMin(n + 1, delays.size());
+        return delayMs;
+    }
+
     // The requests of the stored programs that the device takes on UDP and on the DSP link alike;
     // an empty object for any other request.
     QJsonObject storedProgramOps(const QJsonObject &request)
@@ -216,6 +233,7 @@ private:
     QList<Program> m_programs;
     QString m_defaultFile;
     QJsonObject m_answerMs;
+    QHash<QString, int> m_answered; // UDP requests so far per "ops", up to its delays
     QJsonObject m_factory;
     bool m_haveFactory = false;
 };

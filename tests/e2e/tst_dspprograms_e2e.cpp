@@ -1,7 +1,8 @@
 // The DSP program page against the stored programs of simulated devices in the network test bed:
 // save, load and rename; export of all programs from one device and import into an empty one;
 // single export (cancelled and written), conversion of an old-version program, and an import as
-// the device's default configuration; a factory load confirmed long after its request.
+// the device's default configuration; a factory load confirmed long after its request; list
+// reads answered out of order, and a save answer that names another program.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotProgramPage (Chinese and English), which otherwise skips.
@@ -10,6 +11,7 @@
 #include "app/settingskeys.h"
 #include "bedfixture.h"
 #include "core/deviceregistry.h"
+#include "core/mythread.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
 #include "devicewindow/devwin.h"
@@ -25,6 +27,7 @@
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
+#include "waitlimits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,13 +36,19 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QtTest>
 
 namespace {
 
 const QString kSource = QStringLiteral("PRG-0101");
 const QString kEmpty = QStringLiteral("PRG-0202");
+// Answers its list reads late and out of order, and its saves late.
+const QString kUneven = QStringLiteral("PRG-0303");
 constexpr int kLateMs = 31000;
+constexpr int kOlderListMs = 12000;
+constexpr int kNewerListMs = 2000;
+constexpr int kSaveMs = 3000;
 
 QJsonObject parse(const QString &text)
 {
@@ -105,6 +114,7 @@ private:
     MainWindow *m_window = nullptr;
     QTemporaryDir m_dir;
     QJsonObject m_seeded; // stored name -> configuration of the source device
+    QString m_unevenIp;
 
     QList<QJsonObject> logged(const QString &dir, const QString &devId, const QString &ops) const
     {
@@ -119,7 +129,7 @@ private:
     DspProgramForm *openPage(const QString &devId)
     {
         // A fresh window each time: its page asks for the list anew.
-        for (const QString &other : {kSource, kEmpty}) {
+        for (const QString &other : {kSource, kEmpty, kUneven}) {
             QPointer<DevWin> open = m_window->devWindow(other);
             if (open)
                 open->close();
@@ -175,7 +185,19 @@ private slots:
         // The second device is slow to confirm a factory load: longer than any wait the page had.
         QJsonObject slow = device(kEmpty, ips.at(1));
         slow.insert(QStringLiteral("dspProgramsAnswerMs"), QJsonObject{{"loadFromFactory", kLateMs}});
-        QVERIFY2(m_sim.start({source, slow}, &error), qPrintable(error));
+        // The first list read (the page's own on opening) is answered at once, the next one late
+        // and every later one soon; saves are confirmed late.
+        QVERIFY(ips.size() >= 3);
+        m_unevenIp = ips.at(2);
+        QJsonObject uneven = device(kUneven, m_unevenIp);
+        QJsonArray unevenPrograms;
+        for (const QString &name : {QStringLiteral("01_speech"), QStringLiteral("07_band")})
+            unevenPrograms.append(QJsonObject{{"name", name}, {"config", m_seeded.value(name)}});
+        uneven.insert(QStringLiteral("dspPrograms"), unevenPrograms);
+        uneven.insert(QStringLiteral("dspProgramsAnswerMs"),
+                      QJsonObject{{"getConfigNameArr", QJsonArray{0, kOlderListMs, kNewerListMs}},
+                                  {"saveToFile", kSaveMs}});
+        QVERIFY2(m_sim.start({source, slow, uneven}, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
         if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
             // Pictures at the size and fonts the program gives itself (TL_SCREEN).
@@ -184,7 +206,7 @@ private slots:
         }
         m_window = new MainWindow;
         m_window->show();
-        QVERIFY(DevsimRun::waitFor([] { return ready(kSource) && ready(kEmpty); }, 20000));
+        QVERIFY(DevsimRun::waitFor([] { return ready(kSource) && ready(kEmpty) && ready(kUneven); }, 20000));
     }
 
     void cleanupTestCase()
@@ -378,6 +400,66 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(toast(page), tx("加载成功"), 10000);
         QVERIFY(DevsimRun::waitFor(
             [&] { return logged("tcp-in", kEmpty, "getConfig").size() > configsBefore; }, 10000));
+    }
+
+    // Two list reads 0.3 s apart while another controller deletes a program: the older is
+    // answered at 12 s with the old list, the newer at 2 s with the new one. The rows end on the
+    // device's list and stay so; the older answer never brings the deleted program back.
+    void listReadsAnsweredOutOfOrder()
+    {
+        DspProgramForm *page = openPage(kUneven);
+        QVERIFY(page);
+        // The delays of the device's list answers count from this first read.
+        QCOMPARE(logged("in", kUneven, "getConfigNameArr").size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(page->row(7)->getName(), QStringLiteral("band"), WaitLimits::generousMs());
+
+        // The window reads the list again, as after each read of its configuration.
+        page->setDevice(kUneven, page->dspData());
+        QVERIFY(QTest::qWaitFor([&] { return logged("in", kUneven, "getConfigNameArr").size() == 2; },
+                                WaitLimits::generousMs()));
+        QUdpSocket other;
+        const QByteArray deletion = R"({"isUser":"1","name":"07_band","ops":"deleteFile","uiTag":"dspUiTag"})";
+        QCOMPARE(other.writeDatagram(deletion, QHostAddress(m_unevenIp), 8999), qint64(deletion.size()));
+        QVERIFY(QTest::qWaitFor([&] { return logged("out", kUneven, "deleteFile").size() == 1; },
+                                WaitLimits::generousMs()));
+        QTest::qWait(300); // the second read 0.3 s after the first (a lower bound)
+        page->setDevice(kUneven, page->dspData());
+
+        // The older answer leaves last, with the list as it was before the deletion.
+        QVERIFY(QTest::qWaitFor([&] { return logged("out", kUneven, "getConfigNameArr").size() >= 3; },
+                                kOlderListMs + WaitLimits::generousMs()));
+        QTRY_COMPARE_WITH_TIMEOUT(page->row(7)->getName(), QString(), WaitLimits::generousMs());
+        QCOMPARE(page->row(1)->getName(), QStringLiteral("speech"));
+        // And it stays so (a lower bound: longer than the device takes to answer a read).
+        QTest::qWait(kNewerListMs + 1000);
+        QCOMPARE(page->row(7)->getName(), QString());
+    }
+
+    // While the user's save into slot 3 waits, a "succ" from the device's address names another
+    // program as the one replaced: nothing is deleted on its word. The save's own answer is then
+    // taken with its message.
+    void saveAnswerNamingAnotherProgram()
+    {
+        DspProgramForm *page = openPage(kUneven);
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->row(1)->getName(), QStringLiteral("speech"), WaitLimits::generousMs());
+        InputAnswerer input;
+        page->checkIndex(3);
+        input.texts = QStringList{QStringLiteral("hall")};
+        click(page, "pb_save");
+        QVERIFY(QTest::qWaitFor([&] { return !logged("in", kUneven, "saveToFile").isEmpty(); },
+                                WaitLimits::generousMs()));
+        const QByteArray stray = R"({"devId":"PRG-0303","name":"03_hall","oldName":"01_speech",)"
+                                 R"("ops":"saveToFile","result":"succ","uiTag":"dspUiTag"})";
+        QVERIFY(DevsimRun::sendFrom(m_unevenIp, g_myThread->unicastPort(), stray));
+
+        QVERIFY(QTest::qWaitFor([&] { return !logged("out", kUneven, "saveToFile").isEmpty(); },
+                                kSaveMs + WaitLimits::generousMs()));
+        QTRY_COMPARE_WITH_TIMEOUT(toast(page), tx("保存成功"), WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(page->row(3)->getName(), QStringLiteral("hall"), WaitLimits::generousMs());
+        for (const QJsonObject &e : logged("in", kUneven, "deleteFile"))
+            QVERIFY2(field(e, "name") != QLatin1String("01_speech"), qPrintable(field(e, "name")));
+        QCOMPARE(page->row(1)->getName(), QStringLiteral("speech"));
     }
 
     void screenshotProgramPage()

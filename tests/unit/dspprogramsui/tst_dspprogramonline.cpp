@@ -270,11 +270,121 @@ private slots:
         m_page->handleMessage(reply({{"ops", "loadFromFactory"}, {"result", "fail"}}));
         QCOMPARE(toast(), tx("加载失败"));
 
-        // Both list requests are answered: the later answer is the device as it is now.
+        // Both list requests are answered, in an order that cannot be told: the page reads again
+        // and shows what that read returns.
+        m_udp.clear();
         m_page->handleMessage(listReply({QStringLiteral("01_Alpha")}));
+        m_page->handleMessage(listReply({QStringLiteral("01_Alpha"), QStringLiteral("04_Late")}));
+        QCOMPARE(sent(m_udp, QStringLiteral("getConfigNameArr")).size(), 1);
         m_page->handleMessage(listReply({QStringLiteral("01_Alpha"), QStringLiteral("04_Late")}));
         QCOMPARE(m_page->row(2)->getName(), QString());
         QCOMPARE(m_page->row(4)->getName(), QStringLiteral("Late"));
+    }
+
+    // Two list reads in flight, answered in either order: an answer that cannot be told from
+    // the other's is not shown as the device's state; once both are in the page reads again and
+    // shows what that read returns, never the older list after the newer one.
+    void listAnswersInAnyOrder_data()
+    {
+        QTest::addColumn<bool>("newerFirst");
+        QTest::newRow("older answered last") << true;
+        QTest::newRow("in order") << false;
+    }
+
+    void listAnswersInAnyOrder()
+    {
+        QFETCH(bool, newerFirst);
+        const QStringList older{QStringLiteral("01_Alpha"), QStringLiteral("02_Beta")};
+        const QStringList newer{QStringLiteral("01_Alpha"), QStringLiteral("03_New")};
+        m_page->setDevice(kDev, &m_data);
+        m_page->setDevice(kDev, &m_data);
+        m_udp.clear();
+        m_page->handleMessage(listReply(newerFirst ? newer : older));
+        m_page->handleMessage(listReply(newerFirst ? older : newer));
+        // Neither is known to be the newer read's: the page asks once more.
+        QCOMPARE(sent(m_udp, QStringLiteral("getConfigNameArr")).size(), 1);
+        QCOMPARE(m_page->row(2)->getName(), QStringLiteral("Beta")); // as before the reads
+        m_page->handleMessage(listReply(newer));
+        QCOMPARE(m_page->row(2)->getName(), QString());
+        QCOMPARE(m_page->row(3)->getName(), QStringLiteral("New"));
+        QCOMPARE(sent(m_udp, QStringLiteral("getDefaultFile")).size(), 1);
+        // Nothing more is owed: a late copy of the older list is no answer of ours.
+        m_page->handleMessage(listReply(older));
+        QCOMPARE(m_page->row(3)->getName(), QStringLiteral("New"));
+    }
+
+    // 20 list reads answered in order, the device changing meanwhile: the rows end on the
+    // device's list, not on an answer that happened to be the 16th.
+    void manyListReadsInFlight()
+    {
+        for (int i = 0; i < 20; ++i)
+            m_page->setDevice(kDev, &m_data);
+        m_udp.clear();
+        for (int i = 1; i <= 20; ++i)
+            m_page->handleMessage(listReply({QStringLiteral("%1_List").arg(i, 2, 10, QLatin1Char('0'))}));
+        QCOMPARE(sent(m_udp, QStringLiteral("getConfigNameArr")).size(), 1);
+        m_page->handleMessage(listReply({QStringLiteral("20_List")}));
+        QCOMPARE(m_page->row(20)->getName(), QStringLiteral("List"));
+        for (int n = 1; n < 20; ++n)
+            QCOMPARE(m_page->row(n)->getName(), QString());
+    }
+
+    // Each confirmed deletion, load and save gets its message, however many are in flight.
+    void everyConfirmationIsTold_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("deletions") << "pb_delete" << reply({{"ops", "deleteFile"}, {"isUser", "1"}, {"name", "02_Beta"}})
+                                   << tx("删除成功");
+        QTest::newRow("loads") << "pb_load" << reply({{"ops", "loadFromFile"}}) << tx("加载成功");
+        QTest::newRow("saves") << "pb_save"
+                               << reply({{"ops", "saveToFile"}, {"name", "02_Beta"}, {"oldName", "02_Beta"}})
+                               << tx("保存成功");
+    }
+
+    void everyConfirmationIsTold()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, answer);
+        QFETCH(QString, message);
+        const int inFlight = 20;
+        DialogAnswerer answers;
+        InputAnswerer input;
+        for (int i = 0; i < inFlight; ++i) {
+            input.texts = QStringList{QStringLiteral("Beta")};
+            click(button.toLatin1().constData());
+        }
+        QCOMPARE(sent(m_udp, parse(answer).value(QLatin1String("ops")).toString()).size(), inFlight);
+        int told = 0;
+        for (int i = 0; i < inFlight; ++i) {
+            m_page->snackbar()->button()->setText(QString());
+            m_page->handleMessage(answer);
+            if (toast() == message)
+                ++told;
+        }
+        QCOMPARE(told, inFlight);
+    }
+
+    // While the user's save over program 2 waits, a "succ" that names another old program
+    // deletes nothing: the device is read again instead. The save's own answer then deletes the
+    // program the user replaced.
+    void saveAnswerDeletesOnlyWhatTheUserReplaced()
+    {
+        InputAnswerer input;
+        input.texts = QStringList{QStringLiteral("Hall")};
+        click("pb_save");
+        QCOMPARE(sent(m_udp, QStringLiteral("saveToFile")).size(), 1);
+        m_udp.clear();
+        m_page->handleMessage(reply({{"ops", "saveToFile"}, {"name", "02_Hall"}, {"oldName", "01_Alpha"}}));
+        QVERIFY2(sent(m_udp, QStringLiteral("deleteFile")).isEmpty(), qPrintable(m_udp.join(QLatin1Char(' '))));
+        QCOMPARE(sent(m_udp, QStringLiteral("getConfigNameArr")).size(), 1);
+        m_page->handleMessage(reply({{"ops", "saveToFile"}, {"name", "02_Hall"}, {"oldName", "02_Beta"}}));
+        QCOMPARE(toast(), tx("保存成功"));
+        const QStringList deletions = sent(m_udp, QStringLiteral("deleteFile"));
+        QCOMPARE(deletions.size(), 1);
+        QCOMPARE(parse(deletions.first()).value(QLatin1String("name")).toString(), QStringLiteral("02_Beta"));
+        QCOMPARE(parse(deletions.first()).value(QLatin1String("isUser")).toString(), QStringLiteral("0"));
     }
 
     // Nothing of ours waits: a stray answer changes nothing.
