@@ -418,7 +418,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return logged("in", kUneven, "getConfigNameArr").size() == 2; },
                                 WaitLimits::generousMs()));
         QUdpSocket other;
-        const QByteArray deletion = R"({"isUser":"1","name":"07_band","ops":"deleteFile","uiTag":"dspUiTag"})";
+        const QByteArray deletion =
+            R"({"isUser":"1","name":"07_band","ops":"deleteFile","uiTag":"dspUiTag"})";
         QCOMPARE(other.writeDatagram(deletion, QHostAddress(m_unevenIp), 8999), qint64(deletion.size()));
         QVERIFY(QTest::qWaitFor([&] { return logged("out", kUneven, "deleteFile").size() == 1; },
                                 WaitLimits::generousMs()));
@@ -442,7 +443,8 @@ private slots:
     {
         DspProgramForm *page = openPage(kUneven);
         QVERIFY(page);
-        QTRY_COMPARE_WITH_TIMEOUT(page->row(1)->getName(), QStringLiteral("speech"), WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(page->row(1)->getName(), QStringLiteral("speech"),
+                                  WaitLimits::generousMs());
         InputAnswerer input;
         page->checkIndex(3);
         input.texts = QStringList{QStringLiteral("hall")};

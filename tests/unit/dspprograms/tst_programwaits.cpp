@@ -1,5 +1,5 @@
-// Which answers the program page takes: one per request of ours, however late, and none that
-// answers no request.
+// Which answers the program page takes: one per request of ours, however late and in whatever
+// order they come, and none that answers no request; which of them are the device's state.
 
 #include "dsp/programs/core/programwaits.h"
 
@@ -13,7 +13,11 @@ QJsonObject msg(const char *json)
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
 
+const char *const kList = R"({"ops":"getConfigNameArr","uiTag":"dspUiTag"})";
+
 } // namespace
+
+Q_DECLARE_METATYPE(ProgramWaits::Answer::Is)
 
 class TestProgramWaits : public QObject
 {
@@ -48,22 +52,102 @@ private slots:
         QCOMPARE(ProgramWaits::kindOf(msg(message.toUtf8().constData())), kind);
     }
 
-    // Each request of ours gets one answer, in whatever order the kinds come; the answers of
-    // replaced requests of a kind are taken too, so the last one, the newest's, is not lost.
-    void oneAnswerPerRequest()
+    // List reads sent while others still wait, and their answers in some order ("s" a read sent,
+    // "a" an answer): which answer is the device's state, which is taken but not shown, and when
+    // the page must read again because the answers in flight cannot be told apart.
+    void readingsInFlight_data()
+    {
+        QTest::addColumn<QString>("steps");
+        // Per answer: O ours, U unplaced, R unplaced and read again, N not ours.
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("one read") << "sa"
+                                  << "O";
+        QTest::newRow("reads one after another") << "sasasa"
+                                                 << "OOO";
+        QTest::newRow("two in flight") << "ssaa"
+                                       << "UR";
+        QTest::newRow("two in flight, then the read again") << "ssaasa"
+                                                            << "URO";
+        QTest::newRow("a second sent before the first is answered") << "ssasaa"
+                                                                    << "UUR";
+        QTest::newRow("20 in flight") << "ssssssssssssssssssssaaaaaaaaaaaaaaaaaaaasa"
+                                      << "UUUUUUUUUUUUUUUUUUURO";
+        QTest::newRow("an answer nobody asked for") << "a"
+                                                    << "N";
+        QTest::newRow("one answer more than asked") << "saa"
+                                                    << "ON";
+    }
+
+    void readingsInFlight()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, expected);
+        ProgramWaits w;
+        QString got;
+        for (const QChar c : steps) {
+            if (c == QLatin1Char('s')) {
+                w.sent(msg(kList));
+                continue;
+            }
+            const ProgramWaits::Answer a = w.take(msg(kList));
+            switch (a.is) {
+            case ProgramWaits::Answer::NotOurs:
+                got += a.readAgain ? QStringLiteral("?") : QStringLiteral("N");
+                break;
+            case ProgramWaits::Answer::Ours:
+                got += a.readAgain ? QStringLiteral("?") : QStringLiteral("O");
+                break;
+            case ProgramWaits::Answer::Unplaced:
+                got += a.readAgain ? QStringLiteral("R") : QStringLiteral("U");
+                break;
+            }
+        }
+        QCOMPARE(got, expected);
+    }
+
+    // The label is read the same way as the list, apart from it.
+    void readingsOfEachKindApart()
     {
         ProgramWaits w;
-        const QJsonObject list = msg(R"({"ops":"getConfigNameArr"})");
-        QVERIFY(!w.take(list));
-        w.sent(ProgramWaits::kindOf(list));
-        w.sent(ProgramWaits::kindOf(list));
-        w.sent(QStringLiteral("loadFromFactory"));
-        QVERIFY(w.take(msg(R"({"ops":"loadFromFactory","result":"fail"})")));
-        QVERIFY(w.take(list));
-        QVERIFY(w.isWaiting(QStringLiteral("getConfigNameArr")));
-        QVERIFY(w.take(list));
-        QVERIFY(!w.take(list));
-        QVERIFY(!w.take(msg(R"({"ops":"loadFromFactory","result":"succ"})")));
+        const QJsonObject label = msg(R"({"ops":"getDefaultFile"})");
+        w.sent(msg(kList));
+        w.sent(label);
+        w.sent(msg(kList));
+        QCOMPARE(w.take(label).is, ProgramWaits::Answer::Ours);
+        QCOMPARE(w.take(msg(kList)).is, ProgramWaits::Answer::Unplaced);
+    }
+
+    // Every answer of a request of ours is taken, however many are in flight; the answer of a
+    // request that does not show a reading is acted on whatever its order.
+    void everyAnswerOwedIsTaken_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("user's deletions") << R"({"isUser":"1","name":"02_a","ops":"deleteFile"})"
+                                          << R"({"isUser":"1","ops":"deleteFile","result":"succ"})";
+        QTest::newRow("loads") << R"({"name":"02_a","ops":"loadFromFile"})"
+                               << R"({"ops":"loadFromFile","result":"succ"})";
+        QTest::newRow("factory loads") << R"({"ops":"loadFromFactory"})"
+                                       << R"({"ops":"loadFromFactory","result":"fail"})";
+        QTest::newRow("saves") << R"({"name":"02_b","oldName":"02_a","ops":"saveToFile"})"
+                               << R"({"name":"02_b","oldName":"02_a","ops":"saveToFile","result":"succ"})";
+    }
+
+    void everyAnswerOwedIsTaken()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, answer);
+        ProgramWaits w;
+        const int inFlight = 100;
+        for (int i = 0; i < inFlight; ++i)
+            w.sent(msg(request.toUtf8().constData()));
+        for (int i = 0; i < inFlight; ++i) {
+            const ProgramWaits::Answer a = w.take(msg(answer.toUtf8().constData()));
+            QCOMPARE(a.is, ProgramWaits::Answer::Ours);
+            QVERIFY(!a.readAgain);
+        }
+        QCOMPARE(w.take(msg(answer.toUtf8().constData())).is, ProgramWaits::Answer::NotOurs);
     }
 
     void deletionsByWhoAsked()
@@ -71,14 +155,57 @@ private slots:
         ProgramWaits w;
         w.sent(QStringLiteral("deleteFile:0"));
         // The user asked for no deletion: a "succ" with "isUser" "1" is not ours.
-        QVERIFY(!w.take(msg(R"({"isUser":"1","ops":"deleteFile","result":"succ"})")));
-        QVERIFY(w.take(msg(R"({"isUser":"0","ops":"deleteFile","result":"succ"})")));
+        QCOMPARE(w.take(msg(R"({"isUser":"1","ops":"deleteFile","result":"succ"})")).is,
+                 ProgramWaits::Answer::NotOurs);
+        QCOMPARE(w.take(msg(R"({"isUser":"0","ops":"deleteFile","result":"succ"})")).is,
+                 ProgramWaits::Answer::Ours);
         // A failure without the repeated field ends the user's deletion first.
         w.sent(QStringLiteral("deleteFile:0"));
         w.sent(QStringLiteral("deleteFile:1"));
-        QVERIFY(w.take(msg(R"({"ops":"deleteFile","result":"fail"})")));
+        QCOMPARE(w.take(msg(R"({"ops":"deleteFile","result":"fail"})")).is, ProgramWaits::Answer::Ours);
         QVERIFY(!w.isWaiting(QStringLiteral("deleteFile:1")));
         QVERIFY(w.isWaiting(QStringLiteral("deleteFile:0")));
+    }
+
+    // A save's answer repeats both names: it is the answer of the save that sent them. One that
+    // names a waiting save's new name but another old name answers none of ours (nothing may be
+    // deleted on its word), and the list is worth reading again.
+    void savesByTheirNames_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<ProgramWaits::Answer::Is>("is");
+        QTest::addColumn<bool>("readAgain");
+        QTest::addColumn<bool>("stillWaits");
+        QTest::newRow("both names")
+            << R"({"name":"03_hall","oldName":"03_old","ops":"saveToFile","result":"succ"})"
+            << ProgramWaits::Answer::Ours << false << false;
+        QTest::newRow("a failure with both names")
+            << R"({"name":"03_hall","oldName":"03_old","ops":"saveToFile","result":"fail"})"
+            << ProgramWaits::Answer::Ours << false << false;
+        QTest::newRow("another old name")
+            << R"({"name":"03_hall","oldName":"01_speech","ops":"saveToFile","result":"succ"})"
+            << ProgramWaits::Answer::NotOurs << true << true;
+        QTest::newRow("no old name") << R"({"name":"03_hall","ops":"saveToFile","result":"succ"})"
+                                     << ProgramWaits::Answer::NotOurs << true << true;
+        QTest::newRow("another new name")
+            << R"({"name":"05_x","oldName":"03_old","ops":"saveToFile","result":"succ"})"
+            << ProgramWaits::Answer::NotOurs << false << true;
+        QTest::newRow("no names: some save of ours, which one cannot be told")
+            << R"({"ops":"saveToFile","result":"fail"})" << ProgramWaits::Answer::Unplaced << true << false;
+    }
+
+    void savesByTheirNames()
+    {
+        QFETCH(QString, answer);
+        QFETCH(ProgramWaits::Answer::Is, is);
+        QFETCH(bool, readAgain);
+        QFETCH(bool, stillWaits);
+        ProgramWaits w;
+        w.sent(msg(R"({"name":"03_hall","oldName":"03_old","ops":"saveToFile"})"));
+        const ProgramWaits::Answer a = w.take(msg(answer.toUtf8().constData()));
+        QCOMPARE(a.is, is);
+        QCOMPARE(a.readAgain, readAgain);
+        QCOMPARE(w.isWaiting(QStringLiteral("saveToFile")), stillWaits);
     }
 
     void unsentEndsOneWait()
@@ -86,20 +213,22 @@ private slots:
         ProgramWaits w;
         w.sent(QStringLiteral("setFactoryConfig"));
         w.unsent(QStringLiteral("setFactoryConfig"));
-        QVERIFY(!w.take(msg(R"({"ops":"setFactoryConfig","result":"succ"})")));
+        QCOMPARE(w.take(msg(R"({"ops":"setFactoryConfig","result":"succ"})")).is,
+                 ProgramWaits::Answer::NotOurs);
     }
 
-    // Lost answers do not pile up: no more are owed than can be in flight.
-    void owedAnswersAreBounded()
+    // The device went: nothing it sent before counts, and what is read next is its state.
+    void clearEndsEveryWait()
     {
         ProgramWaits w;
-        const QJsonObject label = msg(R"({"ops":"getDefaultFile"})");
-        for (int i = 0; i < 100; ++i)
-            w.sent(QStringLiteral("getDefaultFile"));
-        int taken = 0;
-        while (w.take(label))
-            ++taken;
-        QCOMPARE(taken, ProgramWaits::kMaxOwed);
+        w.sent(msg(kList));
+        w.sent(msg(kList));
+        w.sent(msg(R"({"name":"03_hall","oldName":"03_old","ops":"saveToFile"})"));
+        w.clear();
+        QCOMPARE(w.take(msg(kList)).is, ProgramWaits::Answer::NotOurs);
+        QVERIFY(!w.isWaiting(QStringLiteral("saveToFile")));
+        w.sent(msg(kList));
+        QCOMPARE(w.take(msg(kList)).is, ProgramWaits::Answer::Ours);
     }
 };
 

@@ -335,7 +335,8 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("message");
-        QTest::newRow("deletions") << "pb_delete" << reply({{"ops", "deleteFile"}, {"isUser", "1"}, {"name", "02_Beta"}})
+        QTest::newRow("deletions") << "pb_delete"
+                                   << reply({{"ops", "deleteFile"}, {"isUser", "1"}, {"name", "02_Beta"}})
                                    << tx("删除成功");
         QTest::newRow("loads") << "pb_load" << reply({{"ops", "loadFromFile"}}) << tx("加载成功");
         QTest::newRow("saves") << "pb_save"
@@ -377,7 +378,8 @@ private slots:
         QCOMPARE(sent(m_udp, QStringLiteral("saveToFile")).size(), 1);
         m_udp.clear();
         m_page->handleMessage(reply({{"ops", "saveToFile"}, {"name", "02_Hall"}, {"oldName", "01_Alpha"}}));
-        QVERIFY2(sent(m_udp, QStringLiteral("deleteFile")).isEmpty(), qPrintable(m_udp.join(QLatin1Char(' '))));
+        QVERIFY2(sent(m_udp, QStringLiteral("deleteFile")).isEmpty(),
+                 qPrintable(m_udp.join(QLatin1Char(' '))));
         QCOMPARE(sent(m_udp, QStringLiteral("getConfigNameArr")).size(), 1);
         m_page->handleMessage(reply({{"ops", "saveToFile"}, {"name", "02_Hall"}, {"oldName", "02_Beta"}}));
         QCOMPARE(toast(), tx("保存成功"));

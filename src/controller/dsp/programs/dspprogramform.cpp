@@ -546,15 +546,35 @@ bool DspProgramForm::stillNamed(int slot, const QString &named, const QString &s
 
 void DspProgramForm::request(const QString &msg)
 {
-    m_waits.sent(ProgramWaits::kindOf(QJsonDocument::fromJson(msg.toUtf8()).object()));
+    m_waits.sent(QJsonDocument::fromJson(msg.toUtf8()).object());
     emit signal_sendMsg(msg);
 }
 
 bool DspProgramForm::answersOurs(const QJsonObject &reply)
 {
     // Anyone on the network can send "succ": a reply to no request of ours changes nothing.
-    if (m_waits.take(reply))
+    if (m_waits.take(reply).is != ProgramWaits::Answer::NotOurs)
         return true;
+    qCWarning(lcDspPrograms) << text(reply, "ops") << "reply to no request of ours dropped";
+    return false;
+}
+
+bool DspProgramForm::showsDevice(const QJsonObject &reply, const QString &readAgain)
+{
+    const ProgramWaits::Answer answer = m_waits.take(reply);
+    switch (answer.is) {
+    case ProgramWaits::Answer::Ours:
+        return true;
+    case ProgramWaits::Answer::Unplaced:
+        // Reads overlapped and the device may answer them in any order: this one may tell of the
+        // time before a change. Once all are in, a read of its own tells what the device holds.
+        qCDebug(lcDspPrograms) << text(reply, "ops") << "answer of overlapping reads not shown";
+        if (answer.readAgain)
+            request(readAgain);
+        return false;
+    case ProgramWaits::Answer::NotOurs:
+        break;
+    }
     qCWarning(lcDspPrograms) << text(reply, "ops") << "reply to no request of ours dropped";
     return false;
 }
@@ -569,7 +589,7 @@ void DspProgramForm::handleMessage(QString msg)
 
 void DspProgramForm::onNameList(const QJsonObject &reply, const QString &)
 {
-    if (!answersOurs(reply))
+    if (!showsDevice(reply, makeGetConfigNameArrMsg()))
         return;
     QStringList names;
     for (const QJsonValue &v : reply.value(QLatin1String("nameArr")).toArray()) {
@@ -583,7 +603,7 @@ void DspProgramForm::onNameList(const QJsonObject &reply, const QString &)
 
 void DspProgramForm::onDefaultFile(const QJsonObject &reply, const QString &)
 {
-    if (!answersOurs(reply))
+    if (!showsDevice(reply, makeGetDefaultFileMsg()))
         return;
     if (!isSucc(reply)) {
         toast(tr("获取当前程式名失败"), false);
@@ -594,19 +614,26 @@ void DspProgramForm::onDefaultFile(const QJsonObject &reply, const QString &)
 
 void DspProgramForm::onSaveToFile(const QJsonObject &reply, const QString &)
 {
-    // Its "succ" deletes a stored program: only the answer to our own save counts.
-    if (!answersOurs(reply))
+    // Its "succ" deletes a stored program: only the answer to our own save counts, matched on
+    // both its names, so that what is deleted is the program the user replaced.
+    const ProgramWaits::Answer answer = m_waits.take(reply);
+    if (answer.is == ProgramWaits::Answer::NotOurs) {
+        qCWarning(lcDspPrograms) << "saveToFile reply to no request of ours dropped";
+        // It names a save of ours stored over another program: the device may hold something new.
+        if (answer.readAgain && !m_waits.isWaiting(QStringLiteral("getConfigNameArr")))
+            request(makeGetConfigNameArrMsg());
         return;
+    }
     if (!isSucc(reply)) {
         toast(tr("保存失败"), false);
         return;
     }
     toast(tr("保存成功"), true);
     const QString oldName = text(reply, "oldName");
-    if (text(reply, "name") == oldName || oldName.isEmpty())
-        request(makeGetConfigNameArrMsg());
-    else
+    if (answer.is == ProgramWaits::Answer::Ours && !oldName.isEmpty() && text(reply, "name") != oldName)
         request(makeDeleteFileMsg(oldName, false));
+    else
+        request(makeGetConfigNameArrMsg());
 }
 
 void DspProgramForm::onLoad(const QJsonObject &reply, const QString &)

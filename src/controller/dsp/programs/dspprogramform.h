@@ -99,6 +99,9 @@ private:
     void request(const QString &msg);
     // Whether a reply answers a request of ours (ends one wait); else it is logged.
     bool answersOurs(const QJsonObject &reply);
+    // Whether a reading (the list, the label) answers a request of ours and is the device's
+    // state; when it cannot be told so and it was the last owed, readAgain is sent.
+    bool showsDevice(const QJsonObject &reply, const QString &readAgain);
     // A question about row slot was answered: true while the row still holds named (its stored
     // name when the question opened; empty for an empty row), else the user is told and nothing
     // is done. The list may have been read again meanwhile.
