@@ -208,6 +208,32 @@ private slots:
         QCOMPARE(w.isWaiting(QStringLiteral("saveToFile")), stillWaits);
     }
 
+    // Saves whose answers were lost do not pile up: past the bound some are forgotten, and the
+    // rest are still each taken once.
+    void savesAreBounded()
+    {
+        ProgramWaits w;
+        const int saves = ProgramWaits::kMaxSaves + 10;
+        const auto save = [](int i, bool answer) {
+            QJsonObject o{{"ops", "saveToFile"},
+                          {"name", QStringLiteral("03_n%1").arg(i)},
+                          {"oldName", QStringLiteral("03_o%1").arg(i)}};
+            if (answer)
+                o.insert(QStringLiteral("result"), QStringLiteral("succ"));
+            return o;
+        };
+        for (int i = 0; i < saves; ++i)
+            w.sent(save(i, false));
+        int taken = 0;
+        for (int i = 0; i < saves; ++i) {
+            if (w.take(save(i, true)).is == ProgramWaits::Answer::Ours)
+                ++taken;
+        }
+        QCOMPARE(taken, ProgramWaits::kMaxSaves);
+        QVERIFY(!w.isWaiting(QStringLiteral("saveToFile")));
+        QCOMPARE(w.take(msg(R"({"ops":"saveToFile","result":"fail"})")).is, ProgramWaits::Answer::NotOurs);
+    }
+
     void unsentEndsOneWait()
     {
         ProgramWaits w;
