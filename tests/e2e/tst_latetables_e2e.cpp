@@ -141,9 +141,9 @@ private:
     static bool freshRead(const QString &devId, int delayMs)
     {
         const QByteArray id = devId.toUtf8();
-        const int ask = userCallLib_rereadMcastTx(id.constData());
-        return ask >= 0 &&
-               DevsimRun::waitFor([&] { return userCallLib_mcastTxReadDone(id.constData(), ask); },
+        const int since = userCallLib_rereadMcastTx(id.constData(), userCallLib_mcastTxReadMark(id.constData()));
+        return since >= 0 &&
+               DevsimRun::waitFor([&] { return userCallLib_mcastTxReadSince(id.constData(), since); },
                                   3 * delayMs + 5000);
     }
 
