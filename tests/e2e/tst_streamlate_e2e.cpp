@@ -11,7 +11,6 @@
 #include "app/settingskeys.h"
 #include "bedfixture.h"
 #include "core/deviceregistry.h"
-#include "devicewindow/core/reasontomessage.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devwin.h"
 #include "dialoganswerer.h"
@@ -36,19 +35,22 @@
 
 namespace {
 
-// Answers "setMcastTx" 9 s late; its two multicast transmit slots are both in use.
+// Answers "setMcastTx" 7 s late; its two multicast transmit slots are both in use.
 const QString kLateCreate = QStringLiteral("SLOW-CREA");
 // Answers "clrMcastTx" 6 s late, past the page's 5 s; table reads 3 s late, 4 entries a page.
 const QString kLateDelete = QStringLiteral("SLOW-DELE");
-// Devices whose streams another controller changes: table reads 0.1 s and 3 s late.
+// Devices whose streams another controller changes: table reads 0.1 s late and "setMcastTx"
+// answered 1 s late (the library reads the new stream before the page hears of it), and table
+// reads 3 s late.
 const QString kElseFast = QStringLiteral("ELSE-FAST");
 const QString kElseSlow = QStringLiteral("ELSE-SLOW");
 
-constexpr int kCreateAnswerMs = 9000;
+constexpr int kCreateAnswerMs = 7000;
 constexpr int kDeleteAnswerMs = 6000;
-// The page's reply limit for kLateCreate; a timed-out creation was, until now, forgotten 12
-// limits later.
+// The page's reply limit for kLateCreate. A timed-out creation was, until now, forgotten 12
+// limits after its time-out: P2 goes out past that, shortly before P1's answer is due.
 constexpr int kShortLimitMs = 500;
+constexpr int kSecondCreationMs = 6700;
 
 const char *const kTableReads[] = {"getAllRxCh",          "getAllRtpCh",        "getAllUcastRx",
                                    "getAllUcastTx",       "getAllMcastRx",      "getAllMcastTx",
@@ -213,10 +215,12 @@ private slots:
         QVERIFY(m_ips.size() >= 4);
         QJsonObject lateCreate = device(kLateCreate, m_ips.at(0), "Slow create", 2, 100);
         lateCreate.insert("answerDelayMs", QJsonObject{{"setMcastTx", kCreateAnswerMs}});
+        QJsonObject elseFast = device(kElseFast, m_ips.at(2), "Else fast", 4, 100);
+        elseFast.insert("answerDelayMs", QJsonObject{{"setMcastTx", 1000}});
         QJsonObject lateDelete = device(kLateDelete, m_ips.at(1), "Slow delete", 6, 3000);
         lateDelete.insert("pageSize", 4);
         lateDelete.insert("answerDelayMs", QJsonObject{{"clrMcastTx", kDeleteAnswerMs}});
-        const QJsonArray devices{lateCreate, lateDelete, device(kElseFast, m_ips.at(2), "Else fast", 4, 100),
+        const QJsonArray devices{lateCreate, lateDelete, elseFast,
                                  device(kElseSlow, m_ips.at(3), "Else slow", 4, 3000)};
         QString error;
         QVERIFY2(m_sim.start(devices, &error), qPrintable(error));
@@ -256,8 +260,8 @@ private slots:
         QVERIFY(deleteStream(page, initial.at(0)));
         QTRY_COMPARE_WITH_TIMEOUT(traffic("clrMcastTx", "out", kLateCreate).size(), 1, WaitLimits::generousMs());
         QTRY_COMPARE_WITH_TIMEOUT(libraryStreams(kLateCreate).size(), 1, WaitLimits::generousMs());
-        // A lower bound: P2 goes out once P1 has waited 14 limits, before P1's answer is due.
-        while (sinceP1.elapsed() < 14 * kShortLimitMs)
+        // A lower bound: P2 goes out once P1 has waited 13.4 limits, shortly before P1's answer.
+        while (sinceP1.elapsed() < kSecondCreationMs)
             QTest::qWait(50);
         QVERIFY2(traffic("setMcastTx", "out", kLateCreate).isEmpty(), "P1 answered before P2 went out");
         const int toastsBeforeP2 = toasts.shown.size();
@@ -272,15 +276,20 @@ private slots:
                  QStringLiteral("fail"));
         QVERIFY(QTest::qWaitFor([&] { return pageStreams(page).contains(p2); }, WaitLimits::generousMs()));
         qInfo("P2 listed %lld ms after it was sent", sinceP2.elapsed());
+        const auto noFailure = [&] {
+            for (const QString &t : toasts.shown.mid(toastsBeforeP2)) {
+                if (!t.startsWith(QLatin1Char('+')))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY2(noFailure(), qPrintable(toasts.shown.mid(toastsBeforeP2).join(QLatin1String(", "))));
         const QString created = QCoreApplication::translate("stream", "创建成功");
         QTRY_VERIFY_WITH_TIMEOUT(toasts.shown.mid(toastsBeforeP2).contains(QLatin1Char('+') + created),
                                  WaitLimits::generousMs());
         QTRY_COMPARE_WITH_TIMEOUT(traffic("setMcastTx", "out", kLateCreate).size(), 2, WaitLimits::generousMs());
         QTest::qWait(1000); // a lower bound: what P2's own answer brings is in
-        const QStringList afterP2 = toasts.shown.mid(toastsBeforeP2);
-        for (const QString &t : afterP2)
-            QVERIFY2(t.startsWith(QLatin1Char('+')), qPrintable(afterP2.join(QLatin1String(", "))));
-        QVERIFY(!afterP2.contains(QLatin1Char('-') + reasonToMessage(QStringLiteral("no free sdpId"))));
+        QVERIFY2(noFailure(), qPrintable(toasts.shown.mid(toastsBeforeP2).join(QLatin1String(", "))));
         QCOMPARE(pageStreams(page), libraryStreams(kLateCreate));
         QVERIFY(pageStreams(page).contains(p2));
         w->close();
@@ -335,7 +344,7 @@ private slots:
     {
         QTest::addColumn<QString>("devId");
         QTest::addColumn<int>("readMs");
-        QTest::newRow("reads 0.1 s late") << kElseFast << 100;
+        QTest::newRow("reads 0.1 s late, creation answered 1 s late") << kElseFast << 100;
         QTest::newRow("reads 3 s late") << kElseSlow << 3000;
     }
 
