@@ -268,8 +268,8 @@ Result runOnce(const Kind &kind, unsigned seed)
         if (!libraryHolds(d, version))
             wrongUntil = now;
         if (pageSince < 0 && now - lastChange >= kPageAskMs)
-            pageSince = userCallLib_rereadMcastTx(
-                "LATE", force ? userCallLib_mcastTxReadMark("LATE") : pageMark);
+            pageSince =
+                userCallLib_rereadMcastTx("LATE", force ? userCallLib_mcastTxReadMark("LATE") : pageMark);
         if (pageSince >= 0 && pageMs < 0 && userCallLib_mcastTxReadSince("LATE", pageSince)) {
             pageMs = now - lastChange;
             // The page lists the multicast transmit table as the read left it.
@@ -349,8 +349,9 @@ int main(int argc, char *argv[])
                 ++late;
         }
         std::printf("%-28s %10.2f %10.1f %10.0f %10lld %6d %6d | %8.0f %8lld %5d %5d\n", kind.name,
-                    perTable / runs, reading / runs, right ? sum / right : -1.0, right ? worst : -1LL, wrong, late,
-                    pageRuns ? pageSum / pageRuns : -1.0, pageRuns ? pageWorst : -1LL, pageLate, pageWrong);
+                    perTable / runs, reading / runs, right ? sum / right : -1.0, right ? worst : -1LL, wrong,
+                    late, pageRuns ? pageSum / pageRuns : -1.0, pageRuns ? pageWorst : -1LL, pageLate,
+                    pageWrong);
     }
     std::printf("(%d runs per device; req/s/tbl over the 150 s watch, reading: per table while it is read;\n"
                 " wrong: the library did not hold the device's tables at the end; late: settled after\n"

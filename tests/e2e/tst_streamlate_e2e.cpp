@@ -256,9 +256,11 @@ private slots:
         QElapsedTimer sinceP1;
         sinceP1.start();
         QVERIFY(createStream(page, QStringLiteral("P1")));
-        QTRY_COMPARE_WITH_TIMEOUT(traffic("setMcastTx", "in", kLateCreate).size(), 1, WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(traffic("setMcastTx", "in", kLateCreate).size(), 1,
+                                  WaitLimits::generousMs());
         QVERIFY(deleteStream(page, initial.at(0)));
-        QTRY_COMPARE_WITH_TIMEOUT(traffic("clrMcastTx", "out", kLateCreate).size(), 1, WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(traffic("clrMcastTx", "out", kLateCreate).size(), 1,
+                                  WaitLimits::generousMs());
         QTRY_COMPARE_WITH_TIMEOUT(libraryStreams(kLateCreate).size(), 1, WaitLimits::generousMs());
         // A lower bound: P2 goes out once P1 has waited 13.4 limits, shortly before P1's answer.
         while (sinceP1.elapsed() < kSecondCreationMs)
@@ -266,12 +268,14 @@ private slots:
         QVERIFY2(traffic("setMcastTx", "out", kLateCreate).isEmpty(), "P1 answered before P2 went out");
         const int toastsBeforeP2 = toasts.shown.size();
         QVERIFY(createStream(page, QStringLiteral("P2")));
-        QTRY_COMPARE_WITH_TIMEOUT(traffic("setMcastTx", "in", kLateCreate).size(), 2, WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(traffic("setMcastTx", "in", kLateCreate).size(), 2,
+                                  WaitLimits::generousMs());
         const QString p2 = requested(kLateCreate, 1);
         QElapsedTimer sinceP2;
         sinceP2.start();
 
-        QTRY_COMPARE_WITH_TIMEOUT(traffic("setMcastTx", "out", kLateCreate).size(), 1, WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(traffic("setMcastTx", "out", kLateCreate).size(), 1,
+                                  WaitLimits::generousMs());
         QCOMPARE(traffic("setMcastTx", "out", kLateCreate).at(0).value(QLatin1String("result")).toString(),
                  QStringLiteral("fail"));
         QVERIFY(QTest::qWaitFor([&] { return pageStreams(page).contains(p2); }, WaitLimits::generousMs()));
@@ -287,7 +291,8 @@ private slots:
         const QString created = QCoreApplication::translate("stream", "创建成功");
         QTRY_VERIFY_WITH_TIMEOUT(toasts.shown.mid(toastsBeforeP2).contains(QLatin1Char('+') + created),
                                  WaitLimits::generousMs());
-        QTRY_COMPARE_WITH_TIMEOUT(traffic("setMcastTx", "out", kLateCreate).size(), 2, WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(traffic("setMcastTx", "out", kLateCreate).size(), 2,
+                                  WaitLimits::generousMs());
         QTest::qWait(1000); // a lower bound: what P2's own answer brings is in
         QVERIFY2(noFailure(), qPrintable(toasts.shown.mid(toastsBeforeP2).join(QLatin1String(", "))));
         QCOMPARE(pageStreams(page), libraryStreams(kLateCreate));
@@ -328,8 +333,8 @@ private slots:
                        traffic("clrMcastTx", "out", kLateDelete).size() == 1 && !page->rereadOnItsWay();
             },
             WaitLimits::generousMs() + kDeleteAnswerMs);
-        qInfo("deletion answered %d ms late, reads %d ms late: library %lld ms, page %lld ms", kDeleteAnswerMs,
-              readMs, libraryMs, pageMs);
+        qInfo("deletion answered %d ms late, reads %d ms late: library %lld ms, page %lld ms",
+              kDeleteAnswerMs, readMs, libraryMs, pageMs);
         QVERIFY2(settled, qPrintable(pageStreams(page).join(QLatin1Char(' '))));
         // One read begun anew: the one the device's change began.
         QCOMPARE(userCallLib_mcastTxReadMark(id.constData()) - readsBefore, 1);
@@ -379,10 +384,10 @@ private slots:
         sinceDeleted.start();
         QTRY_COMPARE_WITH_TIMEOUT(libraryStreams(devId), initial, WaitLimits::generousMs());
         const qint64 libraryMs = sinceDeleted.elapsed();
-        const bool listed = QTest::qWaitFor([&] { return pageStreams(page) == initial; },
-                                            WaitLimits::generousMs());
-        qInfo("reads %d ms late: library %lld ms, open page %lld ms after the other controller's deletion", readMs,
-              libraryMs, sinceDeleted.elapsed());
+        const bool listed =
+            QTest::qWaitFor([&] { return pageStreams(page) == initial; }, WaitLimits::generousMs());
+        qInfo("reads %d ms late: library %lld ms, open page %lld ms after the other controller's deletion",
+              readMs, libraryMs, sinceDeleted.elapsed());
         QVERIFY2(listed, qPrintable(pageStreams(page).join(QLatin1Char(' '))));
         // A lower bound: the answers still on their way come in; nothing goes back.
         QElapsedTimer staying;

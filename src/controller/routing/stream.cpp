@@ -101,11 +101,10 @@ stream::stream(QWidget *parent)
     m_readAgainTimer->setInterval(kReadAgainMs);
     connect(m_readAgainTimer, &QTimer::timeout, this, &stream::syncWithDevice);
     m_requestQueue = new RequestQueue(kDeleteIntervalMs, this);
-    connect(m_requestQueue, &RequestQueue::send, this,
-            [this](const QString &text) {
-                m_pairing.noteSentMark(userCallLib_mcastTxReadMark(m_devId.toUtf8().constData()));
-                emit sendChangeData(text);
-            });
+    connect(m_requestQueue, &RequestQueue::send, this, [this](const QString &text) {
+        m_pairing.noteSentMark(userCallLib_mcastTxReadMark(m_devId.toUtf8().constData()));
+        emit sendChangeData(text);
+    });
     buildUi();
     retranslate();
 }

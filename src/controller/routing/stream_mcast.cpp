@@ -517,7 +517,8 @@ void stream::rad_bt_group_clicked()
 void stream::onSetMcastTx(const StreamReply &r)
 {
     McastReplyPairing::Creation c;
-    const McastReplyPairing::Pairing pairing = m_pairing.answerCreate(m_clock.elapsed(), &c, r.succ, r.reason);
+    const McastReplyPairing::Pairing pairing =
+        m_pairing.answerCreate(m_clock.elapsed(), &c, r.succ, r.reason);
     if (pairing == McastReplyPairing::Pairing::NotOurs) {
         qCDebug(lcStreamPage) << "setMcastTx reply without a creation of ours";
         return;
@@ -655,5 +656,6 @@ void stream::tellCreations()
     if (!verdict.made.isEmpty())
         showToast(tr("创建成功"), true);
     if (!verdict.missing.isEmpty())
-        showToast(verdict.failReason.isEmpty() ? tr("设备未应答") : reasonToMessage(verdict.failReason), false);
+        showToast(verdict.failReason.isEmpty() ? tr("设备未应答") : reasonToMessage(verdict.failReason),
+                  false);
 }

@@ -45,7 +45,8 @@ public:
     void noteSentMark(int mark) { m_sentMark = mark; }
     int sentMark() const { return m_sentMark; }
 
-    // A request that timed out may still be answered for lateMs after it was sent.
+    // A deletion that timed out may still be answered for lateMs after it was sent (its answer
+    // names its group); a creation's answer names nothing, so it stays owed.
     explicit McastReplyPairing(qint64 limitMs = kStreamReplyLimitMs,
                                qint64 lateMs = 12 * kStreamReplyLimitMs);
     void setLimits(qint64 limitMs, qint64 lateMs);
@@ -101,7 +102,6 @@ public:
     };
     Verdict decideCreations(const QList<quint32> &groupsRead);
     int undecidedCount() const { return int(m_undecided.size()); }
-    int owedCreations() const { return m_owedCreates; }
 
     // A "succ" paired with its request: the device holds this stream now, or no longer holds
     // the stream of this group.
@@ -131,9 +131,9 @@ private:
     qint64 m_limitMs;
     qint64 m_lateMs;
     QList<Creation> m_creates;
-    int m_owedCreates = 0;          // unpaired creations whose answer may still come
-    QList<Creation> m_undecided;    // creations the next re-read tells the outcome of
-    QString m_failReason;           // of the latest unpaired "fail"
+    int m_owedCreates = 0;       // unpaired creations whose answer may still come
+    QList<Creation> m_undecided; // creations the next re-read tells the outcome of
+    QString m_failReason;        // of the latest unpaired "fail"
     PendingDeletes m_deletes;
     QList<QPair<QString, qint64>> m_lateDeletes; // group and sent time
     struct Confirmed
