@@ -6,9 +6,14 @@
 // Prints, per kind of device over many seeded runs:
 //   requests per second per table (over the watch, and while a read is under way),
 //   time from the last change until the library holds the device's tables for good (mean, worst),
-//   runs that ended with a wrong table, runs past (pages + 1) x longest delay + 2 s.
+//   runs that ended with a wrong table, runs past (pages + 1) x longest delay + 2 s;
+//   and for a stream page whose request made the last change and whose answer timed out 5 s
+//   after it: time from the change until the read the page then asks for is stored (mean,
+//   worst), runs past the same bound, and the page's lists made from a wrong table.
 //
 // bench_latetables [runs per kind, default 40]
+// TL_BENCH_PAGE_FORCE=1: the page asks for a read begun after its ask, as it did before reads
+// were marked (a read begun since its request was thrown away).
 
 #include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
@@ -164,7 +169,11 @@ struct Result
     double readingRate;            // per table, over the ticks that sent to it
     qint64 convergedMs;            // from the last change; -1: wrong at the end
     qint64 boundMs;
+    qint64 pageMs;  // from the last change until the page's asked read is stored; -1: never
+    bool pageWrong; // the library's table was not the device's when that read was stored
 };
+
+constexpr qint64 kPageAskMs = 5000; // the stream page's reply limit
 
 Result runOnce(const Kind &kind, unsigned seed)
 {
@@ -245,13 +254,31 @@ Result runOnce(const Kind &kind, unsigned seed)
     change();
     for (int i = 0; i < 1000 / kTick; ++i)
         step(true);
+    // The page's request goes out; the device carries it out and says so.
+    const int pageMark = userCallLib_mcastTxReadMark("LATE");
     change();
     const qint64 lastChange = now;
     qint64 wrongUntil = now;
+    int pageSince = -1;
+    qint64 pageMs = -1;
+    bool pageWrong = false;
+    static const bool force = qEnvironmentVariableIntValue("TL_BENCH_PAGE_FORCE") != 0;
     while (now - lastChange < 150000) {
         step(true);
         if (!libraryHolds(d, version))
             wrongUntil = now;
+        if (pageSince < 0 && now - lastChange >= kPageAskMs)
+            pageSince =
+                userCallLib_rereadMcastTx("LATE", force ? userCallLib_mcastTxReadMark("LATE") : pageMark);
+        if (pageSince >= 0 && pageMs < 0 && userCallLib_mcastTxReadSince("LATE", pageSince)) {
+            pageMs = now - lastChange;
+            // The page lists the multicast transmit table as the read left it.
+            for (int id = 0; id < kMcastTx; ++id) {
+                if (QByteArray(d->mcastTxTable[id].name) !=
+                    QStringLiteral("v%1-%2").arg(version).arg(id).toUtf8())
+                    pageWrong = true;
+            }
+        }
     }
     Result r;
     const double watchS = double(now - lastChange + 1000) / 1000.0;
@@ -260,6 +287,8 @@ Result runOnce(const Kind &kind, unsigned seed)
     r.convergedMs = libraryHolds(d, version) ? wrongUntil - lastChange + kTick : -1;
     const int pages = (kMcastTx + kPage - 1) / kPage;
     r.boundMs = (pages + 1) * longest + 2000;
+    r.pageMs = pageMs;
+    r.pageWrong = pageWrong;
     userCallLib_expireAll();
     userCallLib_tick(kTick);
     return r;
@@ -290,18 +319,25 @@ int main(int argc, char *argv[])
         {"6 s -> 0.1 s, +-2 s", 6000, 6000, 100, 100, 2000, false, 0},
         {"0-15 s, 1 in 10 lost", 0, 15000, 0, 15000, 0, false, 10},
     };
-    std::printf("%-28s %10s %10s %10s %10s %6s %6s\n", "device", "req/s/tbl", "reading", "mean ms",
-                "worst ms", "wrong", "late");
+    std::printf("%-28s %10s %10s %10s %10s %6s %6s | %8s %8s %5s %5s\n", "device", "req/s/tbl", "reading",
+                "mean ms", "worst ms", "wrong", "late", "page ms", "worst", "late", "wrong");
     for (const Kind &kind : kinds) {
         if (qEnvironmentVariableIsSet("TL_BENCH_KIND") && qgetenv("TL_BENCH_KIND") != kind.name)
             continue;
-        double perTable = 0, reading = 0, sum = 0;
-        qint64 worst = 0;
-        int wrong = 0, late = 0, right = 0;
+        double perTable = 0, reading = 0, sum = 0, pageSum = 0;
+        qint64 worst = 0, pageWorst = 0;
+        int wrong = 0, late = 0, right = 0, pageRuns = 0, pageLate = 0, pageWrong = 0;
         for (int i = 0; i < runs; ++i) {
             const Result r = runOnce(kind, unsigned(1000 + i));
             perTable += r.requestsPerTableSecond;
             reading += r.readingRate;
+            if (r.pageMs >= 0) {
+                ++pageRuns;
+                pageSum += double(r.pageMs);
+                pageWorst = std::max(pageWorst, r.pageMs);
+                pageLate += r.pageMs > r.boundMs;
+            }
+            pageWrong += r.pageWrong;
             if (r.convergedMs < 0) {
                 ++wrong;
                 continue;
@@ -312,12 +348,15 @@ int main(int argc, char *argv[])
             if (r.convergedMs > r.boundMs)
                 ++late;
         }
-        std::printf("%-28s %10.2f %10.1f %10.0f %10lld %6d %6d\n", kind.name, perTable / runs, reading / runs,
-                    right ? sum / right : -1.0, right ? worst : -1LL, wrong, late);
+        std::printf("%-28s %10.2f %10.1f %10.0f %10lld %6d %6d | %8.0f %8lld %5d %5d\n", kind.name,
+                    perTable / runs, reading / runs, right ? sum / right : -1.0, right ? worst : -1LL, wrong,
+                    late, pageRuns ? pageSum / pageRuns : -1.0, pageRuns ? pageWorst : -1LL, pageLate,
+                    pageWrong);
     }
     std::printf("(%d runs per device; req/s/tbl over the 150 s watch, reading: per table while it is read;\n"
                 " wrong: the library did not hold the device's tables at the end; late: settled after\n"
-                " (pages + 1) x longest delay + 2 s)\n",
+                " (pages + 1) x longest delay + 2 s; page: a stream page's re-read asked 5 s after the\n"
+                " last change, its request's, until stored)\n",
                 runs);
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "routing/formstream.h"
 #include "routing/stream.h"
 #include "shell/customlistwidget.h"
+#include "waitlimits.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -141,9 +142,10 @@ private:
     static bool freshRead(const QString &devId, int delayMs)
     {
         const QByteArray id = devId.toUtf8();
-        const int ask = userCallLib_rereadMcastTx(id.constData());
-        return ask >= 0 &&
-               DevsimRun::waitFor([&] { return userCallLib_mcastTxReadDone(id.constData(), ask); },
+        const int since =
+            userCallLib_rereadMcastTx(id.constData(), userCallLib_mcastTxReadMark(id.constData()));
+        return since >= 0 &&
+               DevsimRun::waitFor([&] { return userCallLib_mcastTxReadSince(id.constData(), since); },
                                   3 * delayMs + 5000);
     }
 
@@ -529,8 +531,10 @@ private slots:
         }
         held.sort();
         QCOMPARE(held.size(), 4);
-        QTRY_VERIFY(page->lastToast() == QLatin1String("Created successfully") ||
-                    page->lastToast() == QStringLiteral("创建成功"));
+        // The answers name no creation: the success is said once the table read again shows them.
+        QTRY_VERIFY_WITH_TIMEOUT(page->lastToast() == QLatin1String("Created successfully") ||
+                                     page->lastToast() == QStringLiteral("创建成功"),
+                                 WaitLimits::generousMs());
         const bool listed = DevsimRun::waitFor(
             [&] { return libraryStreams(kQuick) == held && pageStreams(page) == held; }, 2 * delayMs + 4000);
         qInfo("creations answered 1.5 s late, reads 3 s late: listed %lld ms after the answers",

@@ -65,6 +65,11 @@ bool saysNoAnswer(const QString &toast)
     return toast == QLatin1String("The device did not answer") || toast == QStringLiteral("设备未应答");
 }
 
+bool saysCreated(const QString &toast)
+{
+    return toast == QLatin1String("Created successfully") || toast == QStringLiteral("创建成功");
+}
+
 bool saysDeleted(const QString &toast)
 {
     return toast == QLatin1String("Deleted successfully") || toast == QStringLiteral("删除成功");
@@ -609,9 +614,10 @@ private slots:
         QTRY_VERIFY(w.isNull());
     }
 
-    // Creation A gets no answer in time; the user creates B, which the device refuses. A's late
-    // "succ" and B's "fail" name no request: neither is taken for B's. The refusal shows, and the
-    // list shows what the device holds: A, not B.
+    // Creation A gets no answer in time; the table read again shows the device made it, and so
+    // the page says. The user creates B, which the device refuses. A's late "succ" and B's "fail"
+    // name no request: neither is taken for B's. The refusal shows, and the list shows what the
+    // device holds: A, not B.
     void lateCreationReplyIsNotTakenForTheNext()
     {
         QPointer<DevWin> w;
@@ -619,7 +625,7 @@ private slots:
         QVERIFY(page);
         QTRY_COMPARE(page->streamCount(), 2);
         create(page, QStringLiteral("A"));
-        QTRY_VERIFY_WITH_TIMEOUT(saysNoAnswer(page->lastToast()), int(DevsimRun::scaledMs(3000)));
+        QTRY_VERIFY_WITH_TIMEOUT(saysCreated(page->lastToast()), int(DevsimRun::scaledMs(3000)));
         QCOMPARE(requests(QStringLiteral("setMcastTx"), "out", kLate).size(), 0);
         create(page, QStringLiteral("B"));
         QVERIFY(DevsimRun::waitFor(
@@ -665,7 +671,7 @@ private slots:
         QVERIFY(page);
         QTRY_COMPARE(page->streamCount(), 2);
         create(page, QStringLiteral("A"));
-        QTRY_VERIFY_WITH_TIMEOUT(saysNoAnswer(page->lastToast()), int(DevsimRun::scaledMs(3000)));
+        QTRY_VERIFY_WITH_TIMEOUT(saysCreated(page->lastToast()), int(DevsimRun::scaledMs(3000)));
         create(page, QStringLiteral("B"));
         QVERIFY(DevsimRun::waitFor(
             [&] { return requests(QStringLiteral("setMcastTx"), "out", kEcho).size() == 2; }, 3000));
@@ -680,7 +686,8 @@ private slots:
     }
 
     // The device answers table reads 3 s late. A creation it carries out but never answers
-    // times out, and the table is read again; while that read is on its way another stream is
+    // times out (nothing is said until the table has been read), and the table is read again;
+    // while that read is on its way another stream is
     // deleted, which the device confirms. The read is made of answers sent before the deletion:
     // it must not bring the deleted stream back. Once every late answer is in, the list shows
     // what the device holds.
@@ -700,8 +707,9 @@ private slots:
         // Late answers to the first reads are all in before the page reads anything itself.
         QTest::qWait(kSlowReadMs + 500);
         create(page, QStringLiteral("N"));
-        QTRY_VERIFY_WITH_TIMEOUT(saysNoAnswer(page->lastToast()), int(DevsimRun::scaledMs(3000)));
+        QTRY_VERIFY_WITH_TIMEOUT(page->pendingCreateGroups().isEmpty(), int(DevsimRun::scaledMs(3000)));
         QVERIFY(page->rereadOnItsWay());
+        QVERIFY(!saysNoAnswer(page->lastToast()));
         const QList<QJsonObject> made = requests(QStringLiteral("setMcastTx"), "in", kSlow);
         QCOMPARE(made.size(), 1);
         const QString group =
@@ -729,6 +737,7 @@ private slots:
             20000));
         QCOMPARE(heldStreams(kSlow), held);
         QCOMPARE(page->streamCount(), 2);
+        QVERIFY2(saysCreated(page->lastToast()), qPrintable(page->lastToast())); // N, once read
         w->close();
         QTRY_VERIFY(w.isNull());
     }

@@ -268,9 +268,9 @@ void resetDevRecord(s_lib_dev *d)
     d->fetchedActiveUcast = d->fetchedActiveMcast = 0;
     std::fill(std::begin(g_libReadTiming[d - g_libDevTable]), std::end(g_libReadTiming[d - g_libDevTable]),
               LibReadTiming{});
-    d->mcastTxAsk.store(0);
-    d->mcastTxServing = 0;
+    d->mcastTxBegun.store(0);
     d->mcastTxRead.store(0);
+    d->mcastTxAsk.store(0);
     d->ptpState = 0;
     d->ppm = 0;
     for (std::atomic<int> &end : d->validEntries)

@@ -116,11 +116,12 @@ struct s_lib_dev
     int fetchedMcastTx;
     int fetchedActiveUcast;
     int fetchedActiveMcast;
-    // A page's ask for the multicast transmit table again (counted up from any thread), the ask
-    // the poller last served (receive thread) and the ask whose read has been stored.
-    std::atomic<int> mcastTxAsk;
-    int mcastTxServing;
+    // Reads of the multicast transmit table are numbered as they begin from its first entry
+    // (receive thread): the latest one begun, the latest one stored complete, and the number a
+    // page wants a read to reach (raised from any thread; the poller begins one when it is ahead).
+    std::atomic<int> mcastTxBegun;
     std::atomic<int> mcastTxRead;
+    std::atomic<int> mcastTxAsk;
 
     int ptpState; // "state" of the last "masterOffset" event
     int ppm;      // "ppm" of the last "adjustFreq" event
@@ -167,11 +168,17 @@ void userCallLib_expireAll();
 
 // Route polling: one request per incomplete table of every device.
 void devPollAll();
-// Reads devId's multicast transmit table again from its first entry, from any thread. Returns the
-// ask's number (-1 for an unknown device); userCallLib_mcastTxReadDone is true for it once a
-// complete read that began after the ask has been stored.
-int userCallLib_rereadMcastTx(const char *devId);
-bool userCallLib_mcastTxReadDone(const char *devId, int ask);
+// Reads of devId's multicast transmit table, from any thread. A mark is the number of the latest
+// read begun (-1 for an unknown device). A reread asks for a complete read begun after the mark's
+// read: a read already begun since (after the device's "updateRoute", say) is not thrown away, one
+// is begun only when none has been. It returns the mark to wait on (the latest read begun for a
+// mark the slot's reads have not reached), -1 for an unknown device. ReadSince is true once a
+// read begun after the mark has been stored.
+int userCallLib_mcastTxReadMark(const char *devId);
+int userCallLib_rereadMcastTx(const char *devId, int mark);
+bool userCallLib_mcastTxReadSince(const char *devId, int mark);
+// The mark of the latest read stored complete (-1 for an unknown device).
+int userCallLib_mcastTxReadStored(const char *devId);
 bool isRouteComplete(const s_lib_dev *dev);
 
 // Table reads that are safe for any index (ids out of range or past validEntries read as empty).

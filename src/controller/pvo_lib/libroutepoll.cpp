@@ -25,6 +25,28 @@ int s_lib_dev::*const kTarget[LibTableCount] = {
     &s_lib_dev::chNumRx,    &s_lib_dev::chNumRx,    &s_lib_dev::ucastNumRx, &s_lib_dev::ucastNumTx,
     &s_lib_dev::mcastNumRx, &s_lib_dev::mcastNumTx, &s_lib_dev::ucastNumRx, &s_lib_dev::mcastNumRx};
 
+// a - b for read numbers, right across the wrap of the counters.
+int readsAhead(int a, int b)
+{
+    return int(unsigned(a) - unsigned(b));
+}
+
+// A read of the multicast transmit table begins from its first entry (receive thread only).
+void mcastTxReadBegins(s_lib_dev *d)
+{
+    d->mcastTxBegun.store(int(unsigned(d->mcastTxBegun.load(std::memory_order_relaxed)) + 1u),
+                          std::memory_order_release);
+}
+
+void noteMcastTxStored(s_lib_dev *d)
+{
+    if (d->fetchedMcastTx != d->mcastNumTx)
+        return;
+    const int begun = d->mcastTxBegun.load(std::memory_order_relaxed);
+    if (d->mcastTxRead.load(std::memory_order_relaxed) != begun)
+        d->mcastTxRead.store(begun, std::memory_order_release);
+}
+
 LibReadTiming &timing(const s_lib_dev *d, int table)
 {
     return g_libReadTiming[d - g_libDevTable][table];
@@ -223,6 +245,8 @@ void handleReply(s_lib_dev *d, int table, const QJsonObject &o)
     }
 
     d->*kFetched[table] = idNext;
+    if (table == LibMcastTx)
+        noteMcastTxStored(d);
     g_libDevPollDue[d - g_libDevTable].store(1, std::memory_order_relaxed);
     if (isRouteComplete(d))
         libNotifyDev(d, activeList ? "updateActive" : "updateRoute");
@@ -237,6 +261,8 @@ void libRepoll(s_lib_dev *d, int from, int to)
     for (int t = from; t < to; ++t) {
         d->*kFetched[t] = 0;
         timing(d, t).restart(g_libElapsedMs);
+        if (t == LibMcastTx)
+            mcastTxReadBegins(d);
     }
     g_libDevPollDue[d - g_libDevTable].store(1, std::memory_order_relaxed);
 }
@@ -267,13 +293,11 @@ void devPollAll()
         if (!g_libDevPollDue[ids[i]].exchange(0, std::memory_order_acq_rel))
             continue;
         s_lib_dev &d = g_libDevTable[ids[i]];
-        const int ask = d.mcastTxAsk.load(std::memory_order_acquire);
-        if (ask != d.mcastTxServing) {
-            d.mcastTxServing = ask;
+        // A page wants a read that has not begun yet.
+        if (readsAhead(d.mcastTxAsk.load(std::memory_order_acquire),
+                       d.mcastTxBegun.load(std::memory_order_relaxed)) > 0)
             libRepoll(&d, LibMcastTx, LibMcastTx + 1);
-        }
-        if (d.fetchedMcastTx == d.mcastNumTx && d.mcastTxRead.load(std::memory_order_relaxed) != ask)
-            d.mcastTxRead.store(d.mcastTxServing, std::memory_order_release);
+        noteMcastTxStored(&d);
         bool due = false;
         for (int t = 0; t < LibTableCount; ++t) {
             if (d.*kFetched[t] >= d.*kTarget[t])
@@ -292,21 +316,43 @@ void devPollAll()
     }
 }
 
-int userCallLib_rereadMcastTx(const char *devId)
+int userCallLib_mcastTxReadMark(const char *devId)
+{
+    const s_lib_dev *d = userCallLib_getDevById(devId);
+    return d ? d->mcastTxBegun.load(std::memory_order_acquire) : -1;
+}
+
+int userCallLib_rereadMcastTx(const char *devId, int mark)
 {
     s_lib_dev *d = userCallLib_getDevById(devId);
     if (!d)
         return -1;
-    const int ask = d->mcastTxAsk.fetch_add(1, std::memory_order_acq_rel) + 1;
+    const int begun = d->mcastTxBegun.load(std::memory_order_acquire);
+    // A read begun since the mark holds the device's table as it was then or later: it is kept.
+    if (readsAhead(begun, mark) > 0)
+        return mark;
+    // A mark ahead of the reads begun comes from an earlier record of the slot.
+    mark = begun;
+    const int want = int(unsigned(mark) + 1u);
+    int ask = d->mcastTxAsk.load(std::memory_order_acquire);
+    while (readsAhead(want, ask) > 0 &&
+           !d->mcastTxAsk.compare_exchange_weak(ask, want, std::memory_order_acq_rel)) {
+    }
     // The poller skips a complete device unless it is marked due.
     g_libDevPollDue[d - g_libDevTable].store(1, std::memory_order_release);
-    return ask;
+    return mark;
 }
 
-bool userCallLib_mcastTxReadDone(const char *devId, int ask)
+bool userCallLib_mcastTxReadSince(const char *devId, int mark)
 {
     const s_lib_dev *d = userCallLib_getDevById(devId);
-    return d && ask >= 0 && d->mcastTxRead.load(std::memory_order_acquire) - ask >= 0;
+    return d && readsAhead(d->mcastTxRead.load(std::memory_order_acquire), mark) > 0;
+}
+
+int userCallLib_mcastTxReadStored(const char *devId)
+{
+    const s_lib_dev *d = userCallLib_getDevById(devId);
+    return d ? d->mcastTxRead.load(std::memory_order_acquire) : -1;
 }
 
 int userCallLib_handleUdp_gui(const char *data, int length, uint32_t senderIp)
@@ -335,6 +381,8 @@ int userCallLib_handleUdp_gui(const char *data, int length, uint32_t senderIp)
                 "device %s: \"%s\" read again: answers up to %d ms late, some may have been old", d->devId,
                 kRequestNames[table], int(t.longestAt(g_libElapsedMs)));
         d->*kFetched[table] = 0;
+        if (table == LibMcastTx)
+            mcastTxReadBegins(d);
         g_libDevPollDue[d - g_libDevTable].store(1, std::memory_order_relaxed);
         break;
     }

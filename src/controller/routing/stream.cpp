@@ -101,8 +101,10 @@ stream::stream(QWidget *parent)
     m_readAgainTimer->setInterval(kReadAgainMs);
     connect(m_readAgainTimer, &QTimer::timeout, this, &stream::syncWithDevice);
     m_requestQueue = new RequestQueue(kDeleteIntervalMs, this);
-    connect(m_requestQueue, &RequestQueue::send, this,
-            [this](const QString &text) { emit sendChangeData(text); });
+    connect(m_requestQueue, &RequestQueue::send, this, [this](const QString &text) {
+        m_pairing.noteSentMark(userCallLib_mcastTxReadMark(m_devId.toUtf8().constData()));
+        emit sendChangeData(text);
+    });
     buildUi();
     retranslate();
 }
@@ -543,6 +545,7 @@ void stream::showToast(const QString &text, bool isSucc)
             .arg(newAdjScale * 8)
             .arg(newAdjScale * 18));
     m_snackbar->showMessage(text, 0);
+    emit toastShown(text, isSucc);
 }
 
 void stream::handleMessage(QString str)

@@ -87,6 +87,8 @@ public slots:
 signals:
     void sendChangeData(QString);
     void signal_mcast();
+    // Every toast the page shows (tests follow them).
+    void toastShown(const QString &text, bool isSucc);
 
 protected:
     bool event(QEvent *e) override;
@@ -147,6 +149,8 @@ private:
     QList<StreamTables::McastRow> shownRows() const;
     // Lists the device's table again when a completed read shows other streams than the list.
     void followDeviceTable();
+    // Says what became of the creations whose answer could not be paired, from the table read.
+    void tellCreations();
 
     QString m_devId;
     StreamDevHeader m_header;
@@ -167,7 +171,7 @@ private:
     QTimer *m_replyTimer = nullptr;
     QTimer *m_rereadTimer = nullptr;
     QTimer *m_readAgainTimer = nullptr;
-    int m_rereadAsk = -1;
+    int m_rereadSince = -1;
     QString m_groupIpText;
     QString m_portText;
     QString m_lastToast;

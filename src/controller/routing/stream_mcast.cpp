@@ -182,7 +182,8 @@ QList<StreamTables::McastRow> stream::deviceRows(bool *readAgain)
     for (const StreamTables::McastRow &row : rows)
         groups << row.group;
     // The read may predate changes the device has confirmed since: those count over it.
-    const McastReplyPairing::Overlay overlay = m_pairing.applyConfirmed(groups, m_clock.elapsed());
+    const McastReplyPairing::Overlay overlay = m_pairing.applyConfirmed(
+        groups, userCallLib_mcastTxReadStored(m_devId.toUtf8().constData()), m_clock.elapsed());
     rows.erase(
         std::remove_if(rows.begin(), rows.end(),
                        [&](const StreamTables::McastRow &r) { return overlay.hidden.contains(r.group); }),
@@ -382,6 +383,7 @@ void stream::createOnline(const McastCreateForm &form)
     for (int ch : form.channels)
         creation.channelText += m_channelItems.value(ch).name + QLatin1Char(' ');
     creation.sentMs = m_clock.elapsed();
+    m_pairing.noteSentMark(userCallLib_mcastTxReadMark(m_devId.toUtf8().constData()));
     m_pairing.addCreation(creation);
     armReplyTimer();
     emit sendChangeData(compact(
@@ -515,15 +517,16 @@ void stream::rad_bt_group_clicked()
 void stream::onSetMcastTx(const StreamReply &r)
 {
     McastReplyPairing::Creation c;
-    const McastReplyPairing::Pairing pairing = m_pairing.answerCreate(m_clock.elapsed(), &c);
+    const McastReplyPairing::Pairing pairing =
+        m_pairing.answerCreate(m_clock.elapsed(), &c, r.succ, r.reason);
     if (pairing == McastReplyPairing::Pairing::NotOurs) {
         qCDebug(lcStreamPage) << "setMcastTx reply without a creation of ours";
         return;
     }
     armReplyTimer();
     if (pairing == McastReplyPairing::Pairing::Unsure) {
-        // Which creation it answers is not known: the list comes from the device's table.
-        showToast(r.succ ? tr("创建成功") : reasonToMessage(r.reason), r.succ);
+        // Which creation it answers is not known: the device's table, read again, tells what
+        // became of them (tellCreations).
         syncWithDevice();
         return;
     }
@@ -594,7 +597,8 @@ void stream::onReplyTimeout()
     // The rows of the deletions that did answer "succ" go; the unanswered ones stay listed.
     if (expired.deleteOutcome == PendingDeletes::Done)
         removeItem();
-    if (!expired.creations.isEmpty() || expired.deletions > 0)
+    // A creation may have been made all the same: the re-read tells (tellCreations).
+    if (expired.deletions > 0)
         showToast(tr("设备未应答"), false);
     armReplyTimer();
     syncWithDevice();
@@ -604,10 +608,12 @@ void stream::syncWithDevice()
 {
     if (g_workMode == 3 || m_devId.isEmpty() || !m_pairing.shouldAskReread())
         return;
-    const int ask = userCallLib_rereadMcastTx(m_devId.toUtf8().constData());
-    if (ask < 0)
+    // A read the library began after our latest request went out will do; one is begun only
+    // when there is none.
+    const int since = userCallLib_rereadMcastTx(m_devId.toUtf8().constData(), m_pairing.sentMark());
+    if (since < 0)
         return; // the device has left the library; nothing to read
-    m_rereadAsk = ask;
+    m_rereadSince = since;
     m_pairing.rereadAsked();
     m_rereadTimer->start();
 }
@@ -620,7 +626,7 @@ bool stream::rereadOnItsWay() const
 void stream::checkReread()
 {
     if (!m_pairing.rereadOnItsWay() ||
-        !userCallLib_mcastTxReadDone(m_devId.toUtf8().constData(), m_rereadAsk))
+        !userCallLib_mcastTxReadSince(m_devId.toUtf8().constData(), m_rereadSince))
         return;
     m_rereadTimer->stop();
     if (!m_pairing.rereadDone()) {
@@ -630,4 +636,26 @@ void stream::checkReread()
     m_haveRecord = m_header.load(m_devId);
     m_selectedRows.clear();
     refreshItem();
+    tellCreations();
+}
+
+void stream::tellCreations()
+{
+    if (m_pairing.undecidedCount() == 0)
+        return;
+    QList<quint32> groups;
+    for (const StreamTables::McastRow &row : StreamTables::mcastTxRows(libRecord(), m_header.mcastNumTx))
+        groups << row.group;
+    const McastReplyPairing::Verdict verdict = m_pairing.decideCreations(groups);
+    for (const McastReplyPairing::Creation &c : verdict.made)
+        qCInfo(lcStreamPage) << "the device holds" << c.groupIp << "of an unpaired setMcastTx";
+    for (const McastReplyPairing::Creation &c : verdict.missing)
+        qCInfo(lcStreamPage) << "the device does not hold" << c.groupIp << "of an unpaired setMcastTx";
+    // The failure is said last, so that it is the message left on the bar.
+    // The form is left as it is: the user may be filling in the next stream by now.
+    if (!verdict.made.isEmpty())
+        showToast(tr("创建成功"), true);
+    if (!verdict.missing.isEmpty())
+        showToast(verdict.failReason.isEmpty() ? tr("设备未应答") : reasonToMessage(verdict.failReason),
+                  false);
 }

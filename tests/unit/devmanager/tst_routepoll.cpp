@@ -1023,41 +1023,91 @@ private slots:
         FakeRoutes fake("RR", "192.0.2.12", {4, 1, 1, 1, 3}, 2);
         fake.announce();
         pollToEnd(fake);
-        QCOMPARE(userCallLib_rereadMcastTx("nobody"), -1);
-        QVERIFY(!userCallLib_mcastTxReadDone("nobody", 0));
+        QCOMPARE(userCallLib_mcastTxReadMark("nobody"), -1);
+        QCOMPARE(userCallLib_rereadMcastTx("nobody", 0), -1);
+        QVERIFY(!userCallLib_mcastTxReadSince("nobody", 0));
         fake.version = 1; // the device now holds other streams
-        const int ask = userCallLib_rereadMcastTx("RR");
-        QVERIFY(ask >= 1);
-        QVERIFY(!userCallLib_mcastTxReadDone("RR", ask));
+        const int mark = userCallLib_mcastTxReadMark("RR");
+        QVERIFY(mark >= 0);
+        QCOMPARE(userCallLib_rereadMcastTx("RR", mark), mark);
+        QVERIFY(!userCallLib_mcastTxReadSince("RR", mark));
         m_rec.clear();
         userCallLib_tick(20);
         QCOMPARE(m_rec.sentTexts(), QStringList{R"({"idStart":"0","ops":"getAllMcastTx"})"});
-        QVERIFY(!userCallLib_mcastTxReadDone("RR", ask));
+        QVERIFY(!userCallLib_mcastTxReadSince("RR", mark));
         fake.answerAll(m_rec.sent); // the first page of two
         m_rec.clear();
         userCallLib_tick(20);
         QCOMPARE(m_rec.sentTexts(), QStringList{R"({"idStart":"2","ops":"getAllMcastTx"})"});
-        QVERIFY(!userCallLib_mcastTxReadDone("RR", ask));
+        QVERIFY(!userCallLib_mcastTxReadSince("RR", mark));
         fake.answerAll(m_rec.sent);
         pollToEnd(fake);
-        QVERIFY(userCallLib_mcastTxReadDone("RR", ask));
+        QVERIFY(userCallLib_mcastTxReadSince("RR", mark));
+        QCOMPARE(userCallLib_mcastTxReadStored("RR"), userCallLib_mcastTxReadMark("RR"));
         const s_lib_dev *d = userCallLib_getDevById("RR");
         QCOMPARE(QByteArray(d->mcastTxTable[2].name), QByteArray("tx2-v1"));
         QCOMPARE(QByteArray(d->ucastTxTable[0].name), QByteArray("tx0-v0")); // not read again
         // A later ask is not done by the earlier read.
-        const int again = userCallLib_rereadMcastTx("RR");
-        QCOMPARE(again, ask + 1);
-        QVERIFY(!userCallLib_mcastTxReadDone("RR", again));
+        const int again = userCallLib_mcastTxReadMark("RR");
+        QCOMPARE(again, mark + 1);
+        QCOMPARE(userCallLib_rereadMcastTx("RR", again), again);
+        QVERIFY(!userCallLib_mcastTxReadSince("RR", again));
         pollToEnd(fake);
-        QVERIFY(userCallLib_mcastTxReadDone("RR", again));
+        QVERIFY(userCallLib_mcastTxReadSince("RR", again));
 
         // A device without multicast transmit entries has nothing to read: done at the next tick.
         FakeRoutes none("R0", "192.0.2.13", {2, 0, 0, 0, 0}, 2);
         none.announce();
         pollToEnd(none);
-        const int empty = userCallLib_rereadMcastTx("R0");
+        const int empty = userCallLib_mcastTxReadMark("R0");
+        QCOMPARE(userCallLib_rereadMcastTx("R0", empty), empty);
         userCallLib_tick(20);
-        QVERIFY(userCallLib_mcastTxReadDone("R0", empty));
+        QVERIFY(userCallLib_mcastTxReadSince("R0", empty));
+    }
+
+    // A device that answers 3 s late changes its streams and announces it; the library begins
+    // reading the table anew. A page that asks, 5 s later, for a read begun after its own request
+    // (whose mark it took before the change) gets that read: none is begun again, no answer to it
+    // is thrown away, and it is in within (pages + 1) x the delay + 2 s of the change. Asked with
+    // a mark from after the change, a read is begun anew.
+    void rereadKeepsAReadBegunSinceTheMark_data()
+    {
+        QTest::addColumn<bool>("markBeforeChange");
+        QTest::newRow("mark before the change") << true;
+        QTest::newRow("mark after the change") << false;
+    }
+
+    void rereadKeepsAReadBegunSinceTheMark()
+    {
+        QFETCH(bool, markBeforeChange);
+        constexpr int delayMs = 3000, pages = 2;
+        FakeRoutes fake("RK", "192.0.2.14", {2, 1, 1, 1, 6}, 4);
+        LateDevice device(fake, delayMs, 0, false, 0);
+        fake.announce();
+        const s_lib_dev *d = userCallLib_getDevById("RK");
+        qint64 now = 0;
+        while (!isRouteComplete(d) && now < 60000)
+            lateStep(device, now);
+        for (const qint64 quiet = now + 20000; now < quiet;) // the late answers of the first read
+            lateStep(device, now);
+        const int before = userCallLib_mcastTxReadMark("RK"); // the page sends its request
+        fake.version = 1;
+        QCOMPARE(announce(R"({"ops":"updateRoute"})", fake.ipNumber()), 1);
+        const qint64 change = now;
+        const int mark = markBeforeChange ? before : userCallLib_mcastTxReadMark("RK");
+        QCOMPARE(userCallLib_mcastTxReadMark("RK"), before + 1);
+        for (const qint64 ask = now + 5000; now < ask;) // the page's reply limit
+            lateStep(device, now);
+        QVERIFY(!isRouteComplete(d));
+        QCOMPARE(userCallLib_rereadMcastTx("RK", mark), mark);
+        while (!userCallLib_mcastTxReadSince("RK", mark) && now - change < 60000)
+            lateStep(device, now);
+        QVERIFY(userCallLib_mcastTxReadSince("RK", mark));
+        QString why;
+        QVERIFY2(fake.tablesMatch(d, &why), qPrintable(why));
+        QCOMPARE(userCallLib_mcastTxReadMark("RK"), before + (markBeforeChange ? 1 : 2));
+        if (markBeforeChange)
+            QVERIFY2(now - change <= (pages + 1) * delayMs + 2000, qPrintable(QString::number(now - change)));
     }
 };
 

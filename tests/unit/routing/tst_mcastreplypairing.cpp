@@ -2,6 +2,7 @@
 // page must read the device's table again instead.
 
 #include "routing/core/mcastreplypairing.h"
+#include "routing/core/mcaststreamrules.h"
 
 #include <QHostAddress>
 #include <QtTest>
@@ -90,16 +91,106 @@ private slots:
         QVERIFY(!p.shouldAskReread());
     }
 
-    // A creation that timed out keeps later replies unsure only for the late window.
-    void lateCreationsAreForgotten()
+    // A device that answers a minute late: creation A (refused) times out; long after, B is
+    // sent (the device makes it) and A's "fail" comes. It cannot be taken for B's: both answers
+    // are unsure, and the re-read tells that the device holds B; A's missing stream gets the
+    // no-answer message, B no failure.
+    void anOwedCreationIsNeverForgotten()
     {
         McastReplyPairing p(kLimit, kLate);
         McastReplyPairing::Creation c;
-        p.addCreation(creation("A", 0));
-        p.expire(kLimit);
-        p.addCreation(creation("B", kLimit + kLate));
-        QCOMPARE(p.answerCreate(kLimit + kLate + 5, &c), Pairing::Paired);
-        QCOMPARE(c.name, QStringLiteral("B"));
+        const McastReplyPairing::Creation a = creation("A", 0);
+        p.addCreation(a);
+        QCOMPARE(p.expire(kLimit).creations.size(), 1);
+        QVERIFY(p.shouldAskReread());
+        p.rereadAsked();
+        QVERIFY(p.rereadDone());
+        McastReplyPairing::Verdict v = p.decideCreations({});
+        QVERIFY(v.made.isEmpty());
+        QCOMPARE(v.missing.size(), 1);
+        QCOMPARE(v.missing.at(0).name, QStringLiteral("A"));
+        QVERIFY(v.failReason.isEmpty());
+
+        const qint64 later = kLimit + 30 * kLate;
+        const McastReplyPairing::Creation b = creation("B", later);
+        quint32 groupB = 0;
+        QVERIFY(McastStreamRules::parseDotted(b.groupIp, &groupB));
+        p.addCreation(b);
+        QCOMPARE(p.answerCreate(later + 10, &c, false, QStringLiteral("no free sdpId")), Pairing::Unsure);
+        QVERIFY(p.pendingCreateGroups().isEmpty());
+        QVERIFY(p.shouldAskReread());
+        p.rereadAsked();
+        QVERIFY(p.rereadDone());
+        v = p.decideCreations({groupB});
+        QCOMPARE(v.made.size(), 1);
+        QCOMPARE(v.made.at(0).name, QStringLiteral("B"));
+        QVERIFY(v.missing.isEmpty());
+        QVERIFY(v.failReason.isEmpty());
+        // B's own "succ", a minute late too: owed, but nothing is left to tell.
+        QCOMPARE(p.answerCreate(later + 30 * kLate, &c), Pairing::Unsure);
+        QCOMPARE(p.undecidedCount(), 0);
+        QCOMPARE(p.answerCreate(later + 30 * kLate + 1, &c), Pairing::NotOurs);
+    }
+
+    // What the re-read says of the unsure creations: rows of creations waiting (name), the
+    // answers that came ("s" succ, "f" fail), the groups the read lists (by name); which it
+    // says were made and which missing, with the failure reason said for the missing ones.
+    void unsureCreationsAreToldByTheRead_data()
+    {
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QString>("answers");
+        QTest::addColumn<QStringList>("held");
+        QTest::addColumn<QStringList>("made");
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("both made, a late fail for neither")
+            << QStringList{"A", "B"} << "fs" << QStringList{"A", "B"} << QStringList{"A", "B"}
+            << QStringList{} << "";
+        QTest::newRow("one refused") << QStringList{"A", "B"} << "sf" << QStringList{"B"} << QStringList{"B"}
+                                     << QStringList{"A"} << "no free sdpId";
+        QTest::newRow("succ but not held") << QStringList{"A", "B"} << "ss" << QStringList{"A"}
+                                           << QStringList{"A"} << QStringList{"B"} << "";
+        QTest::newRow("none made") << QStringList{"A", "B"} << "ff" << QStringList{} << QStringList{}
+                                   << QStringList{"A", "B"} << "no free sdpId";
+    }
+
+    void unsureCreationsAreToldByTheRead()
+    {
+        QFETCH(QStringList, sent);
+        QFETCH(QString, answers);
+        QFETCH(QStringList, held);
+        QFETCH(QStringList, made);
+        QFETCH(QStringList, missing);
+        QFETCH(QString, reason);
+        McastReplyPairing p(kLimit, kLate);
+        QHash<QString, quint32> groups;
+        for (int i = 0; i < sent.size(); ++i) {
+            const McastReplyPairing::Creation c = creation(qPrintable(sent.at(i)), i);
+            quint32 g = 0;
+            QVERIFY(McastStreamRules::parseDotted(c.groupIp, &g));
+            groups.insert(c.name, g);
+            p.addCreation(c);
+        }
+        McastReplyPairing::Creation c;
+        for (int i = 0; i < answers.size(); ++i) {
+            const bool succ = answers.at(i) == QLatin1Char('s');
+            QCOMPARE(p.answerCreate(10 + i, &c, succ, succ ? QString() : QStringLiteral("no free sdpId")),
+                     Pairing::Unsure);
+        }
+        QList<quint32> read;
+        for (const QString &name : held)
+            read << groups.value(name);
+        const McastReplyPairing::Verdict v = p.decideCreations(read);
+        QStringList gotMade, gotMissing;
+        for (const McastReplyPairing::Creation &x : v.made)
+            gotMade << x.name;
+        for (const McastReplyPairing::Creation &x : v.missing)
+            gotMissing << x.name;
+        QCOMPARE(gotMade, made);
+        QCOMPARE(gotMissing, missing);
+        QCOMPARE(v.failReason, reason);
+        QCOMPARE(p.undecidedCount(), 0);
     }
 
     // A read is asked only once no paired request still waits, so the list it rebuilds cannot
@@ -185,34 +276,37 @@ private slots:
         QVERIFY(p.shouldAskReread());
         p.rereadAsked();
         QVERIFY(p.rereadDone());
-        McastReplyPairing::Overlay o = p.applyConfirmed({s1, s2, n}, 3300);
+        McastReplyPairing::Overlay o = p.applyConfirmed({s1, s2, n}, 0, 3300);
         QCOMPARE(o.hidden, QList<quint32>{s1});
         QVERIFY(o.added.isEmpty());
         QVERIFY(o.readAgain);
         QVERIFY(p.shouldAskReread());
         p.rereadAsked();
         QVERIFY(p.rereadDone());
-        o = p.applyConfirmed({s1, s2, n}, 3900); // still an answer from before the deletion
+        o = p.applyConfirmed({s1, s2, n}, 0, 3900); // still an answer from before the deletion
         QCOMPARE(o.hidden, QList<quint32>{s1});
         p.rereadAsked();
         QVERIFY(p.rereadDone());
-        o = p.applyConfirmed({s2, n}, 4600);
+        o = p.applyConfirmed({s2, n}, 0, 4600);
         QVERIFY(o.hidden.isEmpty());
         QVERIFY(!o.readAgain);
         QVERIFY(!p.shouldAskReread());
         QCOMPARE(p.confirmedCount(), 0);
         // Settled: a later read that lists the group again (made anew elsewhere) is believed.
-        QVERIFY(p.applyConfirmed({s1, s2, n}, 5000).hidden.isEmpty());
+        QVERIFY(p.applyConfirmed({s1, s2, n}, 0, 5000).hidden.isEmpty());
     }
 
     // Confirmed changes over reads that do not show them: each row is a sequence of confirmed
-    // changes ("+group" created, "-group" deleted, at time 0), then a read of the listed groups at
-    // a time; what the list then hides and adds, whether the table is read again, and how many
-    // confirmed changes still wait for a read that shows them.
+    // changes ("+group" created, "-group" deleted, at time 0, their requests sent at read mark 5),
+    // then a read of the listed groups, begun at mark stored, at a time; what the list then hides
+    // and adds, and how many confirmed changes still wait for a read that settles them. A read
+    // begun after the requests settles them whatever it shows: someone else may have changed the
+    // device since (another controller deletes the stream just created).
     void confirmedChangesOverReads_data()
     {
         QTest::addColumn<QStringList>("changes");
         QTest::addColumn<QList<quint32>>("read");
+        QTest::addColumn<int>("stored");
         QTest::addColumn<qint64>("at");
         QTest::addColumn<QList<quint32>>("hidden");
         QTest::addColumn<QStringList>("added");
@@ -220,34 +314,42 @@ private slots:
 
         using L = QList<quint32>;
         QTest::newRow("deletion shown")
-            << QStringList{"-1"} << L{2} << qint64(10) << L{} << QStringList{} << 0;
+            << QStringList{"-1"} << L{2} << 5 << qint64(10) << L{} << QStringList{} << 0;
         QTest::newRow("deletion contradicted")
-            << QStringList{"-1"} << L{1, 2} << qint64(10) << L{1} << QStringList{} << 1;
+            << QStringList{"-1"} << L{1, 2} << 5 << qint64(10) << L{1} << QStringList{} << 1;
         QTest::newRow("deletion past the hold")
-            << QStringList{"-1"} << L{1, 2} << kConfirmedHoldMs << L{} << QStringList{} << 0;
+            << QStringList{"-1"} << L{1, 2} << 5 << kConfirmedHoldMs << L{} << QStringList{} << 0;
         QTest::newRow("deletion just inside the hold")
-            << QStringList{"-1"} << L{1} << kConfirmedHoldMs - 1 << L{1} << QStringList{} << 1;
+            << QStringList{"-1"} << L{1} << 5 << kConfirmedHoldMs - 1 << L{1} << QStringList{} << 1;
         QTest::newRow("creation shown")
-            << QStringList{"+3"} << L{2, 3} << qint64(10) << L{} << QStringList{} << 0;
+            << QStringList{"+3"} << L{2, 3} << 5 << qint64(10) << L{} << QStringList{} << 0;
         QTest::newRow("creation missing")
-            << QStringList{"+3"} << L{2} << qint64(10) << L{} << QStringList{"0.0.0.3"} << 1;
+            << QStringList{"+3"} << L{2} << 5 << qint64(10) << L{} << QStringList{"0.0.0.3"} << 1;
+        QTest::newRow("creation missing from a read begun since")
+            << QStringList{"+3"} << L{2} << 6 << qint64(10) << L{} << QStringList{} << 0;
+        QTest::newRow("deletion contradicted by a read begun since")
+            << QStringList{"-1"} << L{1, 2} << 6 << qint64(10) << L{} << QStringList{} << 0;
+        QTest::newRow("read begun long before")
+            << QStringList{"+3"} << L{2} << 1 << qint64(10) << L{} << QStringList{"0.0.0.3"} << 1;
         QTest::newRow("created then deleted")
-            << QStringList{"+3", "-3"} << L{3} << qint64(10) << L{3} << QStringList{} << 1;
+            << QStringList{"+3", "-3"} << L{3} << 5 << qint64(10) << L{3} << QStringList{} << 1;
         QTest::newRow("deleted then created")
-            << QStringList{"-3", "+3"} << L{} << qint64(10) << L{} << QStringList{"0.0.0.3"} << 1;
+            << QStringList{"-3", "+3"} << L{} << 5 << qint64(10) << L{} << QStringList{"0.0.0.3"} << 1;
         QTest::newRow("two, one shown")
-            << QStringList{"-1", "+3"} << L{1, 3} << qint64(10) << L{1} << QStringList{} << 1;
+            << QStringList{"-1", "+3"} << L{1, 3} << 5 << qint64(10) << L{1} << QStringList{} << 1;
     }
 
     void confirmedChangesOverReads()
     {
         QFETCH(QStringList, changes);
         QFETCH(QList<quint32>, read);
+        QFETCH(int, stored);
         QFETCH(qint64, at);
         QFETCH(QList<quint32>, hidden);
         QFETCH(QStringList, added);
         QFETCH(int, left);
         McastReplyPairing p(kLimit, kLate);
+        p.noteSentMark(5);
         for (const QString &change : changes) {
             const quint32 group = change.mid(1).toUInt();
             if (change.startsWith(QLatin1Char('+'))) {
@@ -258,7 +360,7 @@ private slots:
                 p.deletionConfirmed(group, 0);
             }
         }
-        const McastReplyPairing::Overlay o = p.applyConfirmed(read, at);
+        const McastReplyPairing::Overlay o = p.applyConfirmed(read, stored, at);
         QCOMPARE(o.hidden, hidden);
         QStringList groupsAdded;
         for (const McastReplyPairing::Creation &c : o.added)

@@ -3,6 +3,7 @@
 #include "mcaststreamrules.h"
 
 #include <algorithm>
+#include <climits>
 
 McastReplyPairing::McastReplyPairing(qint64 limitMs, qint64 lateMs)
 {
@@ -32,29 +33,29 @@ void McastReplyPairing::addDeletion(const QString &dstIp, int row, qint64 sentMs
 
 void McastReplyPairing::forgetLate(qint64 nowMs)
 {
-    m_lateCreates.erase(std::remove_if(m_lateCreates.begin(), m_lateCreates.end(),
-                                       [&](qint64 since) { return nowMs - since >= m_lateMs; }),
-                        m_lateCreates.end());
     m_lateDeletes.erase(
         std::remove_if(m_lateDeletes.begin(), m_lateDeletes.end(),
                        [&](const QPair<QString, qint64> &e) { return nowMs - e.second >= m_lateMs; }),
         m_lateDeletes.end());
 }
 
-McastReplyPairing::Pairing McastReplyPairing::answerCreate(qint64 nowMs, Creation *paired)
+McastReplyPairing::Pairing McastReplyPairing::answerCreate(qint64 nowMs, Creation *paired, bool succ,
+                                                           const QString &reason)
 {
     forgetLate(nowMs);
-    if (m_creates.size() == 1 && m_lateCreates.isEmpty()) {
+    if (m_creates.size() == 1 && m_owedCreates == 0) {
         *paired = m_creates.takeFirst();
         return Pairing::Paired;
     }
-    if (m_creates.isEmpty() && m_lateCreates.isEmpty())
+    if (m_creates.isEmpty() && m_owedCreates == 0)
         return Pairing::NotOurs;
-    // Any of them may be the one answering, so none of them can be paired any more.
-    for (int i = 0; i < m_creates.size(); ++i)
-        m_lateCreates.append(nowMs);
+    // Any of them may be the one answering, so none of them can be paired any more: what the
+    // device made of them is told once the table has been read again.
+    m_owedCreates += int(m_creates.size()) - 1;
+    m_undecided += m_creates;
     m_creates.clear();
-    m_lateCreates.removeFirst();
+    if (!succ)
+        m_failReason = reason;
     m_wanted = true;
     return Pairing::Unsure;
 }
@@ -86,8 +87,10 @@ McastReplyPairing::Expired McastReplyPairing::expire(qint64 nowMs)
     Expired out;
     for (int i = 0; i < m_creates.size();) {
         if (nowMs - m_creates.at(i).sentMs >= m_limitMs) {
-            out.creations << m_creates.takeAt(i);
-            m_lateCreates.append(nowMs);
+            out.creations << m_creates.at(i);
+            m_undecided << m_creates.takeAt(i);
+            if (m_owedCreates < INT_MAX)
+                ++m_owedCreates;
         } else {
             ++i;
         }
@@ -134,9 +137,25 @@ bool McastReplyPairing::rereadDone()
     return true;
 }
 
+McastReplyPairing::Verdict McastReplyPairing::decideCreations(const QList<quint32> &groupsRead)
+{
+    Verdict out;
+    for (const Creation &c : qAsConst(m_undecided)) {
+        quint32 group = 0;
+        const bool held = McastStreamRules::parseDotted(c.groupIp, &group) && groupsRead.contains(group);
+        (held ? out.made : out.missing) << c;
+    }
+    if (!out.missing.isEmpty())
+        out.failReason = m_failReason;
+    m_undecided.clear();
+    m_failReason.clear();
+    return out;
+}
+
 void McastReplyPairing::creationConfirmed(const Creation &c, qint64 nowMs)
 {
     Confirmed x;
+    x.mark = m_sentMark;
     if (!McastStreamRules::parseDotted(c.groupIp, &x.group))
         return;
     x.created = true;
@@ -157,17 +176,21 @@ void McastReplyPairing::deletionConfirmed(quint32 group, qint64 nowMs)
     Confirmed x;
     x.group = group;
     x.atMs = nowMs;
+    x.mark = m_sentMark;
     m_confirmed.append(x);
 }
 
-McastReplyPairing::Overlay McastReplyPairing::applyConfirmed(const QList<quint32> &groupsRead, qint64 nowMs)
+McastReplyPairing::Overlay McastReplyPairing::applyConfirmed(const QList<quint32> &groupsRead, int storedMark,
+                                                             qint64 nowMs)
 {
     Overlay out;
     for (int i = 0; i < m_confirmed.size();) {
         const Confirmed &x = m_confirmed.at(i);
         // The device answers in order: once a read shows the change, no earlier answer follows.
+        // A read begun after the request went out holds the device's table since the change.
         const bool shown = groupsRead.contains(x.group) == x.created;
-        if (shown || nowMs - x.atMs >= m_holdMs) {
+        const bool readSince = int(unsigned(storedMark) - unsigned(x.mark)) > 0;
+        if (shown || readSince || nowMs - x.atMs >= m_holdMs) {
             m_confirmed.removeAt(i);
             continue;
         }

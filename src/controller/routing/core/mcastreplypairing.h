@@ -7,24 +7,27 @@
 #include <QString>
 #include <QStringList>
 
-// How long a change the device confirmed outweighs table reads that contradict it. Late answers
-// of a slow device are counted in seconds; beyond this the table is believed.
+// How long a change the device confirmed outweighs table reads that contradict it, when no read
+// begun after it comes in (the library may lose the device). Beyond this the table is believed.
 constexpr qint64 kConfirmedHoldMs = 12 * kStreamReplyLimitMs;
 
 // The stream page's "setMcastTx" and "clrMcastTx" requests that await their reply, and when the
 // page must take its stream list from the device instead of from the replies.
 //
 // Nothing in a "setMcastTx" reply names its request, so a reply is paired only while exactly one
-// creation can be answering: one waits and no earlier one went unanswered. A "clrMcastTx" reply
-// names its group and is paired by it. A reply that cannot be paired for certain, and a request
-// that times out, leave the device's table as the only truth: the page reads it again (a re-read)
-// and lists what it holds, once no paired request still waits.
+// creation can be answering: one waits and no earlier one is still owed an answer. A creation
+// that timed out stays owed however long, for a device may answer a minute late. A reply that
+// cannot be paired for certain, and a creation that times out, leave the device's table as the
+// only truth: the page reads it again (a re-read), lists what it holds once no paired request
+// still waits, and only then says which of those creations the device made. A "clrMcastTx"
+// reply names its group and is paired by it.
 //
-// A table read may be made of answers the device sent before a change it has since confirmed
-// (a device that answers reads seconds late, and late answers to earlier reads still arrive).
-// So a change confirmed for certain is applied over every list built from the table until a
-// read shows it done, and the table is read again meanwhile; after kConfirmedHoldMs the table
-// alone counts (someone else may have changed the device since).
+// Table reads are marked by the library's count of reads begun (see userCallLib_mcastTxReadMark):
+// a re-read asks for a read begun after the page's latest request went out, so a read the
+// device's own "updateRoute" began since is kept, not begun again. A change confirmed for
+// certain is applied over lists built from reads begun before that request (they may be made of
+// answers the device sent before the change); once a read begun after it is stored, the table
+// alone counts, also when someone else has changed the device since.
 class McastReplyPairing
 {
 public:
@@ -37,7 +40,13 @@ public:
         qint64 sentMs = 0;
     };
 
-    // A request that timed out may still be answered for lateMs after it was sent.
+    // The library's read mark when the page's latest request went out: a re-read must begin
+    // after it to show that request's change.
+    void noteSentMark(int mark) { m_sentMark = mark; }
+    int sentMark() const { return m_sentMark; }
+
+    // A deletion that timed out may still be answered for lateMs after it was sent (its answer
+    // names its group); a creation's answer names nothing, so it stays owed.
     explicit McastReplyPairing(qint64 limitMs = kStreamReplyLimitMs,
                                qint64 lateMs = 12 * kStreamReplyLimitMs);
     void setLimits(qint64 limitMs, qint64 lateMs);
@@ -53,8 +62,9 @@ public:
         Paired,  // answers the one request it names or the only one waiting
         Unsure,  // answers one of ours, which one is not known: a re-read follows
     };
-    // A "setMcastTx" reply; *paired is the creation it answers when Paired.
-    Pairing answerCreate(qint64 nowMs, Creation *paired);
+    // A "setMcastTx" reply; *paired is the creation it answers when Paired. An unsure "fail"
+    // keeps its reason for what is said once the re-read is in.
+    Pairing answerCreate(qint64 nowMs, Creation *paired, bool succ = true, const QString &reason = QString());
     // A "clrMcastTx" reply; *outcome tells the deletion batch's state when Paired. A waiting
     // deletion of the group settles its row even when an earlier one of it timed out; the table
     // is then read again all the same.
@@ -81,6 +91,18 @@ public:
     // request went out meanwhile, so the read may miss its change and is asked again.
     bool rereadDone();
 
+    // What the re-read tells of the creations whose answer could not be paired or never came:
+    // those the device holds (made) and those it does not (missing). failReason is the latest
+    // "fail" reason among the unpaired answers ("" when none). They are then settled.
+    struct Verdict
+    {
+        QList<Creation> made;
+        QList<Creation> missing;
+        QString failReason;
+    };
+    Verdict decideCreations(const QList<quint32> &groupsRead);
+    int undecidedCount() const { return int(m_undecided.size()); }
+
     // A "succ" paired with its request: the device holds this stream now, or no longer holds
     // the stream of this group.
     void creationConfirmed(const Creation &c, qint64 nowMs);
@@ -92,15 +114,16 @@ public:
         QList<Creation> added;  // missing from the read, created since
         bool readAgain = false; // the read predates a confirmed change
     };
-    // The confirmed changes over a list built from the table, which lists these groups. A change
-    // the read shows is settled; one it contradicts is applied and the table asked again.
-    Overlay applyConfirmed(const QList<quint32> &groupsRead, qint64 nowMs);
+    // The confirmed changes over a list built from the table, which lists these groups and was
+    // read by the read of mark storedMark. A change the read shows, or that a read begun after its
+    // request saw, is settled; one an older read contradicts is applied and a re-read wanted.
+    Overlay applyConfirmed(const QList<quint32> &groupsRead, int storedMark, qint64 nowMs);
     int confirmedCount() const { return int(m_confirmed.size()); }
 
     QStringList pendingCreateGroups() const;
     QStringList pendingDeleteIps() const { return m_deletes.ips(); }
     QList<int> deletedRows() const { return m_deletes.rows(); }
-    int lateCount() const { return int(m_lateCreates.size() + m_lateDeletes.size()); }
+    int lateCount() const { return m_owedCreates + int(m_lateDeletes.size()); }
 
 private:
     void forgetLate(qint64 nowMs);
@@ -108,7 +131,9 @@ private:
     qint64 m_limitMs;
     qint64 m_lateMs;
     QList<Creation> m_creates;
-    QList<qint64> m_lateCreates; // sent times of creations that may still answer
+    int m_owedCreates = 0;       // unpaired creations whose answer may still come
+    QList<Creation> m_undecided; // creations the next re-read tells the outcome of
+    QString m_failReason;        // of the latest unpaired "fail"
     PendingDeletes m_deletes;
     QList<QPair<QString, qint64>> m_lateDeletes; // group and sent time
     struct Confirmed
@@ -117,7 +142,9 @@ private:
         bool created = false;
         Creation creation;
         qint64 atMs = 0;
+        int mark = 0; // of the request's read mark
     };
+    int m_sentMark = 0;
     qint64 m_holdMs = kConfirmedHoldMs;
     QList<Confirmed> m_confirmed;
     bool m_wanted = false;
