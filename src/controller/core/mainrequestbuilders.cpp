@@ -189,3 +189,8 @@ QString makeDspSetLockRequest(const QString &password, const QString &val)
     o.insert(QStringLiteral("val"), val);
     return compactJson(o);
 }
+
+QString makeNameReadRequest(const QString &devId)
+{
+    return keyValueRequest("whoIsTambrel", "devId", devId);
+}

@@ -30,6 +30,9 @@ QString makeSetPhyGainDbRxRequest(const QString &id, const QString &val);
 QString makeSetPhyGainDbTxRequest(const QString &id, const QString &val);
 QString makeTestGpioRequest(const QString &isHigh);
 QString makeRebootRequest();
+// The name probe for one device, sent to its own address: its "iAmTambrel" answer gives the name
+// it holds.
+QString makeNameReadRequest(const QString &devId);
 // The password probe and the password change; isByself marks the change made by the user.
 QString makeSetPasswordRequest(const QString &oldPassword, const QString &newPassword, bool isByself);
 // The new lock words, each with the device password: the device word and the DSP word.

@@ -22,7 +22,13 @@ void NewestRequests::sent(const QString &kind, const std::optional<QString> &val
         while (m_waits.size() >= m_maxWaits && !m_byAge.isEmpty())
             erase(m_waits.find(m_byAge.first()));
         it = m_waits.insert(kind, Wait());
+        // Answers to forgotten requests may still come.
+        it->owed = m_overflowedOwed.take(kind);
+        it->overflowed = it->owed > 0;
     }
+    ++it->owed;
+    // A read asked for an older request tells of the time before this one.
+    it->readDue = it->readAsked = it->readOutstanding = false;
     it->value = value;
     it->order = m_next++;
     m_byAge.insert(it->order, kind);
@@ -33,8 +39,14 @@ void NewestRequests::sent(const QString &kind, const std::optional<QString> &val
 std::optional<QString> NewestRequests::take(const QString &kind, const std::optional<QString> &replyValue)
 {
     const auto it = m_waits.find(kind);
-    if (it == m_waits.end())
+    if (it == m_waits.end()) {
+        const auto owed = m_overflowedOwed.find(kind);
+        if (owed != m_overflowedOwed.end() && --*owed <= 0)
+            m_overflowedOwed.erase(owed);
         return std::nullopt;
+    }
+    if (it->owed > 0)
+        --it->owed;
     // An older request's value is that request's answer; any other value is the device's own
     // reading of the newest (it may trim a name, say).
     if (replyValue && it->value && replyValue->trimmed() != it->value->trimmed()) {
@@ -47,10 +59,36 @@ std::optional<QString> NewestRequests::take(const QString &kind, const std::opti
                 it->replaced.erase(older);
             return std::nullopt;
         }
+        // Past the cap it may answer a forgotten request as well: only the device can tell.
+        if (it->overflowed) {
+            if (!it->readAsked)
+                it->readDue = true;
+            return std::nullopt;
+        }
     }
     const QString given = replyValue ? *replyValue : it->value.value_or(QString());
-    erase(it);
+    endWait(it);
     return given;
+}
+
+bool NewestRequests::readWanted(const QString &kind)
+{
+    const auto it = m_waits.find(kind);
+    if (it == m_waits.end() || !it->readDue)
+        return false;
+    it->readDue = false;
+    it->readAsked = true;
+    it->readOutstanding = true;
+    return true;
+}
+
+std::optional<QString> NewestRequests::takeReading(const QString &kind, const QString &deviceValue)
+{
+    const auto it = m_waits.find(kind);
+    if (it == m_waits.end() || !it->readOutstanding)
+        return std::nullopt;
+    endWait(it);
+    return deviceValue;
 }
 
 bool NewestRequests::isWaiting(const QString &kind) const
@@ -74,6 +112,12 @@ void NewestRequests::forget(const QString &prefix)
         else
             ++it;
     }
+    for (auto it = m_overflowedOwed.begin(); it != m_overflowedOwed.end();) {
+        if (it.key().startsWith(prefix))
+            it = m_overflowedOwed.erase(it);
+        else
+            ++it;
+    }
 }
 
 void NewestRequests::clear()
@@ -81,6 +125,21 @@ void NewestRequests::clear()
     m_waits.clear();
     m_byAge.clear();
     m_replacedByAge.clear();
+    m_overflowedOwed.clear();
+}
+
+void NewestRequests::endWait(QHash<QString, Wait>::iterator it)
+{
+    const QString kind = it.key();
+    const qint64 owed = it->owed;
+    const bool overflowed = it->overflowed;
+    erase(it);
+    if (!overflowed || owed <= 0)
+        return;
+    // Bounded like the waits; a kind that gives way reads stray answers as before.
+    if (m_overflowedOwed.size() >= m_maxWaits)
+        m_overflowedOwed.erase(m_overflowedOwed.begin());
+    m_overflowedOwed.insert(kind, owed);
 }
 
 QHash<QString, NewestRequests::Wait>::iterator NewestRequests::erase(QHash<QString, Wait>::iterator it)
@@ -100,6 +159,7 @@ void NewestRequests::dropOldestReplaced()
     const auto oldest = m_replacedByAge.begin();
     const auto wait = m_waits.find(oldest->kind);
     if (wait != m_waits.end()) {
+        wait->overflowed = true;
         const auto older = wait->replaced.find(oldest->value);
         if (older != wait->replaced.end()) {
             // The oldest sequence number overall is the oldest of its value.

@@ -17,6 +17,11 @@
 // over one of them), or until the newest is answered: what is kept follows the requests really
 // outstanding. Only a device that loses answers while more requests keep going leaves values
 // behind; past maxReplaced in all the oldest of them is forgotten.
+//
+// Once values of a kind were forgotten, an answer whose value is neither the newest nor a kept
+// one may be the late answer to a forgotten request: it ends nothing. The caller is asked once
+// per newest request to read the device's value instead (readWanted), and that reading ends the
+// wait (takeReading). This lasts until no request of the kind is owed an answer any more.
 class NewestRequests
 {
 public:
@@ -32,6 +37,12 @@ public:
     // the answer carries the value of an older request of kind that the newest replaced (that
     // older request's answer: the newest still waits).
     std::optional<QString> take(const QString &kind, const std::optional<QString> &replyValue = std::nullopt);
+    // Whether the caller should now read the device's value of kind: once per newest request,
+    // after an answer that take() could not place because values of the kind were forgotten.
+    bool readWanted(const QString &kind);
+    // The device's own value of kind, read after readWanted(): ends the wait and gives it.
+    // Nothing when no such read is outstanding (a newer request went out since, say).
+    std::optional<QString> takeReading(const QString &kind, const QString &deviceValue);
     bool isWaiting(const QString &kind) const;
     // The value of the newest request of kind still waiting.
     std::optional<QString> waitingValue(const QString &kind) const;
@@ -50,6 +61,11 @@ private:
         // numbers of its requests, oldest first.
         QHash<QString, QList<quint64>> replaced;
         quint64 order = 0;
+        qint64 owed = 0;         // requests of the kind sent and not answered yet
+        bool overflowed = false; // a value of the kind was forgotten while requests were owed
+        bool readDue = false;    // an answer could not be placed: the caller should read
+        bool readAsked = false;  // the read for the newest request was asked for already
+        bool readOutstanding = false;
     };
     struct Replaced
     {
@@ -57,6 +73,8 @@ private:
         QString value;
     };
     QHash<QString, Wait>::iterator erase(QHash<QString, Wait>::iterator it);
+    // Ends the wait; a kind past the cap that is still owed answers stays marked.
+    void endWait(QHash<QString, Wait>::iterator it);
     void dropOldestReplaced();
 
     int m_maxWaits;
@@ -65,4 +83,6 @@ private:
     QHash<QString, Wait> m_waits;
     QMap<quint64, QString> m_byAge;          // oldest first, to bound the waits
     QMap<quint64, Replaced> m_replacedByAge; // oldest first, to bound the replaced values
+    // Kinds no longer waited for whose values overflowed, with the answers still owed.
+    QHash<QString, qint64> m_overflowedOwed;
 };

@@ -152,6 +152,23 @@ std::optional<QString> PendingDeviceReplies::take(uint32_t ip, const QJsonObject
     return waits().take(key(ip, ops, tag, kAnyAbout), value);
 }
 
+bool PendingDeviceReplies::nameReadWanted(uint32_t ip)
+{
+    QMutexLocker locker(&s_lock);
+    return waits().readWanted(key(ip, QStringLiteral("setDevName"), QString(), QString()));
+}
+
+std::optional<QString> PendingDeviceReplies::takeNameReading(uint32_t ip, const QJsonObject &answer)
+{
+    const QJsonValue name = answer.value(QLatin1String("name"));
+    if (answer.value(QLatin1String("ops")).toString() != QLatin1String("iAmTambrel") || !name.isString())
+        return std::nullopt;
+    QString value = name.toString();
+    value.remove(QLatin1Char('\n'));
+    QMutexLocker locker(&s_lock);
+    return waits().takeReading(key(ip, QStringLiteral("setDevName"), QString(), QString()), value.trimmed());
+}
+
 bool PendingDeviceReplies::isWaitedFor(const QString &ops)
 {
     return kindOf(ops) != nullptr;

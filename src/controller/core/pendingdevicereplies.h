@@ -30,6 +30,12 @@ public:
     // reply's own "name", "new" or "sampleByteNum", or the request's when the reply carries
     // none); it ends that wait. Nothing for a reply to no request of ours or to an older one.
     static std::optional<QString> take(uint32_t ip, const QJsonObject &reply);
+    // After a "setDevName" answer that take() could not place (it may answer a rename too old to
+    // be remembered): whether the device's name should be read now, once per newest rename.
+    static bool nameReadWanted(uint32_t ip);
+    // An "iAmTambrel" answer from the device at ip while our read of its name is outstanding: the
+    // name it holds, which ends the rename's wait. Nothing otherwise.
+    static std::optional<QString> takeNameReading(uint32_t ip, const QJsonObject &answer);
     // The reply names of the requests waited for here: a datagram of another name is not noted.
     static bool isWaitedFor(const QString &ops);
     // The reply field that carries the value taken by a reply of ops, or null.

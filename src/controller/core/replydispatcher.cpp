@@ -2,6 +2,7 @@
 
 #include "core/coreevents.h"
 #include "core/datagramjson.h"
+#include "core/deviceports.h"
 #include "core/deviceregistry.h"
 #include "core/logtext.h"
 #include "core/mainrequestbuilders.h"
@@ -199,6 +200,14 @@ bool takeOwnAnswer(QJsonObject &o, uint32_t ip, uint32_t senderIp)
     return true;
 }
 
+// A rename's answer could not be placed: the device's own name, read at its address, decides.
+void readDeviceName(const s_lib_dev *dev, const QString &devId)
+{
+    qCDebug(lcReply).noquote() << "reading the name of" << devId << "after an answer to a forgotten rename";
+    const QByteArray bytes = makeNameReadRequest(devId).toUtf8();
+    sendUdp(bytes.constData(), bytes.size(), dev->ip, DevicePorts::kDevice);
+}
+
 void handleVersion(const QJsonObject &o, const QString &devId)
 {
     QString oemCode = str(o, "oemCode").trimmed();
@@ -312,8 +321,25 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     }
     // These answers change what the program believes of the device (its name, whether it has a
     // password, channel names, sample width): only one to a request of ours counts.
-    if (PendingDeviceReplies::isWaitedFor(ops) && !takeOwnAnswer(o, ip, senderIp))
+    if (PendingDeviceReplies::isWaitedFor(ops) && !takeOwnAnswer(o, ip, senderIp)) {
+        if (ops == QLatin1String("setDevName") && PendingDeviceReplies::nameReadWanted(ip))
+            readDeviceName(dev, devId);
         return;
+    }
+    if (ops == QLatin1String("iAmTambrel")) {
+        // Only the device's answer to our read of its name: an announcement sent here answers
+        // nothing.
+        const std::optional<QString> name = PendingDeviceReplies::takeNameReading(ip, o);
+        if (!name)
+            return;
+        updateDevDetail(devId, [&name](s_dev_detail &d) { d.name = *name; });
+        o.insert(QStringLiteral("name"), *name);
+        setDevId(o, devId);
+        const QString msg = compactJson(o);
+        emit coreEvents()->signal_recv_message(msg);
+        emit coreEvents()->signal_refreshDevAndChName(msg);
+        return;
+    }
     if (ops == QLatin1String("setPassword")) {
         const bool has = !succeeded(o) || !str(o, "new").isEmpty();
         updateDevDetail(devId, [has](s_dev_detail &d) { d.hasPassword = has; });

@@ -635,6 +635,24 @@ void DeviceWindow::handleMessage(QString reply)
             ui.devname_le->setText(m_devName);
             showResultToast(reason, false);
         }
+    } else if (ops == QLatin1String("iAmTambrel")) {
+        // The device's own name, read after answers to renames too old to be told apart (the
+        // reply dispatcher passes on only our read's answer, and wrote the record from it).
+        const std::optional<QString> asked = m_pending.waitingValue(QStringLiteral("setDevName"));
+        const QString name = text(o, "name").trimmed();
+        if (!m_pending.isWaiting(QStringLiteral("setDevName")) || name.isEmpty())
+            return;
+        m_pending.take(QStringLiteral("setDevName"));
+        const bool asIntended = asked && asked->trimmed() == name;
+        if (asked && ui.devname_le->text().trimmed() == asked->trimmed()) {
+            const QSignalBlocker blocker(ui.devname_le);
+            ui.devname_le->setText(name);
+        }
+        m_devName = name;
+        emit refreshTitleSignal(m_devName);
+        ui.error_lab->hide();
+        if (asIntended)
+            showResultToast(tr("设置成功"), true);
     } else if (ops == QLatin1String("setSampleRate")) {
         if (succ) {
             m_sampleRateText = given;

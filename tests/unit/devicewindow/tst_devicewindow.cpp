@@ -554,6 +554,54 @@ private slots:
         QCOMPARE(dw.toastBar()->button()->text(), tx("设置成功"));
     }
 
+    // More renames than the names kept, answered late and in order (4,500 at 250 a second, each
+    // 40 s late): the window ends on the device's name, by the newest answer or by the device's
+    // own reading, never on a forgotten rename's answer.
+    void renamesPastTheKeptNamesEndOnTheDevicesName_data()
+    {
+        QTest::addColumn<QStringList>("answers"); // names answered; "read:N" the device's reading
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("toast");
+        QStringList inOrder;
+        for (int i = 1; i <= 4500; ++i)
+            inOrder << QStringLiteral("R%1").arg(i);
+        QTest::newRow("every answer in order") << inOrder << "R4500" << true;
+        QTest::newRow("the reading of the newest")
+            << QStringList{"R1", "R2", "read:R4500"} << "R4500" << true;
+        QTest::newRow("the device holds another name") << QStringList{"R1", "read:Kept"} << "Kept" << false;
+    }
+
+    void renamesPastTheKeptNamesEndOnTheDevicesName()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(QString, shown);
+        QFETCH(bool, toast);
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        DeviceWindow dw;
+        dw.copyData(kId);
+        connect(&dw, &DeviceWindow::sendChangeData, [](const QString &t) { RequestDispatcher::dispatch(t); });
+        connect(coreEvents(), &CoreEvents::signal_recv_message, &dw, &DeviceWindow::recvBackData);
+        QSignalSpy titles(&dw, &DeviceWindow::refreshTitleSignal);
+        for (int i = 1; i <= 4500; ++i) {
+            dw.form().devname_le->setText(QStringLiteral("R%1").arg(i));
+            dw.applyDevName();
+        }
+        for (const QString &a : qAsConst(answers)) {
+            const QString reply =
+                a.startsWith(QLatin1String("read:"))
+                    ? QStringLiteral(R"({"devId":"SB-0101","model":"kvr232","name":"%1","ops":"iAmTambrel"})")
+                          .arg(a.mid(5))
+                    : QStringLiteral(R"({"name":"%1","ops":"setDevName","result":"succ"})").arg(a);
+            DispatchFixture::reply(reply, g_devIp);
+        }
+        QCOMPARE(getDevDetail(kId).name, shown);
+        QCOMPARE(dw.devName(), shown);
+        QCOMPARE(titles.size(), 1);
+        QCOMPARE(titles.last().first().toString(), shown);
+        QCOMPARE(dw.form().devname_le->text(), shown);
+        QCOMPARE(dw.toastBar()->button()->text() == tx("设置成功"), toast);
+    }
+
     // Successes of the settings page that answer no change of this window: the record, the page
     // and the toast stay as they were. The window's own change is still answered.
     void straySettingSuccessChangesNothing_data()

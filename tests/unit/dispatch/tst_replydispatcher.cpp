@@ -914,6 +914,71 @@ private slots:
         QCOMPARE(record().sampleByteNum, 4);
     }
 
+    // More renames than the replaced names kept, each answered late and in order: an answer to a
+    // forgotten rename ends nothing and has the device's name read (once), and the newest ends
+    // the wait; or the device's reading from its own address does, while our read is out.
+    void renamesPastTheKeptNames_data()
+    {
+        QTest::addColumn<QStringList>("answers"); // names answered, "read:N" the device's reading
+        QTest::addColumn<QString>("name");        // the record's name after them
+        const int count = 4500;
+        QStringList inOrder;
+        for (int i = 1; i <= count; ++i)
+            inOrder << QStringLiteral("R%1").arg(i);
+        QTest::newRow("every answer in order") << inOrder << "R4500";
+        QTest::newRow("the reading decides") << QStringList{"R1", "R2", "read:R4500"} << "R4500";
+        QTest::newRow("a reading from another device is not ours")
+            << QStringList{"R1", "other:Evil", "R2"} << "name-D1";
+        QTest::newRow("reading after the newest answered changes nothing")
+            << QStringList{"R1", "R4500", "read:R17"} << "R4500";
+    }
+
+    void renamesPastTheKeptNames()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(QString, name);
+        DispatchFixture::addDevice(QStringLiteral("D2"), QStringLiteral("192.0.2.11"));
+        // Announced names sent here answer nothing.
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"iAmTambrel","devId":"D1","name":"Early"})"), kDev);
+        for (int i = 1; i <= 4500; ++i)
+            sendRequest(QStringLiteral(R"({"name":"R%1","ops":"setDevName"})").arg(i));
+        m_fixture->clearSent();
+        for (const QString &a : answers) {
+            if (a.startsWith(QLatin1String("read:")) || a.startsWith(QLatin1String("other:"))) {
+                const QString reading =
+                    QStringLiteral(R"({"devId":"D1","model":"m","name":"%1","ops":"iAmTambrel"})")
+                        .arg(a.section(QLatin1Char(':'), 1));
+                DispatchFixture::reply(
+                    reading, a.startsWith(QLatin1String("read:")) ? kDev : QStringLiteral("192.0.2.11"));
+            } else {
+                DispatchFixture::reply(
+                    QStringLiteral(R"({"ops":"setDevName","result":"succ","name":"%1"})").arg(a), kDev);
+            }
+        }
+        QCOMPARE(record().name, name);
+        QCOMPARE(getDevDetail(QStringLiteral("D2")).name, QStringLiteral("name-D2"));
+        // One read of the device's name, to its own address, for the forgotten answers.
+        QList<SentDatagram> reads;
+        for (const SentDatagram &d : m_fixture->sent()) {
+            if (d.text.contains(QLatin1String("whoIsTambrel")))
+                reads << d;
+        }
+        QCOMPARE(reads.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(reads.first().text.toUtf8()).object(),
+                 (QJsonObject{{"ops", "whoIsTambrel"}, {"devId", "D1"}}));
+        QCOMPARE(reads.first().ip, ipOf("192.0.2.10"));
+        QCOMPARE(reads.first().port, quint16(9996));
+        // The pages hear of the name the record took, and of nothing else.
+        QCOMPARE(messages().size(), name == QLatin1String("name-D1") ? 0 : 1);
+        if (!messages().isEmpty()) {
+            QCOMPARE(QJsonDocument::fromJson(messages().last().toUtf8())
+                         .object()
+                         .value(QLatin1String("name"))
+                         .toString(),
+                     name);
+        }
+    }
+
     // DSP-tagged renames change the record only as answers to the DSP window's own renames; an
     // untagged rename of the same channel waiting is not theirs to end.
     void taggedRenamesNeedTheirOwnRequest_data()

@@ -141,8 +141,9 @@ private slots:
         QCOMPARE(waits.replacedCount(), 100);
         QVERIFY(!waits.take(QStringLiteral("setDevName"), QStringLiteral("N248")));
         QVERIFY(!waits.take(QStringLiteral("setDevName"), QStringLiteral("N149")));
-        // Forgotten: read as the device's answer to the newest.
-        QCOMPARE(waits.take(QStringLiteral("setDevName"), QStringLiteral("N10")), QStringLiteral("N10"));
+        // Forgotten: it may answer any of them, so it ends nothing; the newest still ends the wait.
+        QVERIFY(!waits.take(QStringLiteral("setDevName"), QStringLiteral("N10")));
+        QCOMPARE(waits.take(QStringLiteral("setDevName"), QStringLiteral("N249")), QStringLiteral("N249"));
         QCOMPARE(waits.replacedCount(), 0);
 
         for (int kind = 0; kind < 40; ++kind) {
@@ -157,6 +158,61 @@ private slots:
         QCOMPARE(waits.replacedCount(), 15 * 4);
         waits.clear();
         QCOMPARE(waits.replacedCount(), 0);
+    }
+
+    // Past the cap of replaced values. Every row first sends N1 .. N6 with room for four replaced
+    // values, so N1 is forgotten. Steps as above, and: "r 1"/"r 0" whether a read of the device's
+    // value is wanted now; "d V=G" the device's reading V gives G ("-": nothing); "w 1"/"w 0"
+    // whether the kind still waits.
+    void pastTheCapOfReplacedValues_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("replaced value within the cap")
+            << QStringList{"t N2=-", "r 0", "w 1", "t N6=N6", "w 0"};
+        QTest::newRow("fallen out ends nothing, one read per newest")
+            << QStringList{"r 0", "t N1=-", "r 1", "r 0", "t Other=-", "r 0", "w 1", "t N6=N6", "w 0"};
+        QTest::newRow("newest") << QStringList{"t N6=N6", "w 0", "r 0", "d N6=-"};
+        QTest::newRow("reading of the device's value ends the wait")
+            << QStringList{"t N1=-", "r 1", "d N4=N4", "w 0", "d N4=-"};
+        QTest::newRow("no reading without a read") << QStringList{"d N6=-", "w 1"};
+        QTest::newRow("a newer request voids the read and gets one of its own")
+            << QStringList{"t N1=-", "r 1", "s N7", "d N6=-", "w 1", "t N1=-", "r 1", "d N7=N7"};
+        QTest::newRow("answers still owed after the wait keep it careful")
+            << QStringList{"t N1=-", "r 1", "d N6=N6", "s A", "t N2=-", "r 1", "t A=A"};
+        QTest::newRow("nothing owed any more: a differing answer is the device's reading again")
+            << QStringList{"t N1=-",  "t N2=-", "t N3=-", "t N4=-", "t N5=-",
+                           "t N6=N6", "s A",    "t a=a",  "w 0"};
+        QTest::newRow("forgotten with its device")
+            << QStringList{"t N1=-", "r 1", "d N6=N6", "f", "s A", "t a=a"};
+    }
+
+    void pastTheCapOfReplacedValues()
+    {
+        QFETCH(QStringList, steps);
+        NewestRequests waits(16, 4);
+        const QString kind = QStringLiteral("1|setDevName");
+        for (int i = 1; i <= 6; ++i)
+            waits.sent(kind, QStringLiteral("N%1").arg(i));
+        const auto valueOf = [](const QString &text) {
+            return text == QLatin1String("-") ? std::optional<QString>() : std::optional<QString>(text);
+        };
+        for (const QString &step : steps) {
+            const QString arg = step.mid(2);
+            const QString value = arg.section(QLatin1Char('='), 0, 0);
+            const std::optional<QString> expected = valueOf(arg.section(QLatin1Char('='), 1));
+            if (step.startsWith(QLatin1String("s ")))
+                waits.sent(kind, arg);
+            else if (step.startsWith(QLatin1String("t ")))
+                QVERIFY2(waits.take(kind, valueOf(value)) == expected, qPrintable(step));
+            else if (step.startsWith(QLatin1String("d ")))
+                QVERIFY2(waits.takeReading(kind, value) == expected, qPrintable(step));
+            else if (step.startsWith(QLatin1String("r ")))
+                QVERIFY2(waits.readWanted(kind) == (arg == QLatin1String("1")), qPrintable(step));
+            else if (step.startsWith(QLatin1String("w ")))
+                QVERIFY2(waits.isWaiting(kind) == (arg == QLatin1String("1")), qPrintable(step));
+            else if (step == QLatin1String("f"))
+                waits.forget(QStringLiteral("1|"));
+        }
     }
 
     void boxLedgerOneBoxPerWindowAndText()
