@@ -149,7 +149,7 @@ void NetStateForm::growRows(int n)
 
 QStringList NetStateForm::sortedIds() const
 {
-    QList<QPair<int, QString>> keys;
+    QList<QPair<qint64, QString>> keys;
     for (int i = 0; i < m_list->count() && i < m_records.size(); ++i) {
         if (!m_list->item(i)->isHidden())
             keys.append({m_records.at(i).uptimeSeconds(), m_records.at(i).devId});

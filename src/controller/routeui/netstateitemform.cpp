@@ -77,7 +77,7 @@ void NetStateRowRecord::setRuntimeInfo(const QString &uptime, const QString &tem
     this->temperature = temperature.isEmpty() ? noValueText() : temperature;
 }
 
-int NetStateRowRecord::uptimeSeconds() const
+qint64 NetStateRowRecord::uptimeSeconds() const
 {
     return OverviewTexts::uptimeSeconds(uptime);
 }

@@ -17,7 +17,7 @@ struct NetStateRowRecord
     void setStreamInfo(const QString &sampleRate, const QString &packetTime, const QString &latency);
     void setRuntimeInfo(const QString &uptime, const QString &temperature);
     // The uptime cell in seconds, -1 when it holds no time.
-    int uptimeSeconds() const;
+    qint64 uptimeSeconds() const;
 
     QString devName;
     QString type;

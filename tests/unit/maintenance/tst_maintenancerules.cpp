@@ -53,25 +53,25 @@ private slots:
                                                          << "24:0:0";
         QTest::newRow("uptime garbage") << "uptime"
                                         << "x"
-                                        << "0:0:0";
+                                        << "——";
         QTest::newRow("uptime NaN") << "uptime"
                                     << "NaN"
-                                    << "0:0:0";
+                                    << "——";
         QTest::newRow("uptime inf") << "uptime"
                                     << "inf"
-                                    << "2562047788015215:30:7";
+                                    << "——";
         QTest::newRow("uptime -inf") << "uptime"
                                      << "-inf"
-                                     << "-2562047788015215:-30:-8";
+                                     << "——";
         QTest::newRow("uptime 1e999") << "uptime"
                                       << "1e999"
-                                      << "2562047788015215:30:7";
+                                      << "——";
         QTest::newRow("uptime 9.3e18") << "uptime"
                                        << "9.3e18"
-                                       << "2562047788015215:30:7";
+                                       << "——";
         QTest::newRow("uptime -9.3e18") << "uptime"
                                         << "-9.3e18"
-                                        << "-2562047788015215:-30:-8";
+                                        << "——";
         QTest::newRow("clk with line break") << "clk"
                                              << "816000000\n"
                                              << "816000";

@@ -132,29 +132,29 @@ private slots:
     {
         QTest::addColumn<QString>("uptime");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("seconds");
+        QTest::addColumn<qint64>("seconds");
         QTest::newRow("fraction") << "3903.9"
-                                  << "1:5:3" << 3903;
+                                  << "1:5:3" << qint64(3903);
         QTest::newRow("over a day") << "90061"
-                                    << "25:1:1" << 90061;
+                                    << "25:1:1" << qint64(90061);
         QTest::newRow("zero") << "0"
-                              << "0:0:0" << 0;
+                              << "0:0:0" << qint64(0);
         QTest::newRow("blanks") << " 61 "
-                                << "0:1:1" << 61;
+                                << "0:1:1" << qint64(61);
         QTest::newRow("empty") << ""
-                               << "0:0:0" << 0;
+                               << "——" << qint64(-1);
         QTest::newRow("not a number") << "abc"
-                                      << "0:0:0" << 0;
+                                      << "——" << qint64(-1);
         QTest::newRow("negative") << "-5"
-                                  << "0:0:0" << 0;
+                                  << "——" << qint64(-1);
         QTest::newRow("huge") << "1e300"
-                              << "0:0:0" << 0;
+                              << "——" << qint64(-1);
     }
     void uptime()
     {
         QFETCH(QString, uptime);
         QFETCH(QString, text);
-        QFETCH(int, seconds);
+        QFETCH(qint64, seconds);
         QCOMPARE(uptimeText(uptime), text);
         QCOMPARE(uptimeSeconds(text), seconds);
     }
@@ -518,7 +518,7 @@ private slots:
 
     void sortByUptimeIsStable()
     {
-        const QList<QPair<int, QString>> rows{{30, "a"}, {-1, "b"}, {30, "c"}, {5, "d"}, {-1, "e"}};
+        const QList<QPair<qint64, QString>> rows{{30, "a"}, {-1, "b"}, {30, "c"}, {5, "d"}, {-1, "e"}};
         QCOMPARE(sortByUptime(rows, 1), (QStringList{"b", "e", "d", "a", "c"}));
         QCOMPARE(sortByUptime(rows, 2), (QStringList{"a", "c", "d", "b", "e"}));
     }

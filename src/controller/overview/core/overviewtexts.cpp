@@ -1,5 +1,6 @@
 #include "overviewtexts.h"
 
+#include "core/uptimetext.h"
 #include "truncint.h"
 
 #include <QtMath>
@@ -30,23 +31,22 @@ QString bandwidthText(qint64 rxTotal, qint64 txTotal)
 
 QString uptimeText(const QString &uptime)
 {
-    const double value = uptime.trimmed().toDouble();
-    // Out-of-range or negative counts read as 0 rather than wrapping.
-    const qint64 s = (std::isfinite(value) && value > 0 && value < 9.0e15) ? qint64(value) : 0;
-    const qint64 h = s / 3600;
-    const qint64 m = (s - 3600 * h) / 60;
-    const qint64 sec = s - 3600 * h - 60 * m;
-    return QStringLiteral("%1:%2:%3").arg(h).arg(m).arg(sec);
+    return UptimeText::text(uptime);
 }
 
-int uptimeSeconds(const QString &cell)
+qint64 uptimeSeconds(const QString &cell)
 {
     if (!cell.contains(QLatin1Char(':')))
         return -1;
     const QStringList parts = cell.split(QLatin1Char(':'));
-    const qint64 total =
-        qint64(parts.value(0).toInt()) * 3600 + qint64(parts.value(1).toInt()) * 60 + parts.value(2).toInt();
-    return int(qBound<qint64>(0, total, std::numeric_limits<int>::max()));
+    // The page writes no count of 2^53 seconds or more; each part is held to that, so the sum
+    // cannot wrap.
+    constexpr qint64 kMax = qint64(1) << 53;
+    const auto part = [&parts](int i, qint64 most) {
+        return qBound<qint64>(-most, parts.value(i).toLongLong(), most);
+    };
+    const qint64 total = part(0, kMax / 3600) * 3600 + part(1, kMax / 60) * 60 + part(2, kMax);
+    return qMax<qint64>(0, total);
 }
 
 double temperature(const QString &temp)
@@ -134,9 +134,9 @@ bool priorityAccepted(const QString &text)
     return text.toInt() <= 255;
 }
 
-QStringList sortByUptime(const QList<QPair<int, QString>> &rows, int sortIndex)
+QStringList sortByUptime(const QList<QPair<qint64, QString>> &rows, int sortIndex)
 {
-    QList<QPair<int, QString>> sorted = rows;
+    QList<QPair<qint64, QString>> sorted = rows;
     std::stable_sort(sorted.begin(), sorted.end(), [sortIndex](const auto &a, const auto &b) {
         return sortIndex == 2 ? a.first > b.first : a.first < b.first;
     });

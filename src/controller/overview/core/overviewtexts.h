@@ -14,10 +14,11 @@ int streamLoad(int sampleRate, int framesPerPacket, int bytesPerSample, int chan
 // "rx/tx Mbps" with one decimal each; the totals are sums of stream loads (x 10 / 1000).
 QString bandwidthText(qint64 rxTotal, qint64 txTotal);
 
-// A device's "uptime" (seconds, a fraction allowed) as hours:minutes:seconds without leading zeros.
+// A device's "uptime" (seconds, a fraction allowed) as hours:minutes:seconds without leading
+// zeros, or "——" when it is no count of seconds; as the maintenance page shows it.
 QString uptimeText(const QString &uptime);
 // The uptime cell back in seconds; -1 when it holds no time ("——", "NA").
-int uptimeSeconds(const QString &cell);
+qint64 uptimeSeconds(const QString &cell);
 // A device's "temp" (thousandths of a degree) in degrees, rounded to one decimal; empty reads 0.
 double temperature(const QString &temp);
 // The temperature as the cell shows it ("85.1℃").
@@ -48,6 +49,6 @@ int levelFontSize(int count);
 bool priorityAccepted(const QString &text);
 
 // Device ids ordered by uptime: index 1 ascending, 2 descending; equal keys keep their order.
-QStringList sortByUptime(const QList<QPair<int, QString>> &rows, int sortIndex);
+QStringList sortByUptime(const QList<QPair<qint64, QString>> &rows, int sortIndex);
 
 } // namespace OverviewTexts

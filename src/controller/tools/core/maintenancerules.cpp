@@ -3,7 +3,7 @@
 #include "app/accesscodes.h"
 #include "app/settingskeys.h"
 #include "core/devmodellists.h"
-#include "truncint.h"
+#include "core/uptimetext.h"
 #include "versionutil.h"
 
 #include <QJsonDocument>
@@ -22,12 +22,7 @@ QString temperatureText(const QString &milliDegrees)
 
 QString uptimeText(const QString &seconds)
 {
-    // "NaN", "inf" or 1e30 would make the cast undefined: held to qint64 instead.
-    const qint64 u = truncToInt64(seconds.trimmed().toDouble());
-    const qint64 h = u / 3600;
-    const qint64 m = (u - h * 3600) / 60;
-    const qint64 s = u - h * 3600 - m * 60;
-    return QStringLiteral("%1:%2:%3").arg(h).arg(m).arg(s);
+    return UptimeText::text(seconds);
 }
 
 QString cpuClockKHzText(const QString &clockHz)

@@ -12,7 +12,8 @@ namespace MaintenanceRules {
 // Temperature in thousandths of a degree as shown: the nearest tenth, halves upward, no trailing
 // zeros ("950" -> "1", "-250" -> "-0.2", "" -> "0").
 QString temperatureText(const QString &milliDegrees);
-// Running time in seconds (may have a fraction) as h:m:s without padding ("3725" -> "1:2:5").
+// Running time in seconds (may have a fraction) as h:m:s without padding ("3725" -> "1:2:5"), or
+// "——" when it is no count of seconds ("inf", "-5", "").
 QString uptimeText(const QString &seconds);
 // A CPU clock in Hz (may carry line breaks) in kHz, truncated ("816000000\n" -> "816000").
 QString cpuClockKHzText(const QString &clockHz);
