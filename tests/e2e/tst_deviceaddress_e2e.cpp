@@ -1,10 +1,13 @@
 // Whose address a window talks to, against simulated devices in the network test bed: a
 // two-address model's DSP window renames a channel through the companion board, and the board's
-// answer renames it in the record and on every page.
+// answer renames it in the record and on every page; a device that moves to another address while
+// its windows are open is followed there (status reads, the DSP link and its polls), and the
+// device that then takes its old address is sent nothing of it.
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
 #include "bedfixture.h"
+#include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
@@ -19,9 +22,11 @@
 #include "dsp/window/devdspdialogform.h"
 #include "ipaddr.h"
 #include "mainwindow.h"
+#include "pvo_lib/DevManager.h"
 #include "shell/managerbt.h"
 #include "waitlimits.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPointer>
@@ -33,6 +38,9 @@ namespace {
 // A two-address model: its DSP service is on the companion board.
 const QString kPair = QStringLiteral("PAIR-0101");
 const QString kBoard = QStringLiteral("BOARD-0101");
+// Moves away while its windows are open; the other takes its old address.
+const QString kMover = QStringLiteral("DSP-0202");
+const QString kTaker = QStringLiteral("DSP-0303");
 
 QJsonObject parse(const QString &text)
 {
@@ -115,13 +123,17 @@ private slots:
         QJsonObject board = device(kBoard, m_ips.at(1), QStringLiteral("board"));
         board.remove(QStringLiteral("announce"));
         board.insert(QStringLiteral("hostname"), QStringLiteral("e") + kPair);
+        QJsonObject taker = device(kTaker, m_ips.at(2), QStringLiteral("kvr208"));
+        taker.insert(QStringLiteral("dormant"), true);
         QString error;
-        QVERIFY2(m_sim.start({device(kPair, m_ips.at(0), QStringLiteral("kvr0808p")), board}, &error),
+        QVERIFY2(m_sim.start({device(kPair, m_ips.at(0), QStringLiteral("kvr0808p")), board,
+                              device(kMover, m_ips.at(2), QStringLiteral("kvr208")), taker},
+                             &error),
                  qPrintable(error));
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
         m_window->show();
-        QTRY_VERIFY_WITH_TIMEOUT(ready(kPair), WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(ready(kPair) && ready(kMover), WaitLimits::generousMs());
         // What the network information page's probe learns.
         QWriteLocker locker(&g_deviceRegistry->lock);
         g_deviceRegistry->companionIpMap.insert(kPair, ipStringToU32(m_ips.at(1).toLatin1().constData()));
@@ -132,6 +144,18 @@ private slots:
         delete m_window;
         m_window = nullptr;
         m_sim.stop();
+    }
+
+    // Entries of devId since atMs (ms since the epoch).
+    QList<QJsonObject> loggedSince(qint64 atMs, const QString &dir, const QString &devId,
+                                   const QString &ops = QString()) const
+    {
+        QList<QJsonObject> result;
+        for (const QJsonObject &e : logged(dir, devId, ops)) {
+            if (e.value(QLatin1String("t")).toDouble() >= double(atMs))
+                result << e;
+        }
+        return result;
     }
 
     // The rename goes to the board, the board answers it, and the device's name changes
@@ -167,6 +191,61 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kPair), WaitLimits::generousMs());
     }
 
+    // The device window and the DSP window of a device that moves follow it to its new address;
+    // the device that then takes the old address gets none of their requests and no DSP link.
+    void windowsFollowAMovedDevice()
+    {
+        QPointer<DevWin> win;
+        DevDspDialog *w = openDsp(kMover, &win);
+        QVERIFY(w);
+        QCOMPARE(logged(QStringLiteral("tcp-open"), kMover).size(), 1);
+        const uint32_t oldIp = ipStringToU32(m_ips.at(2).toLatin1().constData());
+        const uint32_t newIp = ipStringToU32(m_ips.at(3).toLatin1().constData());
+
+        const qint64 movedAt = QDateTime::currentMSecsSinceEpoch();
+        QString error;
+        QVERIFY2(m_sim.command(QStringLiteral("move %1 %2").arg(kMover, m_ips.at(3)), &error),
+                 qPrintable(error));
+        // Once the library has heard it at the new address, another device takes the old one.
+        QTRY_VERIFY_WITH_TIMEOUT(findDevRecordByDevId(kMover) && findDevRecordByDevId(kMover)->ip == newIp,
+                                 WaitLimits::generousMs());
+        QVERIFY2(m_sim.command(QStringLiteral("wake %1").arg(kTaker), &error), qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(getDevDetail(kMover).ip == newIp && getDevDetail(kTaker).ip == oldIp,
+                                 WaitLimits::generousMs());
+        const qint64 takenAt = QDateTime::currentMSecsSinceEpoch();
+
+        // The DSP window opens its link at the new address and reads the configuration there; its
+        // polls and the device window's status reads go there.
+        QTRY_VERIFY_WITH_TIMEOUT(!loggedSince(movedAt, QStringLiteral("tcp-open"), kMover).isEmpty(),
+                                 WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !loggedSince(movedAt, QStringLiteral("tcp-in"), kMover, QStringLiteral("getConfig")).isEmpty(),
+            WaitLimits::generousMs());
+        QCOMPARE(w->address(), newIp);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !loggedSince(takenAt, QStringLiteral("in"), kMover, QStringLiteral("getVolumeDb")).isEmpty(),
+            WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            loggedSince(takenAt, QStringLiteral("in"), kMover, QStringLiteral("getVersion")).size() >= 2,
+            WaitLimits::generousMs());
+
+        // Over two status ticks and a reconnection delay (a lower bound) the newcomer was sent
+        // nothing of the moved device: no request naming it, no DSP link, no DSP poll (its own
+        // start-up lock reading is all that reaches its DSP port).
+        QTest::qWait(11000);
+        QVERIFY(logged(QStringLiteral("tcp-open"), kTaker).isEmpty());
+        for (const QJsonObject &e : logged(QStringLiteral("in"), kTaker)) {
+            const QString text = e.value(QLatin1String("text")).toString();
+            QVERIFY2(!text.contains(kMover), qPrintable(text));
+            const QString ops = parse(text).value(QLatin1String("ops")).toString();
+            if (e.value(QLatin1String("port")).toInt() == 8999)
+                QVERIFY2(ops == QLatin1String("getLock"), qPrintable(text));
+        }
+        QVERIFY(!win->deviceWindow()->dspWindow()->form().title_name_le->text().contains(
+            QCoreApplication::translate("DevDspDialog", "未连接")));
+        win->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kMover), WaitLimits::generousMs());
+    }
 };
 
 QTEST_MAIN(TestDeviceAddressE2e)

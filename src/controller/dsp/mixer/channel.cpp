@@ -177,6 +177,13 @@ void Channel::connectPages()
     connect(m_out, &DspOutChannelForm::timerSignal, m_in, &DspInChannelForm::onTimerSignal);
 }
 
+void Channel::setDspAddress(uint32_t address)
+{
+    m_in->setDspAddress(address);
+    m_out->setDspAddress(address);
+    m_group->setDspAddress(address);
+}
+
 void Channel::setDevId(QString devId)
 {
     m_in->setDevId(devId);

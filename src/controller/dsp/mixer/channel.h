@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <cstdint>
+
 class CDeviceDspData;
 class DspGroupForm;
 class DspInChannelForm;
@@ -24,6 +26,8 @@ public:
 
     void initLocks();
     void setDevId(QString devId);
+    // Where the page's requests and polls go (the device moved).
+    void setDspAddress(uint32_t address);
     void setOfflineDev(Device_t *dev);
     void refreshData(CDeviceDspData *data);
     void refresh();

@@ -32,6 +32,7 @@ public:
 
     void initLock();
     void setDevId(QString devId);
+    void setDspAddress(uint32_t address) { m_dspAddress = address; }
     void setOfflineDev(Device_t *dev);
     void refreshData(CDeviceDspData *data);
     // Redraws the page now when shown, otherwise once it is.
