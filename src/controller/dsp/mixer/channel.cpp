@@ -177,11 +177,11 @@ void Channel::connectPages()
     connect(m_out, &DspOutChannelForm::timerSignal, m_in, &DspInChannelForm::onTimerSignal);
 }
 
-void Channel::setDspAddress(uint32_t address)
+void Channel::setAddresses(uint32_t dspAddress, uint32_t deviceAddress)
 {
-    m_in->setDspAddress(address);
-    m_out->setDspAddress(address);
-    m_group->setDspAddress(address);
+    m_in->setDspAddress(dspAddress);
+    m_out->setDspAddress(dspAddress);
+    m_group->setDspAddress(deviceAddress);
 }
 
 void Channel::setDevId(QString devId)

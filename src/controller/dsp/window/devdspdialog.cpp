@@ -364,12 +364,13 @@ void DevDspDialog::followAddress()
     if (record.devId.isEmpty())
         return;
     const uint32_t address = dspAddressOf(record);
+    // The group page sends to the device's own address even where the DSP service is elsewhere.
+    m_form.pg_channelvoice->setAddresses(address, record.ip);
+    m_form.pg_matrix->setDspAddress(address);
     if (address == m_address)
         return;
     qCInfo(lcDspWindow).noquote() << "DevDspDialog:" << m_devId << "DSP address" << ipToText(address);
     m_address = address;
-    m_form.pg_channelvoice->setDspAddress(address);
-    m_form.pg_matrix->setDspAddress(address);
     if (DspModels::usesLocalConfig(m_model))
         return;
     // An answer on the connection to the old address will not come.
