@@ -9,6 +9,7 @@
 #include "core/appmode.h"
 #include "core/coreeventpump.h"
 #include "core/coreevents.h"
+#include "core/deviceaddress.h"
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
@@ -433,6 +434,8 @@ void MainWindow::connectCoreEvents()
     connect(pump, &CoreEventPump::deviceAdded, this, &MainWindow::slot_recv_addDev);
     connect(pump, &CoreEventPump::deviceUpdated, this, &MainWindow::slot_recv_updateDev);
     connect(pump, &CoreEventPump::deviceRemoved, this, &MainWindow::slot_recv_delDev);
+    connect(DeviceAddress::instance(), &DeviceAddress::signal_deviceMoved, this,
+            &MainWindow::slot_deviceMoved);
     connect(pump, &CoreEventPump::deviceRemoved, netStateForm, &NetStateForm::slot_removeDevId);
     connect(pump, &CoreEventPump::streamAdded, this, &MainWindow::slot_recv_addMcast);
     connect(pump, &CoreEventPump::streamRemoved, this, &MainWindow::slot_recv_delMcast);
@@ -1098,6 +1101,16 @@ void MainWindow::slot_recv_updateDev(QString devId)
         return;
     routeForm->requestRebuild();
     g_refreshUiPending = true;
+}
+
+void MainWindow::slot_deviceMoved(QString devId, uint32_t oldIp, uint32_t newIp)
+{
+    Q_UNUSED(oldIp)
+    Q_UNUSED(newIp)
+    routeForm->requestRebuild();
+    g_refreshUiPending = true;
+    if (DevWin *w = devWinMap.value(devId))
+        w->deviceMoved();
 }
 
 void MainWindow::slot_recv_delDev(QString devId)

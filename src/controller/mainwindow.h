@@ -106,6 +106,8 @@ public slots:
     void slot_recv_addDev(QString devId);
     void slot_recv_updateDev(QString devId);
     void slot_recv_delDev(QString devId);
+    // A device announced itself at another address: its window follows it there.
+    void slot_deviceMoved(QString devId, uint32_t oldIp, uint32_t newIp);
     void slot_recv_addMcast(QString ipAddr);
     void slot_recv_delMcast(uint32_t dstIp);
     void slot_recv_message(QString msg);

@@ -55,6 +55,34 @@ bool DevsimRun::start(const QJsonArray &devices, QString *error, const QJsonObje
     return ready;
 }
 
+bool DevsimRun::command(const QString &line, QString *error)
+{
+    if (!m_running) {
+        *error = QStringLiteral("devsim is not running");
+        return false;
+    }
+    m_process.write(line.toUtf8() + '\n');
+    const QByteArray done = "devsim done " + line.toUtf8();
+    const QByteArray failed = "devsim failed " + line.toUtf8();
+    QByteArray answer;
+    waitFor(
+        [&] {
+            while (m_process.canReadLine()) {
+                const QByteArray read = m_process.readLine().trimmed();
+                if (read.startsWith(done) || read.startsWith(failed)) {
+                    answer = read;
+                    return true;
+                }
+            }
+            return m_process.state() == QProcess::NotRunning;
+        },
+        WaitLimits::kGenerousMs);
+    if (answer == done)
+        return true;
+    *error = answer.isEmpty() ? QStringLiteral("devsim did not answer") : QString::fromUtf8(answer);
+    return false;
+}
+
 void DevsimRun::stop()
 {
     const bool wasRunning = m_running;

@@ -22,6 +22,9 @@ public:
     // Starts devsim with these device records; false (with a message) when it does not get ready.
     bool start(const QJsonArray &devices, QString *error, const QJsonObject &extra = QJsonObject());
     void stop();
+    // Gives devsim a command ("move <devId> <address>", "wake <devId>") and waits until it is
+    // carried out; false with devsim's reason when it could not be.
+    bool command(const QString &line, QString *error);
 
     // Every log entry so far (see devsim's RequestLog for the fields).
     QList<QJsonObject> log() const;

@@ -28,14 +28,11 @@ bool DevSim::start(const QJsonObject &config, const QString &logPath, QString *e
     }
     const QJsonArray devices = config.value(QLatin1String("devices")).toArray();
     for (const QJsonValue &v : devices) {
-        auto *device = new SimDevice(v.toObject(), &m_log, this);
-        if (device->devId().isEmpty() || device->address().isNull()) {
-            *error = QStringLiteral("a device record needs \"devId\" and \"ip\"");
+        const QJsonObject record = v.toObject();
+        if (record.value(QLatin1String("dormant")).toBool())
+            m_dormant.append(record);
+        else if (!startDevice(record, error))
             return false;
-        }
-        if (!device->bindPorts(kDevicePorts + device->queryPorts(), error) || !device->startJson(error))
-            return false;
-        m_devices.append(device);
     }
     // On Linux a unicast datagram reaches one socket only (the one bound to the device's address
     // wins), so the wildcard sockets see broadcasts and nothing else.
@@ -60,4 +57,44 @@ bool DevSim::start(const QJsonObject &config, const QString &logPath, QString *e
         m_broadcastSockets.append(socket);
     }
     return true;
+}
+
+bool DevSim::startDevice(const QJsonObject &record, QString *error)
+{
+    auto *device = new SimDevice(record, &m_log, this);
+    m_devices.append(device);
+    m_records.append(record);
+    if (device->devId().isEmpty() || device->address().isNull()) {
+        *error = QStringLiteral("a device record needs \"devId\" and \"ip\"");
+        return false;
+    }
+    return device->bindPorts(kDevicePorts + device->queryPorts(), error) && device->startJson(error);
+}
+
+bool DevSim::command(const QByteArray &line, QString *error)
+{
+    const QList<QByteArray> words = line.simplified().split(' ');
+    const QByteArray verb = words.value(0);
+    const QString devId = QString::fromUtf8(words.value(1));
+    if (verb == "move" && words.size() == 3) {
+        for (int i = 0; i < m_devices.size(); ++i) {
+            if (m_devices.at(i)->devId() != devId)
+                continue;
+            QJsonObject record = m_records.takeAt(i);
+            // Its sockets, links and timers go with it, so the address is free at once.
+            delete m_devices.takeAt(i);
+            record.insert(QStringLiteral("ip"), QString::fromLatin1(words.at(2)));
+            return startDevice(record, error);
+        }
+    } else if (verb == "wake" && words.size() == 2) {
+        for (int i = 0; i < m_dormant.size(); ++i) {
+            if (m_dormant.at(i).value(QLatin1String("devId")).toString() == devId)
+                return startDevice(m_dormant.takeAt(i), error);
+        }
+    } else {
+        *error = QStringLiteral("unknown command");
+        return false;
+    }
+    *error = QStringLiteral("no such device");
+    return false;
 }

@@ -10,6 +10,7 @@ class SimDevice;
 
 // The simulator: builds the devices of a configuration and the shared wildcard sockets of the
 // ports that receive broadcasts, which hand each datagram to every device.
+// A record with "dormant": true is not started until a "wake" command.
 class DevSim : public QObject
 {
     Q_OBJECT
@@ -19,8 +20,17 @@ public:
 
     bool start(const QJsonObject &config, const QString &logPath, QString *error);
 
+    // A command line from the test: "move <devId> <address>" (the device leaves its address and
+    // starts again at the other one, as a device given a new address by its network does) or
+    // "wake <devId>" (a dormant record starts). False with a message when it cannot be done.
+    bool command(const QByteArray &line, QString *error);
+
 private:
+    bool startDevice(const QJsonObject &record, QString *error);
+
     RequestLog m_log;
     QList<SimDevice *> m_devices;
+    QList<QJsonObject> m_records; // of m_devices, in the same order
+    QList<QJsonObject> m_dormant;
     QList<QUdpSocket *> m_broadcastSockets;
 };

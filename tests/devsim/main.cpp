@@ -1,5 +1,7 @@
 // devsim --config devices.json [--log requests.jsonl]
 // Prints "devsim ready" once every socket is bound; ends on a signal (the log is written unbuffered).
+// Reads commands from its standard input, one a line (DevSim::command), and answers each with
+// "devsim done <command>" or "devsim failed <command>: <reason>".
 
 #include "devsim.h"
 
@@ -8,8 +10,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSocketNotifier>
 
 #include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
@@ -42,5 +46,30 @@ int main(int argc, char *argv[])
     }
     std::printf("devsim ready\n");
     std::fflush(stdout);
+
+    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&commands, &QSocketNotifier::activated, &sim, [&] {
+        char buffer[512];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            commands.setEnabled(false); // no more commands (end of input)
+            return;
+        }
+        pending.append(buffer, int(n));
+        int end = 0;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(end).trimmed();
+            pending.remove(0, end + 1);
+            if (line.isEmpty())
+                continue;
+            QString why;
+            if (sim.command(line, &why))
+                std::printf("devsim done %s\n", line.constData());
+            else
+                std::printf("devsim failed %s: %s\n", line.constData(), qPrintable(why));
+            std::fflush(stdout);
+        }
+    });
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "deviceeventhandler.h"
 
 #include "core/appmode.h"
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
 #include "core/pendingdevicereplies.h"
@@ -103,7 +104,9 @@ bool DeviceEventHandler::addDevice(const QString &devId)
     s_lib_dev *lib = findDevRecordByDevId(devId);
     if (!lib)
         return false;
-    if (!getDevDetailByIp(lib->ip).devId.isEmpty()) {
+    const QString holder = getDevDetailByIp(lib->ip).devId;
+    // A registered device that has moved away no longer holds the address.
+    if (!holder.isEmpty() && !DeviceAddress::follow(holder)) {
         // Another registered device holds this address.
         lib->ttl = 0;
         return false;
@@ -120,7 +123,8 @@ bool DeviceEventHandler::updateDevice(const QString &devId)
     if (!lib || getDevDetail(devId, "MainWindow::slot_recv_updateDev", __LINE__).devId.isEmpty())
         return false;
     const QString mac = macFromClockId(LIB_TEXT(*lib, myClkId));
-    return updateDevDetail(devId, [&mac](s_dev_detail &d) { d.macAddr = mac; });
+    const bool moved = DeviceAddress::follow(devId);
+    return updateDevDetail(devId, [&mac](s_dev_detail &d) { d.macAddr = mac; }) || moved;
 }
 
 bool DeviceEventHandler::removeDevice(const QString &devId)
@@ -177,6 +181,8 @@ void DeviceEventHandler::refreshUnitAddresses()
     {
         int index;
         uint32_t ip;
+        QString devId;
+        uint32_t oldIp;
     };
     struct Units
     {
@@ -200,7 +206,7 @@ void DeviceEventHandler::refreshUnitAddresses()
             seen.insert(d.devId);
             const s_lib_dev *l = lib.value(d.devId);
             if (first && l && l->ip != d.ip)
-                changes.append({i, l->ip});
+                changes.append({i, l->ip, d.devId, d.ip});
             if (!DevModelLists::isLargeMatrixName(d.devId))
                 continue;
             const QString suffix = d.devId.split(QLatin1Char('-')).value(1);
@@ -216,15 +222,19 @@ void DeviceEventHandler::refreshUnitAddresses()
     // Nothing to write: the exclusive lock is not taken.
     if (changes.isEmpty() && !unitsDiffer)
         return;
-    QWriteLocker locker(&g_deviceRegistry->lock);
-    QList<s_dev_detail> &list = g_deviceRegistry->devDetailList;
-    for (const Change &c : qAsConst(changes)) {
-        // Only the GUI thread adds and removes records, and it is here.
-        if (c.index < list.size())
-            list[c.index].ip = c.ip;
+    {
+        QWriteLocker locker(&g_deviceRegistry->lock);
+        QList<s_dev_detail> &list = g_deviceRegistry->devDetailList;
+        for (const Change &c : qAsConst(changes)) {
+            // Only the GUI thread adds and removes records, and it is here.
+            if (c.index < list.size())
+                list[c.index].ip = c.ip;
+        }
+        for (const Units &u : qAsConst(units)) {
+            setUnit(g_deviceRegistry->qhbUnitMap, u.hostId, u.hasQhb, u.qhb);
+            setUnit(g_deviceRegistry->qhuUnitMap, u.hostId, u.hasQhu, u.qhu);
+        }
     }
-    for (const Units &u : qAsConst(units)) {
-        setUnit(g_deviceRegistry->qhbUnitMap, u.hostId, u.hasQhb, u.qhb);
-        setUnit(g_deviceRegistry->qhuUnitMap, u.hostId, u.hasQhu, u.qhu);
-    }
+    for (const Change &c : qAsConst(changes))
+        DeviceAddress::moved(c.devId, c.oldIp, c.ip);
 }

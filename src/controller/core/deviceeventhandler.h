@@ -20,9 +20,11 @@ class DeviceEventHandler
 public:
     // A new device: its record with default channel names enters the registry and it gets its
     // start-up queries. Large-matrix units, devices the library no longer has and devices that
-    // announce the address of a registered device are not added (the last are expired).
+    // announce the address of a registered device are not added (the last are expired), unless
+    // that device has moved away from it.
     static bool addDevice(const QString &devId);
-    // A device's clock identity changed: its hardware address is derived again.
+    // A device's clock identity or address changed: its hardware address is derived again, and a
+    // new address is taken (DeviceAddress tells of the move).
     static bool updateDevice(const QString &devId);
     static bool removeDevice(const QString &devId);
     static bool addStream(const QString &groupText);

@@ -183,12 +183,13 @@ void storeChannelName(const ChannelRename &r, const QJsonObject &o, const QStrin
     updateDevDetail(devId, [&](s_dev_detail &d) { setListEntry(d.*r.list, id, name); });
 }
 
-// Whether the reply answers our newest request of its kind to the device at ip. The value it
+// Whether the reply answers our newest request of its kind to the address it came from (a
+// companion board answers what was sent to it, not what was sent to its device). The value it
 // gives (its own, else the newest request's) is put in the reply, so the record and every page
 // take the same one.
-bool takeOwnAnswer(QJsonObject &o, uint32_t ip, uint32_t senderIp)
+bool takeOwnAnswer(QJsonObject &o, uint32_t senderIp)
 {
-    const std::optional<QString> given = PendingDeviceReplies::take(ip, o);
+    const std::optional<QString> given = PendingDeviceReplies::take(senderIp, o);
     if (!given) {
         qCWarning(lcReply).noquote() << str(o, "ops") << "reply to no request of ours dropped (from"
                                      << ipToText(senderIp) << str(o, "result") << ")";
@@ -288,13 +289,13 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     if (uiTag == QLatin1String("dspUiTag")) {
         if (const ChannelRename *r = channelRename(ops)) {
             // The DSP window's own renames only: a stray changes no name anywhere.
-            if (!takeOwnAnswer(o, ip, senderIp))
+            if (!takeOwnAnswer(o, senderIp))
                 return;
             storeChannelName(*r, o, devId);
             emit coreEvents()->signal_refreshDevAndChName(compactJson(o));
         } else if (ops == QLatin1String("getLock")) {
             // Our own reading only, and none older than a lock change of ours.
-            if (!takeOwnAnswer(o, ip, senderIp))
+            if (!takeOwnAnswer(o, senderIp))
                 return;
             const int code = LockWords::readDspWord(str(o, "val"), LockWords::DspSource::GetLockReply, 0);
             updateDevDetail(devId, [code](s_dev_detail &d) { d.dspLock = code; });
@@ -306,7 +307,7 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     }
 
     if (ops == QLatin1String("getLock")) {
-        if (!takeOwnAnswer(o, ip, senderIp))
+        if (!takeOwnAnswer(o, senderIp))
             return;
         const LockWords::DevCodes codes = LockWords::readDevWord(str(o, "val"));
         updateDevDetail(devId, [&codes](s_dev_detail &d) {
@@ -321,15 +322,15 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     }
     // These answers change what the program believes of the device (its name, whether it has a
     // password, channel names, sample width): only one to a request of ours counts.
-    if (PendingDeviceReplies::isWaitedFor(ops) && !takeOwnAnswer(o, ip, senderIp)) {
-        if (ops == QLatin1String("setDevName") && PendingDeviceReplies::nameReadWanted(ip))
+    if (PendingDeviceReplies::isWaitedFor(ops) && !takeOwnAnswer(o, senderIp)) {
+        if (ops == QLatin1String("setDevName") && PendingDeviceReplies::nameReadWanted(senderIp))
             readDeviceName(dev, devId);
         return;
     }
     if (ops == QLatin1String("iAmTambrel")) {
         // Only the device's answer to our read of its name: an announcement sent here answers
         // nothing.
-        const std::optional<QString> name = PendingDeviceReplies::takeNameReading(ip, o);
+        const std::optional<QString> name = PendingDeviceReplies::takeNameReading(senderIp, o);
         if (!name)
             return;
         updateDevDetail(devId, [&name](s_dev_detail &d) { d.name = *name; });

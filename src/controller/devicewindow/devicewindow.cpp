@@ -427,6 +427,15 @@ void DeviceWindow::deviceGone()
     m_lockChanges.clear();
 }
 
+void DeviceWindow::deviceMoved()
+{
+    deviceGone();
+    if (m_voicePage)
+        m_voicePage->followAddress();
+    if (m_dspDialog)
+        m_dspDialog->followAddress();
+}
+
 void DeviceWindow::slot_customControl(QString text)
 {
     if (m_currentPage == 3) {

@@ -48,6 +48,8 @@ public:
     void closeDspDialog();
     // The device left the network: no lock or password change of this window waits any more.
     void deviceGone();
+    // The device answers at another address now (see DevWin::deviceMoved).
+    void deviceMoved();
     void forgetDspDialogWhenGone();
     void showResultToast(const QString &text, bool isSucc);
 

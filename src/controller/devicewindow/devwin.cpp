@@ -334,6 +334,17 @@ void DevWin::deviceGone()
         m_deviceWindow->deviceGone();
 }
 
+void DevWin::deviceMoved()
+{
+    const s_dev_detail d = getDevDetail(m_devId, "DevWin::deviceMoved", __LINE__);
+    if (d.devId.isEmpty())
+        return;
+    m_devIp = d.ip;
+    m_devPort = static_cast<uint16_t>(d.port);
+    if (m_deviceWindow)
+        m_deviceWindow->deviceMoved();
+}
+
 void DevWin::updateData()
 {
     if (g_workMode == 3)

@@ -32,6 +32,9 @@ public:
     DeviceWindow *deviceWindow() const { return m_deviceWindow; }
     // The device left the network: the window stays, its waits for the device's answers end.
     void deviceGone();
+    // The device answers at another address now: the window and its pages send there, and what
+    // they waited for at the old address ends.
+    void deviceMoved();
     QLabel *titleLabel() const { return m_titleName; }
     LoadingForm *loadingForm() const { return m_loadingForm; }
     // The last verdict of the status tick.

@@ -299,11 +299,13 @@ void addOrUpdateDev(const DevHeader &h)
     if (slot >= 0) {
         s_lib_dev *d = &g_libDevTable[slot];
         const bool wasSet = clockIdSet(d->myClkId);
+        // A device that announces itself at another address moved: the windows follow it.
+        const bool moved = d->ip != h.ip;
         ensureAnnouncedEntries(d, h);
         writeHeader(d, h);
         g_libDevPollDue[slot].store(1, std::memory_order_relaxed); // the counts may have grown
         d->ttl.store(LIB_TTL_MS);
-        if (clockIdSet(d->myClkId) != wasSet)
+        if (moved || clockIdSet(d->myClkId) != wasSet)
             libNotifyDev(d, "updateDev");
         return;
     }

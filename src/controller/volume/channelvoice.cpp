@@ -298,6 +298,18 @@ uint32_t channelVoice::companionIp() const
     return g_deviceRegistry->companionIpMap.value(m_devId, 0);
 }
 
+void channelVoice::followAddress()
+{
+    if (offline() || m_devId.isEmpty())
+        return;
+    const s_lib_dev *lib = userCallLib_getDevById(m_devId.toUtf8().constData());
+    if (!lib)
+        return;
+    QMutexLocker locker(&g_libMutex);
+    m_ip = lib->ip;
+    m_port = lib->port;
+}
+
 void channelVoice::copyData(const QString &devId)
 {
     // Another device's answers are not ours.

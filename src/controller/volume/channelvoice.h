@@ -66,6 +66,8 @@ public:
     ~channelVoice() override;
 
     void copyData(const QString &devId);
+    // The device answers at another address now: requests and level polls go there.
+    void followAddress();
     // Channel names of the device again.
     void refreshNames(const QString &devId);
     void refreshLock();

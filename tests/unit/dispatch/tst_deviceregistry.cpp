@@ -2,8 +2,10 @@
 
 #include "core/appmode.h"
 #include "core/coreevents.h"
+#include "core/deviceaddress.h"
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
+#include "core/pendingdevicereplies.h"
 #include "core/startupqueries.h"
 #include "dispatchfixture.h"
 #include "pvo_lib/DevManager.h"
@@ -345,6 +347,69 @@ private slots:
                                   QJsonObject{{"myClkId", "aa-bb-cc-ff-fe-dd-ee-01"}});
         QVERIFY(DeviceEventHandler::updateDevice(QStringLiteral("D1")));
         QCOMPARE(getDevDetail(QStringLiteral("D1")).macAddr, QStringLiteral("aa:bb:cc:dd:ee:01"));
+    }
+
+    // A device that announces itself at another address moved: the registry takes the new
+    // address and tells once (device, old and new address), whether the library's event or the
+    // address pass finds it first, and what waited at the old address ends.
+    void moveIsTakenAndToldOnce_data()
+    {
+        QTest::addColumn<bool>("byEvent");
+        QTest::newRow("the library's event") << true;
+        QTest::newRow("the address pass") << false;
+    }
+
+    void moveIsTakenAndToldOnce()
+    {
+        QFETCH(bool, byEvent);
+        const QString d1 = QStringLiteral("D1");
+        DispatchFixture::addDevice(d1, QStringLiteral("192.0.2.10"));
+        QSignalSpy moves(DeviceAddress::instance(), &DeviceAddress::signal_deviceMoved);
+        QSignalSpy updates(coreEvents(), &CoreEvents::signal_send_updateDev);
+        const QJsonObject rename{{"ops", "setDevName"}, {"name", "Hall"}};
+        PendingDeviceReplies::noteRequest(ipOf("192.0.2.10"), rename);
+        DispatchFixture::announce(d1, QStringLiteral("192.0.2.10"));
+        QCOMPARE(updates.count(), 0);
+
+        DispatchFixture::announce(d1, QStringLiteral("192.0.2.13"));
+        QCOMPARE(updates.count(), 1);
+        if (byEvent)
+            QVERIFY(DeviceEventHandler::updateDevice(d1));
+        else
+            DeviceEventHandler::refreshUnitAddresses();
+        QCOMPARE(getDevDetail(d1).ip, ipOf("192.0.2.13"));
+        QCOMPARE(moves.count(), 1);
+        QCOMPARE(moves.at(0).at(0).toString(), d1);
+        QCOMPARE(moves.at(0).at(1).value<uint32_t>(), ipOf("192.0.2.10"));
+        QCOMPARE(moves.at(0).at(2).value<uint32_t>(), ipOf("192.0.2.13"));
+        QJsonObject answer = rename;
+        answer.insert(QStringLiteral("result"), QStringLiteral("succ"));
+        QVERIFY(!PendingDeviceReplies::take(ipOf("192.0.2.10"), answer));
+
+        DispatchFixture::announce(d1, QStringLiteral("192.0.2.13"));
+        DeviceEventHandler::updateDevice(d1);
+        DeviceEventHandler::refreshUnitAddresses();
+        QCOMPARE(moves.count(), 1);
+    }
+
+    // A newcomer at a moved device's old address is added even before the move's event was
+    // handled; one at an address a device still holds is not.
+    void newcomerAtAMovedDevicesOldAddress()
+    {
+        const QString d1 = QStringLiteral("D1");
+        DispatchFixture::addDevice(d1, QStringLiteral("192.0.2.10"));
+        QSignalSpy moves(DeviceAddress::instance(), &DeviceAddress::signal_deviceMoved);
+        DispatchFixture::announce(d1, QStringLiteral("192.0.2.13"));
+        DispatchFixture::announce(QStringLiteral("E2"), QStringLiteral("192.0.2.10"));
+        QVERIFY(DeviceEventHandler::addDevice(QStringLiteral("E2")));
+        QCOMPARE(getDevDetail(QStringLiteral("E2")).ip, ipOf("192.0.2.10"));
+        QCOMPARE(getDevDetail(d1).ip, ipOf("192.0.2.13"));
+        QCOMPARE(moves.count(), 1);
+
+        DispatchFixture::announce(QStringLiteral("F3"), QStringLiteral("192.0.2.13"));
+        QVERIFY(!DeviceEventHandler::addDevice(QStringLiteral("F3")));
+        QCOMPARE(getDevDetail(d1).ip, ipOf("192.0.2.13"));
+        QCOMPARE(moves.count(), 1);
     }
 
     void unitAddressesFollowTheLibrary()

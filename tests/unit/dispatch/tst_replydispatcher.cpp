@@ -266,6 +266,53 @@ private slots:
                                  R"({"devId":"D1","model":" pyx4d ","ops":"getDebugInfo","temp":"50"})")});
     }
 
+    // A request to the companion board is answered by the board: the wait is under the address
+    // the request went to, the answer belongs to the device it serves.
+    void companionAnswersWhatWasSentToIt_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("sentTo");
+        QTest::addColumn<QString>("answerFrom");
+        QTest::addColumn<bool>("taken");
+        const QString dspRename =
+            QStringLiteral(R"({"id":"0","name":"Stage","ops":"setChNameRx","uiTag":"dspUiTag"})");
+        const QString rename = QStringLiteral(R"({"id":"0","name":"Stage","ops":"setChNameRx"})");
+        QTest::newRow("DSP rename, board to board") << dspRename << "192.0.2.200"
+                                                    << "192.0.2.200" << true;
+        QTest::newRow("rename, board to board") << rename << "192.0.2.200"
+                                                << "192.0.2.200" << true;
+        QTest::newRow("DSP rename, device to device") << dspRename << "192.0.2.10"
+                                                      << "192.0.2.10" << true;
+        QTest::newRow("sent to the board, answer from the device") << dspRename << "192.0.2.200"
+                                                                   << "192.0.2.10" << false;
+        QTest::newRow("sent to the device, answer from the board") << dspRename << "192.0.2.10"
+                                                                   << "192.0.2.200" << false;
+    }
+
+    void companionAnswersWhatWasSentToIt()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, sentTo);
+        QFETCH(QString, answerFrom);
+        QFETCH(bool, taken);
+        {
+            QWriteLocker locker(&g_deviceRegistry->lock);
+            g_deviceRegistry->companionIpMap.insert(QStringLiteral("D1"), ipOf("192.0.2.200"));
+        }
+        sendRequest(request, sentTo.toLatin1().constData());
+        QJsonObject reply = QJsonDocument::fromJson(request.toUtf8()).object();
+        reply.insert(QStringLiteral("result"), QStringLiteral("succ"));
+        DispatchFixture::reply(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)),
+                               answerFrom);
+        QCOMPARE(record().rxChNameList.value(0), taken ? QStringLiteral("Stage") : QStringLiteral("NetIn1"));
+        QCOMPARE(m_names->count(), taken ? 1 : 0);
+        QCOMPARE(messages().size(), taken ? 1 : 0);
+        if (taken) {
+            const QJsonObject page = QJsonDocument::fromJson(messages().first().toUtf8()).object();
+            QCOMPARE(page.value(QLatin1String("devId")).toString(), QStringLiteral("D1"));
+        }
+    }
+
     // A name the device refused does not show as set.
     void renameStoredOnlyOnSuccess()
     {

@@ -5,21 +5,22 @@
 #include "app/appglobals.h"
 #include "core/appmode.h"
 #include "core/deviceregistry.h"
+#include "dialoganswerer.h"
 #include "dsp/diagram/dspdiagramform.h"
 #include "dsp/diagram/formdspdiagramstrip.h"
 #include "dsp/editors/cdragwidget.h"
 #include "dsp/mixer/channel.h"
+#include "dsp/mixer/dspgroupform.h"
 #include "dsp/mixer/dspinchannelform.h"
 #include "dsp/mixer/dspmatrixform.h"
 #include "dsp/mixer/dspoutchannelform.h"
 #include "dsp/mixer/formchannel.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/cinputchannel.h"
-#include "dsp/model/coutputchannel.h"
 #include "dsp/model/climititem.h"
+#include "dsp/model/coutputchannel.h"
 #include "dsp/model/dsplimits.h"
 #include "dsp/model/matrixnodedata.h"
-#include "dialoganswerer.h"
 #include "dsp/programs/core/programmessages.h"
 #include "dsp/programs/dspprogramform.h"
 #include "dsp/programs/programitemform.h"
@@ -296,6 +297,61 @@ private slots:
         QCOMPARE(w.address(), 0u);
         QTest::qWait(300);
         QVERIFY(sentSoFar().isEmpty());
+    }
+
+    // The device moved: the link is made again at its new DSP address, and the polls and the
+    // pages send there; a companion board's address does not move with its device.
+    void followsAMovedDevice_data()
+    {
+        QTest::addColumn<QString>("devModel");
+        QTest::addColumn<QString>("dspAddress"); // after the move
+        QTest::newRow("own address") << "kvr208"
+                                     << "127.0.2.31";
+        QTest::newRow("companion board") << "kvr0808p"
+                                         << "127.0.2.40";
+    }
+
+    void followsAMovedDevice()
+    {
+        QFETCH(QString, devModel);
+        QFETCH(QString, dspAddress);
+        const QString id = QStringLiteral("F1");
+        const auto ip = [](const char *text) { return QHostAddress(QLatin1String(text)).toIPv4Address(); };
+        addRecord(id, devModel, devModel, "127.0.2.30");
+        {
+            QWriteLocker locker(&g_deviceRegistry->lock);
+            g_deviceRegistry->companionIpMap.insert(id, ip("127.0.2.40"));
+        }
+        DevDspDialog w(nullptr, id);
+        w.initOnlineUi(id);
+        QVERIFY(w.linkStarted());
+        const uint32_t before = w.address();
+        const uint32_t after = QHostAddress(dspAddress).toIPv4Address();
+        QSignalSpy reconnect(&w, &DevDspDialog::signal_reconnect);
+        updateDevDetail(id, [&ip](s_dev_detail &d) { d.ip = ip("127.0.2.31"); });
+        w.followAddress();
+        QCOMPARE(w.address(), after);
+        QCOMPARE(w.form().pg_channelvoice->inChannel()->dspAddress(), after);
+        QCOMPARE(w.form().pg_matrix->devIp(), after);
+        QCOMPARE(w.form().pg_channelvoice->group()->dspAddress(), ip("127.0.2.31"));
+        QCOMPARE(reconnect.size(), after != before ? 1 : 0);
+        if (after != before)
+            QCOMPARE(reconnect.first().first().value<uint32_t>(), after);
+
+        {
+            QMutexLocker locker(&g_sentLock);
+            g_sent.clear();
+        }
+        const auto polled = [] {
+            const QList<Sent> sent = sentSoFar();
+            return std::any_of(sent.begin(), sent.end(),
+                               [](const Sent &s) { return s.text.contains(QLatin1String("getVolumeDb")); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(polled(), WaitLimits::generousMs());
+        for (const Sent &s : sentSoFar()) {
+            if (s.port == 8999)
+                QCOMPARE(s.ip, after);
+        }
     }
 
     // Replies reach the window only for its device; the load label follows the report, and an

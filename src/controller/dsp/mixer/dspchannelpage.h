@@ -36,6 +36,7 @@ public:
 
     void initLock();
     void setDevId(QString devId);
+    void setDspAddress(uint32_t address) { m_dspAddress = address; }
     void setOfflineDev(Device_t *dev);
     void refreshData(CDeviceDspData *data);
     // Redraws the strips that exist now, unless they wait for a draw put off while hidden.

@@ -32,6 +32,8 @@ public:
 
     void initLock();
     void setDevId(QString devId);
+    void setDspAddress(uint32_t address) { m_dspAddress = address; }
+    uint32_t dspAddress() const { return m_dspAddress; }
     void setOfflineDev(Device_t *dev);
     void refreshData(CDeviceDspData *data);
     // Redraws the page now when shown, otherwise once it is.

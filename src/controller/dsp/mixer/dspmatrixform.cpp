@@ -366,6 +366,12 @@ void DspMatrixForm::initUI(QString devId)
     m_batchAddress->store(m_devIp);
 }
 
+void DspMatrixForm::setDspAddress(uint32_t address)
+{
+    m_devIp = address;
+    m_batchAddress->store(address);
+}
+
 void DspMatrixForm::setOfflineDev(Device_t *dev)
 {
     m_offlineDev = dev;

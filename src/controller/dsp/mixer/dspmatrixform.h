@@ -50,6 +50,8 @@ public:
     void handleSignal(int index, int inOrOut, bool haveSignal);
     void initLock();
     void initUI(QString devId);
+    // Where the page's requests and polls go (the device moved).
+    void setDspAddress(uint32_t address);
     void setOfflineDev(Device_t *dev);
     void refreshData(CDeviceDspData *data);
     void refresh();

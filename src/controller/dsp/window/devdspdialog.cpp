@@ -15,6 +15,7 @@
 #include "dsp/window/core/devdsptcpsocketthread.h"
 #include "dsp/window/core/dspanswerread.h"
 #include "offline/offlinedata.h"
+#include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
 #include "shell/loadingform.h"
 
@@ -57,6 +58,16 @@ bool isQuietPoll(const QString &msg)
     return msg.contains(QLatin1String("getAutomixActive")) ||
            msg.contains(QLatin1String("getAutomixVolumeDbPost")) ||
            msg.contains(QLatin1String("getBorderProcStatus"));
+}
+
+// Where the device's DSP service answers: its own address, or its companion board's on the
+// models that have one (0 while that is not known).
+uint32_t dspAddressOf(const s_dev_detail &record)
+{
+    if (!DspModels::usesSecondAddress(record.devModel))
+        return record.ip;
+    QReadLocker locker(&g_deviceRegistry->lock);
+    return g_deviceRegistry->companionIpMap.value(record.devId, 0);
 }
 
 CDeviceDspData *findCurrentConfig(const Device_t *dev)
@@ -126,11 +137,7 @@ void DevDspDialog::initOnlineUi(const QString &devId)
         return;
     m_devId = devId;
     m_model = record.model;
-    m_address = record.ip;
-    if (DspModels::usesSecondAddress(record.devModel)) {
-        QReadLocker locker(&g_deviceRegistry->lock);
-        m_address = g_deviceRegistry->companionIpMap.value(devId, 0);
-    }
+    m_address = dspAddressOf(record);
 
     m_thread = new QThread;
     m_worker = new DevDspTcpSocketThread;
@@ -174,7 +181,11 @@ void DevDspDialog::initOnlineUi(const QString &devId)
     connect(m_loadTimer, &QTimer::timeout, this, &DevDspDialog::getCpuUsageTimeOut);
     m_reconnectTimer = new QTimer(this);
     m_reconnectTimer->setSingleShot(true);
-    connect(m_reconnectTimer, &QTimer::timeout, this, [this] { emit signal_reconnect(m_address); });
+    connect(m_reconnectTimer, &QTimer::timeout, this, [this] {
+        // 0.0.0.0 would reach this host.
+        if (m_address != 0)
+            emit signal_reconnect(m_address);
+    });
 
     scaleWindow();
     diagram->initLock();
@@ -343,6 +354,41 @@ void DevDspDialog::refreshData()
     m_form.pg_diagram->refreshChannels();
     m_form.pg_matrix->refresh();
     m_form.pg_channelvoice->refresh();
+}
+
+void DevDspDialog::followAddress()
+{
+    if (g_workMode == 3 || !m_worker)
+        return;
+    const s_dev_detail record = getDevDetail(m_requestedDevId, "DevDspDialog::followAddress", __LINE__);
+    if (record.devId.isEmpty())
+        return;
+    const uint32_t address = dspAddressOf(record);
+    // The group page sends to the device's own address even where the DSP service is elsewhere.
+    m_form.pg_channelvoice->setAddresses(address, record.ip);
+    m_form.pg_matrix->setDspAddress(address);
+    if (address == m_address)
+        return;
+    qCInfo(lcDspWindow).noquote() << "DevDspDialog:" << m_devId << "DSP address" << ipToText(address);
+    m_address = address;
+    if (DspModels::usesLocalConfig(m_model))
+        return;
+    // An answer on the connection to the old address will not come.
+    if (m_replies.readInFlight() && !m_readAside)
+        finishConfigRead();
+    if (m_reconnectTimer)
+        m_reconnectTimer->stop();
+    if (address == 0) {
+        emit signal_dropLink();
+        return;
+    }
+    if (!m_threadStarted) {
+        m_worker->setTarget(address, kDspPort);
+        m_thread->start();
+        m_threadStarted = true;
+        return;
+    }
+    emit signal_reconnect(address);
 }
 
 void DevDspDialog::refreshProgramList()

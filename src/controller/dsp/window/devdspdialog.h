@@ -39,6 +39,9 @@ public:
     // Re-reads the device record (name, devId) and redraws the pages.
     void refreshData();
     void refreshProgramList();
+    // The device answers at another address now: the link and the pages' requests and polls go
+    // to its current DSP address (a new connection there), none to the old one.
+    void followAddress();
 
     QString devId() const { return m_devId; }
     CDeviceDspData *dspData() const { return m_dspData; }

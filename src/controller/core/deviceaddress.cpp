@@ -1,0 +1,61 @@
+#include "deviceaddress.h"
+
+#include "core/deviceeventhandler.h"
+#include "core/deviceregistry.h"
+#include "core/pendingdevicereplies.h"
+#include "pvo_lib/DevManager.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcAddress, "tl.discovery")
+
+} // namespace
+
+DeviceAddress *DeviceAddress::instance()
+{
+    static DeviceAddress *const one = [] {
+        // The move crosses to queued receivers with its addresses.
+        qRegisterMetaType<uint32_t>("uint32_t");
+        return new DeviceAddress;
+    }();
+    return one;
+}
+
+bool DeviceAddress::follow(const QString &devId)
+{
+    const s_lib_dev *lib = findDevRecordByDevId(devId);
+    if (!lib)
+        return false;
+    uint32_t newIp = 0;
+    {
+        QMutexLocker locker(&g_libMutex);
+        newIp = lib->ip;
+    }
+    if (newIp == 0)
+        return false;
+    uint32_t oldIp = 0;
+    {
+        QWriteLocker locker(&g_deviceRegistry->lock);
+        const int i = g_deviceRegistry->indexOfDevId(devId);
+        if (i < 0)
+            return false;
+        s_dev_detail &record = g_deviceRegistry->devDetailList[i];
+        if (record.ip == newIp)
+            return false;
+        oldIp = record.ip;
+        record.ip = newIp;
+    }
+    moved(devId, oldIp, newIp);
+    return true;
+}
+
+void DeviceAddress::moved(const QString &devId, uint32_t oldIp, uint32_t newIp)
+{
+    const QString from = QString::fromLatin1(ipToText(oldIp));
+    qCInfo(lcAddress).noquote() << devId << "moved from" << from << "to" << ipToText(newIp);
+    // Whatever answers from the old address now is not this device answering us.
+    PendingDeviceReplies::forgetDevice(oldIp);
+    emit instance()->signal_deviceMoved(devId, oldIp, newIp);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+// Where the registry holds each device. A device that announces itself at another address is
+// the same device moved: the registry takes the new address, what was waited for at the old one
+// ends, and one notice tells the windows, which send to the new address from then on (another
+// device may take the old one). Runs in the GUI thread, as the registry's device events do.
+class DeviceAddress : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The one instance, created on first use.
+    static DeviceAddress *instance();
+
+    // Takes the library's current address of devId into its record when the two differ, and
+    // reports the move; true when the device moved.
+    static bool follow(const QString &devId);
+    // The registry already holds newIp for devId: the waits at oldIp end and the move is told.
+    static void moved(const QString &devId, uint32_t oldIp, uint32_t newIp);
+
+signals:
+    // devId answers at newIp now; oldIp is no longer its address.
+    void signal_deviceMoved(QString devId, uint32_t oldIp, uint32_t newIp);
+};

@@ -1,0 +1,252 @@
+// Whose address a window talks to, against simulated devices in the network test bed: a
+// two-address model's DSP window renames a channel through the companion board, and the board's
+// answer renames it in the record and on every page; a device that moves to another address while
+// its windows are open is followed there (status reads, the DSP link and its polls), and the
+// device that then takes its old address is sent nothing of it.
+
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
+#include "bedfixture.h"
+#include "core/deviceeventhandler.h"
+#include "core/deviceregistry.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/devicewindowform.h"
+#include "devicewindow/devwin.h"
+#include "dsp/diagram/dspdiagramform.h"
+#include "dsp/diagram/formdspdiagramstrip.h"
+#include "dsp/mixer/channel.h"
+#include "dsp/mixer/dspinchannelform.h"
+#include "dsp/mixer/formchannel.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/window/devdspdialog.h"
+#include "dsp/window/devdspdialogform.h"
+#include "ipaddr.h"
+#include "mainwindow.h"
+#include "pvo_lib/DevManager.h"
+#include "shell/managerbt.h"
+#include "waitlimits.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+// A two-address model: its DSP service is on the companion board.
+const QString kPair = QStringLiteral("PAIR-0101");
+const QString kBoard = QStringLiteral("BOARD-0101");
+// Moves away while its windows are open; the other takes its old address.
+const QString kMover = QStringLiteral("DSP-0202");
+const QString kTaker = QStringLiteral("DSP-0303");
+
+QJsonObject parse(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QJsonObject device(const QString &id, const QString &ip, const QString &model)
+{
+    return QJsonObject{{"devId", id},
+                       {"ip", ip},
+                       {"name", id + QStringLiteral(" box")},
+                       {"model", model},
+                       {"firmware", "3.1.10"},
+                       {"announce", true},
+                       {"announceMs", 1000},
+                       {"chNumRx", "8"},
+                       {"chNumTx", "8"},
+                       {"phyChNumRx", "2"},
+                       {"phyChNumTx", "2"}};
+}
+
+// The record is complete once every channel name has been read.
+bool ready(const QString &devId)
+{
+    const s_dev_detail d = getDevDetail(devId);
+    return d.version == QLatin1String("3.1.10") && d.rxChNameList.size() == 8 && d.txChNameList.size() == 8 &&
+           d.phyRxChNameList.size() == 2 && d.phyTxChNameList.size() == 2;
+}
+
+} // namespace
+
+class TestDeviceAddressE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    MainWindow *m_window = nullptr;
+    QStringList m_ips;
+
+    QList<QJsonObject> logged(const QString &dir, const QString &devId, const QString &ops = QString()) const
+    {
+        QList<QJsonObject> result;
+        for (const QJsonObject &e : m_sim.entries(dir, devId)) {
+            if (ops.isEmpty() ||
+                parse(e.value(QLatin1String("text")).toString()).value(QLatin1String("ops")).toString() ==
+                    ops)
+                result << e;
+        }
+        return result;
+    }
+
+    // The device's window with its DSP window open and its configuration in place.
+    DevDspDialog *openDsp(const QString &devId, QPointer<DevWin> *win)
+    {
+        m_window->slot_showDevWindow(devId);
+        *win = m_window->devWindow(devId);
+        if (!*win)
+            return nullptr;
+        DeviceWindow *dw = (*win)->deviceWindow();
+        if (!QTest::qWaitFor([dw] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::generousMs()))
+            return nullptr;
+        dw->form().dsp_bt->click();
+        DevDspDialog *w = dw->dspWindow();
+        if (!w ||
+            !QTest::qWaitFor([w] { return w->dspData() && w->dspData()->getInputChannels().size() == 10; },
+                             WaitLimits::generousMs()))
+            return nullptr;
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        m_ips = DevsimRun::deviceAddresses();
+        QVERIFY(m_ips.size() >= 6);
+        // The companion board: no announcement of its own, the same channels as its device.
+        QJsonObject board = device(kBoard, m_ips.at(1), QStringLiteral("board"));
+        board.remove(QStringLiteral("announce"));
+        board.insert(QStringLiteral("hostname"), QStringLiteral("e") + kPair);
+        QJsonObject taker = device(kTaker, m_ips.at(2), QStringLiteral("kvr208"));
+        taker.insert(QStringLiteral("dormant"), true);
+        QString error;
+        QVERIFY2(m_sim.start({device(kPair, m_ips.at(0), QStringLiteral("kvr0808p")), board,
+                              device(kMover, m_ips.at(2), QStringLiteral("kvr208")), taker},
+                             &error),
+                 qPrintable(error));
+        SettingsKeys::writeLanguage(false);
+        m_window = new MainWindow;
+        m_window->show();
+        QTRY_VERIFY_WITH_TIMEOUT(ready(kPair) && ready(kMover), WaitLimits::generousMs());
+        // What the network information page's probe learns.
+        QWriteLocker locker(&g_deviceRegistry->lock);
+        g_deviceRegistry->companionIpMap.insert(kPair, ipStringToU32(m_ips.at(1).toLatin1().constData()));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_window;
+        m_window = nullptr;
+        m_sim.stop();
+    }
+
+    // Entries of devId since atMs (ms since the epoch).
+    QList<QJsonObject> loggedSince(qint64 atMs, const QString &dir, const QString &devId,
+                                   const QString &ops = QString()) const
+    {
+        QList<QJsonObject> result;
+        for (const QJsonObject &e : logged(dir, devId, ops)) {
+            if (e.value(QLatin1String("t")).toDouble() >= double(atMs))
+                result << e;
+        }
+        return result;
+    }
+
+    // The rename goes to the board, the board answers it, and the device's name changes
+    // everywhere; the device itself is asked nothing of it.
+    void companionRenameShownEverywhere()
+    {
+        QPointer<DevWin> win;
+        DevDspDialog *w = openDsp(kPair, &win);
+        QVERIFY(w);
+        QVERIFY(!logged(QStringLiteral("tcp-open"), kBoard).isEmpty());
+        DspDiagramForm *diagram = w->form().pg_diagram;
+        QLineEdit *name = diagram->inputForms.at(2)->name_le; // network input 1 after two analog ones
+        QCOMPARE(name->objectName(), QStringLiteral("input:2:name"));
+        const QString old = name->text();
+        diagram->slot_hasFocus(true, name->objectName(), old);
+        name->setText(QStringLiteral("Choir"));
+        diagram->slot_hasFocus(false, name->objectName(), name->text());
+
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !logged(QStringLiteral("in"), kBoard, QStringLiteral("setChNameRx")).isEmpty(),
+            WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(getDevDetail(kPair).rxChNameList.value(0), QStringLiteral("Choir"),
+                                  WaitLimits::generousMs());
+        QVERIFY(logged(QStringLiteral("in"), kPair, QStringLiteral("setChNameRx")).isEmpty());
+        // The DSP window's pages show it.
+        w->form().pb_channelvoice->click();
+        DspInChannelForm *in = w->form().pg_channelvoice->inChannel();
+        QTRY_VERIFY_WITH_TIMEOUT(in->strips().size() > 2, WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(in->strips().at(2)->getChannelNameLe()->text(), QStringLiteral("Choir"),
+                                  WaitLimits::generousMs());
+        QCOMPARE(name->text(), QStringLiteral("Choir"));
+        win->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kPair), WaitLimits::generousMs());
+    }
+
+    // The device window and the DSP window of a device that moves follow it to its new address;
+    // the device that then takes the old address gets none of their requests and no DSP link.
+    void windowsFollowAMovedDevice()
+    {
+        QPointer<DevWin> win;
+        DevDspDialog *w = openDsp(kMover, &win);
+        QVERIFY(w);
+        QCOMPARE(logged(QStringLiteral("tcp-open"), kMover).size(), 1);
+        const uint32_t oldIp = ipStringToU32(m_ips.at(2).toLatin1().constData());
+        const uint32_t newIp = ipStringToU32(m_ips.at(3).toLatin1().constData());
+
+        const qint64 movedAt = QDateTime::currentMSecsSinceEpoch();
+        QString error;
+        QVERIFY2(m_sim.command(QStringLiteral("move %1 %2").arg(kMover, m_ips.at(3)), &error),
+                 qPrintable(error));
+        // Once the library has heard it at the new address, another device takes the old one.
+        QTRY_VERIFY_WITH_TIMEOUT(findDevRecordByDevId(kMover) && findDevRecordByDevId(kMover)->ip == newIp,
+                                 WaitLimits::generousMs());
+        QVERIFY2(m_sim.command(QStringLiteral("wake %1").arg(kTaker), &error), qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(getDevDetail(kMover).ip == newIp && getDevDetail(kTaker).ip == oldIp,
+                                 WaitLimits::generousMs());
+        const qint64 takenAt = QDateTime::currentMSecsSinceEpoch();
+
+        // The DSP window opens its link at the new address and reads the configuration there; its
+        // polls and the device window's status reads go there.
+        QTRY_VERIFY_WITH_TIMEOUT(!loggedSince(movedAt, QStringLiteral("tcp-open"), kMover).isEmpty(),
+                                 WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !loggedSince(movedAt, QStringLiteral("tcp-in"), kMover, QStringLiteral("getConfig")).isEmpty(),
+            WaitLimits::generousMs());
+        QCOMPARE(w->address(), newIp);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !loggedSince(takenAt, QStringLiteral("in"), kMover, QStringLiteral("getVolumeDb")).isEmpty(),
+            WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            loggedSince(takenAt, QStringLiteral("in"), kMover, QStringLiteral("getVersion")).size() >= 2,
+            WaitLimits::generousMs());
+
+        // Over two status ticks and a reconnection delay (a lower bound) the newcomer was sent
+        // nothing of the moved device: no request naming it, no DSP link, no DSP poll (its own
+        // start-up lock reading is all that reaches its DSP port).
+        QTest::qWait(11000);
+        QVERIFY(logged(QStringLiteral("tcp-open"), kTaker).isEmpty());
+        for (const QJsonObject &e : logged(QStringLiteral("in"), kTaker)) {
+            const QString text = e.value(QLatin1String("text")).toString();
+            QVERIFY2(!text.contains(kMover), qPrintable(text));
+            const QString ops = parse(text).value(QLatin1String("ops")).toString();
+            if (e.value(QLatin1String("port")).toInt() == 8999)
+                QVERIFY2(ops == QLatin1String("getLock"), qPrintable(text));
+        }
+        QVERIFY(!win->deviceWindow()->dspWindow()->form().title_name_le->text().contains(
+            QCoreApplication::translate("DevDspDialog", "未连接")));
+        win->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kMover), WaitLimits::generousMs());
+    }
+};
+
+QTEST_MAIN(TestDeviceAddressE2e)
+#include "tst_deviceaddress_e2e.moc"
