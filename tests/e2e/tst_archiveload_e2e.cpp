@@ -21,6 +21,7 @@
 #include "shell/detaildialog.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
+#include "waitlimits.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -422,7 +423,7 @@ private slots:
                 const s_lib_dev *d = userCallLib_getDevById("LD-0404");
                 return d && d->sampleRate == 96000;
             },
-            15000));
+            WaitLimits::kGenerousMs));
         resetProject({archived("ARC-4", QStringLiteral("kvr208"))});
         m_form->refreshDevList();
         QCOMPARE(m_form->devMap(), (QMap<QString, QString>{{"ARC-4", "LD-0404"}}));

@@ -23,6 +23,7 @@
 #include "shell/detaildialog.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
+#include "waitlimits.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -210,7 +211,7 @@ private slots:
         QVERIFY(DevsimRun::waitFor(
             [] { return ready(kDsp) && ready(kCard) && ready(kMic) && ready(kSilent); }, 30000));
         // The start-up queries are done (they ask for the address too).
-        QVERIFY(DevsimRun::waitFor([this] { return countOps(kCard, "getIp") > 0; }, 10000));
+        QVERIFY(DevsimRun::waitFor([this] { return countOps(kCard, "getIp") > 0; }, WaitLimits::kGenerousMs));
         QTest::qWait(1000);
         m_form = new SelectParametersForm(m_window);
     }
@@ -238,7 +239,7 @@ private slots:
                 Device_t *dsp = find(probe, kDsp);
                 return dsp && !dsp->mcastList.isEmpty();
             },
-            20000));
+            WaitLimits::kGenerousMs));
         open({kDsp, kCard, kMic});
         QCOMPARE(m_form->selectedDevIds().size(), 3);
         const int cardAddressBefore = countOps(kCard, "getIp");

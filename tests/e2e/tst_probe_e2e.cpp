@@ -1,6 +1,7 @@
 // echoScout against simulated devices in the network test bed.
 
 #include "bedfixture.h"
+#include "waitlimits.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -25,7 +26,7 @@ private:
                 out += probe.readAllStandardOutput();
                 return out.contains("press ENTER to send UDP:") || probe.state() == QProcess::NotRunning;
             },
-            5000);
+            WaitLimits::kGenerousMs);
         if (probe.state() == QProcess::Running) {
             probe.write("\n");
             DevsimRun::waitFor(

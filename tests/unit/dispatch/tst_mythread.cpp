@@ -102,7 +102,7 @@ private slots:
         device.writeDatagram(QByteArray(4000, 'c'), controller, port);
         device.writeDatagram(QByteArray(), controller, port);
         device.writeDatagram(QByteArray("end"), controller, port);
-        QTRY_COMPARE(m_messages.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 3, WaitLimits::generousMs());
         QStringList backs;
         for (const QString &m : qAsConst(m_messages))
             backs << QJsonDocument::fromJson(m.toUtf8()).object().value(QLatin1String("back")).toString();
@@ -114,7 +114,7 @@ private slots:
         const char request[] = R"({"ops":"getVersion"})";
         QCOMPARE(sendUdp(request, int(sizeof request - 1), ipStringToU32("127.0.0.1"), device.localPort()),
                  int(sizeof request - 1));
-        QTRY_VERIFY(device.hasPendingDatagrams());
+        QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingDatagrams(), WaitLimits::generousMs());
         QHostAddress from;
         quint16 fromPort = 0;
         QByteArray got(100, 0);

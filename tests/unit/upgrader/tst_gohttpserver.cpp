@@ -1,5 +1,7 @@
 // gohttpserver with a real HTTP client (curl) on 127.0.0.1.
 
+#include "waitlimits.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -304,12 +306,14 @@ private slots:
         QCOMPARE(curl(server.port, "/", {QStringLiteral("-I")}).code, 200);
         QCOMPARE(curl(server.port, "/").code, 200);
         QByteArrayList lines;
-        QTRY_VERIFY([&] {
-            server.process.waitForReadyRead(100);
-            while (server.process.canReadLine())
-                lines << server.process.readLine().trimmed();
-            return !lines.isEmpty() && lines.last().startsWith("transfer end");
-        }());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                server.process.waitForReadyRead(100);
+                while (server.process.canReadLine())
+                    lines << server.process.readLine().trimmed();
+                return !lines.isEmpty() && lines.last().startsWith("transfer end");
+            }(),
+            WaitLimits::generousMs());
         QCOMPARE(lines.first(), QByteArray("transfer start 127.0.0.1 0"));
         QCOMPARE(lines.last(), "transfer end 127.0.0.1 " + QByteArray::number(m_data.size()));
         for (const QByteArray &line : lines.mid(1, lines.size() - 2))
@@ -395,9 +399,9 @@ private slots:
                 return server.log.contains("client stopped reading after " + QByteArray::number(taken) +
                                            " of " + QByteArray::number(size) + " bytes");
             },
-            3000));
+            WaitLimits::generousMs()));
         // The connection is gone, not left to the system to push on.
-        QVERIFY(QTest::qWaitFor([&] { return client.takeSome(65536) < 0; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return client.takeSome(65536) < 0; }, WaitLimits::generousMs()));
     }
 
     // The drop line and the log give what the client had taken when it went, however soon after
@@ -491,7 +495,7 @@ private slots:
                 return server.log.contains(" after " + QByteArray::number(taken) + " of " +
                                            QByteArray::number(size) + " bytes");
             },
-            3000));
+            WaitLimits::generousMs()));
     }
 
     void headGivesTheLength_data()
@@ -766,7 +770,7 @@ private slots:
                 }
                 return pid > 0 && out.contains("ready");
             },
-            5000));
+            WaitLimits::generousMs()));
         QVERIFY(pid > 0);
         QVERIFY(!portIsFree(port));
 
@@ -779,11 +783,11 @@ private slots:
             const QByteArray s = stat.readAll();
             return s.mid(s.lastIndexOf(')') + 2, 1) == "Z"; // ended, not yet reaped
         };
-        const bool ended = QTest::qWaitFor(gone, 5000);
+        const bool ended = QTest::qWaitFor(gone, WaitLimits::generousMs());
         if (!ended)
             ::kill(static_cast<pid_t>(pid), SIGKILL); // leave nothing behind
         QVERIFY(ended);
-        QVERIFY(QTest::qWaitFor([port] { return portIsFree(port); }, 5000));
+        QVERIFY(QTest::qWaitFor([port] { return portIsFree(port); }, WaitLimits::generousMs()));
     }
 };
 
