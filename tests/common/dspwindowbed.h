@@ -82,7 +82,7 @@ Editor *openBlockEditor(DspDiagramForm *page, int ch, int b, QString id = QStrin
     return found;
 }
 
-// Closes devId's device window; false when it is still there after 5 s.
+// Closes devId's device window; false when it stays.
 inline bool closeDevWindow(MainWindow *main, const QString &devId)
 {
     if (DevWin *w = main->devWindow(devId))
@@ -129,7 +129,7 @@ inline bool startMainWindow(DevsimRun &sim, const QJsonArray &devices, MainWindo
     (*window)->show();
     if (DevsimRun::waitFor(ready, WaitLimits::kGenerousMs))
         return true;
-    *error = QStringLiteral("the simulated devices were not ready within 20 s");
+    *error = QStringLiteral("the simulated devices did not get ready");
     return false;
 }
 

@@ -186,7 +186,8 @@ private:
         timer.start();
         m_form->findChild<QPushButton *>("loadBt")->click();
         // The job runs on a pool thread and may end (an early stop) before the wait starts.
-        const bool ended = !finished.isEmpty() || finished.wait(60000) || !finished.isEmpty();
+        const bool ended =
+            !finished.isEmpty() || finished.wait(WaitLimits::scaledMs(60000)) || !finished.isEmpty();
         disconnect(c);
         QTest::qWait(100); // the queued reports
         return ended ? timer.elapsed() : -1;

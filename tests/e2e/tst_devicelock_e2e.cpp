@@ -535,7 +535,7 @@ private slots:
         QProcess standIn;
         standIn.start(QStringLiteral(TL_QORVEX_PATH),
                       DevTypeRules::enableControlArguments(kType, QStringLiteral("192.0.2.11")));
-        QVERIFY(standIn.waitForFinished(5000));
+        QVERIFY(standIn.waitForFinished(WaitLimits::generousMs()));
         QVERIFY(standIn.exitCode() != 0);
         QCOMPARE(standIn.readAllStandardOutput(),
                  QByteArray("fail: the device maker's provisioning tool is not installed\n"));

@@ -53,7 +53,8 @@ bool farAddress(bool add)
               QStringLiteral("/usr/sbin/ip"), QStringLiteral("addr"),
               add ? QStringLiteral("add") : QStringLiteral("del"), kFarIp + QStringLiteral("/24"),
               QStringLiteral("dev"), QStringLiteral("tl1")});
-    return ip.waitForFinished(5000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
+    return ip.waitForFinished(WaitLimits::generousMs()) && ip.exitStatus() == QProcess::NormalExit &&
+           ip.exitCode() == 0;
 }
 
 bool ready(const QString &devId)
@@ -239,7 +240,8 @@ private slots:
                                    WaitLimits::kGenerousMs));
         QVERIFY(closed.isEmpty());
         QVERIFY(DevsimRun::waitFor([&] { return !closed.isEmpty(); }, WaitLimits::kGenerousMs));
-        // Measured from the simulator's own send time, so a slow poll on a busy machine does not count.
+        // Measured from the simulator's own send time, so a slow poll on a busy machine does not count
+        // (checked limit: the 2 s close, not a later one).
         const qint64 afterReply =
             closedAt - qint64(logged("out", kRate, "reboot").first().value(QLatin1String("t")).toDouble());
         QVERIFY2(afterReply >= 1900 && afterReply <= DevsimRun::scaledMs(3500),
@@ -373,7 +375,7 @@ private slots:
         QVERIFY(DevsimRun::waitFor(
             [&] { return w->titleLabel()->text() == answering + QStringLiteral("  disconnected"); },
             WaitLimits::kGenerousMs));
-        // Silent for more than 10 s, seen by the next tick.
+        // Silent for more than 10 s, seen by the next tick (checked limit: not a later one).
         const qint64 silent = QDateTime::currentMSecsSinceEpoch() - lastAnswer;
         QVERIFY2(silent > 10000 && silent <= DevsimRun::scaledMs(20000),
                  qPrintable(QStringLiteral("%1 ms").arg(silent)));

@@ -148,7 +148,7 @@ private slots:
                 const qint64 gap = qint64(seen.at(i).value(QLatin1String("t")).toDouble() -
                                           seen.at(i - 1).value(QLatin1String("t")).toDouble());
                 // One query sent late on a busy machine shortens the next gap, so single gaps only
-                // prove the queries are not a burst.
+                // prove the queries are not a burst (checked limit: nor a stall).
                 QVERIFY2(
                     gap >= 5 && gap < DevsimRun::scaledMs(1000),
                     qPrintable(QStringLiteral("query %1 came %2 ms after the one before").arg(i).arg(gap)));

@@ -386,6 +386,7 @@ private slots:
         // only the normal build can tell: under the sanitizers the little grows too).
         QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-open", kPieces).isEmpty(); },
                                    WaitLimits::kGenerousMs));
+        // checked limit: the first retry, not the second
         QVERIFY2(sinceStart.elapsed() <= 5000 + DevsimRun::scaledMs(3000),
                  qPrintable(QStringLiteral("%1 ms").arg(sinceStart.elapsed())));
         QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-out", kPieces, "getConfig").isEmpty(); },

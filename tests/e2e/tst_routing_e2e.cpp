@@ -183,6 +183,7 @@ private slots:
         QVERIFY(identified(deviceButton(kCaller, true)) || m_lastUnblink > blink);
         QVERIFY(DevsimRun::waitFor([&] { return m_lastUnblink > blink; }, WaitLimits::kGenerousMs));
         const qint64 lasted = m_lastUnblink - m_lastBlink;
+        // checked limit: the countdown's length
         QVERIFY2(lasted >= 7900 && lasted <= DevsimRun::scaledMs(12000), qPrintable(QString::number(lasted)));
         // The grid hears of the end with the next batch of events, a moment after this test.
         QVERIFY(DevsimRun::waitFor(

@@ -55,7 +55,8 @@ bool secondAddress(bool add)
     ip.start(QStringLiteral("/usr/sbin/ip"),
              {QStringLiteral("addr"), add ? QStringLiteral("add") : QStringLiteral("del"),
               kSecondAddress + QStringLiteral("/24"), QStringLiteral("dev"), QStringLiteral("tl0")});
-    return ip.waitForFinished(5000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
+    return ip.waitForFinished(WaitLimits::generousMs()) && ip.exitStatus() == QProcess::NormalExit &&
+           ip.exitCode() == 0;
 }
 
 // Answers the next password box: types text and presses OK, or cancels it.
@@ -142,6 +143,7 @@ private slots:
         qint64 boundAt = -1;
         bool chooserSeen = false;
         // At least 1.5 s to be sure no chooser comes; longer only while a busy machine is still binding.
+        // checked limit: past 3 s the address was not taken by the 300 ms choice (checked below)
         while (clock.elapsed() < 1500 || (boundAt < 0 && clock.elapsed() < DevsimRun::scaledMs(3000))) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             chooserSeen = chooserSeen || chooser->isVisible();
@@ -154,6 +156,7 @@ private slots:
         QVERIFY(!chooserSeen);
         QVERIFY2(startedAt >= 300,
                  qPrintable(QStringLiteral("receive thread started at %1 ms").arg(startedAt)));
+        // checked limit: bound by the 300 ms choice, not by a later one
         QVERIFY2(boundAt >= 300 && boundAt <= DevsimRun::scaledMs(2500),
                  qPrintable(QStringLiteral("receive thread bound at %1 ms").arg(boundAt)));
         QCOMPARE(g_boundIp.load(), kFirstIp);

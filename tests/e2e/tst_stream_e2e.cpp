@@ -588,7 +588,7 @@ private slots:
             WaitLimits::kGenerousMs));
         QCOMPARE(page->pendingDeleteIps().size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(page->pendingDeleteIps().isEmpty(),
-                                 int(kStreamReplyLimitMs + DevsimRun::scaledMs(3000)));
+                                 int(kStreamReplyLimitMs + WaitLimits::generousMs()));
         QVERIFY2(waited.elapsed() >= kStreamReplyLimitMs, qPrintable(QString::number(waited.elapsed())));
         QVERIFY(requests(QStringLiteral("clrMcastTx"), "out", kLossy).isEmpty());
         QVERIFY2(page->lastToast() == QLatin1String("The device did not answer") ||
@@ -612,7 +612,9 @@ private slots:
         m_answerer->answers = {true};
         QElapsedTimer held;
         held.start();
-        m_answerer->hold = [page, &held] { return page->rereadOnItsWay() && held.elapsed() < 3000; };
+        m_answerer->hold = [page, &held] {
+            return page->rereadOnItsWay() && held.elapsed() < WaitLimits::generousMs();
+        };
         page->findChild<QPushButton *>(QStringLiteral("send_del_bt_1"))->click();
         m_answerer->hold = nullptr;
         QTRY_COMPARE_WITH_TIMEOUT(page->streamCount(), 1, WaitLimits::generousMs());

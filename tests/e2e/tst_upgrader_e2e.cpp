@@ -55,14 +55,15 @@ bool runIp(const QStringList &args)
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(QStringLiteral("/usr/sbin/ip"), args);
-    return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(WaitLimits::generousMs()) && p.exitStatus() == QProcess::NormalExit &&
+           p.exitCode() == 0;
 }
 
 bool port8001Closed()
 {
     QTcpSocket s;
     s.connectToHost(QHostAddress(qEnvironmentVariable("TL_BED_CTRL_IP")), kHttpPort);
-    s.waitForConnected(2000);
+    s.waitForConnected(WaitLimits::generousMs());
     return s.error() == QAbstractSocket::ConnectionRefusedError;
 }
 
@@ -489,7 +490,7 @@ private slots:
     {
         QVERIFY(prepare({QStringLiteral("dev-a"), QStringLiteral("dev-d"), QStringLiteral("dev-f")}));
         // Long enough for every answering device's gaps on a busy machine; the tool's own is minutes.
-        const int limitMs = 8000;
+        const int limitMs = WaitLimits::scaledMs(8000);
         g_upgradeThread->silenceLimitMs = limitMs;
         History history;
         QTimer sampler;

@@ -196,7 +196,7 @@ private:
                 m_since.start();
             return;
         }
-        if (m_since.elapsed() < WaitLimits::scaledMs(5000)) // still open then: it was left open
+        if (m_since.elapsed() < WaitLimits::generousMs()) // still open then: it was left open
             return;
         leftOpen = true;
         if (auto *d = qobject_cast<QDialog *>(top))

@@ -78,7 +78,7 @@ private slots:
     void addressOnNoInterfaceEndsAtOnce()
     {
         startThread("203.0.113.7");
-        QVERIFY(g_myThread->wait(2000));
+        QVERIFY(g_myThread->wait(WaitLimits::generousMs()));
         QCOMPARE(g_boundIp.load(), 0u);
         QVERIFY(g_myThread->stop.load());
         QCOMPARE(g_myThread->unicastPort(), uint16_t(0));
@@ -148,7 +148,7 @@ private slots:
         // A busy machine may not give the sender a turn in a short window: until it has sent once,
         // a window stays open until it did (bounded). Stopped after the last window, it is refused.
         const auto waitFor = [](const std::atomic<int> &count, bool whileRunning) {
-            QDeadlineTimer deadline(10000);
+            QDeadlineTimer deadline(WaitLimits::generousMs());
             while (count.load() == 0 && !deadline.hasExpired() && (!whileRunning || g_myThread->isRunning()))
                 QThread::msleep(1);
         };

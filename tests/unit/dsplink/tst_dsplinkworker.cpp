@@ -47,7 +47,7 @@ signals:
 
 QTcpSocket *acceptOne(QTcpServer &server)
 {
-    if (!server.hasPendingConnections() && !server.waitForNewConnection(5000))
+    if (!server.hasPendingConnections() && !server.waitForNewConnection(WaitLimits::generousMs()))
         return nullptr;
     return server.nextPendingConnection();
 }
@@ -57,7 +57,7 @@ QByteArray readAtLeast(QTcpSocket *s, int n)
     QByteArray got;
     QElapsedTimer t;
     t.start();
-    while (got.size() < n && t.elapsed() < 5000) {
+    while (got.size() < n && t.elapsed() < WaitLimits::generousMs()) {
         if (s->bytesAvailable() || s->waitForReadyRead(100))
             got += s->readAll();
     }
