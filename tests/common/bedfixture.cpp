@@ -45,7 +45,7 @@ bool DevsimRun::start(const QJsonArray &devices, QString *error, const QJsonObje
                      QStringLiteral("--log"), m_dir.filePath(QStringLiteral("devsim.log"))});
     const bool ready =
         waitFor([this] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; },
-                10000) &&
+                WaitLimits::kGenerousMs) &&
         m_process.readLine().startsWith("devsim ready");
     if (!ready) {
         *error = QStringLiteral("devsim did not get ready");
@@ -95,9 +95,9 @@ void DevsimRun::stop()
         return;
     }
     m_process.terminate();
-    if (!m_process.waitForFinished(3000)) {
+    if (!m_process.waitForFinished(WaitLimits::generousMs())) {
         m_process.kill();
-        m_process.waitForFinished(3000);
+        m_process.waitForFinished(WaitLimits::generousMs());
     }
 }
 
@@ -136,10 +136,10 @@ bool DevsimRun::sendFrom(const QString &fromIp, quint16 port, const QByteArray &
                   QStringLiteral(TL_BEDSEND_PATH), fromIp, qEnvironmentVariable("TL_BED_CTRL_IP"),
                   QString::number(port), QString::number(count), QString::number(perSecond),
                   QString::fromUtf8(text)});
-    const int budgetMs = 10000 + count * 1000 / qMax(1, perSecond);
+    const int budgetMs = WaitLimits::kGenerousMs + count * 1000 / qMax(1, perSecond);
     if (!waitFor([&sender] { return sender.state() == QProcess::NotRunning; }, budgetMs)) {
         sender.kill();
-        sender.waitForFinished(3000);
+        sender.waitForFinished(WaitLimits::generousMs());
         return false;
     }
     return sender.exitStatus() == QProcess::NormalExit && sender.exitCode() == 0;
@@ -167,5 +167,5 @@ bool grabScreen(const QString &file)
     QProcess import;
     import.start(QStringLiteral("/usr/bin/import"),
                  {QStringLiteral("-window"), QStringLiteral("root"), file});
-    return import.waitForFinished(20000) && import.exitCode() == 0;
+    return import.waitForFinished(WaitLimits::generousMs()) && import.exitCode() == 0;
 }

@@ -18,6 +18,7 @@
 #include "shell/appstartup.h"
 #include "shell/managerbt.h"
 #include "shell/topmenuform.h"
+#include "waitlimits.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -39,14 +40,15 @@ inline DevDspDialog *openDspWindow(MainWindow *main, const QString &devId,
     if (!win)
         return nullptr;
     DeviceWindow *dw = win->deviceWindow();
-    if (!DevsimRun::waitFor([dw] { return dw->form().dsp_bt->isVisible(); }, 8000))
+    if (!DevsimRun::waitFor([dw] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::kGenerousMs))
         return nullptr;
     dw->form().dsp_bt->click();
     DevDspDialog *w = dw->dspWindow();
     if (!w)
         return nullptr;
     DspDiagramForm *page = w->form().pg_diagram;
-    if (!DevsimRun::waitFor([page, &drawn] { return page->dspData() && drawn(page); }, 8000))
+    if (!DevsimRun::waitFor([page, &drawn] { return page->dspData() && drawn(page); },
+                            WaitLimits::kGenerousMs))
         return nullptr;
     return w;
 }
@@ -76,16 +78,16 @@ Editor *openBlockEditor(DspDiagramForm *page, int ch, int b, QString id = QStrin
                     found = e;
             return found != nullptr;
         },
-        3000);
+        WaitLimits::kGenerousMs);
     return found;
 }
 
-// Closes devId's device window; false when it is still there after 5 s.
+// Closes devId's device window; false when it stays.
 inline bool closeDevWindow(MainWindow *main, const QString &devId)
 {
     if (DevWin *w = main->devWindow(devId))
         w->close();
-    return DevsimRun::waitFor([main, devId] { return !main->devWindow(devId); }, 5000);
+    return DevsimRun::waitFor([main, devId] { return !main->devWindow(devId); }, WaitLimits::kGenerousMs);
 }
 
 // Requests of one "ops" (and blockFlag, unless empty) the device received on UDP, in order.
@@ -125,9 +127,9 @@ inline bool startMainWindow(DevsimRun &sim, const QJsonArray &devices, MainWindo
     scaleForScreenshots();
     *window = new MainWindow;
     (*window)->show();
-    if (DevsimRun::waitFor(ready, 20000))
+    if (DevsimRun::waitFor(ready, WaitLimits::kGenerousMs))
         return true;
-    *error = QStringLiteral("the simulated devices were not ready within 20 s");
+    *error = QStringLiteral("the simulated devices did not get ready");
     return false;
 }
 
@@ -168,7 +170,7 @@ inline bool grabBlockEditors(DspDiagramForm *page, int ch, const QList<QPair<int
         button->click();
         button->click();
         if (!DevsimRun::waitFor([page] { return !page->window()->findChildren<CDragWidget *>().isEmpty(); },
-                                3000))
+                                WaitLimits::kGenerousMs))
             return false;
         QTest::qWait(900);
         if (!grabScreen(stem + QLatin1Char('-') + shot.second + languageTag(chinese) + QStringLiteral(".png")))

@@ -15,6 +15,7 @@
 
 #include "requestlog.h"
 #include "simdevice.h"
+#include "waitlimits.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -33,7 +34,11 @@
 namespace {
 
 constexpr quint16 kLinkPort = 9999;
-constexpr int kFetchTimeoutMs = 60000;
+// How long a device waits for the controller's file server: longer in a slower build.
+int fetchTimeoutMs()
+{
+    return WaitLimits::scaledMs(60000);
+}
 
 QString recordText(const QJsonObject &o, const char *key, const QString &fallback)
 {
@@ -66,7 +71,7 @@ void fetchSlowly(QObject *context, const QHostAddress &from, const QUrl &url, in
         raw->append(socket->read(perTick));
         const bool closed =
             socket->state() == QAbstractSocket::UnconnectedState && socket->bytesAvailable() == 0;
-        if (!closed && !clock->hasExpired(kFetchTimeoutMs))
+        if (!closed && !clock->hasExpired(fetchTimeoutMs()))
             return;
         timer->stop();
         const int headEnd = raw->indexOf("\r\n\r\n");
@@ -155,7 +160,7 @@ void SimDevice::handleUpgrade(const QList<QByteArray> &words, const QHostAddress
         auto *manager = new QNetworkAccessManager(this);
         manager->setProxy(QNetworkProxy::NoProxy);
         QNetworkRequest request(url);
-        request.setTransferTimeout(kFetchTimeoutMs);
+        request.setTransferTimeout(fetchTimeoutMs());
         QNetworkReply *netReply = manager->get(request);
         connect(netReply, &QNetworkReply::finished, this, [=] {
             const QByteArray body = netReply->readAll();

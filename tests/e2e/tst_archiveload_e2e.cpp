@@ -21,6 +21,7 @@
 #include "shell/detaildialog.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
+#include "waitlimits.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -185,7 +186,8 @@ private:
         timer.start();
         m_form->findChild<QPushButton *>("loadBt")->click();
         // The job runs on a pool thread and may end (an early stop) before the wait starts.
-        const bool ended = !finished.isEmpty() || finished.wait(60000) || !finished.isEmpty();
+        const bool ended =
+            !finished.isEmpty() || finished.wait(WaitLimits::scaledMs(60000)) || !finished.isEmpty();
         disconnect(c);
         QTest::qWait(100); // the queued reports
         return ended ? timer.elapsed() : -1;
@@ -422,7 +424,7 @@ private slots:
                 const s_lib_dev *d = userCallLib_getDevById("LD-0404");
                 return d && d->sampleRate == 96000;
             },
-            15000));
+            WaitLimits::kGenerousMs));
         resetProject({archived("ARC-4", QStringLiteral("kvr208"))});
         m_form->refreshDevList();
         QCOMPARE(m_form->devMap(), (QMap<QString, QString>{{"ARC-4", "LD-0404"}}));

@@ -14,6 +14,7 @@
 #include "dsp/programs/core/programmessages.h"
 #include "platform/fontsubstitutes.h"
 #include "shell/appstartup.h"
+#include "waitlimits.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -201,7 +202,8 @@ private slots:
         QCOMPARE(reboot.count(), 0);
         QVERIFY(editor->isVisible());
         QVERIFY(DevsimRun::waitFor(
-            [&] { return frames(QStringLiteral("tcp-in"), devId).size() == before + sent; }, 2000));
+            [&] { return frames(QStringLiteral("tcp-in"), devId).size() == before + sent; },
+            WaitLimits::kGenerousMs));
         if (sent) {
             // 0 and 0 channels: the nodes go out with empty arrays.
             const QJsonObject config =

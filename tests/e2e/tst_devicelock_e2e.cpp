@@ -26,6 +26,7 @@
 #include "shell/appstartup.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
+#include "waitlimits.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -252,7 +253,7 @@ private slots:
                 }
                 return true;
             },
-            15000));
+            WaitLimits::kGenerousMs));
     }
 
     void cleanupTestCase()
@@ -274,7 +275,8 @@ private slots:
         QPointer<DevWin> w = open(kLate);
         QVERIFY(w);
         DeviceWindow *dw = w->deviceWindow();
-        QVERIFY(DevsimRun::waitFor([&] { return !logged("out", kLate, "getCfg").isEmpty(); }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("out", kLate, "getCfg").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         ManageLock *lock = dw->lockDialog();
         ManagePasswd *passwd = dw->passwdDialog();
         QVERIFY(passwd->dspFlag());
@@ -289,7 +291,8 @@ private slots:
                               passwd->oldPasswordEdit()->setText(kPassword);
                               passwd->parts().ok->click();
                               QVERIFY(DevsimRun::waitFor(
-                                  [&] { return !logged("in", kLate, "setLock").isEmpty(); }, 3000));
+                                  [&] { return !logged("in", kLate, "setLock").isEmpty(); },
+                                  WaitLimits::kGenerousMs));
                               QVERIFY(logged("out", kLate, "setLock").isEmpty());
                               passwd->parts().cancel->click();
                           });
@@ -300,8 +303,9 @@ private slots:
                 const s_dev_detail d = getDevDetail(kLate);
                 return d.routeLock == 1 && d.devLock == 1 && d.dspLock == 1;
             },
-            10000));
-        QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == QLatin1String("Set successfully"); }, 3000));
+            WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == QLatin1String("Set successfully"); },
+                                   WaitLimits::kGenerousMs));
         QVERIFY(dw->translucentOverlay()->isVisible());
         QVERIFY(!passwd->isAccepted());
         const QList<QJsonObject> sent = logged("in", kLate, "setLock");
@@ -309,7 +313,7 @@ private slots:
         QCOMPARE(sent.at(1).value(QLatin1String("text")).toString(),
                  QStringLiteral("{\"ops\":\"setLock\",\"password\":\"s3cret\",\"val\":\"0x3\"}"));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     // A device found just now: its password probe is answered 8 s late, after the user has set
@@ -324,7 +328,7 @@ private slots:
                 return !getDevDetail(kFirstPassword).devId.isEmpty() &&
                        !loggedBy(sim, "in", kFirstPassword, "setPassword").isEmpty();
             },
-            8000));
+            WaitLimits::kGenerousMs));
         QPointer<DevWin> w = open(kFirstPassword);
         QVERIFY(w);
         DeviceWindow *dw = w->deviceWindow();
@@ -336,7 +340,7 @@ private slots:
                    passwd->passwordEdit()->setText(QStringLiteral("first"));
                    passwd->confirmEdit()->setText(QStringLiteral("first"));
                    passwd->parts().ok->click();
-                   QVERIFY(DevsimRun::waitFor([&] { return !passwd->isVisible(); }, 3000));
+                   QVERIFY(DevsimRun::waitFor([&] { return !passwd->isVisible(); }, WaitLimits::kGenerousMs));
                });
         // The premise: the user's answer came before the probe's.
         QVERIFY(loggedBy(sim, "out", kFirstPassword, "setPassword").size() == 1);
@@ -348,7 +352,7 @@ private slots:
                 return loggedBy(sim, "out", kFirstPassword, "setPassword").size() == 2 &&
                        (g_droppedSetPassword > dropped || !getDevDetail(kFirstPassword).hasPassword);
             },
-            late + 5000));
+            late + WaitLimits::kGenerousMs));
         QVERIFY(getDevDetail(kFirstPassword).hasPassword);
         // The lock button asks for the password, not for a first one.
         ManageLock *lock = dw->lockDialog();
@@ -359,7 +363,7 @@ private slots:
                    lock->parts().cancel->click();
                });
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     // The same for the two lock words: both read at start-up and answered 8 s late, after the
@@ -376,7 +380,7 @@ private slots:
                 return d.hasPassword && d.version == QLatin1String("3.1.4") && !d.model.isEmpty() &&
                        loggedBy(sim, "in", kFirstLock, "getLock").size() == 2;
             },
-            8000));
+            WaitLimits::kGenerousMs));
         QPointer<DevWin> w = open(kFirstLock);
         QVERIFY(w);
         DeviceWindow *dw = w->deviceWindow();
@@ -394,7 +398,8 @@ private slots:
                           [&] {
                               passwd->oldPasswordEdit()->setText(kPassword);
                               passwd->parts().ok->click();
-                              QVERIFY(DevsimRun::waitFor([&] { return !passwd->isVisible(); }, 3000));
+                              QVERIFY(DevsimRun::waitFor([&] { return !passwd->isVisible(); },
+                                                         WaitLimits::kGenerousMs));
                           });
                });
         QVERIFY(loggedBy(sim, "out", kFirstLock, "getLock").isEmpty());
@@ -409,11 +414,11 @@ private slots:
                 return loggedBy(sim, "out", kFirstLock, "getLock").size() == 2 &&
                        (g_droppedGetLock >= dropped + 2 || !locked());
             },
-            late + 5000));
+            late + WaitLimits::kGenerousMs));
         QVERIFY(locked());
         QVERIFY(dw->translucentOverlay()->isVisible());
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     void lockChangeNeedsThePasswordAndSendsTheDspWordFirst()
@@ -422,8 +427,9 @@ private slots:
         QVERIFY(w);
         DeviceWindow *dw = w->deviceWindow();
         // The configuration text keeps the DSP flag.
-        QVERIFY(DevsimRun::waitFor([&] { return !logged("out", kLock, "getCfg").isEmpty(); }, 5000));
-        QVERIFY(DevsimRun::waitFor([&] { return dw->passwdDialog()->dspFlag(); }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("out", kLock, "getCfg").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor([&] { return dw->passwdDialog()->dspFlag(); }, WaitLimits::kGenerousMs));
         QVERIFY(dw->form().pb_manage->isVisible());
         QVERIFY(!dw->transparentOverlay()->isVisible());
 
@@ -442,11 +448,13 @@ private slots:
                               passwd->oldPasswordEdit()->setText(QStringLiteral("wrong"));
                               passwd->parts().ok->click();
                               QVERIFY(DevsimRun::waitFor(
-                                  [&] { return toastText(dw) == QLatin1String("Password error"); }, 3000));
+                                  [&] { return toastText(dw) == QLatin1String("Password error"); },
+                                  WaitLimits::kGenerousMs));
                               QVERIFY(passwd->isVisible());
                               passwd->oldPasswordEdit()->setText(kPassword);
                               passwd->parts().ok->click();
-                              QVERIFY(DevsimRun::waitFor([&] { return !passwd->isVisible(); }, 3000));
+                              QVERIFY(DevsimRun::waitFor([&] { return !passwd->isVisible(); },
+                                                         WaitLimits::kGenerousMs));
                               typed = true;
                           });
                });
@@ -475,7 +483,7 @@ private slots:
         QCOMPARE(d.dspLock, 3);
         QVERIFY(dw->transparentOverlay()->isVisible());
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     void typeDialogRefusesBeforeRunningTheTool_data()
@@ -527,7 +535,7 @@ private slots:
         QProcess standIn;
         standIn.start(QStringLiteral(TL_QORVEX_PATH),
                       DevTypeRules::enableControlArguments(kType, QStringLiteral("192.0.2.11")));
-        QVERIFY(standIn.waitForFinished(5000));
+        QVERIFY(standIn.waitForFinished(WaitLimits::generousMs()));
         QVERIFY(standIn.exitCode() != 0);
         QCOMPARE(standIn.readAllStandardOutput(),
                  QByteArray("fail: the device maker's provisioning tool is not installed\n"));
@@ -584,11 +592,12 @@ private slots:
                });
         QVERIFY(!dw->findChild<FormEditDevTypeDialog *>());
         QCOMPARE(toolRuns(), (QStringList{enable, setType}));
-        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kType, "reboot").isEmpty(); }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kType, "reboot").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         const QJsonObject reboot = logged("in", kType, "reboot").first();
         QCOMPARE(reboot.value(QLatin1String("port")).toInt(), 9994);
         QCOMPARE(reboot.value(QLatin1String("text")).toString(), QStringLiteral("{\"ops\":\"reboot\"}"));
-        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 6000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     void screenshotLockDialogs()
@@ -606,7 +615,7 @@ private slots:
             QPointer<DevWin> w = open(kShot);
             QVERIFY(w);
             DeviceWindow *dw = w->deviceWindow();
-            QVERIFY(DevsimRun::waitFor([&] { return w->isOnline(); }, 8000));
+            QVERIFY(DevsimRun::waitFor([&] { return w->isOnline(); }, WaitLimits::kGenerousMs));
             QTest::qWait(800);
             ManageLock *lock = dw->lockDialog();
             ManagePasswd *passwd = dw->passwdDialog();
@@ -655,7 +664,7 @@ private slots:
                        });
             }
             w->close();
-            QTRY_VERIFY(w.isNull());
+            QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
         }
     }
 };

@@ -19,6 +19,7 @@
 #include "shell/appstartup.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
+#include "waitlimits.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -52,7 +53,8 @@ bool farAddress(bool add)
               QStringLiteral("/usr/sbin/ip"), QStringLiteral("addr"),
               add ? QStringLiteral("add") : QStringLiteral("del"), kFarIp + QStringLiteral("/24"),
               QStringLiteral("dev"), QStringLiteral("tl1")});
-    return ip.waitForFinished(5000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
+    return ip.waitForFinished(WaitLimits::generousMs()) && ip.exitStatus() == QProcess::NormalExit &&
+           ip.exitCode() == 0;
 }
 
 bool ready(const QString &devId)
@@ -138,8 +140,9 @@ private slots:
         }
         m_window = new MainWindow;
         m_window->show();
-        QVERIFY(DevsimRun::waitFor(
-            [] { return ready(kName) && ready(kRate) && ready(kRefuse) && ready(kFar); }, 15000));
+        QVERIFY(
+            DevsimRun::waitFor([] { return ready(kName) && ready(kRate) && ready(kRefuse) && ready(kFar); },
+                               WaitLimits::kGenerousMs));
     }
 
     void cleanupTestCase()
@@ -163,14 +166,15 @@ private slots:
         dw->form().devname_le->setFocus();
         dw->form().devname_le->setText(QStringLiteral("  Front of house-2 "));
         dw->applyDevName();
-        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kName, "setDevName").isEmpty(); }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kName, "setDevName").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         const QJsonObject sent = logged("in", kName, "setDevName").first();
         QCOMPARE(sent.value(QLatin1String("text")).toString(),
                  QStringLiteral("{\"name\":\"Front of house-2\",\"ops\":\"setDevName\"}"));
         QCOMPARE(sent.value(QLatin1String("port")).toInt(), 9991);
 
-        QVERIFY(
-            DevsimRun::waitFor([&] { return w->windowTitle() == QLatin1String("Front of house-2"); }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return w->windowTitle() == QLatin1String("Front of house-2"); },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(w->titleLabel()->text(), QStringLiteral("Device (Front of house-2)"));
         QCOMPARE(getDevDetail(kName).name, QStringLiteral("Front of house-2"));
         QCOMPARE(toastText(dw), tx("设置成功"));
@@ -184,7 +188,7 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(logged("in", kName, "setDevName").size(), 1);
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     void sampleRateChangeRestartsTheDeviceAndClosesTheWindow()
@@ -217,7 +221,8 @@ private slots:
         emit rate->textActivated(QStringLiteral("96000"));
         QCOMPARE(answerer.questions, QStringList{tx("重启设备才可生效，是否修改并重启？")});
 
-        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kRate, "reboot").isEmpty(); }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kRate, "reboot").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         const QList<QJsonObject> set = logged("in", kRate, "setSampleRate");
         QCOMPARE(set.size(), 1);
         QCOMPARE(set.first().value(QLatin1String("port")).toInt(), 9994);
@@ -229,16 +234,19 @@ private slots:
                 set.first().value(QLatin1String("t")).toDouble());
 
         // The reboot reply arrives; the window closes 2 s later.
-        QVERIFY(DevsimRun::waitFor([&] { return !logged("out", kRate, "reboot").isEmpty(); }, 3000));
-        QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == tx("设置成功，即将重启"); }, 1000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("out", kRate, "reboot").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == tx("设置成功，即将重启"); },
+                                   WaitLimits::kGenerousMs));
         QVERIFY(closed.isEmpty());
-        QVERIFY(DevsimRun::waitFor([&] { return !closed.isEmpty(); }, 4000));
-        // Measured from the simulator's own send time, so a slow poll on a busy machine does not count.
+        QVERIFY(DevsimRun::waitFor([&] { return !closed.isEmpty(); }, WaitLimits::kGenerousMs));
+        // Measured from the simulator's own send time, so a slow poll on a busy machine does not count
+        // (checked limit: the 2 s close, not a later one).
         const qint64 afterReply =
             closedAt - qint64(logged("out", kRate, "reboot").first().value(QLatin1String("t")).toDouble());
         QVERIFY2(afterReply >= 1900 && afterReply <= DevsimRun::scaledMs(3500),
                  qPrintable(QStringLiteral("closed %1 ms after the reply").arg(afterReply)));
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     void refusedRebootKeepsTheWindowAndSaysWhy()
@@ -251,8 +259,10 @@ private slots:
         QComboBox *rate = dw->form().samplerate_comb;
         rate->setCurrentIndex(rate->findText(QStringLiteral("44100")));
         emit rate->textActivated(QStringLiteral("44100"));
-        QVERIFY(DevsimRun::waitFor([&] { return !logged("out", kRefuse, "reboot").isEmpty(); }, 3000));
-        QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == QLatin1String("busy"); }, 2000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("out", kRefuse, "reboot").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == QLatin1String("busy"); },
+                                   WaitLimits::kGenerousMs));
         QVERIFY(toastIsRed(dw));
         QTest::qWait(3000);
         QVERIFY(closed.isEmpty());
@@ -260,7 +270,7 @@ private slots:
         QVERIFY(w->isVisible());
         QCOMPARE(m_window->devWindow(kRefuse), w.data());
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     void manualAddressIsBroadcastAndTheFarDeviceAnswers()
@@ -287,7 +297,8 @@ private slots:
         const QString expected =
             QStringLiteral("{\"devId\":\"FAR-0404\",\"dns\":\"192.0.2.1\",\"fixedIp\":\"1\","
                            "\"gw\":\"192.0.2.1\",\"ip\":\"192.0.2.77/24\",\"ops\":\"setIp\"}");
-        QVERIFY(DevsimRun::waitFor([&] { return !logged("out", kFar, "setIp").isEmpty(); }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("out", kFar, "setIp").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         const QList<QJsonObject> in = logged("in", kFar, "setIp");
         QCOMPARE(in.size(), 1);
         QCOMPARE(in.first().value(QLatin1String("text")).toString(), expected);
@@ -299,10 +310,11 @@ private slots:
             QVERIFY(logged("out", other, "setIp").isEmpty());
         }
         // The answer from the other subnet is taken: success, and the window closes 2 s later.
-        QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == tx("设置成功，即将关闭窗口"); }, 2000));
+        QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == tx("设置成功，即将关闭窗口"); },
+                                   WaitLimits::kGenerousMs));
         QVERIFY(!toastIsRed(dw));
-        QVERIFY(DevsimRun::waitFor([&] { return !closed.isEmpty(); }, 3500));
-        QTRY_VERIFY(w.isNull());
+        QVERIFY(DevsimRun::waitFor([&] { return !closed.isEmpty(); }, WaitLimits::kGenerousMs));
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     void screenshotSettingsPage()
@@ -320,7 +332,7 @@ private slots:
             QPointer<DevWin> w = open(kName);
             QVERIFY(w);
             // The status tick has seen the device answer.
-            QVERIFY(DevsimRun::waitFor([&] { return w->isOnline(); }, 8000));
+            QVERIFY(DevsimRun::waitFor([&] { return w->isOnline(); }, WaitLimits::kGenerousMs));
             QTest::qWait(800);
             const QString lang = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
             QVERIFY(grab(shot + lang + QStringLiteral(".png")));
@@ -341,7 +353,7 @@ private slots:
                 updateDevDetail(kName, [](s_dev_detail &d) { d.devLock = 0; });
             }
             w->close();
-            QTRY_VERIFY(w.isNull());
+            QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
         }
     }
 
@@ -352,7 +364,7 @@ private slots:
         const QString name = getDevDetail(kName).name;
         const QString answering = QStringLiteral("Device (") + name + QLatin1Char(')');
         // The status tick (every 5 s) has seen an answer.
-        QVERIFY(DevsimRun::waitFor([&] { return w->isOnline(); }, 8000));
+        QVERIFY(DevsimRun::waitFor([&] { return w->isOnline(); }, WaitLimits::kGenerousMs));
         QCOMPARE(w->titleLabel()->text(), answering);
         m_sim.stop();
         // Counted from the device's last answer: the window may have had it a tick before it
@@ -361,8 +373,9 @@ private slots:
         QVERIFY(!answers.isEmpty());
         const qint64 lastAnswer = qint64(answers.last().value(QLatin1String("t")).toDouble());
         QVERIFY(DevsimRun::waitFor(
-            [&] { return w->titleLabel()->text() == answering + QStringLiteral("  disconnected"); }, 20000));
-        // Silent for more than 10 s, seen by the next tick.
+            [&] { return w->titleLabel()->text() == answering + QStringLiteral("  disconnected"); },
+            WaitLimits::kGenerousMs));
+        // Silent for more than 10 s, seen by the next tick (checked limit: not a later one).
         const qint64 silent = QDateTime::currentMSecsSinceEpoch() - lastAnswer;
         QVERIFY2(silent > 10000 && silent <= DevsimRun::scaledMs(20000),
                  qPrintable(QStringLiteral("%1 ms").arg(silent)));

@@ -5,6 +5,7 @@
 #include "bedfixture.h"
 #include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
+#include "waitlimits.h"
 
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
@@ -156,13 +157,14 @@ private slots:
 
     void devicesAreFoundAndPolledToCompletion()
     {
-        QVERIFY(DevsimRun::waitFor([] { return userCallLib_getAllDev().size() == 3; }, 5000));
+        QVERIFY(
+            DevsimRun::waitFor([] { return userCallLib_getAllDev().size() == 3; }, WaitLimits::kGenerousMs));
         const auto complete = [](const char *id) {
             const s_lib_dev *d = userCallLib_getDevById(id);
             return d && isRouteComplete(d);
         };
-        QVERIFY(
-            DevsimRun::waitFor([&] { return complete("D1") && complete("D2") && complete("D3"); }, 10000));
+        QVERIFY(DevsimRun::waitFor([&] { return complete("D1") && complete("D2") && complete("D3"); },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(eventTags("addDev").size(), 3);
         QVERIFY(eventTags("updateRoute").contains("D1") || eventTags("updateActive").contains("D1"));
         QVERIFY(eventTags("updateRoute").contains("D2") || eventTags("updateActive").contains("D2"));
@@ -203,12 +205,14 @@ private slots:
     {
         const s_lib_dev *d1 = userCallLib_getDevById("D1");
         QVERIFY(d1);
-        QVERIFY(DevsimRun::waitFor([d1] { return d1->ptpState == 3 && d1->ppm < 0; }, 5000));
+        QVERIFY(
+            DevsimRun::waitFor([d1] { return d1->ptpState == 3 && d1->ppm < 0; }, WaitLimits::kGenerousMs));
     }
 
     void sapStreamsAppear()
     {
-        QVERIFY(DevsimRun::waitFor([] { return userCallLib_getAllMcast().size() == 2; }, 5000));
+        QVERIFY(DevsimRun::waitFor([] { return userCallLib_getAllMcast().size() == 2; },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(eventTags("addMcast"), QStringList({"D1 tx1", "D1 tx2"}));
         const s_lib_mcast *m =
             userCallLib_getMcastByIp(QHostAddress(QStringLiteral("239.69.10.2")).toIPv4Address());
@@ -233,7 +237,8 @@ private slots:
             return n;
         };
         const int roundsBefore = rounds();
-        QVERIFY(DevsimRun::waitFor([&] { return eventTags("updateRoute").count("D1") > before + 1; }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return eventTags("updateRoute").count("D1") > before + 1; },
+                                   WaitLimits::kGenerousMs));
         QVERIFY(rounds() > roundsBefore);
         bool announced = false;
         for (const QJsonObject &o : m_sim.entries("out", "D1"))

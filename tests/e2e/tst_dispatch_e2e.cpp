@@ -6,6 +6,7 @@
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
 #include "mainwindow.h"
+#include "waitlimits.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -79,7 +80,7 @@ private slots:
         m_window = new MainWindow;
         m_window->show();
         // The bed's controller side has one usable address: it is chosen without asking.
-        QVERIFY(DevsimRun::waitFor([] { return g_myThread->unicastPort() != 0; }, 5000));
+        QVERIFY(DevsimRun::waitFor([] { return g_myThread->unicastPort() != 0; }, WaitLimits::kGenerousMs));
         QCOMPARE(g_boundIp.load(), 0xC0000201u);
     }
 
@@ -92,7 +93,7 @@ private slots:
     void deviceIsFoundQueriedAndFilled()
     {
         // Default channel names first...
-        QVERIFY(DevsimRun::waitFor([] { return !record().devId.isEmpty(); }, 10000));
+        QVERIFY(DevsimRun::waitFor([] { return !record().devId.isEmpty(); }, WaitLimits::kGenerousMs));
         const s_dev_detail first = record();
         QCOMPARE(first.name, QStringLiteral("Stage box"));
         QCOMPARE(first.txChNameList.value(0), QStringLiteral("NetOut1"));
@@ -101,7 +102,7 @@ private slots:
 
         // ...then the device's own, page by page through all four lists.
         QVERIFY(DevsimRun::waitFor([] { return record().phyRxChNameList.value(1) == QLatin1String("Mic 2"); },
-                                   5000));
+                                   WaitLimits::kGenerousMs));
         const s_dev_detail named = record();
         QCOMPARE(named.txChNameList, (QStringList{"Vox 1", "Vox 2", "Gtr", "Bass", "Kick", "Snare"}));
         QCOMPARE(named.rxChNameList.value(5), QStringLiteral("Rx 6"));
@@ -120,8 +121,8 @@ private slots:
             {R"({"ops":"getIp"})", 9994},
             {R"({"ops":"getCustomStr"})", 9998},
         };
-        QVERIFY(
-            DevsimRun::waitFor([this] { return !requests(QStringLiteral("getCustomStr")).isEmpty(); }, 3000));
+        QVERIFY(DevsimRun::waitFor([this] { return !requests(QStringLiteral("getCustomStr")).isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         QList<QJsonObject> seen;
         QList<qint64> gaps;
         for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), kDevId)) {
@@ -147,7 +148,7 @@ private slots:
                 const qint64 gap = qint64(seen.at(i).value(QLatin1String("t")).toDouble() -
                                           seen.at(i - 1).value(QLatin1String("t")).toDouble());
                 // One query sent late on a busy machine shortens the next gap, so single gaps only
-                // prove the queries are not a burst.
+                // prove the queries are not a burst (checked limit: nor a stall).
                 QVERIFY2(
                     gap >= 5 && gap < DevsimRun::scaledMs(1000),
                     qPrintable(QStringLiteral("query %1 came %2 ms after the one before").arg(i).arg(gap)));
@@ -159,8 +160,9 @@ private slots:
                  qPrintable(QStringLiteral("median gap %1 ms").arg(gaps.at(gaps.size() / 2))));
 
         // Their replies fill the record.
-        QVERIFY(DevsimRun::waitFor(
-            [] { return !record().temperature.isEmpty() && !record().version.isEmpty(); }, 3000));
+        QVERIFY(
+            DevsimRun::waitFor([] { return !record().temperature.isEmpty() && !record().version.isEmpty(); },
+                               WaitLimits::kGenerousMs));
         const s_dev_detail filled = record();
         QCOMPARE(filled.version, QStringLiteral("3.1.4"));
         QCOMPARE(filled.subVersion, QStringLiteral("b7"));
@@ -182,8 +184,8 @@ private slots:
             QStringLiteral(R"({"devId":"%1","ops":"setChName","inOrOut":"1","ch":"2","name":"Keys"})")
                 .arg(kDevId));
 
-        QVERIFY(
-            DevsimRun::waitFor([this] { return !requests(QStringLiteral("setChNameTx")).isEmpty(); }, 3000));
+        QVERIFY(DevsimRun::waitFor([this] { return !requests(QStringLiteral("setChNameTx")).isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         const QJsonObject in = requests(QStringLiteral("setChNameTx")).first();
         QCOMPARE(in.value(QLatin1String("port")).toInt(), 9998);
         QCOMPARE(in.value(QLatin1String("text")).toString(),
@@ -201,7 +203,7 @@ private slots:
                 }
                 return false;
             },
-            3000));
+            WaitLimits::kGenerousMs));
         int copies = 0;
         for (const QList<QVariant> &args : back)
             copies += args.first().toString() == renamed;
@@ -212,8 +214,8 @@ private slots:
         m_window->recvChangeData(
             QStringLiteral(R"({"devId":"%1","ops":"setChName","inOrOut":"1","ch":"2","name":" "})")
                 .arg(kDevId));
-        QVERIFY(
-            DevsimRun::waitFor([this] { return requests(QStringLiteral("setChNameTx")).size() == 2; }, 3000));
+        QVERIFY(DevsimRun::waitFor([this] { return requests(QStringLiteral("setChNameTx")).size() == 2; },
+                                   WaitLimits::kGenerousMs));
         QTest::qWait(200);
         QCOMPARE(record().txChNameList.value(2), QStringLiteral("Keys"));
     }
@@ -229,17 +231,19 @@ private slots:
             g_deviceRegistry->curIp = QStringLiteral("192.0.2.1");
         }
         m_window->on_selectIp_confirm();
-        QVERIFY(DevsimRun::waitFor([&] { return removed.count() >= 1; }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return removed.count() >= 1; }, WaitLimits::kGenerousMs));
         QCOMPARE(removed.first().first().toString(), kDevId);
-        QVERIFY(DevsimRun::waitFor([] { return record().devId.isEmpty(); }, 3000));
+        QVERIFY(DevsimRun::waitFor([] { return record().devId.isEmpty(); }, WaitLimits::kGenerousMs));
         QVERIFY(g_myThread->isRunning());
 
         // It comes back with its next announcement and is queried again.
-        QVERIFY(DevsimRun::waitFor([] { return !record().devId.isEmpty(); }, 10000));
+        QVERIFY(DevsimRun::waitFor([] { return !record().devId.isEmpty(); }, WaitLimits::kGenerousMs));
         QCOMPARE(added.last().first().toString(), kDevId);
-        QVERIFY(DevsimRun::waitFor(
-            [&] { return requests(QStringLiteral("getVersion")).size() > versionQueries; }, 3000));
-        QVERIFY(DevsimRun::waitFor([] { return record().version == QLatin1String("3.1.4"); }, 3000));
+        QVERIFY(
+            DevsimRun::waitFor([&] { return requests(QStringLiteral("getVersion")).size() > versionQueries; },
+                               WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor([] { return record().version == QLatin1String("3.1.4"); },
+                                   WaitLimits::kGenerousMs));
     }
 };
 

@@ -23,12 +23,13 @@
 #include "dsp/programs/dspprogramform.h"
 #include "dsp/window/devdspdialog.h"
 #include "mainwindow.h"
-#include "pvo_lib/DevManager.h"
 #include "platform/fontsubstitutes.h"
+#include "pvo_lib/DevManager.h"
 #include "shell/appstartup.h"
 #include "shell/loadingform.h"
 #include "shell/managerbt.h"
 #include "shell/topmenuform.h"
+#include "waitlimits.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -168,7 +169,7 @@ private slots:
                 return ready(kPieces) && ready(kJoined) && ready(kLocal) && ready(kWrongKinds) &&
                        ready(kLateVersion);
             },
-            20000));
+            WaitLimits::kGenerousMs));
     }
 
     void cleanupTestCase()
@@ -185,12 +186,14 @@ private slots:
         QPointer<DevWin> win;
         DevDspDialog *w = openDsp(kPieces, &win);
         QVERIFY(w);
-        QVERIFY(DevsimRun::waitFor([&] { return w->dspData()->getInputChannels().size() == 12; }, 8000));
+        QVERIFY(DevsimRun::waitFor([&] { return w->dspData()->getInputChannels().size() == 12; },
+                                   WaitLimits::kGenerousMs));
         QVERIFY(pagesHold(w));
         QCOMPARE(w->dspData()->getUsbChInNum(), 2);
         QCOMPARE(w->dspData()->getOutputChannels().size(), 10);
         QVERIFY(DevsimRun::waitFor(
-            [&] { return w->form().lab_cpuusage->text() == QLatin1String("CPU:35-41(%)"); }, 3000));
+            [&] { return w->form().lab_cpuusage->text() == QLatin1String("CPU:35-41(%)"); },
+            WaitLimits::kGenerousMs));
         QVERIFY(w->form().lab_cpuusage->isVisible());
         QVERIFY(w->loadingOverlay()->isHidden());
 
@@ -207,8 +210,8 @@ private slots:
             request.first().value(QLatin1String("text")).toString(),
             QStringLiteral("{\"devId\":\"%1\", \"ops\":\"getConfig\",\"uiTag\":\"dspUiTag\"}").arg(kPieces));
         // The program page asked for its list once the configuration was in.
-        QVERIFY(
-            DevsimRun::waitFor([&] { return !logged("in", kPieces, "getConfigNameArr").isEmpty(); }, 2000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kPieces, "getConfigNameArr").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(logged("tcp-open", kPieces).size(), 1);
 
         // A stored configuration comes back on the next fetch, in place of the old content.
@@ -218,14 +221,16 @@ private slots:
         w->sendTcpRequest(QString::fromUtf8(
             QJsonDocument(QJsonObject{{"config", config}, {"ops", "setConfig"}, {"uiTag", "dspUiTag"}})
                 .toJson(QJsonDocument::Compact)));
-        QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-out", kPieces, "setConfig").isEmpty(); }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-out", kPieces, "setConfig").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(
             parse(logged("tcp-out", kPieces, "setConfig").first().value(QLatin1String("text")).toString())
                 .value(QLatin1String("result"))
                 .toString(),
             QStringLiteral("succ"));
         w->sendTcpRequest(DspRequests::getConfig());
-        QVERIFY(DevsimRun::waitFor([&] { return w->dspData()->getSampleRate() == 96000; }, 4000));
+        QVERIFY(DevsimRun::waitFor([&] { return w->dspData()->getSampleRate() == 96000; },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(w->dspData(), shown);
         QVERIFY(pagesHold(w));
     }
@@ -238,7 +243,8 @@ private slots:
         DevDspDialog *w = openDsp(kPieces, &win);
         QVERIFY(w);
         QVERIFY(DevsimRun::waitFor(
-            [&] { return w->dspData()->getInputChannels().size() == 12 && !w->configReadInFlight(); }, 8000));
+            [&] { return w->dspData()->getInputChannels().size() == 12 && !w->configReadInFlight(); },
+            WaitLimits::kGenerousMs));
         QTest::qWait(300); // the program page's own list and label
         const int asked = logged("tcp-in", kPieces, "getConfig").size();
         const int labels = logged("in", kPieces, "getDefaultFile").size();
@@ -266,8 +272,10 @@ private slots:
         QPointer<DevWin> win;
         DevDspDialog *w = openDsp(kLateVersion, &win);
         QVERIFY(w);
-        QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-open", kLateVersion).isEmpty(); }, 8000));
-        QVERIFY(DevsimRun::waitFor([&] { return !w->form().title_name_le->text().isEmpty(); }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-open", kLateVersion).isEmpty(); },
+                                   WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor([&] { return !w->form().title_name_le->text().isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         // The DSP version's answer on the DSP port (the settings page's own is answered at once).
         const auto dspVersionAnswered = [&] {
             for (const QJsonObject &e : logged("out", kLateVersion, "getVersion")) {
@@ -276,15 +284,17 @@ private slots:
             }
             return false;
         };
-        QVERIFY(DevsimRun::waitFor(dspVersionAnswered, kLateVersionMs + 5000));
+        QVERIFY(DevsimRun::waitFor(dspVersionAnswered, kLateVersionMs + WaitLimits::kGenerousMs));
         QVERIFY(DevsimRun::waitFor(
-            [&] { return w->dspData()->getInputChannels().size() == 10 && !w->configReadInFlight(); }, 8000));
+            [&] { return w->dspData()->getInputChannels().size() == 10 && !w->configReadInFlight(); },
+            WaitLimits::kGenerousMs));
         QVERIFY(pagesHold(w));
         QVERIFY(w->loadingOverlay()->isHidden());
-        QVERIFY(DevsimRun::waitFor([&] { return w->form().title_name_le->text().isEmpty(); }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return w->form().title_name_le->text().isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(logged("tcp-in", kLateVersion, "getConfig").size(), 1);
         win->close();
-        QTRY_VERIFY(win.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(win.isNull(), WaitLimits::generousMs());
     }
 
     // The configuration and the next frame arrive in the same writes.
@@ -293,13 +303,15 @@ private slots:
         QPointer<DevWin> win;
         DevDspDialog *w = openDsp(kJoined, &win);
         QVERIFY(w);
-        QVERIFY(DevsimRun::waitFor([&] { return w->dspData()->getInputChannels().size() == 10; }, 8000));
+        QVERIFY(DevsimRun::waitFor([&] { return w->dspData()->getInputChannels().size() == 10; },
+                                   WaitLimits::kGenerousMs));
         QVERIFY(pagesHold(w));
         QVERIFY(DevsimRun::waitFor(
-            [&] { return w->form().lab_cpuusage->text() == QLatin1String("CPU:12-17(%)"); }, 3000));
+            [&] { return w->form().lab_cpuusage->text() == QLatin1String("CPU:12-17(%)"); },
+            WaitLimits::kGenerousMs));
         QVERIFY(logged("out", kJoined, "getCpuUsage").isEmpty());
         win->close();
-        QTRY_VERIFY(win.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(win.isNull(), WaitLimits::generousMs());
     }
 
     // The device's answer holds lists and records where texts belong: the window refuses it with
@@ -311,8 +323,8 @@ private slots:
         QVERIFY(w);
         QSignalSpy toast(w, &DevDspDialog::signal_showDialog);
         QSignalSpy accepted(w, &DevDspDialog::signal_getConfigSucc);
-        QVERIFY(
-            DevsimRun::waitFor([&] { return !logged("tcp-out", kWrongKinds, "getConfig").isEmpty(); }, 8000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-out", kWrongKinds, "getConfig").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         const QString illegal =
             QStringLiteral("The configuration file is illegal. Please refresh and try again");
         QVERIFY(DevsimRun::waitFor(
@@ -322,12 +334,12 @@ private slots:
                         return true;
                 return false;
             },
-            3000));
+            WaitLimits::kGenerousMs));
         QCOMPARE(accepted.size(), 0);
         QVERIFY(w->dspData()->getInputChannels().isEmpty());
         QVERIFY(w->loadingOverlay()->isHidden());
         win->close();
-        QTRY_VERIFY(win.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(win.isNull(), WaitLimits::generousMs());
     }
 
     void localModelNeverOpensTheLink()
@@ -339,14 +351,14 @@ private slots:
         QCOMPARE(w->dspData()->getInputChannels().size(), 10);
         QVERIFY(w->form().pb_matrix->isVisible());
         QVERIFY(!w->form().pb_diagram->isVisible());
-        QVERIFY(
-            DevsimRun::waitFor([&] { return !logged("in", kLocal, "getVolumeDbBatchIn").isEmpty(); }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kLocal, "getVolumeDbBatchIn").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         QTest::qWait(1500); // three load periods: still no link and no load poll
         QVERIFY(logged("tcp-open", kLocal).isEmpty());
         QVERIFY(logged("in", kLocal, "getCpuUsage").isEmpty());
         QVERIFY(!logged("in", kLocal, "getVolumeDbBatchIn").isEmpty());
         win->close();
-        QTRY_VERIFY(win.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(win.isNull(), WaitLimits::generousMs());
     }
 
     // The device goes away: the link reports it; it is back within about 6 s of the device's
@@ -360,7 +372,8 @@ private slots:
         DevDspDialog *w = win->deviceWindow()->dspWindow();
         QVERIFY(w);
         m_sim.stop();
-        QVERIFY(DevsimRun::waitFor([&] { return w->form().title_name_le->text() == tx("未连接"); }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return w->form().title_name_le->text() == tx("未连接"); },
+                                   WaitLimits::kGenerousMs));
         // Two load periods later the link is still down, and says so.
         QTest::qWait(2 * 500 + 100);
         QCOMPARE(w->form().title_name_le->text(), tx("未连接"));
@@ -371,10 +384,13 @@ private slots:
         sinceStart.start();
         // Within one 5 s retry period (a busy machine may add a little), never a second one (which
         // only the normal build can tell: under the sanitizers the little grows too).
-        QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-open", kPieces).isEmpty(); }, 10000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-open", kPieces).isEmpty(); },
+                                   WaitLimits::kGenerousMs));
+        // checked limit: the first retry, not the second
         QVERIFY2(sinceStart.elapsed() <= 5000 + DevsimRun::scaledMs(3000),
                  qPrintable(QStringLiteral("%1 ms").arg(sinceStart.elapsed())));
-        QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-out", kPieces, "getConfig").isEmpty(); }, 4000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-out", kPieces, "getConfig").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         QVERIFY(pagesHold(w));
     }
 
@@ -404,17 +420,19 @@ private slots:
         m_sim.stop();
         QString error;
         QVERIFY2(m_sim.start(devices, &error), qPrintable(error));
-        QVERIFY(DevsimRun::waitFor([&] { return ready(id); }, 20000));
+        QVERIFY(DevsimRun::waitFor([&] { return ready(id); }, WaitLimits::kGenerousMs));
 
         m_window->slot_showDevWindow(id);
         QPointer<DevWin> win = m_window->devWindow(id);
         QVERIFY(win);
-        QVERIFY(DevsimRun::waitFor([&] { return win->deviceWindow()->form().dsp_bt->isVisible(); }, 8000));
+        QVERIFY(DevsimRun::waitFor([&] { return win->deviceWindow()->form().dsp_bt->isVisible(); },
+                                   WaitLimits::kGenerousMs));
         win->deviceWindow()->form().dsp_bt->click();
         DevDspDialog *w = win->deviceWindow()->dspWindow();
         QVERIFY(w);
         QSignalSpy toasts(w, &DevDspDialog::signal_showDialog);
-        QVERIFY(DevsimRun::waitFor([&] { return w->dspData()->getInputChannels().size() == 10; }, 20000));
+        QVERIFY(DevsimRun::waitFor([&] { return w->dspData()->getInputChannels().size() == 10; },
+                                   WaitLimits::kGenerousMs));
         QVERIFY(pagesHold(w));
         QVERIFY(logged("tcp-open", id).size() >= 2);
         QVERIFY(logged("tcp-in", id, "getConfig").size() >= 2);
@@ -425,7 +443,7 @@ private slots:
         QVERIFY2(!texts.contains(QStringLiteral("Connection timeout")), qPrintable(texts.join(QLatin1Char('|'))));
         QVERIFY(w->form().title_name_le->text().isEmpty());
         win->close();
-        QTRY_VERIFY(win.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(win.isNull(), WaitLimits::generousMs());
     }
 
     void screenshotDspWindow()
@@ -443,10 +461,11 @@ private slots:
             QPointer<DevWin> win;
             if (m_window->devWindow(kPieces))
                 m_window->devWindow(kPieces)->close();
-            QTRY_VERIFY(!m_window->devWindow(kPieces));
+            QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kPieces), WaitLimits::generousMs());
             DevDspDialog *w = openDsp(kPieces, &win);
             QVERIFY(w);
-            QVERIFY(DevsimRun::waitFor([&] { return !w->form().lab_cpuusage->text().isEmpty(); }, 8000));
+            QVERIFY(DevsimRun::waitFor([&] { return !w->form().lab_cpuusage->text().isEmpty(); },
+                                       WaitLimits::kGenerousMs));
             QTest::qWait(500);
             QVERIFY(grab(shot + (chinese ? QStringLiteral("-chs.png") : QStringLiteral("-en.png"))));
         }

@@ -30,6 +30,7 @@
 #include "mainwindow.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
+#include "waitlimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -133,7 +134,7 @@ private:
         m_sim.stop();
         QString error;
         QVERIFY2(m_sim.start({device(m_ip, extra)}, &error), qPrintable(error));
-        QVERIFY(DevsimRun::waitFor(ready, 20000));
+        QVERIFY(DevsimRun::waitFor(ready, WaitLimits::kGenerousMs));
     }
 
     // Requests of one "ops" and blockFlag the device received, in order.
@@ -196,14 +197,16 @@ private slots:
             fader->setSliderPosition(v);
         fader->setSliderDown(false);
         const QString flag = QStringLiteral("bf_in_ch_1_0");
-        QVERIFY(DevsimRun::waitFor([&] { return received("setBorderProc", flag).size() == 3; }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return received("setBorderProc", flag).size() == 3; },
+                                   WaitLimits::kGenerousMs));
         const QList<QJsonObject> sent = received("setBorderProc", flag);
         QCOMPARE(sent.last().value(QLatin1String("obj")).toObject().value(QLatin1String("duckDb")).toString(),
                  QStringLiteral("-39.7"));
         QCOMPARE(sent.last().value(QLatin1String("nodeId")).toString(), QStringLiteral("0"));
         QCOMPARE(sent.last().value(QLatin1String("portIndex")).toString(), QStringLiteral("1"));
         // The device's status gain of 0.5 shows -6 on the reduction meter.
-        QVERIFY(DevsimRun::waitFor([ducker] { return ducker->reduceMeter()->value() == -6; }, 5000));
+        QVERIFY(DevsimRun::waitFor([ducker] { return ducker->reduceMeter()->value() == -6; },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(ducker->reduceLabel()->text(), QStringLiteral("-6"));
         QVERIFY(!received("getBorderProcStatus", flag).isEmpty());
     }
@@ -218,7 +221,8 @@ private slots:
         QVERIFY(editor->checkBox(true, 0)->isChecked());
         box->click();
         const QString flag = QStringLiteral("aec_index_0_0");
-        QVERIFY(DevsimRun::waitFor([&] { return !received("setNodeData", flag).isEmpty(); }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return !received("setNodeData", flag).isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         const QJsonObject r = received("setNodeData", flag).first();
         QCOMPARE(r.value(QLatin1String("nodeId")).toString(), QStringLiteral("1"));
         const QJsonObject obj = r.value(QLatin1String("obj")).toObject();
@@ -246,7 +250,8 @@ private slots:
         QCOMPARE(editor->refList()->count(), 1);
         editor->agcList()->setCurrentIndex(1);
         const QString flag = QStringLiteral("bf_in_ch_0_0");
-        QVERIFY(DevsimRun::waitFor([&] { return !received("setBorderProc", flag).isEmpty(); }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return !received("setBorderProc", flag).isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         const QJsonObject obj =
             received("setBorderProc", flag).first().value(QLatin1String("obj")).toObject();
         QCOMPARE(obj.value(QLatin1String("hasAgc")).toString(), QStringLiteral("1"));
@@ -261,7 +266,8 @@ private slots:
         QVERIFY(page);
         auto *ducker = open<DspDuckerForm>(page, 2, 0);
         QVERIFY(ducker);
-        QVERIFY(DevsimRun::waitFor([ducker] { return ducker->loadAverage() == 91; }, 5000));
+        QVERIFY(
+            DevsimRun::waitFor([ducker] { return ducker->loadAverage() == 91; }, WaitLimits::kGenerousMs));
         QVERIFY(ducker->bypassButton()->isChecked());
         ducker->bypassButton()->click();
         QVERIFY(ducker->bypassButton()->isChecked());
@@ -295,7 +301,8 @@ private slots:
                 QPushButton *button = page->inputBlockBts.at(s.ch).at(0);
                 button->click();
                 button->click();
-                QTRY_VERIFY_WITH_TIMEOUT(!page->window()->findChildren<CDragWidget *>().isEmpty(), 3000);
+                QTRY_VERIFY_WITH_TIMEOUT(!page->window()->findChildren<CDragWidget *>().isEmpty(),
+                                         WaitLimits::generousMs());
                 QTest::qWait(900);
                 QVERIFY(grabScreen(stem + QLatin1Char('-') + QLatin1String(s.name) + png));
             }

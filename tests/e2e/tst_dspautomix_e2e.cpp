@@ -25,11 +25,12 @@
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "dspwindowbed.h"
-#include "showntexts.h"
 #include "mainwindow.h"
 #include "modalcatcher.h"
 #include "shell/managerbt.h"
 #include "shell/topmenuform.h"
+#include "showntexts.h"
+#include "waitlimits.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -118,7 +119,7 @@ private:
         if (!win)
             return nullptr;
         DeviceWindow *dw = win->deviceWindow();
-        if (!DevsimRun::waitFor([dw] { return dw->form().dsp_bt->isVisible(); }, 8000))
+        if (!DevsimRun::waitFor([dw] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::kGenerousMs))
             return nullptr;
         dw->form().dsp_bt->click();
         DevDspDialog *w = dw->dspWindow();
@@ -126,7 +127,8 @@ private:
             return nullptr;
         DspDiagramForm *page = w->form().pg_diagram;
         if (!DevsimRun::waitFor(
-                [page] { return page->dspData() && page->dspData()->automixNodes()->size() == 1; }, 8000))
+                [page] { return page->dspData() && page->dspData()->automixNodes()->size() == 1; },
+                WaitLimits::kGenerousMs))
             return nullptr;
         return page;
     }
@@ -155,7 +157,7 @@ private:
     {
         if (DevWin *w = m_window->devWindow(kDev))
             w->close();
-        QTRY_VERIFY(!m_window->devWindow(kDev));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kDev), WaitLimits::generousMs());
     }
 
     void restart(const QJsonObject &extra)
@@ -164,7 +166,7 @@ private:
         m_sim.stop();
         QString error;
         QVERIFY2(m_sim.start({device(m_ip, extra)}, &error), qPrintable(error));
-        QVERIFY(DevsimRun::waitFor(ready, 20000));
+        QVERIFY(DevsimRun::waitFor(ready, WaitLimits::kGenerousMs));
     }
 
     QList<QJsonObject> received(const char *ops)
@@ -210,7 +212,8 @@ private slots:
         QCOMPARE(editor->strips().size(), 2);
         DspAutomixChForm *first = editor->strips().at(0);
         DspAutomixChForm *second = editor->strips().at(1);
-        QVERIFY(DevsimRun::waitFor([first] { return first->sld_volume->value() == 480; }, 5000));
+        QVERIFY(DevsimRun::waitFor([first] { return first->sld_volume->value() == 480; },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(second->sld_volume->value(), 300);
         // The gate states come by their own poll, which may answer after the levels.
         QVERIFY(DevsimRun::waitFor(
@@ -218,7 +221,7 @@ private slots:
                 return first->lab_openState->text() == translated("DspAutomixChForm", "已开启") &&
                        second->lab_openState->text() == translated("DspAutomixChForm", "未开启");
             },
-            5000));
+            WaitLimits::kGenerousMs));
         QVERIFY(!received("getAutomixActive").isEmpty());
         QCOMPARE(received("getAutomixVolumeDbPost").first().value(QLatin1String("nodeId")).toString(),
                  QStringLiteral("1"));
@@ -242,7 +245,8 @@ private slots:
             editor->chButtons.at(i)->click();
         }
         editor->pb_save->click();
-        QVERIFY(DevsimRun::waitFor([this, before] { return received("setNodeData").size() > before; }, 5000));
+        QVERIFY(DevsimRun::waitFor([this, before] { return received("setNodeData").size() > before; },
+                                   WaitLimits::kGenerousMs));
         const QJsonObject sent = received("setNodeData").last();
         QCOMPARE(sent.value(QLatin1String("nodeId")).toString(), QStringLiteral("1"));
         QCOMPARE(sent.value(QLatin1String("blockFlag")).toString(), QStringLiteral("automixer_index_0"));
@@ -257,7 +261,7 @@ private slots:
     {
         DspDiagramForm *page = diagram();
         QVERIFY(page);
-        QVERIFY(DevsimRun::waitFor([page] { return page->pb_mic->isVisible(); }, 8000));
+        QVERIFY(DevsimRun::waitFor([page] { return page->pb_mic->isVisible(); }, WaitLimits::kGenerousMs));
         const QStringList reads = uartTexts();
         QVERIFY(reads.size() >= 19);
         const QStringList expected{"IEr1", "IFr1", "INr1", "IAr1", "ITr3", "IGr1", "IGr2",
@@ -277,7 +281,7 @@ private slots:
     {
         DspDiagramForm *page = diagram();
         QVERIFY(page);
-        QVERIFY(DevsimRun::waitFor([page] { return page->pb_mic->isVisible(); }, 8000));
+        QVERIFY(DevsimRun::waitFor([page] { return page->pb_mic->isVisible(); }, WaitLimits::kGenerousMs));
         MicControlDialog *dialog = page->micControlDialog();
         bool coveredBefore = false;
         bool uncovered = false;
@@ -292,8 +296,8 @@ private slots:
         page->pb_mic->click(); // runs the dialog until the timer closes it
         QVERIFY(coveredBefore);
         QVERIFY(uncovered);
-        QVERIFY(
-            DevsimRun::waitFor([this] { return uartTexts().contains(QStringLiteral("IGs2-5\r\n")); }, 5000));
+        QVERIFY(DevsimRun::waitFor([this] { return uartTexts().contains(QStringLiteral("IGs2-5\r\n")); },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(page->dspData()->micInfo()->inChGain[1], -5);
     }
 
@@ -301,13 +305,13 @@ private slots:
     {
         DspDiagramForm *page = diagram();
         QVERIFY(page);
-        QVERIFY(DevsimRun::waitFor([page] { return page->pb_mic->isVisible(); }, 8000));
+        QVERIFY(DevsimRun::waitFor([page] { return page->pb_mic->isVisible(); }, WaitLimits::kGenerousMs));
         MicControlDialog *dialog = page->micControlDialog();
         ModalCatcher catcher;
         dialog->show();
         dialog->cb_ans->setCurrentIndex(3);
         dialog->pb_save->click();
-        QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, WaitLimits::generousMs());
         QCOMPARE(catcher.boxes.first(), translated("MicControlDialog", "提示") + QLatin1Char('|') +
                                             translated("MicControlDialog", "保存成功"));
         QVERIFY(uartTexts().contains(QStringLiteral("SSs1\r\n")));
@@ -317,14 +321,14 @@ private slots:
         restart(QJsonObject{{"micSilent", QJsonArray{"SSs1"}}});
         page = diagram();
         QVERIFY(page);
-        QVERIFY(DevsimRun::waitFor([page] { return page->pb_mic->isVisible(); }, 8000));
+        QVERIFY(DevsimRun::waitFor([page] { return page->pb_mic->isVisible(); }, WaitLimits::kGenerousMs));
         dialog = page->micControlDialog();
         dialog->show();
         dialog->pb_liveinmute->click();
         dialog->pb_save->click();
         QTest::qWait(1000);
         QCOMPARE(catcher.boxes.size(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 2, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 2, WaitLimits::generousMs());
         QCOMPARE(catcher.boxes.last(), translated("MicControlDialog", "提示") + QLatin1Char('|') +
                                            translated("MicControlDialog", "保存失败"));
         dialog->hide();
@@ -368,7 +372,8 @@ private slots:
             const QString lang = chinese ? QStringLiteral("chs") : QStringLiteral("en");
             DspDiagramForm *page = diagram();
             QVERIFY(page);
-            QVERIFY(DevsimRun::waitFor([page] { return page->pb_mic->isVisible(); }, 8000));
+            QVERIFY(
+                DevsimRun::waitFor([page] { return page->pb_mic->isVisible(); }, WaitLimits::kGenerousMs));
             DspAutomixForm *editor = openEditor(page);
             editor->cb_mode->setCurrentIndex(1);
             QTest::qWait(1200);

@@ -30,6 +30,7 @@
 #include "mainwindow.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
+#include "waitlimits.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -147,7 +148,7 @@ private:
         if (!win)
             return nullptr;
         DeviceWindow *dw = win->deviceWindow();
-        if (!DevsimRun::waitFor([dw] { return dw->form().dsp_bt->isVisible(); }, 8000))
+        if (!DevsimRun::waitFor([dw] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::kGenerousMs))
             return nullptr;
         dw->form().dsp_bt->click();
         DevDspDialog *w = dw->dspWindow();
@@ -159,7 +160,7 @@ private:
                     return page->dspData() && page->dspData()->getInputChannels().size() == 4 &&
                            !page->inputForms.isEmpty() && page->diy_bt->isVisibleTo(page);
                 },
-                8000))
+                WaitLimits::kGenerousMs))
             return nullptr;
         return page;
     }
@@ -168,7 +169,7 @@ private:
     {
         if (DevWin *w = m_window->devWindow(kDev))
             w->close();
-        QTRY_VERIFY(!m_window->devWindow(kDev));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kDev), WaitLimits::generousMs());
     }
 
     void restart(const QJsonArray &fail, bool fullInput3 = false)
@@ -177,7 +178,7 @@ private:
         m_sim.stop();
         QString error;
         QVERIFY2(m_sim.start({device(m_ip, fail, fullInput3)}, &error), qPrintable(error));
-        QVERIFY(DevsimRun::waitFor(ready, 20000));
+        QVERIFY(DevsimRun::waitFor(ready, WaitLimits::kGenerousMs));
     }
 
     QList<QJsonObject> logged(const char *dir, const QString &needle)
@@ -260,14 +261,16 @@ private slots:
         DialogAnswerer answers; // confirms the save
         page->findChild<QPushButton *>(QStringLiteral("save_bt"))->click();
         QVERIFY(DevsimRun::waitFor(
-            [this] { return !logged("tcp-in", QStringLiteral("\"setConfig\"")).isEmpty(); }, 5000));
+            [this] { return !logged("tcp-in", QStringLiteral("\"setConfig\"")).isEmpty(); },
+            WaitLimits::kGenerousMs));
         const QList<QJsonObject> frames = logged("tcp-in", QStringLiteral("\"setConfig\""));
         QCOMPARE(frames.size(), 1);
         const QString text = frames.first().value(QLatin1String("text")).toString();
         QVERIFY(text.indexOf(QLatin1String("\"config\":")) > text.indexOf(QLatin1String("\"uiTag\"")));
         QVERIFY(text.endsWith(QLatin1String("}}")));
-        QVERIFY(DevsimRun::waitFor(
-            [this] { return !logged("in", QStringLiteral("\"getVersion\"")).isEmpty(); }, 5000));
+        QVERIFY(
+            DevsimRun::waitFor([this] { return !logged("in", QStringLiteral("\"getVersion\"")).isEmpty(); },
+                               WaitLimits::kGenerousMs));
         // The reload shows the device's new chains.
         QVERIFY(DevsimRun::waitFor(
             [page] {
@@ -275,7 +278,7 @@ private slots:
                 return d && d->aecNodes()->size() == 1 && d->automixNodes()->size() == 1 &&
                        d->getInputChannels().at(0)->itemCount() == 1;
             },
-            8000));
+            WaitLimits::kGenerousMs));
         CDeviceDspData *d = page->dspData();
         QCOMPARE(d->getInputChannels().at(0)->getItem(0)->paramInt1(), 8);
         QCOMPARE(d->getInputChannels().at(1)->getItem(0)->paramInt2(), 96000);
@@ -299,7 +302,8 @@ private slots:
         QCOMPARE(shownBlocks(page, true, 2), 2);
         DialogAnswerer answers;
         page->findChild<QPushButton *>(QStringLiteral("save_bt"))->click();
-        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("保存配置失败"); }, 5000));
+        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("保存配置失败"); },
+                                   WaitLimits::kGenerousMs));
         // The rows show what the device kept.
         QCOMPARE(shownBlocks(page, true, 2), 0);
         QVERIFY(page->inputForms.size() < 5 || !page->inputForms.at(4)->isVisible());
@@ -313,7 +317,7 @@ private slots:
         // Revoking brings the device's configuration back.
         answers.answers << true;
         page->revoke_bt->click();
-        QTRY_VERIFY(!page->hasWorkingCopy());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->hasWorkingCopy(), WaitLimits::generousMs());
         QCOMPARE(shownBlocks(page, true, 2), 0);
     }
 
@@ -335,14 +339,15 @@ private slots:
 
         DialogAnswerer answers; // confirms the save
         page->findChild<QPushButton *>(QStringLiteral("save_bt"))->click();
-        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("保存配置成功"); }, 5000));
+        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("保存配置成功"); },
+                                   WaitLimits::kGenerousMs));
         QVERIFY(DevsimRun::waitFor(
             [page] {
                 CDeviceDspData *d = page->dspData();
                 return !page->hasWorkingCopy() && d && d->getInputChannels().size() == 4 &&
                        d->getInputChannels().at(2)->itemCount() == 1;
             },
-            8000));
+            WaitLimits::kGenerousMs));
         QCOMPARE(page->dspData()->getInputChannels().at(3)->itemCount(), 1000);
     }
 

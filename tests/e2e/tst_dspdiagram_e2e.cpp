@@ -16,7 +16,6 @@
 #include "devicewindow/devwin.h"
 #include "devicewindow/translucentlock.h"
 #include "devicewindow/transparentlock.h"
-#include "dspwindowbed.h"
 #include "dsp/diagram/dspdiagramform.h"
 #include "dsp/diagram/formdspdiagramstrip.h"
 #include "dsp/model/aecnodedata.h"
@@ -30,11 +29,13 @@
 #include "dsp/model/coutputchannel.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
+#include "dspwindowbed.h"
 #include "mainwindow.h"
 #include "shell/appstartup.h"
 #include "shell/managerbt.h"
 #include "shell/myverticalscrollbar.h"
 #include "shell/topmenuform.h"
+#include "waitlimits.h"
 
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -142,7 +143,7 @@ private:
     {
         if (DevWin *w = m_window->devWindow(devId))
             w->close();
-        QTRY_VERIFY(!m_window->devWindow(devId));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(devId), WaitLimits::generousMs());
     }
 
     // The diagram of a device once its configuration of inputCount inputs is drawn.
@@ -157,7 +158,7 @@ private:
                     return page->dspData() && page->dspData()->getInputChannels().size() == inputCount &&
                            !page->inputForms.isEmpty();
                 },
-                8000))
+                WaitLimits::kGenerousMs))
             return nullptr;
         return page;
     }
@@ -192,7 +193,8 @@ private slots:
         DspWindowBed::scaleForScreenshots();
         m_window = new MainWindow;
         m_window->show();
-        QVERIFY(DevsimRun::waitFor([] { return ready(kLarge) && ready(kSmall) && ready(kSixteen); }, 20000));
+        QVERIFY(DevsimRun::waitFor([] { return ready(kLarge) && ready(kSmall) && ready(kSixteen); },
+                                   WaitLimits::kGenerousMs));
     }
 
     void cleanupTestCase()
@@ -313,7 +315,7 @@ private slots:
         const QString request =
             QStringLiteral("{\"devId\":\"%1\",\"ops\":\"getLock\",\"uiTag\":\"dspUiTag\"}").arg(kLarge);
         win->deviceWindow()->dspWindow()->sendUdpRequest(request);
-        QVERIFY(DevsimRun::waitFor([&] { return !unlock.isEmpty(); }, 4000));
+        QVERIFY(DevsimRun::waitFor([&] { return !unlock.isEmpty(); }, WaitLimits::kGenerousMs));
         QCOMPARE(getDevDetail(kLarge).dspLock, stored);
         QCOMPARE(unlock.last().at(0).toBool(), true);
         QTEST(page->translucentLock->isVisible(), "translucent");
@@ -337,7 +339,8 @@ private slots:
         QPointer<DevWin> win;
         DspDiagramForm *page = diagramOf(kSixteen, 16, &win);
         QVERIFY(page);
-        QVERIFY(DevsimRun::waitFor([&] { return page->isVisible() && page->scrollArea->height() > 0; }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return page->isVisible() && page->scrollArea->height() > 0; },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(page->dspData()->getOutputChannels().size(), 16);
         QVERIFY(page->verticalScrollBar->isVisible());
         page->jump_le->setText(QStringLiteral("16"));

@@ -27,6 +27,7 @@
 #include "dspwindowbed.h"
 #include "mainwindow.h"
 #include "shell/managerbt.h"
+#include "waitlimits.h"
 
 #include <QDoubleSpinBox>
 #include <QJsonDocument>
@@ -111,7 +112,7 @@ private:
         m_sim.stop();
         QString error;
         QVERIFY2(m_sim.start({device(m_ip, extra)}, &error), qPrintable(error));
-        QVERIFY(DevsimRun::waitFor(ready, 20000));
+        QVERIFY(DevsimRun::waitFor(ready, WaitLimits::kGenerousMs));
     }
 
     // Requests of one "ops" and blockFlag the device received, in order.
@@ -143,8 +144,8 @@ private slots:
         QTest::qWait(300);
         QVERIFY(received("setBorderProc", flag).isEmpty()); // opening sends nothing
         form->thresholdSlider()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        QVERIFY(
-            DevsimRun::waitFor([this, &flag] { return !received("setBorderProc", flag).isEmpty(); }, 5000));
+        QVERIFY(DevsimRun::waitFor([this, &flag] { return !received("setBorderProc", flag).isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         QTest::qWait(300);
         const QList<QJsonObject> sent = received("setBorderProc", flag);
         QCOMPARE(sent.size(), 1);
@@ -163,7 +164,8 @@ private slots:
         auto *compressor = open<DspCompressForm>(page, 2, 0);
         QVERIFY(compressor);
         QVERIFY(DevsimRun::waitFor(
-            [compressor] { return compressor->reductionText()->text() == QLatin1String("-1"); }, 5000));
+            [compressor] { return compressor->reductionText()->text() == QLatin1String("-1"); },
+            WaitLimits::kGenerousMs));
         QCOMPARE(compressor->reductionMeter()->value(), -1);
 
         restart(QJsonObject{{"dspLiveGain", "0.5"}});
@@ -177,7 +179,7 @@ private slots:
                 return limiter->reductionText()->text() == QLatin1String("-6") &&
                        expander->reductionText()->text() == QLatin1String("-6");
             },
-            5000));
+            WaitLimits::kGenerousMs));
         QCOMPARE(limiter->reductionMeter()->value(), -6);
         QVERIFY(received("setBorderProc", QStringLiteral("bf_in_ch_2_2")).isEmpty());
     }

@@ -30,10 +30,11 @@
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "dspwindowbed.h"
-#include "showntexts.h"
 #include "mainwindow.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
+#include "showntexts.h"
+#include "waitlimits.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -137,7 +138,7 @@ private:
         m_sim.stop();
         QString error;
         QVERIFY2(m_sim.start({device(m_ip, extra)}, &error), qPrintable(error));
-        QVERIFY(DevsimRun::waitFor(ready, 20000));
+        QVERIFY(DevsimRun::waitFor(ready, WaitLimits::kGenerousMs));
     }
 
     // Requests of one "ops" and blockFlag the device received, in order.
@@ -173,7 +174,8 @@ private slots:
         QCOMPARE(fbe->levelList()->currentIndex(), 0); // default freqShift 1
         fbe->levelList()->setCurrentIndex(1);
         QCOMPARE(item(page, 0, 2)->paramInt1(), 1); // not before the device confirms
-        QVERIFY(DevsimRun::waitFor([page] { return item(page, 1, 2)->paramInt1() == 5; }, 5000));
+        QVERIFY(DevsimRun::waitFor([page] { return item(page, 1, 2)->paramInt1() == 5; },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(item(page, 0, 2)->paramInt1(), 5);
         const QList<QJsonObject> sent = received("setBorderProc", QStringLiteral("bf_in_ch_0_2"));
         QCOMPARE(sent.size(), 1);
@@ -195,7 +197,8 @@ private slots:
         QCOMPARE(delay->metresBox()->text(), QStringLiteral("3.05"));
         QCOMPARE(delay->feetBox()->text(), QStringLiteral("10.00"));
         QVERIFY(DevsimRun::waitFor(
-            [this] { return !received("setBorderProc", QStringLiteral("bf_in_ch_2_1")).isEmpty(); }, 5000));
+            [this] { return !received("setBorderProc", QStringLiteral("bf_in_ch_2_1")).isEmpty(); },
+            WaitLimits::kGenerousMs));
         QCOMPARE(received("setBorderProc", QStringLiteral("bf_in_ch_2_1"))
                      .first()
                      .value(QLatin1String("obj"))
@@ -211,10 +214,10 @@ private slots:
         QVERIFY(gate);
         QVERIFY(DevsimRun::waitFor(
             [gate] { return gate->statusLabel()->text() == translated("DspNoisegateForm", "已开启"); },
-            5000));
+            WaitLimits::kGenerousMs));
         QVERIFY(DevsimRun::waitFor(
             [gate] { return gate->statusLabel()->text() == translated("DspNoisegateForm", "已关闭"); },
-            5000));
+            WaitLimits::kGenerousMs));
     }
 
     void readOnlyLockSendsNothing()
@@ -243,7 +246,7 @@ private slots:
             [this, polls] {
                 return received("getBorderProcStatus", QStringLiteral("bf_in_ch_3_0")).size() > polls + 2;
             },
-            5000));
+            WaitLimits::kGenerousMs));
         QVERIFY(received("setBorderProc", QStringLiteral("bf_in_ch_3_3")).isEmpty());
         QVERIFY(received("setBorderProcBypass", QStringLiteral("bf_in_ch_3_3")).isEmpty());
         updateDevDetail(kDev, [](s_dev_detail &d) { d.dspLock = 0; });
@@ -258,10 +261,10 @@ private slots:
         QVERIFY(fbe);
         fbe->levelList()->setCurrentIndex(1);
         const QString flag = QStringLiteral("bf_in_ch_2_2");
-        QVERIFY(
-            DevsimRun::waitFor([this, &flag] { return received("setBorderProc", flag).size() >= 2; }, 5000));
+        QVERIFY(DevsimRun::waitFor([this, &flag] { return received("setBorderProc", flag).size() >= 2; },
+                                   WaitLimits::kGenerousMs));
         QVERIFY(DevsimRun::waitFor([page] { return toast(page) == translated("DspFbeForm", "Set Failed!"); },
-                                   5000));
+                                   WaitLimits::kGenerousMs));
         QTest::qWait(300);
         const QList<QJsonObject> sent = received("setBorderProc", flag);
         QCOMPARE(sent.size(), 2); // 5, refused; the list goes back to "1级" and resends 3, refused
@@ -277,7 +280,7 @@ private slots:
         QVERIFY(page);
         auto *delay = open<DspDelayBlockForm>(page, 3, 1);
         QVERIFY(delay);
-        QVERIFY(DevsimRun::waitFor([delay] { return delay->loadAverage() == 91; }, 5000));
+        QVERIFY(DevsimRun::waitFor([delay] { return delay->loadAverage() == 91; }, WaitLimits::kGenerousMs));
         QVERIFY(delay->bypassButton()->isChecked());
         delay->bypassButton()->click();
         QVERIFY(delay->bypassButton()->isChecked());

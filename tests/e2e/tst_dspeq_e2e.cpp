@@ -29,6 +29,7 @@
 #include "shell/appstartup.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
+#include "waitlimits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -142,7 +143,7 @@ private:
         m_sim.stop();
         QString error;
         QVERIFY2(m_sim.start({device(m_ip, extra)}, &error), qPrintable(error));
-        QVERIFY(DevsimRun::waitFor(ready, 20000));
+        QVERIFY(DevsimRun::waitFor(ready, WaitLimits::kGenerousMs));
     }
 
 private slots:
@@ -161,7 +162,7 @@ private slots:
         }
         m_window = new MainWindow;
         m_window->show();
-        QVERIFY(DevsimRun::waitFor(ready, 20000));
+        QVERIFY(DevsimRun::waitFor(ready, WaitLimits::kGenerousMs));
     }
 
     void cleanupTestCase()
@@ -190,7 +191,8 @@ private slots:
         mouse(band, QEvent::MouseMove, QPoint(4 + 518 - band->x(), 4));
         mouse(band, QEvent::MouseButtonRelease, QPoint(4, 4));
         QCOMPARE(band->x(), 518);
-        QVERIFY(DevsimRun::waitFor([this] { return !received("setBorderEq").isEmpty(); }, 5000));
+        QVERIFY(DevsimRun::waitFor([this] { return !received("setBorderEq").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         const QJsonObject r = received("setBorderEq").last();
         QCOMPARE(r.value(QLatin1String("blockFlag")).toString(), QStringLiteral("bf_in_ch_0_1:2"));
         QCOMPARE(r.value(QLatin1String("eqIndex")).toString(), QStringLiteral("2"));
@@ -231,7 +233,7 @@ private slots:
                 return !r.isEmpty() &&
                        r.last().value(QLatin1String("blockFlag")).toString() == QLatin1String("bf_in_ch_0_0");
             },
-            5000));
+            WaitLimits::kGenerousMs));
         const QJsonObject obj = received("setBorderProc").last().value(QLatin1String("obj")).toObject();
         QCOMPARE(obj.value(QLatin1String("isHpf")).toString(), QStringLiteral("1"));
         QVERIFY(obj.value(QLatin1String("freq0")).toString().toDouble() < 1000.0);
@@ -256,7 +258,7 @@ private slots:
                 return bar && bar->button()->text() ==
                                   QCoreApplication::translate("DspEqHlpBlockForm", "Set Failed!");
             },
-            5000));
+            WaitLimits::kGenerousMs));
         // Nothing is put back.
         auto *item = static_cast<CEqBlockItem *>(page->dspData()->getInputChannels().at(1)->getItem(0));
         QVERIFY(item->getEqItem(0)->paramFloat2() > 1.0f);

@@ -30,6 +30,7 @@
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
+#include "waitlimits.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
@@ -127,7 +128,7 @@ private:
         m_sim.stop();
         QString error;
         QVERIFY2(m_sim.start({device(m_ip, extra)}, &error), qPrintable(error));
-        QVERIFY(DevsimRun::waitFor(ready, 20000));
+        QVERIFY(DevsimRun::waitFor(ready, WaitLimits::kGenerousMs));
     }
 
     // Frames of "setBorderProc" for one block that the device received on the link, as sent.
@@ -168,7 +169,7 @@ private slots:
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
         m_window->show();
-        QVERIFY(DevsimRun::waitFor(ready, 20000));
+        QVERIFY(DevsimRun::waitFor(ready, WaitLimits::kGenerousMs));
     }
 
     void cleanupTestCase()
@@ -186,7 +187,7 @@ private slots:
         QVERIFY(editor);
         editor->findChild<QComboBox *>(QStringLiteral("cb_taps"))->setCurrentIndex(0);
         const QString flag = QStringLiteral("bf_in_ch_0_2");
-        QVERIFY(DevsimRun::waitFor([&] { return !linkFrames(flag).isEmpty(); }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return !linkFrames(flag).isEmpty(); }, WaitLimits::kGenerousMs));
         QCOMPARE(linkFrames(flag).first(),
                  QStringLiteral("{\"devId\":\"%1\", \"blockFlag\":\"bf_in_ch_0_2\",\"nodeId\":\"0\",\"obj\":{"
                                 "\"arr\":[],\"attDb\":\"21\",\"firType\":\"0\",\"freq0\":\"1000\","
@@ -216,7 +217,7 @@ private slots:
         catcher.onFileDialog = [path](QFileDialog *d) { ModalCatcher::chooseFile(d, path); };
         editor->findChild<QComboBox *>(QStringLiteral("cb_type"))->setCurrentIndex(3);
         const QString flag = QStringLiteral("bf_in_ch_1_0");
-        QVERIFY(DevsimRun::waitFor([&] { return !linkFrames(flag).isEmpty(); }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return !linkFrames(flag).isEmpty(); }, WaitLimits::kGenerousMs));
         const QStringList frames = linkFrames(flag);
         QCOMPARE(frames.size(), 1);
         const QJsonObject obj = objOf(frames.first());
@@ -238,9 +239,9 @@ private slots:
         ModalCatcher catcher; // cancels
         auto *type = editor->findChild<QComboBox *>(QStringLiteral("cb_type"));
         type->setCurrentIndex(3);
-        QTRY_COMPARE(type->currentIndex(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(type->currentIndex(), 1, WaitLimits::generousMs());
         const QString flag = QStringLiteral("bf_in_ch_2_0");
-        QVERIFY(DevsimRun::waitFor([&] { return !linkFrames(flag).isEmpty(); }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return !linkFrames(flag).isEmpty(); }, WaitLimits::kGenerousMs));
         QTest::qWait(200);
         const QStringList frames = linkFrames(flag);
         QCOMPARE(frames.size(), 1);
@@ -258,7 +259,8 @@ private slots:
         QVERIFY(editor);
         editor->findChild<QComboBox *>(QStringLiteral("cb_window"))->setCurrentIndex(2);
         QVERIFY(DevsimRun::waitFor(
-            [page] { return toast(page) == translated("DspBlockBaseForm", "Set Failed!"); }, 5000));
+            [page] { return toast(page) == translated("DspBlockBaseForm", "Set Failed!"); },
+            WaitLimits::kGenerousMs));
         QCOMPARE(fir(page, 3, 0)->paramInt2(), 2);
         QCOMPARE(editor->findChild<QComboBox *>(QStringLiteral("cb_window"))->currentIndex(), 2);
         QCOMPARE(linkFrames(QStringLiteral("bf_in_ch_3_0")).size(), 1);

@@ -26,6 +26,7 @@
 #include "mainwindow.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
+#include "waitlimits.h"
 
 #include <QDoubleSpinBox>
 #include <QJsonDocument>
@@ -110,7 +111,7 @@ private:
         if (!win)
             return nullptr;
         DeviceWindow *dw = win->deviceWindow();
-        if (!DevsimRun::waitFor([dw] { return dw->form().dsp_bt->isVisible(); }, 8000))
+        if (!DevsimRun::waitFor([dw] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::kGenerousMs))
             return nullptr;
         dw->form().dsp_bt->click();
         DevDspDialog *w = dw->dspWindow();
@@ -122,7 +123,7 @@ private:
                     return page->dspData() && page->dspData()->getInputChannels().size() == 10 &&
                            !page->inputForms.isEmpty() && page->inputBlockBts.at(0).size() == 2;
                 },
-                8000))
+                WaitLimits::kGenerousMs))
             return nullptr;
         return page;
     }
@@ -131,7 +132,7 @@ private:
     {
         if (DevWin *w = m_window->devWindow(kDev))
             w->close();
-        QTRY_VERIFY(!m_window->devWindow(kDev));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kDev), WaitLimits::generousMs());
     }
 
     bool logged(const char *dir, const QString &needle, int port = -1)
@@ -180,8 +181,8 @@ private slots:
         mute->click();
         QVERIFY(mute->styleSheet().contains(QLatin1String("yellow")));
         QVERIFY(!page->dspData()->getInputChannels().at(1)->isMute()); // not before the reply
-        QVERIFY(
-            DevsimRun::waitFor([page] { return page->dspData()->getInputChannels().at(1)->isMute(); }, 5000));
+        QVERIFY(DevsimRun::waitFor([page] { return page->dspData()->getInputChannels().at(1)->isMute(); },
+                                   WaitLimits::kGenerousMs));
         QVERIFY(mute->styleSheet().contains(QLatin1String("211, 20, 27")));
         QVERIFY(logged("in", QStringLiteral(R"({"inArr":[{"index":"1","val":"1"}],"ops":"setMute")"), 8999));
     }
@@ -196,12 +197,15 @@ private slots:
         page->slot_hasFocus(true, name->objectName(), old);
         name->setText(QStringLiteral("Lead Vox"));
         page->slot_hasFocus(false, name->objectName(), name->text());
-        QVERIFY(DevsimRun::waitFor([this] { return logged("in", QStringLiteral("setPhyChNameRx")); }, 5000));
+        QVERIFY(DevsimRun::waitFor([this] { return logged("in", QStringLiteral("setPhyChNameRx")); },
+                                   WaitLimits::kGenerousMs));
         QVERIFY(!logged("in", QStringLiteral("setPhyChNameRx"), 8999));
         QVERIFY(DevsimRun::waitFor(
-            [] { return getDevDetail(kDev).phyRxChNameList.value(0) == QLatin1String("Lead Vox"); }, 5000));
+            [] { return getDevDetail(kDev).phyRxChNameList.value(0) == QLatin1String("Lead Vox"); },
+            WaitLimits::kGenerousMs));
         // The registry learns the name on the receive thread; the window's answer comes after it.
-        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("设置成功"); }, 5000));
+        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("设置成功"); },
+                                   WaitLimits::kGenerousMs));
     }
 
     void linkTwiceOverTcp()
@@ -210,14 +214,14 @@ private slots:
         QVERIFY(page);
         QCOMPARE(page->idStart(), 0);
         page->slot_ifLinkSucc(2, 3, 0, true);
-        QVERIFY(DevsimRun::waitFor([page] { return linkId(page, 3, 1) == 102; }, 5000));
+        QVERIFY(DevsimRun::waitFor([page] { return linkId(page, 3, 1) == 102; }, WaitLimits::kGenerousMs));
         QCOMPARE(linkId(page, 2, 0), 101);
         QCOMPARE(linkId(page, 3, 0), 101);
         QCOMPARE(threshold(page, 3), threshold(page, 2));
         QVERIFY(logged("tcp-in", QStringLiteral("setBorderProcGroupIdBatch")));
         QCOMPARE(toast(page), diagramText("链接成功"));
         page->slot_ifLinkSucc(3, 4, 0, true);
-        QVERIFY(DevsimRun::waitFor([page] { return linkId(page, 4, 1) == 102; }, 5000));
+        QVERIFY(DevsimRun::waitFor([page] { return linkId(page, 4, 1) == 102; }, WaitLimits::kGenerousMs));
         QCOMPARE(linkId(page, 4, 0), 101);
         QCOMPARE(threshold(page, 4), threshold(page, 2));
         QVERIFY(page->inputForms.at(2)->linked());
@@ -234,7 +238,7 @@ private slots:
         box->setValue(-6.5);
         QVERIFY(DevsimRun::waitFor(
             [page] { return qFuzzyCompare(page->dspData()->getInputChannels().at(0)->getGainDb(), -6.5f); },
-            5000));
+            WaitLimits::kGenerousMs));
         QVERIFY(logged("in", QStringLiteral(R"({"inArr":[{"index":"0","val":"-6.5"}],"ops":"setGainDb")")));
     }
 
@@ -245,13 +249,14 @@ private slots:
         QVERIFY(threshold(page, 8) != threshold(page, 7));
         copyPaste(page, 7, 8, 0);
         QVERIFY(threshold(page, 8) != threshold(page, 7)); // not before the device's "succ"
-        QVERIFY(DevsimRun::waitFor([page] { return threshold(page, 8) == threshold(page, 7); }, 5000));
+        QVERIFY(DevsimRun::waitFor([page] { return threshold(page, 8) == threshold(page, 7); },
+                                   WaitLimits::kGenerousMs));
         QVERIFY(DevsimRun::waitFor(
             [this] {
                 return logged(
                     "in", QStringLiteral(R"("blockFlag":"dsp","nodeId":"0","ops":"setBorderProcBypass")"));
             },
-            5000));
+            WaitLimits::kGenerousMs));
     }
 
     void blockOpensOnDoubleClick()
@@ -262,7 +267,8 @@ private slots:
         block->click();
         block->click();
         block->click(); // three clicks open one editor
-        QTRY_VERIFY_WITH_TIMEOUT(!page->window()->findChildren<CDragWidget *>().isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->window()->findChildren<CDragWidget *>().isEmpty(),
+                                 WaitLimits::generousMs());
         const QList<CDragWidget *> frames = page->window()->findChildren<CDragWidget *>();
         QCOMPARE(frames.size(), 1);
         QCOMPARE(frames.first()->content()->objectName(), QStringLiteral("0_0_1"));
@@ -270,7 +276,8 @@ private slots:
         QVERIFY(frames.first()->isVisible());
         // A new configuration closes the editors that point into the old one.
         emit page->signal_closeall();
-        QTRY_VERIFY(page->window()->findChildren<CDragWidget *>().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(page->window()->findChildren<CDragWidget *>().isEmpty(),
+                                 WaitLimits::generousMs());
     }
 
     void refusalsChangeNothing()
@@ -286,12 +293,14 @@ private slots:
         QVERIFY(page);
         QPushButton *mute = page->inputForms.at(5)->mute_bt;
         mute->click();
-        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("设置静音失败"); }, 5000));
+        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("设置静音失败"); },
+                                   WaitLimits::kGenerousMs));
         QVERIFY(!page->dspData()->getInputChannels().at(5)->isMute());
         QVERIFY(!mute->styleSheet().contains(QLatin1String("yellow")));
 
         page->slot_ifLinkSucc(5, 6, 0, true);
-        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("链接失败"); }, 5000));
+        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("链接失败"); },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(linkId(page, 5, 0), -1);
         QCOMPARE(linkId(page, 6, 0), -1);
 
@@ -300,13 +309,14 @@ private slots:
         page->slot_hasFocus(true, name->objectName(), name->text());
         name->setText(QStringLiteral("Refused"));
         page->slot_hasFocus(false, name->objectName(), name->text());
-        QVERIFY(
-            DevsimRun::waitFor([page] { return toast(page) == diagramText("设置失败，请重新设置"); }, 5000));
+        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("设置失败，请重新设置"); },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(getDevDetail(kDev).phyRxChNameList.value(1), registryName);
 
         const float before = threshold(page, 9);
         copyPaste(page, 6, 9, 0);
-        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("粘贴失败"); }, 5000));
+        QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("粘贴失败"); },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(threshold(page, 9), before);
     }
 
@@ -323,7 +333,8 @@ private slots:
             QPushButton *block = page->inputBlockBts.at(2).at(0);
             block->click();
             block->click();
-            QTRY_VERIFY_WITH_TIMEOUT(!page->window()->findChildren<CDragWidget *>().isEmpty(), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(!page->window()->findChildren<CDragWidget *>().isEmpty(),
+                                     WaitLimits::generousMs());
             QTest::qWait(800);
             QVERIFY(grabScreen(stem + QStringLiteral("-editor") + DspWindowBed::languageTag(chinese) +
                                QStringLiteral(".png")));

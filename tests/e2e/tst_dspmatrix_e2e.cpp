@@ -28,6 +28,7 @@
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
+#include "waitlimits.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -149,7 +150,7 @@ private:
                     return page->dspData() && page->dspData()->getMatrix() &&
                            page->dspData()->getMatrix()->rows().size() == kSize;
                 },
-                10000))
+                WaitLimits::kGenerousMs))
             return nullptr;
         w->form().pb_matrix->click();
         return page;
@@ -159,7 +160,7 @@ private:
     {
         if (DevWin *w = m_window->devWindow(devId))
             w->close();
-        QTRY_VERIFY(!m_window->devWindow(devId));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(devId), WaitLimits::generousMs());
     }
 
     static void reRead(DspMatrixForm *page)
@@ -189,7 +190,8 @@ private slots:
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
         m_window->show();
-        QVERIFY(DevsimRun::waitFor([] { return ready(kPlain) && ready(kLossy) && ready(kClosing); }, 20000));
+        QVERIFY(DevsimRun::waitFor([] { return ready(kPlain) && ready(kLossy) && ready(kClosing); },
+                                   WaitLimits::kGenerousMs));
     }
 
     void cleanupTestCase()
@@ -240,7 +242,7 @@ private slots:
             }
             return true;
         };
-        QVERIFY(DevsimRun::waitFor(windowFilled, 10000));
+        QVERIFY(DevsimRun::waitFor(windowFilled, WaitLimits::kGenerousMs));
         QTest::qWait(300);
         // The chain after the wipe.
         const QList<QJsonObject> asked = requests(kPlain, QStringLiteral("getMatrix")).mid(before, 24);
@@ -269,7 +271,8 @@ private slots:
         const int before = requests(kPlain, QStringLiteral("setMatrixGain")).size();
         page->gainSpinBox()->setValue(-3.3);
         QVERIFY(DevsimRun::waitFor(
-            [&] { return page->dspData()->getMatrix()->rows()[5][5].getGainDb() == -3.5f; }, 10000));
+            [&] { return page->dspData()->getMatrix()->rows()[5][5].getGainDb() == -3.5f; },
+            WaitLimits::kGenerousMs));
         const QList<QJsonObject> sent = requests(kPlain, QStringLiteral("setMatrixGain")).mid(before);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().value(QLatin1String("val")).toString(), QStringLiteral("62"));
@@ -294,7 +297,8 @@ private slots:
         QTest::qWait(2);
         page->gainShareButton()->click();
         QCOMPARE(page->gainShareButton()->text(), shareText);
-        QVERIFY(DevsimRun::waitFor([&] { return !runner->isRunning() && runner->queued() == 0; }, 15000));
+        QVERIFY(DevsimRun::waitFor([&] { return !runner->isRunning() && runner->queued() == 0; },
+                                   WaitLimits::kGenerousMs));
         QVERIFY(!finished.isEmpty());
         const QList<QVariant> last = finished.last();
         QCOMPARE(last.at(0).value<MatrixBatch::Kind>(), MatrixBatch::Kind::Unshare);
@@ -310,7 +314,7 @@ private slots:
             QCOMPARE(mode, QStringLiteral("0"));
         // A later share runs alone and completes.
         page->gainShareButton()->click();
-        QVERIFY(DevsimRun::waitFor([&] { return !runner->isRunning(); }, 15000));
+        QVERIFY(DevsimRun::waitFor([&] { return !runner->isRunning(); }, WaitLimits::kGenerousMs));
         for (bool mode : page->dspData()->getMatrix()->getModeList())
             QVERIFY(mode);
         QVERIFY(page->findChild<QCheckBox *>(QStringLiteral("checkBox:3"))->isChecked());
@@ -357,7 +361,8 @@ private slots:
         QCOMPARE(passes.size(), 1);
         // Closed once the pass has reached the device.
         QVERIFY(DevsimRun::waitFor(
-            [&] { return requests(kClosing, QStringLiteral("setMatrixMute")).size() > before; }, 5000));
+            [&] { return requests(kClosing, QStringLiteral("setMatrixMute")).size() > before; },
+            WaitLimits::kGenerousMs));
         QVERIFY(page->batchRunner()->isRunning());
         closeWindow(kClosing);
         QTest::qWait(300);

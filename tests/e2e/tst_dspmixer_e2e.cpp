@@ -32,6 +32,7 @@
 #include "shell/myhorizontalscrollbar.h"
 #include "shell/myslider.h"
 #include "shell/topmenuform.h"
+#include "waitlimits.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -119,7 +120,7 @@ private:
         Channel *page = w->form().pg_channelvoice;
         if (!DevsimRun::waitFor(
                 [&] { return page->dspData() && page->dspData()->getInputChannels().size() == inputs; },
-                8000))
+                WaitLimits::kGenerousMs))
             return nullptr;
         // The strips are made when the page is opened.
         w->form().pb_channelvoice->click();
@@ -132,7 +133,7 @@ private:
     {
         if (DevWin *w = m_window->devWindow(devId))
             w->close();
-        QTRY_VERIFY(!m_window->devWindow(devId));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(devId), WaitLimits::generousMs());
     }
 
 private slots:
@@ -159,7 +160,8 @@ private slots:
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
         m_window->show();
-        QVERIFY(DevsimRun::waitFor([] { return ready(kPlain) && ready(kWindowed); }, 20000));
+        QVERIFY(
+            DevsimRun::waitFor([] { return ready(kPlain) && ready(kWindowed); }, WaitLimits::kGenerousMs));
     }
 
     void cleanupTestCase()
@@ -196,7 +198,8 @@ private slots:
         last->getChangeValSlider()->setValue(-2);
         QCOMPARE(ch->getGainDb(), 0.0f); // nothing before the reply
         QCOMPARE(last->getShowValLe()->text(), QStringLiteral("-0.2"));
-        QVERIFY(DevsimRun::waitFor([&] { return qFuzzyCompare(ch->getGainDb(), -0.2f); }, 10000));
+        QVERIFY(DevsimRun::waitFor([&] { return qFuzzyCompare(ch->getGainDb(), -0.2f); },
+                                   WaitLimits::kGenerousMs));
         const QList<QJsonObject> sent = requests(kPlain, QStringLiteral("setGainDb"));
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.last()
@@ -211,7 +214,7 @@ private slots:
         last->getMuteBt()->click();
         QVERIFY(last->getMuteBt()->styleSheet().contains(QLatin1String("yellow")));
         QVERIFY(!ch->isMute());
-        QVERIFY(DevsimRun::waitFor([&] { return ch->isMute(); }, 10000));
+        QVERIFY(DevsimRun::waitFor([&] { return ch->isMute(); }, WaitLimits::kGenerousMs));
         QVERIFY(last->getMuteBt()->styleSheet().contains(QLatin1String("211, 20, 27")));
         closeWindow(kPlain);
     }
@@ -230,10 +233,11 @@ private slots:
         QLineEdit *field = in->strips().at(0)->getShowValLe();
         QCOMPARE(field->text(), QStringLiteral("-20"));
         // The device says 0: the configuration follows at once, the strip only after "getInverse".
-        QVERIFY(DevsimRun::waitFor([&] { return ch->getGainDb() == 0.0f; }, 10000));
+        QVERIFY(DevsimRun::waitFor([&] { return ch->getGainDb() == 0.0f; }, WaitLimits::kGenerousMs));
         QCOMPARE(field->text(), QStringLiteral("-20"));
         QVERIFY(!in->replies().arrived(MixerReplies::Inverse));
-        QVERIFY(DevsimRun::waitFor([&] { return field->text() == QLatin1String("0"); }, 10000));
+        QVERIFY(
+            DevsimRun::waitFor([&] { return field->text() == QLatin1String("0"); }, WaitLimits::kGenerousMs));
         QVERIFY(in->replies().arrived(MixerReplies::Inverse));
         // Outputs of this model are read by the input page only.
         QVERIFY(requests(kPlain, QStringLiteral("getGainDbBatchOut")).isEmpty());
@@ -253,15 +257,18 @@ private slots:
             c->setGainDb(5);
         const int before = requests(kWindowed, QStringLiteral("getGainDbBatchIn")).size();
         QVERIFY(DevsimRun::waitFor(
-            [&] { return requests(kWindowed, QStringLiteral("getGainDbBatchIn")).size() > before; }, 10000));
+            [&] { return requests(kWindowed, QStringLiteral("getGainDbBatchIn")).size() > before; },
+            WaitLimits::kGenerousMs));
         const QJsonObject asked = requests(kWindowed, QStringLiteral("getGainDbBatchIn")).last();
         QCOMPARE(asked.value(QLatin1String("idStart")).toString(), QStringLiteral("0"));
         QVERIFY(requests(kWindowed, QStringLiteral("getGainDb")).isEmpty());
         // The output batch follows the input batch's reply, so it may come a moment later.
         QVERIFY(DevsimRun::waitFor(
-            [&] { return !requests(kWindowed, QStringLiteral("getGainDbBatchOut")).isEmpty(); }, 10000));
+            [&] { return !requests(kWindowed, QStringLiteral("getGainDbBatchOut")).isEmpty(); },
+            WaitLimits::kGenerousMs));
         in->scrollBar()->setValue(24);
-        QVERIFY(DevsimRun::waitFor([&] { return inputs.at(0)->getGainDb() == -7.0f; }, 10000));
+        QVERIFY(
+            DevsimRun::waitFor([&] { return inputs.at(0)->getGainDb() == -7.0f; }, WaitLimits::kGenerousMs));
         QCOMPARE(inputs.at(15)->getGainDb(), -7.0f);
         QCOMPARE(inputs.at(24)->getGainDb(), 5.0f);
         QCOMPARE(inputs.at(39)->getGainDb(), 5.0f);
@@ -286,7 +293,7 @@ private slots:
         updateDevDetail(kPlain, [](s_dev_detail &d) { d.dspLock = 2; });
         in->strips().at(1)->getInverseBt()->click();
         QVERIFY(DevsimRun::waitFor([&] { return page->dspData()->getInputChannels().at(1)->isInverse(); },
-                                   10000));
+                                   WaitLimits::kGenerousMs));
         updateDevDetail(kPlain, [](s_dev_detail &d) { d.dspLock = 0; });
         closeWindow(kPlain);
     }
@@ -324,18 +331,21 @@ private slots:
         groups->recvEditName(QStringLiteral("  Stage-1 ok "), QStringLiteral("组:4"));
         QCOMPARE(page->dspData()->groups()->at(4).name, stored);
         QVERIFY(DevsimRun::waitFor(
-            [&] { return page->dspData()->groups()->at(4).name == QLatin1String("Stage-1 ok"); }, 10000));
+            [&] { return page->dspData()->groups()->at(4).name == QLatin1String("Stage-1 ok"); },
+            WaitLimits::kGenerousMs));
         QCOMPARE(requests(kPlain, QStringLiteral("setGroupName")).size(), 1);
 
         // Group gain: the fader sends, the reply stores.
         groups->strips().at(5)->getChangeValSlider()->setValue(-35);
-        QVERIFY(DevsimRun::waitFor([&] { return page->dspData()->groups()->at(5).gainDb == -3.5f; }, 10000));
+        QVERIFY(DevsimRun::waitFor([&] { return page->dspData()->groups()->at(5).gainDb == -3.5f; },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(groups->strips().at(5)->getShowValLe()->text(), QStringLiteral("-3.5"));
 
         // The read chain: 16 gains and 16 mutes, in group order.
         const int before = requests(kPlain, QStringLiteral("getGroupMute")).size();
         QVERIFY(DevsimRun::waitFor(
-            [&] { return requests(kPlain, QStringLiteral("getGroupMute")).size() >= before + 16; }, 9000));
+            [&] { return requests(kPlain, QStringLiteral("getGroupMute")).size() >= before + 16; },
+            WaitLimits::kGenerousMs));
         const QList<QJsonObject> chain = requests(kPlain, QStringLiteral("getGroupMute")).mid(before, 16);
         for (int g = 0; g < 16; ++g)
             QCOMPARE(chain.at(g).value(QLatin1String("groupId")).toString(), QString::number(g));

@@ -133,7 +133,7 @@ private:
             QPointer<DevWin> open = m_window->devWindow(other);
             if (open)
                 open->close();
-            if (!DevsimRun::waitFor([&] { return open.isNull(); }, 3000))
+            if (!DevsimRun::waitFor([&] { return open.isNull(); }, WaitLimits::kGenerousMs))
                 return nullptr;
         }
         const int labels = logged("out", devId, "getDefaultFile").size();
@@ -150,7 +150,7 @@ private:
         DspProgramForm *page = w->form().pg_program;
         // The list arrives after the configuration, the label after the list.
         if (!DevsimRun::waitFor([&] { return logged("out", devId, "getDefaultFile").size() > labels; },
-                                10000))
+                                WaitLimits::kGenerousMs))
             return nullptr;
         QTest::qWait(200);
         return page;
@@ -206,7 +206,8 @@ private slots:
         }
         m_window = new MainWindow;
         m_window->show();
-        QVERIFY(DevsimRun::waitFor([] { return ready(kSource) && ready(kEmpty) && ready(kUneven); }, 20000));
+        QVERIFY(DevsimRun::waitFor([] { return ready(kSource) && ready(kEmpty) && ready(kUneven); },
+                                   WaitLimits::kGenerousMs));
     }
 
     void cleanupTestCase()
@@ -220,12 +221,14 @@ private slots:
     {
         DspProgramForm *page = openPage(kSource);
         QVERIFY(page);
-        QTRY_COMPARE(page->row(1)->getName(), QStringLiteral("speech"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->row(1)->getName(), QStringLiteral("speech"),
+                                  WaitLimits::generousMs());
         QCOMPARE(page->row(7)->getName(), QStringLiteral("band"));
         QCOMPARE(page->row(2)->getName(), QStringLiteral("legacy"));
         QVERIFY(page->row(2)->isOldVersion());
         // The current program is asked for once the names are in.
-        QVERIFY(DevsimRun::waitFor([page] { return !page->currentLabel()->text().isEmpty(); }, 5000));
+        QVERIFY(DevsimRun::waitFor([page] { return !page->currentLabel()->text().isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(page->currentLabel()->text(), tx("0 系统默认"));
     }
 
@@ -239,11 +242,12 @@ private slots:
         page->checkIndex(3);
         input.texts = QStringList{QStringLiteral("hall")};
         click(page, "pb_save");
-        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kSource, "saveToFile").isEmpty(); }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kSource, "saveToFile").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         const QJsonObject save = logged("in", kSource, "saveToFile").first();
         QCOMPARE(field(save, "name"), QStringLiteral("03_hall"));
         QCOMPARE(field(save, "oldName"), QStringLiteral("03_hall"));
-        QTRY_COMPARE(page->row(3)->getName(), QStringLiteral("hall"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->row(3)->getName(), QStringLiteral("hall"), WaitLimits::generousMs());
         QCOMPARE(toast(page), tx("保存成功"));
 
         // Load: after its "succ" the label and the whole configuration are asked for again.
@@ -251,25 +255,29 @@ private slots:
         const int labelsBefore = logged("in", kSource, "getDefaultFile").size();
         click(page, "pb_load");
         QCOMPARE(answers.questions.size(), 1);
-        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kSource, "loadFromFile").isEmpty(); }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kSource, "loadFromFile").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(field(logged("in", kSource, "loadFromFile").first(), "name"), QStringLiteral("03_hall"));
-        QVERIFY(DevsimRun::waitFor(
-            [&] { return logged("tcp-in", kSource, "getConfig").size() > configsBefore; }, 3000));
+        QVERIFY(
+            DevsimRun::waitFor([&] { return logged("tcp-in", kSource, "getConfig").size() > configsBefore; },
+                               WaitLimits::kGenerousMs));
         QVERIFY(logged("in", kSource, "getDefaultFile").size() > labelsBefore);
-        QTRY_COMPARE(page->currentLabel()->text(), QStringLiteral("3 hall"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->currentLabel()->text(), QStringLiteral("3 hall"),
+                                  WaitLimits::generousMs());
 
         // A rename stores the new name and deletes the old one itself, quietly.
         input.texts = QStringList{QStringLiteral("stage")};
         click(page, "pb_save");
         QCOMPARE(input.presets.last(), QStringLiteral("hall"));
-        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kSource, "deleteFile").isEmpty(); }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kSource, "deleteFile").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         const QJsonObject rename = logged("in", kSource, "saveToFile").last();
         QCOMPARE(field(rename, "name"), QStringLiteral("03_stage"));
         QCOMPARE(field(rename, "oldName"), QStringLiteral("03_hall"));
         const QJsonObject deletion = logged("in", kSource, "deleteFile").first();
         QCOMPARE(field(deletion, "name"), QStringLiteral("03_hall"));
         QCOMPARE(field(deletion, "isUser"), QStringLiteral("0"));
-        QTRY_COMPARE(page->row(3)->getName(), QStringLiteral("stage"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->row(3)->getName(), QStringLiteral("stage"), WaitLimits::generousMs());
         QCOMPARE(toast(page), tx("保存成功"));
     }
 
@@ -286,7 +294,7 @@ private slots:
         click(page, "pb_export_all");
         click(page, "pb_export_all");
         QCOMPARE(toast(page), tx("正在导出，请稍候"));
-        QTRY_COMPARE(toast(page), tx("导出成功"));
+        QTRY_COMPARE_WITH_TIMEOUT(toast(page), tx("导出成功"), WaitLimits::generousMs());
         QVERIFY(QFile::exists(file));
         QCOMPARE(logged("tcp-in", kSource, "getConfigByName").size(), 3);
         QJsonObject sourceConfigs;
@@ -303,8 +311,9 @@ private slots:
         modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, file); };
         click(page, "pb_import_all");
         QCOMPARE(answers.questions.size(), 1);
-        QTRY_COMPARE(toast(page), tx("导入成功"));
-        QTRY_COMPARE(page->table().slotNames().size(), exported.size());
+        QTRY_COMPARE_WITH_TIMEOUT(toast(page), tx("导入成功"), WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(page->table().slotNames().size(), exported.size(),
+                                  WaitLimits::generousMs());
         QStringList a = exported;
         QStringList b = page->table().slotNames();
         a.sort();
@@ -332,14 +341,15 @@ private slots:
         page->checkIndex(7);
         const int before = logged("tcp-out", kSource, "getConfigByName").size();
         click(page, "pb_export");
-        QVERIFY(DevsimRun::waitFor(
-            [&] { return logged("tcp-out", kSource, "getConfigByName").size() > before; }, 3000));
+        QVERIFY(
+            DevsimRun::waitFor([&] { return logged("tcp-out", kSource, "getConfigByName").size() > before; },
+                               WaitLimits::kGenerousMs));
         QTest::qWait(300);
         QVERIFY(!QFile::exists(band));
         modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, band); };
         click(page, "pb_export");
-        QTRY_VERIFY(QFile::exists(band));
-        QTRY_COMPARE(toast(page), tx("导出成功"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(band), WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(toast(page), tx("导出成功"), WaitLimits::generousMs());
         const QJsonObject bandFile = readObject(band);
         QCOMPARE(bandFile.value(QLatin1String("name")).toString(), QStringLiteral("band"));
         QCOMPARE(bandFile.value(QLatin1String("config")).toObject(), currentConfig("band"));
@@ -356,7 +366,7 @@ private slots:
         const QString legacy = m_dir.filePath(QStringLiteral("legacy.dt"));
         modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, legacy); };
         click(page, "pb_convert");
-        QTRY_VERIFY(QFile::exists(legacy));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(legacy), WaitLimits::generousMs());
         const QJsonObject request = parse(
             logged("tcp-in", kSource, "getConfigByName").last().value(QLatin1String("text")).toString());
         QCOMPARE(request.value(QLatin1String("convert")).toString(), QStringLiteral("1"));
@@ -372,7 +382,7 @@ private slots:
         modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, band); };
         click(page, "pb_import");
         QVERIFY(DevsimRun::waitFor([&] { return !logged("tcp-in", kSource, "setFactoryConfig").isEmpty(); },
-                                   3000));
+                                   WaitLimits::kGenerousMs));
         const QString factory =
             logged("tcp-in", kSource, "setFactoryConfig").first().value(QLatin1String("text")).toString();
         QVERIFY2(factory.contains(QLatin1String("\"sampleRate\":\"48000\"")), qPrintable(factory));
@@ -380,7 +390,7 @@ private slots:
                                   QJsonDocument(currentConfig("band")).toJson(QJsonDocument::Compact) +
                                   QLatin1Char('}')),
                  qPrintable(factory));
-        QTRY_COMPARE(toast(page), tx("导入成功"));
+        QTRY_COMPARE_WITH_TIMEOUT(toast(page), tx("导入成功"), WaitLimits::generousMs());
     }
 
     // A factory load confirmed half a minute late still ends with its message and a fresh read
@@ -394,12 +404,14 @@ private slots:
         page->checkIndex(0);
         click(page, "pb_load");
         QCOMPARE(answers.questions.size(), 1);
-        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kEmpty, "loadFromFactory").isEmpty(); }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kEmpty, "loadFromFactory").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         QVERIFY(DevsimRun::waitFor([&] { return !logged("out", kEmpty, "loadFromFactory").isEmpty(); },
-                                   kLateMs + 15000));
-        QTRY_COMPARE_WITH_TIMEOUT(toast(page), tx("加载成功"), 10000);
-        QVERIFY(DevsimRun::waitFor(
-            [&] { return logged("tcp-in", kEmpty, "getConfig").size() > configsBefore; }, 10000));
+                                   kLateMs + WaitLimits::kGenerousMs));
+        QTRY_COMPARE_WITH_TIMEOUT(toast(page), tx("加载成功"), WaitLimits::generousMs());
+        QVERIFY(
+            DevsimRun::waitFor([&] { return logged("tcp-in", kEmpty, "getConfig").size() > configsBefore; },
+                               WaitLimits::kGenerousMs));
     }
 
     // Two list reads 0.3 s apart while another controller deletes a program: the older is

@@ -23,6 +23,7 @@
 #include "shell/detaildialog.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
+#include "waitlimits.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -145,7 +146,7 @@ private:
         }
     }
 
-    bool exportTo(const QString &file, int timeoutMs)
+    bool exportTo(const QString &file)
     {
         ModalCatcher modal;
         modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, file); };
@@ -160,7 +161,7 @@ private:
         overwrite.start(20);
         QSignalSpy finished(m_form, &SelectParametersForm::signal_finish);
         m_form->findChild<QPushButton *>(QStringLiteral("export_bt"))->click();
-        return DevsimRun::waitFor([&] { return !finished.isEmpty(); }, timeoutMs);
+        return DevsimRun::waitFor([&] { return !finished.isEmpty(); }, WaitLimits::kGenerousMs);
     }
 
     int countOps(const QString &devId, const char *ops) const
@@ -210,7 +211,7 @@ private slots:
         QVERIFY(DevsimRun::waitFor(
             [] { return ready(kDsp) && ready(kCard) && ready(kMic) && ready(kSilent); }, 30000));
         // The start-up queries are done (they ask for the address too).
-        QVERIFY(DevsimRun::waitFor([this] { return countOps(kCard, "getIp") > 0; }, 10000));
+        QVERIFY(DevsimRun::waitFor([this] { return countOps(kCard, "getIp") > 0; }, WaitLimits::kGenerousMs));
         QTest::qWait(1000);
         m_form = new SelectParametersForm(m_window);
     }
@@ -238,12 +239,12 @@ private slots:
                 Device_t *dsp = find(probe, kDsp);
                 return dsp && !dsp->mcastList.isEmpty();
             },
-            20000));
+            WaitLimits::kGenerousMs));
         open({kDsp, kCard, kMic});
         QCOMPARE(m_form->selectedDevIds().size(), 3);
         const int cardAddressBefore = countOps(kCard, "getIp");
         const int cardGainsBefore = countOps(kCard, "getAllPhyGainDbRx");
-        QVERIFY(exportTo(file, 20000));
+        QVERIFY(exportTo(file));
         QCOMPARE(toast(), QCoreApplication::translate("SelectParametersForm", "导出成功"));
         QVERIFY(!m_form->detailDialog()->hasFailure());
 
@@ -291,7 +292,7 @@ private slots:
             old.write("{\"devArray\":[]} old");
         }
         open({kSilent});
-        QVERIFY(exportTo(file, 20000));
+        QVERIFY(exportTo(file));
         const qint64 end = QDateTime::currentMSecsSinceEpoch();
         // The last progress is the first gain request: 15 idle ticks of 500 ms after it. Counted
         // from the request as devsim logged it, so a slow build's earlier steps do not count.

@@ -104,7 +104,7 @@ private:
                 m_dialog->on_pb_refreshDev_clicked();
                 return m_dialog->devIds().size() == 4;
             }(),
-            WaitLimits::scaledMs(15000));
+            WaitLimits::generousMs());
         auto *src = child<QComboBox>("cb_srcDevId");
         auto *test = child<QComboBox>("cb_testDevId");
         src->setCurrentIndex(m_dialog->devIds().indexOf(kSrc));
@@ -211,7 +211,7 @@ private slots:
                 }
                 return true;
             },
-            15000));
+            WaitLimits::kGenerousMs));
 
         // Wired as the main window wires the dialog it opens for an access code.
         m_dialog = new TestSignalDialog(nullptr);
@@ -323,7 +323,7 @@ private slots:
                 }
                 return false;
             },
-            5000));
+            WaitLimits::kGenerousMs));
         // Its answer, however late, is shown, also after another device was chosen meanwhile.
         choose(kBad, 2, 1);
         QTRY_COMPARE_WITH_TIMEOUT(toast(), dialogText("重启成功"), WaitLimits::scaledMs(25000));

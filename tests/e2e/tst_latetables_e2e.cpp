@@ -146,7 +146,7 @@ private:
             userCallLib_rereadMcastTx(id.constData(), userCallLib_mcastTxReadMark(id.constData()));
         return since >= 0 &&
                DevsimRun::waitFor([&] { return userCallLib_mcastTxReadSince(id.constData(), since); },
-                                  3 * delayMs + 5000);
+                                  3 * delayMs + WaitLimits::kGenerousMs);
     }
 
     stream *openPage(const QString &devId, QPointer<DevWin> *window)
@@ -156,7 +156,7 @@ private:
         if (!*window)
             return nullptr;
         stream *page = (*window)->deviceWindow()->streamPage();
-        if (!DevsimRun::waitFor([&] { return !page->devId().isEmpty(); }, 5000))
+        if (!DevsimRun::waitFor([&] { return !page->devId().isEmpty(); }, WaitLimits::kGenerousMs))
             return nullptr;
         page->findChild<QPushButton *>(QStringLiteral("mul_stream_bt"))->click();
         return page;
@@ -310,17 +310,18 @@ private slots:
                 return d && isRouteComplete(d) && !getDevDetail(devId).version.isEmpty() &&
                        libraryStreams(devId).size() == 2;
             },
-            delayMs * 3 + 15000));
+            delayMs * 3 + WaitLimits::kGenerousMs));
         const QStringList initial = libraryStreams(devId);
         const QString first = initial.at(0); // "<name> tx1|..."
         QPointer<DevWin> w;
         stream *page = openPage(devId, &w);
         QVERIFY(page);
-        QTRY_COMPARE(pageStreams(page), initial);
+        QTRY_COMPARE_WITH_TIMEOUT(pageStreams(page), initial, WaitLimits::generousMs());
         QVERIFY(freshRead(devId, delayMs));
 
         QVERIFY(createStream(page, QStringLiteral("X1")));
-        QVERIFY(DevsimRun::waitFor([&] { return traffic("setMcastTx", "out", devId).size() == 1; }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return traffic("setMcastTx", "out", devId).size() == 1; },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(traffic("setMcastTx", "out", devId).at(0).value(QLatin1String("result")).toString(),
                  QStringLiteral("succ"));
         const QJsonObject sdp =
@@ -328,17 +329,18 @@ private slots:
         const QString x1 = QStringLiteral("X1|%1/%2")
                                .arg(sdp.value(QLatin1String("dstIp")).toString(),
                                     sdp.value(QLatin1String("dstPort")).toString());
-        QTRY_VERIFY(pageStreams(page).contains(x1));
+        QTRY_VERIFY_WITH_TIMEOUT(pageStreams(page).contains(x1), WaitLimits::generousMs());
 
         QTest::qWait(1000);
         deleteStream(page, first);
-        QVERIFY(DevsimRun::waitFor([&] { return traffic("clrMcastTx", "out", devId).size() == 1; }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return traffic("clrMcastTx", "out", devId).size() == 1; },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(traffic("clrMcastTx", "out", devId).at(0).value(QLatin1String("result")).toString(),
                  QStringLiteral("succ"));
         QElapsedTimer sinceLastChange;
         sinceLastChange.start();
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
         page = openPage(devId, &w);
         QVERIFY(page);
 
@@ -357,7 +359,7 @@ private slots:
             return libraryStreams(devId) == held && pageStreams(page) == held &&
                    gridGroups(initial + QStringList{x1}) == groupsOf(held);
         };
-        const bool reached = DevsimRun::waitFor(settled, 4 * delayMs + 10000);
+        const bool reached = DevsimRun::waitFor(settled, 4 * delayMs + WaitLimits::kGenerousMs);
         qInfo("table reads %d ms late: library %lld ms, page %lld ms, grid %lld ms after the last change",
               delayMs, libraryMs, pageMs, gridMs);
         QVERIFY2(reached, qPrintable(QStringLiteral("library %1, page %2, grid %3, device %4")
@@ -377,12 +379,13 @@ private slots:
 
         // The new stream is listed from the device's table and can be deleted from the page.
         deleteStream(page, x1);
-        QVERIFY(DevsimRun::waitFor([&] { return traffic("clrMcastTx", "out", devId).size() == 2; }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return traffic("clrMcastTx", "out", devId).size() == 2; },
+                                   WaitLimits::kGenerousMs));
         held.removeOne(x1);
         QVERIFY(DevsimRun::waitFor([&] { return libraryStreams(devId) == held && pageStreams(page) == held; },
-                                   4 * delayMs + 10000));
+                                   4 * delayMs + WaitLimits::kGenerousMs));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     // The four uneven devices at once: on each, a stream is created and 1 s later another one
@@ -401,14 +404,16 @@ private slots:
         QMap<QString, QPointer<DevWin>> windows;
         QMap<QString, stream *> pages;
         for (const Uneven &u : kUneven) {
-            QVERIFY2(DevsimRun::waitFor([&] { return ready(u.devId); }, kLongestMs * 3 + 15000),
-                     qPrintable(u.devId));
+            QVERIFY2(
+                DevsimRun::waitFor([&] { return ready(u.devId); }, kLongestMs * 3 + WaitLimits::kGenerousMs),
+                qPrintable(u.devId));
             initial[u.devId] = libraryStreams(u.devId);
             QPointer<DevWin> w;
             pages[u.devId] = openPage(u.devId, &w);
             QVERIFY(pages[u.devId]);
             windows[u.devId] = w;
-            QTRY_COMPARE(pageStreams(pages[u.devId]), initial[u.devId]);
+            QTRY_COMPARE_WITH_TIMEOUT(pageStreams(pages[u.devId]), initial[u.devId],
+                                      WaitLimits::generousMs());
             QVERIFY(freshRead(u.devId, u.longestMs));
         }
         for (const Uneven &u : kUneven) {
@@ -416,8 +421,8 @@ private slots:
             QVERIFY(createStream(page, QStringLiteral("U1")));
         }
         for (const Uneven &u : kUneven) {
-            QVERIFY(
-                DevsimRun::waitFor([&] { return traffic("setMcastTx", "out", u.devId).size() == 1; }, 3000));
+            QVERIFY(DevsimRun::waitFor([&] { return traffic("setMcastTx", "out", u.devId).size() == 1; },
+                                       WaitLimits::kGenerousMs));
             QCOMPARE(traffic("setMcastTx", "out", u.devId).at(0).value(QLatin1String("result")).toString(),
                      QStringLiteral("succ"));
             const QJsonObject sdp =
@@ -433,8 +438,8 @@ private slots:
         for (const Uneven &u : kUneven)
             deleteStream(pages[u.devId], initial[u.devId].at(0));
         for (const Uneven &u : kUneven) {
-            QVERIFY(
-                DevsimRun::waitFor([&] { return traffic("clrMcastTx", "out", u.devId).size() == 1; }, 3000));
+            QVERIFY(DevsimRun::waitFor([&] { return traffic("clrMcastTx", "out", u.devId).size() == 1; },
+                                       WaitLimits::kGenerousMs));
             QCOMPARE(traffic("clrMcastTx", "out", u.devId).at(0).value(QLatin1String("result")).toString(),
                      QStringLiteral("succ"));
         }
@@ -442,7 +447,7 @@ private slots:
         sinceLastChange.start();
         for (const Uneven &u : kUneven) {
             windows[u.devId]->close();
-            QTRY_VERIFY(windows[u.devId].isNull());
+            QTRY_VERIFY_WITH_TIMEOUT(windows[u.devId].isNull(), WaitLimits::generousMs());
         }
         for (const Uneven &u : kUneven) {
             QPointer<DevWin> w;
@@ -466,7 +471,7 @@ private slots:
                 }
                 return settledMs.size() == int(std::size(kUneven));
             },
-            (kPages + 1) * kLongestMs + 2000 + 10000);
+            (kPages + 1) * kLongestMs + WaitLimits::kGenerousMs);
         for (const Uneven &u : kUneven)
             qInfo("%s: every view lists the streams %lld ms after the last change (longest delay %d ms)",
                   qPrintable(u.devId), settledMs.value(u.devId, -1), u.longestMs);
@@ -489,7 +494,7 @@ private slots:
         }
         for (const Uneven &u : kUneven) {
             windows[u.devId]->close();
-            QTRY_VERIFY(windows[u.devId].isNull());
+            QTRY_VERIFY_WITH_TIMEOUT(windows[u.devId].isNull(), WaitLimits::generousMs());
         }
     }
 
@@ -505,12 +510,12 @@ private slots:
                 return d && isRouteComplete(d) && !getDevDetail(kQuick).version.isEmpty() &&
                        libraryStreams(kQuick).size() == 2;
             },
-            delayMs * 3 + 15000));
+            delayMs * 3 + WaitLimits::kGenerousMs));
         const QStringList initial = libraryStreams(kQuick);
         QPointer<DevWin> w;
         stream *page = openPage(kQuick, &w);
         QVERIFY(page);
-        QTRY_COMPARE(pageStreams(page), initial);
+        QTRY_COMPARE_WITH_TIMEOUT(pageStreams(page), initial, WaitLimits::generousMs());
         QVERIFY(freshRead(kQuick, delayMs));
         page->findChild<QLineEdit *>(QStringLiteral("stream_name_le"))->setText(QStringLiteral("Q"));
         auto *chooser = page->findChild<CustomListWidget *>(QStringLiteral("listWidget"));
@@ -520,7 +525,8 @@ private slots:
         auto *create = page->findChild<QPushButton *>(QStringLiteral("creat_bt"));
         create->click();
         create->click();
-        QVERIFY(DevsimRun::waitFor([&] { return traffic("setMcastTx", "out", kQuick).size() == 2; }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return traffic("setMcastTx", "out", kQuick).size() == 2; },
+                                   WaitLimits::kGenerousMs));
         QElapsedTimer sinceAnswered;
         sinceAnswered.start();
         QStringList held = initial;
@@ -535,13 +541,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page->lastToast() == QLatin1String("Created successfully") ||
                                      page->lastToast() == QStringLiteral("创建成功"),
                                  WaitLimits::generousMs());
-        const bool listed = DevsimRun::waitFor(
-            [&] { return libraryStreams(kQuick) == held && pageStreams(page) == held; }, 2 * delayMs + 4000);
+        const bool listed =
+            DevsimRun::waitFor([&] { return libraryStreams(kQuick) == held && pageStreams(page) == held; },
+                               2 * delayMs + WaitLimits::kGenerousMs);
         qInfo("creations answered 1.5 s late, reads 3 s late: listed %lld ms after the answers",
               sinceAnswered.elapsed());
         QVERIFY2(listed, qPrintable(pageStreams(page).join(QLatin1Char(' '))));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 };
 

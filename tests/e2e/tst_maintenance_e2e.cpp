@@ -27,6 +27,7 @@
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
 #include "tools/devtest.h"
+#include "waitlimits.h"
 
 #include <QComboBox>
 #include <QHostAddress>
@@ -105,7 +106,7 @@ private:
             return nullptr;
         w->deviceWindow()->form().test_bt->click(); // the page shown, as a user reaches its buttons
         devtest *p = w->deviceWindow()->devtestPage();
-        if (!DevsimRun::waitFor([&] { return p->devId() == devId; }, 5000))
+        if (!DevsimRun::waitFor([&] { return p->devId() == devId; }, WaitLimits::kGenerousMs))
             return nullptr;
         return p;
     }
@@ -173,7 +174,7 @@ private slots:
                 }
                 return getDevDetail(kLocked).routeLock == 1;
             },
-            15000));
+            WaitLimits::kGenerousMs));
     }
 
     void cleanupTestCase()
@@ -195,9 +196,11 @@ private slots:
         input.texts << QStringLiteral(" 5230 ");
         p->slot_customControl(QString());
         QCOMPARE(g_workMode, 2);
-        QVERIFY(DevsimRun::waitFor([&] { return p->child("oemWid")->isVisibleTo(p); }, 2000));
+        QVERIFY(
+            DevsimRun::waitFor([&] { return p->child("oemWid")->isVisibleTo(p); }, WaitLimits::kGenerousMs));
         auto *analogOut = qobject_cast<QComboBox *>(p->child("analog_out_comb"));
-        QVERIFY(DevsimRun::waitFor([&] { return analogOut->currentText() == QLatin1String("2"); }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return analogOut->currentText() == QLatin1String("2"); },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(qobject_cast<QComboBox *>(p->child("sampleRate_comb"))->currentText(),
                  QStringLiteral("48000"));
         QCOMPARE(qobject_cast<QComboBox *>(p->child("mclk_comb"))->currentText(), QString());
@@ -217,7 +220,7 @@ private slots:
         input.texts << QStringLiteral("5230");
         answers.answers << false; // the restart offer
         qobject_cast<QPushButton *>(p->child("pb_modifycfg"))->click();
-        QVERIFY(DevsimRun::waitFor([&] { return !answers.questions.isEmpty(); }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return !answers.questions.isEmpty(); }, WaitLimits::kGenerousMs));
         const QList<QJsonObject> sent = requests(kCfg, QStringLiteral("setCfg"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.at(0).value("cfg").toString(),
@@ -229,7 +232,7 @@ private slots:
                 return qobject_cast<QPlainTextEdit *>(p->child("te_oemcfg"))->toPlainText() ==
                        QLatin1String("chNum_phyRx=2\nchNum_phyTx=1\nsampleRate=48000\n");
             },
-            5000));
+            WaitLimits::kGenerousMs));
 
         // A blank text box and a blank grid send nothing.
         for (const char *name : {"analog_in_comb", "analog_out_comb", "sampleRate_comb"})
@@ -266,7 +269,8 @@ private slots:
             input.texts << code;
             p->slot_customControl(QString());
             QCOMPARE(g_workMode, mode);
-            QVERIFY(DevsimRun::waitFor([&] { return p->findChild<QWidget *>(panel)->isVisibleTo(p); }, 2000));
+            QVERIFY(DevsimRun::waitFor([&] { return p->findChild<QWidget *>(panel)->isVisibleTo(p); },
+                                       WaitLimits::kGenerousMs));
         }
         QWidget *box = p->findChild<QWidget *>(panel);
         QVERIFY(box);
@@ -287,7 +291,7 @@ private slots:
     {
         devtest *p = page(kCfg);
         QVERIFY(p);
-        QVERIFY(DevsimRun::waitFor([&] { return p->gpio().lines().size() == 3; }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return p->gpio().lines().size() == 3; }, WaitLimits::kGenerousMs));
         QList<QJsonObject> reads = requests(kCfg, QStringLiteral("getGpioInfo"));
         QCOMPARE(reads.size(), 3);
         for (int i = 0; i < 3; ++i)
@@ -302,8 +306,9 @@ private slots:
         qobject_cast<QComboBox *>(p->child("cb_type"))->setCurrentIndex(4);
         qobject_cast<QPlainTextEdit *>(p->child("te_cmd"))->setPlainText(QStringLiteral("<b>x</b>"));
         qobject_cast<QPushButton *>(p->child("pb_save"))->click();
-        QVERIFY(DevsimRun::waitFor(
-            [&] { return toast(kCfg, m_window) == QLatin1String("Saved successfully"); }, 5000));
+        QVERIFY(
+            DevsimRun::waitFor([&] { return toast(kCfg, m_window) == QLatin1String("Saved successfully"); },
+                               WaitLimits::kGenerousMs));
         const QList<QJsonObject> saves = requests(kCfg, QStringLiteral("setGpioInfo"));
         QCOMPARE(saves.size(), 3);
         const int gains[3] = {-35, 0, 120};
@@ -334,16 +339,18 @@ private slots:
                 }
             });
             QMetaObject::invokeMethod(p, "on_pb_modify_dscp_clicked");
-            QVERIFY(
-                DevsimRun::waitFor([&] { return !requests(id, QStringLiteral("setDscp")).isEmpty(); }, 3000));
+            QVERIFY(DevsimRun::waitFor([&] { return !requests(id, QStringLiteral("setDscp")).isEmpty(); },
+                                       WaitLimits::kGenerousMs));
             QCOMPARE(requests(id, QStringLiteral("setDscp")).at(0).value("dscp").toString(),
                      QStringLiteral("40"));
             if (id == kRefuse) {
-                QVERIFY(DevsimRun::waitFor(
-                    [&] { return toast(id, m_window) == QLatin1String("Setting failed"); }, 3000));
+                QVERIFY(
+                    DevsimRun::waitFor([&] { return toast(id, m_window) == QLatin1String("Setting failed"); },
+                                       WaitLimits::kGenerousMs));
                 QCOMPARE(getDevDetail(id).dscp, before);
             } else {
-                QVERIFY(DevsimRun::waitFor([&] { return getDevDetail(id).dscp == 40; }, 3000));
+                QVERIFY(
+                    DevsimRun::waitFor([&] { return getDevDetail(id).dscp == 40; }, WaitLimits::kGenerousMs));
                 QCOMPARE(qobject_cast<QLabel *>(p->child("lab_dscppriority"))->text(),
                          QStringLiteral("Stream DSCP Priority: 40"));
             }
@@ -358,7 +365,7 @@ private slots:
         DialogAnswerer answers;
         answers.answers << true << false; // confirm the reset, decline the restart
         QMetaObject::invokeMethod(p, "on_pb_resetfactory_clicked");
-        QVERIFY(DevsimRun::waitFor([&] { return answers.questions.size() == 2; }, 8000));
+        QVERIFY(DevsimRun::waitFor([&] { return answers.questions.size() == 2; }, WaitLimits::kGenerousMs));
         QCOMPARE(requests(kReset, QStringLiteral("resetFactory")).size(), 1);
         QCOMPARE(requests(kReset, QStringLiteral("resetFacotry")).size(), 1);
     }
@@ -422,7 +429,8 @@ private slots:
     // answer comes (the device window asks again every few seconds).
     void ptpLabelsFollowTheVersionAnswer()
     {
-        QVERIFY(DevsimRun::waitFor([] { return !getDevDetail(kLate).devId.isEmpty(); }, 15000));
+        QVERIFY(
+            DevsimRun::waitFor([] { return !getDevDetail(kLate).devId.isEmpty(); }, WaitLimits::kGenerousMs));
         QCOMPARE(getDevDetail(kLate).ptpDomain, -1); // no "getVersion" answered yet
         devtest *p = page(kLate);
         QVERIFY(p);
@@ -430,8 +438,9 @@ private slots:
         auto *ptpDscp = qobject_cast<QLabel *>(p->child("lab_ptpdscppriority"));
         QVERIFY(!ptpDscp->isHidden());
         QCOMPARE(domain->text(), QStringLiteral("PTP Domain: -1"));
-        QVERIFY(DevsimRun::waitFor([] { return getDevDetail(kLate).ptpDomain == 7; }, 15000));
-        QTRY_COMPARE_WITH_TIMEOUT(domain->text(), QStringLiteral("PTP Domain: 7"), 2000);
+        QVERIFY(
+            DevsimRun::waitFor([] { return getDevDetail(kLate).ptpDomain == 7; }, WaitLimits::kGenerousMs));
+        QTRY_COMPARE_WITH_TIMEOUT(domain->text(), QStringLiteral("PTP Domain: 7"), WaitLimits::generousMs());
         QCOMPARE(ptpDscp->text(), QStringLiteral("PTP DSCP Priority: 46"));
         QVERIFY(requests(kLate, QStringLiteral("getVersion")).size() >= 2);
     }
@@ -442,7 +451,7 @@ private slots:
     {
         devtest *p = page(kOdd);
         QVERIFY(p);
-        QVERIFY(DevsimRun::waitFor([&] { return p->gpio().lines().size() == 1; }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return p->gpio().lines().size() == 1; }, WaitLimits::kGenerousMs));
         const GpioInfo g = p->gpio().lines().at(0);
         QCOMPARE(g.direction, 1);
         QCOMPARE(g.type, 0);
@@ -464,7 +473,8 @@ private slots:
         QCOMPARE(g.channelId, outputs - 1);
 
         qobject_cast<QPushButton *>(p->child("pb_save"))->click();
-        QVERIFY(DevsimRun::waitFor([&] { return !requests(kOdd, QStringLiteral("setGpioInfo")).isEmpty(); }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return !requests(kOdd, QStringLiteral("setGpioInfo")).isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         const QJsonObject info = requests(kOdd, QStringLiteral("setGpioInfo")).at(0).value("gpioInfo").toObject();
         QCOMPARE(info.value("direction").toString(), QStringLiteral("1"));
         QCOMPARE(info.value("type").toString(), QStringLiteral("0"));
@@ -528,7 +538,7 @@ private slots:
         QVERIFY(p->isUartBlinking());
         QVERIFY(button->text() != start);
         address->setText(QStringLiteral("192.0.2"));
-        QTRY_VERIFY_WITH_TIMEOUT(!p->isUartBlinking(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!p->isUartBlinking(), WaitLimits::generousMs());
         QCOMPARE(button->text(), start);
         address->setText(m_ips.at(0));
     }

@@ -35,6 +35,7 @@
 #include "shell/appstartup.h"
 #include "shell/loadingform.h"
 #include "shell/topmenuform.h"
+#include "waitlimits.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -238,7 +239,8 @@ private:
         QSignalSpy finished(dialog, &SelectParametersForm::signal_finish);
         QSignalSpy imported(dialog, &SelectParametersForm::signal_import);
         dialog->findChild<QPushButton *>(QStringLiteral("export_bt"))->click();
-        QVERIFY(DevsimRun::waitFor([&] { return !finished.isEmpty() || !imported.isEmpty(); }, 20000));
+        QVERIFY(DevsimRun::waitFor([&] { return !finished.isEmpty() || !imported.isEmpty(); },
+                                   WaitLimits::kGenerousMs));
     }
 
 private slots:
@@ -289,7 +291,7 @@ private slots:
         }
         m_window = new MainWindow;
         m_window->show();
-        QTRY_COMPARE_WITH_TIMEOUT(g_boundIp.load(), kBedAddress, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(g_boundIp.load(), kBedAddress, WaitLimits::generousMs());
         QVERIFY(button("pbEnterOffline")->isVisible());
     }
 
@@ -319,7 +321,7 @@ private slots:
         QCOMPARE(answerer.questions,
                  QStringList({mainText("是否进入离线模式？"), mainText("是否加载上次保存？")}));
         QCOMPARE(g_workMode, 3);
-        QTRY_COMPARE_WITH_TIMEOUT(g_boundIp.load(), kLoopback, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(g_boundIp.load(), kLoopback, WaitLimits::generousMs());
         QVERIFY(!m_window->adapterCheckTimer()->isActive());
         QVERIFY(QFile::exists(configPath()));
         QCOMPARE(readFile(configPath()), QByteArray());
@@ -332,7 +334,7 @@ private slots:
         // Leaving reverses every step.
         leave(answerer, DialogAnswerer::DontSave);
         QCOMPARE(g_workMode, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(g_boundIp.load(), kBedAddress, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(g_boundIp.load(), kBedAddress, WaitLimits::generousMs());
         QVERIFY(m_window->adapterCheckTimer()->isActive());
         QVERIFY(!menu()->autoSaveTimerForTest()->isActive());
         QVERIFY(!g_offlineData.load());
@@ -353,7 +355,8 @@ private slots:
 
     void projectWindowsCloseOnLeavingOthersStay()
     {
-        QVERIFY(DevsimRun::waitFor([] { return !getDevDetail(kOnline).devId.isEmpty(); }, 10000));
+        QVERIFY(DevsimRun::waitFor([] { return !getDevDetail(kOnline).devId.isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         m_window->slot_showDevWindow(kOnline);
         QPointer<DevWin> online = m_window->devWindow(kOnline);
         QVERIFY(online);
@@ -368,11 +371,11 @@ private slots:
 
         leave(answerer, DialogAnswerer::DontSave);
         QCOMPARE(g_workMode, 0);
-        QTRY_VERIFY(offline.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(offline.isNull(), WaitLimits::generousMs());
         QVERIFY(online);
         QCOMPARE(m_window->openDeviceIds(), QStringList{kOnline});
         online->close();
-        QTRY_VERIFY(online.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(online.isNull(), WaitLimits::generousMs());
     }
 
     void savedDeviceSurvivesLeavingAndEnteringAgain()
@@ -560,7 +563,7 @@ private slots:
         answerer.tipsAnswers = {DialogAnswerer::Save};
         QTimer::singleShot(15, this, [this] { button("pbOffline")->click(); });
         menu()->on_action_save_clicked();
-        QTRY_COMPARE_WITH_TIMEOUT(g_workMode, 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(g_workMode, 0, WaitLimits::generousMs());
         QCOMPARE(answerer.tips.size(), 1);
         // The running save ended whole, then the leave saved once more and left.
         QCOMPARE(g_cutShort.load(), 0);
@@ -632,7 +635,7 @@ private slots:
         confirmWithUnticked({QStringLiteral("0:0"), QStringLiteral("4:0")});
         if (QTest::currentTestFailed())
             return;
-        QTRY_COMPARE_WITH_TIMEOUT(projectIds(), QStringList{id}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(projectIds(), QStringList{id}, WaitLimits::generousMs());
         Device_t *dev = getOfflineDevice(id);
         // Not taken from the file: the defaults.
         QCOMPARE(dev->devName, id);

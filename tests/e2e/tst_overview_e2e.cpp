@@ -20,6 +20,7 @@
 #include "routeui/netstateitemform.h"
 #include "shell/appstartup.h"
 #include "shell/topmenuform.h"
+#include "waitlimits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -202,7 +203,7 @@ private slots:
         watchNetWarnings();
         m_window->show();
         QVERIFY(DevsimRun::waitFor([] { return ready(kStage) && ready(kAmp) && ready(kMix) && ready(kWall); },
-                                   15000));
+                                   WaitLimits::kGenerousMs));
     }
 
     void cleanupTestCase()
@@ -227,7 +228,7 @@ private slots:
                 page->refreshData();
                 return r->text("lab_bandwith") == QLatin1String("12.1/0.0 Mbps");
             },
-            8000));
+            WaitLimits::kGenerousMs));
         QCOMPARE(r->text("lab_devName"), QStringLiteral("Stage box"));
         QCOMPARE(r->text("lab_ip"), m_ips.at(0));
         QCOMPARE(r->text("lab_model"), QStringLiteral("kvr0808p"));
@@ -241,7 +242,8 @@ private slots:
         QVERIFY(page->priorityDialog()->isVisible());
         page->priorityDialog()->lineEdit()->setText(QStringLiteral("77"));
         page->priorityDialog()->findChild<QPushButton *>(QStringLiteral("ok_bt"))->click();
-        QVERIFY(DevsimRun::waitFor([&] { return r->text("lab_priority") == QLatin1String("77"); }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return r->text("lab_priority") == QLatin1String("77"); },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(getDevDetail(kStage).ptpPriority, 77);
         QCOMPARE(count(QStringLiteral("in"), kStage, QStringLiteral("setPtpPriority")), 1);
         m_window->on_top_btn_click(10);
@@ -269,7 +271,7 @@ private slots:
         const QStringList ids = page->shownDeviceIds();
         NetStateItemForm *stage = page->row(ids.indexOf(kStage));
         QVERIFY(DevsimRun::waitFor([&] { return stage->text("lab_temperature") == QStringLiteral("41.5℃"); },
-                                   8000));
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(stage->text("lab_elapsedtime"), QStringLiteral("1:5:3"));
         QCOMPARE(stage->text("lab_samplerate"), QStringLiteral("48000"));
         QCOMPARE(stage->text("lab_packettime"), QStringLiteral("1.00ms"));
@@ -298,9 +300,10 @@ private slots:
                 return row >= 0 &&
                        page->row(row)->label("lab_analogin")->text() == QLatin1String("-/-12/-70/3");
             },
-            5000));
+            WaitLimits::kGenerousMs));
         DevVolumeItemForm *amp = page->row(page->shownDeviceIds().indexOf(kAmp));
-        QVERIFY(DevsimRun::waitFor([&] { return !amp->label("lab_netout")->text().isEmpty(); }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return !amp->label("lab_netout")->text().isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         // Eight network outputs by default: -6.5, -15.5, ... read as whole numbers, "-" below -70.
         QCOMPARE(amp->label("lab_netout")->text(), QStringLiteral("-6/-15/-24/-33/-42/-51/-60/-69"));
         QCOMPARE(amp->label("lab_devName")->text(), QStringLiteral("Amplifier"));
@@ -315,12 +318,12 @@ private slots:
     void secondUnitFoundAndForgedAnswersIgnored()
     {
         m_window->on_top_btn_click(30);
-        QVERIFY(DevsimRun::waitFor([] { return companionOf(kStage) != 0; }, 15000));
+        QVERIFY(DevsimRun::waitFor([] { return companionOf(kStage) != 0; }, WaitLimits::kGenerousMs));
         QCOMPARE(companionOf(kStage), ipStringToU32(m_ips.at(4).toLatin1().constData()));
         // Several probes later the forged answers have changed nothing.
         const int probes = probesSeen(QStringLiteral("FORGE-2"));
-        QVERIFY(
-            DevsimRun::waitFor([&] { return probesSeen(QStringLiteral("FORGE-2")) >= probes + 2; }, 15000));
+        QVERIFY(DevsimRun::waitFor([&] { return probesSeen(QStringLiteral("FORGE-2")) >= probes + 2; },
+                                   WaitLimits::kGenerousMs));
         QTest::qWait(1200);
         QCOMPARE(companionOf(kStage), ipStringToU32(m_ips.at(4).toLatin1().constData()));
         QCOMPARE(companionOf(kWall), 0u);

@@ -1,9 +1,13 @@
 // echoScout against simulated devices in the network test bed.
 
 #include "bedfixture.h"
+#include "waitlimits.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
+
+#include <functional>
 
 class TestProbeE2e : public QObject
 {
@@ -12,12 +16,27 @@ class TestProbeE2e : public QObject
 private:
     DevsimRun m_sim;
 
-    // Starts the probe, presses ENTER once it asks, and collects its output for waitMs.
-    static QString runProbe(const QStringList &args, int waitMs, int *exitCode = nullptr)
+    // Whole lines of the probe's output that match pattern.
+    static int lines(const QString &out, const QString &pattern)
+    {
+        int n = 0;
+        for (auto it = QRegularExpression(QStringLiteral("^") + pattern + QStringLiteral("\n"),
+                                          QRegularExpression::MultilineOption)
+                           .globalMatch(out);
+             it.hasNext(); it.next())
+            ++n;
+        return n;
+    }
+    static bool answered(const QString &out) { return lines(out, QStringLiteral("recvMsg: .*")) > 0; }
+
+    // Starts the probe, presses ENTER once it asks, and collects its output until done(output)
+    // holds, then quietMs more for what must not come.
+    static QString runProbe(const QStringList &args, const std::function<bool(const QString &)> &done,
+                            int quietMs, int *exitCode = nullptr)
     {
         QProcess probe;
         probe.start(QStringLiteral(TL_PROBE_PATH), args);
-        if (!probe.waitForStarted(5000))
+        if (!probe.waitForStarted(WaitLimits::generousMs()))
             return QString();
         QByteArray out;
         DevsimRun::waitFor(
@@ -25,19 +44,21 @@ private:
                 out += probe.readAllStandardOutput();
                 return out.contains("press ENTER to send UDP:") || probe.state() == QProcess::NotRunning;
             },
-            5000);
+            WaitLimits::kGenerousMs);
         if (probe.state() == QProcess::Running) {
             probe.write("\n");
             DevsimRun::waitFor(
                 [&] {
                     out += probe.readAllStandardOutput();
-                    return false;
+                    return done(QString::fromLatin1(out));
                 },
-                waitMs);
+                WaitLimits::kGenerousMs);
+            QTest::qWait(quietMs); // lower bound: answers that must not come
+            out += probe.readAllStandardOutput();
             // The probe listens for ever; the user ends it with a signal.
             probe.terminate();
         }
-        probe.waitForFinished(5000);
+        probe.waitForFinished(WaitLimits::generousMs());
         out += probe.readAllStandardOutput();
         if (exitCode)
             *exitCode = probe.exitStatus() == QProcess::NormalExit ? probe.exitCode() : -1;
@@ -70,7 +91,8 @@ private slots:
 
     void discoveryFindsEveryDevice()
     {
-        const QString out = runProbe({}, 1500);
+        const QString out = runProbe(
+            {}, [](const QString &o) { return lines(o, QStringLiteral("hostname=dev\\d")) == 3; }, 500);
         QVERIFY2(out.contains(QLatin1String("sendto succ\n")), qPrintable(out));
         for (int n = 1; n <= 3; ++n)
             QVERIFY2(
@@ -85,8 +107,9 @@ private slots:
     void fixedIpGetIsAnsweredByTheNamedDeviceOnly()
     {
         const int before = m_sim.entries(QStringLiteral("out")).size();
-        const QString out = runProbe(
-            {QStringLiteral("hostname=dev2"), QStringLiteral("fixedIp"), QStringLiteral("get")}, 1000);
+        const QString out =
+            runProbe({QStringLiteral("hostname=dev2"), QStringLiteral("fixedIp"), QStringLiteral("get")},
+                     answered, 500);
         QVERIFY2(out.contains(QLatin1String("bindIp=(none), bcastIp=(none), hostname=dev2 fixedIp get \n")),
                  qPrintable(out));
         QCOMPARE(out.count(QLatin1String("recvMsg: ")), 1);
@@ -109,11 +132,11 @@ private slots:
             runProbe({QStringLiteral("bcastIp=192.0.2.255"), QStringLiteral("hostname=dev3"),
                       QStringLiteral("fixedIp"), QStringLiteral("set"), QStringLiteral("192.0.2.50/24"),
                       QStringLiteral("192.0.2.1"), QStringLiteral("192.0.2.1")},
-                     800);
+                     answered, 0);
         QVERIFY2(out.contains(QLatin1String("recvMsg: hostname=dev3 fixedIp set ok\n")), qPrintable(out));
         out = runProbe({QStringLiteral("bcastIp=192.0.2.255"), QStringLiteral("hostname=dev3"),
                         QStringLiteral("fixedIp"), QStringLiteral("get")},
-                       800);
+                       answered, 0);
         QVERIFY2(out.contains(
                      QLatin1String("recvMsg: hostname=dev3 fixedIp get 192.0.2.50/24 192.0.2.1 192.0.2.1\n")),
                  qPrintable(out));
@@ -122,7 +145,9 @@ private slots:
     void boundProbeSendsFromPort9999()
     {
         const int before = m_sim.entries(QStringLiteral("in"), QStringLiteral("D1")).size();
-        const QString out = runProbe({QStringLiteral("bindIp=192.0.2.1")}, 800);
+        const QString out = runProbe(
+            {QStringLiteral("bindIp=192.0.2.1")},
+            [](const QString &o) { return o.contains(QLatin1String("===[3]")); }, 0);
         QVERIFY2(out.contains(QLatin1String("===[3]")), qPrintable(out));
         const QList<QJsonObject> in = m_sim.entries(QStringLiteral("in"), QStringLiteral("D1")).mid(before);
         QVERIFY(!in.isEmpty());
@@ -135,7 +160,7 @@ private slots:
         const int before = m_sim.log().size();
         QProcess probe;
         probe.start(QStringLiteral(TL_PROBE_PATH), {QStringLiteral("help")});
-        QVERIFY(probe.waitForFinished(5000));
+        QVERIFY(probe.waitForFinished(WaitLimits::generousMs()));
         QCOMPARE(probe.exitCode(), 0);
         const QStringList lines =
             QString::fromLatin1(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -169,15 +194,16 @@ private slots:
         QString error;
         QVERIFY2(hostile.start({h1, h2}, &error), qPrintable(error));
 
-        QString out = runProbe({}, 1000);
+        QString out = runProbe(
+            {}, [](const QString &o) { return lines(o, QStringLiteral("firmware=.*")) == 2; }, 0);
         QVERIFY2(
             out.contains(QLatin1String(
                 "hostname=h1 \\x1b[2Jcleared\\x08\\x08\\x08\\x0d\\x0dOVERWRITE\t\\x7f\nfirmware=2.4.10\n\n")),
             qPrintable(out));
         QVERIFY2(!out.contains(QLatin1String("\\x00")), qPrintable(out));
 
-        out +=
-            runProbe({QStringLiteral("hostname=h2"), QStringLiteral("fixedIp"), QStringLiteral("get")}, 800);
+        out += runProbe({QStringLiteral("hostname=h2"), QStringLiteral("fixedIp"), QStringLiteral("get")},
+                        answered, 0);
         QVERIFY2(out.contains(QString::fromLatin1(
                      "recvMsg: hostname=h2 \\x1b[2Jcleared\\x08\\x08\\x08\\x0d\\x0dOVERWRITE\\x00rest"
                      "\\xc2\\x9b\xc3\xa9\n")),
@@ -189,7 +215,8 @@ private slots:
     void bindFailureEndsWithAnError()
     {
         int exitCode = 0;
-        const QString out = runProbe({QStringLiteral("bindIp=192.0.2.99")}, 0, &exitCode);
+        const QString out = runProbe(
+            {QStringLiteral("bindIp=192.0.2.99")}, [](const QString &) { return true; }, 0, &exitCode);
         QVERIFY2(out.endsWith(QLatin1String("error: bind() fail\n")), qPrintable(out));
         QVERIFY(!out.contains(QLatin1String("press ENTER")));
         QVERIFY(exitCode != 0);

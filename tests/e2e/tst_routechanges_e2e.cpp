@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "pvo_lib/DevManager.h"
 #include "routing/cellrouteform.h"
+#include "waitlimits.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
@@ -107,7 +108,7 @@ private slots:
         QVERIFY(m_grid);
         m_answerer = new DialogAnswerer;
         QVERIFY(DevsimRun::waitFor([] { return polled(kSource) && polled(kReceiver) && polled(kLocked); },
-                                   15000));
+                                   WaitLimits::kGenerousMs));
         // Both sides expanded, every crosspoint of the three devices on screen.
         if (m_grid->sendListButton()->text().startsWith(QLatin1Char('+')))
             m_grid->on_pb_sendList_clicked();
@@ -133,7 +134,8 @@ private slots:
         const QString set =
             QStringLiteral(R"(9991 {"dstChId":"1","ops":"setUcastRx","srcChId":"2","srcDevId":"%1"})")
                 .arg(kSource);
-        QVERIFY(DevsimRun::waitFor([&] { return !routeRequests(kReceiver).isEmpty(); }, 5000));
+        QVERIFY(
+            DevsimRun::waitFor([&] { return !routeRequests(kReceiver).isEmpty(); }, WaitLimits::kGenerousMs));
         QCOMPARE(routeRequests(kReceiver), QStringList{set});
         // The device announces its new route; the grid shows it once the tables are polled again.
         QVERIFY(DevsimRun::waitFor(
@@ -141,23 +143,25 @@ private slots:
                 const QGraphicsRectItem *r = cell(3, kReceiver, 2);
                 return r && r->data(2).toString() == QLatin1String("checked");
             },
-            10000));
+            WaitLimits::kGenerousMs));
         QVERIFY(m_answerer->questions.isEmpty() && m_answerer->messages.isEmpty());
         // The source's unicast transmit slot now sends to the receiver.
         const s_lib_dev *source = userCallLib_getDevById(kSource.toUtf8().constData());
         QVERIFY(DevsimRun::waitFor(
-            [&] { return libTxStreamAt(source, false, 0)->sdp.dstIp == getDevDetail(kReceiver).ip; }, 5000));
+            [&] { return libTxStreamAt(source, false, 0)->sdp.dstIp == getDevDetail(kReceiver).ip; },
+            WaitLimits::kGenerousMs));
 
         press(3, kReceiver, 2);
         const QString clear = QStringLiteral(R"(9991 {"dstChId":"1","ops":"clrRxCh"})");
-        QVERIFY(DevsimRun::waitFor([&] { return routeRequests(kReceiver).size() == 2; }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return routeRequests(kReceiver).size() == 2; },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(routeRequests(kReceiver).last(), clear);
         QVERIFY(DevsimRun::waitFor(
             [&] {
                 const QGraphicsRectItem *r = cell(3, kReceiver, 2);
                 return r && r->data(2).toString().isEmpty() && r->data(1).toString().isEmpty();
             },
-            10000));
+            WaitLimits::kGenerousMs));
         QCOMPARE(routeRequests(kReceiver).size(), 2);
     }
 
@@ -165,7 +169,7 @@ private slots:
     {
         m_answerer->clear();
         press(1, kLocked, 1);
-        QVERIFY(DevsimRun::waitFor([&] { return !m_answerer->messages.isEmpty(); }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return !m_answerer->messages.isEmpty(); }, WaitLimits::kGenerousMs));
         // The lock message through the program's translator ("Device locked" in English).
         QCOMPARE(m_answerer->messages, QStringList{QCoreApplication::translate("MyThread", "设备已加锁")});
         QVERIFY(m_answerer->messages.first() != QLatin1String("setRx fail"));
@@ -176,7 +180,7 @@ private slots:
                 const QGraphicsRectItem *r = cell(1, kLocked, 1);
                 return r && r->data(1).toString().isEmpty();
             },
-            5000));
+            WaitLimits::kGenerousMs));
         QTest::qWait(1500);
         QCOMPARE(cell(1, kLocked, 1)->data(2).toString(), QString());
         const s_lib_dev *locked = userCallLib_getDevById(kLocked.toUtf8().constData());

@@ -13,6 +13,7 @@
 #include "routing/cellrouteform.h"
 #include "shell/appstartup.h"
 #include "shell/topmenuform.h"
+#include "waitlimits.h"
 
 #include <QCompleter>
 #include <QElapsedTimer>
@@ -127,7 +128,7 @@ private slots:
                 }
                 return true;
             },
-            15000));
+            WaitLimits::kGenerousMs));
     }
 
     void cleanupTestCase()
@@ -157,7 +158,7 @@ private slots:
                 const QGraphicsRectItem *rect = m_grid->rectForCell(row, column);
                 return rect && rect->data(2).toString() == QLatin1String("checked");
             },
-            15000));
+            WaitLimits::kGenerousMs));
         const QGraphicsRectItem *off =
             m_grid->rectForCell(headerIndex(kStage, 3, true), headerIndex(kAmp, 4, false));
         QVERIFY(off);
@@ -180,13 +181,16 @@ private slots:
         QTest::qWait(3000);
         QCoreApplication::processEvents();
         QVERIFY(identified(deviceButton(kCaller, true)) || m_lastUnblink > blink);
-        QVERIFY(DevsimRun::waitFor([&] { return m_lastUnblink > blink; }, 12000));
+        QVERIFY(DevsimRun::waitFor([&] { return m_lastUnblink > blink; }, WaitLimits::kGenerousMs));
         const qint64 lasted = m_lastUnblink - m_lastBlink;
+        // checked limit: the countdown's length
         QVERIFY2(lasted >= 7900 && lasted <= DevsimRun::scaledMs(12000), qPrintable(QString::number(lasted)));
         // The grid hears of the end with the next batch of events, a moment after this test.
         QVERIFY(DevsimRun::waitFor(
-            [&] { return !identified(deviceButton(kCaller, true)) && !identified(deviceButton(kCaller, false)); },
-            1000));
+            [&] {
+                return !identified(deviceButton(kCaller, true)) && !identified(deviceButton(kCaller, false));
+            },
+            WaitLimits::kGenerousMs));
     }
 
     void screenshotGrid()
@@ -201,7 +205,7 @@ private slots:
                 QReadLocker locker(&g_deviceRegistry->lock);
                 return g_deviceRegistry->mcastStreamList.size() >= 8;
             },
-            15000));
+            WaitLimits::kGenerousMs));
         const auto grab = grabScreen;
         for (const bool chinese : {true, false}) {
             if (chinese)

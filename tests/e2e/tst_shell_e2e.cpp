@@ -17,6 +17,7 @@
 #include "shell/selectnetdialog.h"
 #include "shell/topmenuform.h"
 #include "tools/testsignaldialog.h"
+#include "waitlimits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,7 +55,8 @@ bool secondAddress(bool add)
     ip.start(QStringLiteral("/usr/sbin/ip"),
              {QStringLiteral("addr"), add ? QStringLiteral("add") : QStringLiteral("del"),
               kSecondAddress + QStringLiteral("/24"), QStringLiteral("dev"), QStringLiteral("tl0")});
-    return ip.waitForFinished(5000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
+    return ip.waitForFinished(WaitLimits::generousMs()) && ip.exitStatus() == QProcess::NormalExit &&
+           ip.exitCode() == 0;
 }
 
 // Answers the next password box: types text and presses OK, or cancels it.
@@ -141,6 +143,7 @@ private slots:
         qint64 boundAt = -1;
         bool chooserSeen = false;
         // At least 1.5 s to be sure no chooser comes; longer only while a busy machine is still binding.
+        // checked limit: past 3 s the address was not taken by the 300 ms choice (checked below)
         while (clock.elapsed() < 1500 || (boundAt < 0 && clock.elapsed() < DevsimRun::scaledMs(3000))) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             chooserSeen = chooserSeen || chooser->isVisible();
@@ -153,6 +156,7 @@ private slots:
         QVERIFY(!chooserSeen);
         QVERIFY2(startedAt >= 300,
                  qPrintable(QStringLiteral("receive thread started at %1 ms").arg(startedAt)));
+        // checked limit: bound by the 300 ms choice, not by a later one
         QVERIFY2(boundAt >= 300 && boundAt <= DevsimRun::scaledMs(2500),
                  qPrintable(QStringLiteral("receive thread bound at %1 ms").arg(boundAt)));
         QCOMPARE(g_boundIp.load(), kFirstIp);
@@ -163,7 +167,7 @@ private slots:
         QCOMPARE(g_isChinese, false);
         QCOMPARE(SettingsKeys::readChinese(), false);
 
-        QVERIFY(DevsimRun::waitFor(allDevicesKnown, 10000));
+        QVERIFY(DevsimRun::waitFor(allDevicesKnown, WaitLimits::kGenerousMs));
     }
 
     void deviceWindowsOnePerIdAndDeletedOnClose()
@@ -180,7 +184,7 @@ private slots:
 
         // Asked again: the same window, brought back from the task bar.
         first->showMinimized();
-        QTRY_VERIFY(first->windowState() & Qt::WindowMinimized);
+        QTRY_VERIFY_WITH_TIMEOUT(first->windowState() & Qt::WindowMinimized, WaitLimits::generousMs());
         m_window->slot_showDevWindow(id);
         QCOMPARE(m_window->devWindow(id), first.data());
         QCOMPARE(m_window->openDeviceIds().size(), 1);
@@ -195,7 +199,7 @@ private slots:
         first->close();
         QVERIFY(!m_window->devWindow(id));
         QVERIFY(m_window->openDeviceIds().isEmpty());
-        QTRY_VERIFY(first.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), WaitLimits::generousMs());
 
         // Asked again after closing: a new window.
         m_window->slot_showDevWindow(id);
@@ -208,7 +212,7 @@ private slots:
         QCOMPARE(m_window->openDeviceIds().size(), 2);
         emit m_window->sendBackDataSignal(QStringLiteral("closeDev"));
         QVERIFY(m_window->openDeviceIds().isEmpty());
-        QTRY_VERIFY(second.isNull() && other.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(second.isNull() && other.isNull(), WaitLimits::generousMs());
     }
 
     void streamWindowsOnePerGroup()
@@ -228,7 +232,7 @@ private slots:
 
         w->close();
         QCOMPARE(m_window->openMcastWindowKeys(), QStringList{QStringLiteral("239.9.9.9")});
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
         m_window->mcastWindow(QStringLiteral("239.9.9.9"))->close();
         QVERIFY(m_window->openMcastWindowKeys().isEmpty());
     }
@@ -308,7 +312,7 @@ private slots:
         QVERIFY(!chooser->isVisible());
         QVERIFY(secondAddress(true));
         m_secondAdded = true;
-        QVERIFY(DevsimRun::waitFor([chooser] { return chooser->isVisible(); }, 6500));
+        QVERIFY(DevsimRun::waitFor([chooser] { return chooser->isVisible(); }, WaitLimits::kGenerousMs));
         QCOMPARE(chooser->rows().size(), 2);
         // Nothing changes until the user confirms.
         QCOMPARE(g_boundIp.load(), kFirstIp);
@@ -333,13 +337,13 @@ private slots:
         }
 
         QVERIFY(DevsimRun::waitFor([&] { return idsIn(removed) == QSet<QString>(kIds.begin(), kIds.end()); },
-                                   3000));
-        QVERIFY(DevsimRun::waitFor([] { return g_boundIp == kSecondIp; }, 3000));
+                                   WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor([] { return g_boundIp == kSecondIp; }, WaitLimits::kGenerousMs));
         // Each comes back with its next announcement, on the new address.
-        QVERIFY(DevsimRun::waitFor(allDevicesKnown, 10000));
+        QVERIFY(DevsimRun::waitFor(allDevicesKnown, WaitLimits::kGenerousMs));
         // The registry holds a device a batch before the window hears of it.
-        QVERIFY(DevsimRun::waitFor(
-            [&] { return idsIn(added) == QSet<QString>(kIds.begin(), kIds.end()); }, 2000));
+        QVERIFY(DevsimRun::waitFor([&] { return idsIn(added) == QSet<QString>(kIds.begin(), kIds.end()); },
+                                   WaitLimits::kGenerousMs));
     }
 
     void twoAddressesAtStartShowTheChooser()
@@ -357,7 +361,7 @@ private slots:
         m_window->show();
         SelectNetDialog *chooser = m_window->adapterChooser();
         QVERIFY(!chooser->isVisible());
-        QVERIFY(DevsimRun::waitFor([chooser] { return chooser->isVisible(); }, 1500));
+        QVERIFY(DevsimRun::waitFor([chooser] { return chooser->isVisible(); }, WaitLimits::kGenerousMs));
         QCOMPARE(chooser->rows().size(), 2);
         // No address is taken without the user.
         QTest::qWait(300);

@@ -10,11 +10,12 @@
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devwin.h"
 #include "devicewindow/managepasswd.h"
-#include "shell/mysnackbar.h"
 #include "dialoganswerer.h"
 #include "mainwindow.h"
 #include "pvo_lib/DevManager.h"
 #include "shell/informationdialog.h"
+#include "shell/mysnackbar.h"
+#include "waitlimits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -126,7 +127,7 @@ private:
     {
         for (InformationDialog *box : boxesWith(text))
             box->close();
-        QTRY_VERIFY(boxesWith(text).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(boxesWith(text).isEmpty(), WaitLimits::generousMs());
     }
 
 private slots:
@@ -161,7 +162,7 @@ private slots:
                 return ready(kRoutes, "kvr232") && ready(kRate, "kvr232") && ready(kDock, "vPcmDock") &&
                        ready(kNames, "vPcmDock");
             },
-            15000));
+            WaitLimits::kGenerousMs));
         QVERIFY(g_myThread->unicastPort() != 0);
     }
 
@@ -180,7 +181,7 @@ private slots:
         BoxWatch watch(text);
         const qint64 before = residentKiB();
         QVERIFY(sendAs(kRoutes, R"({"ops":"setUcastRx","result":"fail","reason":"busy"})", 1000, 500));
-        QVERIFY(DevsimRun::waitFor([&] { return !boxesWith(text).isEmpty(); }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return !boxesWith(text).isEmpty(); }, WaitLimits::kGenerousMs));
         QTest::qWait(1000); // the last replies through the receive thread and the queue: no second box
         QCOMPARE(watch.most, 1);
         QCOMPARE(boxesWith(text).size(), 1);
@@ -189,7 +190,7 @@ private slots:
 
         closeAll(text);
         QVERIFY(sendAs(kRoutes, R"({"ops":"setUcastRx","result":"fail","reason":"busy"})"));
-        QTRY_COMPARE(boxesWith(text).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(boxesWith(text).size(), 1, WaitLimits::generousMs());
         closeAll(text);
         QCOMPARE(watch.most, 1);
     }
@@ -230,14 +231,14 @@ private slots:
             emit width->textActivated(choice);
         }
         QVERIFY(sendAs(kDock, reply, 100, 500));
-        QVERIFY(DevsimRun::waitFor([&] { return boxesWith(text).size() >= boxes; }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return boxesWith(text).size() >= boxes; }, WaitLimits::kGenerousMs));
         QTest::qWait(500); // the last replies through: no more boxes than that
         QCOMPARE(watch.most, boxes);
         QCOMPARE(boxesWith(text).size(), boxes);
         closeAll(text);
         QVERIFY(w);
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     // Through the real chain (receive thread, dispatcher, main window, device window): a name
@@ -267,11 +268,13 @@ private slots:
 
         dw->applyDevName();
         field->setText(QStringLiteral("StillTyping"));
-        QVERIFY(DevsimRun::waitFor([&] { return getDevDetail(kRoutes).name == QLatin1String("TypedNotSent"); },
-                                   3000));
+        QVERIFY(
+            DevsimRun::waitFor([&] { return getDevDetail(kRoutes).name == QLatin1String("TypedNotSent"); },
+                               WaitLimits::kGenerousMs));
         QCOMPARE(logged("in", kRoutes, "setDevName"), 1);
-        QTRY_COMPARE(dw->devName(), QStringLiteral("TypedNotSent"));
-        QTRY_VERIFY(w->titleLabel()->text().contains(QLatin1String("TypedNotSent")));
+        QTRY_COMPARE_WITH_TIMEOUT(dw->devName(), QStringLiteral("TypedNotSent"), WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(w->titleLabel()->text().contains(QLatin1String("TypedNotSent")),
+                                 WaitLimits::generousMs());
 
         // The set-password form stays open under a stray success.
         ManagePasswd *passwd = dw->passwdDialog();
@@ -288,7 +291,7 @@ private slots:
         QCOMPARE(getDevDetail(kRoutes).hasPassword, false);
         QVERIFY(w);
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     // A device slow to confirm: its answer to the user's rename, 12 s late, is taken, and the
@@ -304,11 +307,13 @@ private slots:
         dw->applyDevName();
         QTest::qWait(3000);
         QCOMPARE(getDevDetail(kDock).name, name);
-        QVERIFY(DevsimRun::waitFor([] { return getDevDetail(kDock).name == QLatin1String("Slow Dock"); }, 15000));
-        QTRY_COMPARE(dw->devName(), QStringLiteral("Slow Dock"));
-        QTRY_VERIFY(w->titleLabel()->text().contains(QLatin1String("Slow Dock")));
+        QVERIFY(DevsimRun::waitFor([] { return getDevDetail(kDock).name == QLatin1String("Slow Dock"); },
+                                   WaitLimits::kGenerousMs));
+        QTRY_COMPARE_WITH_TIMEOUT(dw->devName(), QStringLiteral("Slow Dock"), WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(w->titleLabel()->text().contains(QLatin1String("Slow Dock")),
+                                 WaitLimits::generousMs());
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     // Twenty renames in 2 s, each confirmed 4 s late: the confirmations of the older ones pass
@@ -329,13 +334,13 @@ private slots:
             [&] {
                 return logged(QStringLiteral("out"), kNames, QStringLiteral("setDevName")) - answered == 20;
             },
-            20000));
+            WaitLimits::kGenerousMs));
         const QString last = QStringLiteral("Name 20");
-        QTRY_COMPARE(getDevDetail(kNames).name, last);
-        QTRY_COMPARE(dw->devName(), last);
-        QTRY_VERIFY(w->titleLabel()->text().contains(last));
+        QTRY_COMPARE_WITH_TIMEOUT(getDevDetail(kNames).name, last, WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(dw->devName(), last, WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(w->titleLabel()->text().contains(last), WaitLimits::generousMs());
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     // DSP-tagged channel renames nobody asked for change no channel name anywhere.
@@ -360,7 +365,7 @@ private slots:
         QCOMPARE(after.phyRxChNameList, before.phyRxChNameList);
         QCOMPARE(after.phyTxChNameList, before.phyTxChNameList);
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     // A "succ" to a sample-rate change nobody asked for restarts nothing; the user's own change
@@ -382,14 +387,15 @@ private slots:
         rate->setCurrentIndex(rate->findText(QStringLiteral("96000")));
         emit rate->textActivated(QStringLiteral("96000"));
         QCOMPARE(answerer.questions.size(), 1);
-        QVERIFY(DevsimRun::waitFor([&] { return logged("in", kRate, "reboot") == 1; }, 3000));
+        QVERIFY(
+            DevsimRun::waitFor([&] { return logged("in", kRate, "reboot") == 1; }, WaitLimits::kGenerousMs));
         QCOMPARE(logged("in", kRate, "setSampleRate"), 1);
         QVERIFY(sendAs(kRate, succ));
         QTest::qWait(1000);
         QCOMPARE(logged("in", kRate, "reboot"), 1);
         QVERIFY(w);
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 };
 

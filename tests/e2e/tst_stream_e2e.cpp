@@ -27,6 +27,7 @@
 #include "shell/customlistwidget.h"
 #include "shell/managerbt.h"
 #include "shell/topmenuform.h"
+#include "waitlimits.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -174,7 +175,7 @@ private:
         if (!*window)
             return nullptr;
         stream *page = (*window)->deviceWindow()->streamPage();
-        if (!DevsimRun::waitFor([&] { return !page->devId().isEmpty(); }, 5000))
+        if (!DevsimRun::waitFor([&] { return !page->devId().isEmpty(); }, WaitLimits::kGenerousMs))
             return nullptr;
         page->setReplyLimitMs(kShortLimitMs);
         page->findChild<QPushButton *>(QStringLiteral("mul_stream_bt"))->click();
@@ -278,13 +279,13 @@ private slots:
                        getDevDetail(kDev).version == QLatin1String("3.1.4.6") && l && isRouteComplete(l) &&
                        getDevDetail(kLossy).version == QLatin1String("3.1.4.6");
             },
-            15000));
+            WaitLimits::kGenerousMs));
         m_window->slot_showDevWindow(kDev);
         m_devWin = m_window->devWindow(kDev);
         QVERIFY(m_devWin);
         m_page = m_devWin->deviceWindow()->streamPage();
         QVERIFY(m_page);
-        QTRY_VERIFY(!m_page->devId().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->devId().isEmpty(), WaitLimits::generousMs());
     }
 
     void cleanupTestCase()
@@ -313,7 +314,7 @@ private slots:
         child<QPushButton>("mul_stream_bt")->click();
         child<QLineEdit>("stream_name_le")->setText(QStringLiteral("Stage"));
         child<QRadioButton>("byself_rad_bt")->click(); // the information box is answered
-        QTRY_COMPARE(m_answerer->messages.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_answerer->messages.size(), 1, WaitLimits::generousMs());
         const char *boxes[] = {"ip_le_0", "ip_le_1", "ip_le_2", "ip_le_3"};
         const char *octets[] = {"239", "1", "2", "3"};
         for (int i = 0; i < 4; ++i)
@@ -326,7 +327,8 @@ private slots:
         QCOMPARE(m_page->streamCount(), 2);
         child<QPushButton>("creat_bt")->click();
 
-        QVERIFY(DevsimRun::waitFor([&] { return !requests(QStringLiteral("setMcastTx")).isEmpty(); }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return !requests(QStringLiteral("setMcastTx")).isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         const QJsonObject sent = requests(QStringLiteral("setMcastTx")).first();
         const QJsonObject sdp = sent.value(QLatin1String("sdp")).toObject();
         QCOMPARE(sdp.value(QLatin1String("rtpTsOffset")).toString(), QStringLiteral("96"));
@@ -337,14 +339,14 @@ private slots:
         QCOMPARE(sent.value(QLatin1String("srcChIdArr")).toArray(), (QJsonArray{"0", "5"}));
         QVERIFY(!sent.contains(QLatin1String("devId")));
 
-        QTRY_COMPARE(m_page->streamCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->streamCount(), 3, WaitLimits::generousMs());
         QCOMPARE(rowTexts().last(), QStringLiteral("Stage|239.1.2.3/5004"));
         QVERIFY(child<QLineEdit>("stream_name_le")->text().isEmpty());
         // The device announces the stream; the program's stream table has it.
         // (The library keeps the line end of the SDP's "s=" line in the name.)
         QVERIFY(DevsimRun::waitFor(
             [] { return getMcastStream(ipOf("239.1.2.3")).name.trimmed() == QLatin1String("Stage"); },
-            10000));
+            WaitLimits::kGenerousMs));
     }
 
     void refusedCreationShowsTheReason()
@@ -359,7 +361,7 @@ private slots:
         QVERIFY(m_page->lastToast().contains(QLatin1String("RtpTsOffset")));
         child<QLineEdit>("le_rtpTsOffset")->setText(QStringLiteral("0"));
         child<QPushButton>("creat_bt")->click();
-        QTRY_COMPARE(m_page->streamCount(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->streamCount(), 4, WaitLimits::generousMs());
         const QJsonObject second = requests(QStringLiteral("setMcastTx")).last();
         const QString group =
             second.value(QLatin1String("sdp")).toObject().value(QLatin1String("dstIp")).toString();
@@ -369,7 +371,7 @@ private slots:
 
     void deletingTwoStreamsWaitsForBothReplies()
     {
-        QVERIFY(DevsimRun::waitFor([] { return ownStreams(kDev) == 4; }, 10000));
+        QVERIFY(DevsimRun::waitFor([] { return ownStreams(kDev) == 4; }, WaitLimits::kGenerousMs));
         const QStringList before = rowTexts();
         CustomListWidget *list = m_page->streamList();
         int repliesWhenRemoved = -1;
@@ -384,7 +386,7 @@ private slots:
         m_answerer->answers = {true};
         child<QPushButton>("send_del_bt_1")->click();
         QCOMPARE(m_answerer->questions.size(), 1);
-        QTRY_COMPARE(m_page->streamCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->streamCount(), 2, WaitLimits::generousMs());
         QCOMPARE(rowTexts(), before.mid(0, 2));
         const QList<QJsonObject> sent = requests(QStringLiteral("clrMcastTx"));
         QCOMPARE(sent.size(), 2);
@@ -396,7 +398,8 @@ private slots:
         QCOMPARE(repliesWhenRemoved, 2);
         QVERIFY(m_page->pendingDeleteIps().isEmpty());
         // The device stops announcing them; the program drops the stream at once on "succ".
-        QVERIFY(DevsimRun::waitFor([] { return getMcastStream(ipOf("239.1.2.3")).name.isEmpty(); }, 10000));
+        QVERIFY(DevsimRun::waitFor([] { return getMcastStream(ipOf("239.1.2.3")).name.isEmpty(); },
+                                   WaitLimits::kGenerousMs));
     }
 
     void routeDialogSendsToPort9995()
@@ -410,7 +413,8 @@ private slots:
         QVERIFY(requests(QStringLiteral("setUcastRx")).isEmpty()); // a letter is not channel 0
         dialog->findChild<QLineEdit *>(QStringLiteral("ucast_srcChId"))->setText(QStringLiteral(" 2 "));
         dialog->uiWidgetAt26()->click();
-        QVERIFY(DevsimRun::waitFor([&] { return !requests(QStringLiteral("setUcastRx")).isEmpty(); }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return !requests(QStringLiteral("setUcastRx")).isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         const QList<QJsonObject> in = m_sim.entries(QStringLiteral("in"), kDev);
         bool port9995 = false;
         for (const QJsonObject &e : in) {
@@ -418,8 +422,9 @@ private slots:
                 port9995 = e.value(QLatin1String("port")).toInt() == 9995;
         }
         QVERIFY(port9995);
-        QTRY_VERIFY(m_page->lastToast() == QLatin1String("Set successfully") ||
-                    m_page->lastToast() == QStringLiteral("设置成功"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->lastToast() == QLatin1String("Set successfully") ||
+                                     m_page->lastToast() == QStringLiteral("设置成功"),
+                                 WaitLimits::generousMs());
     }
 
     // Route requests answered long after they went out (beyond any time a request once waited)
@@ -432,12 +437,12 @@ private slots:
                 const s_lib_dev *d = userCallLib_getDevById(kSlowRoutes.toUtf8().constData());
                 return d && isRouteComplete(d) && !getDevDetail(kSlowRoutes).devId.isEmpty();
             },
-            15000));
+            WaitLimits::kGenerousMs));
         m_window->slot_showDevWindow(kSlowRoutes);
         QPointer<DevWin> w = m_window->devWindow(kSlowRoutes);
         QVERIFY(w);
         stream *page = w->deviceWindow()->streamPage();
-        QTRY_VERIFY(!page->devId().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->devId().isEmpty(), WaitLimits::generousMs());
         w->deviceWindow()->form().transferrate_bt->click();
         const auto channel = [&page](int i) {
             return page->findChild<QPushButton *>(QStringLiteral("listinfo_rxIdArr_%1").arg(i));
@@ -446,7 +451,7 @@ private slots:
         QCOMPARE(channel(3)->text(), QStringLiteral("3(-1)"));
         const auto answered = [&](const QString &ops) {
             return DevsimRun::waitFor([&] { return requests(ops, "out", kSlowRoutes).size() == 1; },
-                                      kLateRouteMs + 5000);
+                                      kLateRouteMs + WaitLimits::kGenerousMs);
         };
 
         FormStreamRoute *dialog = page->routeDialog();
@@ -455,43 +460,47 @@ private slots:
         dialog->findChild<QLineEdit *>(QStringLiteral("ucast_dstChId"))->setText(QStringLiteral("3"));
         dialog->uiWidgetAt26()->click();
         QVERIFY(answered(QStringLiteral("setUcastRx")));
-        QTRY_VERIFY(page->lastToast() == QLatin1String("Set successfully") ||
-                    page->lastToast() == QStringLiteral("设置成功"));
-        QTRY_VERIFY2(channel(3)->text() != QLatin1String("3(-1)"), qPrintable(channel(3)->text()));
+        QTRY_VERIFY_WITH_TIMEOUT(page->lastToast() == QLatin1String("Set successfully") ||
+                                     page->lastToast() == QStringLiteral("设置成功"),
+                                 WaitLimits::generousMs());
+        QTRY_VERIFY2_WITH_TIMEOUT(channel(3)->text() != QLatin1String("3(-1)"),
+                                  qPrintable(channel(3)->text()), WaitLimits::generousMs());
         const QString routed = channel(3)->text();
 
         m_answerer->answers = {true};
         QTest::mouseDClick(channel(3), Qt::LeftButton);
         QVERIFY(DevsimRun::waitFor(
-            [&] { return requests(QStringLiteral("clrRxCh"), "in", kSlowRoutes).size() == 1; }, 5000));
+            [&] { return requests(QStringLiteral("clrRxCh"), "in", kSlowRoutes).size() == 1; },
+            WaitLimits::kGenerousMs));
         // Not asked about channel 4: no success shows, and the wait for channel 3 goes on.
         page->handleMessage(QStringLiteral(R"({"dstChId":"4","ops":"clrRxCh","result":"succ","devId":"%1"})")
                                 .arg(kSlowRoutes));
         QVERIFY2(!saysDeleted(page->lastToast()), qPrintable(page->lastToast()));
         QCOMPARE(channel(3)->text(), routed);
         QVERIFY(answered(QStringLiteral("clrRxCh")));
-        QTRY_COMPARE(channel(3)->text(), QStringLiteral("3(-1)"));
+        QTRY_COMPARE_WITH_TIMEOUT(channel(3)->text(), QStringLiteral("3(-1)"), WaitLimits::generousMs());
         QVERIFY(saysDeleted(page->lastToast()));
 
         // Closed while a request waits: the page goes at once, and its late answer finds none.
         dialog->findChild<QLineEdit *>(QStringLiteral("ucast_dstChId"))->setText(QStringLiteral("6"));
         dialog->uiWidgetAt26()->click();
         QVERIFY(DevsimRun::waitFor(
-            [&] { return requests(QStringLiteral("setUcastRx"), "in", kSlowRoutes).size() == 2; }, 5000));
+            [&] { return requests(QStringLiteral("setUcastRx"), "in", kSlowRoutes).size() == 2; },
+            WaitLimits::kGenerousMs));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
         QVERIFY(DevsimRun::waitFor(
             [&] { return requests(QStringLiteral("setUcastRx"), "out", kSlowRoutes).size() == 2; },
-            kLateRouteMs + 5000));
+            kLateRouteMs + WaitLimits::kGenerousMs));
         m_window->slot_showDevWindow(kSlowRoutes);
         w = m_window->devWindow(kSlowRoutes);
         QVERIFY(w);
         page = w->deviceWindow()->streamPage();
-        QTRY_VERIFY(!page->devId().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->devId().isEmpty(), WaitLimits::generousMs());
         QVERIFY(channel(6));
         QVERIFY2(channel(6)->text() != QLatin1String("6(-1)"), qPrintable(channel(6)->text()));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     // Create pressed twice before the device answers: two "setMcastTx" with two groups. Their
@@ -507,19 +516,20 @@ private slots:
         child<QLineEdit>("le_rtpTsOffset")->setText(QStringLiteral("0"));
         child<QLineEdit>("stream_name_le")->setText(QStringLiteral("Twice"));
         check(0, true);
-        QVERIFY(DevsimRun::waitFor([] { return heldStreams(kDev).size() == 2; }, 10000));
+        QVERIFY(DevsimRun::waitFor([] { return heldStreams(kDev).size() == 2; }, WaitLimits::kGenerousMs));
         QCOMPARE(rowTexts().size(), 2);
         const int sentBefore = requests(QStringLiteral("setMcastTx")).size();
         child<QPushButton>("creat_bt")->click();
         child<QPushButton>("creat_bt")->click();
         QVERIFY(DevsimRun::waitFor(
-            [&] { return requests(QStringLiteral("setMcastTx")).size() == sentBefore + 2; }, 5000));
+            [&] { return requests(QStringLiteral("setMcastTx")).size() == sentBefore + 2; },
+            WaitLimits::kGenerousMs));
         QStringList groups;
         for (const QJsonObject &o : requests(QStringLiteral("setMcastTx")).mid(sentBefore))
             groups << o.value(QLatin1String("sdp")).toObject().value(QLatin1String("dstIp")).toString();
         QCOMPARE(groups.size(), 2);
         QVERIFY2(groups.at(0) != groups.at(1), qPrintable(groups.join(QLatin1Char(' '))));
-        QTRY_COMPARE_WITH_TIMEOUT(m_page->streamCount(), 4, int(DevsimRun::scaledMs(5000)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->streamCount(), 4, WaitLimits::generousMs());
         QStringList expected{QStringLiteral("Twice|") + groups.at(0) + QStringLiteral("/5004"),
                              QStringLiteral("Twice|") + groups.at(1) + QStringLiteral("/5004")};
         expected.sort();
@@ -528,7 +538,7 @@ private slots:
         QCOMPARE(added, expected);
         QVERIFY(m_page->pendingCreateGroups().isEmpty());
         // The device's table, as the program learns it, is what the list shows.
-        QVERIFY(DevsimRun::waitFor([] { return heldStreams(kDev).size() == 4; }, 10000));
+        QVERIFY(DevsimRun::waitFor([] { return heldStreams(kDev).size() == 4; }, WaitLimits::kGenerousMs));
         QStringList shown = rowTexts();
         shown.sort();
         QCOMPARE(shown, heldStreams(kDev));
@@ -546,8 +556,8 @@ private slots:
         m_page->setSelectedRows({2, 3});
         m_answerer->answers = {true};
         child<QPushButton>("send_del_bt_1")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_page->streamCount(), 2, int(DevsimRun::scaledMs(5000)));
-        QVERIFY(DevsimRun::waitFor([] { return heldStreams(kDev).size() == 2; }, 10000));
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->streamCount(), 2, WaitLimits::generousMs());
+        QVERIFY(DevsimRun::waitFor([] { return heldStreams(kDev).size() == 2; }, WaitLimits::kGenerousMs));
         shown = rowTexts();
         shown.sort();
         QCOMPARE(shown, heldStreams(kDev));
@@ -562,9 +572,9 @@ private slots:
         QPointer<DevWin> w = m_window->devWindow(kLossy);
         QVERIFY(w);
         stream *page = w->deviceWindow()->streamPage();
-        QTRY_VERIFY(!page->devId().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->devId().isEmpty(), WaitLimits::generousMs());
         page->findChild<QPushButton *>(QStringLiteral("mul_stream_bt"))->click();
-        QTRY_COMPARE(page->streamCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(page->streamCount(), 2, WaitLimits::generousMs());
         const QStringList before = rowTexts(page);
         CustomListWidget *list = page->streamList();
         QElapsedTimer waited;
@@ -574,10 +584,11 @@ private slots:
         m_answerer->answers = {true};
         page->findChild<QPushButton *>(QStringLiteral("send_del_bt_1"))->click();
         QVERIFY(DevsimRun::waitFor(
-            [&] { return requests(QStringLiteral("clrMcastTx"), "in", kLossy).size() == 1; }, 3000));
+            [&] { return requests(QStringLiteral("clrMcastTx"), "in", kLossy).size() == 1; },
+            WaitLimits::kGenerousMs));
         QCOMPARE(page->pendingDeleteIps().size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(page->pendingDeleteIps().isEmpty(),
-                                 int(kStreamReplyLimitMs + DevsimRun::scaledMs(3000)));
+                                 int(kStreamReplyLimitMs + WaitLimits::generousMs()));
         QVERIFY2(waited.elapsed() >= kStreamReplyLimitMs, qPrintable(QString::number(waited.elapsed())));
         QVERIFY(requests(QStringLiteral("clrMcastTx"), "out", kLossy).isEmpty());
         QVERIFY2(page->lastToast() == QLatin1String("The device did not answer") ||
@@ -588,7 +599,7 @@ private slots:
         // A late refusal of the lost request cannot be paired for certain: the table is read
         // again. Meanwhile the user deletes the same stream again and confirms only once the list
         // has been rebuilt from the read; the stream chosen before the rebuild is the one deleted.
-        QVERIFY(DevsimRun::waitFor([&] { return !page->rereadOnItsWay(); }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return !page->rereadOnItsWay(); }, WaitLimits::kGenerousMs));
         const QString lostIp = requests(QStringLiteral("clrMcastTx"), "in", kLossy)
                                    .at(0)
                                    .value(QLatin1String("dstIp"))
@@ -601,17 +612,19 @@ private slots:
         m_answerer->answers = {true};
         QElapsedTimer held;
         held.start();
-        m_answerer->hold = [page, &held] { return page->rereadOnItsWay() && held.elapsed() < 3000; };
+        m_answerer->hold = [page, &held] {
+            return page->rereadOnItsWay() && held.elapsed() < WaitLimits::generousMs();
+        };
         page->findChild<QPushButton *>(QStringLiteral("send_del_bt_1"))->click();
         m_answerer->hold = nullptr;
-        QTRY_COMPARE_WITH_TIMEOUT(page->streamCount(), 1, int(DevsimRun::scaledMs(5000)));
+        QTRY_COMPARE_WITH_TIMEOUT(page->streamCount(), 1, WaitLimits::generousMs());
         QCOMPARE(rowTexts(page), before.mid(1));
         QVERIFY(page->pendingDeleteIps().isEmpty());
         const QList<QJsonObject> sent = requests(QStringLiteral("clrMcastTx"), "in", kLossy);
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.at(1).value(QLatin1String("dstIp")), sent.at(0).value(QLatin1String("dstIp")));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     // Creation A gets no answer in time; the table read again shows the device made it, and so
@@ -623,21 +636,23 @@ private slots:
         QPointer<DevWin> w;
         stream *page = openPage(kLate, &w);
         QVERIFY(page);
-        QTRY_COMPARE(page->streamCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(page->streamCount(), 2, WaitLimits::generousMs());
         create(page, QStringLiteral("A"));
-        QTRY_VERIFY_WITH_TIMEOUT(saysCreated(page->lastToast()), int(DevsimRun::scaledMs(3000)));
+        QTRY_VERIFY_WITH_TIMEOUT(saysCreated(page->lastToast()), WaitLimits::generousMs());
         QCOMPARE(requests(QStringLiteral("setMcastTx"), "out", kLate).size(), 0);
         create(page, QStringLiteral("B"));
         QVERIFY(DevsimRun::waitFor(
-            [&] { return requests(QStringLiteral("setMcastTx"), "out", kLate).size() == 2; }, 3000));
+            [&] { return requests(QStringLiteral("setMcastTx"), "out", kLate).size() == 2; },
+            WaitLimits::kGenerousMs));
         const QList<QJsonObject> answers = requests(QStringLiteral("setMcastTx"), "out", kLate);
         QCOMPARE(answers.at(0).value(QLatin1String("result")).toString(), QStringLiteral("succ"));
         QCOMPARE(answers.at(1).value(QLatin1String("reason")).toString(), QStringLiteral("no free sdpId"));
         QVERIFY(!answers.at(0).contains(QLatin1String("sdp"))); // nothing names the request
         QTRY_VERIFY_WITH_TIMEOUT(page->lastToast() == QLatin1String("Reach Stream Limit") ||
                                      page->lastToast() == QStringLiteral("达到组播上限"),
-                                 int(DevsimRun::scaledMs(3000)));
-        QVERIFY(DevsimRun::waitFor([&] { return listsWhatTheDeviceHolds(page, kLate); }, 5000));
+                                 WaitLimits::generousMs());
+        QVERIFY(DevsimRun::waitFor([&] { return listsWhatTheDeviceHolds(page, kLate); },
+                                   WaitLimits::kGenerousMs));
         const QString shown = rowTexts(page).join(QLatin1Char(' '));
         QVERIFY2(shown.contains(QLatin1String("A|")) && !shown.contains(QLatin1String("B|")),
                  qPrintable(shown));
@@ -648,18 +663,21 @@ private slots:
         const int rowOfA = rowTexts(page).indexOf(QRegularExpression(QStringLiteral("^A\\|.*")));
         QVERIFY(rowOfA >= 0);
         deleteRow(page, rowOfA);
-        QTRY_VERIFY_WITH_TIMEOUT(saysNoAnswer(page->lastToast()), int(DevsimRun::scaledMs(3000)));
+        QTRY_VERIFY_WITH_TIMEOUT(saysNoAnswer(page->lastToast()), WaitLimits::generousMs());
         QVERIFY(DevsimRun::waitFor(
-            [&] { return listsWhatTheDeviceHolds(page, kLate) && page->streamCount() == 2; }, 5000));
+            [&] { return listsWhatTheDeviceHolds(page, kLate) && page->streamCount() == 2; },
+            WaitLimits::kGenerousMs));
         QVERIFY(!rowTexts(page).join(QLatin1Char(' ')).contains(QLatin1String("A|")));
         deleteRow(page, 0);
         QVERIFY(DevsimRun::waitFor(
-            [&] { return requests(QStringLiteral("clrMcastTx"), "out", kLate).size() == 2; }, 3000));
+            [&] { return requests(QStringLiteral("clrMcastTx"), "out", kLate).size() == 2; },
+            WaitLimits::kGenerousMs));
         QVERIFY(DevsimRun::waitFor(
-            [&] { return listsWhatTheDeviceHolds(page, kLate) && page->streamCount() == 1; }, 5000));
+            [&] { return listsWhatTheDeviceHolds(page, kLate) && page->streamCount() == 1; },
+            WaitLimits::kGenerousMs));
         QVERIFY(page->pendingDeleteIps().isEmpty());
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     // A late reply that repeats its "sdp" does not make the stream it created count for less:
@@ -669,20 +687,22 @@ private slots:
         QPointer<DevWin> w;
         stream *page = openPage(kEcho, &w);
         QVERIFY(page);
-        QTRY_COMPARE(page->streamCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(page->streamCount(), 2, WaitLimits::generousMs());
         create(page, QStringLiteral("A"));
-        QTRY_VERIFY_WITH_TIMEOUT(saysCreated(page->lastToast()), int(DevsimRun::scaledMs(3000)));
+        QTRY_VERIFY_WITH_TIMEOUT(saysCreated(page->lastToast()), WaitLimits::generousMs());
         create(page, QStringLiteral("B"));
         QVERIFY(DevsimRun::waitFor(
-            [&] { return requests(QStringLiteral("setMcastTx"), "out", kEcho).size() == 2; }, 3000));
+            [&] { return requests(QStringLiteral("setMcastTx"), "out", kEcho).size() == 2; },
+            WaitLimits::kGenerousMs));
         QVERIFY(requests(QStringLiteral("setMcastTx"), "out", kEcho).at(0).contains(QLatin1String("sdp")));
         QVERIFY(DevsimRun::waitFor(
-            [&] { return listsWhatTheDeviceHolds(page, kEcho) && page->streamCount() == 4; }, 5000));
+            [&] { return listsWhatTheDeviceHolds(page, kEcho) && page->streamCount() == 4; },
+            WaitLimits::kGenerousMs));
         const QString shown = rowTexts(page).join(QLatin1Char(' '));
         QVERIFY2(shown.contains(QLatin1String("A|")) && shown.contains(QLatin1String("B|")),
                  qPrintable(shown));
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     // The device answers table reads 3 s late. A creation it carries out but never answers
@@ -698,16 +718,16 @@ private slots:
                 const s_lib_dev *d = userCallLib_getDevById(kSlow.toUtf8().constData());
                 return d && isRouteComplete(d) && getDevDetail(kSlow).version == QLatin1String("3.1.4.6");
             },
-            15000));
+            WaitLimits::kGenerousMs));
         QPointer<DevWin> w;
         stream *page = openPage(kSlow, &w);
         QVERIFY(page);
-        QTRY_COMPARE(page->streamCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(page->streamCount(), 2, WaitLimits::generousMs());
         const QStringList before = rowTexts(page);
         // Late answers to the first reads are all in before the page reads anything itself.
         QTest::qWait(kSlowReadMs + 500);
         create(page, QStringLiteral("N"));
-        QTRY_VERIFY_WITH_TIMEOUT(page->pendingCreateGroups().isEmpty(), int(DevsimRun::scaledMs(3000)));
+        QTRY_VERIFY_WITH_TIMEOUT(page->pendingCreateGroups().isEmpty(), WaitLimits::generousMs());
         QVERIFY(page->rereadOnItsWay());
         QVERIFY(!saysNoAnswer(page->lastToast()));
         const QList<QJsonObject> made = requests(QStringLiteral("setMcastTx"), "in", kSlow);
@@ -721,10 +741,11 @@ private slots:
         QElapsedTimer sinceDeletion;
         sinceDeletion.start();
         QVERIFY(DevsimRun::waitFor(
-            [&] { return requests(QStringLiteral("clrMcastTx"), "out", kSlow).size() == 1; }, 3000));
+            [&] { return requests(QStringLiteral("clrMcastTx"), "out", kSlow).size() == 1; },
+            WaitLimits::kGenerousMs));
         QCOMPARE(requests(QStringLiteral("clrMcastTx"), "out", kSlow).at(0).value(QLatin1String("result")),
                  QJsonValue(QStringLiteral("succ")));
-        QTRY_VERIFY_WITH_TIMEOUT(saysDeleted(page->lastToast()), int(DevsimRun::scaledMs(2000)));
+        QTRY_VERIFY_WITH_TIMEOUT(saysDeleted(page->lastToast()), WaitLimits::generousMs());
         QVERIFY(!rowTexts(page).contains(before.at(0)));
 
         // Answers sent before the deletion arrive up to the device's delay after it.
@@ -734,12 +755,12 @@ private slots:
                 return sinceDeletion.elapsed() > 2 * kSlowReadMs && !page->rereadOnItsWay() &&
                        sorted(rowTexts(page)) == held;
             },
-            20000));
+            WaitLimits::kGenerousMs));
         QCOMPARE(heldStreams(kSlow), held);
         QCOMPARE(page->streamCount(), 2);
         QVERIFY2(saysCreated(page->lastToast()), qPrintable(page->lastToast())); // N, once read
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     void screenshotStreamPage()
@@ -750,7 +771,7 @@ private slots:
         CanSwitchLanguage = true;
         if (m_devWin)
             m_devWin->close();
-        QTRY_VERIFY(m_devWin.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(m_devWin.isNull(), WaitLimits::generousMs());
         for (const bool chinese : {true, false}) {
             if (chinese)
                 m_window->topMenuForm()->on_chinese_bt_clicked();
@@ -768,7 +789,7 @@ private slots:
             QPushButton *free = m_page->findChild<QPushButton *>(QStringLiteral("listinfo_rxIdArr_2"));
             QVERIFY(free);
             QTest::mouseDClick(free, Qt::LeftButton);
-            QTRY_VERIFY(m_page->routeDialog()->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(m_page->routeDialog()->isVisible(), WaitLimits::generousMs());
             QTest::qWait(300);
             QVERIFY(grabScreen(shot + lang + QStringLiteral("-route.png")));
             m_page->routeDialog()->close();
@@ -779,7 +800,7 @@ private slots:
             QTest::qWait(500);
             QVERIFY(grabScreen(shot + lang + QStringLiteral("-mcast.png")));
             w->close();
-            QTRY_VERIFY(w.isNull());
+            QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
         }
     }
 };

@@ -26,6 +26,7 @@
 #include "shell/managerbt.h"
 #include "shell/topmenuform.h"
 #include "showntexts.h"
+#include "waitlimits.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -138,7 +139,7 @@ private:
     {
         if (DevWin *w = m_window->devWindow(devId))
             w->close();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(devId), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(devId), WaitLimits::generousMs());
     }
 
 private slots:
@@ -198,7 +199,7 @@ private slots:
                 }
                 return true;
             },
-            20000));
+            WaitLimits::kGenerousMs));
         QWriteLocker locker(&g_deviceRegistry->lock);
         g_deviceRegistry->companionIpMap.insert(kSecond, ipStringToU32(ips.at(5).toLatin1().constData()));
     }
@@ -274,7 +275,8 @@ private slots:
             dw->form().dsp_bt->click();
             QPointer<DevDspDialog> dsp = dw->dspWindow();
             QVERIFY(dsp);
-            QVERIFY(DevsimRun::waitFor([&] { return !dsp->form().lab_cpuusage->text().isEmpty(); }, 10000));
+            QVERIFY(DevsimRun::waitFor([&] { return !dsp->form().lab_cpuusage->text().isEmpty(); },
+                                       WaitLimits::kGenerousMs));
             DevDspDialogForm &form = dsp->form();
             const QList<QPair<const char *, QPushButton *>> pages{{"diagram", form.pb_diagram},
                                                                   {"mixer", form.pb_channelvoice},
@@ -301,7 +303,7 @@ private slots:
         QPointer<DevWin> win = m_window->devWindow(kDsp);
         QVERIFY(win);
         DeviceWindow *dw = win->deviceWindow();
-        QVERIFY(DevsimRun::waitFor([&] { return dw->form().dsp_bt->isVisible(); }, 10000));
+        QVERIFY(DevsimRun::waitFor([&] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::kGenerousMs));
         QStringList left;
         const auto look = [&](const QString &where) {
             QTest::qWait(1500);
@@ -324,7 +326,8 @@ private slots:
         dw->form().dsp_bt->click();
         QPointer<DevDspDialog> dsp = dw->dspWindow();
         QVERIFY(dsp);
-        QVERIFY(DevsimRun::waitFor([&] { return !dsp->form().lab_cpuusage->text().isEmpty(); }, 10000));
+        QVERIFY(DevsimRun::waitFor([&] { return !dsp->form().lab_cpuusage->text().isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         DevDspDialogForm &form = dsp->form();
         for (QPushButton *page : {form.pb_diagram, form.pb_channelvoice, form.pb_matrix, form.pb_program}) {
             setLanguage(true);
@@ -377,11 +380,12 @@ private slots:
                 closeDevWin(f.devId);
         }
         DeviceWindow *dw = m_window->devWindow(kDsp)->deviceWindow();
-        QVERIFY(DevsimRun::waitFor([&] { return dw->form().dsp_bt->isVisible(); }, 10000));
+        QVERIFY(DevsimRun::waitFor([&] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::kGenerousMs));
         dw->form().dsp_bt->click();
         QPointer<DevDspDialog> dsp = dw->dspWindow();
         QVERIFY(dsp);
-        QVERIFY(DevsimRun::waitFor([&] { return !dsp->form().lab_cpuusage->text().isEmpty(); }, 10000));
+        QVERIFY(DevsimRun::waitFor([&] { return !dsp->form().lab_cpuusage->text().isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         DevDspDialogForm &form = dsp->form();
         for (QPushButton *page : {form.pb_channelvoice, form.pb_matrix, form.pb_program, form.pb_diagram}) {
             page->click();
@@ -394,7 +398,8 @@ private slots:
                 emit diagram->signal_closeall();
                 block->click();
                 block->click();
-                if (DevsimRun::waitFor([&] { return !dsp->findChildren<CDragWidget *>().isEmpty(); }, 3000))
+                if (DevsimRun::waitFor([&] { return !dsp->findChildren<CDragWidget *>().isEmpty(); },
+                                       WaitLimits::kGenerousMs))
                     look(QStringLiteral("editor ") + block->objectName());
             }
             emit diagram->signal_closeall();

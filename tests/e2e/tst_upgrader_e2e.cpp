@@ -14,6 +14,7 @@
 #include "serverprocess.h"
 #include "upgraderglobals.h"
 #include "upgraderscale.h"
+#include "waitlimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,14 +55,15 @@ bool runIp(const QStringList &args)
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(QStringLiteral("/usr/sbin/ip"), args);
-    return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(WaitLimits::generousMs()) && p.exitStatus() == QProcess::NormalExit &&
+           p.exitCode() == 0;
 }
 
 bool port8001Closed()
 {
     QTcpSocket s;
     s.connectToHost(QHostAddress(qEnvironmentVariable("TL_BED_CTRL_IP")), kHttpPort);
-    s.waitForConnected(2000);
+    s.waitForConnected(WaitLimits::generousMs());
     return s.error() == QAbstractSocket::ConnectionRefusedError;
 }
 
@@ -346,7 +348,7 @@ private slots:
                 l << combo->itemText(i);
             return l;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(items(), (QStringList{"tl0", "tlx0"}), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(items(), (QStringList{"tl0", "tlx0"}), WaitLimits::generousMs());
         QCOMPARE(m_window->netAdapters().at(1)->ip, QStringLiteral("198.51.100.1"));
         QCOMPARE(m_window->netAdapters().at(1)->netmask, QStringLiteral("255.255.255.0"));
 
@@ -355,7 +357,7 @@ private slots:
 
         // The next network change brings the choice back to the first adapter.
         QVERIFY(up(QStringLiteral("tlnc1")));
-        QTRY_COMPARE_WITH_TIMEOUT(items(), (QStringList{"tl0", "tlx0", "tlnc0"}), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(items(), (QStringList{"tl0", "tlx0", "tlnc0"}), WaitLimits::generousMs());
         QCOMPARE(combo->currentIndex(), 0);
         QCOMPARE(g_selectedIp.load(), ipStringToU32("192.0.2.1"));
     }
@@ -412,8 +414,8 @@ private slots:
         QCOMPARE(serverChildren().size(), 1);
 
         // Answers for a device not in the run, or not from one of the device's addresses, are dropped.
-        QVERIFY(
-            DevsimRun::waitFor([this] { return !upgradeCommands(QStringLiteral("dev-a")).isEmpty(); }, 5000));
+        QVERIFY(DevsimRun::waitFor([this] { return !upgradeCommands(QStringLiteral("dev-a")).isEmpty(); },
+                                   WaitLimits::kGenerousMs));
         const quint16 workerPort =
             upgradeCommands(QStringLiteral("dev-a")).first().section(QLatin1Char(':'), -1).toUShort();
         QUdpSocket spoofer;
@@ -488,7 +490,7 @@ private slots:
     {
         QVERIFY(prepare({QStringLiteral("dev-a"), QStringLiteral("dev-d"), QStringLiteral("dev-f")}));
         // Long enough for every answering device's gaps on a busy machine; the tool's own is minutes.
-        const int limitMs = 8000;
+        const int limitMs = WaitLimits::scaledMs(8000);
         g_upgradeThread->silenceLimitMs = limitMs;
         History history;
         QTimer sampler;
@@ -550,7 +552,7 @@ private slots:
         QVERIFY(prepare({QStringLiteral("dev-c")}));
         click("pb_upgrade");
         QTRY_COMPARE_WITH_TIMEOUT(statuses().value(QStringLiteral("dev-c")), QStringLiteral("Uploading..."),
-                                  5000);
+                                  WaitLimits::generousMs());
         QVERIFY(m_window->isUpgrading());
         click("pb_upgrade");
         QVERIFY(idle());
@@ -592,7 +594,7 @@ private slots:
         QVERIFY(prepare({QStringLiteral("dev-c")}));
         click("pb_upgrade");
         QTRY_COMPARE_WITH_TIMEOUT(statuses().value(QStringLiteral("dev-c")), QStringLiteral("Uploading..."),
-                                  5000);
+                                  WaitLimits::generousMs());
         m_window->close();
         QVERIFY(serviceEnded());
         // Closing asked the application to quit; take the request back for the tests that follow.
@@ -628,7 +630,7 @@ private slots:
         sampler.start(5);
         click("pb_upgrade");
         QTRY_COMPARE_WITH_TIMEOUT(statuses().value(QStringLiteral("dev-s")), QStringLiteral("Uploading..."),
-                                  5000);
+                                  WaitLimits::generousMs());
         // Well past twice the limit: still taking bytes, still in progress.
         QTest::qWait(5 * limitMs);
         sampler.stop();
@@ -679,7 +681,8 @@ private slots:
         check({QStringLiteral("foyer-amp")});
         click("pb_upgrade");
         const QString installing = uiText("安装中...", "Installing...");
-        QTRY_COMPARE_WITH_TIMEOUT(statuses().value(QStringLiteral("stage-left")), installing, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(statuses().value(QStringLiteral("stage-left")), installing,
+                                  WaitLimits::generousMs());
         QVERIFY(grab(shot));
         click("pb_upgrade");
         QVERIFY(serviceEnded());

@@ -23,6 +23,7 @@
 #include "shell/topmenuform.h"
 #include "volume/channelvoice.h"
 #include "volume/formchannelvoice.h"
+#include "waitlimits.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -86,7 +87,7 @@ private:
                 delay->refreshChannels(devId);
                 return delay->streamList()->itemText(0).startsWith(QLatin1String("ucast:0 "));
             },
-            8000);
+            WaitLimits::kGenerousMs);
     }
 
     DeviceWindow *open(const QString &devId)
@@ -154,7 +155,7 @@ private slots:
                 }
                 return true;
             },
-            15000));
+            WaitLimits::kGenerousMs));
         QWriteLocker locker(&g_deviceRegistry->lock);
         g_deviceRegistry->companionIpMap.insert(kStage, ipStringToU32(m_ips.at(2).toLatin1().constData()));
     }
@@ -173,12 +174,13 @@ private slots:
         dw->pageButtons()->button(4)->click();
         channelVoice *voice = dw->voicePage();
         // Gains in two pages of ten: the second starts where the first said.
-        QVERIFY(
-            DevsimRun::waitFor([&] { return logged("in", kMixer, "getAllPhyGainDbRx").size() >= 2; }, 5000));
+        QVERIFY(DevsimRun::waitFor([&] { return logged("in", kMixer, "getAllPhyGainDbRx").size() >= 2; },
+                                   WaitLimits::kGenerousMs));
         const QList<QJsonObject> pages = logged("in", kMixer, "getAllPhyGainDbRx");
         QCOMPARE(pages.at(0).value(QLatin1String("idStart")).toString(), QStringLiteral("0"));
         QCOMPARE(pages.at(1).value(QLatin1String("idStart")).toString(), QStringLiteral("10"));
-        QVERIFY(DevsimRun::waitFor([&] { return getDevDetail(kMixer).rxPhyGainList.size() == 20; }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return getDevDetail(kMixer).rxPhyGainList.size() == 20; },
+                                   WaitLimits::kGenerousMs));
 
         // Scrolled to analog input 16: the polls start there and at network input 0.
         voice->inputScrollBar()->setValue(15);
@@ -188,16 +190,18 @@ private slots:
                 return !polls.isEmpty() &&
                        polls.last().value(QLatin1String("idStart")).toString() == QLatin1String("15");
             },
-            3000));
+            WaitLimits::kGenerousMs));
         QCOMPARE(logged("in", kMixer, "getAllVolumeDbRx").last().value(QLatin1String("idStart")).toString(),
                  QStringLiteral("0"));
-        QVERIFY(DevsimRun::waitFor([&] { return voice->inputItems().at(15)->levelValue != 0; }, 3000));
+        QVERIFY(DevsimRun::waitFor([&] { return voice->inputItems().at(15)->levelValue != 0; },
+                                   WaitLimits::kGenerousMs));
         QCOMPARE(voice->strip(false, 0)->objectName(), QStringLiteral("In:15"));
 
         // A mute round trip: yellow while under way, red once the device said so.
         FormChannelVoice *s = voice->strip(false, 1);
         s->muteButton()->click();
-        QVERIFY(DevsimRun::waitFor([&] { return voice->inputItems().at(16)->muted; }, 3000));
+        QVERIFY(
+            DevsimRun::waitFor([&] { return voice->inputItems().at(16)->muted; }, WaitLimits::kGenerousMs));
         const QJsonObject mute = logged("in", kMixer, "setPhyMuteRx").last();
         QCOMPARE(mute.value(QLatin1String("id")).toString(), QStringLiteral("16"));
         QCOMPARE(mute.value(QLatin1String("val")).toString(), QStringLiteral("1"));
@@ -206,13 +210,15 @@ private slots:
         // A rename of a network input round-trips through the main window.
         FormChannelVoice *net = voice->strip(false, 5);
         voice->recvEditName(QStringLiteral("Lectern"), net->nameEdit()->objectName());
-        QVERIFY(DevsimRun::waitFor(
-            [&] { return voice->inputItems().at(20)->name == QLatin1String("Lectern"); }, 3000));
+        QVERIFY(
+            DevsimRun::waitFor([&] { return voice->inputItems().at(20)->name == QLatin1String("Lectern"); },
+                               WaitLimits::kGenerousMs));
         QCOMPARE(getDevDetail(kMixer).rxChNameList.value(0), QStringLiteral("Lectern"));
         // And of an analog input, straight to the control port.
         voice->recvEditName(QStringLiteral("Pulpit"), QStringLiteral("ChannelName:In:15"));
-        QVERIFY(DevsimRun::waitFor(
-            [&] { return voice->inputItems().at(15)->name == QLatin1String("Pulpit"); }, 3000));
+        QVERIFY(
+            DevsimRun::waitFor([&] { return voice->inputItems().at(15)->name == QLatin1String("Pulpit"); },
+                               WaitLimits::kGenerousMs));
         QCOMPARE(getDevDetail(kMixer).phyRxChNameList.value(15), QStringLiteral("Pulpit"));
     }
 
@@ -223,7 +229,7 @@ private slots:
         NewDelayCounter *delay = dw->delayPage();
         QVERIFY(listsFirstUcastStream(delay, kMixer));
         dw->pageButtons()->button(5)->click();
-        QVERIFY(DevsimRun::waitFor([&] { return delay->bar(0)->value() > 0; }, 4000));
+        QVERIFY(DevsimRun::waitFor([&] { return delay->bar(0)->value() > 0; }, WaitLimits::kGenerousMs));
         QVERIFY(!logged("in", kMixer, "getUcastStats").isEmpty());
         QCOMPARE(logged("in", kMixer, "getUcastStats").last().value(QLatin1String("sdpId")).toString(),
                  QStringLiteral("0"));
@@ -232,7 +238,8 @@ private slots:
         // Clock events of both devices arrive; the log keeps its own device's only.
         // The page is out of sight: its events wait in the log's text model.
         Clock *clock = dw->clockPage();
-        QVERIFY(DevsimRun::waitFor([&] { return clock->log()->log().length() > 0; }, 4000));
+        QVERIFY(
+            DevsimRun::waitFor([&] { return clock->log()->log().length() > 0; }, WaitLimits::kGenerousMs));
         const QStringList lines = clock->log()->log().text().split(QLatin1Char('\n'));
         for (const QString &line : lines) {
             QVERIFY2(!line.contains(kStage), qPrintable(line));
@@ -253,14 +260,14 @@ private slots:
                 return !logged("in", kUnit, "getVolumeDbBatchIn").isEmpty() &&
                        !logged("in", kUnit, "getInfo").isEmpty();
             },
-            4000));
+            WaitLimits::kGenerousMs));
         const QJsonObject batch = logged("in", kUnit, "getVolumeDbBatchIn").last();
         QCOMPARE(batch.value(QLatin1String("_port")).toInt(), 8999);
         QCOMPARE(batch.value(QLatin1String("devId")).toString(), kStage);
         QVERIFY(logged("in", kStage, "getAllPhyVolumeDbRx").isEmpty());
         // The unit's answers are its device's.
-        QVERIFY(
-            DevsimRun::waitFor([&] { return dw->voicePage()->inputItems().at(0)->levelValue != 0; }, 4000));
+        QVERIFY(DevsimRun::waitFor([&] { return dw->voicePage()->inputItems().at(0)->levelValue != 0; },
+                                   WaitLimits::kGenerousMs));
         dw->pageButtons()->button(0)->click();
     }
 
@@ -274,13 +281,14 @@ private slots:
         NewDelayCounter *delay = mix->delayPage();
         QVERIFY(listsFirstUcastStream(delay, kSlowMix));
         mix->pageButtons()->button(5)->click();
-        QVERIFY(DevsimRun::waitFor([&] { return delay->valueField(2)->text().toLongLong() > 1; }, 4000));
+        QVERIFY(DevsimRun::waitFor([&] { return delay->valueField(2)->text().toLongLong() > 1; },
+                                   WaitLimits::kGenerousMs));
         mix->pageButtons()->button(4)->click(); // the statistics are no longer polled
         QVERIFY(!delay->isPolling());
         channelVoice *mixVoice = mix->voicePage();
         QVERIFY(DevsimRun::waitFor(
             [&] { return !mixVoice->inputItems().isEmpty() && mixVoice->inputItems().at(0)->muteKnown; },
-            4000));
+            WaitLimits::kGenerousMs));
 
         DeviceWindow *pre = open(kSlowPre);
         QVERIFY(pre);
@@ -288,7 +296,7 @@ private slots:
         channelVoice *preVoice = pre->voicePage();
         QVERIFY(DevsimRun::waitFor(
             [&] { return !preVoice->inputItems().isEmpty() && preVoice->inputItems().at(0)->powerKnown; },
-            4000));
+            WaitLimits::kGenerousMs));
         QVERIFY(!preVoice->inputItems().at(0)->powerOn);
 
         delay->clearButton()->click();
@@ -297,13 +305,14 @@ private slots:
         preVoice->strip(false, 0)->gainList()->setCurrentIndex(2);
         QVERIFY(!preVoice->inputItems().at(0)->powerKnown);
 
-        QTRY_COMPARE_WITH_TIMEOUT(delay->valueField(2)->text(), QStringLiteral("1"), 25000);
-        QTRY_COMPARE(mixVoice->findChild<MySnackbar *>()->button()->text(),
-                     reasonToMessage(QStringLiteral("busy")));
-        QTRY_VERIFY(preVoice->inputItems().at(0)->powerKnown);
+        QTRY_COMPARE_WITH_TIMEOUT(delay->valueField(2)->text(), QStringLiteral("1"),
+                                  WaitLimits::scaledMs(25000));
+        QTRY_COMPARE_WITH_TIMEOUT(mixVoice->findChild<MySnackbar *>()->button()->text(),
+                                  reasonToMessage(QStringLiteral("busy")), WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(preVoice->inputItems().at(0)->powerKnown, WaitLimits::generousMs());
         QVERIFY(preVoice->inputItems().at(0)->powerOn);
-        QTRY_COMPARE(getDevDetail(kSlowPre).powerList.value(0), 1);
-        QTRY_COMPARE(getDevDetail(kSlowPre).micGainList.value(0), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(getDevDetail(kSlowPre).powerList.value(0), 1, WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(getDevDetail(kSlowPre).micGainList.value(0), 2, WaitLimits::generousMs());
         pre->pageButtons()->button(0)->click();
         mix->pageButtons()->button(0)->click();
     }

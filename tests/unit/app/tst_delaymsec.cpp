@@ -38,7 +38,7 @@ private slots:
         wall.start();
         delayMsec(0);
         delayMsec(-5);
-        QVERIFY(wall.elapsed() < 500); // no wait, with room for a slow turn of this thread
+        QVERIFY(wall.elapsed() < 500); // checked limit: no wait, with room for a slow turn of this thread
         QVERIFY(fired); // pending events still handled
     }
 
@@ -49,7 +49,7 @@ private slots:
         QElapsedTimer wall;
         wall.start();
         delayMsec(5000);
-        QVERIFY(wall.elapsed() < 2000);
+        QVERIFY(wall.elapsed() < 2000); // checked limit: the quit, not the 5 s, ended it
     }
 };
 

@@ -237,6 +237,7 @@ private slots:
         QElapsedTimer sinceQuit;
         sinceQuit.start();
         delete form;
+        // checked limit: the load stops at the quit instead of reading on
         QVERIFY2(sinceQuit.elapsed() < 3000, "the load went on after its dialog had gone");
         QCOMPARE(finished.size(), 0);
     }

@@ -3,6 +3,7 @@
 #include "offline/load/core/archiveloadjob.h"
 #include "offline/load/core/archiveloadnet.h"
 #include "offline/load/core/archiveloadrequests.h"
+#include "waitlimits.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -557,7 +558,7 @@ private slots:
             {
                 FakeEnv::udp(text, to, port, timeoutMs, alsoFrom, namedDevId);
                 asked.release();
-                cancel->wait(60000);
+                cancel->wait(WaitLimits::scaledMs(60000));
                 return QStringLiteral("ERR:cancelled");
             }
             void wait(int ms) override { cancel->wait(ms); }
@@ -569,12 +570,13 @@ private slots:
         env.online("on-B", "192.0.2.11");
         ArchiveLoadJob job(&env, {{"A", "on-A"}, {"B", "on-B"}}, SelectedParams());
         QFuture<ArchiveLoadOutcome> run = QtConcurrent::run([&job] { return job.run(); });
-        QVERIFY(env.asked.tryAcquire(1, 5000));
+        QVERIFY(env.asked.tryAcquire(1, WaitLimits::generousMs()));
         const int linesBefore = env.green.size();
         QElapsedTimer sinceCancel;
         sinceCancel.start();
         env.cancel->cancel();
         const ArchiveLoadOutcome out = run.result();
+        // checked limit: the cancel ends the run instead of letting it read on
         QVERIFY2(sinceCancel.elapsed() < 5000, "the run went on after the cancel");
         QVERIFY(out.cancelled);
         QVERIFY(out.failed.isEmpty());
@@ -616,6 +618,7 @@ private slots:
         sinceCancel.start();
         cancel->cancel();
         QCOMPARE(exchange.result(), QStringLiteral("ERR:cancelled"));
+        // checked limit: the cancel ends the wait instead of letting it run on
         QVERIFY2(sinceCancel.elapsed() < 5000, "the wait went on after the cancel");
     }
 };

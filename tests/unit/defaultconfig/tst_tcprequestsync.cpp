@@ -5,6 +5,7 @@
 #include "app/appglobals.h"
 #include "dsp/defaultconfig/core/tcprequestsync.h"
 #include "dsp/window/core/dspframe.h"
+#include "waitlimits.h"
 
 #include <QElapsedTimer>
 #include <QSemaphore>
@@ -40,7 +41,7 @@ public:
         probe.close();
         m_thread.reset(QThread::create([this, chunks, closeAfter] { serve(chunks, closeAfter); }));
         m_thread->start();
-        QVERIFY(m_ready.tryAcquire(1, 5000));
+        QVERIFY(m_ready.tryAcquire(1, WaitLimits::generousMs()));
     }
     ~ScriptedServer() { m_thread->wait(); }
 
@@ -58,10 +59,10 @@ private:
         QTcpServer server;
         server.listen(QHostAddress::LocalHost, m_port);
         m_ready.release();
-        if (!server.waitForNewConnection(5000))
+        if (!server.waitForNewConnection(WaitLimits::generousMs()))
             return;
         std::unique_ptr<QTcpSocket> s(server.nextPendingConnection());
-        while (s->waitForReadyRead(2000)) {
+        while (s->waitForReadyRead(WaitLimits::generousMs())) {
             m_request += s->readAll();
             const auto *b = reinterpret_cast<const quint8 *>(m_request.constData());
             if (m_request.size() >= 4 &&
@@ -72,12 +73,12 @@ private:
             if (i > 0)
                 QThread::msleep(80);
             s->write(chunks.at(i));
-            s->waitForBytesWritten(2000);
+            s->waitForBytesWritten(WaitLimits::generousMs());
         }
         if (closeAfter)
             s->disconnectFromHost();
         else
-            s->waitForDisconnected(5000);
+            s->waitForDisconnected(WaitLimits::generousMs());
     }
 
     quint16 m_port = 0;
@@ -170,6 +171,7 @@ private slots:
         clock.start();
         canceller->start();
         QCOMPARE(link.request(QStringLiteral("{}")), QStringLiteral("等待数据超时 "));
+        // checked limit: the cancel, not the reply's own 1000 ms wait, ended the request
         QVERIFY2(clock.elapsed() < 900, qPrintable(QString::number(clock.elapsed())));
         canceller->wait();
         link.close();

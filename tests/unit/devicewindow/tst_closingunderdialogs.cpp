@@ -120,7 +120,8 @@ int firTypeOnInput0(DevDspDialog *w)
 DspFirForm *openFirEditor(DevDspDialog *w)
 {
     DspDiagramForm *page = w->form().pg_diagram;
-    if (!QTest::qWaitFor([page] { return !page->inputBlockBts.value(0).isEmpty(); }, 3000))
+    if (!QTest::qWaitFor([page] { return !page->inputBlockBts.value(0).isEmpty(); },
+                         WaitLimits::generousMs()))
         return nullptr;
     QPushButton *block = page->inputBlockBts.at(0).at(0);
     block->click();
@@ -133,7 +134,7 @@ DspFirForm *openFirEditor(DevDspDialog *w)
                     found = e;
             return found != nullptr;
         },
-        3000);
+        WaitLimits::generousMs());
     return found;
 }
 
@@ -195,7 +196,7 @@ private:
                 m_since.start();
             return;
         }
-        if (m_since.elapsed() < WaitLimits::scaledMs(5000)) // still open then: it was left open
+        if (m_since.elapsed() < WaitLimits::generousMs()) // still open then: it was left open
             return;
         leftOpen = true;
         if (auto *d = qobject_cast<QDialog *>(top))
@@ -250,8 +251,9 @@ private:
                 return false;
             // The chooser opens from the event loop, once the list has changed.
             typeList(editor)->setCurrentIndex(CFirItem::Custom);
-            returned = QTest::qWaitFor(
-                [driver] { return driver->fired && !QApplication::activeModalWidget(); }, 8000);
+            returned =
+                QTest::qWaitFor([driver] { return driver->fired && !QApplication::activeModalWidget(); },
+                                WaitLimits::generousMs());
             break;
         }
         case Opens::DiagramQuestion:
@@ -333,11 +335,11 @@ private slots:
             return true;
         });
         typeList(editor)->setCurrentIndex(CFirItem::Custom);
-        QTRY_VERIFY_WITH_TIMEOUT(driver.fired, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(driver.fired, WaitLimits::generousMs());
         QVERIFY(boxText.contains(QLatin1String("no-such-file.txt")));
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), WaitLimits::generousMs());
         QVERIFY(!driver.leftOpen);
-        QTRY_VERIFY(editor.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(editor.isNull(), WaitLimits::generousMs());
         QVERIFY(frame.isNull());
 
         // The closed editor put nothing back: the block is the device's, and nothing was sent
@@ -353,7 +355,7 @@ private slots:
         QCOMPARE(typeList(again)->currentIndex(), int(CFirItem::BandPass));
         tcp.clear();
         typeList(again)->setCurrentIndex(CFirItem::HighPass);
-        QTRY_VERIFY(!tcp.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!tcp.isEmpty(), WaitLimits::generousMs());
         QVERIFY(tcp.last().first().toString().contains(QLatin1String("setBorderProc")));
     }
 
@@ -413,7 +415,8 @@ private slots:
             QVERIFY(!dsp->linkStarted());
         }
         readConfig(dsp, CFirItem::LowPass);
-        QTRY_VERIFY(!dsp->form().pg_diagram->inputBlockBts.value(0).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!dsp->form().pg_diagram->inputBlockBts.value(0).isEmpty(),
+                                 WaitLimits::generousMs());
 
         QPointer<QObject> doomed;
         std::function<void()> close;
@@ -437,15 +440,15 @@ private slots:
         QVERIFY(returned);
         QVERIFY(driver->fired);
         QVERIFY2(!driver->leftOpen, "the closing left the dialog open");
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), WaitLimits::generousMs());
         if (doomed)
-            QTRY_VERIFY(doomed.isNull());
+            QTRY_VERIFY_WITH_TIMEOUT(doomed.isNull(), WaitLimits::generousMs());
 
         // What stays keeps working.
         switch (closing) {
         case Closing::ReRead: {
             QCOMPARE(firTypeOnInput0(dsp), int(CFirItem::BandPass));
-            QTRY_VERIFY(dsp->findChildren<DspFirForm *>().isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(dsp->findChildren<DspFirForm *>().isEmpty(), WaitLimits::generousMs());
             QVERIFY(openFirEditor(dsp));
             break;
         }

@@ -5,8 +5,8 @@
 #include "app/appglobals.h"
 #include "core/appmode.h"
 #include "core/coreevents.h"
-#include "core/requestdispatcher.h"
 #include "core/deviceregistry.h"
+#include "core/requestdispatcher.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devwin.h"
 #include "devicewindow/managelock.h"
@@ -27,6 +27,7 @@
 #include "shell/mysnackbar.h"
 #include "stylechanges.h"
 #include "volume/channelvoice.h"
+#include "waitlimits.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -270,7 +271,7 @@ private slots:
         QCOMPARE(dw.translucentOverlay()->size(), view->size());
         view->setMinimumHeight(1100);
         view->resize(view->width(), 1100);
-        QTRY_COMPARE(dw.translucentOverlay()->size(), view->size());
+        QTRY_COMPARE_WITH_TIMEOUT(dw.translucentOverlay()->size(), view->size(), WaitLimits::generousMs());
         QCOMPARE(dw.transparentOverlay()->size(), view->size());
         QVERIFY(dw.translucentOverlay()->label()->text().endsWith(QLatin1String("Press ctrl + 0 to unlock")));
     }
@@ -689,7 +690,7 @@ private slots:
         DeviceWindow dw;
         dw.copyData(kId);
         dw.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dw));
+        QVERIFY(QTest::qWaitForWindowExposed(&dw, WaitLimits::generousMs()));
         const DeviceWindowForm &ui = dw.form();
         QWidget *strip = ui.title_bt_widget;
         QCOMPARE(strip->height(), int(42 * scale));
@@ -782,7 +783,7 @@ private slots:
         QVERIFY(openWhenAnswered);
         QVERIFY(!window.isNull());
         QCOMPARE(requestsOf(sent, QStringLiteral("setIp")).size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), WaitLimits::generousMs());
     }
 
     void unitRequestsAreBuiltFromTheFields()
@@ -965,7 +966,7 @@ private slots:
         addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
         DevWin w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, WaitLimits::generousMs()));
         w.setDevInfo(kId);
         const QString title = w.titleLabel()->text();
         StyleChanges restyled;

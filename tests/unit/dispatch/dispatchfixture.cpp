@@ -9,6 +9,7 @@
 #include "ipaddr.h"
 #include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
+#include "waitlimits.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -36,7 +37,7 @@ DispatchFixture::DispatchFixture()
 DispatchFixture::~DispatchFixture()
 {
     // Queries of devices added by the test finish before the next test listens.
-    QDeadlineTimer deadline(2000);
+    QDeadlineTimer deadline(WaitLimits::generousMs());
     while (StartupQueries::inFlight() > 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     MyThread::installLibraryHooks();

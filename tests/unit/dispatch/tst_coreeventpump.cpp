@@ -4,6 +4,7 @@
 #include "core/coreeventpump.h"
 #include "core/coreevents.h"
 #include "core/guihandoff.h"
+#include "waitlimits.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -165,7 +166,7 @@ private slots:
         });
         receiver.join();
         QVERIFY(seen.isEmpty()); // nothing runs on the receive thread
-        QTRY_COMPARE(pump.pending(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(pump.pending(), 0, WaitLimits::generousMs());
         QCOMPARE(seen, (QStringList{"msg r1", "add D1", "blink D2", "names", "addM 239.1.1.1",
                                     "delM 4026597633", "del D3", "msg r2", "msg other text"}));
     }
@@ -185,10 +186,10 @@ private slots:
                 raise(QStringLiteral("D2"));
         });
         raise(QStringLiteral("D1"));
-        QTRY_COMPARE(seen, (QStringList{"D1", "D2"}));
+        QTRY_COMPARE_WITH_TIMEOUT(seen, (QStringList{"D1", "D2"}), WaitLimits::generousMs());
         QTest::qWait(3 * CoreEventPump::kGatherMs);
         raise(QStringLiteral("D3"));
-        QTRY_COMPARE(seen, (QStringList{"D1", "D2", "D3"}));
+        QTRY_COMPARE_WITH_TIMEOUT(seen, (QStringList{"D1", "D2", "D3"}), WaitLimits::generousMs());
         QCOMPARE(pump.pending(), 0);
     }
 
@@ -220,14 +221,14 @@ private slots:
             }
         });
         receiver.join();
-        QTRY_COMPARE(refreshes.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(refreshes.count(), 1, WaitLimits::generousMs());
         QCOMPARE(refreshes.at(0).at(0).toBool(), redrawGrid);
         QCOMPARE(pump.pending(), 0);
         QVERIFY(!pump.routeRefreshPending()); // so nothing more follows
 
         // A later change gets a refresh of its own.
         emit coreEvents()->signal_refresh_route();
-        QTRY_COMPARE(refreshes.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(refreshes.count(), 2, WaitLimits::generousMs());
     }
 
     // A slot that runs a nested event loop (a modal box) does not hold back what arrives
@@ -253,7 +254,8 @@ private slots:
         });
         for (const char *m : {"first", "modal", "after"})
             emit coreEvents()->signal_recv_message(QString::fromLatin1(m));
-        QTRY_COMPARE(seen, (QStringList{"first", "modal", "after", "inner"}));
+        QTRY_COMPARE_WITH_TIMEOUT(seen, (QStringList{"first", "modal", "after", "inner"}),
+                                  WaitLimits::generousMs());
     }
 };
 

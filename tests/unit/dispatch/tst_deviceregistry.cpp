@@ -10,6 +10,7 @@
 #include "dispatchfixture.h"
 #include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
+#include "waitlimits.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -311,7 +312,7 @@ private slots:
                                   QJsonObject{{"port", "12001"}});
         QVERIFY(DeviceEventHandler::addDevice(QStringLiteral("D1")));
         QCOMPARE(sent.size(), 0); // the first waits too
-        QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 9, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 9, WaitLimits::generousMs());
 
         const QList<QPair<QString, int>> expected = {
             {R"({"ops":"getLock"})", 9995},

@@ -78,7 +78,7 @@ private slots:
     void addressOnNoInterfaceEndsAtOnce()
     {
         startThread("203.0.113.7");
-        QVERIFY(g_myThread->wait(2000));
+        QVERIFY(g_myThread->wait(WaitLimits::generousMs()));
         QCOMPARE(g_boundIp.load(), 0u);
         QVERIFY(g_myThread->stop.load());
         QCOMPARE(g_myThread->unicastPort(), uint16_t(0));
@@ -102,7 +102,7 @@ private slots:
         device.writeDatagram(QByteArray(4000, 'c'), controller, port);
         device.writeDatagram(QByteArray(), controller, port);
         device.writeDatagram(QByteArray("end"), controller, port);
-        QTRY_COMPARE(m_messages.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 3, WaitLimits::generousMs());
         QStringList backs;
         for (const QString &m : qAsConst(m_messages))
             backs << QJsonDocument::fromJson(m.toUtf8()).object().value(QLatin1String("back")).toString();
@@ -114,7 +114,7 @@ private slots:
         const char request[] = R"({"ops":"getVersion"})";
         QCOMPARE(sendUdp(request, int(sizeof request - 1), ipStringToU32("127.0.0.1"), device.localPort()),
                  int(sizeof request - 1));
-        QTRY_VERIFY(device.hasPendingDatagrams());
+        QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingDatagrams(), WaitLimits::generousMs());
         QHostAddress from;
         quint16 fromPort = 0;
         QByteArray got(100, 0);
@@ -148,7 +148,7 @@ private slots:
         // A busy machine may not give the sender a turn in a short window: until it has sent once,
         // a window stays open until it did (bounded). Stopped after the last window, it is refused.
         const auto waitFor = [](const std::atomic<int> &count, bool whileRunning) {
-            QDeadlineTimer deadline(10000);
+            QDeadlineTimer deadline(WaitLimits::generousMs());
             while (count.load() == 0 && !deadline.hasExpired() && (!whileRunning || g_myThread->isRunning()))
                 QThread::msleep(1);
         };

@@ -306,11 +306,11 @@ private slots:
         ModalCatcher catcher;
         form.pb_setchannels->click();
         form.chAllButtons.at(0)->click(); // fills 0.. until four are chosen
-        QTRY_COMPARE(catcher.boxes.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, WaitLimits::generousMs());
         QVERIFY(catcher.boxes.first().contains(QStringLiteral("4")));
         QCOMPARE(form.selectedChannels().size(), 4);
         form.chButtons.at(9)->click();
-        QTRY_COMPARE(catcher.boxes.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 2, WaitLimits::generousMs());
         QVERIFY(!form.chButtons.at(9)->isChecked());
         form.pb_cancel->click();
         QCOMPARE(form.selectedChannels(), (QList<int>{3, 20}));

@@ -5,6 +5,7 @@
 #include "dsp/diagram/miccontroldialog.h"
 #include "dsp/model/micinfo.h"
 #include "modalcatcher.h"
+#include "waitlimits.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -96,7 +97,7 @@ private slots:
     {
         MicControlDialog dialog;
         dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog, WaitLimits::generousMs()));
         QVERIFY(dialog.hide_cover->isVisible());
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(dialog.isVisible());
@@ -118,7 +119,7 @@ private slots:
 
         // Nothing changed: only the notice.
         dialog.pb_save->click();
-        QTRY_COMPARE(catcher.boxes.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, WaitLimits::generousMs());
         QCOMPARE(sent.size(), 0);
 
         dialog.cb_afc->setCurrentIndex(1);
@@ -130,17 +131,17 @@ private slots:
         dialog.slot_uartAnswer(QStringLiteral("IFs11")); // not the store's answer
         QVERIFY(dialog.isSaving());
         dialog.slot_uartAnswer(QStringLiteral("SSs1"));
-        QTRY_COMPARE(catcher.boxes.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 2, WaitLimits::generousMs());
         QCOMPARE(catcher.boxes.at(0), catcher.boxes.at(1)); // the same success notice
         dialog.pb_save->click();                            // nothing new to store
         QCOMPARE(sent.size(), 2);
-        QTRY_COMPARE(catcher.boxes.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 3, WaitLimits::generousMs());
 
         // No answer within 2 s: failure, and the next save stores again.
         dialog.pb_localrefmute->click();
         dialog.pb_save->click();
         QCOMPARE(sent.size(), 4);
-        QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 4, 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 4, WaitLimits::generousMs());
         QVERIFY(catcher.boxes.at(3) != catcher.boxes.at(0));
         QVERIFY(dialog.isChanged());
         dialog.pb_save->click();

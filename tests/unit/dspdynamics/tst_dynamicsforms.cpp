@@ -15,6 +15,7 @@
 #include "dsp/model/climititem.h"
 #include "dsp/model/coutputchannel.h"
 #include "platform/scalefactors.h"
+#include "waitlimits.h"
 
 #include <QDoubleSpinBox>
 #include <QGraphicsScene>
@@ -134,7 +135,7 @@ private slots:
         newAdjScale = saved[0];
         newAdjFontScale = saved[1];
         frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(QTest::qWaitForWindowExposed(&frame, WaitLimits::generousMs()));
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
 

@@ -12,6 +12,7 @@
 #include "dsp/model/cinputchannel.h"
 #include "modalcatcher.h"
 #include "platform/scalefactors.h"
+#include "waitlimits.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -222,7 +223,8 @@ private slots:
         QSignalSpy tcp(&form, &DspBlockBaseForm::signal_sendTcpMsg);
         ModalCatcher catcher; // cancels the chooser
         child<QComboBox>(&form, "cb_type")->setCurrentIndex(3);
-        QTRY_COMPARE(child<QComboBox>(&form, "cb_type")->currentIndex(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QComboBox>(&form, "cb_type")->currentIndex(), 1,
+                                  WaitLimits::generousMs());
         QCOMPARE(fir->paramInt1(), int(CFirItem::HighPass));
         QCOMPARE(tcp.size(), 1);
         QCOMPARE(obj(tcp, 0).value(QLatin1String("firType")).toString(), QStringLiteral("1"));
@@ -289,7 +291,7 @@ private slots:
         ModalCatcher catcher;
         catcher.onFileDialog = [&form](QFileDialog *) { delete form.data(); };
         child<QComboBox>(form.data(), "cb_type")->setCurrentIndex(3);
-        QTRY_VERIFY(!form);
+        QTRY_VERIFY_WITH_TIMEOUT(!form, WaitLimits::generousMs());
         QTest::qWait(50);
         QCOMPARE(tcp.size(), 0);
         QCOMPARE(fir->paramInt1(), int(CFirItem::Custom)); // left as chosen; nothing else touched
@@ -388,7 +390,7 @@ private slots:
         newAdjScale = saved[0];
         newAdjFontScale = saved[1];
         frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(QTest::qWaitForWindowExposed(&frame, WaitLimits::generousMs()));
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
 

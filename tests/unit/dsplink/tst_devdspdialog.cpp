@@ -600,7 +600,7 @@ private slots:
         if (!stringFirst)
             w.handleDeviceMsg(custom);
         DspDiagramForm *page = w.form().pg_diagram;
-        QTRY_VERIFY(page->diy_bt->isVisibleTo(page));
+        QTRY_VERIFY_WITH_TIMEOUT(page->diy_bt->isVisibleTo(page), WaitLimits::generousMs());
 
         page->on_diy_bt_clicked();
         QVERIFY(page->hasWorkingCopy());
@@ -628,7 +628,7 @@ private slots:
         QCOMPARE(accepted.size(), 0);
         w.handle_recvTcpMsg(chainAnswer({2}));
         QCOMPARE(accepted.size(), 0);
-        QTRY_COMPARE(accepted.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 2, WaitLimits::generousMs());
         QCOMPARE(w.dspData()->getInputChannels().at(0)->itemCount(), 2);
         QCOMPARE(w.dspData()->getInputChannels().at(5)->itemCount(), 0);
 
@@ -636,7 +636,7 @@ private slots:
         w.handle_recvTcpMsg(chainAnswer({3}));
         w.handle_recvTcpMsg(longAnswer);
         QCOMPARE(accepted.size(), 3);
-        QTRY_COMPARE(accepted.size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 4, WaitLimits::generousMs());
         QCOMPARE(w.dspData()->getInputChannels().at(5)->itemCount(), 1000);
     }
 
@@ -669,7 +669,7 @@ private slots:
         QSignalSpy toast(&w, &DevDspDialog::signal_showDialog);
         QVERIFY(answer.size() > 300 * 1024);
         w.handle_recvTcpMsg(answer);
-        QTRY_COMPARE(toast.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(toast.size(), 1, WaitLimits::generousMs());
         QCOMPARE(toast.first().at(0).toString(), told);
         QCOMPARE(accepted.size(), 0);
         QCOMPARE(w.dspData()->toJson(), before);
@@ -716,7 +716,7 @@ private slots:
         // One order for both ways in: input 3 ends unmuted.
         w.handle_recvTcpMsg(inputChange("setMute", 3, "1"));
         w.handleDeviceMsg(inputChange("setMute", 3, "0"));
-        QTRY_COMPARE(accepted.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 1, WaitLimits::generousMs());
 
         const QList<CInputChannel *> inputs = w.dspData()->getInputChannels();
         QVERIFY(inputs.at(2)->isMute());
@@ -729,7 +729,8 @@ private slots:
         const auto fixButton = [diagram](const char *name) {
             return diagram->findChild<QPushButton *>(QLatin1String(name));
         };
-        QTRY_VERIFY(fixButton("muteBt:In:2") && fixButton("gainBt:In:4"));
+        QTRY_VERIFY_WITH_TIMEOUT(fixButton("muteBt:In:2") && fixButton("gainBt:In:4"),
+                                 WaitLimits::generousMs());
         QVERIFY(fixButton("muteBt:In:2")->styleSheet().contains(red));
         QVERIFY(!fixButton("muteBt:In:3")->styleSheet().contains(red));
         fixButton("gainBt:In:4")->click();
@@ -920,7 +921,7 @@ private slots:
         w.handleDeviceMsg(inputChange("setGainDb", 2, "-7"));
         w.handleDeviceMsg(outputChange("setMute", 3, "1"));
         w.handle_recvTcpMsg(answer);
-        QTRY_COMPARE(accepted.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 1, WaitLimits::generousMs());
 
         const QList<CInputChannel *> inputs = w.dspData()->getInputChannels();
         QVERIFY(inputs.at(1)->isMute());
@@ -933,7 +934,9 @@ private slots:
         const auto fixButton = [diagram](const char *name) {
             return diagram->findChild<QPushButton *>(QLatin1String(name));
         };
-        QTRY_VERIFY(fixButton("muteBt:In:1") && fixButton("gainBt:In:2") && fixButton("muteBt:Out:3"));
+        QTRY_VERIFY_WITH_TIMEOUT(fixButton("muteBt:In:1") && fixButton("gainBt:In:2") &&
+                                     fixButton("muteBt:Out:3"),
+                                 WaitLimits::generousMs());
         QVERIFY(fixButton("muteBt:In:1")->styleSheet().contains(red));
         QVERIFY(fixButton("muteBt:Out:3")->styleSheet().contains(red));
         fixButton("gainBt:In:2")->click();
@@ -970,7 +973,7 @@ private slots:
             w.handleDeviceMsg(crosspoint(1, 0, "0"));
         });
         w.handle_recvTcpMsg(chainAnswer({1000, 1000, 1000, 1000, 1000, 1000}));
-        QTRY_COMPARE(accepted.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 1, WaitLimits::generousMs());
         QVERIFY(w.dspData()->getMatrix()->rows()[0][1].isOn());
         QVERIFY(w.form().pg_matrix->crossButton(1, 0)->styleSheet().contains(QLatin1String("0, 98, 255, 1")));
     }
@@ -986,7 +989,8 @@ private slots:
         DspDiagramForm *page = w.form().pg_diagram;
         QWidget *viewport = page->scrollArea->viewport();
         const QList<QPushButton *> &chain = page->inputBlockBts.at(0);
-        QTRY_VERIFY(!chain.isEmpty() && chain.first()->isVisible() && chain.first()->width() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!chain.isEmpty() && chain.first()->isVisible() && chain.first()->width() > 0,
+                                 WaitLimits::generousMs());
         QCoreApplication::processEvents(); // the growth posted once the columns are laid out
         const int stride = chain.first()->width() + int(15 * newAdjScale);
         const int view = qMax(viewport->width(), page->width());
@@ -1002,12 +1006,14 @@ private slots:
         page->horScrollBar->setValue(end - viewport->width() / 2);
         const QString lastName = QStringLiteral("LIMIT:In:0:%1").arg(n - 1);
         QPushButton *last = nullptr;
-        QTRY_VERIFY((last = page->findChild<QPushButton *>(lastName)) && last->isVisible());
-        QTRY_VERIFY(last->mapTo(viewport, QPoint(0, 0)).x() >= 0 &&
-                    last->mapTo(viewport, QPoint(last->width(), 0)).x() <= viewport->width());
+        QTRY_VERIFY_WITH_TIMEOUT((last = page->findChild<QPushButton *>(lastName)) && last->isVisible(),
+                                 WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(last->mapTo(viewport, QPoint(0, 0)).x() >= 0 &&
+                                     last->mapTo(viewport, QPoint(last->width(), 0)).x() <= viewport->width(),
+                                 WaitLimits::generousMs());
         last->click();
         last->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.findChildren<CDragWidget *>().isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.findChildren<CDragWidget *>().isEmpty(), WaitLimits::generousMs());
         QCOMPARE(w.findChildren<CDragWidget *>().first()->content()->objectName(),
                  QStringLiteral("0_%1_1").arg(n - 1));
     }
@@ -1033,7 +1039,8 @@ private slots:
         DspDiagramForm *page = w.form().pg_diagram;
         QWidget *viewport = page->scrollArea->viewport();
         const QList<QPushButton *> &shortChain = page->inputBlockBts.at(1);
-        QTRY_VERIFY(shortChain.size() == 3 && shortChain.first()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(shortChain.size() == 3 && shortChain.first()->isVisible(),
+                                 WaitLimits::generousMs());
         QCoreApplication::processEvents(); // the growth posted once the columns are laid out
         QVERIFY2(page->input_widget->width() > viewport->width(),
                  qPrintable(QStringLiteral("column %1 px, view %2 px")
@@ -1067,10 +1074,12 @@ private slots:
         page->horScrollBar->setValue(page->horScrollBar->maximum());
         const QString lastName = QStringLiteral("LIMIT:In:0:%1").arg(longest - 1);
         QPushButton *last = nullptr;
-        QTRY_VERIFY((last = page->findChild<QPushButton *>(lastName)) && last->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT((last = page->findChild<QPushButton *>(lastName)) && last->isVisible(),
+                                 WaitLimits::generousMs());
         const QPushButton *gain = page->inputForms.at(0)->gain_bt;
-        QTRY_VERIFY(last->mapTo(viewport, QPoint(0, 0)).x() >= 0 &&
-                    gain->mapTo(viewport, QPoint(gain->width(), 0)).x() <= viewport->width());
+        QTRY_VERIFY_WITH_TIMEOUT(last->mapTo(viewport, QPoint(0, 0)).x() >= 0 &&
+                                     gain->mapTo(viewport, QPoint(gain->width(), 0)).x() <= viewport->width(),
+                                 WaitLimits::generousMs());
         QVERIFY2(ownWidth(last).isEmpty(), qPrintable(ownWidth(last)));
     }
 
@@ -1128,7 +1137,7 @@ private slots:
         addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr208"), "127.0.2.22");
         DevDspDialog w(nullptr, QStringLiteral("L1"));
         loadChainOnInput0(w, QStringLiteral("L1"), 1);
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, WaitLimits::generousMs()));
         DspDiagramForm *page = w.form().pg_diagram;
         QPushButton *lamp = page->findChild<QPushButton *>(QStringLiteral("input:signal:1"));
         QVERIFY(lamp);
@@ -1207,7 +1216,7 @@ private slots:
         loadChainOnInput0(w, QStringLiteral("L2"), n);
         DspDiagramForm *page = w.form().pg_diagram;
         const QList<QPushButton *> &chain = page->inputBlockBts.at(0);
-        QTRY_VERIFY(!chain.isEmpty() && chain.first()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!chain.isEmpty() && chain.first()->isVisible(), WaitLimits::generousMs());
         QVERIFY(chain.size() < n);
         const auto plus = [page](int p) {
             return page->findChild<QPushButton *>(QStringLiteral("addButton:In:0:%1").arg(p));
@@ -1225,7 +1234,7 @@ private slots:
             }
             return true;
         };
-        QTRY_VERIFY(eachBlockHasItsPlus());
+        QTRY_VERIFY_WITH_TIMEOUT(eachBlockHasItsPlus(), WaitLimits::generousMs());
         // The strip's own "+" adds past the blocks not made yet.
         QVERIFY(plus(n) && plus(n)->isVisibleTo(page));
 
@@ -1233,8 +1242,8 @@ private slots:
         QWidget *contents = page->scrollArea->widget();
         const int end = page->input_widget->mapTo(contents, QPoint(page->input_widget->width(), 0)).x();
         page->horScrollBar->setValue(end - page->scrollArea->viewport()->width() / 2);
-        QTRY_COMPARE(chain.size(), n);
-        QTRY_VERIFY(eachBlockHasItsPlus());
+        QTRY_COMPARE_WITH_TIMEOUT(chain.size(), n, WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(eachBlockHasItsPlus(), WaitLimits::generousMs());
 
         // The "+" before block 5 puts the new block there.
         auto *force = page->findChild<QRadioButton *>(QStringLiteral("diy_rb_forceadd"));
@@ -1244,7 +1253,8 @@ private slots:
         auto *menu = page->findChild<QWidget *>(QStringLiteral("addWidget"));
         QVERIFY(menu && menu->isVisible());
         page->findChild<QPushButton *>(QStringLiteral("compress_bt"))->click();
-        QTRY_VERIFY(page->findChild<QPushButton *>(QStringLiteral("COMPRESS:In:0:5")));
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QPushButton *>(QStringLiteral("COMPRESS:In:0:5")),
+                                 WaitLimits::generousMs());
         QVERIFY(page->findChild<QPushButton *>(QStringLiteral("LIMIT:In:0:%1").arg(n)));
 
         // Leaving the editor hides every "+" again.

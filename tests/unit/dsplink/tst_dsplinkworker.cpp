@@ -4,6 +4,7 @@
 
 #include "dsp/window/core/devdsptcpsocketthread.h"
 #include "dsp/window/core/dspframe.h"
+#include "waitlimits.h"
 
 #include <QHostAddress>
 #include <QSignalSpy>
@@ -46,7 +47,7 @@ signals:
 
 QTcpSocket *acceptOne(QTcpServer &server)
 {
-    if (!server.hasPendingConnections() && !server.waitForNewConnection(5000))
+    if (!server.hasPendingConnections() && !server.waitForNewConnection(WaitLimits::generousMs()))
         return nullptr;
     return server.nextPendingConnection();
 }
@@ -56,7 +57,7 @@ QByteArray readAtLeast(QTcpSocket *s, int n)
     QByteArray got;
     QElapsedTimer t;
     t.start();
-    while (got.size() < n && t.elapsed() < 5000) {
+    while (got.size() < n && t.elapsed() < WaitLimits::generousMs()) {
         if (s->bytesAvailable() || s->waitForReadyRead(100))
             got += s->readAll();
     }
@@ -80,7 +81,7 @@ private slots:
         link.thread.start();
         QTcpSocket *peer = acceptOne(server);
         QVERIFY(peer);
-        QTRY_COMPARE(connected.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 2, WaitLimits::generousMs());
         QCOMPARE(connected.at(0).at(1).toBool(), false);
         QCOMPARE(connected.at(1).at(1).toBool(), true);
 
@@ -95,14 +96,14 @@ private slots:
         peer->write(encodeDspFrame(QStringLiteral("{\"ops\":\"one\"}")) +
                     encodeDspFrame(QStringLiteral("{\"ops\":\"two\"}")));
         peer->flush();
-        QTRY_COMPARE(received.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, WaitLimits::generousMs());
         const QByteArray third = encodeDspFrame(QStringLiteral("{\"ops\":\"三\"}"));
         peer->write(third.left(2));
         peer->flush();
         QTest::qWait(50);
         peer->write(third.mid(2));
         peer->flush();
-        QTRY_COMPARE(received.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 3, WaitLimits::generousMs());
         QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("{\"ops\":\"one\"}"));
         QCOMPARE(received.at(1).at(0).toString(), QStringLiteral("{\"ops\":\"two\"}"));
         QCOMPARE(received.at(2).at(0).toString(), QStringLiteral("{\"ops\":\"三\"}"));
@@ -119,10 +120,10 @@ private slots:
         QSignalSpy failed(link.worker, &DevDspTcpSocketThread::signal_sendFailed);
         QSignalSpy state(link.worker, &DevDspTcpSocketThread::signal_stateChanged);
         link.thread.start();
-        QTRY_VERIFY(!state.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isEmpty(), WaitLimits::generousMs());
         QCOMPARE(state.first().first().toInt(), 0);
         emit link.send(QStringLiteral("{\"devId\":\"D\", \"ops\":\"setConfig\",\"uiTag\":\"dspUiTag\"}"));
-        QTRY_COMPARE(failed.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, WaitLimits::generousMs());
         QCOMPARE(failed.first().first().toString(), QStringLiteral("setConfig"));
     }
 
@@ -154,12 +155,12 @@ private slots:
         QTest::qWait(50);
         peer->write(encodeDspFrame(QStringLiteral("ok")) + bytes);
         peer->flush();
-        QTRY_COMPARE(state.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(state.size(), 1, WaitLimits::generousMs());
         QCOMPARE(state.first().first().toInt(), 0);
         QCOMPARE(unreadable.size(), 1);
         QCOMPARE(received.size(), 1);
         QCOMPARE(received.first().first().toString(), QStringLiteral("ok"));
-        QTRY_COMPARE(peer->state(), QAbstractSocket::UnconnectedState);
+        QTRY_COMPARE_WITH_TIMEOUT(peer->state(), QAbstractSocket::UnconnectedState, WaitLimits::generousMs());
     }
 
     // A frame that keeps coming, however slowly, is not a stall.
@@ -182,7 +183,7 @@ private slots:
             peer->flush();
             QTest::qWait(100);
         }
-        QTRY_COMPARE(received.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, WaitLimits::generousMs());
         QCOMPARE(unreadable.size(), 0);
     }
 
@@ -196,9 +197,9 @@ private slots:
         QSignalSpy state(link.worker, &DevDspTcpSocketThread::signal_stateChanged);
         link.thread.start();
         QVERIFY(acceptOne(server));
-        QTRY_COMPARE(connected.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 2, WaitLimits::generousMs());
         QMetaObject::invokeMethod(link.worker, "slot_dropLink", Qt::QueuedConnection);
-        QTRY_COMPARE(state.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(state.size(), 1, WaitLimits::generousMs());
         QCOMPARE(state.first().first().toInt(), 0);
     }
 
@@ -213,10 +214,10 @@ private slots:
         QSignalSpy state(link.worker, &DevDspTcpSocketThread::signal_stateChanged);
         link.thread.start();
         QVERIFY(acceptOne(server));
-        QTRY_COMPARE(connected.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 2, WaitLimits::generousMs());
         emit link.reconnect(QHostAddress(QHostAddress::LocalHost).toIPv4Address());
         QVERIFY(acceptOne(server));
-        QTRY_COMPARE(connected.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 3, WaitLimits::generousMs());
         QCOMPARE(connected.last().at(1).toBool(), true);
         QCOMPARE(disconnected.size(), 0);
         QCOMPARE(state.size(), 0);

@@ -838,6 +838,7 @@ private slots:
             sinceCancel.start();
             cancel->cancel();
             job.waitForFinished();
+            // checked limit: the cancel ends the read instead of letting it go on
             QVERIFY2(sinceCancel.elapsed() < 2000, "the read went on after the cancel");
             QCOMPARE(staged->deviceCount(), 0);
             return;

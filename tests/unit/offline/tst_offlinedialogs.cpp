@@ -15,6 +15,7 @@
 #include "offline/offlinedata.h"
 #include "offline/projectbusy.h"
 #include "offline/titlewidgetform.h"
+#include "waitlimits.h"
 
 #include <QCheckBox>
 #include <QCompleter>
@@ -209,7 +210,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(projectIds(), QStringList({"AB-24-1", id, "EF16-1"}));
         delete save;
-        QTRY_COMPARE(projectIds(), QStringList({"AB-24-1", "EF16-1"}));
+        QTRY_COMPARE_WITH_TIMEOUT(projectIds(), QStringList({"AB-24-1", "EF16-1"}), WaitLimits::generousMs());
 
         QVERIFY(recordThereWhenClosing);
         QCOMPARE(removed.size(), 1);
@@ -372,7 +373,7 @@ private slots:
         QSignalSpy searches(line, &MyLineEdit::returnPressed);
         line->setFocus();
         QTest::keyClicks(line, QStringLiteral("EF16"));
-        QTRY_VERIFY(form.searchCompleter()->popup()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(form.searchCompleter()->popup()->isVisible(), WaitLimits::generousMs());
         QTest::keyClick(form.searchCompleter()->popup(), Qt::Key_Return);
         QTest::keyClick(line, Qt::Key_Return);
         QVERIFY(!form.searchCompleter()->popup()->isVisible());

@@ -4,6 +4,7 @@
 #include "ipaddr.h"
 #include "offline/offlinedata.h"
 #include "offline/projectbusy.h"
+#include "waitlimits.h"
 
 #include <QtTest>
 
@@ -137,7 +138,7 @@ private slots:
         QCOMPARE(runs, 1);
         delete busy;
         QVERIFY(!ProjectBusy::isBusy());
-        QTRY_COMPARE(runs, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(runs, 2, WaitLimits::generousMs());
 
         // A request whose receiver has gone is dropped.
         busy = new ProjectBusy::Scope;

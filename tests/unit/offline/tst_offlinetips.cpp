@@ -3,6 +3,7 @@
 
 #include "app/appglobals.h"
 #include "offline/offlinetips.h"
+#include "waitlimits.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -65,7 +66,7 @@ private slots:
         OfflineTips tips;
         tips.move(100, 100);
         tips.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tips));
+        QVERIFY(QTest::qWaitForWindowExposed(&tips, WaitLimits::generousMs()));
         const auto drag = [&](QWidget *by) {
             const QPoint start = by->rect().center();
             QTest::mousePress(by, Qt::LeftButton, Qt::NoModifier, start);

@@ -6,6 +6,7 @@
 #include "offline/export/onlineexportjob.h"
 #include "offline/export/onlinerecords.h"
 #include "offline/offlinedata.h"
+#include "waitlimits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -372,7 +373,7 @@ private slots:
                 f.reset();
             }));
         QVERIFY(!run.start(std::make_unique<OfflineData>(), {}, SelectedParams(), path, nullptr, nullptr));
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(WaitLimits::generousMs()));
         QCOMPARE(failed.size(), 1);
         QVERIFY(discarded);
         QVERIFY(returnedFirst);
@@ -410,6 +411,7 @@ private slots:
         QElapsedTimer sinceStop;
         sinceStop.start();
         run.reset();
+        // checked limit: dropping the run stops its job, which would go on for seconds
         QVERIFY2(sinceStop.elapsed() < 2000, "the job went on after its run was dropped");
         QCoreApplication::processEvents();
         QCOMPARE(finished.size(), 0);

@@ -8,6 +8,7 @@
 #include "shell/mysnackbar.h"
 
 #include "modalcatcher.h"
+#include "waitlimits.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
@@ -205,7 +206,7 @@ private slots:
         QVERIFY(!form->selectedParams().devName);
         QSignalSpy imported(form, &SelectParametersForm::signal_import);
         form->on_export_bt_clicked();
-        QVERIFY(imported.wait(10000));
+        QVERIFY(imported.wait(WaitLimits::generousMs()));
         OfflineData *project = OfflineData::instance();
         QCOMPARE(project->deviceCount(), 3);
         QCOMPARE(project->deviceList()->first()->devName, QStringLiteral("IF-1"));
@@ -229,6 +230,7 @@ private slots:
         QElapsedTimer sinceQuit;
         sinceQuit.start();
         host.reset();
+        // checked limit: well under the 9 s the whole import takes
         QVERIFY2(sinceQuit.elapsed() < 3000, "the import went on after its dialog had gone");
         QCOMPARE(imported.size(), 0);
         QCOMPARE(OfflineData::instance()->deviceCount(), 0);
@@ -260,6 +262,7 @@ private slots:
         form->stopJobs();
         OfflineData::destroyInstance();
         host.reset();
+        // checked limit: well under the 3 s the whole export takes
         QVERIFY2(sinceQuit.elapsed() < 2000, "the export went on after the quit");
         QCOMPARE(finished.size(), 0);
         QVERIFY(!QFile::exists(path));

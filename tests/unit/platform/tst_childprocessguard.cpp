@@ -1,4 +1,5 @@
 #include "platform/childprocessguard.h"
+#include "waitlimits.h"
 
 #include <QtTest>
 
@@ -38,7 +39,7 @@ private slots:
 
         ChildProcessGuard next(stateFile());
         QVERIFY(next.endStale());
-        QVERIFY(child.waitForFinished(5000));
+        QVERIFY(child.waitForFinished(WaitLimits::generousMs()));
         QVERIFY(!alive(pid));
         QVERIFY(!QFile::exists(stateFile()));
         // Nothing recorded any more: a second call ends nothing.
@@ -59,7 +60,7 @@ private slots:
         QFETCH(QString, change);
         QProcess child;
         child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
-        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForStarted(WaitLimits::generousMs()));
         const qint64 pid = child.processId();
         const auto id = ChildProcessGuard::identity(pid);
         QVERIFY(id.valid());
@@ -82,7 +83,7 @@ private slots:
         QVERIFY(alive(pid));
         QVERIFY(!QFile::exists(stateFile()));
         child.kill();
-        child.waitForFinished();
+        child.waitForFinished(WaitLimits::generousMs());
     }
 
     void refusesRelativeProgram()

@@ -1,4 +1,5 @@
 #include "platform/crashdump.h"
+#include "waitlimits.h"
 
 #include <QtTest>
 
@@ -94,7 +95,7 @@ private slots:
         child.setProcessEnvironment(env);
         const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(8 * 3600);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--crash-as"), how});
-        QVERIFY(child.waitForFinished(30000));
+        QVERIFY(child.waitForFinished(WaitLimits::scaledMs(30000)));
         const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(8 * 3600);
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 

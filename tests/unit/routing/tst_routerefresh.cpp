@@ -41,7 +41,7 @@ private slots:
         const QString dev2 = QStringLiteral("192.0.2.12");
         DispatchFixture::announce(QStringLiteral("Dev1"), dev1);
         DispatchFixture::announce(QStringLiteral("Dev2"), dev2);
-        QTRY_COMPARE(grid->model().source().devices.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->model().source().devices.size(), 2, WaitLimits::generousMs());
         grid->on_pb_sendList_clicked();
         grid->on_pb_recvList_clicked();
         // Rows Dev1 0..8, Dev2 9..17; columns the same. Dev1's second transmit channel feeds
@@ -52,7 +52,7 @@ private slots:
         };
         feedRxChannels(dev2, 8, {{0, 0}});
         feedRtpChannels(dev2, 8, {{0, "Dev1", 1}});
-        QTRY_VERIFY(routed(2, 10));
+        QTRY_VERIFY_WITH_TIMEOUT(routed(2, 10), WaitLimits::generousMs());
 
         // Let the grid settle (its pending rebuild done), then a burst of replies that leave the
         // tables as they are.
@@ -71,8 +71,8 @@ private slots:
             feedRxChannels(dev2, 8, {{0, 0}});
             userCallLib_handleUdp_gui(noActive.constData(), noActive.size(), ipOf("192.0.2.12"));
         }
-        QTRY_COMPARE(grid->redrawCount(), redraws + 1);
-        QTRY_COMPARE(refreshTexts(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->redrawCount(), redraws + 1, WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(refreshTexts(), 1, WaitLimits::generousMs());
         QTest::qWait(100); // nothing more follows
         QCOMPARE(grid->redrawCount(), redraws + 1);
         QCOMPARE(refreshTexts(), 1);
@@ -84,10 +84,10 @@ private slots:
         QVERIFY(!isRouteComplete(userCallLib_getDevById("Dev2")));
         feedRxChannels(dev2, 8, {{1, 0}});
         feedRtpChannels(dev2, 8, {{0, "Dev1", 1}});
-        QTRY_VERIFY(routed(2, 11));
+        QTRY_VERIFY_WITH_TIMEOUT(routed(2, 11), WaitLimits::generousMs());
         QVERIFY(!routed(2, 10));
         QCOMPARE(grid->redrawCount(), redraws + 2);
-        QTRY_COMPARE(refreshTexts(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(refreshTexts(), 2, WaitLimits::generousMs());
     }
 };
 

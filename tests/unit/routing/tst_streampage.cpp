@@ -14,6 +14,7 @@
 #include "routing/stream.h"
 #include "shell/customlistwidget.h"
 #include "shell/myverticalscrollbar.h"
+#include "waitlimits.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -103,7 +104,7 @@ private slots:
         QVERIFY(!page.infoDialog());
         QCOMPARE(page.findChild<QStackedWidget *>(QStringLiteral("stackedWidget_stream"))->currentIndex(), 1);
         page.findChild<QRadioButton *>(QStringLiteral("byself_rad_bt"))->click();
-        QTRY_COMPARE(answerer.messages.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.messages.size(), 1, WaitLimits::generousMs());
 
         create(page, QStringLiteral("A"), {"239", "1", "1", "1"});
         QCOMPARE(page.lastToast(), QCoreApplication::translate("stream", "创建成功"));
@@ -176,10 +177,10 @@ private slots:
         // A click on a row toggles its channel, whatever the row's box is named.
         page.resize(900, 700);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, WaitLimits::generousMs()));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                           list->visualItemRect(list->item(2)).center());
-        QTRY_VERIFY(box(2)->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(box(2)->isChecked(), WaitLimits::generousMs());
         page.refreshData(1);
         QVERIFY(box(1)->isChecked()); // channel 2 now shows in row 1
     }

@@ -6,6 +6,7 @@
 #include "routing/core/mcaststreamrules.h"
 #include "routing/core/requestqueue.h"
 #include "routing/core/streamtables.h"
+#include "waitlimits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -645,7 +646,7 @@ private slots:
         queue.start({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         // The first leaves at once; the others wait for the timer, with no event loop inside start().
         QCOMPARE(sent, QStringList{QStringLiteral("a")});
-        QTRY_COMPARE(sent, (QStringList{"a", "b", "c"}));
+        QTRY_COMPARE_WITH_TIMEOUT(sent, (QStringList{"a", "b", "c"}), WaitLimits::generousMs());
         QVERIFY(!queue.isRunning());
 
         sent.clear();

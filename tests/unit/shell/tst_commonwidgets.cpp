@@ -7,6 +7,7 @@
 #include "shell/myslider.h"
 #include "shell/titleinfoform.h"
 #include "shell/widgethelpers.h"
+#include "waitlimits.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -77,7 +78,7 @@ private slots:
         frame->setGeometry(0, 0, 400, 300);
         frame->setMinimumSize(300, 200);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, WaitLimits::generousMs()));
         const QPoint g = window.mapToGlobal(QPoint(0, 0));
         QSignalSpy resized(frame, &FramelessWidget::resizeWindow);
 
@@ -124,7 +125,7 @@ private slots:
             rows.append(row);
         }
         list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(QTest::qWaitForWindowExposed(&list, WaitLimits::generousMs()));
         QWidget *vp = list.viewport();
         QSignalSpy picked(&list, &CustomListWidget::signal_itemSelected);
         const auto centre = [&](int r) { return list.visualItemRect(list.item(r)).center(); };
@@ -164,7 +165,7 @@ private slots:
         slider.setRange(0, 100);
         slider.resize(20, 100);
         slider.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&slider));
+        QVERIFY(QTest::qWaitForWindowExposed(&slider, WaitLimits::generousMs()));
         QTest::mousePress(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
         QCOMPARE(slider.value(), 89);
         QTest::mouseRelease(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
@@ -177,7 +178,7 @@ private slots:
         bar.setPageStep(0);
         bar.resize(200, 16);
         bar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY(QTest::qWaitForWindowExposed(&bar, WaitLimits::generousMs()));
         QSignalSpy moved(&bar, &QScrollBar::valueChanged);
         QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(50, 8));
         QVERIFY(!moved.isEmpty());

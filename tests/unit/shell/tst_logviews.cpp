@@ -8,6 +8,7 @@
 #include "mainwindow.h"
 #include "overview/clock.h"
 #include "shell/cappedlogview.h"
+#include "waitlimits.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,13 +68,14 @@ private slots:
         clock.resize(600, 400);
         clock.setDevIp(kIp);
         clock.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&clock));
+        QVERIFY(QTest::qWaitForWindowExposed(&clock, WaitLimits::generousMs()));
         QString all;
         int n = 0;
         for (int round = 0; round < 3; ++round) {
             feed(clock, all, n, 1600); // past the cap each round
             n += 1600;
-            QTRY_COMPARE(clock.view()->toPlainText(), all.right(Clock::MaxLogLength));
+            QTRY_COMPARE_WITH_TIMEOUT(clock.view()->toPlainText(), all.right(Clock::MaxLogLength),
+                                      WaitLimits::generousMs());
             QCOMPARE(clock.view()->toPlainText().size(), Clock::MaxLogLength);
             // Standing at the end, the view follows it.
             QCOMPARE(clock.view()->textCursor().position(), Clock::MaxLogLength);
@@ -92,12 +94,12 @@ private slots:
         Clock clock;
         clock.setDevIp(kIp);
         clock.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&clock));
+        QVERIFY(QTest::qWaitForWindowExposed(&clock, WaitLimits::generousMs()));
         QString all;
         QSignalSpy changes(clock.view()->document(), &QTextDocument::contentsChange);
         feed(clock, all, 0, 50);
         QCOMPARE(changes.count(), 0);
-        QTRY_COMPARE(clock.view()->toPlainText(), all);
+        QTRY_COMPARE_WITH_TIMEOUT(clock.view()->toPlainText(), all, WaitLimits::generousMs());
         QCOMPARE(changes.count(), 1);
     }
 
@@ -112,7 +114,7 @@ private slots:
         stack.addWidget(clock);
         clock->setDevIp(kIp);
         stack.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        QVERIFY(QTest::qWaitForWindowExposed(&stack, WaitLimits::generousMs()));
         QSignalSpy changes(clock->view()->document(), &QTextDocument::contentsChange);
         QString all;
         feed(*clock, all, 0, 2500);
@@ -139,21 +141,24 @@ private slots:
         clock.resize(600, 300);
         clock.setDevIp(kIp);
         clock.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&clock));
+        QVERIFY(QTest::qWaitForWindowExposed(&clock, WaitLimits::generousMs()));
         QString all;
         feed(clock, all, 0, 1600);
-        QTRY_COMPARE(clock.view()->toPlainText(), all.right(Clock::MaxLogLength));
+        QTRY_COMPARE_WITH_TIMEOUT(clock.view()->toPlainText(), all.right(Clock::MaxLogLength),
+                                  WaitLimits::generousMs());
         QScrollBar *bar = clock.view()->verticalScrollBar();
         bar->setValue(bar->maximum() / 2);
         const QString top = topLine(clock.view());
         QVERIFY(top.startsWith(QLatin1String("{\"devId\"")));
         feed(clock, all, 1600, 100);
-        QTRY_COMPARE(clock.view()->toPlainText(), all.right(Clock::MaxLogLength));
+        QTRY_COMPARE_WITH_TIMEOUT(clock.view()->toPlainText(), all.right(Clock::MaxLogLength),
+                                  WaitLimits::generousMs());
         QCOMPARE(topLine(clock.view()), top);
         QVERIFY(bar->value() < bar->maximum());
         bar->setValue(bar->maximum());
         feed(clock, all, 1700, 100);
-        QTRY_COMPARE(clock.view()->toPlainText(), all.right(Clock::MaxLogLength));
+        QTRY_COMPARE_WITH_TIMEOUT(clock.view()->toPlainText(), all.right(Clock::MaxLogLength),
+                                  WaitLimits::generousMs());
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(topLine(clock.view()).contains(QLatin1String("\"offset\":\"17")));
     }
@@ -164,15 +169,16 @@ private slots:
         Clock clock;
         clock.setDevIp(kIp);
         clock.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&clock));
+        QVERIFY(QTest::qWaitForWindowExposed(&clock, WaitLimits::generousMs()));
         QString all;
         feed(clock, all, 0, 3);
-        QTRY_COMPARE(clock.view()->toPlainText(), all);
+        QTRY_COMPARE_WITH_TIMEOUT(clock.view()->toPlainText(), all, WaitLimits::generousMs());
         clock.view()->moveCursor(QTextCursor::End);
         QTest::keyClicks(clock.view(), QStringLiteral("typed"));
         all += QStringLiteral("typed");
         feed(clock, all, 3, 1500);
-        QTRY_COMPARE(clock.view()->toPlainText(), all.right(Clock::MaxLogLength));
+        QTRY_COMPARE_WITH_TIMEOUT(clock.view()->toPlainText(), all.right(Clock::MaxLogLength),
+                                  WaitLimits::generousMs());
         QCOMPARE(clock.log()->log().text(), clock.view()->toPlainText());
     }
 
@@ -187,7 +193,7 @@ private slots:
                 timer->stop();
         }
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, WaitLimits::generousMs()));
         QTest::keyClick(&window, Qt::Key_0, Qt::ControlModifier);
         QVERIFY(window.debugLogView());
         QString all;
@@ -199,7 +205,8 @@ private slots:
             emit coreEvents()->signal_sapText(text);
             all += (all.isEmpty() ? QString() : QStringLiteral("\n")) + text;
         }
-        QTRY_COMPARE(window.debugLogView()->toPlainText(), all.right(CappedLog::DefaultCap));
+        QTRY_COMPARE_WITH_TIMEOUT(window.debugLogView()->toPlainText(), all.right(CappedLog::DefaultCap),
+                                  WaitLimits::generousMs());
         QTest::keyClick(&window, Qt::Key_0, Qt::ControlModifier);
         QVERIFY(!window.debugLogView());
     }

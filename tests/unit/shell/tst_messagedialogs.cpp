@@ -2,6 +2,7 @@
 #include "shell/informationdialog.h"
 #include "shell/messagedialogs.h"
 #include "shell/rebootdialog.h"
+#include "waitlimits.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -137,7 +138,7 @@ private slots:
         else
             information.setText(text);
         dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(QTest::qWaitForWindowExposed(dialog, WaitLimits::generousMs()));
 
         QCOMPARE(dialog->size(), dialogSize);
         QCOMPARE(label->size(), labelSize);
@@ -173,14 +174,16 @@ private slots:
         QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("ok_bt")), Qt::LeftButton);
         showReplyInformation(page, text); // shown again at once
         QCOMPARE(shown<InformationDialog>(text).size(), 2);
-        QTRY_VERIFY(first.isNull()); // gone with its close, leaving the new box's place alone
+        QTRY_VERIFY_WITH_TIMEOUT(
+            first.isNull(),
+            WaitLimits::generousMs()); // gone with its close, leaving the new box's place alone
         showReplyInformation(page, text);
         QCOMPARE(shown<InformationDialog>(text).size(), 2);
 
         for (InformationDialog *box :
              shown<InformationDialog>(text) + shown<InformationDialog>(QStringLiteral("设备已加锁")))
             box->close();
-        QTRY_VERIFY(shown<InformationDialog>(text).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(shown<InformationDialog>(text).isEmpty(), WaitLimits::generousMs());
     }
 
     // A question after a reply answers through its callback once closed: OK is true, cancel false;
@@ -197,11 +200,11 @@ private slots:
         QCOMPARE(questions.size(), 1);
         QTest::mouseClick(questions.first()->findChild<QPushButton *>(QStringLiteral("ok_bt")),
                           Qt::LeftButton);
-        QTRY_COMPARE(answers, QList<bool>{true});
+        QTRY_COMPARE_WITH_TIMEOUT(answers, QList<bool>{true}, WaitLimits::generousMs());
 
         QVERIFY(askAfterReply(&window, text, record)); // closed: asked again at once
         QTest::keyClick(shown<RebootDialog>(text).first(), Qt::Key_Escape);
-        QTRY_COMPARE(answers, (QList<bool>{true, false}));
+        QTRY_COMPARE_WITH_TIMEOUT(answers, (QList<bool>{true, false}), WaitLimits::generousMs());
 
         auto *gone = new QWidget;
         QVERIFY(askAfterReply(gone, text, record));
@@ -209,7 +212,7 @@ private slots:
         QTest::mouseClick(
             shown<RebootDialog>(text).first()->findChild<QPushButton *>(QStringLiteral("ok_bt")),
             Qt::LeftButton);
-        QTRY_VERIFY(shown<RebootDialog>(text).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(shown<RebootDialog>(text).isEmpty(), WaitLimits::generousMs());
         QTest::qWait(50);
         QCOMPARE(answers.size(), 2);
     }

@@ -2,6 +2,7 @@
 // asked, strangers are ignored until the deadline, address 0 is never sent to.
 
 #include "core/udprequestsync.h"
+#include "waitlimits.h"
 
 #include <QElapsedTimer>
 #include <QSemaphore>
@@ -32,7 +33,7 @@ public:
             stranger.bind(kStranger, 0);
             port = device.localPort();
             ready.release();
-            if (!device.waitForReadyRead(3000))
+            if (!device.waitForReadyRead(WaitLimits::generousMs()))
                 return;
             QHostAddress from;
             quint16 fromPort = 0;
@@ -86,8 +87,8 @@ private slots:
         QFETCH(QByteArray, stranger);
         QFETCH(QString, expected);
         Responder device(answer, stranger);
-        const QString reply =
-            sendUdpRequestSync(QString::fromUtf8("请求"), kLocalU32, device.port, kLocal, 2000);
+        const QString reply = sendUdpRequestSync(QString::fromUtf8("请求"), kLocalU32, device.port, kLocal,
+                                                 WaitLimits::generousMs());
         device.thread->wait();
         QCOMPARE(reply, expected);
         QCOMPARE(device.received, QString::fromUtf8("请求").toUtf8());
@@ -122,7 +123,7 @@ private slots:
         clock.start();
         const QString reply = sendUdpRequestSync(QStringLiteral("q"), 0, 9995, kLocal, 2000);
         QCOMPARE(reply, QString::fromLatin1(UdpRequestSync::kSendFail));
-        QVERIFY(clock.elapsed() < 500);
+        QVERIFY(clock.elapsed() < 500); // checked limit: refused at once, not after the 2000 ms wait
     }
 
     void unusableLocalAddressFails()

@@ -1,5 +1,7 @@
 // gohttpserver with a real HTTP client (curl) on 127.0.0.1.
 
+#include "waitlimits.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -74,12 +76,6 @@ bool portIsFree(quint16 port)
     return s.listen(QHostAddress::Any, port);
 }
 
-// Waits and limits grow by this factor under the sanitizers.
-int timeScale()
-{
-    return qMax(1, qEnvironmentVariableIntValue("TL_TEST_TIME_SCALE"));
-}
-
 // A running server; ends it on destruction.
 struct Server
 {
@@ -108,7 +104,7 @@ struct Server
         } else {
             process.start(kServer, args);
         }
-        if (!process.waitForReadyRead(5000))
+        if (!process.waitForReadyRead(WaitLimits::generousMs()))
             return false;
         ready = process.readLine();
         return ready.contains("ready");
@@ -124,7 +120,7 @@ struct Server
     ~Server()
     {
         process.kill();
-        process.waitForFinished(3000);
+        process.waitForFinished(WaitLimits::generousMs());
     }
 };
 
@@ -146,7 +142,7 @@ CurlResult curl(quint16 port, const QByteArray &path, const QStringList &extra =
         QStringList{QStringLiteral("-s"), QStringLiteral("--path-as-is"), QStringLiteral("-o"), bodyFile,
                     QStringLiteral("-D"), headFile, QStringLiteral("-w"), QStringLiteral("%{http_code}")} +
             extra + QStringList{QStringLiteral("http://127.0.0.1:%1").arg(port) + QString::fromLatin1(path)});
-    p.waitForFinished(30000);
+    p.waitForFinished(WaitLimits::scaledMs(30000));
     CurlResult r;
     r.code = p.readAllStandardOutput().toInt();
     QFile b(bodyFile);
@@ -163,7 +159,7 @@ struct RawClient
 {
     int fd = -1;
 
-    bool connectTo(quint16 port, int receiveTimeoutMs = 5000)
+    bool connectTo(quint16 port, int receiveTimeoutMs = WaitLimits::generousMs())
     {
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
         if (fd < 0)
@@ -304,12 +300,14 @@ private slots:
         QCOMPARE(curl(server.port, "/", {QStringLiteral("-I")}).code, 200);
         QCOMPARE(curl(server.port, "/").code, 200);
         QByteArrayList lines;
-        QTRY_VERIFY([&] {
-            server.process.waitForReadyRead(100);
-            while (server.process.canReadLine())
-                lines << server.process.readLine().trimmed();
-            return !lines.isEmpty() && lines.last().startsWith("transfer end");
-        }());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                server.process.waitForReadyRead(100);
+                while (server.process.canReadLine())
+                    lines << server.process.readLine().trimmed();
+                return !lines.isEmpty() && lines.last().startsWith("transfer end");
+            }(),
+            WaitLimits::generousMs());
         QCOMPARE(lines.first(), QByteArray("transfer start 127.0.0.1 0"));
         QCOMPARE(lines.last(), "transfer end 127.0.0.1 " + QByteArray::number(m_data.size()));
         for (const QByteArray &line : lines.mid(1, lines.size() - 2))
@@ -321,7 +319,7 @@ private slots:
     // minutes: what counts is what the client takes. Then the client stops reading and is dropped.
     void slowReaderIsServedAndAStoppedOneDropped()
     {
-        const int stallMs = 2000 * timeScale();
+        const int stallMs = 2000 * WaitLimits::timeScale();
         // Several times what the system buffers for the connection (its send buffer grows to 4 MB).
         const QString big = m_dir.filePath(QStringLiteral("big.dl"));
         const int size = 16 * 1024 * 1024;
@@ -381,7 +379,7 @@ private slots:
                 server.collect();
                 return !server.lines.isEmpty() && server.lines.last().startsWith("transfer dropped");
             },
-            stallMs + 5000 * timeScale()));
+            stallMs + WaitLimits::generousMs()));
         QVERIFY2(stopped.elapsed() >= stallMs - 500, qPrintable(QString::number(stopped.elapsed())));
         const QByteArray dropped = server.lines.last();
         QVERIFY(dropped.startsWith("transfer dropped 127.0.0.1 "));
@@ -395,9 +393,9 @@ private slots:
                 return server.log.contains("client stopped reading after " + QByteArray::number(taken) +
                                            " of " + QByteArray::number(size) + " bytes");
             },
-            3000));
+            WaitLimits::generousMs()));
         // The connection is gone, not left to the system to push on.
-        QVERIFY(QTest::qWaitFor([&] { return client.takeSome(65536) < 0; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return client.takeSome(65536) < 0; }, WaitLimits::generousMs()));
     }
 
     // The drop line and the log give what the client had taken when it went, however soon after
@@ -423,7 +421,7 @@ private slots:
         const QString big = m_dir.filePath(QStringLiteral("drop.dl"));
         if (!QFileInfo::exists(big))
             QVERIFY(writeFile(big, randomBytes(size)));
-        const int stallMs = 1000 * timeScale();
+        const int stallMs = 1000 * WaitLimits::timeScale();
         Server server;
         QVERIFY2(server.start(big, 0, {QStringLiteral("--stall-ms=%1").arg(stallMs)}, true),
                  server.ready.constData());
@@ -436,7 +434,7 @@ private slots:
         int window = 0;
         socklen_t windowLen = sizeof window;
         QVERIFY(::getsockopt(client.fd, SOL_SOCKET, SO_RCVBUF, &window, &windowLen) == 0);
-        timeval tv{5 * timeScale(), 0};
+        timeval tv{WaitLimits::generousMs() / 1000, 0};
         ::setsockopt(client.fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -476,7 +474,7 @@ private slots:
                 server.collect();
                 return !server.lines.isEmpty() && server.lines.last().startsWith("transfer dropped");
             },
-            stallMs + 10000 * timeScale()));
+            stallMs + WaitLimits::generousMs()));
         const QByteArray dropped = server.lines.last();
         QVERIFY(dropped.startsWith("transfer dropped 127.0.0.1 "));
         const qint64 taken = dropped.mid(dropped.lastIndexOf(' ') + 1).toLongLong();
@@ -491,7 +489,7 @@ private slots:
                 return server.log.contains(" after " + QByteArray::number(taken) + " of " +
                                            QByteArray::number(size) + " bytes");
             },
-            3000));
+            WaitLimits::generousMs()));
     }
 
     void headGivesTheLength_data()
@@ -621,7 +619,7 @@ private slots:
         }
         const QByteArray expected = QCryptographicHash::hash(m_data, QCryptographicHash::Sha256);
         for (int i = 0; i < clients.size(); ++i) {
-            QVERIFY(clients.at(i)->waitForFinished(30000));
+            QVERIFY(clients.at(i)->waitForFinished(WaitLimits::scaledMs(30000)));
             QCOMPARE(clients.at(i)->exitCode(), 0);
             QFile f(dir.filePath(QString::number(i)));
             QVERIFY(f.open(QIODevice::ReadOnly));
@@ -652,14 +650,16 @@ private slots:
         QFETCH(QByteArray, status);
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, m_server.port);
-        QVERIFY(socket.waitForConnected(3000));
+        QVERIFY(socket.waitForConnected(WaitLimits::generousMs()));
         socket.write(request);
         QByteArray answer;
-        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(3000))
+        while (socket.state() == QAbstractSocket::ConnectedState &&
+               socket.waitForReadyRead(WaitLimits::generousMs()))
             answer += socket.readAll();
         answer += socket.readAll();
         QVERIFY2(answer.startsWith(status), answer.left(80).constData());
-        QVERIFY(socket.state() != QAbstractSocket::ConnectedState || !socket.waitForReadyRead(500));
+        QVERIFY(socket.state() != QAbstractSocket::ConnectedState ||
+                !socket.waitForReadyRead(500)); // lower bound: nothing after the close
         // Still serving.
         QCOMPARE(curl(m_server.port, "/").code, 200);
     }
@@ -675,7 +675,8 @@ private slots:
         QVERIFY2(server.start(path), server.ready.constData());
         QVERIFY(QFile::remove(path));
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        const QStringList limit{QStringLiteral("--max-time"), QString::number(10 * timeScale())};
+        const QStringList limit{QStringLiteral("--max-time"),
+                                QString::number(WaitLimits::generousMs() / 1000)};
         QCOMPARE(curl(server.port, "/", limit).code, 500);
         QVERIFY(QFile::remove(path));
         QVERIFY(writeFile(path, "firmware 2"));
@@ -738,7 +739,7 @@ private slots:
         }
         QProcess p;
         p.start(kServer, args);
-        QVERIFY(p.waitForFinished(5000));
+        QVERIFY(p.waitForFinished(WaitLimits::generousMs()));
         QCOMPARE(p.exitCode(), exitCode);
         QVERIFY(!p.readAllStandardOutput().contains("ready"));
         const QString err = QString::fromLocal8Bit(p.readAllStandardError());
@@ -766,12 +767,12 @@ private slots:
                 }
                 return pid > 0 && out.contains("ready");
             },
-            5000));
+            WaitLimits::generousMs()));
         QVERIFY(pid > 0);
         QVERIFY(!portIsFree(port));
 
         parent.kill();
-        QVERIFY(parent.waitForFinished(3000));
+        QVERIFY(parent.waitForFinished(WaitLimits::generousMs()));
         const auto gone = [pid] {
             QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
             if (!stat.open(QIODevice::ReadOnly))
@@ -779,11 +780,11 @@ private slots:
             const QByteArray s = stat.readAll();
             return s.mid(s.lastIndexOf(')') + 2, 1) == "Z"; // ended, not yet reaped
         };
-        const bool ended = QTest::qWaitFor(gone, 5000);
+        const bool ended = QTest::qWaitFor(gone, WaitLimits::generousMs());
         if (!ended)
             ::kill(static_cast<pid_t>(pid), SIGKILL); // leave nothing behind
         QVERIFY(ended);
-        QVERIFY(QTest::qWaitFor([port] { return portIsFree(port); }, 5000));
+        QVERIFY(QTest::qWaitFor([port] { return portIsFree(port); }, WaitLimits::generousMs()));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "serverprocess.h"
 #include "upgraderglobals.h"
 #include "upgraderscale.h"
+#include "waitlimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -595,7 +596,7 @@ private slots:
         MainWindow w;
         w.setWindowTitle(windowTitleText());
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, WaitLimits::generousMs()));
         bool grabbed = false;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {

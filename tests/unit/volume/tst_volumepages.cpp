@@ -18,6 +18,7 @@
 #include "stylechanges.h"
 #include "volume/channelvoice.h"
 #include "volume/formchannelvoice.h"
+#include "waitlimits.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -327,7 +328,7 @@ private slots:
         voice.copyData(kId);
         voice.stopLevelPolling();
         voice.show(); // strips are drawn while in view
-        QVERIFY(QTest::qWaitForWindowExposed(&voice));
+        QVERIFY(QTest::qWaitForWindowExposed(&voice, WaitLimits::generousMs()));
         voice.handleMessage(QStringLiteral(
             R"({"ops":"getInfo","result":"succ","gainArr":["0","0"],"powerArr":["0","0"]})"));
         QTest::qWait(200);
@@ -370,7 +371,7 @@ private slots:
         voice.copyData(kId);
         voice.stopLevelPolling();
         voice.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&voice));
+        QVERIFY(QTest::qWaitForWindowExposed(&voice, WaitLimits::generousMs()));
         voice.handleMessage(QStringLiteral(
             R"({"ops":"getInfo","result":"succ","gainArr":["0","0","0"],"powerArr":["0","0","0"]})"));
         QTest::qWait(200);
@@ -501,7 +502,7 @@ private slots:
         pages.addWidget(voice);
         pages.addWidget(new QWidget);
         pages.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&pages));
+        QVERIFY(QTest::qWaitForWindowExposed(&pages, WaitLimits::generousMs()));
         voice->copyData(kId);
         voice->stopLevelPolling();
         const auto levels = [voice](const char *inOrOut, const char *second) {
@@ -709,12 +710,12 @@ private slots:
         QCOMPARE(boxes(), 0);
         delay.clearButton()->click();
         delay.handleMessage(failed);
-        QTRY_COMPARE(boxes(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes(), 1, WaitLimits::generousMs());
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (auto *box = qobject_cast<InformationDialog *>(w))
                 box->close();
         }
-        QTRY_COMPARE(boxes(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes(), 0, WaitLimits::generousMs());
         delay.handleMessage(failed); // a repeat finds nothing waiting
         QCOMPARE(boxes(), 0);
     }
@@ -841,7 +842,7 @@ private slots:
             c->setLineEdit(new QLineEdit(c));
         }
         host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(QTest::qWaitForWindowExposed(&host, WaitLimits::generousMs()));
         QFocusEvent in(QEvent::FocusIn);
         QFocusEvent out(QEvent::FocusOut);
         g_focusedComboBox = nullptr;
