@@ -25,6 +25,7 @@
 #include "offline/offlinedata.h"
 #include "overview/newdelaycounter.h"
 #include "pvo_lib/DevManager.h"
+#include "shell/informationdialog.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
 #include "stylechanges.h"
@@ -43,6 +44,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+
+#include "waitlimits.h"
 
 Q_DECLARE_METATYPE(Device_t *)
 
@@ -529,6 +532,42 @@ private slots:
             emit box->textActivated(choice);
             dw.recvBackData(QStringLiteral(R"({"devId":"SB-0101","ops":"%1","result":"succ"})").arg(ops));
             QCOMPARE(requestsOf(sent, QStringLiteral("reboot")).size(), 1);
+        }
+    }
+
+    // The window's pages wait with it: the delay page's clearing asked before the device left is
+    // not answered by a failure that comes after it came back (no box), while one asked since is.
+    void pagesEndTheirWaitsWhenTheDeviceGoes()
+    {
+        addDevice(kId, QStringLiteral("pyx2"), QStringLiteral("3.1.10"), {});
+        DeviceWindow dw;
+        dw.copyData(kId);
+        NewDelayCounter *delay = dw.delayPage();
+        delay->refreshChannels(kId);
+        delay->on_comboBox_activated(QStringLiteral("ucast:3 192.168.1.20->192.168.1.31"));
+        const QString text = QCoreApplication::translate("NewDelayCounter", "清除失败");
+        const auto boxes = [&text] {
+            int n = 0;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<InformationDialog *>(w);
+                n += box && box->isVisible() && box->label()->text() == text;
+            }
+            return n;
+        };
+        const QString failed = QStringLiteral(R"({"devId":"SB-0101","ops":"clrDelayStatUcast","result":"fail"})");
+        delay->clearButton()->click();
+        QVERIFY(DeviceEventHandler::removeDevice(kId));
+        addDevice(kId, QStringLiteral("pyx2"), QStringLiteral("3.1.10"), {});
+        dw.recvBackData(failed);
+        QTest::qWait(200); // a lower bound: no box within it
+        QCOMPARE(boxes(), 0);
+
+        delay->clearButton()->click();
+        dw.recvBackData(failed);
+        QVERIFY(QTest::qWaitFor([&] { return boxes() == 1; }, WaitLimits::generousMs()));
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<InformationDialog *>(w))
+                box->close();
         }
     }
 
