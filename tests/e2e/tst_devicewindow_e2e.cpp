@@ -17,8 +17,8 @@
 #include "dialoganswerer.h"
 #include "ipaddr.h"
 #include "mainwindow.h"
-#include "pvo_lib/DevManager.h"
 #include "platform/fontsubstitutes.h"
+#include "pvo_lib/DevManager.h"
 #include "shell/appstartup.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
@@ -284,7 +284,8 @@ private slots:
                 return getDevDetail(kLate).devId.isEmpty();
             },
             WaitLimits::generousMs()));
-        QVERIFY(QTest::qWaitFor([] { return !getDevDetail(kLate).devId.isEmpty(); }, WaitLimits::generousMs()));
+        QVERIFY(
+            QTest::qWaitFor([] { return !getDevDetail(kLate).devId.isEmpty(); }, WaitLimits::generousMs()));
         QVERIFY(w);
 
         // Now the late answer leaves the device.
@@ -296,7 +297,8 @@ private slots:
         // The controller took it in and handed it to the windows...
         const auto seen = [&forwarded](const char *ops) {
             for (const QList<QVariant> &args : forwarded) {
-                if (parse(args.first().toString()).value(QLatin1String("ops")).toString() == QLatin1String(ops))
+                if (parse(args.first().toString()).value(QLatin1String("ops")).toString() ==
+                    QLatin1String(ops))
                     return true;
             }
             return false;
@@ -307,8 +309,9 @@ private slots:
         QVERIFY(logged("in", kLate, "reboot").isEmpty());
 
         // A restart "succ" from the device's address that answers no restart of ours.
-        QVERIFY(DevsimRun::sendFrom(ip, g_myThread->unicastPort(),
-                                    QByteArrayLiteral(R"({"devId":"LATE-0505","ops":"reboot","result":"succ"})")));
+        QVERIFY(DevsimRun::sendFrom(
+            ip, g_myThread->unicastPort(),
+            QByteArrayLiteral(R"({"devId":"LATE-0505","ops":"reboot","result":"succ"})")));
         QTest::qWait(3000); // longer than the 2 s a restart's answer closes the window after
         QVERIFY(closed.isEmpty());
         QVERIFY(w);

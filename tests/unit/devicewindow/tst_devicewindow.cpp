@@ -6,9 +6,9 @@
 #include "core/appmode.h"
 #include "core/coreevents.h"
 #include "core/deviceeventhandler.h"
+#include "core/deviceregistry.h"
 #include "core/devicewaitscope.h"
 #include "core/requestdispatcher.h"
-#include "core/deviceregistry.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devwin.h"
 #include "devicewindow/managelock.h"
@@ -463,10 +463,9 @@ private slots:
         QTest::addColumn<QString>("event");
         QTest::addColumn<bool>("restarts");
         const auto rows = [](const char *event, bool restarts) {
-            QTest::addRow("sample rate, %s", event)
-                << "setSampleRate"
-                << "samplerate_comb"
-                << "96000" << event << restarts;
+            QTest::addRow("sample rate, %s", event) << "setSampleRate"
+                                                    << "samplerate_comb"
+                                                    << "96000" << event << restarts;
             QTest::addRow("packet time, %s", event) << "setPacketTimeDiv"
                                                     << "PacketTimeDiv_comb"
                                                     << "0.25ms" << event << restarts;
@@ -554,7 +553,8 @@ private slots:
             }
             return n;
         };
-        const QString failed = QStringLiteral(R"({"devId":"SB-0101","ops":"clrDelayStatUcast","result":"fail"})");
+        const QString failed =
+            QStringLiteral(R"({"devId":"SB-0101","ops":"clrDelayStatUcast","result":"fail"})");
         delay->clearButton()->click();
         QVERIFY(DeviceEventHandler::removeDevice(kId));
         addDevice(kId, QStringLiteral("pyx2"), QStringLiteral("3.1.10"), {});

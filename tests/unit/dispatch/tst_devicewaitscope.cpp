@@ -47,10 +47,7 @@ private slots:
         setCompanion(kDev, ipOf("192.0.2.200"));
     }
 
-    void cleanup()
-    {
-        delete m_fixture;
-    }
+    void cleanup() { delete m_fixture; }
 
     void belongs_data()
     {
@@ -67,10 +64,13 @@ private slots:
         QTest::newRow("other address") << QString() << QString() << kOtherIp << false;
         QTest::newRow("no address") << QString() << QString() << QStringLiteral("0.0.0.0") << false;
         QTest::newRow("after gone") << QString() << QStringLiteral("gone") << kDevIp << false;
-        QTest::newRow("after gone and back") << QString() << QStringLiteral("gone and back") << kDevIp << false;
+        QTest::newRow("after gone and back")
+            << QString() << QStringLiteral("gone and back") << kDevIp << false;
         QTest::newRow("after moved, old address") << QString() << QStringLiteral("moved") << kDevIp << false;
-        QTest::newRow("after moved, new address") << QString() << QStringLiteral("moved") << QStringLiteral("192.0.2.12") << false;
-        QTest::newRow("moved, not reported yet") << QString() << QStringLiteral("readdressed") << kDevIp << false;
+        QTest::newRow("after moved, new address")
+            << QString() << QStringLiteral("moved") << QStringLiteral("192.0.2.12") << false;
+        QTest::newRow("moved, not reported yet")
+            << QString() << QStringLiteral("readdressed") << kDevIp << false;
         QTest::newRow("another device went") << QString() << QStringLiteral("other gone") << kDevIp << true;
     }
 

@@ -150,7 +150,8 @@ private slots:
         // A reply is its sender's, whatever "devId" it names.
         row("setLock is its sender's", R"({"ops":"setLock","devId":"X","result":"succ"})",
             one(R"({"devId":"D1","ops":"setLock","result":"succ"})"), 0);
-        row("DSP setLock is its sender's", R"({"ops":"setLock","uiTag":"dspUiTag","devId":"X","result":"succ"})",
+        row("DSP setLock is its sender's",
+            R"({"ops":"setLock","uiTag":"dspUiTag","devId":"X","result":"succ"})",
             one(R"({"devId":"D1","ops":"setLock","result":"succ","uiTag":"dspUiTag"})"), 0);
         row("setPassword gets a devId", R"({"ops":"setPassword","result":"succ","old":"","new":""})",
             one(R"({"devId":"D1","new":"","old":"","ops":"setPassword","result":"succ"})"), 0);
@@ -833,8 +834,7 @@ private slots:
         QTest::newRow("ours") << kDev << false << kDev << true;
         QTest::newRow("none of ours") << QString() << false << kDev << false;
         QTest::newRow("ours to another device") << QStringLiteral("192.0.2.11") << false << kDev << false;
-        QTest::newRow("another device naming ours")
-            << kDev << false << QStringLiteral("192.0.2.11") << false;
+        QTest::newRow("another device naming ours") << kDev << false << QStringLiteral("192.0.2.11") << false;
         QTest::newRow("ours, but the device went and came back") << kDev << true << kDev << false;
     }
 
