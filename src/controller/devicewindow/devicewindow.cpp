@@ -448,10 +448,10 @@ void DeviceWindow::openWait()
 {
     if (g_workMode == 3 || m_devId.isEmpty())
         return;
+    // The request's own wait is noted before it leaves, so a departure found only now does not
+    // end waits here: it was told (deviceGone) or the next reply finds it (recvBackData).
     if (!m_waitToken.isNull() && deviceWaitScope()->alive(m_waitToken))
         return;
-    if (!m_waitToken.isNull())
-        deviceGone();
     m_waitToken = deviceWaitScope()->open(m_devId);
 }
 

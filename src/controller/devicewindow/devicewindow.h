@@ -143,7 +143,7 @@ private:
     void onLockAnswered();
     // The one way out for the settings page's requests; nothing leaves offline.
     void sendRequest(const QString &text);
-    // Before a request leaves: waits begun before the device went or moved end first.
+    // A request leaves: the waits are of the device as it is now.
     void openWait();
     void placeIpButtons();
     void refillIpModeCombo(const QString &model);

@@ -525,7 +525,7 @@ private slots:
             QCOMPARE(getDevDetail(kId).sampleRate, rate);
 
         // A change asked now is the device as it is: its answer is taken.
-        if (!restarts && event != QLatin1String("moved, not told yet")) {
+        if (!restarts) {
             DialogAnswerer answerer;
             box->setCurrentIndex(box->findText(choice));
             emit box->textActivated(choice);
