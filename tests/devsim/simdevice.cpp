@@ -77,6 +77,20 @@ void SimDevice::handleDatagram(quint16 port, const QByteArray &data, const QHost
         if (m_answerAfter.contains(ops))
             return;
     }
+    const QJsonObject hold = m_record.value(QLatin1String("holdAnswers")).toObject();
+    QString heldOps;
+    if (!hold.isEmpty()) {
+        heldOps = QJsonDocument::fromJson(data).object().value(QLatin1String("ops")).toString();
+        for (int i = 0; i < m_held.size();) {
+            if (m_held.at(i).releasedBy == heldOps) {
+                const Held h = m_held.takeAt(i);
+                reply(h.port, h.to, h.toPort, h.text);
+            } else {
+                ++i;
+            }
+        }
+        heldOps = hold.value(heldOps).toString();
+    }
     if (port == kLinkPort)
         handleLinkText(data, from, fromPort);
     else if (port == kNameProbePort)
@@ -86,7 +100,9 @@ void SimDevice::handleDatagram(quint16 port, const QByteArray &data, const QHost
     else if (!m_queries.handle(port, data,
                                [&](quint16 p, const QByteArray &text) {
                                    const int delayMs = answerDelayMs(data);
-                                   if (delayMs > 0)
+                                   if (!heldOps.isEmpty())
+                                       m_held.append(Held{heldOps, p, from, fromPort, text});
+                                   else if (delayMs > 0)
                                        replyLater(delayMs, p, from, fromPort, text);
                                    else
                                        reply(p, from, fromPort, text);

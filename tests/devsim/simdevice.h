@@ -36,6 +36,9 @@ class SimRoutes;
 // "answerDelayMs" (object of "ops" name to ms): the answers to those settings and queries leave
 // that much later (a firmware slow to confirm a change); an array of ms gives the delay of each
 // request of that name in turn, its last one for all after (a start-up query answered late, say).
+// "holdAnswers" (object of "ops" name to another "ops" name): the answers to requests of the first
+// are kept until the device receives a request of the second, from anyone, and then leave in
+// order (an answer that comes whenever the test says, however late).
 class SimDevice : public QObject
 {
     Q_OBJECT
@@ -91,6 +94,15 @@ private:
     SimQueries m_queries;
     QHash<QString, QString> m_answerAfter; // "ops" dropped until the other "ops" came
     QHash<QString, int> m_answered;        // requests of each "ops" given a delay so far
+    struct Held
+    {
+        QString releasedBy;
+        quint16 port;
+        QHostAddress to;
+        quint16 toPort;
+        QByteArray text;
+    };
+    QList<Held> m_held; // answers kept by "holdAnswers"
 
     // Fixed-IP settings; empty address = none set.
     QByteArray m_fixedAddress;

@@ -8,6 +8,8 @@
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
 #include "bedfixture.h"
+#include "core/coreevents.h"
+#include "core/deviceports.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
 #include "devicewindow/devicewindow.h"
@@ -16,6 +18,7 @@
 #include "ipaddr.h"
 #include "mainwindow.h"
 #include "platform/fontsubstitutes.h"
+#include "pvo_lib/DevManager.h"
 #include "shell/appstartup.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
@@ -29,7 +32,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QUdpSocket>
 #include <QtTest>
+
+#include "waitlimits.h"
 
 namespace {
 
@@ -37,6 +43,8 @@ const QString kName = QStringLiteral("SB-0101");
 const QString kRate = QStringLiteral("RATE-0202");
 const QString kRefuse = QStringLiteral("FAIL-0303");
 const QString kFar = QStringLiteral("FAR-0404");
+// Answers its sample-rate change only when the test says.
+const QString kLate = QStringLiteral("LATE-0505");
 // A device address outside the controller's subnet, on the devices' side of the bed.
 const QString kFarIp = QStringLiteral("198.51.100.10");
 
@@ -125,10 +133,13 @@ private slots:
         QJsonObject refusing = device(kRefuse, ips.at(2), QStringLiteral("Refusing box"));
         refusing.insert(QStringLiteral("fail"), QJsonArray{QStringLiteral("reboot")});
         refusing.insert(QStringLiteral("failReason"), QStringLiteral("busy"));
+        QVERIFY(ips.size() >= 4);
+        QJsonObject late = device(kLate, ips.at(3), QStringLiteral("Late box"));
+        late.insert(QStringLiteral("holdAnswers"), QJsonObject{{"setSampleRate", "releaseHeld"}});
         QString error;
         QVERIFY2(m_sim.start({device(kName, ips.at(0), QStringLiteral("Stage box")),
                               device(kRate, ips.at(1), QStringLiteral("Rate box")), refusing,
-                              device(kFar, kFarIp, QStringLiteral("Far box"))},
+                              device(kFar, kFarIp, QStringLiteral("Far box")), late},
                              &error),
                  qPrintable(error));
 
@@ -247,6 +258,74 @@ private slots:
         QVERIFY2(afterReply >= 1900 && afterReply <= DevsimRun::scaledMs(3500),
                  qPrintable(QStringLiteral("closed %1 ms after the reply").arg(afterReply)));
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
+    }
+
+    // The user changes the sample rate; the device does not answer, ages out, comes back, and only
+    // then its "succ" comes from its address. The window acts on nothing: no restart is sent. A
+    // restart "succ" that answers no restart of ours then neither closes the window nor hides the
+    // device.
+    void lateRateAnswerAfterTheDeviceCameBackRestartsNothing()
+    {
+        const QString ip = DevsimRun::deviceAddresses().at(3);
+        QVERIFY(QTest::qWaitFor([] { return ready(kLate); }, WaitLimits::generousMs()));
+        QPointer<DevWin> w = open(kLate);
+        QVERIFY(w);
+        DeviceWindow *dw = w->deviceWindow();
+        QSignalSpy closed(w.data(), &DevWin::devWinClosed);
+        QComboBox *rate = dw->form().samplerate_comb;
+        {
+            DialogAnswerer answerer;
+            rate->setCurrentIndex(rate->findText(QStringLiteral("96000")));
+            emit rate->textActivated(QStringLiteral("96000"));
+            QCOMPARE(answerer.questions.size(), 1);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !logged("in", kLate, "setSampleRate").isEmpty(); },
+                                WaitLimits::generousMs()));
+
+        // Its hold time runs out (the library's time to live, cut short): the device leaves every
+        // list. It keeps announcing itself, so it comes back.
+        QSignalSpy forwarded(coreEvents(), &CoreEvents::signal_recv_message);
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                if (s_lib_dev *lib = userCallLib_getDevById(kLate.toUtf8().constData()))
+                    lib->ttl.store(0);
+                return getDevDetail(kLate).devId.isEmpty();
+            },
+            WaitLimits::generousMs()));
+        QVERIFY(
+            QTest::qWaitFor([] { return !getDevDetail(kLate).devId.isEmpty(); }, WaitLimits::generousMs()));
+        QVERIFY(w);
+
+        // Now the late answer leaves the device.
+        QUdpSocket poke;
+        QVERIFY(poke.writeDatagram(QByteArrayLiteral(R"({"ops":"releaseHeld"})"), QHostAddress(ip),
+                                   DevicePorts::kSettings) > 0);
+        QVERIFY(QTest::qWaitFor([&] { return !logged("out", kLate, "setSampleRate").isEmpty(); },
+                                WaitLimits::generousMs()));
+        // The controller took it in and handed it to the windows...
+        const auto seen = [&forwarded](const char *ops) {
+            for (const QList<QVariant> &args : forwarded) {
+                if (parse(args.first().toString()).value(QLatin1String("ops")).toString() ==
+                    QLatin1String(ops))
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return seen("setSampleRate"); }, WaitLimits::generousMs()));
+        // ...and no restart follows (a lower bound: nothing within this time).
+        QTest::qWait(1000);
+        QVERIFY(logged("in", kLate, "reboot").isEmpty());
+
+        // A restart "succ" from the device's address that answers no restart of ours.
+        QVERIFY(DevsimRun::sendFrom(
+            ip, g_myThread->unicastPort(),
+            QByteArrayLiteral(R"({"devId":"LATE-0505","ops":"reboot","result":"succ"})")));
+        QTest::qWait(3000); // longer than the 2 s a restart's answer closes the window after
+        QVERIFY(closed.isEmpty());
+        QVERIFY(w);
+        QVERIFY(!getDevDetail(kLate).devId.isEmpty());
+        w->close();
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, WaitLimits::generousMs()));
     }
 
     void refusedRebootKeepsTheWindowAndSaysWhy()

@@ -2,7 +2,7 @@
 
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
-#include "core/pendingdevicereplies.h"
+#include "core/devicewaitscope.h"
 #include "pvo_lib/DevManager.h"
 
 #include <QLoggingCategory>
@@ -55,7 +55,8 @@ void DeviceAddress::moved(const QString &devId, uint32_t oldIp, uint32_t newIp)
 {
     const QString from = QString::fromLatin1(ipToText(oldIp));
     qCInfo(lcAddress).noquote() << devId << "moved from" << from << "to" << ipToText(newIp);
-    // Whatever answers from the old address now is not this device answering us.
-    PendingDeviceReplies::forgetDevice(oldIp);
+    // Whatever answers from the old address now is not this device answering us: every wait of
+    // the device ends before its windows turn to the new address.
+    deviceWaitScope()->deviceMoved(devId, oldIp, newIp);
     emit instance()->signal_deviceMoved(devId, oldIp, newIp);
 }

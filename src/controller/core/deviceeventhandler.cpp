@@ -3,6 +3,7 @@
 #include "core/appmode.h"
 #include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
+#include "core/devicewaitscope.h"
 #include "core/devmodellists.h"
 #include "core/pendingdevicereplies.h"
 #include "core/startupqueries.h"
@@ -129,11 +130,11 @@ bool DeviceEventHandler::updateDevice(const QString &devId)
 
 bool DeviceEventHandler::removeDevice(const QString &devId)
 {
-    // Answers still awaited from a device that went end with it.
+    // Answers still awaited from a device that went end with it, program-wide and in its windows.
     const uint32_t ip = getDevDetail(devId, "DeviceEventHandler::removeDevice", __LINE__).ip;
     const bool removed = g_deviceRegistry->removeDevDetail(devId);
     if (removed)
-        PendingDeviceReplies::forgetDevice(ip);
+        deviceWaitScope()->deviceGone(devId, ip);
     return removed;
 }
 

@@ -40,6 +40,8 @@ const Kind kKinds[] = {
     {"clrMcastTx", "dstIp", nullptr},
     // The lock words read at start-up (and by the DSP window), the DSP word by its tag.
     {"getLock", nullptr, nullptr},
+    // A restart's "succ" closes the device's window and hides the device: ours only.
+    {"reboot", nullptr, nullptr},
 };
 
 const Kind *kindOf(const QString &ops)

@@ -267,8 +267,8 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         if (!dev)
             return;
         devId = QString::fromUtf8(dev->devId, int(strnlen(dev->devId, sizeof dev->devId)));
-        if (str(o, "devId").isEmpty())
-            o.insert(kDevId, devId);
+        // A reply is its sender's: a "devId" it carries never hands it to another device.
+        setDevId(o, devId);
     }
 
     if (ops.isEmpty()) {

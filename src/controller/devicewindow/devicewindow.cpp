@@ -83,6 +83,10 @@ DeviceWindow::DeviceWindow(QWidget *parent)
     }
     connect(m_streamPage.data(), &stream::signal_mcast, this, &DeviceWindow::signal_mcast);
     connect(ui.devname_le, &QLineEdit::textChanged, this, &DeviceWindow::on_textChanged);
+    connect(deviceWaitScope(), &DeviceWaitScope::signal_waitsEnded, this, [this](const QString &devId) {
+        if (!devId.isEmpty() && devId == m_devId)
+            deviceGone();
+    });
 
     ui.devinit_bt->click();
 }
@@ -305,6 +309,7 @@ void DeviceWindow::sendDataSlots(QString str)
         QJsonDocument::fromJson(str.toUtf8()).object().value(QLatin1String("ops")).toString() ==
             QLatin1String("setIp"))
         return;
+    openWait();
     emit sendChangeData(str);
 }
 
@@ -327,6 +332,10 @@ void DeviceWindow::btGroupclicked(int index)
 
 void DeviceWindow::recvBackData(QString str)
 {
+    // A device that went or moved since the waits began (its departure not yet told): they end
+    // before this reply is looked at.
+    if (!m_waitToken.isNull() && !deviceWaitScope()->alive(m_waitToken))
+        deviceGone();
     if (m_passwdDialog)
         m_passwdDialog->handleReply(str);
     // Told apart by the parsed fields: a name or password may hold any of these words.
@@ -424,7 +433,26 @@ void DeviceWindow::onLockAnswered()
 
 void DeviceWindow::deviceGone()
 {
+    m_waitToken = DeviceWaitScope::Token();
+    m_pending.clear();
     m_lockChanges.clear();
+    m_streamPage->endWaits();
+    m_voicePage->endWaits();
+    m_delayPage->endWaits();
+    m_devtestPage->endWaits();
+    if (m_dspDialog)
+        m_dspDialog->endWaits();
+}
+
+void DeviceWindow::openWait()
+{
+    if (g_workMode == 3 || m_devId.isEmpty())
+        return;
+    // The request's own wait is noted before it leaves, so a departure found only now does not
+    // end waits here: it was told (deviceGone) or the next reply finds it (recvBackData).
+    if (!m_waitToken.isNull() && deviceWaitScope()->alive(m_waitToken))
+        return;
+    m_waitToken = deviceWaitScope()->open(m_devId);
 }
 
 void DeviceWindow::deviceMoved()

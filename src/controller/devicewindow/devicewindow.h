@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/devicewaitscope.h"
 #include "core/newestrequests.h"
 #include "devicewindow/core/linklocaladdress.h"
 #include "devicewindow/core/lockchanges.h"
@@ -46,7 +47,8 @@ public:
     static bool isNotMultiPortModel(const QString &model);
     void embedPage(QWidget *container, QWidget *page);
     void closeDspDialog();
-    // The device left the network: no lock or password change of this window waits any more.
+    // The device left the network or moved: nothing this window or its pages asked of it waits
+    // any more (a late answer then acts on nothing).
     void deviceGone();
     // The device answers at another address now (see DevWin::deviceMoved).
     void deviceMoved();
@@ -143,6 +145,8 @@ private:
     void onLockAnswered();
     // The one way out for the settings page's requests; nothing leaves offline.
     void sendRequest(const QString &text);
+    // A request leaves: the waits are of the device as it is now.
+    void openWait();
     void placeIpButtons();
     void refillIpModeCombo(const QString &model);
     void styleCombo(QComboBox *combo);
@@ -195,6 +199,8 @@ private:
     // The lock and password changes waiting for their answers: they outlive each opening of the
     // dialogs and end when the window closes or the device goes.
     LockChanges m_lockChanges;
+    // The device as it was when the window's waits began; once it went or moved they end.
+    DeviceWaitScope::Token m_waitToken;
     bool m_ipEditing = false; // the manual form is being edited
     int m_baseLoopLevel = 0;  // event-loop depth the window was made at; deeper means a question runs
 };

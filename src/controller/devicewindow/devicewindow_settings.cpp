@@ -67,6 +67,7 @@ void DeviceWindow::sendRequest(const QString &request)
             << QJsonDocument::fromJson(request.toUtf8()).object().value(QLatin1String("ops")).toString();
         return;
     }
+    openWait();
     emit sendChangeData(request);
 }
 

@@ -5,6 +5,7 @@
 #include "core/appmode.h"
 #include "core/datagramjson.h"
 #include "core/deviceregistry.h"
+#include "core/devicewaitscope.h"
 #include "dialogchangepriority.h"
 #include "offline/offlinedata.h"
 #include "overview/core/bandwidthestimate.h"
@@ -45,6 +46,9 @@ template<size_t N> QString fieldText(const char (&field)[N])
 ClockForm::ClockForm(QWidget *parent)
     : QWidget(parent)
 {
+    // A priority change asked of a device that then went or moved waits no more.
+    connect(deviceWaitScope(), &DeviceWaitScope::signal_waitsEnded, this,
+            [this](const QString &devId) { m_pending.take(QStringLiteral("setPtpPriority/") + devId); });
     setObjectName(QStringLiteral("ClockForm"));
     resize(1005, 570);
     setFocusPolicy(Qt::StrongFocus);

@@ -394,3 +394,8 @@ bool NewDelayCounter::eventFilter(QObject *watched, QEvent *event)
     }
     return false;
 }
+
+void NewDelayCounter::endWaits()
+{
+    m_clearPending.clear();
+}

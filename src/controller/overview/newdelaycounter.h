@@ -22,6 +22,8 @@ class NewDelayCounter : public QWidget
     Q_OBJECT
 
 public:
+    // The device went or moved: nothing this page asked of it is waited for any more.
+    void endWaits();
     explicit NewDelayCounter(QWidget *parent = nullptr);
     ~NewDelayCounter() override;
 

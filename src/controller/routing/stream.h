@@ -38,6 +38,8 @@ class stream : public QWidget
     Q_OBJECT
 
 public:
+    // The device went or moved: nothing this page asked of it is waited for any more.
+    void endWaits();
     explicit stream(QWidget *parent = nullptr);
     ~stream() override;
 

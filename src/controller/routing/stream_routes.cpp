@@ -282,3 +282,8 @@ void stream::onClrRxCh(const StreamReply &r)
         b->setText(r.dstChId + QStringLiteral("(-1)"));
     showToast(tr("删除成功"), true);
 }
+
+void stream::endWaits()
+{
+    m_routeWaits.clear();
+}

@@ -37,6 +37,8 @@ class devtest : public QWidget
     Q_OBJECT
 
 public:
+    // The device went or moved: nothing this page asked of it is waited for any more.
+    void endWaits();
     explicit devtest(QWidget *parent = nullptr);
     ~devtest() override;
 

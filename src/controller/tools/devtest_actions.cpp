@@ -391,3 +391,9 @@ void devtest::slot_checkUartBlinking()
     QUdpSocket socket;
     socket.writeDatagram(QByteArray(1300, '0'), QHostAddress(ip), 7999);
 }
+
+void devtest::endWaits()
+{
+    m_pending.clear();
+    m_cfgAsked.clear();
+}

@@ -4,6 +4,7 @@
 #include "app/appglobals.h"
 #include "app/delaymsec.h"
 #include "app/settingskeys.h"
+#include "core/devicewaitscope.h"
 #include "core/udprequestsync.h"
 #include "shell/mysnackbar.h"
 #include "shell/widgethelpers.h"
@@ -40,6 +41,9 @@ TestSignalDialog::TestSignalDialog(QWidget *parent)
     m_logFolder = QCoreApplication::applicationDirPath();
     buildForm();
     connectSlots();
+    // A restart asked of a device that then went or moved is not waited for any more.
+    connect(deviceWaitScope(), &DeviceWaitScope::signal_waitsEnded, this,
+            [this](const QString &devId) { m_rebootPending.take(QStringLiteral("reboot/") + devId); });
     scaleWidgetTree(this, float(newAdjScale), float(newAdjFontScale));
 
     mTabGroupBox.setParent(this);

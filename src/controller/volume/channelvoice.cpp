@@ -931,3 +931,9 @@ bool channelVoice::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+void channelVoice::endWaits()
+{
+    m_pending.clear();
+    m_namePending.clear();
+}

@@ -60,6 +60,8 @@ class channelVoice : public QWidget
     Q_OBJECT
 
 public:
+    // The device went or moved: nothing this page asked of it is waited for any more.
+    void endWaits();
     static constexpr int StripsPerTab = 11;
 
     explicit channelVoice(QWidget *parent = nullptr);

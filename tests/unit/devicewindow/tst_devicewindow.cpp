@@ -5,7 +5,9 @@
 #include "app/appglobals.h"
 #include "core/appmode.h"
 #include "core/coreevents.h"
+#include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
+#include "core/devicewaitscope.h"
 #include "core/requestdispatcher.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devwin.h"
@@ -23,6 +25,7 @@
 #include "offline/offlinedata.h"
 #include "overview/newdelaycounter.h"
 #include "pvo_lib/DevManager.h"
+#include "shell/informationdialog.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
 #include "stylechanges.h"
@@ -42,6 +45,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+
+#include "waitlimits.h"
 
 Q_DECLARE_METATYPE(Device_t *)
 
@@ -446,6 +451,125 @@ private slots:
         dw.recvBackData(succ);
         dw.recvBackData(succ);
         QCOMPARE(requestsOf(sent, QStringLiteral("reboot")).size(), 1);
+    }
+
+    // The user's change waits unanswered; the device leaves (ages out, or moves) and comes back;
+    // then its late "succ" arrives from its address: the window acts on nothing, so the device is
+    // not restarted. The same answer while the device stayed restarts it.
+    void lateAnswerAfterTheDeviceLeftActsOnNothing_data()
+    {
+        QTest::addColumn<QString>("ops");
+        QTest::addColumn<QString>("combo");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("restarts");
+        const auto rows = [](const char *event, bool restarts) {
+            QTest::addRow("sample rate, %s", event) << "setSampleRate"
+                                                    << "samplerate_comb"
+                                                    << "96000" << event << restarts;
+            QTest::addRow("packet time, %s", event) << "setPacketTimeDiv"
+                                                    << "PacketTimeDiv_comb"
+                                                    << "0.25ms" << event << restarts;
+        };
+        rows("gone and back", false);
+        rows("moved and back", false);
+        rows("moved, not told yet", false);
+        rows("another device went", true);
+    }
+
+    void lateAnswerAfterTheDeviceLeftActsOnNothing()
+    {
+        QFETCH(QString, ops);
+        QFETCH(QString, combo);
+        QFETCH(QString, choice);
+        QFETCH(QString, event);
+        QFETCH(bool, restarts);
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"),
+                  {{QStringLiteral("pFrameNum"), QStringLiteral("48")}});
+        addDevice(QStringLiteral("OTHER-1"), QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {}, nullptr,
+                  QStringLiteral("192.0.2.77"));
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        auto *box = dw.findChild<QComboBox *>(combo);
+        QVERIFY(box);
+        const int rate = getDevDetail(kId).sampleRate;
+        {
+            DialogAnswerer answerer;
+            box->setCurrentIndex(box->findText(choice));
+            emit box->textActivated(choice);
+            QCOMPARE(answerer.questions.size(), 1);
+        }
+        QCOMPARE(requestsOf(sent, ops).size(), 1);
+
+        const uint32_t ip = ipOf(g_devIp.toLatin1().constData());
+        const auto readdress = [](uint32_t to) {
+            QVERIFY(updateDevDetail(kId, [to](s_dev_detail &d) { d.ip = to; }));
+        };
+        if (event == QLatin1String("gone and back")) {
+            QVERIFY(DeviceEventHandler::removeDevice(kId));
+            addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"),
+                      {{QStringLiteral("pFrameNum"), QStringLiteral("48")}});
+        } else if (event == QLatin1String("moved and back")) {
+            readdress(ipOf("192.0.2.78"));
+            deviceWaitScope()->deviceMoved(kId, ip, ipOf("192.0.2.78"));
+            readdress(ip);
+            deviceWaitScope()->deviceMoved(kId, ipOf("192.0.2.78"), ip);
+        } else if (event == QLatin1String("moved, not told yet")) {
+            readdress(ipOf("192.0.2.78"));
+        } else {
+            QVERIFY(DeviceEventHandler::removeDevice(QStringLiteral("OTHER-1")));
+        }
+        dw.recvBackData(QStringLiteral(R"({"devId":"SB-0101","ops":"%1","result":"succ"})").arg(ops));
+        QCOMPARE(requestsOf(sent, QStringLiteral("reboot")).size(), restarts ? 1 : 0);
+        if (!restarts)
+            QCOMPARE(getDevDetail(kId).sampleRate, rate);
+
+        // A change asked now is the device as it is: its answer is taken.
+        if (!restarts) {
+            DialogAnswerer answerer;
+            box->setCurrentIndex(box->findText(choice));
+            emit box->textActivated(choice);
+            dw.recvBackData(QStringLiteral(R"({"devId":"SB-0101","ops":"%1","result":"succ"})").arg(ops));
+            QCOMPARE(requestsOf(sent, QStringLiteral("reboot")).size(), 1);
+        }
+    }
+
+    // The window's pages wait with it: the delay page's clearing asked before the device left is
+    // not answered by a failure that comes after it came back (no box), while one asked since is.
+    void pagesEndTheirWaitsWhenTheDeviceGoes()
+    {
+        addDevice(kId, QStringLiteral("pyx2"), QStringLiteral("3.1.10"), {});
+        DeviceWindow dw;
+        dw.copyData(kId);
+        NewDelayCounter *delay = dw.delayPage();
+        delay->refreshChannels(kId);
+        delay->on_comboBox_activated(QStringLiteral("ucast:3 192.168.1.20->192.168.1.31"));
+        const QString text = QCoreApplication::translate("NewDelayCounter", "清除失败");
+        const auto boxes = [&text] {
+            int n = 0;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<InformationDialog *>(w);
+                n += box && box->isVisible() && box->label()->text() == text;
+            }
+            return n;
+        };
+        const QString failed =
+            QStringLiteral(R"({"devId":"SB-0101","ops":"clrDelayStatUcast","result":"fail"})");
+        delay->clearButton()->click();
+        QVERIFY(DeviceEventHandler::removeDevice(kId));
+        addDevice(kId, QStringLiteral("pyx2"), QStringLiteral("3.1.10"), {});
+        dw.recvBackData(failed);
+        QTest::qWait(200); // a lower bound: no box within it
+        QCOMPARE(boxes(), 0);
+
+        delay->clearButton()->click();
+        dw.recvBackData(failed);
+        QVERIFY(QTest::qWaitFor([&] { return boxes() == 1; }, WaitLimits::generousMs()));
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<InformationDialog *>(w))
+                box->close();
+        }
     }
 
     // A stray name success while the user has typed a name and not confirmed it: no name

@@ -6,6 +6,7 @@
 #include "core/coreevents.h"
 #include "core/deviceregistry.h"
 #include "devicewindow/devicewindow.h"
+#include "devicewindow/devwin.h"
 #include "devicewindow/formdevtest.h"
 #include "devicewindow/managelock.h"
 #include "devicewindow/managepasswd.h"
@@ -806,6 +807,64 @@ private slots:
         dw.deviceGone();
         DispatchFixture::reply(hidden, QLatin1String(kIp));
         QCOMPARE(getDevDetail(kId).devLock, 1);
+    }
+
+    // While the user's lock change waits, another device sends a "succ" naming this device: its
+    // sender is not this device, so the change stays open and nothing is written or veiled. The
+    // answer from the device's own address then completes it.
+    void anotherAddressNeverAnswersTheLockChange_data()
+    {
+        QTest::addColumn<bool>("dsp");
+        QTest::newRow("device word") << false;
+        QTest::newRow("DSP word first") << true;
+    }
+
+    void anotherAddressNeverAnswersTheLockChange()
+    {
+        QFETCH(bool, dsp);
+        DispatchFixture::addDevice(QStringLiteral("LK-0202"), QStringLiteral("192.0.2.11"),
+                                   {{QStringLiteral("model"), QStringLiteral("kvr208")}});
+        m_fixture->clearSent();
+        DevWin win;
+        win.setDevInfo(kId);
+        win.show();
+        // As the main window passes replies on: the window takes those of its device.
+        connect(coreEvents(), &CoreEvents::signal_recv_message, &win, &DevWin::recvBackData);
+        DeviceWindow &dw = *win.deviceWindow();
+        ManageLock *lock = dw.lockDialog();
+        ManagePasswd *passwd = dw.passwdDialog();
+        lock->setShowDsp(dsp);
+        passwd->setDspFlag(dsp);
+        const QString tag = dsp ? QStringLiteral(R"(,"uiTag":"dspUiTag")") : QString();
+        const QString succ =
+            QStringLiteral(R"({"devId":"LK-0101","ops":"setLock","result":"succ","val":"0x3"%1})").arg(tag);
+        during([&] { dw.form().pb_manage->click(); },
+               [&] {
+                   lock->devGroup()->button(1)->click();
+                   during([&] { lock->parts().ok->click(); },
+                          [&] {
+                              passwd->oldPasswordEdit()->setText(QStringLiteral("pw"));
+                              passwd->parts().ok->click();
+                              QCOMPARE(sentTexts().size(), 1);
+                              DispatchFixture::reply(succ, QStringLiteral("192.0.2.11"));
+                              QCOMPARE(getDevDetail(kId).devLock, 0);
+                              QCOMPARE(getDevDetail(kId).routeLock, 0);
+                              QVERIFY(!dw.translucentOverlay()->isVisible());
+                              QVERIFY(passwd->isVisible());
+                              // No device word follows a DSP word nobody here answered.
+                              QCOMPARE(sentTexts().size(), 1);
+                              DispatchFixture::reply(succ, QLatin1String(kIp));
+                              if (dsp) {
+                                  QCOMPARE(sentTexts().size(), 2);
+                                  DispatchFixture::reply(
+                                      QStringLiteral(R"({"ops":"setLock","result":"succ","val":"0x3"})"),
+                                      QLatin1String(kIp));
+                              }
+                          });
+               });
+        QVERIFY(passwd->isAccepted());
+        QCOMPARE(getDevDetail(kId).devLock, 1);
+        QCOMPARE(getDevDetail(kId).routeLock, 1);
     }
 
     void maintenanceValueDialog_data()

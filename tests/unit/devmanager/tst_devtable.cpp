@@ -179,7 +179,8 @@ private slots:
         QCOMPARE(d->fetchedRxCh, 0);
     }
 
-    // The clock identity's switch between unset and set is the one change that raises "updateDev".
+    // The clock identity's switch between unset and set and a new address are the changes that
+    // raise "updateDev".
     void refreshAndClockSwitch()
     {
         const QString zero = QStringLiteral("00-00-00-00-00-00-00-00");
@@ -190,8 +191,10 @@ private slots:
         d->ttl.store(500);
         m_rec.clear();
 
-        QCOMPARE(announce("C1", "192.0.2.13", {{"myClkId", zero}, {"name", "renamed"}, {"chNumRx", "4"}}), 1);
+        QCOMPARE(announce("C1", "192.0.2.12", {{"myClkId", zero}, {"name", "renamed"}, {"chNumRx", "4"}}), 1);
         QCOMPARE(m_rec.events.size(), 0);
+        QCOMPARE(announce("C1", "192.0.2.13", {{"myClkId", zero}, {"chNumRx", "4"}}), 1);
+        QCOMPARE(m_rec.eventTags(), QStringList{"updateDev:C1"}); // moved
         QCOMPARE(userCallLib_getDevById("C1"), d);
         QCOMPARE(QByteArray(d->name), QByteArray("renamed"));
         QCOMPARE(d->ip, ip("192.0.2.13"));

@@ -147,15 +147,19 @@ private slots:
             1);
         row("setDevName", R"({"ops":"setDevName","name":"Hall","result":"succ","devId":"X"})",
             one(R"({"devId":"D1","name":"Hall","ops":"setDevName","result":"succ"})"), 1);
-        row("setLock keeps its devId", R"({"ops":"setLock","devId":"X","result":"succ"})",
-            one(R"({"devId":"X","ops":"setLock","result":"succ"})"), 0);
+        // A reply is its sender's, whatever "devId" it names.
+        row("setLock is its sender's", R"({"ops":"setLock","devId":"X","result":"succ"})",
+            one(R"({"devId":"D1","ops":"setLock","result":"succ"})"), 0);
+        row("DSP setLock is its sender's",
+            R"({"ops":"setLock","uiTag":"dspUiTag","devId":"X","result":"succ"})",
+            one(R"({"devId":"D1","ops":"setLock","result":"succ","uiTag":"dspUiTag"})"), 0);
         row("setPassword gets a devId", R"({"ops":"setPassword","result":"succ","old":"","new":""})",
             one(R"({"devId":"D1","new":"","old":"","ops":"setPassword","result":"succ"})"), 0);
-        row("getGpioInfo keeps its devId", R"({"ops":"getGpioInfo","devId":"X"})",
-            one(R"({"devId":"X","ops":"getGpioInfo"})"), 0);
+        row("getGpioInfo is its sender's", R"({"ops":"getGpioInfo","devId":"X"})",
+            one(R"({"devId":"D1","ops":"getGpioInfo"})"), 0);
         row("testGpio without devId", R"({"ops":"testGpio"})", one(R"({"devId":"D1","ops":"testGpio"})"), 0);
         row("getOemData", R"({"ops":"getOemData","devId":"X","name":"cpuKHz","val":"1"})",
-            one(R"({"devId":"X","name":"cpuKHz","ops":"getOemData","val":"1"})"), 0);
+            one(R"({"devId":"D1","name":"cpuKHz","ops":"getOemData","val":"1"})"), 0);
         row("setSampleRate", R"({"ops":"setSampleRate","devId":"","result":"succ"})",
             one(R"({"devId":"D1","ops":"setSampleRate","result":"succ"})"), 0);
         row("unknown name", R"({"ops":"fooBar","devId":"X"})", one(R"({"devId":"D1","ops":"fooBar"})"), 0);
@@ -173,14 +177,16 @@ private slots:
             R"({"ops":"setChNameRx","uiTag":"dspUiTag","id":"0","name":"A","result":"succ"})",
             one(R"({"devId":"D1","id":"0","name":"A","ops":"setChNameRx","result":"succ","uiTag":"dspUiTag"})"),
             1);
-        row("cookie 0 as it is", R"({"ops":"getAllPhyMuteRx","cookie":"0","devId":"X"})",
-            one(R"({"cookie":"0","devId":"X","ops":"getAllPhyMuteRx"})"), 0);
+        row("cookie 0 as it is but its sender", R"({"ops":"getAllPhyMuteRx","cookie":"0","devId":"X"})",
+            one(R"({"cookie":"0","devId":"D1","ops":"getAllPhyMuteRx"})"), 0);
         row("setUcastRx succ", R"({"ops":"setUcastRx","result":"succ"})",
             one(R"({"devId":"D1","ops":"setUcastRx","result":"succ"})"), 0);
-        row("setMcastRx succ keeps its devId", R"({"ops":"setMcastRx","devId":"X","result":"succ"})",
-            one(R"({"devId":"X","ops":"setMcastRx","result":"succ"})"), 0);
-        row("setUcastRx succ keeps its devId", R"({"ops":"setUcastRx","devId":"X","result":"succ"})",
-            one(R"({"devId":"X","ops":"setUcastRx","result":"succ"})"), 0);
+        row("setMcastRx succ is its sender's", R"({"ops":"setMcastRx","devId":"X","result":"succ"})",
+            one(R"({"devId":"D1","ops":"setMcastRx","result":"succ"})"), 0);
+        row("setUcastRx succ is its sender's", R"({"ops":"setUcastRx","devId":"X","result":"succ"})",
+            one(R"({"devId":"D1","ops":"setUcastRx","result":"succ"})"), 0);
+        row("reboot of ours", R"({"ops":"reboot","result":"succ"})",
+            one(R"({"devId":"D1","ops":"reboot","result":"succ"})"), 0);
         row("setMcastRx refused", R"({"ops":"setMcastRx","result":"fail","reason":"x"})", {}, 0);
         row("getLock", R"({"ops":"getLock","val":"0x3"})", {}, 0);
         row("getCustomStr", R"({"ops":"getCustomStr","str":"a;b"})", {}, 0);
@@ -841,9 +847,9 @@ private slots:
 
     void rebootHoldsTheDeviceOff()
     {
-        DispatchFixture::reply(QStringLiteral(R"({"ops":"reboot","result":"fail"})"), kDev);
+        answer(QStringLiteral(R"({"ops":"reboot","result":"fail"})"));
         QVERIFY(!g_holdOffMap.contains(QStringLiteral("D1")));
-        DispatchFixture::reply(QStringLiteral(R"({"ops":"reboot","result":"succ"})"), kDev);
+        answer(QStringLiteral(R"({"ops":"reboot","result":"succ"})"));
         QCOMPARE(g_holdOffMap.value(QStringLiteral("D1")), 100);
         QSignalSpy removed(coreEvents(), &CoreEvents::signal_send_delDev);
         for (int tick = 0; tick < 99; ++tick) {
@@ -862,6 +868,40 @@ private slots:
         userCallLib_tick(20);
         QCOMPARE(removed.count(), before);
         QVERIFY(userCallLib_getDevById("D1"));
+    }
+
+    // A restart's "succ" closes the device's window and hides the device: only the answer to our
+    // own restart of that device, from its address, while it is the device we asked.
+    void rebootSuccOnlyForOurRestart_data()
+    {
+        QTest::addColumn<QString>("askedOf"); // the device address our reboot went to, or none
+        QTest::addColumn<bool>("goneAndBack");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("ours") << kDev << false << kDev << true;
+        QTest::newRow("none of ours") << QString() << false << kDev << false;
+        QTest::newRow("ours to another device") << QStringLiteral("192.0.2.11") << false << kDev << false;
+        QTest::newRow("another device naming ours") << kDev << false << QStringLiteral("192.0.2.11") << false;
+        QTest::newRow("ours, but the device went and came back") << kDev << true << kDev << false;
+    }
+
+    void rebootSuccOnlyForOurRestart()
+    {
+        QFETCH(QString, askedOf);
+        QFETCH(bool, goneAndBack);
+        QFETCH(QString, from);
+        QFETCH(bool, taken);
+        DispatchFixture::addDevice(QStringLiteral("D2"), QStringLiteral("192.0.2.11"));
+        if (!askedOf.isEmpty())
+            sendRequest(QStringLiteral(R"({"ops":"reboot"})"), askedOf.toLatin1().constData());
+        if (goneAndBack) {
+            QVERIFY(DeviceEventHandler::removeDevice(QStringLiteral("D1")));
+            DispatchFixture::addDevice(QStringLiteral("D1"), kDev);
+        }
+        DispatchFixture::reply(QStringLiteral(R"({"devId":"D1","ops":"reboot","result":"succ"})"), from);
+        QCOMPARE(g_holdOffMap.contains(QStringLiteral("D1")), taken);
+        QVERIFY(!g_holdOffMap.contains(QStringLiteral("D2")));
+        QCOMPARE(m_messages->count(), taken ? 1 : 0);
     }
 
     void routeRefusalTips()

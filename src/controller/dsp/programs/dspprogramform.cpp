@@ -683,3 +683,8 @@ void DspProgramForm::slot_sendFailed(QString ops)
         m_waits.unsent(ops);
     }
 }
+
+void DspProgramForm::endWaits()
+{
+    m_waits.clear();
+}

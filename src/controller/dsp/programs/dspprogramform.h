@@ -28,6 +28,8 @@ class DspProgramForm : public QWidget
     Q_OBJECT
 
 public:
+    // The device went or moved: nothing this page asked of it is waited for any more.
+    void endWaits();
     explicit DspProgramForm(QWidget *parent = nullptr);
     ~DspProgramForm() override;
 

@@ -953,3 +953,9 @@ void DevDspDialog::keyPressEvent(QKeyEvent *e)
     }
     QDialog::keyPressEvent(e);
 }
+
+void DevDspDialog::endWaits()
+{
+    m_replies.endWaits();
+    m_form.pg_program->endWaits();
+}

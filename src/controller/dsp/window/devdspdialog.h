@@ -29,6 +29,8 @@ class DevDspDialog : public QDialog
     Q_OBJECT
 
 public:
+    // The device went or moved: nothing this window or its pages asked of it is waited for.
+    void endWaits();
     DevDspDialog(QWidget *parent, const QString &devId);
     ~DevDspDialog() override;
 

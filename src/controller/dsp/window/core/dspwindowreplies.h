@@ -14,6 +14,9 @@
 class DspWindowReplies
 {
 public:
+    // The device went or moved: no request waits for its answer (a read in flight ends with
+    // its link).
+    void endWaits() { m_waits.clear(); }
     // The "ops" of a request text; a long one (a configuration, put last) is not parsed whole.
     static QString opsOf(const QString &request);
     // Whether a reply of ops needs a request of ours.

@@ -1,0 +1,112 @@
+#include "devicewaitscope.h"
+
+#include "core/deviceregistry.h"
+#include "core/pendingdevicereplies.h"
+#include "pvo_lib/DevManager.h"
+
+#include <QDebug>
+#include <QLoggingCategory>
+#include <QMutexLocker>
+#include <QReadLocker>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcWaits, "tl.waits")
+
+struct Addresses
+{
+    bool present = false;
+    uint32_t ip = 0;
+    uint32_t companion = 0;
+};
+
+Addresses addressesOf(const QString &devId)
+{
+    Addresses a;
+    QReadLocker locker(&g_deviceRegistry->lock);
+    const int i = g_deviceRegistry->indexOfDevId(devId);
+    if (i < 0)
+        return a;
+    a.present = true;
+    a.ip = g_deviceRegistry->devDetailList.at(i).ip;
+    a.companion = g_deviceRegistry->companionIpMap.value(devId, 0);
+    return a;
+}
+
+} // namespace
+
+DeviceWaitScope *deviceWaitScope()
+{
+    static DeviceWaitScope *scope = new DeviceWaitScope;
+    return scope;
+}
+
+quint64 DeviceWaitScope::epochLocked(const QString &devId) const
+{
+    return m_epochs.value(devId, 0);
+}
+
+DeviceWaitScope::Token DeviceWaitScope::open(const QString &devId, uint32_t sentTo) const
+{
+    const Addresses a = addressesOf(devId);
+    if (!a.present || devId.isEmpty())
+        return Token();
+    Token t;
+    t.devId = devId;
+    t.deviceIp = a.ip;
+    t.companionIp = a.companion;
+    t.sentTo = sentTo != 0 ? sentTo : a.ip;
+    QMutexLocker locker(&m_mutex);
+    t.epoch = epochLocked(devId);
+    return t;
+}
+
+bool DeviceWaitScope::alive(const Token &token) const
+{
+    if (token.isNull())
+        return false;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (epochLocked(token.devId) != token.epoch)
+            return false;
+    }
+    // A move not reported yet counts as one all the same.
+    const Addresses a = addressesOf(token.devId);
+    return a.present && a.ip == token.deviceIp;
+}
+
+bool DeviceWaitScope::belongs(const Token &token, uint32_t senderIp) const
+{
+    if (senderIp == 0 || !alive(token))
+        return false;
+    return senderIp == token.sentTo || senderIp == token.deviceIp ||
+           (token.companionIp != 0 && senderIp == token.companionIp);
+}
+
+void DeviceWaitScope::end(const QString &devId, uint32_t oldIp)
+{
+    if (devId.isEmpty())
+        return;
+    {
+        QMutexLocker locker(&m_mutex);
+        m_epochs.insert(devId, ++m_next);
+    }
+    // What the program asked of the device at its old address waits no more.
+    PendingDeviceReplies::forgetDevice(oldIp);
+    emit signal_waitsEnded(devId);
+}
+
+void DeviceWaitScope::deviceGone(const QString &devId, uint32_t lastIp)
+{
+    qCDebug(lcWaits).noquote() << "waits of" << devId << "end: the device went";
+    end(devId, lastIp);
+}
+
+void DeviceWaitScope::deviceMoved(const QString &devId, uint32_t oldIp, uint32_t newIp)
+{
+    if (oldIp == newIp)
+        return;
+    qCDebug(lcWaits).noquote() << "waits of" << devId << "end: the device moved from" << ipToText(oldIp)
+                               << "to" << ipToText(newIp);
+    end(devId, oldIp);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+// The one rule every wait for a device's answer follows. A reply belongs to a wait only when it
+// comes from the address the request went to, or from the device's other address (a companion
+// board counts as its device), and only while the device is still there at the addresses it had
+// when the request left; a "devId" a reply carries never counts. When the device goes (leaves the
+// registry) or moves (its address changes) every wait of it ends: the program-wide waits for its
+// old address are forgotten here, and the windows are told by signal_waitsEnded to end theirs.
+// Safe from any thread; the signal is emitted in the thread that reports the change.
+class DeviceWaitScope : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Token
+    {
+        QString devId;
+        quint64 epoch = 0;
+        uint32_t sentTo = 0;      // the address the request went to (host order)
+        uint32_t deviceIp = 0;    // the device's own address when it left
+        uint32_t companionIp = 0; // its companion board's then, 0 when it has none
+        bool isNull() const { return devId.isEmpty(); }
+    };
+
+    // A request to devId leaves for sentTo (0: the device's own address): the token of its wait.
+    // Null when the registry holds no such device.
+    Token open(const QString &devId, uint32_t sentTo = 0) const;
+    // Neither gone nor moved since the token was made.
+    bool alive(const Token &token) const;
+    // Whether a reply from senderIp (host order) answers the wait of token.
+    bool belongs(const Token &token, uint32_t senderIp) const;
+
+    // The device event path reports here. lastIp: the address it had (0: not known).
+    void deviceGone(const QString &devId, uint32_t lastIp = 0);
+    void deviceMoved(const QString &devId, uint32_t oldIp, uint32_t newIp);
+
+signals:
+    // Every wait of the device ended: its owners drop what they wait for.
+    void signal_waitsEnded(QString devId);
+
+private:
+    void end(const QString &devId, uint32_t oldIp);
+    quint64 epochLocked(const QString &devId) const;
+
+    mutable QMutex m_mutex;
+    // Bumped at each departure or move of a device; one entry per device that ever went.
+    QHash<QString, quint64> m_epochs;
+    quint64 m_next = 0;
+};
+
+// Created on first use, never destroyed.
+DeviceWaitScope *deviceWaitScope();

@@ -1,0 +1,143 @@
+// Whose reply it is: a wait for a device's answer takes replies from the address the request went
+// to (or the device's companion board) while the device is the one it asked, and ends when the
+// device goes or moves.
+
+#include "core/deviceeventhandler.h"
+#include "core/deviceregistry.h"
+#include "core/devicewaitscope.h"
+#include "core/pendingdevicereplies.h"
+#include "dispatchfixture.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString kDev = QStringLiteral("D1");
+const QString kDevIp = QStringLiteral("192.0.2.10");
+const QString kOtherIp = QStringLiteral("192.0.2.11");
+const QString kCompanionIp = QStringLiteral("192.0.2.200");
+
+void setCompanion(const QString &devId, uint32_t ip)
+{
+    QWriteLocker locker(&g_deviceRegistry->lock);
+    g_deviceRegistry->companionIpMap.insert(devId, ip);
+}
+
+// The registry sees the device at another address (a move the event path has not reported).
+void readdress(const QString &devId, uint32_t ip)
+{
+    QVERIFY(updateDevDetail(devId, [ip](s_dev_detail &d) { d.ip = ip; }));
+}
+
+} // namespace
+
+class TestDeviceWaitScope : public QObject
+{
+    Q_OBJECT
+
+private:
+    DispatchFixture *m_fixture = nullptr;
+
+private slots:
+    void init()
+    {
+        m_fixture = new DispatchFixture;
+        DispatchFixture::addDevice(kDev, kDevIp);
+        DispatchFixture::addDevice(QStringLiteral("D2"), kOtherIp);
+        setCompanion(kDev, ipOf("192.0.2.200"));
+    }
+
+    void cleanup() { delete m_fixture; }
+
+    void belongs_data()
+    {
+        QTest::addColumn<QString>("sentTo"); // empty: the device's own address
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("belongs");
+
+        QTest::newRow("same sender") << QString() << QString() << kDevIp << true;
+        QTest::newRow("companion, sent to the device") << QString() << QString() << kCompanionIp << true;
+        QTest::newRow("companion, sent to it") << kCompanionIp << QString() << kCompanionIp << true;
+        QTest::newRow("device, sent to its companion") << kCompanionIp << QString() << kDevIp << true;
+        // Another device's reply, whatever "devId" it names.
+        QTest::newRow("other address") << QString() << QString() << kOtherIp << false;
+        QTest::newRow("no address") << QString() << QString() << QStringLiteral("0.0.0.0") << false;
+        QTest::newRow("after gone") << QString() << QStringLiteral("gone") << kDevIp << false;
+        QTest::newRow("after gone and back")
+            << QString() << QStringLiteral("gone and back") << kDevIp << false;
+        QTest::newRow("after moved, old address") << QString() << QStringLiteral("moved") << kDevIp << false;
+        QTest::newRow("after moved, new address")
+            << QString() << QStringLiteral("moved") << QStringLiteral("192.0.2.12") << false;
+        QTest::newRow("moved, not reported yet")
+            << QString() << QStringLiteral("readdressed") << kDevIp << false;
+        QTest::newRow("another device went") << QString() << QStringLiteral("other gone") << kDevIp << true;
+    }
+
+    void belongs()
+    {
+        QFETCH(QString, sentTo);
+        QFETCH(QString, event);
+        QFETCH(QString, from);
+        QFETCH(bool, belongs);
+        DeviceWaitScope *scope = deviceWaitScope();
+        const DeviceWaitScope::Token token =
+            scope->open(kDev, sentTo.isEmpty() ? 0 : ipOf(sentTo.toLatin1().constData()));
+        QVERIFY(!token.isNull());
+        QVERIFY(scope->alive(token));
+
+        QSignalSpy ended(scope, &DeviceWaitScope::signal_waitsEnded);
+        if (event == QLatin1String("gone")) {
+            QVERIFY(DeviceEventHandler::removeDevice(kDev));
+        } else if (event == QLatin1String("gone and back")) {
+            QVERIFY(DeviceEventHandler::removeDevice(kDev));
+            DispatchFixture::addDevice(kDev, kDevIp);
+        } else if (event == QLatin1String("moved")) {
+            readdress(kDev, ipOf("192.0.2.12"));
+            scope->deviceMoved(kDev, ipOf("192.0.2.10"), ipOf("192.0.2.12"));
+            // Back at its first address: still a move for what was asked before.
+            readdress(kDev, ipOf("192.0.2.10"));
+        } else if (event == QLatin1String("readdressed")) {
+            readdress(kDev, ipOf("192.0.2.12"));
+        } else if (event == QLatin1String("other gone")) {
+            QVERIFY(DeviceEventHandler::removeDevice(QStringLiteral("D2")));
+        }
+        QCOMPARE(scope->belongs(token, ipOf(from.toLatin1().constData())), belongs);
+        // The owners are told at once, and only of their own device.
+        const bool told = event == QLatin1String("gone") || event == QLatin1String("gone and back") ||
+                          event == QLatin1String("moved");
+        QCOMPARE(scope->alive(token), !told && event != QLatin1String("readdressed"));
+        QCOMPARE(ended.count(), told || event == QLatin1String("other gone") ? 1 : 0);
+        if (!ended.isEmpty())
+            QCOMPARE(ended.first().first().toString(),
+                     event == QLatin1String("other gone") ? QStringLiteral("D2") : kDev);
+        // A wait begun now is the device as it is.
+        if (event != QLatin1String("gone"))
+            QVERIFY(scope->alive(scope->open(kDev)));
+    }
+
+    void noTokenForAnAbsentDevice()
+    {
+        QVERIFY(deviceWaitScope()->open(QStringLiteral("NOPE")).isNull());
+        QVERIFY(deviceWaitScope()->open(QString()).isNull());
+        QVERIFY(!deviceWaitScope()->belongs(DeviceWaitScope::Token(), ipOf("192.0.2.10")));
+    }
+
+    // The program-wide waits for the old address end with the move: a "succ" from whatever
+    // answers there later changes nothing.
+    void moveEndsTheProgramWaitsOfTheOldAddress()
+    {
+        PendingDeviceReplies::noteRequest(ipOf("192.0.2.10"),
+                                          QJsonObject{{"ops", "setDevName"}, {"name", "Moved"}});
+        PendingDeviceReplies::noteRequest(ipOf("192.0.2.11"),
+                                          QJsonObject{{"ops", "setDevName"}, {"name", "Stays"}});
+        deviceWaitScope()->deviceMoved(kDev, ipOf("192.0.2.10"), ipOf("192.0.2.12"));
+        const QJsonObject moved{{"ops", "setDevName"}, {"result", "succ"}, {"name", "Moved"}};
+        const QJsonObject stays{{"ops", "setDevName"}, {"result", "succ"}, {"name", "Stays"}};
+        QVERIFY(!PendingDeviceReplies::take(ipOf("192.0.2.10"), moved));
+        QVERIFY(PendingDeviceReplies::take(ipOf("192.0.2.11"), stays));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceWaitScope)
+#include "tst_devicewaitscope.moc"
