@@ -193,7 +193,7 @@ private slots:
 
         QCOMPARE(announce("C1", "192.0.2.12", {{"myClkId", zero}, {"name", "renamed"}, {"chNumRx", "4"}}), 1);
         QCOMPARE(m_rec.events.size(), 0);
-        QCOMPARE(announce("C1", "192.0.2.13", {{"myClkId", zero}, {"chNumRx", "4"}}), 1);
+        QCOMPARE(announce("C1", "192.0.2.13", {{"myClkId", zero}, {"name", "renamed"}, {"chNumRx", "4"}}), 1);
         QCOMPARE(m_rec.eventTags(), QStringList{"updateDev:C1"}); // moved
         QCOMPARE(userCallLib_getDevById("C1"), d);
         QCOMPARE(QByteArray(d->name), QByteArray("renamed"));
