@@ -35,7 +35,8 @@
 
 namespace {
 
-// Answers "setMcastTx" 7 s late; its two multicast transmit slots are both in use.
+// Answers "setMcastTx" 7 s late, its first one only when the next arrives (as late as a device
+// may be); its two multicast transmit slots are both in use.
 const QString kLateCreate = QStringLiteral("SLOW-CREA");
 // Answers "clrMcastTx" 6 s late, past the page's 5 s; table reads 3 s late, 4 entries a page.
 const QString kLateDelete = QStringLiteral("SLOW-DELE");
@@ -48,7 +49,7 @@ const QString kElseSlow = QStringLiteral("ELSE-SLOW");
 constexpr int kCreateAnswerMs = 7000;
 constexpr int kDeleteAnswerMs = 6000;
 // The page's reply limit for kLateCreate. A timed-out creation was, until now, forgotten 12
-// limits after its time-out: P2 goes out past that, shortly before P1's answer is due.
+// limits after its time-out: P2 goes out past that, and P1's answer comes while P2 waits.
 constexpr int kShortLimitMs = 500;
 constexpr int kSecondCreationMs = 6700;
 
@@ -215,6 +216,7 @@ private slots:
         QVERIFY(m_ips.size() >= 4);
         QJsonObject lateCreate = device(kLateCreate, m_ips.at(0), "Slow create", 2, 100);
         lateCreate.insert("answerDelayMs", QJsonObject{{"setMcastTx", kCreateAnswerMs}});
+        lateCreate.insert("lateFirst", QJsonArray{"setMcastTx"});
         QJsonObject elseFast = device(kElseFast, m_ips.at(2), "Else fast", 4, 100);
         elseFast.insert("answerDelayMs", QJsonObject{{"setMcastTx", 1000}});
         QJsonObject lateDelete = device(kLateDelete, m_ips.at(1), "Slow delete", 6, 3000);
@@ -262,7 +264,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(traffic("clrMcastTx", "out", kLateCreate).size(), 1,
                                   WaitLimits::generousMs());
         QTRY_COMPARE_WITH_TIMEOUT(libraryStreams(kLateCreate).size(), 1, WaitLimits::generousMs());
-        // A lower bound: P2 goes out once P1 has waited 13.4 limits, shortly before P1's answer.
+        // A lower bound: P2 goes out once P1 has waited 13.4 limits; the device answers P1 when P2
+        // arrives, however slow this machine is.
         while (sinceP1.elapsed() < kSecondCreationMs)
             QTest::qWait(50);
         QVERIFY2(traffic("setMcastTx", "out", kLateCreate).isEmpty(), "P1 answered before P2 went out");

@@ -92,7 +92,15 @@ void CoreEventPump::drain()
     QElapsedTimer slice;
     slice.start();
     while (!m_queue.isEmpty()) {
-        deliver(m_queue.dequeue());
+        GuiHandoff::Event next = m_queue.dequeue();
+        if (next.times > 1) {
+            // One at a time: a nested loop in its slot takes the repeats from the queue.
+            GuiHandoff::Event rest = next;
+            --rest.times;
+            m_queue.prepend(rest);
+            next.times = 1;
+        }
+        deliver(next);
         if (!m_queue.isEmpty() && slice.elapsed() >= kSliceMs) {
             m_nextSlice->start();
             break;

@@ -12,9 +12,9 @@ class QTimer;
 
 // Brings the receive thread's device, stream, name and route events and its replies (the
 // signals of coreEvents()) into the thread this object lives in, coalesced: an event repeated
-// before the GUI thread got to it is delivered once (GuiHandoff), and the route refreshes once
-// per frame however many devices finished polling. Every signal below is emitted in this
-// object's thread.
+// before the GUI thread got to it is delivered once, a reply as many times as it came
+// (GuiHandoff), and the route refreshes once per frame however many devices finished polling.
+// Every signal below is emitted in this object's thread.
 class CoreEventPump : public QObject
 {
     Q_OBJECT

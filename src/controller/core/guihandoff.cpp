@@ -1,6 +1,14 @@
 #include "guihandoff.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcHandoff, "tl.handoff")
+
+} // namespace
 
 GuiHandoff::GuiHandoff(std::function<void()> wake)
     : m_wake(std::move(wake))
@@ -14,10 +22,17 @@ void GuiHandoff::post(Kind kind, const QString &key)
         wake = m_order.isEmpty() && !m_held;
         const QPair<int, QString> k(int(kind), key);
         auto it = m_order.find(k);
-        if (it == m_order.end())
-            m_order.insert(k, m_next++);
-        else if (kind != Kind::Message)
-            it.value() = m_next++;
+        if (it == m_order.end()) {
+            m_order.insert(k, Pending{m_next++, 1});
+        } else if (kind != Kind::Message) {
+            it->order = m_next++;
+        } else if (it->times < kMaxRepeats) {
+            ++it->times;
+        } else if (it->times == kMaxRepeats) {
+            it->times = kMaxRepeats + 1; // told once per entry
+            qCWarning(lcHandoff) << "a reply repeated" << kMaxRepeats << "times before it was taken:"
+                                 << "more of it dropped";
+        }
     }
     if (wake && m_wake)
         m_wake();
@@ -25,7 +40,7 @@ void GuiHandoff::post(Kind kind, const QString &key)
 
 QVector<GuiHandoff::Event> GuiHandoff::take()
 {
-    QHash<QPair<int, QString>, quint64> taken;
+    QHash<QPair<int, QString>, Pending> taken;
     {
         QMutexLocker locker(&m_mutex);
         taken.swap(m_order);
@@ -33,7 +48,8 @@ QVector<GuiHandoff::Event> GuiHandoff::take()
     QVector<QPair<quint64, Event>> ordered;
     ordered.reserve(taken.size());
     for (auto it = taken.cbegin(); it != taken.cend(); ++it)
-        ordered.append({it.value(), Event{Kind(it.key().first), it.key().second}});
+        ordered.append(
+            {it->order, Event{Kind(it.key().first), it.key().second, qMin(it->times, int(kMaxRepeats))}});
     std::sort(
         ordered.begin(), ordered.end(),
         [](const QPair<quint64, Event> &a, const QPair<quint64, Event> &b) { return a.first < b.first; });

@@ -30,7 +30,8 @@ const QMap<QString, Kind> &kinds()
 QString text(const GuiHandoff::Event &e)
 {
     const QString name = kinds().key(e.kind);
-    return e.key.isEmpty() ? name : name + QLatin1Char(':') + e.key;
+    const QString times = e.times > 1 ? QStringLiteral(" x%1").arg(e.times) : QString();
+    return (e.key.isEmpty() ? name : name + QLatin1Char(':') + e.key) + times;
 }
 
 } // namespace
@@ -61,9 +62,13 @@ private slots:
         QTest::newRow("notices without a key")
             << QStringList{"route", "names", "route", "active", "route", "renamed", "names"}
             << QStringList{"active", "route", "renamed", "names"};
-        QTest::newRow("a repeated reply keeps its first place")
+        QTest::newRow("a repeated reply keeps its first place, counted")
             << QStringList{"msg:page0", "msg:page1", "msg:page0", "msg:page2"}
-            << QStringList{"msg:page0", "msg:page1", "msg:page2"};
+            << QStringList{"msg:page0 x2", "msg:page1", "msg:page2"};
+        // Two reads alike, answered alike before the GUI thread took the first answer.
+        QTest::newRow("answers alike to requests alike")
+            << QStringList{"msg:list", "msg:list", "msg:label", "msg:list"}
+            << QStringList{"msg:list x3", "msg:label"};
         QTest::newRow("same key, other kinds")
             << QStringList{"add:D1", "upd:D1", "blink:D1"} << QStringList{"add:D1", "upd:D1", "blink:D1"};
     }
@@ -91,8 +96,8 @@ private slots:
     }
 
     // A datagram flood from another thread: the pending set never holds more than one entry per
-    // distinct event, the GUI thread is woken at most once per take, and the last event of each
-    // key is delivered.
+    // distinct event, the GUI thread is woken at most once per take, the last event of each key is
+    // delivered, and a reply's repeats are counted only up to the bound.
     void floodStaysBounded()
     {
         constexpr int kIds = 300;
@@ -112,6 +117,8 @@ private slots:
         });
         int takes = 0;
         int largest = 0;
+        int mostRepeats = 0;
+        qint64 replies = 0;
         QHash<QString, Kind> last;
         const auto drain = [&] {
             const QVector<GuiHandoff::Event> events = handoff.take();
@@ -120,6 +127,10 @@ private slots:
             for (const GuiHandoff::Event &e : events) {
                 if (e.kind == Kind::AddDev || e.kind == Kind::DelDev)
                     last[e.key] = e.kind;
+                if (e.kind == Kind::Message) {
+                    replies += e.times;
+                    mostRepeats = qMax(mostRepeats, e.times);
+                }
             }
         };
         while (!done) {
@@ -130,12 +141,20 @@ private slots:
         drain();
         QVERIFY2(largest <= 2 * kIds + 1 + kReplies, qPrintable(QString::number(largest)));
         QVERIFY(wakes <= takes);
+        QVERIFY2(mostRepeats <= GuiHandoff::kMaxRepeats, qPrintable(QString::number(mostRepeats)));
+        QVERIFY(replies >= kReplies && replies <= kPosts);
+        for (int i = 0; i < 3 * GuiHandoff::kMaxRepeats; ++i)
+            handoff.post(Kind::Message, QStringLiteral("one text"));
+        const QVector<GuiHandoff::Event> flooded = handoff.take();
+        QCOMPARE(flooded.size(), 1);
+        QCOMPARE(flooded.at(0).times, int(GuiHandoff::kMaxRepeats));
         // Post i of id k is the last for k when i >= kPosts - kIds.
         for (int i = kPosts - kIds; i < kPosts; ++i)
             QCOMPARE(last.value(QString::number(i % kIds)), i % 7 == 0 ? Kind::DelDev : Kind::AddDev);
     }
 
-    // Events raised on another thread arrive in the pump's thread in order, each repeat once.
+    // Events raised on another thread arrive in the pump's thread in order, each repeated event
+    // once, and a reply as many times as it came.
     void pumpDeliversInOrder()
     {
         CoreEventPump pump;
@@ -167,7 +186,7 @@ private slots:
         receiver.join();
         QVERIFY(seen.isEmpty()); // nothing runs on the receive thread
         QTRY_COMPARE_WITH_TIMEOUT(pump.pending(), 0, WaitLimits::generousMs());
-        QCOMPARE(seen, (QStringList{"msg r1", "add D1", "blink D2", "names", "addM 239.1.1.1",
+        QCOMPARE(seen, (QStringList{"msg r1", "msg r1", "add D1", "blink D2", "names", "addM 239.1.1.1",
                                     "delM 4026597633", "del D3", "msg r2", "msg other text"}));
     }
 
