@@ -86,6 +86,13 @@ bool DevSim::command(const QByteArray &line, QString *error)
             record.insert(QStringLiteral("ip"), QString::fromLatin1(words.at(2)));
             return startDevice(record, error);
         }
+    } else if (verb == "hold" && words.size() == 4) {
+        for (SimDevice *device : qAsConst(m_devices)) {
+            if (device->devId() == devId) {
+                device->holdAnswers(QString::fromUtf8(words.at(2)), QString::fromUtf8(words.at(3)));
+                return true;
+            }
+        }
     } else if (verb == "wake" && words.size() == 2) {
         for (int i = 0; i < m_dormant.size(); ++i) {
             if (m_dormant.at(i).value(QLatin1String("devId")).toString() == devId)

@@ -22,7 +22,10 @@ public:
 
     // A command line from the test: "move <devId> <address>" (the device leaves its address and
     // starts again at the other one, as a device given a new address by its network does) or
-    // "wake <devId>" (a dormant record starts). False with a message when it cannot be done.
+    // "wake <devId>" (a dormant record starts) or "hold <devId> <ops> <other ops>" (from now on the
+    // answers to the device's table reads of the first "ops" are kept until it receives a request
+    // of the second, and then leave after their own delay; once). False with a message when it
+    // cannot be done.
     bool command(const QByteArray &line, QString *error);
 
 private:

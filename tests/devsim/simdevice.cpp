@@ -79,15 +79,24 @@ void SimDevice::handleDatagram(quint16 port, const QByteArray &data, const QHost
     }
     const QJsonObject hold = m_record.value(QLatin1String("holdAnswers")).toObject();
     QString heldOps;
-    if (!hold.isEmpty()) {
+    if (!hold.isEmpty() || !m_held.isEmpty() || !m_holdUntil.isEmpty()) {
         heldOps = QJsonDocument::fromJson(data).object().value(QLatin1String("ops")).toString();
         for (int i = 0; i < m_held.size();) {
             if (m_held.at(i).releasedBy == heldOps) {
                 const Held h = m_held.takeAt(i);
-                reply(h.port, h.to, h.toPort, h.text);
+                if (h.delayMs > 0)
+                    replyLater(h.delayMs, h.port, h.to, h.toPort, h.text);
+                else
+                    reply(h.port, h.to, h.toPort, h.text);
             } else {
                 ++i;
             }
+        }
+        for (auto it = m_holdUntil.begin(); it != m_holdUntil.end();) {
+            if (it.value() == heldOps)
+                it = m_holdUntil.erase(it);
+            else
+                ++it;
         }
         heldOps = hold.value(heldOps).toString();
     }

@@ -57,6 +57,10 @@ public:
     // The fixed ports of the queries and settings requests.
     QList<quint16> queryPorts() const { return m_queries.ports(); }
 
+    // From now on the answers to table reads of ops are kept until a request of releasedBy comes,
+    // and then leave after their own delay (a read that is surely still on its way then).
+    void holdAnswers(const QString &ops, const QString &releasedBy) { m_holdUntil.insert(ops, releasedBy); }
+
     // arrivedMs: the kernel's receive time (0: now).
     void handleDatagram(quint16 port, const QByteArray &data, const QHostAddress &from, quint16 fromPort,
                         double arrivedMs = 0);
@@ -101,8 +105,10 @@ private:
         QHostAddress to;
         quint16 toPort;
         QByteArray text;
+        int delayMs = 0; // after its release
     };
-    QList<Held> m_held; // answers kept by "holdAnswers"
+    QList<Held> m_held;                  // answers kept by "holdAnswers"
+    QHash<QString, QString> m_holdUntil; // table reads held once, by the "hold" command
 
     // Fixed-IP settings; empty address = none set.
     QByteArray m_fixedAddress;

@@ -69,8 +69,12 @@ void SimDevice::handleControlJson(const QByteArray &text, const QHostAddress &fr
     if (answer.isEmpty())
         return;
     // A slow firmware: the page is made now, from the tables as they are, and leaves later.
-    const int delayMs = tableReadDelayMs(request.value(QLatin1String("ops")).toString());
-    if (delayMs > 0)
+    const QString ops = request.value(QLatin1String("ops")).toString();
+    const int delayMs = tableReadDelayMs(ops);
+    const QString releasedBy = m_holdUntil.value(ops);
+    if (!releasedBy.isEmpty())
+        m_held.append(Held{releasedBy, m_controlPort, from, fromPort, answer, delayMs});
+    else if (delayMs > 0)
         replyLater(delayMs, m_controlPort, from, fromPort, answer);
     else
         reply(m_controlPort, from, fromPort, answer);

@@ -707,10 +707,10 @@ private slots:
 
     // The device answers table reads 3 s late. A creation it carries out but never answers
     // times out (nothing is said until the table has been read), and the table is read again;
-    // while that read is on its way another stream is
-    // deleted, which the device confirms. The read is made of answers sent before the deletion:
-    // it must not bring the deleted stream back. Once every late answer is in, the list shows
-    // what the device holds.
+    // while that read is on its way (the device keeps its answers until the deletion comes)
+    // another stream is deleted, which the device confirms. The read is made of answers made
+    // before the deletion and sent after it: it must not bring the deleted stream back. Once
+    // every late answer is in, the list shows what the device holds.
     void deletionDuringASlowReadStaysDeleted()
     {
         QVERIFY(DevsimRun::waitFor(
@@ -725,7 +725,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page->streamCount(), 2, WaitLimits::generousMs());
         const QStringList before = rowTexts(page);
         // Late answers to the first reads are all in before the page reads anything itself.
-        QTest::qWait(kSlowReadMs + 500);
+        const QString tableRead = QStringLiteral("getAllMcastTx");
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return requests(tableRead, "out", kSlow).size() == requests(tableRead, "in", kSlow).size();
+            },
+            WaitLimits::kGenerousMs));
+        QString error;
+        QVERIFY2(m_sim.command(QStringLiteral("hold %1 %2 clrMcastTx").arg(kSlow, tableRead), &error),
+                 qPrintable(error));
+        const int readsBefore = requests(tableRead, "in", kSlow).size();
         create(page, QStringLiteral("N"));
         QTRY_VERIFY_WITH_TIMEOUT(page->pendingCreateGroups().isEmpty(), WaitLimits::generousMs());
         QVERIFY(page->rereadOnItsWay());
@@ -734,8 +743,9 @@ private slots:
         QCOMPARE(made.size(), 1);
         const QString group =
             made.at(0).value(QLatin1String("sdp")).toObject().value(QLatin1String("dstIp")).toString();
-        // The read's requests keep going out meanwhile; their answers still list the stream.
-        QTest::qWait(kSlowReadMs / 3);
+        // The read's requests reach the device; their answers, kept, still list the stream.
+        QVERIFY(DevsimRun::waitFor([&] { return requests(tableRead, "in", kSlow).size() > readsBefore; },
+                                   WaitLimits::kGenerousMs));
         QVERIFY(page->rereadOnItsWay());
         deleteRow(page, 0);
         QElapsedTimer sinceDeletion;
