@@ -722,6 +722,9 @@ private slots:
         QPointer<DevWin> w;
         stream *page = openPage(kSlow, &w);
         QVERIFY(page);
+        // The deletion's answer must come within the page's limit for this case: that limit grows
+        // with the build's time scale (N still times out, only later).
+        page->setReplyLimitMs(WaitLimits::scaledMs(int(kStreamReplyLimitMs)));
         QTRY_COMPARE_WITH_TIMEOUT(page->streamCount(), 2, WaitLimits::generousMs());
         const QStringList before = rowTexts(page);
         // Late answers to the first reads are all in before the page reads anything itself.

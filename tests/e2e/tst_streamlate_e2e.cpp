@@ -268,6 +268,9 @@ private slots:
         // arrives, however slow this machine is.
         while (sinceP1.elapsed() < kSecondCreationMs)
             QTest::qWait(50);
+        // P1 timed out and is told by the table read; on a slow machine that read may end later.
+        QTRY_VERIFY_WITH_TIMEOUT(page->pendingCreateGroups().isEmpty() && page->undecidedCreations() == 0,
+                                 WaitLimits::generousMs());
         QVERIFY2(traffic("setMcastTx", "out", kLateCreate).isEmpty(), "P1 answered before P2 went out");
         const int toastsBeforeP2 = toasts.shown.size();
         QVERIFY(createStream(page, QStringLiteral("P2")));

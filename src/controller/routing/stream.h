@@ -63,6 +63,8 @@ public:
     int streamCount() const { return m_streamCount; }
     QStringList pendingDeleteIps() const { return m_pairing.pendingDeleteIps(); }
     QStringList pendingCreateGroups() const { return m_pairing.pendingCreateGroups(); }
+    // Creations that timed out and wait for the table read to tell what became of them.
+    int undecidedCreations() const { return m_pairing.undecidedCount(); }
     // A table read asked, or due again because the last one predated a confirmed change.
     bool rereadOnItsWay() const;
     // How long a creation or deletion waits for its reply (tests shorten it).
