@@ -37,6 +37,7 @@ bool DevsimRun::start(const QJsonArray &devices, QString *error, const QJsonObje
     }
     file.write(QJsonDocument(config).toJson());
     file.close();
+    forgetLog();
 
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral("/usr/sbin/ip"),
@@ -101,29 +102,69 @@ void DevsimRun::stop()
     }
 }
 
-QList<QJsonObject> DevsimRun::log() const
+namespace {
+
+QString logKey(const QString &dir, const QString &devId, const QString &ops)
 {
-    QList<QJsonObject> result;
-    QFile file(m_dir.filePath(QStringLiteral("devsim.log")));
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
-    while (!file.atEnd()) {
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readLine());
-        if (doc.isObject())
-            result.append(doc.object());
-    }
-    return result;
+    return dir + QLatin1Char('\x1f') + devId + QLatin1Char('\x1f') + ops;
 }
 
-QList<QJsonObject> DevsimRun::entries(const QString &dir, const QString &devId) const
+} // namespace
+
+void DevsimRun::forgetLog() const
 {
-    QList<QJsonObject> result;
-    for (const QJsonObject &o : log()) {
-        if (o.value(QLatin1String("dir")).toString() == dir &&
-            (devId.isEmpty() || o.value(QLatin1String("dev")).toString() == devId))
-            result.append(o);
+    m_logRead = 0;
+    m_log.clear();
+    m_logBy.clear();
+}
+
+void DevsimRun::readLog() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("devsim.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    if (file.size() < m_logRead)
+        forgetLog(); // a new devsim began a new log
+    if (!file.seek(m_logRead))
+        return;
+    const QByteArray fresh = file.readAll();
+    // A line devsim is still writing waits for the next call.
+    const int end = fresh.lastIndexOf('\n') + 1;
+    m_logRead += end;
+    int from = 0;
+    while (from < end) {
+        const int nl = fresh.indexOf('\n', from);
+        const QJsonDocument doc = QJsonDocument::fromJson(fresh.mid(from, nl - from));
+        from = nl + 1;
+        if (!doc.isObject())
+            continue;
+        const QJsonObject o = doc.object();
+        const QString dir = o.value(QLatin1String("dir")).toString();
+        const QString dev = o.value(QLatin1String("dev")).toString();
+        const QString ops = QJsonDocument::fromJson(o.value(QLatin1String("text")).toString().toUtf8())
+                                .object()
+                                .value(QLatin1String("ops"))
+                                .toString();
+        m_log.append(o);
+        m_logBy[logKey(dir, QString(), QString())].append(o);
+        m_logBy[logKey(dir, dev, QString())].append(o);
+        if (!ops.isEmpty()) {
+            m_logBy[logKey(dir, QString(), ops)].append(o);
+            m_logBy[logKey(dir, dev, ops)].append(o);
+        }
     }
-    return result;
+}
+
+QList<QJsonObject> DevsimRun::log() const
+{
+    readLog();
+    return m_log;
+}
+
+QList<QJsonObject> DevsimRun::entries(const QString &dir, const QString &devId, const QString &ops) const
+{
+    readLog();
+    return m_logBy.value(logKey(dir, devId, ops));
 }
 
 bool DevsimRun::sendFrom(const QString &fromIp, quint16 port, const QByteArray &text, int count,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -27,10 +28,13 @@ public:
     // carried out; false with devsim's reason when it could not be.
     bool command(const QString &line, QString *error);
 
-    // Every log entry so far (see devsim's RequestLog for the fields).
+    // Every log entry so far (see devsim's RequestLog for the fields). Each call reads only what
+    // devsim wrote since the last one: a test polls the log while it grows by megabytes.
     QList<QJsonObject> log() const;
-    // Entries of one direction ("in" or "out"), optionally only those of one device.
-    QList<QJsonObject> entries(const QString &dir, const QString &devId = QString()) const;
+    // Entries of one direction ("in" or "out"), optionally only those of one device, and of those
+    // only the datagrams whose "ops" is ops.
+    QList<QJsonObject> entries(const QString &dir, const QString &devId = QString(),
+                               const QString &ops = QString()) const;
 
     // Sends text count times from the device address fromIp to the controller's port, perSecond
     // datagrams a second, processing events meanwhile; false when the sender failed.
@@ -46,9 +50,16 @@ public:
     static qint64 scaledMs(qint64 ms) { return ms * timeScale(); }
 
 private:
+    void readLog() const;
+    void forgetLog() const;
+
     QTemporaryDir m_dir;
     QProcess m_process;
     bool m_running = false;
+    // The log as read so far: how far, every entry, and the entries by direction, device and ops.
+    mutable qint64 m_logRead = 0;
+    mutable QList<QJsonObject> m_log;
+    mutable QHash<QString, QList<QJsonObject>> m_logBy;
 };
 
 // Saves the whole screen with ImageMagick's import (the screenshot cases run under Xvfb).

@@ -132,11 +132,8 @@ private:
     QList<QJsonObject> requests(const QString &ops, const char *dir = "in", const QString &devId = kDev) const
     {
         QList<QJsonObject> out;
-        for (const QJsonObject &e : m_sim.entries(QLatin1String(dir), devId)) {
-            const QJsonObject o = parse(e.value(QLatin1String("text")).toString());
-            if (o.value(QLatin1String("ops")).toString() == ops)
-                out << o;
-        }
+        for (const QJsonObject &e : m_sim.entries(QLatin1String(dir), devId, ops))
+            out << parse(e.value(QLatin1String("text")).toString());
         return out;
     }
 

@@ -140,11 +140,8 @@ private:
     QList<QJsonObject> traffic(const char *ops, const char *dir, const QString &devId) const
     {
         QList<QJsonObject> out;
-        for (const QJsonObject &e : m_sim.entries(QLatin1String(dir), devId)) {
-            const QJsonObject o = parse(e.value(QLatin1String("text")).toString());
-            if (o.value(QLatin1String("ops")).toString() == QLatin1String(ops))
-                out << o;
-        }
+        for (const QJsonObject &e : m_sim.entries(QLatin1String(dir), devId, QLatin1String(ops)))
+            out << parse(e.value(QLatin1String("text")).toString());
         return out;
     }
 

@@ -271,6 +271,12 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         setDevId(o, devId);
     }
 
+    // The library's own route polls: it has stored them already and no window asks for them.
+    // They come several times a second per device, and a window thread that fell behind would
+    // take every one of them.
+    if (userCallLib_isRouteTableReply(ops))
+        return;
+
     if (ops.isEmpty()) {
         // The serial bridge answers in plain text.
         // A cut JSON text may hold a password: only plain text reaches the log.

@@ -154,6 +154,8 @@ extern QMutex g_libMutex;
 int userCallLib_handleUdp_mcast(const char *data, int length, uint32_t senderIp, uint16_t senderPort);
 bool userCallLib_handleUdp_sap(const char *data, int length, uint32_t senderIp, uint16_t senderPort);
 int userCallLib_handleUdp_gui(const char *data, int length, uint32_t senderIp);
+// True for the answer to a route table read: only the library asks for these and stores them.
+bool userCallLib_isRouteTableReply(const QString &ops);
 // Ageing of both tables, then polling; the receive thread calls it with 20 every 20 ms.
 void userCallLib_tick(int elapsedMs);
 

@@ -355,6 +355,11 @@ int userCallLib_mcastTxReadStored(const char *devId)
     return d ? d->mcastTxRead.load(std::memory_order_acquire) : -1;
 }
 
+bool userCallLib_isRouteTableReply(const QString &ops)
+{
+    return tableOfReply(ops) >= 0;
+}
+
 int userCallLib_handleUdp_gui(const char *data, int length, uint32_t senderIp)
 {
     s_lib_dev *d = userCallLib_getDevByIp(senderIp);

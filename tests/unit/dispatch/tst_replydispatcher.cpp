@@ -242,6 +242,26 @@ private slots:
         }
     }
 
+    // The library polls the route tables several times a second per device and stores the
+    // answers itself: no window waits for them, so none is handed on.
+    void routeTableAnswersStayInTheLibrary_data()
+    {
+        QTest::addColumn<QString>("ops");
+        for (const char *ops : {"getAllRxCh", "getAllRtpCh", "getAllUcastRx", "getAllUcastTx", "getAllMcastRx",
+                                "getAllMcastTx", "getAllActiveUcastId", "getAllActiveMcastId"})
+            QTest::newRow(ops) << QString::fromLatin1(ops);
+    }
+
+    void routeTableAnswersStayInTheLibrary()
+    {
+        QFETCH(QString, ops);
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"%1","idStart":"0","idNext":"2","arr":[]})").arg(ops), kDev);
+        QCOMPARE(messages(), QStringList());
+        // A reading that a page asks for is still handed on.
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"getAllPhyGainDbRx","idStart":"0","arr":[]})"), kDev);
+        QCOMPARE(m_messages->count(), 1);
+    }
+
     void replyFromNoDeviceIsDropped()
     {
         QSignalSpy tips(coreEvents(), &CoreEvents::signal_showTips);
