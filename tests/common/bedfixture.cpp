@@ -147,11 +147,13 @@ void DevsimRun::readLog() const
                                 .toString();
         m_log.append(o);
         m_logBy[logKey(dir, QString(), QString())].append(o);
-        m_logBy[logKey(dir, dev, QString())].append(o);
-        if (!ops.isEmpty()) {
+        if (!ops.isEmpty())
             m_logBy[logKey(dir, QString(), ops)].append(o);
+        if (dev.isEmpty())
+            continue; // listed once, under no device
+        m_logBy[logKey(dir, dev, QString())].append(o);
+        if (!ops.isEmpty())
             m_logBy[logKey(dir, dev, ops)].append(o);
-        }
     }
 }
 
