@@ -51,6 +51,21 @@ bool DeviceAddress::follow(const QString &devId)
     return true;
 }
 
+uint32_t DeviceAddress::current(const QString &devId)
+{
+    QReadLocker locker(&g_deviceRegistry->lock);
+    const int i = g_deviceRegistry->indexOfDevId(devId);
+    return i < 0 ? 0 : g_deviceRegistry->devDetailList.at(i).ip;
+}
+
+uint32_t DeviceAddress::currentCompanion(const QString &devId)
+{
+    QReadLocker locker(&g_deviceRegistry->lock);
+    if (g_deviceRegistry->indexOfDevId(devId) < 0)
+        return 0;
+    return g_deviceRegistry->companionIpMap.value(devId, 0);
+}
+
 void DeviceAddress::moved(const QString &devId, uint32_t oldIp, uint32_t newIp)
 {
     const QString from = QString::fromLatin1(ipToText(oldIp));

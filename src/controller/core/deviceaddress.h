@@ -23,6 +23,12 @@ public:
     // The registry already holds newIp for devId: the waits at oldIp end and the move is told.
     static void moved(const QString &devId, uint32_t oldIp, uint32_t newIp);
 
+    // Where a request to devId goes at this moment, looked up as it leaves (windows keep no
+    // address of their own): the device's own address, or its companion board's; 0 while the
+    // registry does not hold the device, or it has no companion board.
+    static uint32_t current(const QString &devId);
+    static uint32_t currentCompanion(const QString &devId);
+
 signals:
     // devId answers at newIp now; oldIp is no longer its address.
     void signal_deviceMoved(QString devId, uint32_t oldIp, uint32_t newIp);
