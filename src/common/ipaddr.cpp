@@ -54,3 +54,20 @@ uint32_t ipStringToU32(const char *text)
     }
     return value;
 }
+
+bool isSingleHostAddress(uint32_t ip, uint32_t localIp, uint32_t localMask)
+{
+    if (ip == 0 || ip == 0xFFFFFFFFu)
+        return false;
+    if ((ip >> 28) == 0xE) // 224.0.0.0/4
+        return false;
+    // Loopback is this machine, unless the controller itself works on loopback (offline, tests).
+    if ((ip >> 24) == 127 && localIp != 0 && (localIp >> 24) != 127)
+        return false;
+    if (localIp != 0 && ip == localIp)
+        return false;
+    // A /31 or /32 has no broadcast address of its own.
+    if (localIp != 0 && localMask != 0 && (~localMask) > 1u && ip == (localIp | ~localMask))
+        return false;
+    return true;
+}

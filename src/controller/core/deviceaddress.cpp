@@ -6,6 +6,8 @@
 #include "pvo_lib/DevManager.h"
 
 #include <QLoggingCategory>
+#include <QSet>
+#include <QVector>
 
 namespace {
 
@@ -23,32 +25,129 @@ DeviceAddress *DeviceAddress::instance()
     return one;
 }
 
-bool DeviceAddress::follow(const QString &devId)
+namespace {
+
+uint32_t libraryAddressOf(const QString &devId)
 {
     const s_lib_dev *lib = findDevRecordByDevId(devId);
     if (!lib)
-        return false;
-    uint32_t newIp = 0;
-    {
-        QMutexLocker locker(&g_libMutex);
-        newIp = lib->ip;
+        return 0;
+    QMutexLocker locker(&g_libMutex);
+    return lib->ip;
+}
+
+struct Move
+{
+    QString devId;
+    uint32_t from;
+    uint32_t to;
+};
+
+// The moves that bring devId to ip with never two records at one address: a device that holds
+// ip in the registry but has moved on in the library moves with it (a swap, a chain of moves, all
+// at once). Empty when a device is still at one of the addresses (or its record is gone).
+QVector<Move> movesFor(const QString &devId, uint32_t ip)
+{
+    QReadLocker locker(&g_deviceRegistry->lock);
+    const QList<s_dev_detail> &list = g_deviceRegistry->devDetailList;
+    const auto holderOf = [&list](uint32_t address, const QString &except) {
+        for (const s_dev_detail &d : list) {
+            if (d.ip == address && d.devId != except)
+                return d.devId;
+        }
+        return QString();
+    };
+    const int own = g_deviceRegistry->indexOfDevId(devId);
+    if (own < 0)
+        return {};
+    QVector<Move> moves{{devId, list.at(own).ip, ip}};
+    QSet<QString> moving{devId};
+    for (int i = 0; i < moves.size(); ++i) {
+        const QString holder = holderOf(moves.at(i).to, moves.at(i).devId);
+        if (holder.isEmpty() || moving.contains(holder))
+            continue;
+        const uint32_t next = libraryAddressOf(holder);
+        // Still there, or gone from the library (its removal is on its way): the address waits.
+        if (next == 0 || next == moves.at(i).to)
+            return {};
+        const int h = g_deviceRegistry->indexOfDevId(holder);
+        moves.append({holder, list.at(h).ip, next});
+        moving.insert(holder);
     }
-    if (newIp == 0)
+    // Every record that moves leaves its address; none may land where a record stays.
+    QSet<uint32_t> targets;
+    for (const Move &m : qAsConst(moves)) {
+        if (targets.contains(m.to))
+            return {};
+        targets.insert(m.to);
+        const QString holder = holderOf(m.to, m.devId);
+        if (!holder.isEmpty() && !moving.contains(holder))
+            return {};
+    }
+    return moves;
+}
+
+} // namespace
+
+bool DeviceAddress::follow(const QString &devId)
+{
+    const uint32_t newIp = libraryAddressOf(devId);
+    if (newIp == 0 || current(devId) == newIp || current(devId) == 0)
         return false;
-    uint32_t oldIp = 0;
+    const QVector<Move> moves = movesFor(devId, newIp);
+    if (moves.isEmpty()) {
+        qCInfo(lcAddress).noquote() << devId << "waits for" << ipToText(newIp) << ": another device is there";
+        return false;
+    }
+    QVector<Move> done;
     {
         QWriteLocker locker(&g_deviceRegistry->lock);
-        const int i = g_deviceRegistry->indexOfDevId(devId);
-        if (i < 0)
-            return false;
-        s_dev_detail &record = g_deviceRegistry->devDetailList[i];
-        if (record.ip == newIp)
-            return false;
-        oldIp = record.ip;
-        record.ip = newIp;
+        for (const Move &m : moves) {
+            const int i = g_deviceRegistry->indexOfDevId(m.devId);
+            if (i < 0 || g_deviceRegistry->devDetailList.at(i).ip == m.to)
+                continue;
+            g_deviceRegistry->devDetailList[i].ip = m.to;
+            done.append(m);
+        }
     }
-    moved(devId, oldIp, newIp);
-    return true;
+    for (const Move &m : qAsConst(done)) {
+        dropCompanionsAt(m.to, m.devId);
+        moved(m.devId, m.from, m.to);
+    }
+    return !done.isEmpty() && done.first().devId == devId;
+}
+
+bool DeviceAddress::isFreeFor(uint32_t ip, const QString &devId)
+{
+    const auto holderAt = [ip, &devId] {
+        QReadLocker locker(&g_deviceRegistry->lock);
+        for (const s_dev_detail &d : g_deviceRegistry->devDetailList) {
+            if (d.ip == ip && d.devId != devId)
+                return d.devId;
+        }
+        return QString();
+    };
+    const QString holder = holderAt();
+    if (holder.isEmpty())
+        return true;
+    // A holder that has moved on in the library follows first.
+    follow(holder);
+    return holderAt().isEmpty();
+}
+
+void DeviceAddress::dropCompanionsAt(uint32_t ip, const QString &devId)
+{
+    QWriteLocker locker(&g_deviceRegistry->lock);
+    QMap<QString, uint32_t> &map = g_deviceRegistry->companionIpMap;
+    for (auto it = map.begin(); it != map.end();) {
+        if (it.value() == ip && it.key() != devId) {
+            qCInfo(lcAddress).noquote() << ipToText(ip) << "is" << devId << "'s own address: no longer"
+                                        << it.key() << "'s board";
+            it = map.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 uint32_t DeviceAddress::current(const QString &devId)

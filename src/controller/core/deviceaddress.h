@@ -18,8 +18,14 @@ public:
     static DeviceAddress *instance();
 
     // Takes the library's current address of devId into its record when the two differ, and
-    // reports the move; true when the device moved.
+    // reports the move; true when the device moved. One device per address: a registered device
+    // still at the new address follows first, and while it stays there the record waits (false).
     static bool follow(const QString &devId);
+    // Whether devId may take ip in the registry: no other record is there, or the one there has
+    // moved away (and is followed now).
+    static bool isFreeFor(uint32_t ip, const QString &devId);
+    // The address is devId's own now: a companion board entry of another device there ends.
+    static void dropCompanionsAt(uint32_t ip, const QString &devId);
     // The registry already holds newIp for devId: the waits at oldIp end and the move is told.
     static void moved(const QString &devId, uint32_t oldIp, uint32_t newIp);
 

@@ -11,6 +11,7 @@
 #include "pvo_lib/DevManager.h"
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <QSet>
 #include <QVector>
 
@@ -97,6 +98,15 @@ s_dev_detail DeviceEventHandler::newRecord(const s_lib_dev &lib)
     return d;
 }
 
+namespace {
+
+// Devices whose addition or move waits for their address to be free in the registry (GUI thread).
+QSet<QString> g_waitingForAddress;
+
+Q_LOGGING_CATEGORY(lcEvents, "tl.discovery")
+
+} // namespace
+
 bool DeviceEventHandler::addDevice(const QString &devId)
 {
     if (g_hiddenFeatureFlag != 1 &&
@@ -105,17 +115,45 @@ bool DeviceEventHandler::addDevice(const QString &devId)
     s_lib_dev *lib = findDevRecordByDevId(devId);
     if (!lib)
         return false;
-    const QString holder = getDevDetailByIp(lib->ip).devId;
-    // A registered device that has moved away no longer holds the address.
-    if (!holder.isEmpty() && !DeviceAddress::follow(holder)) {
-        // Another registered device holds this address.
-        lib->ttl = 0;
+    {
+        QReadLocker locker(&g_deviceRegistry->lock);
+        if (g_deviceRegistry->indexOfDevId(devId) >= 0)
+            return false;
+    }
+    // One device per address: a registered device still there keeps it, and this one is added
+    // as soon as it is free (never expired for it: it would come back unannounced to the windows).
+    if (!DeviceAddress::isFreeFor(lib->ip, devId)) {
+        qCInfo(lcEvents).noquote() << devId << "waits: another device is at" << ipToText(lib->ip);
+        g_waitingForAddress.insert(devId);
         return false;
     }
+    g_waitingForAddress.remove(devId);
     const s_dev_detail record = newRecord(*lib);
     g_deviceRegistry->insertDevDetail(record);
+    DeviceAddress::dropCompanionsAt(record.ip, devId);
     StartupQueries::start(record.ip, static_cast<uint16_t>(record.port));
     return true;
+}
+
+bool DeviceEventHandler::settleWaiting()
+{
+    bool changed = false;
+    const QSet<QString> waiting = g_waitingForAddress;
+    for (const QString &devId : waiting) {
+        const s_lib_dev *lib = findDevRecordByDevId(devId);
+        const s_dev_detail record = getDevDetail(devId, "DeviceEventHandler::settleWaiting", __LINE__);
+        if (!lib || (!record.devId.isEmpty() && record.ip == lib->ip)) {
+            g_waitingForAddress.remove(devId);
+            continue;
+        }
+        if (record.devId.isEmpty())
+            changed = addDevice(devId) || changed;
+        else if (DeviceAddress::follow(devId))
+            changed = true;
+        if (g_waitingForAddress.contains(devId) && getDevDetail(devId).ip == lib->ip)
+            g_waitingForAddress.remove(devId);
+    }
+    return changed;
 }
 
 bool DeviceEventHandler::updateDevice(const QString &devId)
@@ -125,16 +163,28 @@ bool DeviceEventHandler::updateDevice(const QString &devId)
         return false;
     const QString mac = macFromClockId(LIB_TEXT(*lib, myClkId));
     const bool moved = DeviceAddress::follow(devId);
-    return updateDevDetail(devId, [&mac](s_dev_detail &d) { d.macAddr = mac; }) || moved;
+    if (!moved && getDevDetail(devId).ip != lib->ip)
+        g_waitingForAddress.insert(devId);
+    const bool settled = moved && settleWaiting();
+    return updateDevDetail(devId, [&mac](s_dev_detail &d) { d.macAddr = mac; }) || moved || settled;
 }
 
 bool DeviceEventHandler::removeDevice(const QString &devId)
 {
-    // Answers still awaited from a device that went end with it, program-wide and in its windows.
+    // Answers still awaited from a device that went end with it, program-wide and in its windows,
+    // those from its companion board too; the board's address is no longer its.
     const uint32_t ip = getDevDetail(devId, "DeviceEventHandler::removeDevice", __LINE__).ip;
+    uint32_t companion = 0;
+    {
+        QReadLocker locker(&g_deviceRegistry->lock);
+        companion = g_deviceRegistry->companionIpMap.value(devId, 0);
+    }
     const bool removed = g_deviceRegistry->removeDevDetail(devId);
-    if (removed)
-        deviceWaitScope()->deviceGone(devId, ip);
+    g_waitingForAddress.remove(devId);
+    if (removed) {
+        deviceWaitScope()->deviceGone(devId, ip, companion);
+        settleWaiting();
+    }
     return removed;
 }
 
@@ -180,10 +230,7 @@ void DeviceEventHandler::refreshUnitAddresses()
 
     struct Change
     {
-        int index;
-        uint32_t ip;
         QString devId;
-        uint32_t oldIp;
     };
     struct Units
     {
@@ -207,7 +254,7 @@ void DeviceEventHandler::refreshUnitAddresses()
             seen.insert(d.devId);
             const s_lib_dev *l = lib.value(d.devId);
             if (first && l && l->ip != d.ip)
-                changes.append({i, l->ip, d.devId, d.ip});
+                changes.append({d.devId});
             if (!DevModelLists::isLargeMatrixName(d.devId))
                 continue;
             const QString suffix = d.devId.split(QLatin1Char('-')).value(1);
@@ -225,17 +272,19 @@ void DeviceEventHandler::refreshUnitAddresses()
         return;
     {
         QWriteLocker locker(&g_deviceRegistry->lock);
-        QList<s_dev_detail> &list = g_deviceRegistry->devDetailList;
-        for (const Change &c : qAsConst(changes)) {
-            // Only the GUI thread adds and removes records, and it is here.
-            if (c.index < list.size())
-                list[c.index].ip = c.ip;
-        }
         for (const Units &u : qAsConst(units)) {
             setUnit(g_deviceRegistry->qhbUnitMap, u.hostId, u.hasQhb, u.qhb);
             setUnit(g_deviceRegistry->qhuUnitMap, u.hostId, u.hasQhu, u.qhu);
         }
     }
-    for (const Change &c : qAsConst(changes))
-        DeviceAddress::moved(c.devId, c.oldIp, c.ip);
+    // Each move as a reported one: one device per address, told once.
+    bool moved = false;
+    for (const Change &c : qAsConst(changes)) {
+        const bool followed = DeviceAddress::follow(c.devId);
+        moved = followed || moved;
+        if (!followed)
+            g_waitingForAddress.insert(c.devId);
+    }
+    if (moved)
+        settleWaiting();
 }

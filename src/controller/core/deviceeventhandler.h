@@ -19,10 +19,13 @@ class DeviceEventHandler
 {
 public:
     // A new device: its record with default channel names enters the registry and it gets its
-    // start-up queries. Large-matrix units, devices the library no longer has and devices that
-    // announce the address of a registered device are not added (the last are expired), unless
-    // that device has moved away from it.
+    // start-up queries. Large-matrix units and devices the library no longer has are not added; a
+    // device at the address of a registered device that is still there waits and is added once
+    // that one has gone or moved (settleWaiting).
     static bool addDevice(const QString &devId);
+    // Adds or moves the devices that waited for their address, now that one may be free; true when
+    // the lists changed.
+    static bool settleWaiting();
     // A device's clock identity or address changed: its hardware address is derived again, and a
     // new address is taken (DeviceAddress tells of the move).
     static bool updateDevice(const QString &devId);

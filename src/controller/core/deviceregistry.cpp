@@ -49,6 +49,9 @@ bool DeviceRegistry::removeDevDetail(const QString &devId)
         return false;
     devDetailList.removeAt(i);
     reindex();
+    // Its board's address ends with the device: another device may answer from there next.
+    if (indexOfDevId(devId) < 0)
+        companionIpMap.remove(devId);
     return true;
 }
 

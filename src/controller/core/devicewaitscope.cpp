@@ -83,7 +83,7 @@ bool DeviceWaitScope::belongs(const Token &token, uint32_t senderIp) const
            (token.companionIp != 0 && senderIp == token.companionIp);
 }
 
-void DeviceWaitScope::end(const QString &devId, uint32_t oldIp)
+void DeviceWaitScope::end(const QString &devId, uint32_t oldIp, uint32_t oldCompanionIp)
 {
     if (devId.isEmpty())
         return;
@@ -93,13 +93,15 @@ void DeviceWaitScope::end(const QString &devId, uint32_t oldIp)
     }
     // What the program asked of the device at its old address waits no more.
     PendingDeviceReplies::forgetDevice(oldIp);
+    if (oldCompanionIp != 0 && oldCompanionIp != oldIp)
+        PendingDeviceReplies::forgetDevice(oldCompanionIp);
     emit signal_waitsEnded(devId);
 }
 
-void DeviceWaitScope::deviceGone(const QString &devId, uint32_t lastIp)
+void DeviceWaitScope::deviceGone(const QString &devId, uint32_t lastIp, uint32_t companionIp)
 {
     qCDebug(lcWaits).noquote() << "waits of" << devId << "end: the device went";
-    end(devId, lastIp);
+    end(devId, lastIp, companionIp);
 }
 
 void DeviceWaitScope::deviceMoved(const QString &devId, uint32_t oldIp, uint32_t newIp)

@@ -37,8 +37,9 @@ public:
     // Whether a reply from senderIp (host order) answers the wait of token.
     bool belongs(const Token &token, uint32_t senderIp) const;
 
-    // The device event path reports here. lastIp: the address it had (0: not known).
-    void deviceGone(const QString &devId, uint32_t lastIp = 0);
+    // The device event path reports here. lastIp: the address it had (0: not known); companionIp:
+    // its companion board's, whose answers end with it.
+    void deviceGone(const QString &devId, uint32_t lastIp = 0, uint32_t companionIp = 0);
     void deviceMoved(const QString &devId, uint32_t oldIp, uint32_t newIp);
 
 signals:
@@ -46,7 +47,7 @@ signals:
     void signal_waitsEnded(QString devId);
 
 private:
-    void end(const QString &devId, uint32_t oldIp);
+    void end(const QString &devId, uint32_t oldIp, uint32_t oldCompanionIp = 0);
     quint64 epochLocked(const QString &devId) const;
 
     mutable QMutex m_mutex;

@@ -152,6 +152,7 @@ void MyThread::run()
 {
     const uint32_t selected = g_selectedIp;
     QNetworkInterface iface;
+    uint32_t netmask = 0;
     bool found = false;
     const QList<QNetworkInterface> all = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface &candidate : all) {
@@ -159,6 +160,7 @@ void MyThread::run()
             const QHostAddress a = entry.ip();
             if (a.protocol() == QAbstractSocket::IPv4Protocol && a.toIPv4Address() == selected) {
                 iface = candidate;
+                netmask = entry.netmask().toIPv4Address();
                 found = true;
                 break;
             }
@@ -172,6 +174,7 @@ void MyThread::run()
         return;
     }
     g_boundIp = selected;
+    userCallLib_setLocalAddress(selected, netmask);
 
     const auto shared = QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint;
     auto *mcastSocket = new QUdpSocket;

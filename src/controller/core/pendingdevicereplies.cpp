@@ -2,6 +2,7 @@
 
 #include "core/newestrequests.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QMutex>
@@ -18,6 +19,23 @@ NewestRequests &waits()
 {
     static NewestRequests pending(kMaxWaits);
     return pending;
+}
+
+// Unanswered route requests per "ip|ops"; bounded like the waits (the oldest address gives way).
+QHash<QString, int> &routeCounts()
+{
+    static QHash<QString, int> counts;
+    return counts;
+}
+
+bool isRouteRequest(const QString &ops)
+{
+    return ops == QLatin1String("setUcastRx") || ops == QLatin1String("setMcastRx");
+}
+
+QString routeKey(uint32_t ip, const QString &ops)
+{
+    return QString::number(ip) + QLatin1Char('|') + ops;
 }
 
 // What a kind is about and which field carries the value the device takes.
@@ -117,6 +135,16 @@ void PendingDeviceReplies::expect(uint32_t ip, const QString &ops)
 void PendingDeviceReplies::noteRequest(uint32_t ip, const QJsonObject &request)
 {
     const QString ops = request.value(QLatin1String("ops")).toString();
+    if (ip != 0 && isRouteRequest(ops)) {
+        QMutexLocker locker(&s_lock);
+        QHash<QString, int> &counts = routeCounts();
+        const QString k = routeKey(ip, ops);
+        if (!counts.contains(k) && counts.size() >= kMaxWaits)
+            counts.erase(counts.begin());
+        int &n = counts[k];
+        n = qMin(n + 1, kMaxWaits);
+        return;
+    }
     const Kind *k = kindOf(ops);
     const QString stale = staleReadingOf(ops, request);
     if ((!k && stale.isEmpty()) || ip == 0)
@@ -196,16 +224,31 @@ void PendingDeviceReplies::noteSent(const QByteArray &datagram, uint32_t ip)
     noteRequest(ip, doc.object());
 }
 
+bool PendingDeviceReplies::takeRouteAnswer(uint32_t ip, const QString &ops)
+{
+    QMutexLocker locker(&s_lock);
+    QHash<QString, int> &counts = routeCounts();
+    const auto it = counts.find(routeKey(ip, ops));
+    if (it == counts.end())
+        return false;
+    if (--it.value() <= 0)
+        counts.erase(it);
+    return true;
+}
+
 void PendingDeviceReplies::forgetDevice(uint32_t ip)
 {
     if (ip == 0)
         return;
     QMutexLocker locker(&s_lock);
     waits().forget(QString::number(ip) + QLatin1Char('|'));
+    routeCounts().remove(routeKey(ip, QStringLiteral("setUcastRx")));
+    routeCounts().remove(routeKey(ip, QStringLiteral("setMcastRx")));
 }
 
 void PendingDeviceReplies::clear()
 {
     QMutexLocker locker(&s_lock);
     waits().clear();
+    routeCounts().clear();
 }

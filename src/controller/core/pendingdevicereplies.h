@@ -42,6 +42,10 @@ public:
     static const char *valueField(const QString &ops);
     // Called by sendUdp for every datagram: notes it when it is a request of the names above.
     static void noteSent(const QByteArray &datagram, uint32_t ip);
+    // A route answer ("setUcastRx", "setMcastRx") from ip: whether one of ours to that device is
+    // still unanswered (it is then answered). Routes go out in batches, so each is counted rather
+    // than only the newest kept.
+    static bool takeRouteAnswer(uint32_t ip, const QString &ops);
     // The device at ip went: nothing of it is waited for any more.
     static void forgetDevice(uint32_t ip);
     static void clear();

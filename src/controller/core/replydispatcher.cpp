@@ -187,6 +187,14 @@ void storeChannelName(const ChannelRename &r, const QJsonObject &o, const QStrin
 // companion board answers what was sent to it, not what was sent to its device). The value it
 // gives (its own, else the newest request's) is put in the reply, so the record and every page
 // take the same one.
+// Answers that restart a device, move it or open a box: their own checks decide, whatever tags
+// they carry.
+bool isCheckedWhateverItsTags(const QString &ops)
+{
+    return ops == QLatin1String("reboot") || ops == QLatin1String("setIp") || ops == QLatin1String("setUcastRx") ||
+           ops == QLatin1String("setMcastRx");
+}
+
 bool takeOwnAnswer(QJsonObject &o, uint32_t senderIp)
 {
     const std::optional<QString> given = PendingDeviceReplies::take(senderIp, o);
@@ -251,19 +259,18 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     QJsonObject o = jsonObjectOrReport(text, __FILE__, "MyThread::handleUdpUnicast", __LINE__);
     QString ops = str(o, "ops");
 
-    // A companion board answers for its device.
-    uint32_t ip = senderIp;
-    const QString companionOf = g_deviceRegistry->devIdOfCompanion(senderIp);
-    if (!companionOf.isEmpty()) {
-        if (const s_lib_dev *owner = userCallLib_getDevById(companionOf.toUtf8().constData()))
-            ip = owner->ip;
-    }
-
     // "setIp" may come from the device's new address: it names its device itself.
     QString devId;
     const s_lib_dev *dev = nullptr;
     if (ops != QLatin1String("setIp")) {
-        dev = userCallLib_getDevByIp(ip);
+        // An address a device announces itself from is that device's; only another address can
+        // be a companion board answering for its device.
+        dev = userCallLib_getDevByIp(senderIp);
+        if (!dev) {
+            const QString companionOf = g_deviceRegistry->devIdOfCompanion(senderIp);
+            if (!companionOf.isEmpty())
+                dev = userCallLib_getDevById(companionOf.toUtf8().constData());
+        }
         if (!dev)
             return;
         devId = QString::fromUtf8(dev->devId, int(strnlen(dev->devId, sizeof dev->devId)));
@@ -307,7 +314,8 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
             updateDevDetail(devId, [code](s_dev_detail &d) { d.dspLock = code; });
         }
     }
-    if (isDspPageReply(o)) {
+    // A tag never takes a reply past the checks of what acts on a device or closes its windows.
+    if (isDspPageReply(o) && !isCheckedWhateverItsTags(ops)) {
         forward(o);
         return;
     }
@@ -431,6 +439,12 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         forward(o);
         return;
     } else if (ops == QLatin1String("setUcastRx") || ops == QLatin1String("setMcastRx")) {
+        // A route answer shows a box or changes a page only for a route of ours.
+        if (!PendingDeviceReplies::takeRouteAnswer(senderIp, ops)) {
+            qCWarning(lcReply).noquote() << ops << "reply to no request of ours dropped (from"
+                                         << ipToText(senderIp) << str(o, "result") << ")";
+            return;
+        }
         if (succeeded(o)) {
             forward(o); // with its own "devId" (the sender's when it had none)
         } else if (str(o, "reason") == QLatin1String("LOCK_UCAST_MCAST")) {

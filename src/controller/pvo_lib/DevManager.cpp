@@ -292,23 +292,93 @@ int findDevSlotById(const char *devId, uint64_t hash)
     return -1;
 }
 
+// Only the receive thread changes the list, so it may walk it without the mutex.
+int findDevSlotByIp(uint32_t ip)
+{
+    for (int i = 0; i < g_libDevSlots.count; ++i) {
+        const int slot = g_libDevSlots.ids[i];
+        if (g_libDevIpBySlot[slot].load(std::memory_order_relaxed) == ip)
+            return slot;
+    }
+    return -1;
+}
+
+bool silent(const s_lib_dev *d)
+{
+    return int32_t(uint32_t(g_libElapsedMs) - uint32_t(d->heardMs)) > LIB_SILENT_MS;
+}
+
+// The slot leaves now, as if it had aged out.
+void evictDevSlot(int slot)
+{
+    QMutexLocker lock(&g_libMutex);
+    for (int i = 0; i < g_libDevSlots.count; ++i) {
+        if (g_libDevSlots.ids[i] != slot)
+            continue;
+        libNotifyDev(&g_libDevTable[slot], "delDev");
+        g_libDevSlots.removeAt(i);
+        g_libDevInUse[slot] = false;
+        g_libDevIpBySlot[slot].store(0, std::memory_order_relaxed);
+        return;
+    }
+}
+
+// One line per device and address, not one per announcement of a device that keeps sending.
+template<typename Say> void logOnce(uint64_t *last, const char *devId, uint32_t ip, uint32_t other, Say say)
+{
+    const uint64_t key = libHashText(devId) ^ (uint64_t(ip) << 17) ^ other;
+    if (*last == key)
+        return;
+    *last = key;
+    say();
+}
+
+// One device per address: the device announcing from an address takes it only from a holder that
+// has fallen silent there (switched off, its lease given to another), which then leaves; while the
+// holder still announces, the newcomer (or a device moving there) waits. Returns false when the
+// address is not free for devId.
+bool takeAddress(int ownSlot, const DevHeader &h)
+{
+    const int holder = findDevSlotByIp(h.ip);
+    if (holder < 0 || holder == ownSlot)
+        return true;
+    static uint64_t lastRefused = 0;
+    const s_lib_dev *held = &g_libDevTable[holder];
+    if (!silent(held)) {
+        logOnce(&lastRefused, h.devId, h.ip, uint32_t(holder), [&] {
+            qCWarning(lcDevManager, "announcement of %s from %s waits: %s still announces from there", h.devId,
+                      ipToText(h.ip), held->devId);
+        });
+        return false;
+    }
+    qCInfo(lcDevManager, "%s leaves %s: silent there, %s announces from it", held->devId, ipToText(h.ip),
+           h.devId);
+    evictDevSlot(holder);
+    return true;
+}
+
 void addOrUpdateDev(const DevHeader &h)
 {
     const uint64_t hash = libHashText(h.devId);
     int slot = findDevSlotById(h.devId, hash);
     if (slot >= 0) {
         s_lib_dev *d = &g_libDevTable[slot];
-        const bool wasSet = clockIdSet(d->myClkId);
         // A device that announces itself at another address moved: the windows follow it.
         const bool moved = d->ip != h.ip;
+        if (moved && !takeAddress(slot, h))
+            return;
+        const bool wasSet = clockIdSet(d->myClkId);
         ensureAnnouncedEntries(d, h);
         writeHeader(d, h);
         g_libDevPollDue[slot].store(1, std::memory_order_relaxed); // the counts may have grown
+        d->heardMs = g_libElapsedMs;
         d->ttl.store(LIB_TTL_MS);
         if (moved || clockIdSet(d->myClkId) != wasSet)
             libNotifyDev(d, "updateDev");
         return;
     }
+    if (!takeAddress(-1, h))
+        return;
     slot = -1;
     for (int s = 0; s < LIB_MAX_DEV && g_libDevSlots.count < LIB_MAX_DEV; ++s) {
         if (!g_libDevInUse[s]) {
@@ -322,6 +392,7 @@ void addOrUpdateDev(const DevHeader &h)
     resetDevRecord(d);
     ensureAnnouncedEntries(d, h);
     writeHeader(d, h);
+    d->heardMs = g_libElapsedMs;
     d->ttl.store(LIB_TTL_MS);
     g_libDevIdHash[slot] = hash;
     {
@@ -332,11 +403,40 @@ void addOrUpdateDev(const DevHeader &h)
     libNotifyDev(d, "addDev");
 }
 
+std::atomic<uint32_t> g_libLocalIp{0};
+std::atomic<uint32_t> g_libLocalMask{0};
+
+// A device's address is where its announcements come from: the "ip" it writes is only checked.
+bool takeSenderAddress(DevHeader *h, uint32_t senderIp)
+{
+    static uint64_t lastRefused = 0;
+    static uint64_t lastDisagreed = 0;
+    if (!isSingleHostAddress(senderIp, g_libLocalIp.load(std::memory_order_relaxed),
+                             g_libLocalMask.load(std::memory_order_relaxed))) {
+        logOnce(&lastRefused, h->devId, senderIp, 0, [&] {
+            qCWarning(lcDevManager, "announcement of %s from %s dropped: not a single host's address", h->devId,
+                      ipToText(senderIp));
+        });
+        return false;
+    }
+    if (h->ip != senderIp) {
+        logOnce(&lastDisagreed, h->devId, senderIp, h->ip, [&] {
+            char named[16];
+            std::snprintf(named, sizeof named, "%s", ipToText(h->ip));
+            qCWarning(lcDevManager, "announcement of %s from %s names %s: its sender's address is taken", h->devId,
+                      ipToText(senderIp), named);
+        });
+        h->ip = senderIp;
+    }
+    return true;
+}
+
 int handleAnnouncement(const FlatJson &j, uint32_t senderIp)
 {
     if (isOps(j, "ops", "iAmTambrel")) {
         DevHeader h;
-        if (parseDevDetail(j, &h) && h.ip != 0)
+        // An announcement without an address of its own is no device yet.
+        if (parseDevDetail(j, &h) && h.ip != 0 && takeSenderAddress(&h, senderIp))
             addOrUpdateDev(h);
         return 1;
     }
@@ -600,6 +700,12 @@ int userCallLib_handleUdp_mcast(const char *data, int length, uint32_t senderIp,
         return 1;
     }
     return 0;
+}
+
+void userCallLib_setLocalAddress(uint32_t ip, uint32_t netmask)
+{
+    g_libLocalIp.store(ip, std::memory_order_relaxed);
+    g_libLocalMask.store(netmask, std::memory_order_relaxed);
 }
 
 void userCallLib_tick(int elapsedMs)

@@ -23,6 +23,9 @@ constexpr int LIB_MAX_MCAST = 1024;
 constexpr int LIB_TABLE_SIZE = 4096; // entries of each route table
 constexpr int LIB_STREAM_CH = 8;     // channels of one stream
 constexpr int LIB_TTL_MS = 120000;   // lifetime of a record without a new announcement
+// A device unheard from its address for longer gives the address up to another that announces
+// from it (devices announce every 2 s; a lost announcement or two is not silence).
+constexpr int LIB_SILENT_MS = 8000;
 
 // Stream description; addresses in host byte order.
 struct s_sdp
@@ -123,6 +126,9 @@ struct s_lib_dev
     std::atomic<int> mcastTxRead;
     std::atomic<int> mcastTxAsk;
 
+    // g_libElapsedMs when the device last announced itself from its address (receive thread).
+    int32_t heardMs;
+
     int ptpState; // "state" of the last "masterOffset" event
     int ppm;      // "ppm" of the last "adjustFreq" event
 
@@ -156,6 +162,9 @@ bool userCallLib_handleUdp_sap(const char *data, int length, uint32_t senderIp, 
 int userCallLib_handleUdp_gui(const char *data, int length, uint32_t senderIp);
 // True for the answer to a route table read: only the library asks for these and stores them.
 bool userCallLib_isRouteTableReply(const QString &ops);
+// The controller's own address and its network's mask on the chosen adapter (host order, 0 while
+// not known): announcements from them, or from anything but a single host, are not a device's.
+void userCallLib_setLocalAddress(uint32_t ip, uint32_t netmask);
 // Ageing of both tables, then polling; the receive thread calls it with 20 every 20 ms.
 void userCallLib_tick(int elapsedMs);
 

@@ -44,6 +44,50 @@ private slots:
 
     void nullText() { QCOMPARE(::ipStringToU32(nullptr), 0u); }
 
+    // What a device's announcement may come from, for a controller at 192.0.2.1/24.
+    void singleHost_data()
+    {
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<QByteArray>("mask");
+        QTest::addColumn<bool>("host");
+        QTest::newRow("a device") << QByteArray("192.0.2.10") << QByteArray("255.255.255.0") << true;
+        QTest::newRow("another network") << QByteArray("169.254.7.9") << QByteArray("255.255.255.0") << true;
+        QTest::newRow("another network's .255") << QByteArray("10.0.0.255") << QByteArray("255.255.255.0") << true;
+        QTest::newRow("zero") << QByteArray("0.0.0.0") << QByteArray("255.255.255.0") << false;
+        QTest::newRow("limited broadcast") << QByteArray("255.255.255.255") << QByteArray("255.255.255.0")
+                                           << false;
+        QTest::newRow("local broadcast") << QByteArray("192.0.2.255") << QByteArray("255.255.255.0") << false;
+        QTest::newRow("local broadcast of a /16")
+            << QByteArray("192.0.255.255") << QByteArray("255.255.0.0") << false;
+        QTest::newRow(".255 inside a /16") << QByteArray("192.0.2.255") << QByteArray("255.255.0.0") << true;
+        QTest::newRow("mask not known") << QByteArray("192.0.2.255") << QByteArray("0.0.0.0") << true;
+        QTest::newRow("multicast") << QByteArray("239.0.0.188") << QByteArray("255.255.255.0") << false;
+        QTest::newRow("multicast low") << QByteArray("224.0.0.1") << QByteArray("255.255.255.0") << false;
+        QTest::newRow("loopback") << QByteArray("127.0.0.1") << QByteArray("255.255.255.0") << false;
+        QTest::newRow("the controller") << QByteArray("192.0.2.1") << QByteArray("255.255.255.0") << false;
+    }
+
+    void singleHostOnLoopback()
+    {
+        // A controller that works on loopback itself sees its other addresses as hosts.
+        const uint32_t self = ::ipStringToU32("127.0.0.1");
+        const uint32_t mask = ::ipStringToU32("255.0.0.0");
+        QVERIFY(isSingleHostAddress(::ipStringToU32("127.0.0.2"), self, mask));
+        QVERIFY(!isSingleHostAddress(self, self, mask));
+        QVERIFY(!isSingleHostAddress(::ipStringToU32("127.255.255.255"), self, mask));
+        QVERIFY(isSingleHostAddress(::ipStringToU32("127.0.0.2"))); // nothing known yet
+    }
+
+    void singleHost()
+    {
+        QFETCH(QByteArray, address);
+        QFETCH(QByteArray, mask);
+        QFETCH(bool, host);
+        QCOMPARE(isSingleHostAddress(::ipStringToU32(address.constData()), ::ipStringToU32("192.0.2.1"),
+                                     ::ipStringToU32(mask.constData())),
+                 host);
+    }
+
     void largeMatrix_data()
     {
         QTest::addColumn<QString>("text");

@@ -14,8 +14,119 @@ private:
 private slots:
     void init()
     {
+        userCallLib_setLocalAddress(0, 0);
         emptyLibrary();
         m_rec.clear();
+    }
+
+    // A device's address is where its announcement comes from; the "ip" it writes is only
+    // checked, and what is no single host's address makes no device.
+    void addressIsTheSenders_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("stored"); // empty: no device made
+
+        QTest::newRow("agrees") << "192.0.2.22" << "192.0.2.22" << "192.0.2.22";
+        QTest::newRow("names another device") << "192.0.2.13" << "192.0.2.22" << "192.0.2.22";
+        QTest::newRow("names broadcast") << "255.255.255.255" << "192.0.2.22" << "192.0.2.22";
+        QTest::newRow("another network") << "169.254.3.4" << "169.254.3.4" << "169.254.3.4";
+        QTest::newRow("from 0") << "192.0.2.22" << "0.0.0.0" << "";
+        QTest::newRow("from broadcast") << "192.0.2.22" << "255.255.255.255" << "";
+        QTest::newRow("from the network's broadcast") << "192.0.2.22" << "192.0.2.255" << "";
+        QTest::newRow("from multicast") << "192.0.2.22" << "239.0.0.188" << "";
+        QTest::newRow("from loopback") << "192.0.2.22" << "127.0.0.1" << "";
+        QTest::newRow("from the controller") << "192.0.2.22" << "192.0.2.1" << "";
+    }
+
+    void addressIsTheSenders()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, sender);
+        QFETCH(QString, stored);
+        userCallLib_setLocalAddress(ip("192.0.2.1"), ip("255.255.255.0"));
+        announce("VOL-D", "192.0.2.13");
+        m_rec.clear();
+        QCOMPARE(announce(compact(announcementObject("VOL-A", field)), ip(qPrintable(sender))), 1);
+        const s_lib_dev *d = userCallLib_getDevById("VOL-A");
+        if (stored.isEmpty()) {
+            QVERIFY(!d);
+            QVERIFY(m_rec.events.isEmpty());
+        } else {
+            QVERIFY(d);
+            QCOMPARE(d->ip, ip(qPrintable(stored)));
+            QCOMPARE(m_rec.eventTags(), QStringList{"addDev:VOL-A"});
+            QCOMPARE(m_rec.events.first().value("ip").toString(), stored);
+        }
+        // VOL-D keeps its address, alone there.
+        QCOMPARE(userCallLib_getDevByIp(ip("192.0.2.13")), userCallLib_getDevById("VOL-D"));
+    }
+
+    // One device per address. A device (new or moving) that announces from an address another
+    // device still announces from waits; once that one has been silent there a while, it leaves
+    // and the announcer takes the address; a device moving away frees its address at once.
+    void oneDevicePerAddress_data()
+    {
+        QTest::addColumn<bool>("moving"); // the announcer is a registered device moving there
+        QTest::newRow("a newcomer") << false;
+        QTest::newRow("a moving device") << true;
+    }
+
+    void oneDevicePerAddress()
+    {
+        QFETCH(bool, moving);
+        announce("HOLD", "192.0.2.19");
+        if (moving)
+            announce("MOVER", "192.0.2.20");
+        m_rec.clear();
+
+        // The holder still announces: nothing changes.
+        QCOMPARE(announce("MOVER", "192.0.2.19"), 1);
+        QVERIFY(m_rec.events.isEmpty());
+        QCOMPARE(userCallLib_getDevByIp(ip("192.0.2.19")), userCallLib_getDevById("HOLD"));
+        if (moving)
+            QCOMPARE(userCallLib_getDevById("MOVER")->ip, ip("192.0.2.20"));
+        else
+            QVERIFY(!userCallLib_getDevById("MOVER"));
+
+        // The holder falls silent there (switched off) while the other keeps announcing.
+        const int ticks = LIB_SILENT_MS / 20 + 1;
+        for (int i = 1; i <= ticks; ++i) {
+            userCallLib_tick(20);
+            if (i % 100 == 0) {
+                announce("MOVER", "192.0.2.19");
+                QCOMPARE(userCallLib_getDevByIp(ip("192.0.2.19")), userCallLib_getDevById("HOLD"));
+            }
+        }
+        QVERIFY(m_rec.events.isEmpty());
+        announce("MOVER", "192.0.2.19");
+        QCOMPARE(m_rec.eventTags(),
+                 QStringList({"delDev:HOLD", moving ? QStringLiteral("updateDev:MOVER") : QStringLiteral("addDev:MOVER")}));
+        QCOMPARE(m_rec.events.first().value("_mutexHeld").toBool(), true);
+        QVERIFY(!userCallLib_getDevById("HOLD"));
+        QCOMPARE(userCallLib_getDevByIp(ip("192.0.2.19")), userCallLib_getDevById("MOVER"));
+        int atAddress = 0;
+        for (const s_lib_dev *d : userCallLib_getAllDev())
+            atAddress += d->ip == ip("192.0.2.19") ? 1 : 0;
+        QCOMPARE(atAddress, 1);
+
+        // The silent device comes back elsewhere as a new device.
+        m_rec.clear();
+        announce("HOLD", "192.0.2.30");
+        QCOMPARE(m_rec.eventTags(), QStringList{"addDev:HOLD"});
+    }
+
+    void aHolderThatMovesFreesItsAddressAtOnce()
+    {
+        announce("HOLD", "192.0.2.19");
+        announce("NEW", "192.0.2.19");
+        QVERIFY(!userCallLib_getDevById("NEW"));
+        announce("HOLD", "192.0.2.30");
+        m_rec.clear();
+        announce("NEW", "192.0.2.19");
+        QCOMPARE(m_rec.eventTags(), QStringList{"addDev:NEW"});
+        QCOMPARE(userCallLib_getDevByIp(ip("192.0.2.19")), userCallLib_getDevById("NEW"));
+        QCOMPARE(userCallLib_getDevByIp(ip("192.0.2.30")), userCallLib_getDevById("HOLD"));
     }
 
     void announcementCases_data()
@@ -303,7 +414,7 @@ private slots:
     void lookups()
     {
         announce("L1", "192.0.2.50");
-        announce("L2", "192.0.2.50"); // same address: the first in slot-list order wins
+        announce("L2", "192.0.2.50"); // same address: L1 still announces from there, L2 waits
         announce("l1", "192.0.2.51");
         QCOMPARE(QByteArray(userCallLib_getDevByIp(ip("192.0.2.50"))->devId), QByteArray("L1"));
         QCOMPARE(QByteArray(userCallLib_getDevById("l1")->devId), QByteArray("l1"));
@@ -311,8 +422,9 @@ private slots:
         QVERIFY(!userCallLib_getDevById(nullptr));
         QVERIFY(!userCallLib_getDevByIp(ip("192.0.2.52")));
         const QList<s_lib_dev *> all = userCallLib_getAllDev();
-        QCOMPARE(all.size(), 3);
-        QCOMPARE(QByteArray(all.at(2)->devId), QByteArray("l1"));
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(QByteArray(all.at(1)->devId), QByteArray("l1"));
+        QVERIFY(!userCallLib_getDevById("L2"));
     }
 
     void ptpEvents()

@@ -288,10 +288,12 @@ private slots:
         QVERIFY(DeviceEventHandler::addDevice(QStringLiteral("D1")));
         DispatchFixture::announce(QStringLiteral("D2"), QStringLiteral("192.0.2.10"));
         QVERIFY(!DeviceEventHandler::addDevice(QStringLiteral("D2")));
-        QCOMPARE(userCallLib_getDevById("D2")->ttl.load(), 0);
         QVERIFY(getDevDetail(QStringLiteral("D2")).devId.isEmpty());
+        QCOMPARE(userCallLib_getDevById("D1")->ttl.load(), LIB_TTL_MS); // nobody is expired for it
 
         // Once the first is gone, the second is added when it announces again.
+        userCallLib_getDevById("D1")->ttl.store(0);
+        userCallLib_tick(20);
         QVERIFY(DeviceEventHandler::removeDevice(QStringLiteral("D1")));
         DispatchFixture::announce(QStringLiteral("D2"), QStringLiteral("192.0.2.10"));
         QVERIFY(DeviceEventHandler::addDevice(QStringLiteral("D2")));
@@ -411,6 +413,50 @@ private slots:
         QVERIFY(!DeviceEventHandler::addDevice(QStringLiteral("F3")));
         QCOMPARE(getDevDetail(d1).ip, ipOf("192.0.2.13"));
         QCOMPARE(moves.count(), 1);
+    }
+
+    // A newcomer at the address of a device that is still there waits; it enters as soon as that
+    // device moves away, and neither device is ever expired for it.
+    void newcomerEntersOnceTheHolderMoves()
+    {
+        const QString d1 = QStringLiteral("D1");
+        const QString e2 = QStringLiteral("E2");
+        DispatchFixture::addDevice(d1, QStringLiteral("192.0.2.10"));
+        DispatchFixture::announce(e2, QStringLiteral("192.0.2.10"));
+        QVERIFY(!DeviceEventHandler::addDevice(e2));
+        QVERIFY(getDevDetail(e2).devId.isEmpty());
+        QVERIFY(userCallLib_getDevById("D1")->ttl.load() > 0);
+
+        QSignalSpy added(coreEvents(), &CoreEvents::signal_send_addDev);
+        DispatchFixture::announce(d1, QStringLiteral("192.0.2.13"));
+        QVERIFY(DeviceEventHandler::updateDevice(d1));
+        for (int i = 0; i < 3; ++i) {
+            DispatchFixture::announce(e2, QStringLiteral("192.0.2.10"));
+            userCallLib_tick(20);
+        }
+        QCOMPARE(added.count(), 1);
+        QVERIFY(DeviceEventHandler::addDevice(e2));
+        QCOMPARE(getDevDetail(e2).ip, ipOf("192.0.2.10"));
+        QCOMPARE(getDevDetail(d1).ip, ipOf("192.0.2.13"));
+    }
+
+    // In the registry too, never two records at one address: a record waits for its new address
+    // until the device there has moved on.
+    void moveWaitsForItsAddress()
+    {
+        const QString d1 = QStringLiteral("D1");
+        const QString e2 = QStringLiteral("E2");
+        DispatchFixture::addDevice(d1, QStringLiteral("192.0.2.10"));
+        DispatchFixture::addDevice(e2, QStringLiteral("192.0.2.11"));
+        // The two swap addresses; the library takes E2's move first.
+        DispatchFixture::announce(e2, QStringLiteral("192.0.2.12"));
+        DispatchFixture::announce(d1, QStringLiteral("192.0.2.11"));
+        DispatchFixture::announce(e2, QStringLiteral("192.0.2.10"));
+        QSignalSpy moves(DeviceAddress::instance(), &DeviceAddress::signal_deviceMoved);
+        DeviceEventHandler::refreshUnitAddresses();
+        QCOMPARE(getDevDetail(d1).ip, ipOf("192.0.2.11"));
+        QCOMPARE(getDevDetail(e2).ip, ipOf("192.0.2.10"));
+        QCOMPARE(moves.count(), 2);
     }
 
     void unitAddressesFollowTheLibrary()

@@ -87,14 +87,15 @@ private slots:
     // Replies are read whole up to 1499 bytes; longer ones are dropped; an empty one counts.
     void datagramSizes()
     {
-        // A device at the loopback address, so that its plain-text replies reach the pages.
-        DispatchFixture::announce(QStringLiteral("L1"), QStringLiteral("127.0.0.1"),
+        // A device at another loopback address (the controller's own is no device's), so that its
+        // plain-text replies reach the pages.
+        DispatchFixture::announce(QStringLiteral("L1"), QStringLiteral("127.0.0.2"),
                                   QJsonObject{{"chNumRx", "0"}, {"chNumTx", "0"}});
         startThread("127.0.0.1");
         QVERIFY(ready());
 
         QUdpSocket device;
-        QVERIFY(device.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        QVERIFY(device.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
         const QHostAddress controller(QStringLiteral("127.0.0.1"));
         const quint16 port = g_myThread->unicastPort();
         device.writeDatagram(QByteArray(1499, 'a'), controller, port);
@@ -112,7 +113,7 @@ private slots:
 
         // Requests leave from the same socket, so the device's replies come back to it.
         const char request[] = R"({"ops":"getVersion"})";
-        QCOMPARE(sendUdp(request, int(sizeof request - 1), ipStringToU32("127.0.0.1"), device.localPort()),
+        QCOMPARE(sendUdp(request, int(sizeof request - 1), ipStringToU32("127.0.0.2"), device.localPort()),
                  int(sizeof request - 1));
         QTRY_VERIFY_WITH_TIMEOUT(device.hasPendingDatagrams(), WaitLimits::generousMs());
         QHostAddress from;

@@ -924,20 +924,116 @@ private slots:
         QCOMPARE(m_messages->count(), taken ? 1 : 0);
     }
 
+    // A route refusal shows a box only for a route of ours; a flood of unasked ones opens none.
     void routeRefusalTips()
     {
         QSignalSpy tips(coreEvents(), &CoreEvents::signal_showTips);
         QSignalSpy route(coreEvents(), &CoreEvents::signal_refresh_route);
-        DispatchFixture::reply(
-            QStringLiteral(R"({"ops":"setUcastRx","result":"fail","reason":"LOCK_UCAST_MCAST"})"), kDev);
-        QCOMPARE(tips.count(), 1);
-        QCOMPARE(route.count(), 1);
-        DispatchFixture::reply(
-            QStringLiteral(R"({"ops":"setMcastRx","result":"fail","reason":"no free sdpId"})"), kDev);
+        const QString locked = QStringLiteral(R"({"ops":"setUcastRx","result":"fail","reason":"LOCK_UCAST_MCAST"})");
+        for (int i = 0; i < 50; ++i)
+            DispatchFixture::reply(locked, kDev);
+        QCOMPARE(tips.count(), 0);
+        sendRequest(QStringLiteral(R"({"ops":"setUcastRx","rxChId":"0"})"));
+        sendRequest(QStringLiteral(R"({"ops":"setUcastRx","rxChId":"1"})"));
+        DispatchFixture::reply(locked, kDev);
+        DispatchFixture::reply(locked, kDev);
+        DispatchFixture::reply(locked, kDev); // a third answer to two requests
         QCOMPARE(tips.count(), 2);
+        QCOMPARE(route.count(), 2);
+        sendRequest(QStringLiteral(R"({"ops":"setMcastRx","rxChId":"0"})"));
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setMcastRx","result":"fail","reason":"no free sdpId"})"),
+                               QStringLiteral("192.0.2.11")); // not the device asked
+        QCOMPARE(tips.count(), 2);
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setMcastRx","result":"fail","reason":"no free sdpId"})"), kDev);
+        QCOMPARE(tips.count(), 3);
         QCOMPARE(tips.last().first().toString(), QStringLiteral("setRx fail"));
-        QCOMPARE(route.count(), 1);
+        QCOMPARE(route.count(), 2);
         QCOMPARE(m_messages->count(), 0);
+    }
+
+    // Tags that send a reply to the DSP pages never take it past the checks of what restarts a
+    // device, moves it or opens a box.
+    void taggedRepliesPassTheGate_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("from");
+        const QString cookie = QStringLiteral(R"(,"cookie":"0")");
+        const QString tag = QStringLiteral(R"(,"uiTag":"dspUiTag")");
+        for (const QString &t : {cookie, tag}) {
+            const QString label = t == cookie ? QStringLiteral("cookie") : QStringLiteral("DSP tag");
+            QTest::newRow(qPrintable(label + ": reboot from the device"))
+                << QStringLiteral(R"({"ops":"reboot","result":"succ")") + t + QLatin1Char('}') << kDev;
+            QTest::newRow(qPrintable(label + ": setIp from no device"))
+                << QStringLiteral(R"({"devId":"D1","ops":"setIp","result":"succ")") + t + QLatin1Char('}')
+                << QStringLiteral("192.0.2.22");
+            QTest::newRow(qPrintable(label + ": setIp from the device"))
+                << QStringLiteral(R"({"devId":"D1","ops":"setIp","result":"succ")") + t + QLatin1Char('}') << kDev;
+            QTest::newRow(qPrintable(label + ": route refusal"))
+                << QStringLiteral(R"({"ops":"setUcastRx","result":"fail","reason":"LOCK_UCAST_MCAST")") + t +
+                       QLatin1Char('}')
+                << kDev;
+            QTest::newRow(qPrintable(label + ": route taken"))
+                << QStringLiteral(R"({"ops":"setMcastRx","result":"succ")") + t + QLatin1Char('}') << kDev;
+        }
+    }
+
+    void taggedRepliesPassTheGate()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, from);
+        QSignalSpy tips(coreEvents(), &CoreEvents::signal_showTips);
+        for (int i = 0; i < 20; ++i)
+            DispatchFixture::reply(reply, from);
+        QCOMPARE(m_messages->count(), 0);
+        QCOMPARE(tips.count(), 0);
+        QVERIFY(!g_holdOffMap.contains(QStringLiteral("D1")));
+        QVERIFY(userCallLib_getDevById("D1")->ttl.load() > 0);
+    }
+
+    // An address a device announces itself from is that device's: a companion entry there (a
+    // board that moved away) takes none of its replies, and ends once the device is registered.
+    void ownAddressIsNeverACompanions()
+    {
+        {
+            QWriteLocker locker(&g_deviceRegistry->lock);
+            g_deviceRegistry->companionIpMap.insert(QStringLiteral("D1"), ipOf("192.0.2.13"));
+        }
+        DispatchFixture::announce(QStringLiteral("STL"), QStringLiteral("192.0.2.13"));
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"getDebugInfo","model":"stl1313","temp":"40"})"),
+                               QStringLiteral("192.0.2.13"));
+        QVERIFY(record().model != QStringLiteral("stl1313"));
+        QVERIFY(DeviceEventHandler::addDevice(QStringLiteral("STL")));
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"getDebugInfo","model":"stl1313","temp":"40"})"),
+                               QStringLiteral("192.0.2.13"));
+        QCOMPARE(getDevDetail(QStringLiteral("STL")).model, QStringLiteral("stl1313"));
+        QVERIFY(record().model != QStringLiteral("stl1313"));
+        QReadLocker locker(&g_deviceRegistry->lock);
+        QVERIFY(!g_deviceRegistry->companionIpMap.contains(QStringLiteral("D1")));
+    }
+
+    // The board's address ends with its device, and so do the waits of what was sent to it.
+    void companionEndsWithItsDevice()
+    {
+        {
+            QWriteLocker locker(&g_deviceRegistry->lock);
+            g_deviceRegistry->companionIpMap.insert(QStringLiteral("D1"), ipOf("192.0.2.200"));
+        }
+        sendRequest(QStringLiteral(R"({"id":"0","name":"Choir","ops":"setChNameRx","uiTag":"dspUiTag"})"),
+                    "192.0.2.200");
+        QVERIFY(DeviceEventHandler::removeDevice(QStringLiteral("D1")));
+        {
+            QReadLocker locker(&g_deviceRegistry->lock);
+            QVERIFY(!g_deviceRegistry->companionIpMap.contains(QStringLiteral("D1")));
+        }
+        DispatchFixture::addDevice(QStringLiteral("D1"), kDev);
+        {
+            QWriteLocker locker(&g_deviceRegistry->lock);
+            g_deviceRegistry->companionIpMap.insert(QStringLiteral("D1"), ipOf("192.0.2.200"));
+        }
+        DispatchFixture::reply(
+            QStringLiteral(R"({"id":"0","name":"Choir","ops":"setChNameRx","result":"succ","uiTag":"dspUiTag"})"),
+            QStringLiteral("192.0.2.200"));
+        QCOMPARE(record().rxChNameList.value(0), QStringLiteral("NetIn1"));
     }
 
     // What a request is waited for by is read from its parsed fields: a name or password that
