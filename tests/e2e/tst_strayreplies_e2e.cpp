@@ -5,8 +5,10 @@
 
 #include "app/settingskeys.h"
 #include "bedfixture.h"
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
+#include "pvo_lib/libhooks.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devwin.h"
 #include "devicewindow/managepasswd.h"
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -173,26 +176,79 @@ private slots:
         m_sim.stop();
     }
 
-    // 1,000 refusals of route changes nobody made: one box, the process alive, its memory flat; once
-    // the box is closed the next refusal shows one again.
+    // 1,000 refusals of route changes nobody made: no box, the process alive, its memory flat; the
+    // refusal of a route of ours still shows one.
     void burstOfRouteRefusalsLeavesOneBox()
     {
         const QString text = QStringLiteral("setRx fail");
         BoxWatch watch(text);
         const qint64 before = residentKiB();
         QVERIFY(sendAs(kRoutes, R"({"ops":"setUcastRx","result":"fail","reason":"busy"})", 1000, 500));
-        QVERIFY(DevsimRun::waitFor([&] { return !boxesWith(text).isEmpty(); }, WaitLimits::kGenerousMs));
-        QTest::qWait(1000); // the last replies through the receive thread and the queue: no second box
-        QCOMPARE(watch.most, 1);
-        QCOMPARE(boxesWith(text).size(), 1);
+        // The last replies through the receive thread and the queue: one more round trip after them.
+        QVERIFY(sendAs(kRoutes, R"({"ops":"getVersion","version":"3.1.10"})"));
+        QTest::qWait(1000);
+        QCOMPARE(watch.most, 0);
         const qint64 grown = residentKiB() - before;
         QVERIFY2(grown < 32 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(grown)));
 
-        closeAll(text);
-        QVERIFY(sendAs(kRoutes, R"({"ops":"setUcastRx","result":"fail","reason":"busy"})"));
+        // A route of ours (to a port where nothing answers), refused by the device.
+        const QByteArray request = R"({"ops":"setUcastRx","rxChId":"0"})";
+        QCOMPARE(sendUdp(request.constData(), request.size(), getDevDetail(kRoutes).ip, 9), request.size());
+        QVERIFY(sendAs(kRoutes, R"({"ops":"setUcastRx","result":"fail","reason":"busy"})", 20, 500));
         QTRY_COMPARE_WITH_TIMEOUT(boxesWith(text).size(), 1, WaitLimits::generousMs());
         closeAll(text);
         QCOMPARE(watch.most, 1);
+    }
+
+    // Announcements that name a device from another host, with another device's address or a
+    // broadcast address in their "ip": the device keeps its address, and the user's change in its
+    // window reaches it alone, not the device at the named address nor every device.
+    void forgedAnnouncementsMoveNoDevice_data()
+    {
+        QTest::addColumn<QString>("named");
+        QTest::newRow("another device's address") << QString();
+        QTest::newRow("broadcast") << QStringLiteral("255.255.255.255");
+    }
+
+    void forgedAnnouncementsMoveNoDevice()
+    {
+        QFETCH(QString, named);
+        const QString home = ipOf(kRoutes);
+        const QString other = ipOf(kRate);
+        const QJsonObject forged{{"ops", "iAmTambrel"}, {"devId", kRoutes},  {"name", kRoutes},
+                                 {"ip", named.isEmpty() ? other : named},  {"port", "9991"},
+                                 {"model", "kvr232"},   {"chNumRx", "2"},    {"chNumTx", "2"},
+                                 {"phyChNumRx", "2"},   {"phyChNumTx", "2"}, {"sampleRate", "48000"}};
+        const QByteArray text = QJsonDocument(forged).toJson(QJsonDocument::Compact);
+        QSignalSpy moves(DeviceAddress::instance(), &DeviceAddress::signal_deviceMoved);
+        // From a host where no device is, and from the named device's own address.
+        QVERIFY(DevsimRun::sendFrom(DevsimRun::deviceAddresses().at(4), 9996, text, 40, 20));
+        QVERIFY(DevsimRun::sendFrom(other, 9996, text, 40, 20));
+        QVERIFY(sendAs(kRoutes, R"({"ops":"getVersion","version":"3.1.10"})")); // after them
+        QTest::qWait(500);
+        QCOMPARE(moves.count(), 0);
+        QCOMPARE(ipOf(kRoutes), home);
+        QCOMPARE(ipOf(kRate), other);
+        QCOMPARE(QString::fromUtf8(userCallLib_getDevByIp(getDevDetail(kRate).ip)->devId), kRate);
+
+        const QString name = QStringLiteral("Forged") + QString::number(QDateTime::currentMSecsSinceEpoch() % 100000);
+        const auto renamed = [this, &name](const QString &devId) {
+            int n = 0;
+            for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), devId)) {
+                const QJsonObject o =
+                    QJsonDocument::fromJson(e.value(QLatin1String("text")).toString().toUtf8()).object();
+                n += o.value(QLatin1String("ops")).toString() == QLatin1String("setChNameTx") &&
+                     o.value(QLatin1String("name")).toString() == name;
+            }
+            return n;
+        };
+        m_window->recvChangeData(
+            QStringLiteral(R"({"devId":"%1","ops":"setChName","inOrOut":"1","ch":"1","name":"%2"})")
+                .arg(kRoutes, name));
+        QVERIFY(DevsimRun::waitFor([&] { return renamed(kRoutes) == 1; }, WaitLimits::kGenerousMs));
+        QTest::qWait(500);
+        for (const QString &devId : {kRate, kDock, kNames})
+            QCOMPARE(renamed(devId), 0);
     }
 
     // Notices a device window shows for a reply: a burst opens one box per text. The sound card's

@@ -333,10 +333,10 @@ template<typename Say> void logOnce(uint64_t *last, const char *devId, uint32_t 
     say();
 }
 
-// One device per address: the device announcing from an address takes it only from a holder that
-// has fallen silent there (switched off, its lease given to another), which then leaves; while the
-// holder still announces, the newcomer (or a device moving there) waits. Returns false when the
-// address is not free for devId.
+// One device per address and one address per device: a device announcing from an address takes
+// it only from a holder that has fallen silent there (switched off, its lease given to another),
+// which then leaves; while the holder still announces, the newcomer waits. A known device moves
+// only once it is silent at its own address. Returns false when the address is not free for devId.
 bool takeAddress(int ownSlot, const DevHeader &h)
 {
     const int holder = findDevSlotByIp(h.ip);
@@ -363,8 +363,20 @@ void addOrUpdateDev(const DevHeader &h)
     int slot = findDevSlotById(h.devId, hash);
     if (slot >= 0) {
         s_lib_dev *d = &g_libDevTable[slot];
-        // A device that announces itself at another address moved: the windows follow it.
+        // A device that announces itself at another address moved: the windows follow it. Not
+        // while it is still heard at its address: another host naming it takes none of its
+        // requests.
         const bool moved = d->ip != h.ip;
+        if (moved && !silent(d)) {
+            static uint64_t lastHeld = 0;
+            logOnce(&lastHeld, h.devId, h.ip, d->ip, [&] {
+                char from[16];
+                std::snprintf(from, sizeof from, "%s", ipToText(h.ip));
+                qCWarning(lcDevManager, "announcement of %s from %s ignored: the device still announces from %s",
+                          h.devId, from, ipToText(d->ip));
+            });
+            return;
+        }
         if (moved && !takeAddress(slot, h))
             return;
         const bool wasSet = clockIdSet(d->myClkId);

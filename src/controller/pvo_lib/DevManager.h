@@ -24,7 +24,8 @@ constexpr int LIB_TABLE_SIZE = 4096; // entries of each route table
 constexpr int LIB_STREAM_CH = 8;     // channels of one stream
 constexpr int LIB_TTL_MS = 120000;   // lifetime of a record without a new announcement
 // A device unheard from its address for longer gives the address up to another that announces
-// from it (devices announce every 2 s; a lost announcement or two is not silence).
+// from it, and may move itself (devices announce every 2 s; a lost announcement or two is not
+// silence).
 constexpr int LIB_SILENT_MS = 8000;
 
 // Stream description; addresses in host byte order.

@@ -131,6 +131,13 @@ inline int reply(const QJsonObject &o, uint32_t sender)
     return userCallLib_handleUdp_gui(text.constData(), int(text.size()), sender);
 }
 
+// As if the device had not announced itself from its address for longer than silence lasts.
+inline void silence(const char *devId)
+{
+    if (s_lib_dev *d = userCallLib_getDevById(devId))
+        d->heardMs -= LIB_SILENT_MS + 1;
+}
+
 // Drops every device and stream: the next tick ages them all out.
 inline void emptyLibrary()
 {

@@ -62,6 +62,24 @@ private slots:
         QCOMPARE(userCallLib_getDevByIp(ip("192.0.2.13")), userCallLib_getDevById("VOL-D"));
     }
 
+    // Another host naming a device that still announces from its address moves nothing: the
+    // device moves once it is silent there.
+    void aDeviceHeardAtItsAddressStays()
+    {
+        announce("VOL-A", "192.0.2.10");
+        m_rec.clear();
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(announce(compact(announcementObject("VOL-A", "192.0.2.10")), ip("192.0.2.22")), 1);
+        QVERIFY(m_rec.events.isEmpty());
+        QCOMPARE(userCallLib_getDevById("VOL-A")->ip, ip("192.0.2.10"));
+        QVERIFY(!userCallLib_getDevByIp(ip("192.0.2.22")));
+
+        silence("VOL-A");
+        announce("VOL-A", "192.0.2.22");
+        QCOMPARE(m_rec.eventTags(), QStringList{"updateDev:VOL-A"});
+        QCOMPARE(userCallLib_getDevById("VOL-A")->ip, ip("192.0.2.22"));
+    }
+
     // One device per address. A device (new or moving) that announces from an address another
     // device still announces from waits; once that one has been silent there a while, it leaves
     // and the announcer takes the address; a device moving away frees its address at once.
@@ -121,6 +139,7 @@ private slots:
         announce("HOLD", "192.0.2.19");
         announce("NEW", "192.0.2.19");
         QVERIFY(!userCallLib_getDevById("NEW"));
+        silence("HOLD");
         announce("HOLD", "192.0.2.30");
         m_rec.clear();
         announce("NEW", "192.0.2.19");
@@ -304,6 +323,7 @@ private slots:
 
         QCOMPARE(announce("C1", "192.0.2.12", {{"myClkId", zero}, {"name", "renamed"}, {"chNumRx", "4"}}), 1);
         QCOMPARE(m_rec.events.size(), 0);
+        silence("C1");
         QCOMPARE(announce("C1", "192.0.2.13", {{"myClkId", zero}, {"name", "renamed"}, {"chNumRx", "4"}}), 1);
         QCOMPARE(m_rec.eventTags(), QStringList{"updateDev:C1"}); // moved
         QCOMPARE(userCallLib_getDevById("C1"), d);

@@ -67,6 +67,12 @@ void DispatchFixture::announce(const QString &devId, const QString &ip, const QJ
     userCallLib_handleUdp_mcast(text.constData(), text.size(), ipOf(ip.toLatin1().constData()), 9996);
 }
 
+void DispatchFixture::silence(const QString &devId)
+{
+    if (s_lib_dev *d = userCallLib_getDevById(devId.toUtf8().constData()))
+        d->heardMs -= LIB_SILENT_MS + 1;
+}
+
 void DispatchFixture::addDevice(const QString &devId, const QString &ip, const QJsonObject &extra)
 {
     announce(devId, ip, extra);

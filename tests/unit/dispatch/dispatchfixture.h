@@ -25,6 +25,9 @@ public:
 
     // Announces a device to the library, as its multicast announcement would.
     static void announce(const QString &devId, const QString &ip, const QJsonObject &extra = QJsonObject());
+    // As if the device had not announced itself from its address for longer than silence lasts:
+    // its next announcement from elsewhere is a move.
+    static void silence(const QString &devId);
     // Announces a device and enters its record in the registry, as the device slot would.
     static void addDevice(const QString &devId, const QString &ip, const QJsonObject &extra = QJsonObject());
     // Announces a stream by SAP from source, as its sender would.

@@ -374,6 +374,7 @@ private slots:
         DispatchFixture::announce(d1, QStringLiteral("192.0.2.10"));
         QCOMPARE(updates.count(), 0);
 
+        DispatchFixture::silence(d1); // no longer heard at .10
         DispatchFixture::announce(d1, QStringLiteral("192.0.2.13"));
         QCOMPARE(updates.count(), 1);
         if (byEvent)
@@ -402,6 +403,7 @@ private slots:
         const QString d1 = QStringLiteral("D1");
         DispatchFixture::addDevice(d1, QStringLiteral("192.0.2.10"));
         QSignalSpy moves(DeviceAddress::instance(), &DeviceAddress::signal_deviceMoved);
+        DispatchFixture::silence(d1);
         DispatchFixture::announce(d1, QStringLiteral("192.0.2.13"));
         DispatchFixture::announce(QStringLiteral("E2"), QStringLiteral("192.0.2.10"));
         QVERIFY(DeviceEventHandler::addDevice(QStringLiteral("E2")));
@@ -428,6 +430,7 @@ private slots:
         QVERIFY(userCallLib_getDevById("D1")->ttl.load() > 0);
 
         QSignalSpy added(coreEvents(), &CoreEvents::signal_send_addDev);
+        DispatchFixture::silence(d1);
         DispatchFixture::announce(d1, QStringLiteral("192.0.2.13"));
         QVERIFY(DeviceEventHandler::updateDevice(d1));
         for (int i = 0; i < 3; ++i) {
@@ -448,9 +451,12 @@ private slots:
         const QString e2 = QStringLiteral("E2");
         DispatchFixture::addDevice(d1, QStringLiteral("192.0.2.10"));
         DispatchFixture::addDevice(e2, QStringLiteral("192.0.2.11"));
-        // The two swap addresses; the library takes E2's move first.
+        // The two swap addresses (by way of a third); the library takes E2's move first.
+        DispatchFixture::silence(d1);
+        DispatchFixture::silence(e2);
         DispatchFixture::announce(e2, QStringLiteral("192.0.2.12"));
         DispatchFixture::announce(d1, QStringLiteral("192.0.2.11"));
+        DispatchFixture::silence(e2);
         DispatchFixture::announce(e2, QStringLiteral("192.0.2.10"));
         QSignalSpy moves(DeviceAddress::instance(), &DeviceAddress::signal_deviceMoved);
         DeviceEventHandler::refreshUnitAddresses();
@@ -474,6 +480,7 @@ private slots:
             QVERIFY(!g_deviceRegistry->qhuUnitMap.contains(QStringLiteral("q128c32d-00AB")));
         }
         // The host moved to another address: its record follows the library.
+        DispatchFixture::silence(QStringLiteral("q128c32d-00AB"));
         DispatchFixture::announce(QStringLiteral("q128c32d-00AB"), QStringLiteral("192.0.2.12"));
         DispatchFixture::clearLibrary();
         DispatchFixture::announce(QStringLiteral("q128c32d-00AB"), QStringLiteral("192.0.2.12"));
