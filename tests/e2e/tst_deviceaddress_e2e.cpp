@@ -122,6 +122,7 @@ private slots:
         // The companion board: no announcement of its own, the same channels as its device.
         QJsonObject board = device(kBoard, m_ips.at(1), QStringLiteral("board"));
         board.remove(QStringLiteral("announce"));
+        board.remove(QStringLiteral("announceMs"));
         board.insert(QStringLiteral("hostname"), QStringLiteral("e") + kPair);
         QJsonObject taker = device(kTaker, m_ips.at(2), QStringLiteral("kvr208"));
         taker.insert(QStringLiteral("dormant"), true);

@@ -404,6 +404,12 @@ void NetStateForm::readProbeAnswers()
         const CompanionProbe::Answer a = CompanionProbe::parseAnswer(d.data(), sender);
         if (a.devId.isEmpty() || !userCallLib_getDevById(a.devId.toUtf8().constData()))
             continue;
+        // An address a device announces itself from is that device's, never another's board.
+        if (userCallLib_getDevByIp(a.ip)) {
+            qCDebug(lcNetPage) << "board answer from" << QHostAddress(a.ip).toString()
+                               << "ignored: a device announces from there";
+            continue;
+        }
         QWriteLocker locker(&g_deviceRegistry->lock);
         g_deviceRegistry->companionIpMap.insert(a.devId, a.ip);
         qCDebug(lcNetPage) << "second address of" << a.devId << QHostAddress(a.ip).toString();
