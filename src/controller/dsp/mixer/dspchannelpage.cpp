@@ -142,6 +142,9 @@ void DspChannelPage::sendText(const QString &text)
         return;
     // 0.0.0.0 would reach this host, not the device; the window tells that it is gone.
     const uint32_t ip = dspAddress();
+    if (ip == 0 && !m_unsentLogged)
+        qCWarning(lcDspMixer) << "DspChannelPage:" << m_devId << "has no address now; nothing sent";
+    m_unsentLogged = ip == 0;
     if (ip == 0)
         return;
     const QByteArray bytes = text.toUtf8();

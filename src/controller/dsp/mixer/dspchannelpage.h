@@ -92,6 +92,7 @@ protected:
 
     bool online() const;
     void sendText(const QString &text);
+    bool m_unsentLogged = false; // once while the device is gone, not once per poll
     bool windowed() const;
     void restartTimer();
 

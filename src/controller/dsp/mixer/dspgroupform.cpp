@@ -26,10 +26,13 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDspMixer)
 
 namespace {
 
@@ -78,6 +81,9 @@ void DspGroupForm::sendText(const QString &text)
     if (!online())
         return;
     const uint32_t ip = dspAddress();
+    if (ip == 0 && !m_unsentLogged)
+        qCWarning(lcDspMixer) << "DspGroupForm:" << m_devId << "has no address now; nothing sent";
+    m_unsentLogged = ip == 0;
     if (ip == 0)
         return;
     const QByteArray bytes = text.toUtf8();

@@ -69,6 +69,7 @@ private:
     void fillStrips();
     void fillMemberLists();
     void sendText(const QString &text);
+    bool m_unsentLogged = false; // once while the device is gone, not once per poll
     void stopTimer();
     void startTimer();
     void readGroups();

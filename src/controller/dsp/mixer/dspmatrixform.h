@@ -145,6 +145,7 @@ private:
     void sendRequest();
     void sendMeterRequests();
     void sendText(const QString &text, quint16 port = 8999);
+    bool m_unsentLogged = false; // once while the device is gone, not once per poll
     bool lockRefuses();
     void stopTimer();
     void startTimer();
