@@ -776,7 +776,11 @@ void MainWindow::slot_showDevWindow(QString devId)
     connect(w, &DevWin::sendDataSignal, this, &MainWindow::recvChangeData);
     connect(this, &MainWindow::sendBackDataSignal, w, &DevWin::recvBackData);
     connect(w, &DevWin::devWinClosed, this, &MainWindow::slot_devWinClosed);
-    connect(this, &MainWindow::signal_updateData, w, &DevWin::updateData);
+    // Refreshes only the window of the device whose record changed.
+    connect(this, &MainWindow::signal_updateData, w, [w](DevDetail_t record) {
+        if (record.devId == w->devId())
+            w->updateData();
+    });
     connect(w, &DevWin::signal_mcast, this, [this] {
         routeForm->rebuildGrid();
         clockForm->refreshOfflineData();
@@ -1093,6 +1097,12 @@ void MainWindow::slot_recv_addDev(QString devId)
     routeForm->requestRebuild();
     g_refreshUiPending = true;
     refreshUnitAddresses();
+    // A device that went comes back, maybe at another address: its open window follows it as
+    // on a move.
+    if (DevWin *w = devWinMap.value(devId)) {
+        w->deviceMoved();
+        emit signal_updateData(getDevDetail(devId, "MainWindow::slot_recv_addDev", __LINE__));
+    }
 }
 
 void MainWindow::slot_recv_updateDev(QString devId)
@@ -1109,8 +1119,11 @@ void MainWindow::slot_deviceMoved(QString devId, uint32_t oldIp, uint32_t newIp)
     Q_UNUSED(newIp)
     routeForm->requestRebuild();
     g_refreshUiPending = true;
-    if (DevWin *w = devWinMap.value(devId))
+    if (DevWin *w = devWinMap.value(devId)) {
         w->deviceMoved();
+        // Fields the program filled with the old address follow it.
+        emit signal_updateData(getDevDetail(devId, "MainWindow::slot_deviceMoved", __LINE__));
+    }
 }
 
 void MainWindow::slot_recv_delDev(QString devId)

@@ -23,7 +23,8 @@ public:
     // Starts devsim with these device records; false (with a message) when it does not get ready.
     bool start(const QJsonArray &devices, QString *error, const QJsonObject &extra = QJsonObject());
     void stop();
-    // Gives devsim a command ("move <devId> <address>", "wake <devId>", "hold <devId> <ops> <ops>")
+    // Gives devsim a command ("move <devId> <address>", "wake <devId> [<address>]",
+    // "vanish <devId>", "hold <devId> <ops> <ops>")
     // and waits until it is
     // carried out; false with devsim's reason when it could not be.
     bool command(const QString &line, QString *error);

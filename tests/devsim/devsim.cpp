@@ -93,10 +93,23 @@ bool DevSim::command(const QByteArray &line, QString *error)
                 return true;
             }
         }
-    } else if (verb == "wake" && words.size() == 2) {
+    } else if (verb == "vanish" && words.size() == 2) {
+        for (int i = 0; i < m_devices.size(); ++i) {
+            if (m_devices.at(i)->devId() != devId)
+                continue;
+            // Silent from now on, its address free; "wake" brings it back.
+            m_dormant.append(m_records.takeAt(i));
+            delete m_devices.takeAt(i);
+            return true;
+        }
+    } else if (verb == "wake" && (words.size() == 2 || words.size() == 3)) {
         for (int i = 0; i < m_dormant.size(); ++i) {
-            if (m_dormant.at(i).value(QLatin1String("devId")).toString() == devId)
-                return startDevice(m_dormant.takeAt(i), error);
+            if (m_dormant.at(i).value(QLatin1String("devId")).toString() != devId)
+                continue;
+            QJsonObject record = m_dormant.takeAt(i);
+            if (words.size() == 3)
+                record.insert(QStringLiteral("ip"), QString::fromLatin1(words.at(2)));
+            return startDevice(record, error);
         }
     } else {
         *error = QStringLiteral("unknown command");

@@ -22,7 +22,8 @@ public:
 
     // A command line from the test: "move <devId> <address>" (the device leaves its address and
     // starts again at the other one, as a device given a new address by its network does) or
-    // "wake <devId>" (a dormant record starts) or "hold <devId> <ops> <other ops>" (from now on the
+    // "wake <devId> [<address>]" (a dormant record starts, at the address if one is given) or
+    // "vanish <devId>" (the device falls silent and frees its address; its record is dormant) or "hold <devId> <ops> <other ops>" (from now on the
     // answers to the device's table reads of the first "ops" are kept until it receives a request
     // of the second, and then leave after their own delay; once). False with a message when it
     // cannot be done.

@@ -2,7 +2,8 @@
 // two-address model's DSP window renames a channel through the companion board, and the board's
 // answer renames it in the record and on every page; a device that moves to another address while
 // its windows are open is followed there (status reads, the DSP link and its polls), and the
-// device that then takes its old address is sent nothing of it.
+// device that then takes its old address is sent nothing of it; the same when the device goes
+// silent, is dropped and comes back elsewhere while another wakes at its old address.
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
@@ -24,6 +25,7 @@
 #include "mainwindow.h"
 #include "pvo_lib/DevManager.h"
 #include "shell/managerbt.h"
+#include "tools/devtest.h"
 #include "waitlimits.h"
 
 #include <QDateTime>
@@ -31,6 +33,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -41,6 +44,9 @@ const QString kBoard = QStringLiteral("BOARD-0101");
 // Moves away while its windows are open; the other takes its old address.
 const QString kMover = QStringLiteral("DSP-0202");
 const QString kTaker = QStringLiteral("DSP-0303");
+// Falls silent and comes back elsewhere; the other wakes at its old address meanwhile.
+const QString kGone = QStringLiteral("DSP-0404");
+const QString kNew = QStringLiteral("DSP-0505");
 
 QJsonObject parse(const QString &text)
 {
@@ -126,15 +132,18 @@ private slots:
         board.insert(QStringLiteral("hostname"), QStringLiteral("e") + kPair);
         QJsonObject taker = device(kTaker, m_ips.at(2), QStringLiteral("kvr208"));
         taker.insert(QStringLiteral("dormant"), true);
+        QJsonObject newcomer = device(kNew, m_ips.at(4), QStringLiteral("kvr208"));
+        newcomer.insert(QStringLiteral("dormant"), true);
         QString error;
         QVERIFY2(m_sim.start({device(kPair, m_ips.at(0), QStringLiteral("kvr0808p")), board,
-                              device(kMover, m_ips.at(2), QStringLiteral("kvr208")), taker},
+                              device(kMover, m_ips.at(2), QStringLiteral("kvr208")), taker,
+                              device(kGone, m_ips.at(4), QStringLiteral("kvr208")), newcomer},
                              &error),
                  qPrintable(error));
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
         m_window->show();
-        QTRY_VERIFY_WITH_TIMEOUT(ready(kPair) && ready(kMover), WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(ready(kPair) && ready(kMover) && ready(kGone), WaitLimits::generousMs());
         // What the network information page's probe learns.
         QWriteLocker locker(&g_deviceRegistry->lock);
         g_deviceRegistry->companionIpMap.insert(kPair, ipStringToU32(m_ips.at(1).toLatin1().constData()));
@@ -223,6 +232,10 @@ private slots:
             !loggedSince(movedAt, QStringLiteral("tcp-in"), kMover, QStringLiteral("getConfig")).isEmpty(),
             WaitLimits::generousMs());
         QCOMPARE(w->address(), newIp);
+        // The maintenance page's address, filled in by the program, follows.
+        auto *console = qobject_cast<QLineEdit *>(win->deviceWindow()->devtestPage()->child("sb_udpip"));
+        QVERIFY(console);
+        QTRY_COMPARE_WITH_TIMEOUT(console->text(), m_ips.at(3), WaitLimits::generousMs());
         QTRY_VERIFY_WITH_TIMEOUT(
             !loggedSince(takenAt, QStringLiteral("in"), kMover, QStringLiteral("getVolumeDb")).isEmpty(),
             WaitLimits::generousMs());
@@ -246,6 +259,66 @@ private slots:
             QCoreApplication::translate("DevDspDialog", "未连接")));
         win->close();
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kMover), WaitLimits::generousMs());
+    }
+
+    // The device falls silent and is dropped; another device wakes at its address; the first
+    // comes back at another. While it is gone its windows send nothing (a user's request is
+    // refused with a notice); once back, the DSP link, the polls and the maintenance page's
+    // address follow it, and the newcomer is sent nothing of it throughout.
+    void windowsFollowADeviceThatWentAndCameBack()
+    {
+        QPointer<DevWin> win;
+        DevDspDialog *w = openDsp(kGone, &win);
+        QVERIFY(w);
+        const uint32_t oldIp = ipStringToU32(m_ips.at(4).toLatin1().constData());
+        const uint32_t newIp = ipStringToU32(m_ips.at(5).toLatin1().constData());
+        QSignalSpy told(w, &DevDspDialog::signal_showDialog);
+
+        QString error;
+        QVERIFY2(m_sim.command(QStringLiteral("vanish %1").arg(kGone), &error), qPrintable(error));
+        // Its 120 s of silence, cut short: the library drops it at its next tick.
+        if (s_lib_dev *lib = findDevRecordByDevId(kGone))
+            lib->ttl = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(getDevDetail(kGone).devId.isEmpty(), WaitLimits::generousMs());
+        QVERIFY2(m_sim.command(QStringLiteral("wake %1").arg(kNew), &error), qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(getDevDetail(kNew).ip, oldIp, WaitLimits::generousMs());
+
+        // The user's "load the system default program" while the device is gone.
+        w->sendUdpRequest(QStringLiteral("{\"ops\":\"loadFromFactory\"}"));
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(told.last().first().toString(), QStringLiteral("Not connected, not sent"));
+        QCOMPARE(w->address(), 0u);
+
+        const qint64 backAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY2(m_sim.command(QStringLiteral("wake %1 %2").arg(kGone, m_ips.at(5)), &error), qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(getDevDetail(kGone).ip, newIp, WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(!loggedSince(backAt, QStringLiteral("tcp-open"), kGone).isEmpty(),
+                                 WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !loggedSince(backAt, QStringLiteral("tcp-in"), kGone, QStringLiteral("getConfig")).isEmpty(),
+            WaitLimits::generousMs());
+        QCOMPARE(w->address(), newIp);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !loggedSince(backAt, QStringLiteral("in"), kGone, QStringLiteral("getVolumeDb")).isEmpty(),
+            WaitLimits::generousMs());
+        auto *console = qobject_cast<QLineEdit *>(win->deviceWindow()->devtestPage()->child("sb_udpip"));
+        QVERIFY(console);
+        QTRY_COMPARE_WITH_TIMEOUT(console->text(), m_ips.at(5), WaitLimits::generousMs());
+
+        // Over a status tick and a reconnection delay (a lower bound) the newcomer was sent
+        // nothing of the device: no request naming it, no DSP link, no DSP request but its own
+        // start-up lock reading.
+        QTest::qWait(6000);
+        QVERIFY(logged(QStringLiteral("tcp-open"), kNew).isEmpty());
+        for (const QJsonObject &e : logged(QStringLiteral("in"), kNew)) {
+            const QString text = e.value(QLatin1String("text")).toString();
+            QVERIFY2(!text.contains(kGone), qPrintable(text));
+            if (e.value(QLatin1String("port")).toInt() == 8999)
+                QVERIFY2(parse(text).value(QLatin1String("ops")).toString() == QLatin1String("getLock"),
+                         qPrintable(text));
+        }
+        win->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kGone), WaitLimits::generousMs());
     }
 };
 

@@ -458,6 +458,11 @@ void DeviceWindow::openWait()
 void DeviceWindow::deviceMoved()
 {
     deviceGone();
+    followDevice();
+}
+
+void DeviceWindow::followDevice()
+{
     if (m_voicePage)
         m_voicePage->followAddress();
     if (m_dspDialog)

@@ -52,6 +52,9 @@ public:
     void deviceGone();
     // The device answers at another address now (see DevWin::deviceMoved).
     void deviceMoved();
+    // The pages that keep a link or a poll go to the device's current address, or stop while
+    // it is gone.
+    void followDevice();
     void forgetDspDialogWhenGone();
     void showResultToast(const QString &text, bool isSucc);
 

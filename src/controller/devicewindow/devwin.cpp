@@ -2,6 +2,7 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "devicewindow/core/devsettingsrequests.h"
 #include "devicewindow/devicewindow.h"
@@ -23,6 +24,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -31,6 +33,8 @@
 #include <QTimer>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDevWinStatus, "tl.devwin")
 
 // Dragging by the title: one state for all device windows.
 QPoint g_dragOffset;
@@ -274,7 +278,6 @@ void DevWin::setDevInfo(QString devId)
         if (d.devId.isEmpty())
             return;
         m_devName = d.name;
-        m_devIp = d.ip;
         m_devPort = static_cast<uint16_t>(d.port);
         // The device gets the same 10 s to answer as after a reply.
         m_lastSeen.start();
@@ -314,9 +317,14 @@ void DevWin::statusTick()
 {
     const QString request = DevSettingsRequests::getVersion(m_devId);
     emit sendDataSignal(request);
-    if (m_devIp != 0 && m_devPort != 0) {
+    // Where the device is now; while it is gone nothing goes (the title says it is silent).
+    const uint32_t ip = DeviceAddress::current(m_devId);
+    if (ip == 0 && !m_goneLogged && g_workMode != 3)
+        qCInfo(lcDevWinStatus) << "DevWin:" << m_devId << "is not on the network; status reads wait for it";
+    m_goneLogged = ip == 0;
+    if (ip != 0 && m_devPort != 0) {
         const QByteArray bytes = request.toUtf8();
-        sendUdp(bytes.constData(), bytes.size(), m_devIp, m_devPort);
+        sendUdp(bytes.constData(), bytes.size(), ip, m_devPort);
     }
 
     // A monotonic clock: the verdict does not flip at midnight.
@@ -330,8 +338,11 @@ void DevWin::statusTick()
 
 void DevWin::deviceGone()
 {
-    if (m_deviceWindow)
-        m_deviceWindow->deviceGone();
+    if (!m_deviceWindow)
+        return;
+    m_deviceWindow->deviceGone();
+    // The DSP link lets go of the old address, which another device may take.
+    m_deviceWindow->followDevice();
 }
 
 void DevWin::deviceMoved()
@@ -339,7 +350,6 @@ void DevWin::deviceMoved()
     const s_dev_detail d = getDevDetail(m_devId, "DevWin::deviceMoved", __LINE__);
     if (d.devId.isEmpty())
         return;
-    m_devIp = d.ip;
     m_devPort = static_cast<uint16_t>(d.port);
     if (m_deviceWindow)
         m_deviceWindow->deviceMoved();

@@ -30,10 +30,11 @@ public:
     QString devId() const { return m_devId; }
     QString devName() const { return m_devName; }
     DeviceWindow *deviceWindow() const { return m_deviceWindow; }
-    // The device left the network: the window stays, its waits for the device's answers end.
+    // The device left the network: the window stays, its waits for the device's answers end and
+    // nothing is sent (no DSP link) until it is back.
     void deviceGone();
-    // The device answers at another address now: the window and its pages send there, and what
-    // they waited for at the old address ends.
+    // The device answers at another address now, or is back after it went (at any address): the
+    // window and its pages send there, and what they waited for at the old address ends.
     void deviceMoved();
     QLabel *titleLabel() const { return m_titleName; }
     LoadingForm *loadingForm() const { return m_loadingForm; }
@@ -93,8 +94,8 @@ private:
     LoadingForm *m_loadingForm = nullptr;
     QString m_titleStyleNormal = QStringLiteral("background-color:transparent;color:white;");
     QString m_titleStyleOffline = QStringLiteral("background-color:transparent;color:red;");
-    uint32_t m_devIp = 0;
     uint16_t m_devPort = 0;
+    bool m_goneLogged = false;
 
     FramelessWidget *m_central = nullptr;
     QWidget *m_titleWidget = nullptr;

@@ -1,6 +1,7 @@
 #include "managepasswd.h"
 
 #include "app/appglobals.h"
+#include "core/deviceaddress.h"
 #include "core/deviceports.h"
 #include "core/deviceregistry.h"
 #include "core/logtext.h"
@@ -184,8 +185,7 @@ void ManagePasswd::execCentered(QWidget *over)
 
 void ManagePasswd::on_ok_bt_clicked()
 {
-    const s_dev_detail record = getDevDetail(m_devId, "ManagePasswd::on_ok_bt_clicked", __LINE__);
-    if (record.devId.isEmpty())
+    if (!reachable())
         return;
     const QString oldText = m_oldEdit->text();
     const QString newText = m_newEdit->text();
@@ -200,7 +200,7 @@ void ManagePasswd::on_ok_bt_clicked()
         else if (newText.contains(space))
             emit signal_information(tr("密码中不能有空格"), false);
         else
-            sendPassword(makeSetPasswordRequest(oldText, confirmText, true), confirmText, record.ip);
+            sendPassword(makeSetPasswordRequest(oldText, confirmText, true), confirmText);
         break;
     case 0:
         if (confirmText.isEmpty() || newText.isEmpty())
@@ -210,7 +210,7 @@ void ManagePasswd::on_ok_bt_clicked()
         else if (newText.contains(space))
             emit signal_information(tr("密码中不能有空格"), false);
         else
-            sendPassword(makeSetPasswordRequest(QString(), confirmText, true), confirmText, record.ip);
+            sendPassword(makeSetPasswordRequest(QString(), confirmText, true), confirmText);
         break;
     case 1:
         if (m_hasDsp)
@@ -230,21 +230,32 @@ void ManagePasswd::sendDevRequest()
 
 void ManagePasswd::sendDevWord(const QString &password, const QString &word, int opening)
 {
-    const s_dev_detail record = getDevDetail(m_devId, "ManagePasswd::sendDevRequest", __LINE__);
-    if (record.devId.isEmpty())
+    if (!reachable())
         return;
     m_changes->sentDevWord(word, opening);
-    send(makeSetLockRequest(password, word), record.ip, DevicePorts::kLock);
+    send(makeSetLockRequest(password, word), DevicePorts::kLock);
 }
 
-void ManagePasswd::sendPassword(const QString &request, const QString &newPassword, uint32_t ip)
+void ManagePasswd::sendPassword(const QString &request, const QString &newPassword)
 {
     m_changes->sentPassword(newPassword, m_opening);
-    send(request, ip, DevicePorts::kSettings);
+    send(request, DevicePorts::kSettings);
+}
+
+bool ManagePasswd::reachable()
+{
+    if (DeviceAddress::current(m_devId) != 0)
+        return true;
+    qCWarning(lcLock) << "ManagePasswd:" << m_devId << "is not on the network; nothing sent";
+    emit signal_information(g_isChinese ? QStringLiteral("连接已断开，未发送") : QStringLiteral("Not connected, not sent"),
+                            false);
+    return false;
 }
 
 void ManagePasswd::sendDspRequest()
 {
+    if (!reachable())
+        return;
     const s_dev_detail record = getDevDetail(m_devId, "ManagePasswd::sendDspRequest", __LINE__);
     if (record.devId.isEmpty())
         return;
@@ -252,12 +263,17 @@ void ManagePasswd::sendDspRequest()
     const QString word = LockWords::dspWord(m_dspLock);
     // The device word goes when the DSP word is taken, with the password typed now.
     m_changes->sentDspWord(word, password, LockWords::devWord(m_routeLock, m_devLock), m_opening);
-    send(makeDspSetLockRequest(password, word), record.ip, LockWords::dspSetLockPort(record.model));
+    send(makeDspSetLockRequest(password, word), LockWords::dspSetLockPort(record.model));
 }
 
-void ManagePasswd::send(const QString &request, uint32_t ip, uint16_t port)
+void ManagePasswd::send(const QString &request, uint16_t port)
 {
     qCDebug(lcLock).noquote() << "ManagePasswd send" << logSafeText(request) << "port" << port;
+    const uint32_t ip = DeviceAddress::current(m_devId);
+    if (ip == 0) {
+        qCWarning(lcLock) << "ManagePasswd:" << m_devId << "is not on the network; not sent";
+        return;
+    }
     const QByteArray bytes = request.toUtf8();
     sendUdp(bytes.constData(), bytes.size(), ip, port);
 }

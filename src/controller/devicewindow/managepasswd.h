@@ -78,9 +78,12 @@ private:
     void report(const QString &message, bool live);
     void leave();
     void sendDevWord(const QString &password, const QString &word, int opening);
-    // One "setLock" or "setPassword" to the device; only a redacted copy reaches the log.
-    void send(const QString &text, uint32_t ip, uint16_t port);
-    void sendPassword(const QString &request, const QString &newPassword, uint32_t ip);
+    // One "setLock" or "setPassword" to the device's current address, looked up as it leaves;
+    // only a redacted copy reaches the log.
+    void send(const QString &text, uint16_t port);
+    void sendPassword(const QString &request, const QString &newPassword);
+    // False, and the user told, while the device is gone (nothing is then sent).
+    bool reachable();
 
     SmallDialog::Parts m_parts;
     QGridLayout *m_grid = nullptr;

@@ -112,7 +112,12 @@ void devtest::setDscpLabels(int ptpDscp, int dscp)
 
 void devtest::fillLabels(const s_dev_detail &record)
 {
-    sb_udpip->setText(dottedQuad(record.ip));
+    // The field follows the device while it holds what was filled in; a typed address stays.
+    const QString shown = dottedQuad(record.ip);
+    const QString now = sb_udpip->text().trimmed();
+    if (now.isEmpty() || now == m_filledAddress)
+        sb_udpip->setText(shown);
+    m_filledAddress = shown;
     lab_version->setText(m_versionPrefix + (record.model == QLatin1String("vPcmDock")
                                                 ? QStringLiteral("NA")
                                                 : noNewlines(record.version)));

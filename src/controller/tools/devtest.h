@@ -147,6 +147,10 @@ private:
     void onSetCfg(const QJsonObject &o);
     QString askCode(const QString &title, const QString &label);
     void sendToAttachedUnits(const QString &text, bool sync);
+    // Where the console, SSH start and LED blink send: the device's current address while the
+    // field shows what the program put there, else the address the user typed; 0 with the
+    // reason in *problem when there is none.
+    uint32_t consoleTarget(QString *problem) const;
 
     // devtest_gpio.cpp
     void sendGpio(GpioRequestKind kind, const QString &text);
@@ -180,6 +184,8 @@ private:
     int m_gpioRxCount = 0; // channel choices of the GPIO panel
     int m_gpioTxCount = 0;
     QString m_cfgText;
+    // What the program last put in the console's address field (the device's address then).
+    QString m_filledAddress;
     // "getCfg" requests of this page, waited for without a time limit. The device window asks for
     // the same text when it opens; a second answer would put the device's values back over the
     // user's choices.

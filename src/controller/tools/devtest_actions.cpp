@@ -6,6 +6,7 @@
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
 #include "core/appmode.h"
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
 #include "core/udprequestsync.h"
@@ -72,10 +73,10 @@ void devtest::sendToAttachedUnits(const QString &text, bool sync)
                 if (g_deviceRegistry->qhuUnitMap.contains(m_devId))
                     targets << g_deviceRegistry->qhuUnitMap.value(m_devId).ip;
             }
-        } else if (isPModel(record.devModel) && g_deviceRegistry->companionIpMap.contains(m_devId)) {
-            targets << g_deviceRegistry->companionIpMap.value(m_devId);
         }
     }
+    if (!DevModelLists::isLargeMatrixName(m_devId) && isPModel(record.devModel))
+        targets << DeviceAddress::currentCompanion(m_devId);
     const QByteArray data = text.toUtf8();
     for (uint32_t ip : qAsConst(targets)) {
         if (ip == 0)
@@ -106,8 +107,12 @@ void devtest::on_pb_reboot_clicked()
 void devtest::on_pb_resetfactory_clicked()
 {
     const s_dev_detail record = getDevDetail(m_devId, "devtest::on_pb_resetfactory_clicked", __LINE__);
-    if (record.devId.isEmpty())
+    if (record.devId.isEmpty()) {
+        qCWarning(lcDevtest) << "devtest:" << m_devId << "is not on the network; no factory reset";
+        emit signal_info(g_isChinese ? QStringLiteral("连接已断开，未发送") : QStringLiteral("Not connected, not sent"),
+                         false);
         return;
+    }
     if (record.devLock != 0 || record.routeLock != 0 || record.dspLock != 0) {
         emit signal_info(g_isChinese ? QStringLiteral("设备已上锁，请先解锁")
                                      : QStringLiteral("The device is locked, please unlock"),
@@ -116,10 +121,18 @@ void devtest::on_pb_resetfactory_clicked()
     }
     if (!showConfirmDialog(this, tr("恢复出厂设置会删除全部用户配置，确认恢复？")))
         return;
-    // The device whose lock was checked, whatever the console's address field says.
-    QString reply = sendUdpRequestSync(QLatin1String(kResetFactory), record.ip, 9994);
+    // The device whose lock was checked, whatever the console's address field says, where it is
+    // after the question.
+    const uint32_t ip = DeviceAddress::current(m_devId);
+    if (ip == 0) {
+        qCWarning(lcDevtest) << "devtest:" << m_devId << "is not on the network; no factory reset";
+        emit signal_info(g_isChinese ? QStringLiteral("连接已断开，未发送") : QStringLiteral("Not connected, not sent"),
+                         false);
+        return;
+    }
+    QString reply = sendUdpRequestSync(QLatin1String(kResetFactory), ip, 9994);
     if (noReturn(reply))
-        reply = sendUdpRequestSync(QLatin1String(kResetFacotry), record.ip, 9994);
+        reply = sendUdpRequestSync(QLatin1String(kResetFacotry), ip, 9994);
     if (!reply.contains(QLatin1String("succ"))) {
         emit signal_info(reply, false);
         return;
@@ -138,9 +151,10 @@ void devtest::on_pb_openssh_clicked()
         emit signal_info(tr("主机名无效"), false);
         return;
     }
-    const uint32_t ip = typedAddress(sb_udpip->text());
+    QString problem;
+    const uint32_t ip = consoleTarget(&problem);
     if (ip == 0) {
-        emit signal_info(tr("地址无效，请输入四段十进制数字，如 192.0.2.10"), false);
+        emit signal_info(problem, false);
         return;
     }
     const QString reply = sendUdpRequestSync(MaintenanceRules::startSshCommand(host), ip, 9999);
@@ -339,13 +353,14 @@ void devtest::on_pb_udpsend_clicked()
     const QString text = te_udpmsgsend->toPlainText();
     bool portOk = false;
     const uint port = sb_udpport->text().trimmed().toUInt(&portOk);
-    const uint32_t ip = typedAddress(sb_udpip->text());
+    QString problem;
+    const uint32_t ip = consoleTarget(&problem);
     QString result;
     QString destination = sb_udpport->text().trimmed();
     if (!portOk || port == 0 || port > 65535) {
         result = tr("端口无效");
     } else if (ip == 0) {
-        result = tr("地址无效，请输入四段十进制数字，如 192.0.2.10");
+        result = problem;
         emit signal_info(result, false);
     } else {
         // The log names the host the datagram went to, not only the port.
@@ -368,8 +383,9 @@ void devtest::on_pb_udpmsgclr_clicked()
 
 void devtest::on_pb_uartBlinking_clicked()
 {
-    if (!m_isUartBlinking && typedAddress(sb_udpip->text()) == 0) {
-        emit signal_info(tr("地址无效，请输入四段十进制数字，如 192.0.2.10"), false);
+    QString problem;
+    if (!m_isUartBlinking && consoleTarget(&problem) == 0) {
+        emit signal_info(problem, false);
         return;
     }
     m_isUartBlinking = !m_isUartBlinking;
@@ -380,16 +396,34 @@ void devtest::slot_checkUartBlinking()
 {
     if (!m_isUartBlinking)
         return;
-    const uint32_t ip = typedAddress(sb_udpip->text());
+    QString problem;
+    const uint32_t ip = consoleTarget(&problem);
     if (ip == 0) {
         // Nothing can be sent any more: the button must offer to start again, not to stop.
         m_isUartBlinking = false;
         pb_uartBlinking->setText(tr("开启串口LED闪烁"));
-        emit signal_info(tr("地址无效，请输入四段十进制数字，如 192.0.2.10"), false);
+        emit signal_info(problem, false);
         return;
     }
     QUdpSocket socket;
     socket.writeDatagram(QByteArray(1300, '0'), QHostAddress(ip), 7999);
+}
+
+uint32_t devtest::consoleTarget(QString *problem) const
+{
+    const QString text = sb_udpip->text().trimmed();
+    if (!m_offline && !m_devId.isEmpty() && !m_filledAddress.isEmpty() && text == m_filledAddress) {
+        const uint32_t ip = DeviceAddress::current(m_devId);
+        if (ip == 0) {
+            qCWarning(lcDevtest) << "devtest:" << m_devId << "is not on the network; nothing sent";
+            *problem = g_isChinese ? QStringLiteral("连接已断开，未发送") : QStringLiteral("Not connected, not sent");
+        }
+        return ip;
+    }
+    const uint32_t ip = typedAddress(text);
+    if (ip == 0)
+        *problem = tr("地址无效，请输入四段十进制数字，如 192.0.2.10");
+    return ip;
 }
 
 void devtest::endWaits()

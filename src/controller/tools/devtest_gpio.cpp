@@ -2,6 +2,7 @@
 #include "devtest.h"
 
 #include "core/appmode.h"
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "offline/offlinedevice.h"
 #include "pvo_lib/libhooks.h"
@@ -22,8 +23,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcDevtest)
 void devtest::sendGpio(GpioRequestKind kind, const QString &text)
 {
     const s_dev_detail record = getDevDetail(m_devId, "devtest::sendGpio", __LINE__);
-    if (record.devId.isEmpty())
+    if (record.devId.isEmpty()) {
+        qCWarning(lcDevtest) << "devtest:" << m_devId << "is not on the network; GPIO request not sent";
         return;
+    }
     GpioRouteInput in;
     in.devId = m_devId;
     in.model = record.model;
@@ -32,8 +35,8 @@ void devtest::sendGpio(GpioRequestKind kind, const QString &text)
     {
         QReadLocker lock(&g_deviceRegistry->lock);
         in.unitIp = g_deviceRegistry->qhbUnitMap.value(m_devId).ip;
-        in.secondIp = g_deviceRegistry->companionIpMap.value(m_devId, 0);
     }
+    in.secondIp = DeviceAddress::currentCompanion(m_devId);
     const GpioTarget target = gpioRoute(kind, in);
     if (target.via == GpioTarget::ChangeData) {
         emit sendChangeData(text);

@@ -6,6 +6,7 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
 #include "devicewindow/core/devnamerule.h"
@@ -294,20 +295,24 @@ int channelVoice::netCount(bool output) const
 
 uint32_t channelVoice::companionIp() const
 {
-    QReadLocker locker(&g_deviceRegistry->lock);
-    return g_deviceRegistry->companionIpMap.value(m_devId, 0);
+    return DeviceAddress::currentCompanion(m_devId);
+}
+
+uint32_t channelVoice::ownIp() const
+{
+    const uint32_t ip = DeviceAddress::current(m_devId);
+    if (ip == 0)
+        qCWarning(lcVolume) << "channelVoice:" << m_devId << "is gone; nothing sent";
+    return ip;
 }
 
 void channelVoice::followAddress()
 {
-    if (offline() || m_devId.isEmpty())
+    if (offline() || m_devId.isEmpty() || DeviceAddress::current(m_devId) == 0)
         return;
-    const s_lib_dev *lib = userCallLib_getDevById(m_devId.toUtf8().constData());
-    if (!lib)
-        return;
-    QMutexLocker locker(&g_libMutex);
-    m_ip = lib->ip;
-    m_port = lib->port;
+    // The level poll ends when the device goes; on the page it starts again where it is now.
+    if (m_polling && !m_poller.isRunning())
+        startLevelPolling();
 }
 
 void channelVoice::copyData(const QString &devId)
@@ -345,7 +350,6 @@ void channelVoice::copyData(const QString &devId)
     {
         QMutexLocker locker(&g_libMutex);
         m_announceDevId = QString::fromUtf8(lib->devId, int(strnlen(lib->devId, sizeof lib->devId)));
-        m_ip = lib->ip;
         m_port = lib->port;
         m_chNumRx = qMax(0, lib->chNumRx);
         m_chNumTx = qMax(0, lib->chNumTx);
@@ -392,12 +396,14 @@ void channelVoice::sendModelRequest(bool opening)
     } else if (opening && (m_devRecord.model == QLatin1String("kvr0808") ||
                            m_devRecord.model == QLatin1String("kvr1616"))) {
         const QByteArray text = compact(getInfo).toUtf8();
-        sendUdp(text.constData(), text.size(), m_ip, 12002);
+        if (const uint32_t ip = ownIp())
+            sendUdp(text.constData(), text.size(), ip, 12002);
     } else if (VolumeRules::isPowerGainOem(m_pageModel, m_devRecord.oemCode)) {
         const QByteArray text = compact({{QStringLiteral("devId"), m_devId},
                                          {QStringLiteral("ops"), QStringLiteral("getPowerGainInfo")}})
                                     .toUtf8();
-        sendUdp(text.constData(), text.size(), m_ip, 12001);
+        if (const uint32_t ip = ownIp())
+            sendUdp(text.constData(), text.size(), ip, 12001);
     }
 }
 
@@ -802,7 +808,8 @@ void channelVoice::recvEditName(QString name, QString key)
                            .arg(output ? QStringLiteral("setPhyChNameTx") : QStringLiteral("setPhyChNameRx"))
                            .arg(number),
                        trimmed);
-    sendUdp(text.constData(), text.size(), m_ip, static_cast<uint16_t>(m_port));
+    if (const uint32_t ip = ownIp())
+        sendUdp(text.constData(), text.size(), ip, static_cast<uint16_t>(m_port));
 }
 
 void channelVoice::recvEditDbValue(int inOrOut, int index, double value)

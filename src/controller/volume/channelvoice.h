@@ -190,11 +190,12 @@ private:
     QList<DataItem *> &items(bool output) { return output ? m_outputItems : m_inputItems; }
     bool offline() const;
     uint32_t companionIp() const;
+    // The device's own address now; 0 while it is gone (then nothing is sent, and it is logged).
+    uint32_t ownIp() const;
 
     ShowDataThread m_poller;
     // From the device's announcement when the page was filled.
     QString m_announceDevId;
-    uint32_t m_ip = 0;
     int m_port = 0;
     int m_chNumRx = 0;
     int m_chNumTx = 0;

@@ -366,7 +366,8 @@ void channelVoice::sendPreamp(const QString &ops, const QString &id, const QStri
     const QString kind = setterKind(ops, QString(), id);
     if (m_devRecord.oemCode == QLatin1String("R000052")) {
         m_pending.sent(kind, val);
-        sendUdp(bytes.constData(), bytes.size(), m_ip, 12001);
+        if (const uint32_t ip = ownIp())
+            sendUdp(bytes.constData(), bytes.size(), ip, 12001);
     } else if (isPModel(m_devRecord.devModel)) {
         const uint32_t ip = companionIp();
         if (ip != 0) {

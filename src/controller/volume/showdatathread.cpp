@@ -1,5 +1,6 @@
 #include "showdatathread.h"
 
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "devicewindow/core/pmodel.h"
 #include "pvo_lib/libhooks.h"
@@ -106,11 +107,7 @@ bool ShowDataThread::cycle(const Sender &send)
     if (record.devId.isEmpty())
         return false;
     const bool companion = isPModel(record.devModel);
-    uint32_t companionIp = 0;
-    if (companion) {
-        QReadLocker locker(&g_deviceRegistry->lock);
-        companionIp = g_deviceRegistry->companionIpMap.value(s.devId, 0);
-    }
+    const uint32_t companionIp = companion ? DeviceAddress::currentCompanion(s.devId) : 0;
     const auto analog = [&](int count, const QString &begin, const char *batchOps, const char *inOrOut) {
         if (count == 0)
             return;

@@ -28,6 +28,7 @@
 #include "shell/informationdialog.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
+#include "tools/devtest.h"
 #include "stylechanges.h"
 #include "volume/channelvoice.h"
 #include "waitlimits.h"
@@ -165,6 +166,44 @@ private slots:
         g_deviceRegistry->qhbUnitMap.clear();
         g_deviceRegistry->qhuUnitMap.clear();
         g_deviceRegistry->companionIpMap.clear();
+    }
+
+    // The maintenance console's address field follows the device while it holds what the
+    // program put there; an address the user typed stays. With the filled-in address and the
+    // device gone, the SSH start is not sent anywhere and the user is told.
+    void consoleAddressFollowsTheDevice()
+    {
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        DevWin win;
+        win.setDevInfo(kId);
+        devtest *page = win.deviceWindow()->devtestPage();
+        auto *field = qobject_cast<QLineEdit *>(page->child("sb_udpip"));
+        QVERIFY(field);
+        // The pages are filled once the window is up.
+        QTRY_COMPARE_WITH_TIMEOUT(field->text(), g_devIp, WaitLimits::generousMs());
+        // As the main window tells the window of a move.
+        const auto moveTo = [&win](const QString &ip) {
+            updateDevDetail(kId, [&ip](s_dev_detail &d) { d.ip = ipStringToU32(ip.toLatin1().constData()); });
+            win.deviceMoved();
+            win.updateData();
+        };
+        moveTo(QStringLiteral("127.0.3.251"));
+        QCOMPARE(field->text(), QStringLiteral("127.0.3.251"));
+
+        QSignalSpy info(page, &devtest::signal_info);
+        QVERIFY(g_deviceRegistry->removeDevDetail(kId));
+        page->on_pb_openssh_clicked();
+        QCOMPARE(info.size(), 1);
+        QCOMPARE(info.first().first().toString(), QStringLiteral("Not connected, not sent"));
+
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {}, nullptr,
+                  QStringLiteral("127.0.3.252"));
+        win.deviceMoved();
+        win.updateData();
+        QCOMPARE(field->text(), QStringLiteral("127.0.3.252"));
+        field->setText(QStringLiteral("192.0.2.99"));
+        moveTo(QStringLiteral("127.0.3.253"));
+        QCOMPARE(field->text(), QStringLiteral("192.0.2.99"));
     }
 
     void repliesReachThePagesInTheirOrder()

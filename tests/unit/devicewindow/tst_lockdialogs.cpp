@@ -867,6 +867,56 @@ private slots:
         QCOMPARE(getDevDetail(kId).routeLock, 1);
     }
 
+    // The dialog names its device by id: a lock change goes where the device is as it leaves
+    // (moved, or back elsewhere after it went); while it is gone nothing goes and the user is told.
+    void lockChangeGoesWhereTheDeviceIsNow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("expectedIp"); // empty: nothing sent
+        QTest::newRow("moved") << "move"
+                               << "192.0.2.12";
+        QTest::newRow("gone") << "remove" << QString();
+        QTest::newRow("back elsewhere") << "return"
+                                        << "192.0.2.13";
+    }
+
+    void lockChangeGoesWhereTheDeviceIsNow()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, expectedIp);
+        ManagePasswd dialog(m_host);
+        dialog.setDevId(kId);
+        dialog.setMode(1);
+        dialog.setLockModes(0, 1, 0);
+        QSignalSpy info(&dialog, &ManagePasswd::signal_information);
+        during([&] { dialog.execCentered(m_host); },
+               [&] {
+                   // The device changes while the dialog is open.
+                   if (change == QLatin1String("move")) {
+                       updateDevDetail(kId, [&expectedIp](s_dev_detail &d) {
+                           d.ip = ipStringToU32(expectedIp.toLatin1().constData());
+                       });
+                   } else {
+                       QVERIFY(g_deviceRegistry->removeDevDetail(kId));
+                       if (change == QLatin1String("return"))
+                           DispatchFixture::addDevice(kId, expectedIp,
+                                                      {{QStringLiteral("model"), QStringLiteral("kvr208")}});
+                   }
+                   dialog.oldPasswordEdit()->setText(QStringLiteral("pw"));
+                   dialog.parts().ok->click();
+                   dialog.parts().cancel->click();
+               });
+        if (expectedIp.isEmpty()) {
+            QVERIFY(m_fixture->sent().isEmpty());
+            QCOMPARE(messages(info), QStringList{QStringLiteral("Not connected, not sent")});
+            return;
+        }
+        QCOMPARE(sentTexts(),
+                 QStringList{QStringLiteral("{\"ops\":\"setLock\",\"password\":\"pw\",\"val\":\"0x2\"}")});
+        QCOMPARE(m_fixture->sent().first().ip, ipStringToU32(expectedIp.toLatin1().constData()));
+        QVERIFY(info.isEmpty());
+    }
+
     void maintenanceValueDialog_data()
     {
         QTest::addColumn<int>("row");

@@ -354,6 +354,97 @@ private slots:
         }
     }
 
+    // The device went (aged out) and came back elsewhere: while it is gone the link lets go and
+    // nothing leaves (polls quietly, a user's request with a notice); back, the link, the polls
+    // and the requests go to its new DSP address, never to the old one another device may hold.
+    void followsADeviceThatWentAndCameBack_data()
+    {
+        QTest::addColumn<QString>("devModel");
+        QTest::addColumn<QString>("dspAddress"); // once back
+        QTest::newRow("own address") << "kvr208"
+                                     << "127.0.2.51";
+        QTest::newRow("companion board") << "kvr0808p"
+                                         << "127.0.2.61";
+    }
+
+    void followsADeviceThatWentAndCameBack()
+    {
+        QFETCH(QString, devModel);
+        QFETCH(QString, dspAddress);
+        const QString id = QStringLiteral("G2");
+        const auto ip = [](const char *text) { return QHostAddress(QLatin1String(text)).toIPv4Address(); };
+        const uint32_t back = QHostAddress(dspAddress).toIPv4Address();
+        addRecord(id, devModel, devModel, "127.0.2.50");
+        {
+            QWriteLocker locker(&g_deviceRegistry->lock);
+            g_deviceRegistry->companionIpMap.insert(id, ip("127.0.2.60"));
+        }
+        DevDspDialog w(nullptr, id);
+        w.setReconnectDelayMs(0);
+        w.initOnlineUi(id);
+        QVERIFY(w.linkStarted());
+        const uint32_t before = w.address();
+        QSignalSpy reconnect(&w, &DevDspDialog::signal_reconnect);
+        QSignalSpy dropped(&w, &DevDspDialog::signal_dropLink);
+        QSignalSpy tcp(&w, &DevDspDialog::signal_sendTcpMsg);
+        QSignalSpy told(&w, &DevDspDialog::signal_showDialog);
+        const auto clearSent = [] {
+            QMutexLocker locker(&g_sentLock);
+            g_sent.clear();
+        };
+
+        // Gone: the window is told as the device window tells it.
+        QVERIFY(g_deviceRegistry->removeDevDetail(id));
+        w.followAddress();
+        QCOMPARE(dropped.size(), 1);
+        QCOMPARE(w.address(), 0u);
+        QCOMPARE(w.form().title_name_le->text(), QCoreApplication::translate("DevDspDialog", "未连接"));
+        clearSent();
+        w.getVolumeTimeOut();
+        w.getCpuUsageTimeOut();
+        QCOMPARE(told.size(), 0); // polls are skipped without a word to the user
+        w.sendUdpRequest(QStringLiteral("{\"ops\":\"loadFromFactory\"}"));
+        w.sendTcpRequest(QStringLiteral("{\"ops\":\"setChName\",\"name\":\"x\"}"));
+        QCOMPARE(told.size(), 2);
+        QCOMPARE(told.first().first().toString(), QStringLiteral("Not connected, not sent"));
+        // The link's own reconnection finds no address to dial.
+        w.tcpStateChanged(0);
+        QTest::qWait(50);
+        QVERIFY(sentSoFar().isEmpty());
+        QVERIFY(tcp.isEmpty());
+        QVERIFY(reconnect.isEmpty());
+
+        // Back at another address, before the window is told: a request for the link waits for
+        // the link to follow, which it then does by itself.
+        addRecord(id, devModel, devModel, "127.0.2.51");
+        {
+            QWriteLocker locker(&g_deviceRegistry->lock);
+            g_deviceRegistry->companionIpMap.insert(id, ip("127.0.2.61"));
+        }
+        w.sendTcpRequest(QStringLiteral("{\"ops\":\"setChName\",\"name\":\"y\"}"));
+        QVERIFY(tcp.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!reconnect.isEmpty(), WaitLimits::generousMs());
+        QCOMPARE(reconnect.last().first().value<uint32_t>(), back);
+        QCOMPARE(w.address(), back);
+        QVERIFY(back != before);
+
+        clearSent();
+        w.getVolumeTimeOut();
+        w.getCpuUsageTimeOut();
+        w.sendUdpRequest(QStringLiteral("{\"ops\":\"loadFromFactory\"}"));
+        w.sendTcpRequest(QStringLiteral("{\"ops\":\"setChName\",\"name\":\"z\"}"));
+        QCOMPARE(tcp.size(), 1);
+        const QList<Sent> sent = sentSoFar();
+        QVERIFY(sent.size() >= 3);
+        for (const Sent &s : sent) {
+            if (s.port == 8999)
+                QCOMPARE(s.ip, back);
+        }
+        QCOMPARE(w.form().pg_matrix->devIp(), back);
+        QCOMPARE(w.form().pg_channelvoice->inChannel()->dspAddress(), back);
+        QCOMPARE(w.form().pg_channelvoice->group()->dspAddress(), ip("127.0.2.51"));
+    }
+
     // Replies reach the window only for its device; the load label follows the report, and an
     // empty report keeps it.
     void loadReplies()
@@ -874,6 +965,13 @@ private slots:
         addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.23");
         DevDspDialog w(nullptr, QStringLiteral("L1"));
         loadChainOnInput0(w, QStringLiteral("L1"), 2);
+        {
+            // The board's address, learnt after the window opened: requests by UDP go there
+            // (never to 0.0.0.0); the link is left as it was.
+            QWriteLocker locker(&g_deviceRegistry->lock);
+            g_deviceRegistry->companionIpMap.insert(QStringLiteral("L1"),
+                                                   QHostAddress(QStringLiteral("127.0.2.24")).toIPv4Address());
+        }
         QSignalSpy tcp(&w, &DevDspDialog::signal_sendTcpMsg);
         const int sentBefore = sentSoFar().size();
         {

@@ -177,13 +177,6 @@ void Channel::connectPages()
     connect(m_out, &DspOutChannelForm::timerSignal, m_in, &DspInChannelForm::onTimerSignal);
 }
 
-void Channel::setAddresses(uint32_t dspAddress, uint32_t deviceAddress)
-{
-    m_in->setDspAddress(dspAddress);
-    m_out->setDspAddress(dspAddress);
-    m_group->setDspAddress(deviceAddress);
-}
-
 void Channel::setDevId(QString devId)
 {
     m_in->setDevId(devId);

@@ -26,9 +26,6 @@ public:
 
     void initLocks();
     void setDevId(QString devId);
-    // Where the pages' requests and polls go (the device moved): the fader pages to the DSP
-    // address (a companion board's on its models), the group page to the device's own.
-    void setAddresses(uint32_t dspAddress, uint32_t deviceAddress);
     void setOfflineDev(Device_t *dev);
     void refreshData(CDeviceDspData *data);
     void refresh();

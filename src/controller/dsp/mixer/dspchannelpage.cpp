@@ -138,11 +138,22 @@ bool DspChannelPage::windowed() const
 
 void DspChannelPage::sendText(const QString &text)
 {
-    // 0.0.0.0 would reach this host, not the device.
-    if (!online() || m_dspAddress == 0)
+    if (!online())
+        return;
+    // 0.0.0.0 would reach this host, not the device; the window tells that it is gone.
+    const uint32_t ip = dspAddress();
+    if (ip == 0 && !m_unsentLogged)
+        qCWarning(lcDspMixer) << "DspChannelPage:" << m_devId << "has no address now; nothing sent";
+    m_unsentLogged = ip == 0;
+    if (ip == 0)
         return;
     const QByteArray bytes = text.toUtf8();
-    sendUdp(bytes.constData(), bytes.size(), m_dspAddress, kDspPort);
+    sendUdp(bytes.constData(), bytes.size(), ip, kDspPort);
+}
+
+uint32_t DspChannelPage::dspAddress() const
+{
+    return m_devId.isEmpty() ? 0 : DspModels::currentAddress(m_devId, m_devModel);
 }
 
 void DspChannelPage::restartTimer()
@@ -206,12 +217,8 @@ void DspChannelPage::setDevId(QString devId)
     const s_dev_detail record = getDevDetail(devId, "DspChannelPage::setDevId", __LINE__);
     if (record.devId.isEmpty())
         return;
-    m_dspAddress = record.ip;
     m_model = record.model;
-    if (DspModels::usesSecondAddress(record.devModel)) {
-        QReadLocker locker(&g_deviceRegistry->lock);
-        m_dspAddress = g_deviceRegistry->companionIpMap.value(devId, 0);
-    }
+    m_devModel = record.devModel;
     m_replies.setWindowed(windowed());
 }
 

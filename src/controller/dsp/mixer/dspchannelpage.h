@@ -36,7 +36,6 @@ public:
 
     void initLock();
     void setDevId(QString devId);
-    void setDspAddress(uint32_t address) { m_dspAddress = address; }
     void setOfflineDev(Device_t *dev);
     void refreshData(CDeviceDspData *data);
     // Redraws the strips that exist now, unless they wait for a draw put off while hidden.
@@ -60,7 +59,8 @@ public:
     const MixerReplies &replies() const { return m_replies; }
     TranslucentLock *translucentLock() const { return m_translucent; }
     TransparentLock *transparentLock() const { return m_transparent; }
-    uint32_t dspAddress() const { return m_dspAddress; }
+    // Where the page's requests go now, looked up as they leave (0 while the device is gone).
+    uint32_t dspAddress() const;
 
 signals:
     void signal_changeIdStart(int idStart, int inOrOut);
@@ -92,6 +92,7 @@ protected:
 
     bool online() const;
     void sendText(const QString &text);
+    bool m_unsentLogged = false; // once while the device is gone, not once per poll
     bool windowed() const;
     void restartTimer();
 
@@ -100,7 +101,7 @@ protected:
     Device_t *m_offlineDev = nullptr;
     QString m_devId;
     QString m_model;
-    uint32_t m_dspAddress = 0;
+    QString m_devModel;
     int m_idStart = 0;
     QTimer *m_refreshTimer = nullptr;
     MixerReplies m_replies;

@@ -2,6 +2,7 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/deviceaddress.h"
 #include "core/devdetail.h"
 #include "core/deviceregistry.h"
 #include "devicewindow/translucentlock.h"
@@ -25,10 +26,13 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDspMixer)
 
 namespace {
 
@@ -74,10 +78,21 @@ bool DspGroupForm::online() const
 
 void DspGroupForm::sendText(const QString &text)
 {
-    if (!online() || m_dspAddress == 0)
+    if (!online())
+        return;
+    const uint32_t ip = dspAddress();
+    if (ip == 0 && !m_unsentLogged)
+        qCWarning(lcDspMixer) << "DspGroupForm:" << m_devId << "has no address now; nothing sent";
+    m_unsentLogged = ip == 0;
+    if (ip == 0)
         return;
     const QByteArray bytes = text.toUtf8();
-    sendUdp(bytes.constData(), bytes.size(), m_dspAddress, kDspPort);
+    sendUdp(bytes.constData(), bytes.size(), ip, kDspPort);
+}
+
+uint32_t DspGroupForm::dspAddress() const
+{
+    return m_devId.isEmpty() ? 0 : DeviceAddress::current(m_devId);
 }
 
 void DspGroupForm::stopTimer()
@@ -112,9 +127,6 @@ void DspGroupForm::initLock()
 void DspGroupForm::setDevId(QString devId)
 {
     m_devId = devId;
-    const s_dev_detail record = getDevDetail(devId, "DspGroupForm::setDevId", __LINE__);
-    if (!record.devId.isEmpty())
-        m_dspAddress = record.ip;
 }
 
 void DspGroupForm::setOfflineDev(Device_t *dev)

@@ -32,8 +32,9 @@ public:
 
     void initLock();
     void setDevId(QString devId);
-    void setDspAddress(uint32_t address) { m_dspAddress = address; }
-    uint32_t dspAddress() const { return m_dspAddress; }
+    // The device's own address now, looked up as requests leave (0 while it is gone): groups are
+    // kept by the device even where its DSP service is elsewhere.
+    uint32_t dspAddress() const;
     void setOfflineDev(Device_t *dev);
     void refreshData(CDeviceDspData *data);
     // Redraws the page now when shown, otherwise once it is.
@@ -68,6 +69,7 @@ private:
     void fillStrips();
     void fillMemberLists();
     void sendText(const QString &text);
+    bool m_unsentLogged = false; // once while the device is gone, not once per poll
     void stopTimer();
     void startTimer();
     void readGroups();
@@ -81,7 +83,6 @@ private:
     QString m_devId;
     CDeviceDspData *m_dspData = nullptr;
     Device_t *m_offlineDev = nullptr;
-    uint32_t m_dspAddress = 0;
     QList<FormGroup *> m_strips;
     QHBoxLayout *m_row = nullptr;
     MySnackbar *m_snackbar = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/deviceaddress.h"
 #include "core/devdetail.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
@@ -187,6 +188,8 @@ DspMatrixForm::DspMatrixForm(QWidget *parent)
             MatrixNodeData *matrix = m_dspData ? m_dspData->getMatrix() : nullptr;
             if (!matrix || !online() || !deviceHeld())
                 return false;
+            // Each pass sends where the device is as it starts.
+            m_batchAddress->store(devIp());
             *snap = MatrixBatch::snapshotOf(*matrix);
             return true;
         },
@@ -291,10 +294,23 @@ MatrixCell *DspMatrixForm::cellAt(int in, int out) const
 
 void DspMatrixForm::sendText(const QString &text, quint16 port)
 {
-    if (!online() || m_devIp == 0)
+    if (!online())
+        return;
+    const uint32_t ip = devIp();
+    if (ip == 0 && !m_unsentLogged)
+        qCWarning(lcDspMatrix) << "DspMatrixForm:" << m_devId << "has no address now; nothing sent";
+    m_unsentLogged = ip == 0;
+    if (ip == 0)
         return;
     const QByteArray bytes = text.toUtf8();
-    sendUdp(bytes.constData(), bytes.size(), m_devIp, port);
+    sendUdp(bytes.constData(), bytes.size(), ip, port);
+}
+
+uint32_t DspMatrixForm::devIp() const
+{
+    if (m_devId.isEmpty())
+        return 0;
+    return m_onBoard ? DeviceAddress::currentCompanion(m_devId) : DeviceAddress::current(m_devId);
 }
 
 void DspMatrixForm::stopTimer()
@@ -357,18 +373,12 @@ void DspMatrixForm::initUI(QString devId)
     const s_dev_detail record = getDevDetail(devId, "DspMatrixForm::initUI", __LINE__);
     if (record.devId.isEmpty())
         return;
-    m_devIp = record.ip;
-    if (record.model.contains(QLatin1String("kvr0808p")) ||
-        record.model.contains(QLatin1String("kvr1616p"))) {
-        QReadLocker locker(&g_deviceRegistry->lock);
-        m_devIp = g_deviceRegistry->companionIpMap.value(devId, 0);
-    }
-    m_batchAddress->store(m_devIp);
+    m_onBoard = record.model.contains(QLatin1String("kvr0808p")) || record.model.contains(QLatin1String("kvr1616p"));
+    m_batchAddress->store(devIp());
 }
 
 void DspMatrixForm::setDspAddress(uint32_t address)
 {
-    m_devIp = address;
     m_batchAddress->store(address);
 }
 

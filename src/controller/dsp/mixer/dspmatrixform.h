@@ -80,7 +80,8 @@ public:
     QLineEdit *jumpOutEdit() const { return m_jumpOutLe; }
     MatrixBatchRunner *batchRunner() const { return m_runner; }
     QTimer *refreshTimer() const { return m_refreshTimer; }
-    uint32_t devIp() const { return m_devIp; }
+    // Where the page's requests go now, looked up as they leave (0 while the device is gone).
+    uint32_t devIp() const;
     void selectEdit(int r, int c);
 
 signals:
@@ -144,6 +145,7 @@ private:
     void sendRequest();
     void sendMeterRequests();
     void sendText(const QString &text, quint16 port = 8999);
+    bool m_unsentLogged = false; // once while the device is gone, not once per poll
     bool lockRefuses();
     void stopTimer();
     void startTimer();
@@ -188,7 +190,7 @@ private:
     TransparentLock *m_transparent = nullptr;
     Device_t *m_offlineDev = nullptr;
     QString m_devId;
-    uint32_t m_devIp = 0;
+    bool m_onBoard = false; // its DSP is the companion board
     MatrixReplies m_replies;
     MatrixBatchRunner *m_runner = nullptr;
     // The address the pool task sends to, without touching the page.

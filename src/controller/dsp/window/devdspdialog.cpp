@@ -2,6 +2,7 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
 #include "core/logtext.h"
@@ -58,16 +59,6 @@ bool isQuietPoll(const QString &msg)
     return msg.contains(QLatin1String("getAutomixActive")) ||
            msg.contains(QLatin1String("getAutomixVolumeDbPost")) ||
            msg.contains(QLatin1String("getBorderProcStatus"));
-}
-
-// Where the device's DSP service answers: its own address, or its companion board's on the
-// models that have one (0 while that is not known).
-uint32_t dspAddressOf(const s_dev_detail &record)
-{
-    if (!DspModels::usesSecondAddress(record.devModel))
-        return record.ip;
-    QReadLocker locker(&g_deviceRegistry->lock);
-    return g_deviceRegistry->companionIpMap.value(record.devId, 0);
 }
 
 CDeviceDspData *findCurrentConfig(const Device_t *dev)
@@ -137,7 +128,8 @@ void DevDspDialog::initOnlineUi(const QString &devId)
         return;
     m_devId = devId;
     m_model = record.model;
-    m_address = dspAddressOf(record);
+    m_devModel = record.devModel;
+    m_address = DspModels::currentAddress(m_requestedDevId, m_devModel);
 
     m_thread = new QThread;
     m_worker = new DevDspTcpSocketThread;
@@ -182,7 +174,9 @@ void DevDspDialog::initOnlineUi(const QString &devId)
     m_reconnectTimer = new QTimer(this);
     m_reconnectTimer->setSingleShot(true);
     connect(m_reconnectTimer, &QTimer::timeout, this, [this] {
-        // 0.0.0.0 would reach this host.
+        // Where the device is now: the old address may be another device's by then. 0.0.0.0
+        // would reach this host.
+        m_address = targetAddress();
         if (m_address != 0)
             emit signal_reconnect(m_address);
     });
@@ -360,12 +354,7 @@ void DevDspDialog::followAddress()
 {
     if (g_workMode == 3 || !m_worker)
         return;
-    const s_dev_detail record = getDevDetail(m_requestedDevId, "DevDspDialog::followAddress", __LINE__);
-    if (record.devId.isEmpty())
-        return;
-    const uint32_t address = dspAddressOf(record);
-    // The group page sends to the device's own address even where the DSP service is elsewhere.
-    m_form.pg_channelvoice->setAddresses(address, record.ip);
+    const uint32_t address = targetAddress();
     m_form.pg_matrix->setDspAddress(address);
     if (address == m_address)
         return;
@@ -379,7 +368,13 @@ void DevDspDialog::followAddress()
     if (m_reconnectTimer)
         m_reconnectTimer->stop();
     if (address == 0) {
-        emit signal_dropLink();
+        // Gone: no link until it is back (the reconnection finds no address).
+        if (m_loading)
+            m_loading->hideLoading();
+        m_linkDown = true;
+        m_form.title_name_le->setText(tr("未连接"));
+        if (m_threadStarted)
+            emit signal_dropLink();
         return;
     }
     if (!m_threadStarted) {
@@ -564,6 +559,19 @@ void DevDspDialog::sendTcpText(const QString &msg, const QString &ops)
         qCWarning(lcDspWindow) << "DevDspDialog: not a JSON object, not sent:" << logSafeText(msg);
         return;
     }
+    // Gone, or the link's connection is to where the device was: a request on it would reach
+    // whatever answers there now. It goes once the link follows the device.
+    const bool gone = DeviceAddress::current(m_requestedDevId) == 0;
+    const uint32_t now = targetAddress();
+    // (A link never started, for want of an address, is left as it was.)
+    if (gone || (now != m_address && (m_address != 0 || m_threadStarted))) {
+        // As if the link had refused it: the read or the page's wait ends, the user is told.
+        m_replies.sent(ops);
+        tcpSendFailed(ops);
+        if (!gone)
+            QMetaObject::invokeMethod(this, &DevDspDialog::followAddress, Qt::QueuedConnection);
+        return;
+    }
     m_replies.sent(ops);
     emit signal_sendTcpMsg(spliced);
 }
@@ -596,22 +604,47 @@ void DevDspDialog::sendUdpRequest(QString msg)
         if (msg.contains(QLatin1String("\"getVersion\"")) || msg.contains(QLatin1String("\"getCustomStr\"")))
             m_replies.sent(DspWindowReplies::opsOf(msg));
     }
-    sendUdpText(msg, kDspPort);
+    sendUdpText(msg, kDspPort, !isQuietPoll(msg) && !DspWindowReplies::isPoll(DspWindowReplies::opsOf(msg)));
 }
 
 void DevDspDialog::sendUdpRequest(QString msg, int port)
 {
     qCDebug(lcDspWindow).noquote() << "DevDspDialog=>"
                                    << "Send(Udp) => " << now() << "port = " << port << logSafeText(msg);
-    sendUdpText(msg, port);
+    sendUdpText(msg, port, true);
 }
 
-void DevDspDialog::sendUdpText(const QString &msg, int port)
+void DevDspDialog::sendUdpText(const QString &msg, int port, bool userAction)
 {
     if (g_workMode == 3 || port <= 0 || port > 65535)
         return;
+    const uint32_t ip = targetAddress();
+    if (ip == 0) {
+        if (userAction)
+            showNotSent(DspWindowReplies::opsOf(msg));
+        return;
+    }
     const QByteArray bytes = msg.toUtf8();
-    sendUdp(bytes.constData(), bytes.size(), m_address, quint16(port));
+    sendUdp(bytes.constData(), bytes.size(), ip, quint16(port));
+}
+
+uint32_t DevDspDialog::targetAddress()
+{
+    const uint32_t ip = DspModels::currentAddress(m_requestedDevId, m_devModel);
+    if (ip != 0) {
+        m_goneLogged = false;
+    } else if (!m_goneLogged) {
+        m_goneLogged = true;
+        qCWarning(lcDspWindow) << "DevDspDialog:" << m_requestedDevId
+                               << "has no address now (gone); nothing is sent to it";
+    }
+    return ip;
+}
+
+void DevDspDialog::showNotSent(const QString &ops)
+{
+    qCWarning(lcDspWindow) << "DevDspDialog: device not reachable, not sent:" << ops;
+    emit signal_showDialog(tt("连接已断开，未发送", "Not connected, not sent"), false);
 }
 
 void DevDspDialog::on_pb_diagram_clicked()
@@ -885,11 +918,12 @@ void DevDspDialog::onCpuUsageReply(const QJsonObject &reply)
 
 void DevDspDialog::getVolumeTimeOut()
 {
-    if (m_address == 0)
+    const uint32_t ip = targetAddress();
+    if (ip == 0)
         return;
-    const auto send = [this](const QString &text) {
+    const auto send = [ip](const QString &text) {
         const QByteArray bytes = text.toUtf8();
-        sendUdp(bytes.constData(), bytes.size(), m_address, kDspPort);
+        sendUdp(bytes.constData(), bytes.size(), ip, kDspPort);
     };
     if (DspModels::usesBatchMeters(m_model)) {
         send(DspRequests::getVolumeDbBatchIn(m_idStartIn));
@@ -909,8 +943,11 @@ void DevDspDialog::getCpuUsageTimeOut()
         // While the link is down its "未连接" stays: replies by UDP do not bring the link back.
         m_form.title_name_le->clear();
     }
+    const uint32_t ip = targetAddress();
+    if (ip == 0)
+        return;
     const QByteArray bytes = DspRequests::getCpuUsage().toUtf8();
-    sendUdp(bytes.constData(), bytes.size(), m_address, kDspPort);
+    sendUdp(bytes.constData(), bytes.size(), ip, kDspPort);
 }
 
 void DevDspDialog::slot_customControl(QString text)

@@ -41,14 +41,15 @@ public:
     // Re-reads the device record (name, devId) and redraws the pages.
     void refreshData();
     void refreshProgramList();
-    // The device answers at another address now: the link and the pages' requests and polls go
-    // to its current DSP address (a new connection there), none to the old one.
+    // The device went, moved or came back: the link goes to its current DSP address (a new
+    // connection there), none to the old one; while it is gone there is no link.
     void followAddress();
 
     QString devId() const { return m_devId; }
     CDeviceDspData *dspData() const { return m_dspData; }
     DspCpuUsage *cpuUsage() { return &m_cpuUsage; }
     DevDspDialogForm &form() { return m_form; }
+    // Where the link was last pointed (requests look the address up as they leave).
     uint32_t address() const { return m_address; }
     // Whether the TCP link's thread was started.
     bool linkStarted() const { return m_threadStarted; }
@@ -128,7 +129,11 @@ private:
     void onCustomStrReply(const QJsonObject &reply);
     void onCpuUsageReply(const QJsonObject &reply);
     void storeIdStart(int idStart, int inOrOut);
-    void sendUdpText(const QString &msg, int port);
+    // A user's request goes unsent when the device is gone: told, not silent.
+    void sendUdpText(const QString &msg, int port, bool userAction);
+    // The device's DSP address now; 0 while it is gone (logged once, not once per poll).
+    uint32_t targetAddress();
+    void showNotSent(const QString &ops);
     QString tt(const char *chinese, const char *english) const;
 
     DevDspDialogForm m_form;
@@ -150,6 +155,8 @@ private:
     QString m_requestedDevId;
     uint32_t m_address = 0;
     QString m_model;
+    QString m_devModel; // picks own or companion address
+    bool m_goneLogged = false;
     bool m_configAccepted = false;
     int m_reconnectMs = 5000;
     bool m_linkDown = false;       // "未连接" stands until the link is back

@@ -1,5 +1,6 @@
 #include "dspwindowrules.h"
 
+#include "core/deviceaddress.h"
 #include "core/devmodellists.h"
 #include "devicewindow/core/pmodel.h"
 #include "dsp/model/dspdeviceinfo.h"
@@ -169,6 +170,11 @@ bool usesBatchMeters(const QString &model)
 bool usesSecondAddress(const QString &devModel)
 {
     return isPModel(devModel);
+}
+
+uint32_t currentAddress(const QString &devId, const QString &devModel)
+{
+    return usesSecondAddress(devModel) ? DeviceAddress::currentCompanion(devId) : DeviceAddress::current(devId);
 }
 
 } // namespace DspModels

@@ -36,6 +36,9 @@ bool usesLocalConfig(const QString &model);
 bool usesBatchMeters(const QString &model);
 // Reached at the registry's second address of the device instead of the record's.
 bool usesSecondAddress(const QString &devModel);
+// Where the device's DSP service answers at this moment, looked up as a request leaves: the
+// device's own address or its companion board's; 0 while the device is gone or the board unknown.
+uint32_t currentAddress(const QString &devId, const QString &devModel);
 } // namespace DspModels
 
 // What a reply of the DSP service means to the window.
