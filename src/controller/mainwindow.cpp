@@ -436,6 +436,14 @@ void MainWindow::connectCoreEvents()
     connect(pump, &CoreEventPump::deviceRemoved, this, &MainWindow::slot_recv_delDev);
     connect(DeviceAddress::instance(), &DeviceAddress::signal_deviceMoved, this,
             &MainWindow::slot_deviceMoved);
+    // A device that went comes back, maybe at another address, maybe only once its address was
+    // free: its open window follows it as on a move.
+    connect(DeviceAddress::instance(), &DeviceAddress::signal_deviceAdded, this, [this](const QString &devId) {
+        if (DevWin *w = devWinMap.value(devId)) {
+            w->deviceMoved();
+            emit signal_updateData(getDevDetail(devId, "MainWindow::deviceAdded", __LINE__));
+        }
+    });
     connect(pump, &CoreEventPump::deviceRemoved, netStateForm, &NetStateForm::slot_removeDevId);
     connect(pump, &CoreEventPump::streamAdded, this, &MainWindow::slot_recv_addMcast);
     connect(pump, &CoreEventPump::streamRemoved, this, &MainWindow::slot_recv_delMcast);
@@ -1097,12 +1105,6 @@ void MainWindow::slot_recv_addDev(QString devId)
     routeForm->requestRebuild();
     g_refreshUiPending = true;
     refreshUnitAddresses();
-    // A device that went comes back, maybe at another address: its open window follows it as
-    // on a move.
-    if (DevWin *w = devWinMap.value(devId)) {
-        w->deviceMoved();
-        emit signal_updateData(getDevDetail(devId, "MainWindow::slot_recv_addDev", __LINE__));
-    }
 }
 
 void MainWindow::slot_recv_updateDev(QString devId)

@@ -38,4 +38,7 @@ public:
 signals:
     // devId answers at newIp now; oldIp is no longer its address.
     void signal_deviceMoved(QString devId, uint32_t oldIp, uint32_t newIp);
+    // devId entered the registry (again, maybe elsewhere, maybe once its address was free): what
+    // is open of it looks its address up afresh.
+    void signal_deviceAdded(QString devId);
 };

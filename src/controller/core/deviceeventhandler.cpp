@@ -132,6 +132,7 @@ bool DeviceEventHandler::addDevice(const QString &devId)
     g_deviceRegistry->insertDevDetail(record);
     DeviceAddress::dropCompanionsAt(record.ip, devId);
     StartupQueries::start(record.ip, static_cast<uint16_t>(record.port));
+    emit DeviceAddress::instance()->signal_deviceAdded(devId);
     return true;
 }
 

@@ -196,6 +196,7 @@ private slots:
         QCOMPARE(info.size(), 1);
         QCOMPARE(info.first().first().toString(), QStringLiteral("Not connected, not sent"));
 
+        DispatchFixture::silence(kId); // it comes back from elsewhere
         addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {}, nullptr,
                   QStringLiteral("127.0.3.252"));
         win.deviceMoved();

@@ -898,6 +898,8 @@ private slots:
                        });
                    } else {
                        QVERIFY(g_deviceRegistry->removeDevDetail(kId));
+                       // Silent at its old address, it announces from the new one.
+                       DispatchFixture::silence(kId);
                        if (change == QLatin1String("return"))
                            DispatchFixture::addDevice(kId, expectedIp,
                                                       {{QStringLiteral("model"), QStringLiteral("kvr208")}});
