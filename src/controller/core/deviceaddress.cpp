@@ -4,6 +4,7 @@
 #include "core/deviceregistry.h"
 #include "core/devicewaitscope.h"
 #include "pvo_lib/DevManager.h"
+#include "pvo_lib/libhooks.h"
 
 #include <QLoggingCategory>
 #include <QSet>
@@ -133,6 +134,21 @@ bool DeviceAddress::isFreeFor(uint32_t ip, const QString &devId)
     // A holder that has moved on in the library follows first.
     follow(holder);
     return holderAt().isEmpty();
+}
+
+bool DeviceAddress::sendText(const QString &text, uint32_t ip, quint16 port, bool *loggedGone, const char *who,
+                             const QString &devId)
+{
+    // 0.0.0.0 would reach this host, not the device; the window tells that it is gone.
+    if (ip == 0) {
+        if (!*loggedGone)
+            qCWarning(lcAddress).noquote() << who << ":" << devId << "has no address now; nothing sent";
+        *loggedGone = true;
+        return false;
+    }
+    *loggedGone = false;
+    const QByteArray bytes = text.toUtf8();
+    return sendUdp(bytes.constData(), bytes.size(), ip, port) >= 0;
 }
 
 void DeviceAddress::dropCompanionsAt(uint32_t ip, const QString &devId)

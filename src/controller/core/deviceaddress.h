@@ -24,6 +24,11 @@ public:
     // Whether devId may take ip in the registry: no other record is there, or the one there has
     // moved away (and is followed now).
     static bool isFreeFor(uint32_t ip, const QString &devId);
+    // Sends text to ip:port for the page `who` of devId. Nothing goes while the device has no
+    // address (ip 0); that is said in the log once until it has one again (*loggedGone keeps
+    // it), not once per poll. False when nothing was sent.
+    static bool sendText(const QString &text, uint32_t ip, quint16 port, bool *loggedGone, const char *who,
+                         const QString &devId);
     // The address is devId's own now: a companion board entry of another device there ends.
     static void dropCompanionsAt(uint32_t ip, const QString &devId);
     // The registry already holds newIp for devId: the waits at oldIp end and the move is told.

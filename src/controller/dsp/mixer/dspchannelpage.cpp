@@ -2,6 +2,7 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/deviceaddress.h"
 #include "core/devdetail.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
@@ -140,15 +141,7 @@ void DspChannelPage::sendText(const QString &text)
 {
     if (!online())
         return;
-    // 0.0.0.0 would reach this host, not the device; the window tells that it is gone.
-    const uint32_t ip = dspAddress();
-    if (ip == 0 && !m_unsentLogged)
-        qCWarning(lcDspMixer) << "DspChannelPage:" << m_devId << "has no address now; nothing sent";
-    m_unsentLogged = ip == 0;
-    if (ip == 0)
-        return;
-    const QByteArray bytes = text.toUtf8();
-    sendUdp(bytes.constData(), bytes.size(), ip, kDspPort);
+    DeviceAddress::sendText(text, dspAddress(), kDspPort, &m_unsentLogged, "DspChannelPage", m_devId);
 }
 
 uint32_t DspChannelPage::dspAddress() const

@@ -80,14 +80,7 @@ void DspGroupForm::sendText(const QString &text)
 {
     if (!online())
         return;
-    const uint32_t ip = dspAddress();
-    if (ip == 0 && !m_unsentLogged)
-        qCWarning(lcDspMixer) << "DspGroupForm:" << m_devId << "has no address now; nothing sent";
-    m_unsentLogged = ip == 0;
-    if (ip == 0)
-        return;
-    const QByteArray bytes = text.toUtf8();
-    sendUdp(bytes.constData(), bytes.size(), ip, kDspPort);
+    DeviceAddress::sendText(text, dspAddress(), kDspPort, &m_unsentLogged, "DspGroupForm", m_devId);
 }
 
 uint32_t DspGroupForm::dspAddress() const

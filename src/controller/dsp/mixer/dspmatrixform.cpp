@@ -296,14 +296,7 @@ void DspMatrixForm::sendText(const QString &text, quint16 port)
 {
     if (!online())
         return;
-    const uint32_t ip = devIp();
-    if (ip == 0 && !m_unsentLogged)
-        qCWarning(lcDspMatrix) << "DspMatrixForm:" << m_devId << "has no address now; nothing sent";
-    m_unsentLogged = ip == 0;
-    if (ip == 0)
-        return;
-    const QByteArray bytes = text.toUtf8();
-    sendUdp(bytes.constData(), bytes.size(), ip, port);
+    DeviceAddress::sendText(text, devIp(), port, &m_unsentLogged, "DspMatrixForm", m_devId);
 }
 
 uint32_t DspMatrixForm::devIp() const
