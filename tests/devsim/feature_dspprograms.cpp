@@ -15,6 +15,9 @@
 //       that long after the request was carried out, as from a slow device. An array of ms gives
 //       the delays of the successive requests of that "ops" (the last one for every later request),
 //       so that answers can leave in another order than their requests came.
+//   "dspProgramsLose" (object of "ops" name to an array of numbers, {}): the UDP answers to those
+//       requests of that "ops" (1 for its first request) are lost on the way: the request is
+//       carried out, its answer never arrives.
 
 #include "feature_dsphooks.h"
 #include "simfeature.h"
@@ -23,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
+#include <climits>
 
 namespace {
 
@@ -43,6 +47,7 @@ public:
         }
         m_defaultFile = text(r, "dspDefaultFile");
         m_answerMs = r.value(QLatin1String("dspProgramsAnswerMs")).toObject();
+        m_lose = r.value(QLatin1String("dspProgramsLose")).toObject();
         if (r.value(QLatin1String("dspFactoryConfig")).isObject()) {
             m_factory = r.value(QLatin1String("dspFactoryConfig")).toObject();
             m_haveFactory = true;
@@ -61,7 +66,7 @@ public:
         if (answer.isEmpty())
             return false;
         answer.insert(QStringLiteral("uiTag"), QStringLiteral("dspUiTag"));
-        if (isSilent(request))
+        if (isSilent(request) || lost(text(request, "ops")))
             return true;
         const QByteArray datagram = finish(answer);
         const int delayMs = answerDelayMs(text(request, "ops"));
@@ -74,6 +79,19 @@ public:
     }
 
 private:
+    // Whether the answer to this request of ops is one the record loses.
+    bool lost(const QString &ops)
+    {
+        int &n = m_requests[ops];
+        if (n < INT_MAX)
+            ++n;
+        for (const QJsonValue &v : m_lose.value(ops).toArray()) {
+            if (v.toInt() == n)
+                return true;
+        }
+        return false;
+    }
+
     int answerDelayMs(const QString &ops)
     {
         const QJsonValue delay = m_answerMs.value(ops);
@@ -234,6 +252,8 @@ private:
     QString m_defaultFile;
     QJsonObject m_answerMs;
     QHash<QString, int> m_answered; // UDP requests so far per "ops", up to its delays
+    QJsonObject m_lose;
+    QHash<QString, int> m_requests; // UDP requests so far per "ops"
     QJsonObject m_factory;
     bool m_haveFactory = false;
 };

@@ -15,6 +15,8 @@
 // request of each named one is carried out, but its answer goes out only when the next request
 // of that "ops" arrives, just before that one's answer; "echoMcastTx" (bool): "setMcastTx"
 // answers also repeat the request's "name" and "sdp", a courtesy of some firmware;
+// "refuseTakenGroup" (bool): a "setMcastTx" for a group one of the device's streams already
+// sends to is refused with "reason" "dstIp conflict";
 // "answerDelayMs" (object of "ops" names to ms, these two and the route requests on 9995): the
 // request is carried out at once and answered that much later.
 
@@ -40,6 +42,7 @@ public:
         for (const QJsonValue &v : info.record.value(QLatin1String("lateFirst")).toArray())
             m_holdFirst << v.toString();
         m_echo = info.record.value(QLatin1String("echoMcastTx")).toBool();
+        m_refuseTaken = info.record.value(QLatin1String("refuseTakenGroup")).toBool();
         m_answerDelay = info.record.value(QLatin1String("answerDelayMs")).toObject();
     }
 
@@ -114,11 +117,18 @@ private:
             stream.srcChIds << v.toString().toInt();
         stream.channels = int(stream.srcChIds.size());
         stream.rtpTsOffset = text(sdp, "rtpTsOffset", QStringLiteral("0"));
+        stream.sampleByteNum = text(sdp, "sampleByteNum", QStringLiteral("3"));
         const bool valid = !stream.name.isEmpty() &&
                            stream.group.protocol() == QAbstractSocket::IPv4Protocol &&
                            stream.group.isMulticast() && stream.channels > 0 && stream.channels <= 8;
         if (!valid)
             return result(request, false, QStringLiteral("bad param"));
+        if (m_refuseTaken) {
+            for (const SimRoutes::McastTx &held : routes.mcastTx()) {
+                if (!held.name.isEmpty() && held.group == stream.group)
+                    return result(request, false, QStringLiteral("dstIp conflict"));
+            }
+        }
         if (routes.addMcastTx(stream) < 0)
             return result(request, false, QStringLiteral("no free sdpId"));
         return answer;
@@ -145,6 +155,7 @@ private:
     QStringList m_holdFirst;
     QHash<QString, QByteArray> m_held; // held answer per "ops"
     bool m_echo = false;
+    bool m_refuseTaken = false;
     QJsonObject m_answerDelay;
 };
 

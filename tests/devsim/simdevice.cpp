@@ -143,6 +143,7 @@ void SimDevice::reply(quint16 port, const QHostAddress &to, quint16 toPort, cons
     QUdpSocket *socket = m_sockets.value(port);
     if (!socket)
         return;
+    m_queries.answerLeaving(port, text);
     // "trailingNul": true ends every datagram with a NUL byte, as some firmwares do (not logged).
     socket->writeDatagram(m_record.value(QLatin1String("trailingNul")).toBool() ? text + '\0' : text, to,
                           toPort);

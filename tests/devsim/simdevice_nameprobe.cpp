@@ -1,8 +1,9 @@
 // The JSON name probe: {"ops":"whoIsTambrel","devId":""} broadcast to port 9996 is answered with
 // {"ops":"iAmTambrel","devId":...,"name":...,"model":...}.
 //
-// Record keys: "name" (default: the devId), "model" (default: "boardModel"), and "nameProbe":
-// false for a device that does not answer the probe.
+// Record keys: "name" (default: the devId; the name the device holds now after renames),
+// "model" (default: "boardModel"), and "nameProbe": false for a device that does not answer the
+// probe.
 
 #include "simdevice.h"
 
@@ -28,7 +29,7 @@ void SimDevice::handleNameProbe(const QByteArray &text, const QHostAddress &from
     QJsonObject answer;
     answer.insert(QStringLiteral("ops"), QStringLiteral("iAmTambrel"));
     answer.insert(QStringLiteral("devId"), m_devId);
-    answer.insert(QStringLiteral("name"), m_record.value(QLatin1String("name")).toString(m_devId));
+    answer.insert(QStringLiteral("name"), m_queries.deviceName());
     answer.insert(QStringLiteral("model"),
                   m_record.value(QLatin1String("model"))
                       .toString(m_record.value(QLatin1String("boardModel")).toString()));

@@ -82,6 +82,7 @@ SimQueries::SimQueries(const QString &devId, const QJsonObject &record)
     for (const QJsonValue &v : record.value(QLatin1String("fail")).toArray())
         m_failing << v.toString();
     m_failReason = text(record, "failReason", QStringLiteral("busy"));
+    m_renameOnAnswer = record.value(QLatin1String("renameOnAnswer")).toBool();
     const QJsonObject limits = record.value(QLatin1String("answerLimit")).toObject();
     for (auto it = limits.begin(); it != limits.end(); ++it)
         m_answerLimit.insert(it.key(), it.value().toInt());
@@ -297,7 +298,7 @@ QJsonObject SimQueries::answer(quint16 port, const QJsonObject &request, bool *h
     if (on(m_controlPort, "setDevName")) {
         const QString name = text(request, "name");
         const bool ok = validName(name);
-        if (ok)
+        if (ok && !m_renameOnAnswer)
             m_settings.insert(QStringLiteral("name"), name.trimmed());
         QJsonObject o = result(request, ok, QStringLiteral("invalid"));
         o.insert(QStringLiteral("name"), name);
@@ -356,4 +357,19 @@ QJsonObject SimQueries::answer(quint16 port, const QJsonObject &request, bool *h
 
     *handled = false;
     return QJsonObject();
+}
+
+QString SimQueries::deviceName() const
+{
+    return m_settings.value(QLatin1String("name")).toString();
+}
+
+void SimQueries::answerLeaving(quint16 port, const QByteArray &text)
+{
+    if (!m_renameOnAnswer || port != m_controlPort)
+        return;
+    const QJsonObject o = QJsonDocument::fromJson(text).object();
+    if (o.value(QLatin1String("ops")).toString() == QLatin1String("setDevName") &&
+        o.value(QLatin1String("result")).toString() == QLatin1String("succ"))
+        m_settings.insert(QStringLiteral("name"), o.value(QLatin1String("name")).toString().trimmed());
 }

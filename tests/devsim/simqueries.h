@@ -21,7 +21,9 @@
 // "fail" (array of "ops" names answered with "result" "fail" and "reason" "failReason", default "busy"),
 // "answerLimit" (object of "ops" name to n: that request is answered n times, then never again),
 // "pollAnswerLimit" (the same for the requests that carry "devName", the overview pages' polls, which
-// then leave "answerLimit" to the others), "uptime"
+// then leave "answerLimit" to the others), "renameOnAnswer" (true: a "setDevName" is taken only as
+// its answer leaves, so that with "answerDelayMs" a name reading answered at once tells the name
+// before the renames still queued), "uptime"
 // (seconds text of "getDebugInfo"; default: seconds since the simulator started), "temp" (thousandths of a
 // degree, "41500"), "phyLevelRx", "phyLevelTx", "netLevelRx", "netLevelTx" (arrays of dBFS texts of the level
 // requests; default one falling value per channel).
@@ -39,6 +41,10 @@ public:
     // Handles one datagram that arrived on port; reply sends on that port to the sender.
     // False when the datagram is not one of the requests answered here (route pages, say).
     bool handle(quint16 port, const QByteArray &data, const Reply &reply);
+    // The device's name now (what the name probe answers).
+    QString deviceName() const;
+    // An answer leaving the device: with "renameOnAnswer" a rename's "succ" takes its name now.
+    void answerLeaving(quint16 port, const QByteArray &text);
 
 private:
     QJsonObject answer(quint16 port, const QJsonObject &request, bool *handled);
@@ -58,6 +64,7 @@ private:
     QString m_dspLock;
     QStringList m_silent;
     QStringList m_failing;
+    bool m_renameOnAnswer = false;
     QString m_failReason;
     QHash<QString, int> m_answerLimit; // answers left per "ops"
     QHash<QString, int> m_pollAnswerLimit; // the same for requests that carry "devName"

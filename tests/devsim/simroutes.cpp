@@ -190,6 +190,7 @@ QJsonObject SimRoutes::element(const QString &ops, int id) const
         }
         QJsonObject d = sdp(m_ip, s.group, s.port, s.channels);
         d.insert(QStringLiteral("rtpTsOffset"), s.rtpTsOffset);
+        d.insert(QStringLiteral("sampleByteNum"), s.sampleByteNum);
         return {{QStringLiteral("id"), text(id)},
                 {QStringLiteral("name"), s.name},
                 {QStringLiteral("sdp"), d},

@@ -35,6 +35,7 @@ public:
         int channels;
         QList<int> srcChIds; // empty: channels 0 .. channels - 1
         QString rtpTsOffset = QStringLiteral("0");
+        QString sampleByteNum = QStringLiteral("3");
     };
 
     SimRoutes(const QJsonObject &record, const QString &devId, const QHostAddress &ip);

@@ -2,7 +2,7 @@
 // save, load and rename; export of all programs from one device and import into an empty one;
 // single export (cancelled and written), conversion of an old-version program, and an import as
 // the device's default configuration; a factory load confirmed long after its request; list
-// reads answered out of order, and a save answer that names another program.
+// reads answered out of order or lost, and a save answer that names another program.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotProgramPage (Chinese and English), which otherwise skips.
@@ -45,6 +45,8 @@ const QString kSource = QStringLiteral("PRG-0101");
 const QString kEmpty = QStringLiteral("PRG-0202");
 // Answers its list reads late and out of order, and its saves late.
 const QString kUneven = QStringLiteral("PRG-0303");
+// Loses its answer to the second list read.
+const QString kLossy = QStringLiteral("PRG-0404");
 constexpr int kLateMs = 31000;
 constexpr int kOlderListMs = 12000;
 constexpr int kNewerListMs = 2000;
@@ -115,6 +117,7 @@ private:
     QTemporaryDir m_dir;
     QJsonObject m_seeded; // stored name -> configuration of the source device
     QString m_unevenIp;
+    QString m_lossyIp;
 
     QList<QJsonObject> logged(const QString &dir, const QString &devId, const QString &ops) const
     {
@@ -129,7 +132,7 @@ private:
     DspProgramForm *openPage(const QString &devId)
     {
         // A fresh window each time: its page asks for the list anew.
-        for (const QString &other : {kSource, kEmpty, kUneven}) {
+        for (const QString &other : {kSource, kEmpty, kUneven, kLossy}) {
             QPointer<DevWin> open = m_window->devWindow(other);
             if (open)
                 open->close();
@@ -197,7 +200,12 @@ private slots:
         uneven.insert(QStringLiteral("dspProgramsAnswerMs"),
                       QJsonObject{{"getConfigNameArr", QJsonArray{0, kOlderListMs, kNewerListMs}},
                                   {"saveToFile", kSaveMs}});
-        QVERIFY2(m_sim.start({source, slow, uneven}, &error), qPrintable(error));
+        QVERIFY(ips.size() >= 4);
+        m_lossyIp = ips.at(3);
+        QJsonObject lossy = device(kLossy, m_lossyIp);
+        lossy.insert(QStringLiteral("dspPrograms"), unevenPrograms);
+        lossy.insert(QStringLiteral("dspProgramsLose"), QJsonObject{{"getConfigNameArr", QJsonArray{2}}});
+        QVERIFY2(m_sim.start({source, slow, uneven, lossy}, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
         if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
             // Pictures at the size and fonts the program gives itself (TL_SCREEN).
@@ -206,8 +214,9 @@ private slots:
         }
         m_window = new MainWindow;
         m_window->show();
-        QVERIFY(DevsimRun::waitFor([] { return ready(kSource) && ready(kEmpty) && ready(kUneven); },
-                                   WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor(
+            [] { return ready(kSource) && ready(kEmpty) && ready(kUneven) && ready(kLossy); },
+            WaitLimits::kGenerousMs));
     }
 
     void cleanupTestCase()
@@ -446,6 +455,35 @@ private slots:
         // And it stays so (a lower bound: longer than the device takes to answer a read).
         QTest::qWait(kNewerListMs + 1000);
         QCOMPARE(page->row(7)->getName(), QString());
+    }
+
+    // Two list reads overlap after another controller deleted a program, and the device's
+    // answer to the first is lost: the page gives it up, reads again and lists what the device
+    // holds, without the window being reopened.
+    void lostListAnswer()
+    {
+        DspProgramForm *page = openPage(kLossy);
+        QVERIFY(page);
+        QCOMPARE(logged("in", kLossy, "getConfigNameArr").size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(page->row(7)->getName(), QStringLiteral("band"), WaitLimits::generousMs());
+        QUdpSocket other;
+        const QByteArray deletion =
+            R"({"isUser":"1","name":"07_band","ops":"deleteFile","uiTag":"dspUiTag"})";
+        QCOMPARE(other.writeDatagram(deletion, QHostAddress(m_lossyIp), 8999), qint64(deletion.size()));
+        QVERIFY(QTest::qWaitFor([&] { return logged("out", kLossy, "deleteFile").size() == 1; },
+                                WaitLimits::generousMs()));
+        page->setDevice(kLossy, page->dspData());
+        page->setDevice(kLossy, page->dspData());
+        QVERIFY(QTest::qWaitFor([&] { return logged("in", kLossy, "getConfigNameArr").size() >= 3; },
+                                WaitLimits::generousMs()));
+        QTRY_COMPARE_WITH_TIMEOUT(page->row(7)->getName(), QString(),
+                                  ProgramWaits::kMinGiveUpMs + WaitLimits::generousMs());
+        QCOMPARE(page->row(1)->getName(), QStringLiteral("speech"));
+        // The device answered every read but the second; the page read once more.
+        QVERIFY(logged("in", kLossy, "getConfigNameArr").size() >= 4);
+        QTRY_COMPARE_WITH_TIMEOUT(logged("out", kLossy, "getConfigNameArr").size(),
+                                  logged("in", kLossy, "getConfigNameArr").size() - 1,
+                                  WaitLimits::generousMs());
     }
 
     // While the user's save into slot 3 waits, a "succ" from the device's address names another

@@ -37,6 +37,22 @@ const QString kRoutes = QStringLiteral("RX-0101");
 const QString kRate = QStringLiteral("RATE-0202");
 const QString kDock = QStringLiteral("DOCK-0303");
 const QString kNames = QStringLiteral("NAME-0404");
+// Takes each rename only as it answers it, 3 s late, and answers a reading of its name at once.
+const QString kQueue = QStringLiteral("QUEUE-0505");
+constexpr int kQueueAnswerMs = 3000;
+
+// The names in devId's datagrams of ops logged in dir, in order.
+QStringList namesIn(const DevsimRun &sim, const char *dir, const QString &devId, const char *ops)
+{
+    QStringList out;
+    for (const QJsonObject &e : sim.entries(QLatin1String(dir), devId)) {
+        const QJsonObject o =
+            QJsonDocument::fromJson(e.value(QLatin1String("text")).toString().toUtf8()).object();
+        if (o.value(QLatin1String("ops")).toString() == QLatin1String(ops))
+            out << o.value(QLatin1String("name")).toString();
+    }
+    return out;
+}
 
 bool ready(const QString &devId, const char *model)
 {
@@ -154,8 +170,13 @@ private slots:
         // It confirms every rename 4 s late.
         QJsonObject names = device(kNames, ips.at(3), "vPcmDock");
         names.insert(QStringLiteral("answerDelayMs"), QJsonObject{{QStringLiteral("setDevName"), 4000}});
+        QVERIFY(ips.size() >= 5);
+        QJsonObject queue = device(kQueue, ips.at(4), "vPcmDock");
+        queue.insert(QStringLiteral("answerDelayMs"),
+                     QJsonObject{{QStringLiteral("setDevName"), kQueueAnswerMs}});
+        queue.insert(QStringLiteral("renameOnAnswer"), true);
         QString error;
-        QVERIFY2(m_sim.start({device(kRoutes, ips.at(0), "kvr232"), rate, dock, names}, &error),
+        QVERIFY2(m_sim.start({device(kRoutes, ips.at(0), "kvr232"), rate, dock, names, queue}, &error),
                  qPrintable(error));
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
@@ -163,7 +184,7 @@ private slots:
         QVERIFY(DevsimRun::waitFor(
             [] {
                 return ready(kRoutes, "kvr232") && ready(kRate, "kvr232") && ready(kDock, "vPcmDock") &&
-                       ready(kNames, "vPcmDock");
+                       ready(kNames, "vPcmDock") && ready(kQueue, "vPcmDock");
             },
             WaitLimits::kGenerousMs));
         QVERIFY(g_myThread->unicastPort() != 0);
@@ -395,6 +416,43 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(getDevDetail(kNames).name, last, WaitLimits::generousMs());
         QTRY_COMPARE_WITH_TIMEOUT(dw->devName(), last, WaitLimits::generousMs());
         QTRY_VERIFY_WITH_TIMEOUT(w->titleLabel()->text().contains(last), WaitLimits::generousMs());
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
+    }
+
+    // More renames than the program keeps names of, to a device that takes each only as it
+    // answers it: an answer that may be a forgotten rename's has the program read the device's
+    // name, which the device tells at once, from before the renames still queued. That reading
+    // ends no wait: the newest rename's own answer decides the record, the field and the title.
+    void nameReadingAheadOfTheRenames()
+    {
+        m_window->slot_showDevWindow(kQueue);
+        QPointer<DevWin> w = m_window->devWindow(kQueue);
+        QVERIFY(w);
+        DeviceWindow *dw = w->deviceWindow();
+        const int readingsBefore = namesIn(m_sim, "out", kQueue, "iAmTambrel").size();
+        const int renames = 4500;
+        for (int i = 1; i <= renames; ++i) {
+            dw->form().devname_le->setText(QStringLiteral("Qn%1").arg(i));
+            dw->applyDevName();
+            if (i % 50 == 0)
+                QTest::qWait(5); // paced, so that the device's socket takes every one
+        }
+        const QString last = QStringLiteral("Qn%1").arg(renames);
+        QVERIFY(DevsimRun::waitFor([&] { return namesIn(m_sim, "out", kQueue, "setDevName").contains(last); },
+                                   kQueueAnswerMs + WaitLimits::kGenerousMs));
+        QCOMPARE(namesIn(m_sim, "in", kQueue, "setDevName").size(), renames);
+        QTRY_COMPARE_WITH_TIMEOUT(getDevDetail(kQueue).name, last, WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(dw->devName(), last, WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(w->titleLabel()->text().contains(last), WaitLimits::generousMs());
+        // The program read the name (once per newest rename it waited for), and the device told
+        // an older one.
+        const QStringList readings = namesIn(m_sim, "out", kQueue, "iAmTambrel").mid(readingsBefore);
+        QVERIFY(!readings.isEmpty());
+        QVERIFY2(readings.first() != last, qPrintable(readings.join(QLatin1Char(' '))));
+        QTest::qWait(1000); // a lower bound: nothing later moves it
+        QCOMPARE(getDevDetail(kQueue).name, last);
+        QVERIFY(w->titleLabel()->text().contains(last));
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }

@@ -5,7 +5,9 @@
 // - a deletion whose answer comes after the page stopped waiting: the page's re-read keeps the
 //   read the library began after the device's change (one read begun, not two);
 // - a stream the page created, deleted 2 s later by another controller: the open page comes to
-//   list what the library read, as a reopened window would.
+//   list what the library read, as a reopened window would;
+// - a creation the device refuses after the page's time-out, its group taken just before by
+//   another controller's stream: that stream never has the creation told made.
 // Each run logs how long the page took; no limit here is a measure of speed.
 
 #include "app/settingskeys.h"
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QtTest>
@@ -45,6 +48,9 @@ const QString kLateDelete = QStringLiteral("SLOW-DELE");
 // reads 3 s late.
 const QString kElseFast = QStringLiteral("ELSE-FAST");
 const QString kElseSlow = QStringLiteral("ELSE-SLOW");
+// Refuses a stream of a group it already sends to, 6 s late; table reads 1 s late.
+const QString kTakenGroup = QStringLiteral("TAKEN-GRP");
+constexpr int kRefusalMs = 6000;
 
 constexpr int kCreateAnswerMs = 7000;
 constexpr int kDeleteAnswerMs = 6000;
@@ -219,8 +225,13 @@ private slots:
         QJsonObject lateDelete = device(kLateDelete, m_ips.at(1), "Slow delete", 6, 3000);
         lateDelete.insert("pageSize", 4);
         lateDelete.insert("answerDelayMs", QJsonObject{{"clrMcastTx", kDeleteAnswerMs}});
+        QVERIFY(m_ips.size() >= 5);
+        QJsonObject takenGroup = device(kTakenGroup, m_ips.at(4), "Taken group", 4, 1000);
+        takenGroup.insert("answerDelayMs", QJsonObject{{"setMcastTx", kRefusalMs}});
+        takenGroup.insert("refuseTakenGroup", true);
+        takenGroup.insert("sapMs", 600000); // the new stream is not announced before the user's creation
         const QJsonArray devices{lateCreate, lateDelete, elseFast,
-                                 device(kElseSlow, m_ips.at(3), "Else slow", 4, 3000)};
+                                 device(kElseSlow, m_ips.at(3), "Else slow", 4, 3000), takenGroup};
         QString error;
         QVERIFY2(m_sim.start(devices, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
@@ -399,6 +410,58 @@ private slots:
             QTest::qWait(100);
             QCOMPARE(pageStreams(page), initial);
         }
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
+    }
+
+    // Another controller makes a stream of a custom group just before the user's creation of the
+    // same group; the device refuses the user's at 6 s, past the page's 5 s. The table read after
+    // the time-out lists the other stream of the group: it is not the one asked for, so nothing
+    // says "created"; the refusal is said when it comes, and the page lists what the device holds.
+    void anotherStreamOfTheGroupIsNotTheCreation()
+    {
+        QVERIFY(QTest::qWaitFor([] { return ready(kTakenGroup, 2); }, WaitLimits::generousMs()));
+        QPointer<DevWin> w;
+        stream *page = openPage(kTakenGroup, &w);
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(pageStreams(page), libraryStreams(kTakenGroup), WaitLimits::generousMs());
+        Toasts toasts(page);
+        const int boxes = m_answerer->messages.size();
+        page->findChild<QRadioButton *>(QStringLiteral("byself_rad_bt"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_answerer->messages.size(), boxes + 1, WaitLimits::generousMs());
+        const char *fields[] = {"ip_le_0", "ip_le_1", "ip_le_2", "ip_le_3"};
+        const char *octets[] = {"239", "69", "200", "7"};
+        for (int i = 0; i < 4; ++i)
+            page->findChild<QLineEdit *>(QLatin1String(fields[i]))->setText(QLatin1String(octets[i]));
+        page->findChild<QLineEdit *>(QStringLiteral("port_le"))->setText(QStringLiteral("5004"));
+
+        // The other controller, on another port of the controller's host, just before.
+        const QJsonObject sdp{
+            {"dstIp", "239.69.200.7"}, {"dstPort", "5004"},    {"chNum", "1"}, {"sampleByteNum", "3"},
+            {"rtpTsOffset", "0"},      {"srcIp", m_ips.at(4)}, {"ssrc", "0"}};
+        const QByteArray theirs = QJsonDocument(QJsonObject{{"ops", "setMcastTx"},
+                                                            {"name", "Theirs"},
+                                                            {"srcChIdArr", QJsonArray{"1"}},
+                                                            {"sdp", sdp}})
+                                      .toJson(QJsonDocument::Compact);
+        QUdpSocket other;
+        QCOMPARE(other.writeDatagram(theirs, QHostAddress(m_ips.at(4)), 9991), qint64(theirs.size()));
+        QVERIFY(createStream(page, QStringLiteral("Mine")));
+        QTRY_COMPARE_WITH_TIMEOUT(traffic("setMcastTx", "in", kTakenGroup).size(), 2,
+                                  WaitLimits::generousMs());
+        QCOMPARE(requested(kTakenGroup, 0), QStringLiteral("Theirs|239.69.200.7/5004"));
+        QCOMPARE(requested(kTakenGroup, 1), QStringLiteral("Mine|239.69.200.7/5004"));
+
+        const QString refusal = QStringLiteral("-dstIp conflict");
+        QTRY_VERIFY_WITH_TIMEOUT(toasts.shown.contains(refusal), kRefusalMs + WaitLimits::generousMs());
+        const QString created = QLatin1Char('+') + QCoreApplication::translate("stream", "创建成功");
+        QVERIFY2(!toasts.shown.contains(created), qPrintable(toasts.shown.join(QLatin1String(", "))));
+        QTRY_VERIFY_WITH_TIMEOUT(pageStreams(page).contains(QStringLiteral("Theirs|239.69.200.7/5004")),
+                                 WaitLimits::generousMs());
+        QTest::qWait(1000); // a lower bound: nothing more is said
+        QVERIFY2(!toasts.shown.contains(created), qPrintable(toasts.shown.join(QLatin1String(", "))));
+        QCOMPARE(pageStreams(page), libraryStreams(kTakenGroup));
+        QVERIFY(!pageStreams(page).contains(QStringLiteral("Mine|239.69.200.7/5004")));
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }

@@ -135,6 +135,10 @@
         <translation>获取当前程式名失败</translation>
     </message>
     <message>
+        <source>正在读取当前程式，请稍候</source>
+        <translation>正在读取当前程式，请稍候</translation>
+    </message>
+    <message>
         <source>请检查配置采样率是否匹配</source>
         <translation>请检查配置采样率是否匹配</translation>
     </message>

@@ -114,6 +114,10 @@
         <translation>创建成功</translation>
     </message>
     <message>
+        <source>创建结果未知</source>
+        <translation>创建结果未知</translation>
+    </message>
+    <message>
         <source>请选择要删除的组播</source>
         <translation>请选择要删除的组播</translation>
     </message>

@@ -135,6 +135,10 @@
         <translation>Reading the current program name failed</translation>
     </message>
     <message>
+        <source>正在读取当前程式，请稍候</source>
+        <translation>Reading the current program, please wait</translation>
+    </message>
+    <message>
         <source>请检查配置采样率是否匹配</source>
         <translation>Check whether the configuration's sample rate matches</translation>
     </message>

@@ -114,6 +114,10 @@
         <translation>Created successfully</translation>
     </message>
     <message>
+        <source>创建结果未知</source>
+        <translation>Outcome of the creation unknown</translation>
+    </message>
+    <message>
         <source>请选择要删除的组播</source>
         <translation>Select the streams to delete</translation>
     </message>

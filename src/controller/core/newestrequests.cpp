@@ -87,7 +87,9 @@ std::optional<QString> NewestRequests::takeReading(const QString &kind, const QS
     const auto it = m_waits.find(kind);
     if (it == m_waits.end() || !it->readOutstanding)
         return std::nullopt;
-    endWait(it);
+    // The device may answer the read before the renames still queued ahead of it: the reading is
+    // its value now, and the newest request's own answer, whenever it comes, decides.
+    it->readOutstanding = false;
     return deviceValue;
 }
 

@@ -20,8 +20,10 @@
 //
 // Once values of a kind were forgotten, an answer whose value is neither the newest nor a kept
 // one may be the late answer to a forgotten request: it ends nothing. The caller is asked once
-// per newest request to read the device's value instead (readWanted), and that reading ends the
-// wait (takeReading). This lasts until no request of the kind is owed an answer any more.
+// per newest request to read the device's value instead (readWanted); that reading is shown
+// (takeReading) but ends no wait, for the device may read out its value before it has taken the
+// requests still queued: the newest request's own answer decides. This lasts until no request
+// of the kind is owed an answer any more.
 class NewestRequests
 {
 public:
@@ -40,8 +42,9 @@ public:
     // Whether the caller should now read the device's value of kind: once per newest request,
     // after an answer that take() could not place because values of the kind were forgotten.
     bool readWanted(const QString &kind);
-    // The device's own value of kind, read after readWanted(): ends the wait and gives it.
-    // Nothing when no such read is outstanding (a newer request went out since, say).
+    // The device's own value of kind, read after readWanted(): given once, the wait goes on.
+    // Nothing when no such read is outstanding (a newer request went out since, the newest was
+    // answered, or the reading came already).
     std::optional<QString> takeReading(const QString &kind, const QString &deviceValue);
     bool isWaiting(const QString &kind) const;
     // The value of the newest request of kind still waiting.

@@ -34,7 +34,7 @@ public:
     // be remembered): whether the device's name should be read now, once per newest rename.
     static bool nameReadWanted(uint32_t ip);
     // An "iAmTambrel" answer from the device at ip while our read of its name is outstanding: the
-    // name it holds, which ends the rename's wait. Nothing otherwise.
+    // name it holds now. The newest rename still waits for its own answer. Nothing otherwise.
     static std::optional<QString> takeNameReading(uint32_t ip, const QJsonObject &answer);
     // The reply names of the requests waited for here: a datagram of another name is not noted.
     static bool isWaitedFor(const QString &ops);

@@ -638,17 +638,14 @@ void DeviceWindow::handleMessage(QString reply)
         }
     } else if (ops == QLatin1String("iAmTambrel")) {
         // The device's own name, read after answers to renames too old to be told apart (the
-        // reply dispatcher passes on only our read's answer, and wrote the record from it).
+        // reply dispatcher passes on only our read's answer, and wrote the record from it). The
+        // device may read it out before taking the renames still queued: the newest rename keeps
+        // waiting, in the field, and its own answer decides.
         const std::optional<QString> asked = m_pending.waitingValue(QStringLiteral("setDevName"));
         const QString name = text(o, "name").trimmed();
         if (!m_pending.isWaiting(QStringLiteral("setDevName")) || name.isEmpty())
             return;
-        m_pending.take(QStringLiteral("setDevName"));
         const bool asIntended = asked && asked->trimmed() == name;
-        if (asked && ui.devname_le->text().trimmed() == asked->trimmed()) {
-            const QSignalBlocker blocker(ui.devname_le);
-            ui.devname_le->setText(name);
-        }
         m_devName = name;
         emit refreshTitleSignal(m_devName);
         ui.error_lab->hide();

@@ -383,12 +383,16 @@ void stream::createOnline(const McastCreateForm &form)
     for (int ch : form.channels)
         creation.channelText += m_channelItems.value(ch).name + QLatin1Char(' ');
     creation.sentMs = m_clock.elapsed();
+    const QJsonObject request =
+        McastStreamRules::setMcastTxRequest(m_devId, form.name, form.channels, m_header.sampleRate,
+                                            r.offsetMs, record.sampleByteNum, record.ip, r.groupIp, r.port);
+    creation.entry = McastStreamRules::requestedEntry(request);
+    for (const StreamTables::McastTxEntry &e : StreamTables::mcastTxEntries(libRecord(), m_header.mcastNumTx))
+        creation.groupHeldBefore = creation.groupHeldBefore || e.group == creation.entry.group;
     m_pairing.noteSentMark(userCallLib_mcastTxReadMark(m_devId.toUtf8().constData()));
     m_pairing.addCreation(creation);
     armReplyTimer();
-    emit sendChangeData(compact(
-        McastStreamRules::setMcastTxRequest(m_devId, form.name, form.channels, m_header.sampleRate,
-                                            r.offsetMs, record.sampleByteNum, record.ip, r.groupIp, r.port)));
+    emit sendChangeData(compact(request));
 }
 
 void stream::createOffline(const McastCreateForm &form)
@@ -643,18 +647,21 @@ void stream::tellCreations()
 {
     if (m_pairing.undecidedCount() == 0)
         return;
-    QList<quint32> groups;
-    for (const StreamTables::McastRow &row : StreamTables::mcastTxRows(libRecord(), m_header.mcastNumTx))
-        groups << row.group;
-    const McastReplyPairing::Verdict verdict = m_pairing.decideCreations(groups);
+    const McastReplyPairing::Verdict verdict =
+        m_pairing.decideCreations(StreamTables::mcastTxEntries(libRecord(), m_header.mcastNumTx));
     for (const McastReplyPairing::Creation &c : verdict.made)
         qCInfo(lcStreamPage) << "the device holds" << c.groupIp << "of an unpaired setMcastTx";
     for (const McastReplyPairing::Creation &c : verdict.missing)
         qCInfo(lcStreamPage) << "the device does not hold" << c.groupIp << "of an unpaired setMcastTx";
+    for (const McastReplyPairing::Creation &c : verdict.unknown)
+        qCInfo(lcStreamPage) << "the device holds another stream of" << c.groupIp
+                             << "of an unpaired setMcastTx";
     // The failure is said last, so that it is the message left on the bar.
     // The form is left as it is: the user may be filling in the next stream by now.
     if (!verdict.made.isEmpty())
         showToast(tr("创建成功"), true);
+    if (!verdict.unknown.isEmpty())
+        showToast(tr("创建结果未知"), false);
     if (!verdict.missing.isEmpty())
         showToast(verdict.failReason.isEmpty() ? tr("设备未应答") : reasonToMessage(verdict.failReason),
                   false);

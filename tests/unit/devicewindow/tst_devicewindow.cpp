@@ -720,33 +720,42 @@ private slots:
     }
 
     // More renames than the names kept, answered late and in order (4,500 at 250 a second, each
-    // 40 s late): the window ends on the device's name, by the newest answer or by the device's
-    // own reading, never on a forgotten rename's answer.
+    // 40 s late): the window shows the device's name, by the newest answer or by the device's
+    // own reading, never a forgotten rename's answer. The reading ends no wait: the field keeps
+    // the newest rename, whose own answer decides.
     void renamesPastTheKeptNamesEndOnTheDevicesName_data()
     {
         QTest::addColumn<QStringList>("answers"); // names answered; "read:N" the device's reading
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("titles");
         QTest::addColumn<bool>("toast");
         QStringList inOrder;
         for (int i = 1; i <= 4500; ++i)
             inOrder << QStringLiteral("R%1").arg(i);
-        QTest::newRow("every answer in order") << inOrder << "R4500" << true;
-        QTest::newRow("the reading of the newest")
-            << QStringList{"R1", "R2", "read:R4500"} << "R4500" << true;
-        QTest::newRow("the device holds another name") << QStringList{"R1", "read:Kept"} << "Kept" << false;
+        QTest::newRow("every answer in order") << inOrder << "R4500"
+                                               << "R4500" << true;
+        QTest::newRow("the reading of the newest") << QStringList{"R1", "R2", "read:R4500"} << "R4500"
+                                                   << "R4500" << true;
+        QTest::newRow("the device holds another name") << QStringList{"R1", "read:Kept"} << "Kept"
+                                                       << "Kept" << false;
+        // A device that takes each rename as it answers it reads out the name it holds at once.
+        QTest::newRow("a reading ahead of the renames, then the newest's answer")
+            << QStringList{"R1", "read:R23", "R24", "R4500"} << "R4500"
+            << "R23 R4500" << true;
     }
 
     void renamesPastTheKeptNamesEndOnTheDevicesName()
     {
         QFETCH(QStringList, answers);
         QFETCH(QString, shown);
+        QFETCH(QString, titles);
         QFETCH(bool, toast);
         addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
         DeviceWindow dw;
         dw.copyData(kId);
         connect(&dw, &DeviceWindow::sendChangeData, [](const QString &t) { RequestDispatcher::dispatch(t); });
         connect(coreEvents(), &CoreEvents::signal_recv_message, &dw, &DeviceWindow::recvBackData);
-        QSignalSpy titles(&dw, &DeviceWindow::refreshTitleSignal);
+        QSignalSpy titleSignals(&dw, &DeviceWindow::refreshTitleSignal);
         for (int i = 1; i <= 4500; ++i) {
             dw.form().devname_le->setText(QStringLiteral("R%1").arg(i));
             dw.applyDevName();
@@ -761,9 +770,11 @@ private slots:
         }
         QCOMPARE(getDevDetail(kId).name, shown);
         QCOMPARE(dw.devName(), shown);
-        QCOMPARE(titles.size(), 1);
-        QCOMPARE(titles.last().first().toString(), shown);
-        QCOMPARE(dw.form().devname_le->text(), shown);
+        QStringList told;
+        for (const QList<QVariant> &title : qAsConst(titleSignals))
+            told << title.first().toString();
+        QCOMPARE(told.join(QLatin1Char(' ')), titles);
+        QCOMPARE(dw.form().devname_le->text(), QStringLiteral("R4500"));
         QCOMPARE(dw.toastBar()->button()->text() == tx("设置成功"), toast);
     }
 

@@ -1124,22 +1124,38 @@ private slots:
     {
         QTest::addColumn<QStringList>("answers"); // names answered, "read:N" the device's reading
         QTest::addColumn<QString>("name");        // the record's name after them
+        QTest::addColumn<QString>("told");        // names the windows and lists are told
         const int count = 4500;
         QStringList inOrder;
         for (int i = 1; i <= count; ++i)
             inOrder << QStringLiteral("R%1").arg(i);
-        QTest::newRow("every answer in order") << inOrder << "R4500";
-        QTest::newRow("the reading decides") << QStringList{"R1", "R2", "read:R4500"} << "R4500";
+        QTest::newRow("every answer in order") << inOrder << "R4500"
+                                               << "R4500";
+        QTest::newRow("the reading tells the name") << QStringList{"R1", "R2", "read:R4500"} << "R4500"
+                                                    << "R4500";
         QTest::newRow("a reading from another device is not ours")
-            << QStringList{"R1", "other:Evil", "R2"} << "name-D1";
+            << QStringList{"R1", "other:Evil", "R2"} << "name-D1"
+            << "";
         QTest::newRow("reading after the newest answered changes nothing")
-            << QStringList{"R1", "R4500", "read:R17"} << "R4500";
+            << QStringList{"R1", "R4500", "read:R17"} << "R4500"
+            << "R4500";
+        // A device that takes each rename as it answers it reads out the name it holds at once.
+        QTest::newRow("a reading ahead of the renames: the newest's own answer decides")
+            << QStringList{"R1", "read:R23", "R24", "R25", "R4500"} << "R4500"
+            << "R23 R4500";
+        QTest::newRow("a reading ahead of the renames, the newest not answered yet")
+            << QStringList{"R1", "read:R23", "R24"} << "R23"
+            << "R23";
+        QTest::newRow("a second reading is not ours")
+            << QStringList{"R1", "read:R23", "read:R24", "R25"} << "R23"
+            << "R23";
     }
 
     void renamesPastTheKeptNames()
     {
         QFETCH(QStringList, answers);
         QFETCH(QString, name);
+        QFETCH(QString, told);
         DispatchFixture::addDevice(QStringLiteral("D2"), QStringLiteral("192.0.2.11"));
         // Announced names sent here answer nothing.
         DispatchFixture::reply(QStringLiteral(R"({"ops":"iAmTambrel","devId":"D1","name":"Early"})"), kDev);
@@ -1171,15 +1187,18 @@ private slots:
                  (QJsonObject{{"ops", "whoIsTambrel"}, {"devId", "D1"}}));
         QCOMPARE(reads.first().ip, ipOf("192.0.2.10"));
         QCOMPARE(reads.first().port, quint16(9996));
-        // The pages hear of the name the record took, and of nothing else.
-        QCOMPARE(messages().size(), name == QLatin1String("name-D1") ? 0 : 1);
-        if (!messages().isEmpty()) {
-            QCOMPARE(QJsonDocument::fromJson(messages().last().toUtf8())
-                         .object()
-                         .value(QLatin1String("name"))
-                         .toString(),
-                     name);
-        }
+        // The pages hear of the names the record took, and of nothing else.
+        const auto nameOf = [](const QString &text) {
+            return QJsonDocument::fromJson(text.toUtf8()).object().value(QLatin1String("name")).toString();
+        };
+        QStringList toWindows;
+        for (const QString &m : messages())
+            toWindows << nameOf(m);
+        QCOMPARE(toWindows.join(QLatin1Char(' ')), told);
+        QStringList toLists;
+        for (const QList<QVariant> &args : qAsConst(*m_names))
+            toLists << nameOf(args.value(0).toString());
+        QCOMPARE(toLists.join(QLatin1Char(' ')), told);
     }
 
     // DSP-tagged renames change the record only as answers to the DSP window's own renames; an

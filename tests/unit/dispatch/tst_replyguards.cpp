@@ -172,8 +172,10 @@ private slots:
         QTest::newRow("fallen out ends nothing, one read per newest")
             << QStringList{"r 0", "t N1=-", "r 1", "r 0", "t Other=-", "r 0", "w 1", "t N6=N6", "w 0"};
         QTest::newRow("newest") << QStringList{"t N6=N6", "w 0", "r 0", "d N6=-"};
-        QTest::newRow("reading of the device's value ends the wait")
-            << QStringList{"t N1=-", "r 1", "d N4=N4", "w 0", "d N4=-"};
+        // The device may read out its value before the requests queued ahead of the read.
+        QTest::newRow("a reading is given once and ends no wait; the newest's answer does")
+            << QStringList{"t N1=-",    "r 1", "d N4=N4", "w 1",     "d N4=-", "t N5=-",
+                           "t Other=-", "r 0", "w 1",     "t N6=N6", "w 0"};
         QTest::newRow("no reading without a read") << QStringList{"d N6=-", "w 1"};
         QTest::newRow("a newer request voids the read and gets one of its own")
             << QStringList{"t N1=-", "r 1", "s N7", "d N6=-", "w 1", "t N1=-", "r 1", "d N7=N7"};

@@ -106,6 +106,89 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // List reads with their times ("s T" a read sent at T ms; "a T X" an answer at T taken as X,
+    // as above; "g T K" the kinds given up at T, to be read again: "list" or "-"; "m T M" the
+    // ms until the next is given up). A lost answer is given up once it is owed longer than the
+    // device has taken to answer (with a margin, and never before kMinGiveUpMs), and a given-up
+    // answer that comes after all has the page read again.
+    void lostReadingsAreGivenUp_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("one of two overlapping reads lost") << QStringList{
+            "s 0", "s 100", "m 100 2900", "a 150 U", "g 2999 -", "g 3000 list", "s 3000", "a 3050 O"};
+        QStringList firstLost{"s 0"};
+        for (int t = 400; t <= 2800; t += 400)
+            firstLost << QStringLiteral("s %1").arg(t) << QStringLiteral("a %1 U").arg(t + 50);
+        firstLost << "g 2999 -"
+                  << "g 3000 list"
+                  << "s 3000"
+                  << "a 3050 O";
+        QTest::newRow("the first read lost, every later one answered") << firstLost;
+        QTest::newRow("a read in flight when the lost one is given up")
+            << QStringList{"s 0", "s 500", "a 550 U", "s 2990", "g 3000 -", "a 3040 R", "s 3040", "a 3090 O"};
+        QTest::newRow("given up, then answered after all")
+            << QStringList{"s 0", "g 3000 list", "s 3000", "a 3050 O", "a 3100 R", "s 3100", "a 3150 O",
+                           // 3050 ms shown: waited for 4550 ms now
+                           "s 5000", "m 5000 4550", "g 9549 -", "g 9550 list"};
+        QTest::newRow("a slow device is waited for as long as it has taken")
+            << QStringList{"s 0", "a 2500 O", "s 3000", "g 6749 -", "g 6750 list"};
+        QTest::newRow("no longer than the longest delay counted, with its margin")
+            << QStringList{"s 0", "a 60000 O", "s 70000", "g 86499 -", "g 86500 list"};
+        QTest::newRow("delays shown count for a minute or two")
+            << QStringList{"s 0",           "a 10000 O", "s 100000",   "g 111499 -",
+                           "g 111500 list", "s 200000",  "g 202999 -", "g 203000 list"};
+        QTest::newRow("given-up reads two minutes old are lost, not late")
+            << QStringList{"s 0", "g 3000 list", "a 123000 N"};
+        QTest::newRow("nothing owed") << QStringList{"m 0 -1", "g 5000 -", "a 5000 N"};
+    }
+
+    void lostReadingsAreGivenUp()
+    {
+        QFETCH(QStringList, steps);
+        ProgramWaits w;
+        for (const QString &step : steps) {
+            const QStringList part = step.split(QLatin1Char(' '));
+            const qint64 t = part.value(1).toLongLong();
+            if (part.at(0) == QLatin1String("s")) {
+                w.sent(msg(kList), t);
+            } else if (part.at(0) == QLatin1String("a")) {
+                const ProgramWaits::Answer a = w.take(msg(kList), t);
+                QString got;
+                switch (a.is) {
+                case ProgramWaits::Answer::NotOurs:
+                    got = a.readAgain ? QStringLiteral("?") : QStringLiteral("N");
+                    break;
+                case ProgramWaits::Answer::Ours:
+                    got = a.readAgain ? QStringLiteral("?") : QStringLiteral("O");
+                    break;
+                case ProgramWaits::Answer::Unplaced:
+                    got = a.readAgain ? QStringLiteral("R") : QStringLiteral("U");
+                    break;
+                }
+                QVERIFY2(got == part.value(2), qPrintable(step + QStringLiteral(": ") + got));
+            } else if (part.at(0) == QLatin1String("g")) {
+                const QString got = w.giveUpOverdue(t).join(QLatin1Char(','));
+                QVERIFY2(got == (part.value(2) == QLatin1String("-") ? QString()
+                                                                     : QStringLiteral("getConfigNameArr")),
+                         qPrintable(step + QStringLiteral(": ") + got));
+            } else if (part.at(0) == QLatin1String("m")) {
+                QVERIFY2(w.msUntilGiveUp(t) == part.value(2).toLongLong(),
+                         qPrintable(step + QStringLiteral(": ") + QString::number(w.msUntilGiveUp(t))));
+            }
+        }
+    }
+
+    // Results are never given up: a device may confirm a load a minute late.
+    void resultsAreNotGivenUp()
+    {
+        ProgramWaits w;
+        w.sent(msg(R"({"name":"02_a","ops":"loadFromFile"})"), 0);
+        QCOMPARE(w.msUntilGiveUp(0), qint64(-1));
+        QVERIFY(w.giveUpOverdue(600000).isEmpty());
+        QCOMPARE(w.take(msg(R"({"ops":"loadFromFile","result":"succ"})"), 600000).is,
+                 ProgramWaits::Answer::Ours);
+    }
+
     // The label is read the same way as the list, apart from it.
     void readingsOfEachKindApart()
     {

@@ -10,6 +10,7 @@
 #include "inputanswerer.h"
 #include "modalcatcher.h"
 #include "shell/mysnackbar.h"
+#include "waitlimits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -387,6 +388,60 @@ private slots:
         QCOMPARE(deletions.size(), 1);
         QCOMPARE(parse(deletions.first()).value(QLatin1String("name")).toString(), QStringLiteral("02_Beta"));
         QCOMPARE(parse(deletions.first()).value(QLatin1String("isUser")).toString(), QStringLiteral("0"));
+    }
+
+    // Two list reads overlap and the answer to one is lost: once it is overdue the page reads
+    // again and shows that read, without the window being reopened.
+    void lostListAnswerIsGivenUp()
+    {
+        m_page->setDevice(kDev, &m_data);
+        m_page->setDevice(kDev, &m_data);
+        m_udp.clear();
+        const QStringList now{QStringLiteral("01_Alpha"), QStringLiteral("03_New")};
+        m_page->handleMessage(listReply(now));
+        QCOMPARE(m_page->row(2)->getName(), QStringLiteral("Beta")); // not known to be the newer's
+        QVERIFY(m_udp.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(sent(m_udp, QStringLiteral("getConfigNameArr")).size(), 1,
+                                  ProgramWaits::kMinGiveUpMs + WaitLimits::generousMs());
+        m_page->handleMessage(listReply(now));
+        QCOMPARE(m_page->row(2)->getName(), QString());
+        QCOMPARE(m_page->row(3)->getName(), QStringLiteral("New"));
+        // The label is asked for after the list, and later reads are shown as before.
+        QCOMPARE(sent(m_udp, QStringLiteral("getDefaultFile")).size(), 1);
+        readList({QStringLiteral("01_Alpha")});
+        QCOMPARE(m_page->row(3)->getName(), QString());
+    }
+
+    // Program 2 runs; program 1 is loaded and the label read after it is lost. Until a label
+    // read is in, no deletion is offered as if program 1 did not run; the page reads the label
+    // again once the answer is overdue, and then refuses to delete the program in use.
+    void lostLabelAnswerIsGivenUp()
+    {
+        readList({QStringLiteral("01_Alpha"), QStringLiteral("02_Beta")}, QStringLiteral("02_Beta"));
+        QCOMPARE(m_page->currentLabel()->text(), QStringLiteral("2 Beta"));
+        DialogAnswerer answers;
+        m_page->checkIndex(1);
+        click("pb_load");
+        m_page->handleMessage(reply({{"ops", "loadFromFile"}}));
+        QCOMPARE(toast(), tx("加载成功"));
+        m_udp.clear();
+        const int questions = answers.questions.size();
+        click("pb_delete");
+        QCOMPARE(toast(), tx("正在读取当前程式，请稍候"));
+        QCOMPARE(answers.questions.size(), questions);
+        QVERIFY(sent(m_udp, QStringLiteral("deleteFile")).isEmpty());
+
+        QTRY_COMPARE_WITH_TIMEOUT(sent(m_udp, QStringLiteral("getDefaultFile")).size(), 1,
+                                  ProgramWaits::kMinGiveUpMs + WaitLimits::generousMs());
+        m_page->handleMessage(reply({{"ops", "getDefaultFile"}, {"name", "01_Alpha"}}));
+        QCOMPARE(m_page->currentLabel()->text(), QStringLiteral("1 Alpha"));
+        click("pb_delete");
+        QCOMPARE(toast(), tx("不能删除当前使用的程式"));
+        QVERIFY(sent(m_udp, QStringLiteral("deleteFile")).isEmpty());
+        // Program 2 no longer runs: its deletion is asked and sent.
+        m_page->checkIndex(2);
+        click("pb_delete");
+        QCOMPARE(sent(m_udp, QStringLiteral("deleteFile")).size(), 1);
     }
 
     // Nothing of ours waits: a stray answer changes nothing.

@@ -5,6 +5,7 @@
 #include "routing/core/mcaststreamrules.h"
 
 #include <QHostAddress>
+#include <QJsonObject>
 #include <QtTest>
 
 namespace {
@@ -21,6 +22,25 @@ McastReplyPairing::Creation creation(const char *name, qint64 at)
     c.groupIp = QStringLiteral("239.69.1.%1").arg(int(at % 200) + 2);
     c.port = QStringLiteral("5004");
     c.sentMs = at;
+    c.entry.name = c.name;
+    McastStreamRules::parseDotted(c.groupIp, &c.entry.group);
+    c.entry.port = 5004;
+    c.entry.channels = {0, 1};
+    c.entry.srcIp = 0xC000020A;
+    c.entry.sampleByteNum = 3;
+    c.entry.rtpTsOffset = 48;
+    return c;
+}
+
+// What the page asks for: a stream of channels 1 and 2 at 48 kHz, offset 1 ms, 3-byte samples.
+McastReplyPairing::Creation requested(const QString &group)
+{
+    McastReplyPairing::Creation c;
+    c.name = QStringLiteral("Stage");
+    c.groupIp = group;
+    c.port = QStringLiteral("5004");
+    c.entry = McastStreamRules::requestedEntry(McastStreamRules::setMcastTxRequest(
+        QStringLiteral("D1"), c.name, {0, 1}, 48000, 1, 3, 0xC000020A, group, c.port));
     return c;
 }
 
@@ -113,15 +133,13 @@ private slots:
 
         const qint64 later = kLimit + 30 * kLate;
         const McastReplyPairing::Creation b = creation("B", later);
-        quint32 groupB = 0;
-        QVERIFY(McastStreamRules::parseDotted(b.groupIp, &groupB));
         p.addCreation(b);
         QCOMPARE(p.answerCreate(later + 10, &c, false, QStringLiteral("no free sdpId")), Pairing::Unsure);
         QVERIFY(p.pendingCreateGroups().isEmpty());
         QVERIFY(p.shouldAskReread());
         p.rereadAsked();
         QVERIFY(p.rereadDone());
-        v = p.decideCreations({groupB});
+        v = p.decideCreations({b.entry});
         QCOMPARE(v.made.size(), 1);
         QCOMPARE(v.made.at(0).name, QStringLiteral("B"));
         QVERIFY(v.missing.isEmpty());
@@ -164,12 +182,10 @@ private slots:
         QFETCH(QStringList, missing);
         QFETCH(QString, reason);
         McastReplyPairing p(kLimit, kLate);
-        QHash<QString, quint32> groups;
+        QHash<QString, StreamTables::McastTxEntry> streams;
         for (int i = 0; i < sent.size(); ++i) {
             const McastReplyPairing::Creation c = creation(qPrintable(sent.at(i)), i);
-            quint32 g = 0;
-            QVERIFY(McastStreamRules::parseDotted(c.groupIp, &g));
-            groups.insert(c.name, g);
+            streams.insert(c.name, c.entry);
             p.addCreation(c);
         }
         McastReplyPairing::Creation c;
@@ -178,9 +194,9 @@ private slots:
             QCOMPARE(p.answerCreate(10 + i, &c, succ, succ ? QString() : QStringLiteral("no free sdpId")),
                      Pairing::Unsure);
         }
-        QList<quint32> read;
+        QList<StreamTables::McastTxEntry> read;
         for (const QString &name : held)
-            read << groups.value(name);
+            read << streams.value(name);
         const McastReplyPairing::Verdict v = p.decideCreations(read);
         QStringList gotMade, gotMissing;
         for (const McastReplyPairing::Creation &x : v.made)
@@ -190,6 +206,113 @@ private slots:
         QCOMPARE(gotMade, made);
         QCOMPARE(gotMissing, missing);
         QCOMPARE(v.failReason, reason);
+        QCOMPARE(p.undecidedCount(), 0);
+    }
+
+    // A creation that timed out while someone else made a stream of the same group: only a
+    // stream alike in every field the request set, and new since it, tells it was made. Another
+    // stream of its group leaves the outcome unknown until its own answer is in: a refusal is
+    // then said, a "succ" with the stream listed is a creation.
+    void aTimedOutCreationIsMadeOnlyByItsOwnStream_data()
+    {
+        QTest::addColumn<QString>("listed"); // how the stream of the group differs, "" alike, "none"
+        QTest::addColumn<bool>("heldBefore");
+        QTest::addColumn<QString>("toldFirst");
+        QTest::addColumn<QString>("lateAnswer"); // "s", "f" or "" (none yet)
+        QTest::addColumn<QString>("toldLast");
+
+        QTest::newRow("its own stream") << "" << false << "made"
+                                        << ""
+                                        << "";
+        QTest::newRow("its own stream, the name's blanks dropped") << "blanks" << false << "made"
+                                                                   << ""
+                                                                   << "";
+        QTest::newRow("no stream of the group") << "none" << false << "missing"
+                                                << ""
+                                                << "";
+        QTest::newRow("another name, refused after") << "name" << false << "unknown"
+                                                     << "f"
+                                                     << "missing";
+        QTest::newRow("other channels, refused after") << "channels" << false << "unknown"
+                                                       << "f"
+                                                       << "missing";
+        QTest::newRow("another port") << "port" << false << "unknown"
+                                      << ""
+                                      << "";
+        QTest::newRow("another source") << "source" << false << "unknown"
+                                        << ""
+                                        << "";
+        QTest::newRow("another sample width") << "width" << false << "unknown"
+                                              << ""
+                                              << "";
+        QTest::newRow("another offset") << "offset" << false << "unknown"
+                                        << ""
+                                        << "";
+        QTest::newRow("alike but there before the request") << "" << true << "unknown"
+                                                            << ""
+                                                            << "";
+        QTest::newRow("another name, then made after all") << "name" << false << "unknown"
+                                                           << "s"
+                                                           << "unknown";
+    }
+
+    void aTimedOutCreationIsMadeOnlyByItsOwnStream()
+    {
+        QFETCH(QString, listed);
+        QFETCH(bool, heldBefore);
+        QFETCH(QString, toldFirst);
+        QFETCH(QString, lateAnswer);
+        QFETCH(QString, toldLast);
+        const auto told = [](const McastReplyPairing::Verdict &v) {
+            QStringList out;
+            if (!v.made.isEmpty())
+                out << QStringLiteral("made");
+            if (!v.missing.isEmpty())
+                out << QStringLiteral("missing");
+            if (!v.unknown.isEmpty())
+                out << QStringLiteral("unknown");
+            return out.join(QLatin1Char(','));
+        };
+        McastReplyPairing p(kLimit, kLate);
+        McastReplyPairing::Creation c = requested(QStringLiteral("239.69.7.7"));
+        QCOMPARE(c.entry.rtpTsOffset, quint32(48));
+        c.groupHeldBefore = heldBefore;
+        p.addCreation(c);
+        QCOMPARE(p.expire(kLimit).creations.size(), 1);
+        StreamTables::McastTxEntry e = c.entry;
+        if (listed == QLatin1String("blanks"))
+            e.name = QStringLiteral(" Stage\r\n");
+        else if (listed == QLatin1String("name"))
+            e.name = QStringLiteral("Theirs");
+        else if (listed == QLatin1String("channels"))
+            e.channels = {0, 2};
+        else if (listed == QLatin1String("port"))
+            e.port = 5006;
+        else if (listed == QLatin1String("source"))
+            e.srcIp = 0xC000020B;
+        else if (listed == QLatin1String("width"))
+            e.sampleByteNum = 2;
+        else if (listed == QLatin1String("offset"))
+            e.rtpTsOffset = 0;
+        const QList<StreamTables::McastTxEntry> read = listed == QLatin1String("none")
+                                                           ? QList<StreamTables::McastTxEntry>()
+                                                           : QList<StreamTables::McastTxEntry>{e};
+        QCOMPARE(told(p.decideCreations(read)), toldFirst);
+        if (lateAnswer.isEmpty()) {
+            QCOMPARE(p.undecidedCount(), 0);
+            return;
+        }
+        McastReplyPairing::Creation paired;
+        const bool succ = lateAnswer == QLatin1String("s");
+        QCOMPARE(
+            p.answerCreate(kLimit + 1000, &paired, succ, succ ? QString() : QStringLiteral("dstIp conflict")),
+            Pairing::Unsure);
+        QCOMPARE(p.undecidedCount(), 1);
+        const McastReplyPairing::Verdict v = p.decideCreations(read);
+        QCOMPARE(told(v), toldLast);
+        QCOMPARE(v.failReason, succ ? QString() : QStringLiteral("dstIp conflict"));
+        // Nothing more is owed: nothing is told again.
+        QCOMPARE(p.answerCreate(kLimit + 2000, &paired), Pairing::NotOurs);
         QCOMPARE(p.undecidedCount(), 0);
     }
 

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 QString DspProgramForm::s_lastName;
@@ -52,6 +53,9 @@ DspProgramForm::DspProgramForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("DspProgramForm"));
     m_clock.start();
+    m_giveUpTimer = new QTimer(this);
+    m_giveUpTimer->setSingleShot(true);
+    connect(m_giveUpTimer, &QTimer::timeout, this, &DspProgramForm::onGiveUp);
     buildForm();
     initUi();
     m_replyHandlers = {
@@ -311,6 +315,7 @@ void DspProgramForm::setOfflineData(Device_t *dev, CDeviceDspData *curConfig)
         return;
     m_offlineDev = dev;
     m_dspData = curConfig;
+    m_runningKnown = true; // the offline record holds it
     refreshList();
     const QString label = m_table.offlineLabel(dev->currentDspId, systemDefaultText());
     if (!label.isNull())
@@ -496,6 +501,10 @@ void DspProgramForm::on_pb_delete_clicked()
         toast(tr("系统默认程式不能删除"), false);
         return;
     }
+    if (!isOffline() && !m_runningKnown) {
+        toast(tr("正在读取当前程式，请稍候"), false);
+        return;
+    }
     if (labelShowsProgram(m_labCurConfig->text(), m_curIndex)) {
         toast(tr("不能删除当前使用的程式"), false);
         return;
@@ -508,7 +517,11 @@ void DspProgramForm::on_pb_delete_clicked()
     QString named;
     if (!confirmSlot(tr("删除程式"), slot, &named))
         return;
-    // The label may have been read again as well.
+    // The label may have been read again as well, or a load made it unknown.
+    if (!isOffline() && !m_runningKnown) {
+        toast(tr("正在读取当前程式，请稍候"), false);
+        return;
+    }
     if (labelShowsProgram(m_labCurConfig->text(), slot)) {
         toast(tr("不能删除当前使用的程式"), false);
         return;
@@ -546,14 +559,37 @@ bool DspProgramForm::stillNamed(int slot, const QString &named, const QString &s
 
 void DspProgramForm::request(const QString &msg)
 {
-    m_waits.sent(QJsonDocument::fromJson(msg.toUtf8()).object());
+    const QJsonObject o = QJsonDocument::fromJson(msg.toUtf8()).object();
+    m_waits.sent(o, m_clock.elapsed());
     emit signal_sendMsg(msg);
+    if (ProgramWaits::isReading(ProgramWaits::kindOf(o)))
+        armGiveUp();
+}
+
+void DspProgramForm::armGiveUp()
+{
+    const qint64 left = m_waits.msUntilGiveUp(m_clock.elapsed());
+    if (left < 0)
+        m_giveUpTimer->stop();
+    else
+        m_giveUpTimer->start(int(qMin<qint64>(left, ProgramWaits::kMaxDelayMs * 2)));
+}
+
+void DspProgramForm::onGiveUp()
+{
+    // An answer this late is taken as lost: nothing else would show the device's state again.
+    for (const QString &kind : m_waits.giveUpOverdue(m_clock.elapsed())) {
+        qCWarning(lcDspPrograms) << kind << "answer overdue; reading again";
+        request(kind == QLatin1String("getConfigNameArr") ? makeGetConfigNameArrMsg()
+                                                          : makeGetDefaultFileMsg());
+    }
+    armGiveUp();
 }
 
 bool DspProgramForm::answersOurs(const QJsonObject &reply)
 {
     // Anyone on the network can send "succ": a reply to no request of ours changes nothing.
-    if (m_waits.take(reply).is != ProgramWaits::Answer::NotOurs)
+    if (m_waits.take(reply, m_clock.elapsed()).is != ProgramWaits::Answer::NotOurs)
         return true;
     qCWarning(lcDspPrograms) << text(reply, "ops") << "reply to no request of ours dropped";
     return false;
@@ -561,7 +597,7 @@ bool DspProgramForm::answersOurs(const QJsonObject &reply)
 
 bool DspProgramForm::showsDevice(const QJsonObject &reply, const QString &readAgain)
 {
-    const ProgramWaits::Answer answer = m_waits.take(reply);
+    const ProgramWaits::Answer answer = m_waits.take(reply, m_clock.elapsed());
     switch (answer.is) {
     case ProgramWaits::Answer::Ours:
         return true;
@@ -606,17 +642,19 @@ void DspProgramForm::onDefaultFile(const QJsonObject &reply, const QString &)
     if (!showsDevice(reply, makeGetDefaultFileMsg()))
         return;
     if (!isSucc(reply)) {
+        m_runningKnown = false;
         toast(tr("获取当前程式名失败"), false);
         return;
     }
     m_labCurConfig->setText(m_table.defaultFileLabel(text(reply, "name"), systemDefaultText()));
+    m_runningKnown = true;
 }
 
 void DspProgramForm::onSaveToFile(const QJsonObject &reply, const QString &)
 {
     // Its "succ" deletes a stored program: only the answer to our own save counts, matched on
     // both its names, so that what is deleted is the program the user replaced.
-    const ProgramWaits::Answer answer = m_waits.take(reply);
+    const ProgramWaits::Answer answer = m_waits.take(reply, m_clock.elapsed());
     if (answer.is == ProgramWaits::Answer::NotOurs) {
         qCWarning(lcDspPrograms) << "saveToFile reply to no request of ours dropped";
         // It names a save of ours stored over another program: the device may hold something new.
@@ -642,6 +680,8 @@ void DspProgramForm::onLoad(const QJsonObject &reply, const QString &)
     if (!answersOurs(reply))
         return;
     if (isSucc(reply)) {
+        // The label tells of the program before; the device runs another now.
+        m_runningKnown = false;
         toast(tr("加载成功"), true);
         request(makeGetDefaultFileMsg());
         emit signal_sendTcpMsg(makeGetConfigMsg());
@@ -687,4 +727,7 @@ void DspProgramForm::slot_sendFailed(QString ops)
 void DspProgramForm::endWaits()
 {
     m_waits.clear();
+    m_giveUpTimer->stop();
+    if (!isOffline())
+        m_runningKnown = false;
 }

@@ -15,6 +15,7 @@ class MySnackbar;
 class ProgramItemForm;
 class QLabel;
 class QPushButton;
+class QTimer;
 class TranslucentLock;
 class TransparentLock;
 struct Device_t;
@@ -99,6 +100,8 @@ private:
     void sendImportHead();
     // Sends a request by UDP; the replies the page acts on count only while a request waits.
     void request(const QString &msg);
+    void armGiveUp();
+    void onGiveUp();
     // Whether a reply answers a request of ours (ends one wait); else it is logged.
     bool answersOurs(const QJsonObject &reply);
     // Whether a reading (the list, the label) answers a request of ours and is the device's
@@ -138,6 +141,11 @@ private:
     // Requests whose replies change the rows, the label or the device, or show a result. Their
     // answers may wait in the DSP window while it reads its configuration.
     ProgramWaits m_waits;
+    // Gives up the readings whose answers are overdue and reads again.
+    QTimer *m_giveUpTimer = nullptr;
+    // The label shows the program the device runs, as far as the page knows: false until a
+    // label answer is shown, and from a load's "succ" until the next one is.
+    bool m_runningKnown = false;
     ImportReplacements m_importReplaces;
     QElapsedTimer m_clock;
     QHash<QString, ReplyHandler> m_replyHandlers;

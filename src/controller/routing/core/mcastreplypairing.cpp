@@ -54,6 +54,9 @@ McastReplyPairing::Pairing McastReplyPairing::answerCreate(qint64 nowMs, Creatio
     m_owedCreates += int(m_creates.size()) - 1;
     m_undecided += m_creates;
     m_creates.clear();
+    // It may be the answer of one whose outcome was unknown: the next read tells them again.
+    m_undecided += m_unknown;
+    m_unknown.clear();
     if (!succ)
         m_failReason = reason;
     m_wanted = true;
@@ -137,18 +140,36 @@ bool McastReplyPairing::rereadDone()
     return true;
 }
 
-McastReplyPairing::Verdict McastReplyPairing::decideCreations(const QList<quint32> &groupsRead)
+McastReplyPairing::Verdict McastReplyPairing::decideCreations(const QList<StreamTables::McastTxEntry> &read)
 {
     Verdict out;
     for (const Creation &c : qAsConst(m_undecided)) {
-        quint32 group = 0;
-        const bool held = McastStreamRules::parseDotted(c.groupIp, &group) && groupsRead.contains(group);
-        (held ? out.made : out.missing) << c;
+        bool groupHeld = false;
+        bool same = false;
+        for (const StreamTables::McastTxEntry &e : read) {
+            if (e.group != c.entry.group)
+                continue;
+            groupHeld = true;
+            same = same || e.sameStream(c.entry);
+        }
+        if (same && !c.groupHeldBefore)
+            out.made << c;
+        else if (!groupHeld || !m_failReason.isEmpty())
+            out.missing << c;
+        else
+            out.unknown << c;
     }
     if (!out.missing.isEmpty())
         out.failReason = m_failReason;
     m_undecided.clear();
     m_failReason.clear();
+    if (m_owedCreates > 0) {
+        m_unknown += out.unknown;
+        while (m_unknown.size() > kMaxUnknown)
+            m_unknown.removeFirst();
+    } else {
+        m_unknown.clear();
+    }
     return out;
 }
 

@@ -38,6 +38,10 @@ public:
         QString port;
         QString channelText;
         qint64 sentMs = 0;
+        // What the request set, and whether the table listed its group when it went out: only a
+        // stream that matches it in every field and was not there before is its making.
+        StreamTables::McastTxEntry entry;
+        bool groupHeldBefore = false;
     };
 
     // The library's read mark when the page's latest request went out: a re-read must begin
@@ -92,16 +96,23 @@ public:
     bool rereadDone();
 
     // What the re-read tells of the creations whose answer could not be paired or never came:
-    // those the device holds (made) and those it does not (missing). failReason is the latest
-    // "fail" reason among the unpaired answers ("" when none). They are then settled.
+    // those the device holds (made: a stream new since the request, alike in every field it set)
+    // and those it does not (missing: no stream of the group, or another stream of it while an
+    // unpaired "fail" came). The rest are unknown: their group holds another stream (someone else
+    // may have made it) or one that was there before. failReason is the latest "fail" reason among
+    // the unpaired answers ("" when none). They are then settled; an unknown one whose answer may
+    // still come is told again once an unpaired answer is in.
     struct Verdict
     {
         QList<Creation> made;
         QList<Creation> missing;
+        QList<Creation> unknown;
         QString failReason;
     };
-    Verdict decideCreations(const QList<quint32> &groupsRead);
+    Verdict decideCreations(const QList<StreamTables::McastTxEntry> &read);
     int undecidedCount() const { return int(m_undecided.size()); }
+    // Unknown creations kept for the answers still owed.
+    static constexpr int kMaxUnknown = 64;
 
     // A "succ" paired with its request: the device holds this stream now, or no longer holds
     // the stream of this group.
@@ -133,6 +144,7 @@ private:
     QList<Creation> m_creates;
     int m_owedCreates = 0;       // unpaired creations whose answer may still come
     QList<Creation> m_undecided; // creations the next re-read tells the outcome of
+    QList<Creation> m_unknown;   // told unknown while their answers may still come, oldest first
     QString m_failReason;        // of the latest unpaired "fail"
     PendingDeletes m_deletes;
     QList<QPair<QString, qint64>> m_lateDeletes; // group and sent time

@@ -238,6 +238,24 @@ QJsonObject setMcastTxRequest(const QString &devId, const QString &name, const Q
             {QStringLiteral("sdp"), sdp}};
 }
 
+StreamTables::McastTxEntry requestedEntry(const QJsonObject &request)
+{
+    const auto field = [](const QJsonObject &o, const char *key) {
+        return o.value(QLatin1String(key)).toString();
+    };
+    const QJsonObject sdp = request.value(QLatin1String("sdp")).toObject();
+    StreamTables::McastTxEntry e;
+    e.name = field(request, "name");
+    parseDotted(field(sdp, "dstIp"), &e.group);
+    parseDotted(field(sdp, "srcIp"), &e.srcIp);
+    e.port = quint16(field(sdp, "dstPort").trimmed().toUInt());
+    for (const QJsonValue &v : request.value(QLatin1String("srcChIdArr")).toArray())
+        e.channels << v.toString().toInt();
+    e.sampleByteNum = field(sdp, "sampleByteNum").toInt();
+    e.rtpTsOffset = field(sdp, "rtpTsOffset").toUInt();
+    return e;
+}
+
 QJsonObject clrMcastTxRequest(const QString &devId, const QString &name, quint32 dstIp)
 {
     return {{QStringLiteral("ops"), QStringLiteral("clrMcastTx")},

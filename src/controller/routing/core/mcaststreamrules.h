@@ -1,5 +1,7 @@
 #pragma once
 
+#include "routing/core/streamtables.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QRandomGenerator>
@@ -101,6 +103,8 @@ int offlineChannelLimit(int sampleByteNum, int pFrameNum);
 QJsonObject setMcastTxRequest(const QString &devId, const QString &name, const QList<int> &channels,
                               int sampleRate, quint32 offsetMs, int sampleByteNum, quint32 srcIp,
                               const QString &groupIp, const QString &port);
+// The stream a "setMcastTx" request asks for, in the fields a table entry lists.
+StreamTables::McastTxEntry requestedEntry(const QJsonObject &request);
 // The page's "clrMcastTx" request; dstIp as the decimal text of the group.
 QJsonObject clrMcastTxRequest(const QString &devId, const QString &name, quint32 dstIp);
 

@@ -204,6 +204,39 @@ QList<McastRow> mcastTxRows(const s_lib_dev *dev, int count)
     return rows;
 }
 
+bool McastTxEntry::sameStream(const McastTxEntry &o) const
+{
+    return name.trimmed() == o.name.trimmed() && group == o.group && port == o.port &&
+           channels == o.channels && srcIp == o.srcIp && sampleByteNum == o.sampleByteNum &&
+           rtpTsOffset == o.rtpTsOffset;
+}
+
+QList<McastTxEntry> mcastTxEntries(const s_lib_dev *dev, int count)
+{
+    QList<McastTxEntry> out;
+    for (int i = 0; dev && i < count; ++i) {
+        const s_lib_tx_stream *s = libTxStreamAt(dev, true, i);
+        if (s->name[0] == 0)
+            continue;
+        McastTxEntry e;
+        e.name = fieldText(s->name, sizeof s->name);
+        e.group = s->sdp.dstIp;
+        e.port = s->sdp.dstPort;
+        for (int k = 0; k < LIB_STREAM_CH; ++k) {
+            if (s->srcChIdArr[k] != -1)
+                e.channels << s->srcChIdArr[k];
+        }
+        // A channel count that disagrees with the ids listed is no stream a request of ours made.
+        if (s->sdp.chNum != e.channels.size())
+            e.channels << -1;
+        e.srcIp = s->sdp.srcIp;
+        e.sampleByteNum = s->sdp.sampleByteNum;
+        e.rtpTsOffset = s->sdp.rtpTsOffset;
+        out << e;
+    }
+    return out;
+}
+
 QString channelText(const int ids[], int n)
 {
     QList<int> list;

@@ -87,6 +87,24 @@ struct McastRow
 // The rows of the first count entries of a device's multicast transmit table (named ones only).
 QList<McastRow> mcastTxRows(const s_lib_dev *dev, int count);
 
+// A multicast transmit stream in every field a "setMcastTx" sets, as the request sets them or the
+// device's table lists them.
+struct McastTxEntry
+{
+    QString name;
+    quint32 group = 0;
+    quint16 port = 0;
+    QList<int> channels; // source channel ids, in order
+    quint32 srcIp = 0;
+    int sampleByteNum = 0;
+    quint32 rtpTsOffset = 0;
+
+    // Names are compared without the blanks around them, which a device may drop.
+    bool sameStream(const McastTxEntry &o) const;
+};
+// The named entries of the first count entries of a device's multicast transmit table.
+QList<McastTxEntry> mcastTxEntries(const s_lib_dev *dev, int count);
+
 } // namespace StreamTables
 
 // How long the stream page waits for the answer to a "setMcastTx" or "clrMcastTx". A device

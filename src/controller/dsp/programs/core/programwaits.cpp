@@ -31,16 +31,16 @@ bool ProgramWaits::isReading(const QString &kind)
     return kind == QLatin1String("getConfigNameArr") || kind == QLatin1String("getDefaultFile");
 }
 
-void ProgramWaits::sent(const QJsonObject &request)
+void ProgramWaits::sent(const QJsonObject &request, qint64 nowMs)
 {
     const QString kind = kindOf(request);
     if (kind == kSaveToFile)
         addSave(SaveNames(stringField(request, "name"), stringField(request, "oldName")));
     else
-        sent(kind);
+        sent(kind, nowMs);
 }
 
-void ProgramWaits::sent(const QString &kind)
+void ProgramWaits::sent(const QString &kind, qint64 nowMs)
 {
     if (kind.isEmpty())
         return;
@@ -48,18 +48,24 @@ void ProgramWaits::sent(const QString &kind)
         addSave(SaveNames());
         return;
     }
+    if (isReading(kind)) {
+        sentReading(kind, nowMs);
+        return;
+    }
     Owed &owed = m_owed[kind];
     if (owed.count < kMaxOwed)
         ++owed.count;
 }
 
-ProgramWaits::Answer ProgramWaits::take(const QJsonObject &reply)
+ProgramWaits::Answer ProgramWaits::take(const QJsonObject &reply, qint64 nowMs)
 {
     const QString kind = kindOf(reply);
     if (kind.isEmpty())
         return Answer();
     if (kind == kSaveToFile)
         return takeSave(reply);
+    if (isReading(kind))
+        return takeReading(kind, nowMs);
     const Answer answer = takeKind(kind);
     if (answer.is != Answer::NotOurs)
         return answer;
@@ -88,12 +94,15 @@ bool ProgramWaits::isWaiting(const QString &kind) const
 {
     if (kind == kSaveToFile)
         return m_savesOwed > 0;
+    if (isReading(kind))
+        return !m_reads.value(kind).sentMs.isEmpty();
     return m_owed.value(kind).count > 0;
 }
 
 void ProgramWaits::clear()
 {
     m_owed.clear();
+    m_reads.clear();
     m_saves.clear();
     m_savesByName.clear();
     m_savesOwed = 0;
@@ -104,21 +113,125 @@ ProgramWaits::Answer ProgramWaits::takeKind(const QString &kind)
     const auto it = m_owed.find(kind);
     if (it == m_owed.end())
         return Answer();
+    // A result: its message holds whichever request it answers.
     Answer answer;
-    if (!isReading(kind)) {
-        // A result: its message holds whichever request it answers.
-        answer.is = Answer::Ours;
-    } else if (it->count > 1) {
-        // An older read may answer after this one: it may be that one's list.
-        it->mixed = true;
-        answer.is = Answer::Unplaced;
-    } else {
-        answer.is = it->mixed ? Answer::Unplaced : Answer::Ours;
-        answer.readAgain = it->mixed;
-    }
+    answer.is = Answer::Ours;
     if (--it->count <= 0)
         m_owed.erase(it);
     return answer;
+}
+
+void ProgramWaits::sentReading(const QString &kind, qint64 nowMs)
+{
+    Reads &reads = m_reads[kind];
+    if (reads.sentMs.size() >= kMaxReadsOwed)
+        giveUpOldest(reads);
+    reads.sentMs.append(nowMs);
+    reads.lastSentMs = nowMs;
+    if (!reads.probing) {
+        reads.probing = true;
+        reads.probeSentMs = nowMs;
+    }
+}
+
+void ProgramWaits::giveUpOldest(Reads &reads)
+{
+    reads.givenUp.append(reads.sentMs.takeFirst());
+    while (reads.givenUp.size() > kMaxReadsOwed)
+        reads.givenUp.removeFirst();
+}
+
+ProgramWaits::Answer ProgramWaits::takeReading(const QString &kind, qint64 nowMs)
+{
+    const auto it = m_reads.find(kind);
+    if (it == m_reads.end())
+        return Answer();
+    Reads &reads = *it;
+    // Given-up reads older than any delay still counted are lost, not late.
+    while (!reads.givenUp.isEmpty() && nowMs - reads.givenUp.first() >= 2 * kPeriodMs)
+        reads.givenUp.removeFirst();
+    if (reads.sentMs.isEmpty() && reads.givenUp.isEmpty())
+        return Answer();
+    // Every read was sent by the last one, and the first read since the last answer, if still
+    // unanswered, has taken this long at least: the device's delay, from below.
+    rotate(nowMs);
+    qint64 seen = nowMs - reads.lastSentMs;
+    if (reads.probing)
+        seen = qMax(seen, nowMs - reads.probeSentMs);
+    m_longestMs = qMax(m_longestMs, qBound<qint64>(0, seen, kMaxDelayMs));
+    reads.probing = false;
+
+    Answer answer;
+    answer.is = Answer::Unplaced;
+    if (reads.sentMs.isEmpty()) {
+        // A given-up read answered after all: what was shown since may have been this answer,
+        // and the read that was shown then may be this one.
+        reads.givenUp.removeFirst();
+        answer.readAgain = true;
+    } else if (reads.sentMs.size() > 1) {
+        // An older read may answer after this one: it may be that one's list. The newest is
+        // taken as answered, so that a lost answer among them stays owed as the oldest and is
+        // given up in time, however many reads follow; one given up too early is answered as one
+        // answer more than owed.
+        reads.sentMs.removeLast();
+        reads.mixed = true;
+    } else {
+        reads.sentMs.removeFirst();
+        answer.is = reads.mixed ? Answer::Unplaced : Answer::Ours;
+        answer.readAgain = reads.mixed;
+        reads.mixed = false;
+    }
+    return answer;
+}
+
+void ProgramWaits::rotate(qint64 nowMs)
+{
+    const qint64 age = nowMs - m_periodStartMs;
+    if (m_periodSet && age >= 0 && age < kPeriodMs)
+        return;
+    m_longestBeforeMs = m_periodSet && age >= 0 && age < 2 * kPeriodMs ? m_longestMs : 0;
+    m_longestMs = 0;
+    m_periodStartMs = nowMs;
+    m_periodSet = true;
+}
+
+qint64 ProgramWaits::giveUpAfterMs(qint64 nowMs)
+{
+    rotate(nowMs);
+    const qint64 longest = qMax(m_longestMs, m_longestBeforeMs);
+    return qMax(kMinGiveUpMs, longest + qMin(longest / 2, kMaxMarginMs));
+}
+
+QStringList ProgramWaits::giveUpOverdue(qint64 nowMs)
+{
+    const qint64 after = giveUpAfterMs(nowMs);
+    QStringList readAgain;
+    for (auto it = m_reads.begin(); it != m_reads.end(); ++it) {
+        Reads &reads = *it;
+        bool gaveUp = false;
+        while (!reads.sentMs.isEmpty() && nowMs - reads.sentMs.first() >= after) {
+            giveUpOldest(reads);
+            gaveUp = true;
+        }
+        if (gaveUp && reads.sentMs.isEmpty()) {
+            reads.mixed = false;
+            readAgain << it.key();
+        }
+    }
+    return readAgain;
+}
+
+qint64 ProgramWaits::msUntilGiveUp(qint64 nowMs)
+{
+    const qint64 after = giveUpAfterMs(nowMs);
+    qint64 left = -1;
+    for (const Reads &reads : qAsConst(m_reads)) {
+        if (reads.sentMs.isEmpty())
+            continue;
+        const qint64 ms = qMax<qint64>(0, reads.sentMs.first() + after - nowMs);
+        left = left < 0 ? ms : qMin(left, ms);
+    }
+    return left;
 }
 
 ProgramWaits::Answer ProgramWaits::takeSave(const QJsonObject &reply)

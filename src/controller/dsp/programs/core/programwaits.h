@@ -7,8 +7,8 @@
 #include <QString>
 
 // The program page's requests whose answers change the rows, the label or the device, or show a
-// result. A wait ends with its answer, with clear() (the device went) or with the page, never by
-// time: a device may answer a load or a list a minute late.
+// result. A result's wait (a load, a deletion, a save) ends with its answer, with clear() (the
+// device went) or with the page, never by time: a device may answer a load a minute late.
 //
 // Most answers carry nothing that tells which request of their kind they answer (a list, the
 // label, a load, a deletion): each kind counts the answers still owed, and every one of them is
@@ -16,6 +16,13 @@
 // when no older read of its kind can still be answered; when reads overlapped, their answers are
 // taken but not shown, and the last of them asks for a read again, whose answer then is. A save
 // repeats both its names and is matched on them. Memory is a count per kind and one per save.
+//
+// A reading's answer can be lost, and one owed for ever would keep every later one from being
+// shown. So a reading owed longer than the device has ever taken to answer one (the longest
+// delay it has shown over the last minute or two, measured from below, plus a margin) is given
+// up, and once none of its kind is owed the page reads again. Should a given-up answer come after
+// all, it is one answer more than owed: what was shown since may have been it, so the page reads
+// again, and the delay it showed lengthens the wait.
 class ProgramWaits
 {
 public:
@@ -46,11 +53,29 @@ public:
     // The list and the label: answers that show the device's state rather than a result.
     static bool isReading(const QString &kind);
 
-    // A request went out (a kind with nothing to wait for is ignored).
-    void sent(const QJsonObject &request);
-    void sent(const QString &kind);
-    // What a reply is to the page; an answer of ours ends the wait of one request.
-    Answer take(const QJsonObject &reply);
+    // Readings owed at once per kind; past it the oldest is given up.
+    static constexpr int kMaxReadsOwed = 256;
+    // The wait for a reading is never shorter than this, nor longer than kMaxDelayMs plus the
+    // margin, half the longest delay up to kMaxMarginMs.
+    static constexpr qint64 kMinGiveUpMs = 3000;
+    static constexpr qint64 kMaxDelayMs = 15000;
+    static constexpr qint64 kMaxMarginMs = 1500;
+    // The delays shown are kept per period of this length; the last two count.
+    static constexpr qint64 kPeriodMs = 60000;
+
+    // A request went out at nowMs (a kind with nothing to wait for is ignored).
+    void sent(const QJsonObject &request, qint64 nowMs = 0);
+    void sent(const QString &kind, qint64 nowMs = 0);
+    // What a reply that came at nowMs is to the page; an answer of ours ends the wait of one
+    // request.
+    Answer take(const QJsonObject &reply, qint64 nowMs = 0);
+    // Gives up the readings owed longer than giveUpAfterMs(): the kinds that now owe none, to be
+    // read again.
+    QStringList giveUpOverdue(qint64 nowMs);
+    // Until the next reading is given up (0 when one is overdue); -1 when none is owed.
+    qint64 msUntilGiveUp(qint64 nowMs);
+    // How long a reading is waited for now.
+    qint64 giveUpAfterMs(qint64 nowMs);
     // A request of kind did not go out: nothing will answer it.
     void unsent(const QString &kind);
     bool isWaiting(const QString &kind) const;
@@ -61,18 +86,37 @@ private:
     struct Owed
     {
         int count = 0;
-        // An answer came while others of the kind were owed: the order is lost until all are in.
-        bool mixed = false;
     };
     using SaveNames = QPair<QString, QString>; // new stored name, old one
 
+    // The reads of a reading kind owed an answer, and those given up.
+    struct Reads
+    {
+        QList<qint64> sentMs;  // owed, oldest first
+        QList<qint64> givenUp; // sent times of the given-up ones, oldest first
+        // An answer came while others of the kind were owed: the order is lost until all are in.
+        bool mixed = false;
+        qint64 lastSentMs = 0;
+        qint64 probeSentMs = 0; // the first read since the kind's last answer
+        bool probing = false;
+    };
+
     Answer takeKind(const QString &kind);
+    Answer takeReading(const QString &kind, qint64 nowMs);
+    void sentReading(const QString &kind, qint64 nowMs);
+    void giveUpOldest(Reads &reads);
+    void rotate(qint64 nowMs);
     Answer takeSave(const QJsonObject &reply);
     void addSave(const SaveNames &names);
     // Ends the wait of one save of names (it waits).
     void takeOneSave(QHash<SaveNames, int>::iterator it);
 
     QHash<QString, Owed> m_owed;
+    QHash<QString, Reads> m_reads;
+    qint64 m_longestMs = 0;       // longest reading delay shown in this period
+    qint64 m_longestBeforeMs = 0; // and in the one before
+    qint64 m_periodStartMs = 0;
+    bool m_periodSet = false;
     QHash<SaveNames, int> m_saves;
     QHash<QString, int> m_savesByName; // waiting saves per new stored name
     int m_savesOwed = 0;
