@@ -3,7 +3,6 @@
 #include "core/guihandoff.h"
 
 #include <QObject>
-#include <QQueue>
 #include <QString>
 
 #include <cstdint>
@@ -12,8 +11,9 @@ class QTimer;
 
 // Brings the receive thread's device, stream, name and route events and its replies (the
 // signals of coreEvents()) into the thread this object lives in, coalesced: an event repeated
-// before the GUI thread got to it is delivered once, a reply as many times as it came
-// (GuiHandoff), and the route refreshes once per frame however many devices finished polling.
+// before the GUI thread got to it is delivered once, replies as many times as they came and in
+// their order, within the hand-off's bound (GuiHandoff), and the route refreshes once per frame
+// however many devices finished polling.
 // Every signal below is emitted in this object's thread.
 class CoreEventPump : public QObject
 {
@@ -34,6 +34,8 @@ public:
     // Events not yet delivered, and whether a route refresh waits for its frame.
     int pending() const;
     bool routeRefreshPending() const;
+    // What the bound of the hand-off gave way or dropped so far, and what waits now.
+    GuiHandoff::Stats handoffStats() const;
 
 signals:
     void deviceAdded(QString devId);
@@ -55,8 +57,7 @@ private:
     void deliver(const GuiHandoff::Event &event);
     void refreshRoutes();
 
-    GuiHandoff m_handoff;
-    QQueue<GuiHandoff::Event> m_queue; // taken, not yet delivered (a nested event loop goes on with it)
+    GuiHandoff m_handoff; // everything not yet delivered
     QTimer *m_frame = nullptr;
     QTimer *m_nextSlice = nullptr;
     QTimer *m_gather = nullptr;
