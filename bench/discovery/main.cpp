@@ -108,14 +108,17 @@ QMutex g_requestLock;
 QVector<Request> g_requests;
 std::atomic<long> g_requestCount{0};
 
-// The start-up reads: version, debug information and the channel-name pages. When the last
-// answer to one of them reached the controller (ms since the devices started), and how many of
-// each were asked (a device asked twice shows as more than one per device).
+// The start-up reads: version, debug information and the channel-name pages. How many of each
+// were asked (a device asked twice shows as more than one per device), and when the last device
+// had the answers to all of them (ms since the devices started; the channel names count once
+// their last list, the analog inputs' one page, is answered).
 const char *const kStartupReads[] = {"getVersion",     "getDebugInfo",      "getAllChNameRx",
                                      "getAllChNameTx", "getAllPhyChNameTx", "getAllPhyChNameRx"};
 constexpr int kStartupReadKinds = int(std::size(kStartupReads));
 std::atomic<long long> g_lastStartupAnswerMs{-1};
 std::atomic<long> g_startupAsked[kStartupReadKinds];
+std::atomic<int> g_startupComplete{0};
+QVector<int> g_startupSeen; // device thread only: a bit per read answered
 
 int startupReadOf(const QByteArray &text)
 {
@@ -161,6 +164,7 @@ protected:
         std::uniform_int_distribution<int> delay(5, 60);
         std::uniform_int_distribution<int> percent(0, 99);
         std::uniform_int_distribution<int> anyDevice(0, g_devices - 1);
+        g_startupSeen.fill(0, g_devices);
         QVector<QByteArray> announcements;
         for (int i = 0; i < g_devices; ++i)
             announcements.append(announcement(i));
@@ -255,8 +259,16 @@ protected:
                     userCallLib_handleUdp_gui(r.text.constData(), r.text.size(), r.ip);
                     MyThread::handleUdpUnicast(r.text.constData(), r.text.size(), r.ip, 9998);
                 });
-                if (startupReadOf(r.text) >= 0)
-                    g_lastStartupAnswerMs = clock.elapsed();
+                const int read = startupReadOf(r.text);
+                const int dev = deviceOf(r.ip);
+                const int bit = read == 0 ? 1 : read == 1 ? 2 : read == kStartupReadKinds - 1 ? 4 : 0;
+                if (bit != 0 && dev >= 0 && dev < g_startupSeen.size() && g_startupSeen[dev] != 7) {
+                    g_startupSeen[dev] |= bit;
+                    if (g_startupSeen[dev] == 7) {
+                        ++g_startupComplete;
+                        g_lastStartupAnswerMs = clock.elapsed();
+                    }
+                }
                 delivered = true;
             }
             if (clock.elapsed() >= nextTick) {
@@ -504,6 +516,18 @@ int main(int argc, char *argv[])
     if (!grid)
         return 1;
 
+    // Replies handed to the windows during discovery, and how many of them start-up answers.
+    long delivered = 0;
+    long startupDelivered = 0;
+    QMetaObject::Connection counting;
+    if (auto *pump = mainWindow->findChild<CoreEventPump *>()) {
+        counting = QObject::connect(pump, &CoreEventPump::message, [&](const QString &m) {
+            ++delivered;
+            if (startupReadOf(m.toUtf8()) >= 0)
+                ++startupDelivered;
+        });
+    }
+
     Devices devices;
     QElapsedTimer clock;
     clock.start();
@@ -540,9 +564,13 @@ int main(int argc, char *argv[])
     QStringList asked;
     for (int k = 0; k < kStartupReadKinds; ++k)
         asked << QStringLiteral("%1 %2").arg(QLatin1String(kStartupReads[k])).arg(g_startupAsked[k].load());
-    std::printf("discovery: last start-up read (version, debug information, channel names) answered after "
-                "%.1f s; asked: %s\n",
-                g_lastStartupAnswerMs.load() / 1000.0, qPrintable(asked.join(QStringLiteral(", "))));
+    std::printf("discovery: start-up reads (version, debug information, channel names) of the last of %d devices "
+                "answered after %.1f s; asked: %s\n",
+                g_startupComplete.load(), g_lastStartupAnswerMs.load() / 1000.0,
+                qPrintable(asked.join(QStringLiteral(", "))));
+    std::printf("discovery: %ld replies handed to the windows, %ld of them start-up answers\n", delivered,
+                startupDelivered);
+    QObject::disconnect(counting);
     std::printf("discovery: longest single event %.0f ms: %s\n", app.longestNs / 1e6,
                 qPrintable(app.longestWhat));
     std::printf("discovery: longest gap %.0f ms: %s\n", app.longestGapNs / 1e6,
@@ -573,6 +601,9 @@ int main(int argc, char *argv[])
         const int redraws1 = grid->redrawCount();
         const long requests1 = g_requestCount.load();
         const long wakes1 = wakeUps();
+        long startupAsked1 = 0;
+        for (const auto &n : g_startupAsked)
+            startupAsked1 += n;
         app.probe(false);
         clock.restart();
         runEvents(int(window * 1000));
@@ -591,6 +622,11 @@ int main(int argc, char *argv[])
             "%d grid redraws, %ld requests\n",
             (wakeUps() - wakes1) / wall, app.longestNs / 1e6, qPrintable(app.longestWhat),
             grid->redrawCount() - redraws1, g_requestCount.load() - requests1);
+        long startupAsked2 = 0;
+        for (const auto &n : g_startupAsked)
+            startupAsked2 += n;
+        std::printf("after discovery: %ld start-up reads asked again (the overview's polls)\n",
+                    startupAsked2 - startupAsked1);
     } else {
         std::printf("flood of %d new device ids per second for %d s:\n", kFloodPerSecond, kFloodSeconds);
         std::fflush(stdout);
