@@ -447,7 +447,7 @@ void replyRun(Devices &devices, ProbedApp &app, CoreEventPump *pump, QWidget *wi
     QObject::connect(&resize, &QTimer::timeout, [&] {
         wide = !wide;
         window->resize(wide ? 1400 : 1100, wide ? 900 : 760);
-        mostPending = std::max(mostPending, pump->pending());
+        mostPending = std::max(mostPending, pump->handoffStats().pendingReplies);
     });
     resize.start(50);
     app.resetLongest();

@@ -72,7 +72,7 @@ CoreEventPump::~CoreEventPump() = default;
 
 int CoreEventPump::pending() const
 {
-    return m_handoff.pending();
+    return m_handoff.pending() + int(m_batch.size());
 }
 
 GuiHandoff::Stats CoreEventPump::handoffStats() const
@@ -90,16 +90,17 @@ void CoreEventPump::drain()
     m_handoff.hold();
     if (!m_gather->isActive())
         m_gather->start();
-    // Taken one at a time, so that what waits stays in the bounded hand-off: a slot that runs a
-    // nested event loop (a modal box) drains on from the same place. A long batch (hundreds of new
+    // Taken a few at a time, so that what waits stays in the bounded hand-off: a slot that runs
+    // a nested event loop (a modal box) drains on from the same batch. A long run (hundreds of new
     // devices, a flood of replies) goes in slices, so that timers and input get their turn.
     QElapsedTimer slice;
     slice.start();
-    GuiHandoff::Event next;
-    while (m_handoff.takeNext(next)) {
+    while (!m_batch.empty() || m_handoff.takeSome(m_batch, kBatch) > 0) {
+        const GuiHandoff::Event next = m_batch.front();
+        m_batch.pop_front();
         deliver(next);
         if (slice.elapsed() >= kSliceMs) {
-            if (m_handoff.pending() > 0)
+            if (pending() > 0)
                 m_nextSlice->start();
             break;
         }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 
 class QTimer;
 
@@ -31,6 +32,8 @@ public:
     // After a take, what comes within this time is taken together, with one wake-up of the
     // thread instead of one per reply.
     static constexpr int kGatherMs = 10;
+    // Events taken from the hand-off at a time (one lock); they wait in the pump until delivered.
+    static constexpr int kBatch = 64;
     // Events not yet delivered, and whether a route refresh waits for its frame.
     int pending() const;
     bool routeRefreshPending() const;
@@ -57,7 +60,9 @@ private:
     void deliver(const GuiHandoff::Event &event);
     void refreshRoutes();
 
-    GuiHandoff m_handoff; // everything not yet delivered
+    GuiHandoff m_handoff; // everything not yet delivered but the batch below
+    // Taken, not yet delivered, at most kBatch: a nested event loop in a slot goes on with it.
+    std::deque<GuiHandoff::Event> m_batch;
     QTimer *m_frame = nullptr;
     QTimer *m_nextSlice = nullptr;
     QTimer *m_gather = nullptr;

@@ -269,19 +269,30 @@ QVector<GuiHandoff::Event> GuiHandoff::take()
 
 bool GuiHandoff::takeNext(Event &event)
 {
-    QMutexLocker locker(&m_mutex);
-    if (m_entries.empty())
+    std::deque<Event> one;
+    if (takeSome(one, 1) == 0)
         return false;
-    const auto it = m_entries.begin();
-    Entry &e = it->second;
-    event = Event{e.kind, e.key, 1};
-    if (e.times > 1) {
-        --e.times;
-        --m_replies;
-    } else {
-        removeLocked(it);
-    }
+    event = one.front();
     return true;
+}
+
+int GuiHandoff::takeSome(std::deque<Event> &out, int max)
+{
+    QMutexLocker locker(&m_mutex);
+    int taken = 0;
+    while (taken < max && !m_entries.empty()) {
+        const auto it = m_entries.begin();
+        Entry &e = it->second;
+        out.push_back(Event{e.kind, e.key, 1});
+        ++taken;
+        if (e.times > 1) {
+            --e.times;
+            --m_replies;
+        } else {
+            removeLocked(it);
+        }
+    }
+    return taken;
 }
 
 void GuiHandoff::hold()

@@ -69,6 +69,9 @@ public:
     // GUI thread: the oldest pending delivery (a repeated reply once), false when none is left.
     // A nested event loop in the slot it goes to goes on from the next one.
     bool takeNext(Event &event);
+    // GUI thread: up to max of the oldest deliveries appended to out, as takeNext() gives them
+    // (one lock for all: the receive thread waits less). How many were taken.
+    int takeSome(std::deque<Event> &out, int max);
     int pending() const;
     Stats stats() const;
     // While held, posts do not call the wake function: the taker comes back by itself. release()

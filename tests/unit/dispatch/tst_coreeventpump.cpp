@@ -302,6 +302,41 @@ private slots:
                                     "del D3", "msg r2", "msg r1", "msg other text"}));
     }
 
+    // A flood that comes while the GUI thread is held up in a slot waits in the bounded hand-off,
+    // not in a queue of the pump's own: what reaches the windows afterwards is at most the bound,
+    // in order, ending on the newest reading.
+    void floodDuringASlowSlotStaysBounded()
+    {
+        CoreEventPump pump;
+        const auto reading = [](int i) {
+            return QStringLiteral("{\"arr\":[\"%1\"],\"devId\":\"D1\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}")
+                .arg(i);
+        };
+        constexpr int kFlood = 3 * GuiHandoff::kMaxReplies;
+        QStringList seen;
+        int pendingAfterFlood = -1;
+        connect(&pump, &CoreEventPump::message, this, [&](const QString &m) {
+            seen << m;
+            if (m != QLatin1String("start"))
+                return;
+            std::thread([&] {
+                for (int i = 0; i < kFlood; ++i)
+                    emit coreEvents()->signal_recv_message(reading(i));
+            }).join();
+            pendingAfterFlood = pump.pending();
+        });
+        emit coreEvents()->signal_recv_message(QStringLiteral("start"));
+        QTRY_VERIFY_WITH_TIMEOUT(pendingAfterFlood >= 0 && pump.pending() == 0, WaitLimits::generousMs());
+        QVERIFY2(pendingAfterFlood <= GuiHandoff::kMaxReplies + CoreEventPump::kBatch,
+                 qPrintable(QString::number(pendingAfterFlood)));
+        QVERIFY(seen.size() <= GuiHandoff::kMaxReplies + CoreEventPump::kBatch + 1);
+        QCOMPARE(seen.last(), reading(kFlood - 1));
+        for (int i = 2; i < seen.size(); ++i)
+            QVERIFY(seen.at(i - 1).mid(9).split(QLatin1Char('"')).first().toInt() <
+                    seen.at(i).mid(9).split(QLatin1Char('"')).first().toInt());
+        QCOMPARE(pump.handoffStats().givenWay + seen.size() - 1, qint64(kFlood));
+    }
+
     // What comes right after a take finds no wake-up posted for it: the pump comes back for it by
     // itself, and once that is over the next event wakes it again.
     void eventsRightAfterATakeAreNotLost()
