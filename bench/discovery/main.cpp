@@ -23,7 +23,8 @@
 // every 50 ms: for each run the replies sent, the GUI thread's longest stall and CPU share, what
 // waited for the GUI thread at most, the readings that gave way and the replies dropped, the
 // peak memory during the run and the memory once everything was delivered (against the memory
-// before the first run).
+// before the first run). Two last runs at 20,000 a second from the device hold the GUI thread
+// for 2 s midway, so that the replies pile up to the hand-off's bound.
 //
 // bench_discovery [devices, default 1024] [idle window seconds, default 20]
 // bench_discovery flood [devices, default 512]
@@ -435,7 +436,7 @@ void sample(const char *what, int seconds, const CellRouteForm *grid, const Devi
 
 // One flood of replies and what it cost; the window is resized every 50 ms meanwhile.
 void replyRun(Devices &devices, ProbedApp &app, CoreEventPump *pump, QWidget *window, int rate, bool distinct,
-              bool fromDevice, double seconds, long baseKb)
+              bool fromDevice, double seconds, long baseKb, int holdMs = 0)
 {
     devices.replyFrom = fromDevice ? deviceIp(0) : (10u << 24) | (3u << 16) | (200u << 8) | 200u;
     devices.replyDistinct = distinct;
@@ -450,6 +451,9 @@ void replyRun(Devices &devices, ProbedApp &app, CoreEventPump *pump, QWidget *wi
         mostPending = std::max(mostPending, pump->handoffStats().pendingReplies);
     });
     resize.start(50);
+    // A GUI thread held up (a long redraw, a slow slot) lets the replies pile up to the bound.
+    if (holdMs > 0)
+        QTimer::singleShot(int(seconds * 500), [holdMs] { QThread::msleep(holdMs); });
     app.resetLongest();
     const double gui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     QElapsedTimer wall;
@@ -469,10 +473,12 @@ void replyRun(Devices &devices, ProbedApp &app, CoreEventPump *pump, QWidget *wi
     const qint64 stall = app.longestGap();
     runEvents(1000);
     const GuiHandoff::Stats after = pump->handoffStats();
-    std::printf("  %6d/s %-9s from %-10s: %6.0f/s sent, GUI thread %5.1f %% and longest stall %5.0f ms, at most %5d "
+    std::printf("  %6d/s %-9s from %-10s%s: %6.0f/s sent, GUI thread %5.1f %% and longest stall %5.0f ms, at most %5d "
                 "waiting, %7lld gave way, %7lld dropped, delivered %4.1f s after; memory peak %+6.1f MB, after "
                 "%+5.1f MB\n",
-                rate, distinct ? "distinct" : "identical", fromDevice ? "the device" : "elsewhere", sent / floodSeconds, gui,
+                rate, distinct ? "distinct" : "identical", fromDevice ? "the device" : "elsewhere",
+                holdMs > 0 ? qPrintable(QStringLiteral(", GUI held %1 s").arg(holdMs / 1000.0)) : "", sent / floodSeconds,
+                gui,
                 stall / 1e6, mostPending, after.givenWay - before.givenWay, after.dropped - before.dropped, drained,
                 (devices.peakRssKb - baseKb) / 1024.0, (statusKb("VmRSS:") - baseKb) / 1024.0);
     std::fflush(stdout);
@@ -593,6 +599,8 @@ int main(int argc, char *argv[])
                     replyRun(devices, app, pump, w, rate, distinct, fromDevice, runSeconds, baseKb);
             }
         }
+        for (const bool distinct : {true, false})
+            replyRun(devices, app, pump, w, 20000, distinct, true, runSeconds, baseKb, 2000);
     } else if (!flood) {
         const double gui1 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const double all1 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
