@@ -33,8 +33,8 @@
 #include "core/coreeventpump.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
-#include "devicewindow/devwin.h"
 #include "core/startupqueries.h"
+#include "devicewindow/devwin.h"
 #include "mainwindow.h"
 #include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
@@ -133,11 +133,12 @@ int startupReadOf(const QByteArray &text)
 // A device's reading of its analog input levels; n varies the values.
 QByteArray levelReply(long n)
 {
-    return compact({{"arr", QJsonArray{QString::number(-(n % 600) / 10.0), QString::number(-(n / 600 % 600) / 10.0)}},
-                    {"idNext", "2"},
-                    {"idStart", "0"},
-                    {"ops", "getAllPhyVolumeDbRx"},
-                    {"result", "succ"}});
+    return compact(
+        {{"arr", QJsonArray{QString::number(-(n % 600) / 10.0), QString::number(-(n / 600 % 600) / 10.0)}},
+         {"idNext", "2"},
+         {"idStart", "0"},
+         {"ops", "getAllPhyVolumeDbRx"},
+         {"result", "succ"}});
 }
 
 class Devices : public QThread
@@ -473,14 +474,16 @@ void replyRun(Devices &devices, ProbedApp &app, CoreEventPump *pump, QWidget *wi
     const qint64 stall = app.longestGap();
     runEvents(1000);
     const GuiHandoff::Stats after = pump->handoffStats();
-    std::printf("  %6d/s %-9s from %-10s%s: %6.0f/s sent, GUI thread %5.1f %% and longest stall %5.0f ms, at most %5d "
-                "waiting, %7lld gave way, %7lld dropped, delivered %4.1f s after; memory peak %+6.1f MB, after "
-                "%+5.1f MB\n",
-                rate, distinct ? "distinct" : "identical", fromDevice ? "the device" : "elsewhere",
-                holdMs > 0 ? qPrintable(QStringLiteral(", GUI held %1 s").arg(holdMs / 1000.0)) : "", sent / floodSeconds,
-                gui,
-                stall / 1e6, mostPending, after.givenWay - before.givenWay, after.dropped - before.dropped, drained,
-                (devices.peakRssKb - baseKb) / 1024.0, (statusKb("VmRSS:") - baseKb) / 1024.0);
+    std::printf(
+        "  %6d/s %-9s from %-10s%s: %6.0f/s sent, GUI thread %5.1f %% and longest stall %5.0f ms, at most "
+        "%5d "
+        "waiting, %7lld gave way, %7lld dropped, delivered %4.1f s after; memory peak %+6.1f MB, after "
+        "%+5.1f MB\n",
+        rate, distinct ? "distinct" : "identical", fromDevice ? "the device" : "elsewhere",
+        holdMs > 0 ? qPrintable(QStringLiteral(", GUI held %1 s").arg(holdMs / 1000.0)) : "",
+        sent / floodSeconds, gui, stall / 1e6, mostPending, after.givenWay - before.givenWay,
+        after.dropped - before.dropped, drained, (devices.peakRssKb - baseKb) / 1024.0,
+        (statusKb("VmRSS:") - baseKb) / 1024.0);
     std::fflush(stdout);
 }
 
@@ -570,10 +573,11 @@ int main(int argc, char *argv[])
     QStringList asked;
     for (int k = 0; k < kStartupReadKinds; ++k)
         asked << QStringLiteral("%1 %2").arg(QLatin1String(kStartupReads[k])).arg(g_startupAsked[k].load());
-    std::printf("discovery: start-up reads (version, debug information, channel names) of the last of %d devices "
-                "answered after %.1f s; asked: %s\n",
-                g_startupComplete.load(), g_lastStartupAnswerMs.load() / 1000.0,
-                qPrintable(asked.join(QStringLiteral(", "))));
+    std::printf(
+        "discovery: start-up reads (version, debug information, channel names) of the last of %d devices "
+        "answered after %.1f s; asked: %s\n",
+        g_startupComplete.load(), g_lastStartupAnswerMs.load() / 1000.0,
+        qPrintable(asked.join(QStringLiteral(", "))));
     std::printf("discovery: %ld replies handed to the windows, %ld of them start-up answers\n", delivered,
                 startupDelivered);
     QObject::disconnect(counting);

@@ -9,8 +9,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcHandoff, "tl.handoff")
 
 // The fields that tell one reading of a device from another of the same kind.
-const QLatin1String kStateFields[] = {QLatin1String("ops"), QLatin1String("devId"),   QLatin1String("inOrOut"),
-                                      QLatin1String("ch"),  QLatin1String("id"),      QLatin1String("idStart"),
+const QLatin1String kStateFields[] = {QLatin1String("ops"),  QLatin1String("devId"), QLatin1String("inOrOut"),
+                                      QLatin1String("ch"),   QLatin1String("id"),    QLatin1String("idStart"),
                                       QLatin1String("name"), QLatin1String("uiTag")};
 constexpr int kFieldCount = int(std::size(kStateFields));
 

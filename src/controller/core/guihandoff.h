@@ -98,9 +98,9 @@ private:
     void compactLocked();
 
     mutable QMutex m_mutex;
-    Entries m_entries; // by arrival
-    QHash<QPair<int, QString>, quint64> m_latest;             // events but replies: their entry
-    QHash<QString, std::deque<quint64>> m_states;              // state readings pending, oldest first
+    Entries m_entries;                            // by arrival
+    QHash<QPair<int, QString>, quint64> m_latest; // events but replies: their entry
+    QHash<QString, std::deque<quint64>> m_states; // state readings pending, oldest first
     quint64 m_next = 0;
     int m_replies = 0;
     qint64 m_bytes = 0;

@@ -160,15 +160,18 @@ private slots:
         QTest::addColumn<int>("size");      // characters of padding in each
         QTest::addColumn<bool>("givesWay"); // else the newest are dropped
 
-        const QString level = QStringLiteral("{\"arr\":[\"%1\"],\"devId\":\"D1\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}");
+        const QString level = QStringLiteral(
+            "{\"arr\":[\"%1\"],\"devId\":\"D1\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}");
         QTest::newRow("readings, by count") << level << 3 * GuiHandoff::kMaxReplies << 0 << true;
         QTest::newRow("readings, by bytes") << level << 1200 << 8000 << true;
         QTest::newRow("answers to changes")
-            << QStringLiteral("{\"devId\":\"D1\",\"ops\":\"setPhyMuteRx\",\"result\":\"succ\",\"val\":\"%1\"}")
+            << QStringLiteral(
+                   "{\"devId\":\"D1\",\"ops\":\"setPhyMuteRx\",\"result\":\"succ\",\"val\":\"%1\"}")
             << 2 * GuiHandoff::kMaxReplies << 0 << false;
-        QTest::newRow("texts that are no JSON") << QStringLiteral("text %1") << 2 * GuiHandoff::kMaxReplies << 0
-                                                << false;
-        QTest::newRow("one text repeated") << QStringLiteral("same") << 3 * GuiHandoff::kMaxReplies << 0 << false;
+        QTest::newRow("texts that are no JSON")
+            << QStringLiteral("text %1") << 2 * GuiHandoff::kMaxReplies << 0 << false;
+        QTest::newRow("one text repeated")
+            << QStringLiteral("same") << 3 * GuiHandoff::kMaxReplies << 0 << false;
     }
 
     void boundGivesWayToNewestReadings()
@@ -179,17 +182,18 @@ private slots:
         QFETCH(bool, givesWay);
         static int warnings = 0;
         warnings = 0;
-        const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext &context, const QString &) {
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &) {
                 if (type == QtWarningMsg && qstrcmp(context.category, "tl.handoff") == 0)
                     ++warnings;
             });
         GuiHandoff handoff(nullptr);
         // What was there before the flood: a change's answer, another device's reading, the
         // device's other direction, a device event.
-        const QStringList before{"{\"devId\":\"D1\",\"ops\":\"setPhyMuteRx\",\"result\":\"succ\"}",
-                                 "{\"arr\":[\"x\"],\"devId\":\"D2\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}",
-                                 "{\"arr\":[\"x\"],\"devId\":\"D1\",\"inOrOut\":\"1\",\"ops\":\"getAllPhyLevel\"}"};
+        const QStringList before{
+            "{\"devId\":\"D1\",\"ops\":\"setPhyMuteRx\",\"result\":\"succ\"}",
+            "{\"arr\":[\"x\"],\"devId\":\"D2\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}",
+            "{\"arr\":[\"x\"],\"devId\":\"D1\",\"inOrOut\":\"1\",\"ops\":\"getAllPhyLevel\"}"};
         for (const QString &b : before)
             handoff.post(Kind::Message, b);
         handoff.post(Kind::AddDev, QStringLiteral("D3"));
@@ -216,7 +220,9 @@ private slots:
         if (givesWay) {
             // The newest readings, in their order, up to the very last one.
             QCOMPARE(events.last().key, flood.arg(count - 1) + padding);
-            const auto number = [](const QString &k) { return k.mid(9, k.indexOf(QLatin1Char('"'), 9) - 9).toInt(); };
+            const auto number = [](const QString &k) {
+                return k.mid(9, k.indexOf(QLatin1Char('"'), 9) - 9).toInt();
+            };
             for (int i = 5; i < events.size(); ++i)
                 QVERIFY(number(events.at(i - 1).key) < number(events.at(i).key));
         }
@@ -233,18 +239,20 @@ private slots:
     {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("sameKindAs"); // empty: no reading
-        QTest::newRow("reading") << "{\"arr\":[\"1\"],\"devId\":\"D1\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}"
-                                 << "{\"arr\":[\"2\",\"3\"],\"devId\":\"D1\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}";
+        QTest::newRow("reading")
+            << "{\"arr\":[\"1\"],\"devId\":\"D1\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}"
+            << "{\"arr\":[\"2\",\"3\"],\"devId\":\"D1\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}";
         QTest::newRow("spaces and another field order")
-            << "{ \"ops\" : \"getAllPhyLevel\", \"inOrOut\":\"0\" , \"devId\":\"D1\", \"arr\":[{\"a\":\"}\"}] }"
+            << "{ \"ops\" : \"getAllPhyLevel\", \"inOrOut\":\"0\" , \"devId\":\"D1\", "
+               "\"arr\":[{\"a\":\"}\"}] }"
             << "{\"arr\":[],\"devId\":\"D1\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}";
         QTest::newRow("answer to a change") << "{\"devId\":\"D1\",\"ops\":\"setPhyMuteRx\"}" << QString();
         QTest::newRow("no JSON") << QStringLiteral("refreshData") << QString();
         QTest::newRow("cut JSON") << "{\"devId\":\"D1\",\"ops\":\"getAllPhyLevel\",\"arr\":[\"1" << QString();
-        QTest::newRow("ops only in a nested object") << "{\"devId\":\"D1\",\"x\":{\"ops\":\"getAllPhyLevel\"}}"
-                                                     << QString();
-        QTest::newRow("ops in an escaped name") << "{\"devId\":\"D1\",\"name\":\"a\\\",\\\"ops\\\":\\\"getX\",\"ops\":\"setName\"}"
-                                                << QString();
+        QTest::newRow("ops only in a nested object")
+            << "{\"devId\":\"D1\",\"x\":{\"ops\":\"getAllPhyLevel\"}}" << QString();
+        QTest::newRow("ops in an escaped name")
+            << "{\"devId\":\"D1\",\"name\":\"a\\\",\\\"ops\\\":\\\"getX\",\"ops\":\"setName\"}" << QString();
     }
 
     void stateKeyOf()
@@ -298,8 +306,8 @@ private slots:
         receiver.join();
         QVERIFY(seen.isEmpty()); // nothing runs on the receive thread
         QTRY_COMPARE_WITH_TIMEOUT(pump.pending(), 0, WaitLimits::generousMs());
-        QCOMPARE(seen, (QStringList{"msg r1", "add D1", "blink D2", "names", "addM 239.1.1.1", "delM 4026597633",
-                                    "del D3", "msg r2", "msg r1", "msg other text"}));
+        QCOMPARE(seen, (QStringList{"msg r1", "add D1", "blink D2", "names", "addM 239.1.1.1",
+                                    "delM 4026597633", "del D3", "msg r2", "msg r1", "msg other text"}));
     }
 
     // A flood that comes while the GUI thread is held up in a slot waits in the bounded hand-off,
@@ -309,7 +317,8 @@ private slots:
     {
         CoreEventPump pump;
         const auto reading = [](int i) {
-            return QStringLiteral("{\"arr\":[\"%1\"],\"devId\":\"D1\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}")
+            return QStringLiteral(
+                       "{\"arr\":[\"%1\"],\"devId\":\"D1\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}")
                 .arg(i);
         };
         constexpr int kFlood = 3 * GuiHandoff::kMaxReplies;
