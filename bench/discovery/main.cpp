@@ -6,7 +6,9 @@
 // the 20 ms tick; nothing touches a socket.
 //
 // Prints the time until every device is in the grid, the GUI thread's longest stall during
-// discovery (and the single longest event behind it), the CPU share over the idle window after it
+// discovery (and the single longest event behind it), when the last start-up read (version,
+// debug information, channel-name pages) of any device was answered and how many of each were
+// asked, the CPU share over the idle window after it
 // and the peak memory. The CPU share is given for the controller (the whole process but the
 // simulated devices' own work: the device thread's time outside the controller's handlers it
 // runs), split into the GUI thread and the receive-side handlers, and for the whole process.
@@ -15,12 +17,24 @@
 // mixed with a repeated route-table reply of a registered device, and prints memory and the GUI
 // thread's CPU share every 10 s during the flood and for 20 s after it.
 //
+// With "replies" it opens the window of the first device and then sends it replies, at 2,000,
+// 20,000 and 50,000 a second, all alike or each its own (a level reading whose values change),
+// from the device's address and from an address no device has, while the window is resized
+// every 50 ms: for each run the replies sent, the GUI thread's longest stall and CPU share, what
+// waited for the GUI thread at most, the readings that gave way and the replies dropped, the
+// peak memory during the run and the memory once everything was delivered (against the memory
+// before the first run). Two last runs at 20,000 a second from the device hold the GUI thread
+// for 2 s midway, so that the replies pile up to the hand-off's bound.
+//
 // bench_discovery [devices, default 1024] [idle window seconds, default 20]
 // bench_discovery flood [devices, default 512]
+// bench_discovery replies [devices, default 16] [seconds per run, default 5]
 
+#include "core/coreeventpump.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
 #include "core/startupqueries.h"
+#include "devicewindow/devwin.h"
 #include "mainwindow.h"
 #include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
@@ -95,6 +109,38 @@ QMutex g_requestLock;
 QVector<Request> g_requests;
 std::atomic<long> g_requestCount{0};
 
+// The start-up reads: version, debug information and the channel-name pages. How many of each
+// were asked (a device asked twice shows as more than one per device), and when the last device
+// had the answers to all of them (ms since the devices started; the channel names count once
+// their last list, the analog inputs' one page, is answered).
+const char *const kStartupReads[] = {"getVersion",     "getDebugInfo",      "getAllChNameRx",
+                                     "getAllChNameTx", "getAllPhyChNameTx", "getAllPhyChNameRx"};
+constexpr int kStartupReadKinds = int(std::size(kStartupReads));
+std::atomic<long long> g_lastStartupAnswerMs{-1};
+std::atomic<long> g_startupAsked[kStartupReadKinds];
+std::atomic<int> g_startupComplete{0};
+QVector<int> g_startupSeen; // device thread only: a bit per read answered
+
+int startupReadOf(const QByteArray &text)
+{
+    for (int k = 0; k < kStartupReadKinds; ++k) {
+        if (text.contains(QByteArray("\"ops\":\"") + kStartupReads[k] + '"'))
+            return k;
+    }
+    return -1;
+}
+
+// A device's reading of its analog input levels; n varies the values.
+QByteArray levelReply(long n)
+{
+    return compact(
+        {{"arr", QJsonArray{QString::number(-(n % 600) / 10.0), QString::number(-(n / 600 % 600) / 10.0)}},
+         {"idNext", "2"},
+         {"idStart", "0"},
+         {"ops", "getAllPhyVolumeDbRx"},
+         {"result", "succ"}});
+}
+
 class Devices : public QThread
 {
 public:
@@ -103,6 +149,13 @@ public:
     clockid_t cpuClock = CLOCK_THREAD_CPUTIME_ID;
     std::atomic<bool> flood{false};
     std::atomic<long> floodAnnounced{0};
+    // A flood of replies: how many a second (0: none), from which address, each its own or all
+    // alike; the replies sent so far and the largest resident memory seen meanwhile (kB).
+    std::atomic<int> replyRate{0};
+    std::atomic<uint32_t> replyFrom{0};
+    std::atomic<bool> replyDistinct{false};
+    std::atomic<long> repliesSent{0};
+    std::atomic<long> peakRssKb{0};
 
 protected:
     void run() override
@@ -113,6 +166,7 @@ protected:
         std::uniform_int_distribution<int> delay(5, 60);
         std::uniform_int_distribution<int> percent(0, 99);
         std::uniform_int_distribution<int> anyDevice(0, g_devices - 1);
+        g_startupSeen.fill(0, g_devices);
         QVector<QByteArray> announcements;
         for (int i = 0; i < g_devices; ++i)
             announcements.append(announcement(i));
@@ -122,6 +176,8 @@ protected:
         clock.start();
         qint64 nextTick = kTickMs;
         qint64 floodStart = -1;
+        qint64 repliesStart = -1;
+        qint64 nextRssSample = 0;
         long announced = 0;
         int nextDevice = 0;
         while (!stop) {
@@ -157,6 +213,32 @@ protected:
                     inFlight.emplace(now + delay(rng), Request{from, repeatedPage});
                 }
             }
+            const int rate = replyRate;
+            if (rate > 0 && repliesStart < 0) {
+                repliesStart = now;
+                repliesSent = 0;
+            } else if (rate == 0) {
+                repliesStart = -1;
+            }
+            if (rate > 0) {
+                const long repliesDue = long((now - repliesStart) * rate / 1000);
+                const uint32_t from = replyFrom;
+                const bool distinct = replyDistinct;
+                // At most 5 ms of them at a time: the requests and the tick get their turn.
+                const long batchEnd = std::min<long>(repliesDue, repliesSent + std::max(1, rate / 200));
+                while (replyRate > 0 && repliesSent < batchEnd) {
+                    const long n = repliesSent++;
+                    const QByteArray r = levelReply(distinct ? n : 0);
+                    asController([&] {
+                        userCallLib_handleUdp_gui(r.constData(), r.size(), from);
+                        MyThread::handleUdpUnicast(r.constData(), r.size(), from, 9998);
+                    });
+                }
+            }
+            if (now >= nextRssSample) {
+                nextRssSample = now + 50;
+                peakRssKb = std::max(peakRssKb.load(), statusKb("VmRSS:"));
+            }
             QVector<Request> requests;
             {
                 QMutexLocker locker(&g_requestLock);
@@ -179,6 +261,16 @@ protected:
                     userCallLib_handleUdp_gui(r.text.constData(), r.text.size(), r.ip);
                     MyThread::handleUdpUnicast(r.text.constData(), r.text.size(), r.ip, 9998);
                 });
+                const int read = startupReadOf(r.text);
+                const int dev = deviceOf(r.ip);
+                const int bit = read == 0 ? 1 : read == 1 ? 2 : read == kStartupReadKinds - 1 ? 4 : 0;
+                if (bit != 0 && dev >= 0 && dev < g_startupSeen.size() && g_startupSeen[dev] != 7) {
+                    g_startupSeen[dev] |= bit;
+                    if (g_startupSeen[dev] == 7) {
+                        ++g_startupComplete;
+                        g_lastStartupAnswerMs = clock.elapsed();
+                    }
+                }
                 delivered = true;
             }
             if (clock.elapsed() >= nextTick) {
@@ -343,16 +435,70 @@ void sample(const char *what, int seconds, const CellRouteForm *grid, const Devi
     }
 }
 
+// One flood of replies and what it cost; the window is resized every 50 ms meanwhile.
+void replyRun(Devices &devices, ProbedApp &app, CoreEventPump *pump, QWidget *window, int rate, bool distinct,
+              bool fromDevice, double seconds, long baseKb, int holdMs = 0)
+{
+    devices.replyFrom = fromDevice ? deviceIp(0) : (10u << 24) | (3u << 16) | (200u << 8) | 200u;
+    devices.replyDistinct = distinct;
+    devices.peakRssKb = statusKb("VmRSS:");
+    const GuiHandoff::Stats before = pump->handoffStats();
+    int mostPending = 0;
+    QTimer resize;
+    bool wide = false;
+    QObject::connect(&resize, &QTimer::timeout, [&] {
+        wide = !wide;
+        window->resize(wide ? 1400 : 1100, wide ? 900 : 760);
+        mostPending = std::max(mostPending, pump->handoffStats().pendingReplies);
+    });
+    resize.start(50);
+    // A GUI thread held up (a long redraw, a slow slot) lets the replies pile up to the bound.
+    if (holdMs > 0)
+        QTimer::singleShot(int(seconds * 500), [holdMs] { QThread::msleep(holdMs); });
+    app.resetLongest();
+    const double gui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    QElapsedTimer wall;
+    wall.start();
+    devices.replyRate = rate;
+    runEvents(int(seconds * 1000));
+    devices.replyRate = 0;
+    const double floodSeconds = wall.elapsed() / 1000.0;
+    const long sent = devices.repliesSent;
+    const double gui = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0) / floodSeconds * 100.0;
+    QElapsedTimer drain;
+    drain.start();
+    while (pump->pending() > 0 && drain.elapsed() < 60000)
+        runEvents(10);
+    const double drained = drain.elapsed() / 1000.0;
+    resize.stop();
+    const qint64 stall = app.longestGap();
+    runEvents(1000);
+    const GuiHandoff::Stats after = pump->handoffStats();
+    std::printf(
+        "  %6d/s %-9s from %-10s%s: %6.0f/s sent, GUI thread %5.1f %% and longest stall %5.0f ms, at most "
+        "%5d "
+        "waiting, %7lld gave way, %7lld dropped, delivered %4.1f s after; memory peak %+6.1f MB, after "
+        "%+5.1f MB\n",
+        rate, distinct ? "distinct" : "identical", fromDevice ? "the device" : "elsewhere",
+        holdMs > 0 ? qPrintable(QStringLiteral(", GUI held %1 s").arg(holdMs / 1000.0)) : "",
+        sent / floodSeconds, gui, stall / 1e6, mostPending, after.givenWay - before.givenWay,
+        after.dropped - before.dropped, drained, (devices.peakRssKb - baseKb) / 1024.0,
+        (statusKb("VmRSS:") - baseKb) / 1024.0);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     const bool flood = argc > 1 && qstrcmp(argv[1], "flood") == 0;
-    const int first = flood ? 2 : 1;
-    g_devices = flood ? 512 : 1024;
+    const bool replies = argc > 1 && qstrcmp(argv[1], "replies") == 0;
+    const int first = flood || replies ? 2 : 1;
+    g_devices = flood ? 512 : replies ? 16 : 1024;
     if (argc > first)
         g_devices = qBound(1, std::atoi(argv[first]), LIB_MAX_DEV);
-    const double window = !flood && argc > 2 ? std::atof(argv[2]) : 20.0;
+    const double window = !flood && !replies && argc > 2 ? std::atof(argv[2]) : 20.0;
+    const double runSeconds = replies && argc > 3 ? std::atof(argv[3]) : 5.0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ProbedApp app(argc, argv);
@@ -365,8 +511,12 @@ int main(int argc, char *argv[])
             timer->stop();
     }
     setSendUdpHook([](const char *data, int length, uint32_t ip, uint16_t) {
+        const QByteArray text(data, length);
+        const int read = startupReadOf(text);
+        if (read >= 0)
+            ++g_startupAsked[read];
         QMutexLocker locker(&g_requestLock);
-        g_requests.append({ip, QByteArray(data, length)});
+        g_requests.append({ip, text});
         ++g_requestCount;
         return length;
     });
@@ -374,6 +524,18 @@ int main(int argc, char *argv[])
     auto *grid = qobject_cast<CellRouteForm *>(mainWindow->pageWidget(0));
     if (!grid)
         return 1;
+
+    // Replies handed to the windows during discovery, and how many of them start-up answers.
+    long delivered = 0;
+    long startupDelivered = 0;
+    QMetaObject::Connection counting;
+    if (auto *pump = mainWindow->findChild<CoreEventPump *>()) {
+        counting = QObject::connect(pump, &CoreEventPump::message, [&](const QString &m) {
+            ++delivered;
+            if (startupReadOf(m.toUtf8()) >= 0)
+                ++startupDelivered;
+        });
+    }
 
     Devices devices;
     QElapsedTimer clock;
@@ -408,13 +570,42 @@ int main(int argc, char *argv[])
                 "rebuilds, %ld requests\n",
                 app.longestGap() / 1e6, cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0, grid->redrawCount(),
                 grid->rebuildCount(), g_requestCount.load());
+    QStringList asked;
+    for (int k = 0; k < kStartupReadKinds; ++k)
+        asked << QStringLiteral("%1 %2").arg(QLatin1String(kStartupReads[k])).arg(g_startupAsked[k].load());
+    std::printf(
+        "discovery: start-up reads (version, debug information, channel names) of the last of %d devices "
+        "answered after %.1f s; asked: %s\n",
+        g_startupComplete.load(), g_lastStartupAnswerMs.load() / 1000.0,
+        qPrintable(asked.join(QStringLiteral(", "))));
+    std::printf("discovery: %ld replies handed to the windows, %ld of them start-up answers\n", delivered,
+                startupDelivered);
+    QObject::disconnect(counting);
     std::printf("discovery: longest single event %.0f ms: %s\n", app.longestNs / 1e6,
                 qPrintable(app.longestWhat));
     std::printf("discovery: longest gap %.0f ms: %s\n", app.longestGapNs / 1e6,
                 qPrintable(app.longestGapEvents.join(QStringLiteral("; "))));
     std::fflush(stdout);
 
-    if (!flood) {
+    if (replies) {
+        mainWindow->slot_showDevWindow(devId(0));
+        DevWin *w = mainWindow->devWindow(devId(0));
+        auto *pump = mainWindow->findChild<CoreEventPump *>();
+        if (!w || !pump)
+            return 1;
+        runEvents(2000);
+        const long baseKb = statusKb("VmRSS:");
+        std::printf("replies to the window of %s (memory before: %.1f MB):\n", qPrintable(devId(0)),
+                    baseKb / 1024.0);
+        for (const int rate : {2000, 20000, 50000}) {
+            for (const bool distinct : {true, false}) {
+                for (const bool fromDevice : {true, false})
+                    replyRun(devices, app, pump, w, rate, distinct, fromDevice, runSeconds, baseKb);
+            }
+        }
+        for (const bool distinct : {true, false})
+            replyRun(devices, app, pump, w, 20000, distinct, true, runSeconds, baseKb, 2000);
+    } else if (!flood) {
         const double gui1 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const double all1 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const double sim1 = cpuSeconds(devices.cpuClock);
@@ -422,6 +613,9 @@ int main(int argc, char *argv[])
         const int redraws1 = grid->redrawCount();
         const long requests1 = g_requestCount.load();
         const long wakes1 = wakeUps();
+        long startupAsked1 = 0;
+        for (const auto &n : g_startupAsked)
+            startupAsked1 += n;
         app.probe(false);
         clock.restart();
         runEvents(int(window * 1000));
@@ -440,6 +634,11 @@ int main(int argc, char *argv[])
             "%d grid redraws, %ld requests\n",
             (wakeUps() - wakes1) / wall, app.longestNs / 1e6, qPrintable(app.longestWhat),
             grid->redrawCount() - redraws1, g_requestCount.load() - requests1);
+        long startupAsked2 = 0;
+        for (const auto &n : g_startupAsked)
+            startupAsked2 += n;
+        std::printf("after discovery: %ld start-up reads asked again (the overview's polls)\n",
+                    startupAsked2 - startupAsked1);
     } else {
         std::printf("flood of %d new device ids per second for %d s:\n", kFloodPerSecond, kFloodSeconds);
         std::fflush(stdout);

@@ -72,7 +72,12 @@ CoreEventPump::~CoreEventPump() = default;
 
 int CoreEventPump::pending() const
 {
-    return m_handoff.pending() + m_queue.size();
+    return m_handoff.pending() + int(m_batch.size());
+}
+
+GuiHandoff::Stats CoreEventPump::handoffStats() const
+{
+    return m_handoff.stats();
 }
 
 bool CoreEventPump::routeRefreshPending() const
@@ -82,27 +87,21 @@ bool CoreEventPump::routeRefreshPending() const
 
 void CoreEventPump::drain()
 {
-    for (const GuiHandoff::Event &e : m_handoff.take())
-        m_queue.enqueue(e);
     m_handoff.hold();
     if (!m_gather->isActive())
         m_gather->start();
-    // A slot that runs a nested event loop (a modal box) drains on from the same queue. A long
-    // batch (hundreds of new devices) goes in slices, so that timers and input get their turn.
+    // Taken a few at a time, so that what waits stays in the bounded hand-off: a slot that runs
+    // a nested event loop (a modal box) drains on from the same batch. A long run (hundreds of new
+    // devices, a flood of replies) goes in slices, so that timers and input get their turn.
     QElapsedTimer slice;
     slice.start();
-    while (!m_queue.isEmpty()) {
-        GuiHandoff::Event next = m_queue.dequeue();
-        if (next.times > 1) {
-            // One at a time: a nested loop in its slot takes the repeats from the queue.
-            GuiHandoff::Event rest = next;
-            --rest.times;
-            m_queue.prepend(rest);
-            next.times = 1;
-        }
+    while (!m_batch.empty() || m_handoff.takeSome(m_batch, kBatch) > 0) {
+        const GuiHandoff::Event next = m_batch.front();
+        m_batch.pop_front();
         deliver(next);
-        if (!m_queue.isEmpty() && slice.elapsed() >= kSliceMs) {
-            m_nextSlice->start();
+        if (slice.elapsed() >= kSliceMs) {
+            if (pending() > 0)
+                m_nextSlice->start();
             break;
         }
     }

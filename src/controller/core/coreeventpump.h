@@ -3,17 +3,18 @@
 #include "core/guihandoff.h"
 
 #include <QObject>
-#include <QQueue>
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 
 class QTimer;
 
 // Brings the receive thread's device, stream, name and route events and its replies (the
 // signals of coreEvents()) into the thread this object lives in, coalesced: an event repeated
-// before the GUI thread got to it is delivered once, a reply as many times as it came
-// (GuiHandoff), and the route refreshes once per frame however many devices finished polling.
+// before the GUI thread got to it is delivered once, replies as many times as they came and in
+// their order, within the hand-off's bound (GuiHandoff), and the route refreshes once per frame
+// however many devices finished polling.
 // Every signal below is emitted in this object's thread.
 class CoreEventPump : public QObject
 {
@@ -31,9 +32,13 @@ public:
     // After a take, what comes within this time is taken together, with one wake-up of the
     // thread instead of one per reply.
     static constexpr int kGatherMs = 10;
+    // Events taken from the hand-off at a time (one lock); they wait in the pump until delivered.
+    static constexpr int kBatch = 64;
     // Events not yet delivered, and whether a route refresh waits for its frame.
     int pending() const;
     bool routeRefreshPending() const;
+    // What the bound of the hand-off gave way or dropped so far, and what waits now.
+    GuiHandoff::Stats handoffStats() const;
 
 signals:
     void deviceAdded(QString devId);
@@ -55,8 +60,9 @@ private:
     void deliver(const GuiHandoff::Event &event);
     void refreshRoutes();
 
-    GuiHandoff m_handoff;
-    QQueue<GuiHandoff::Event> m_queue; // taken, not yet delivered (a nested event loop goes on with it)
+    GuiHandoff m_handoff; // everything not yet delivered but the batch below
+    // Taken, not yet delivered, at most kBatch: a nested event loop in a slot goes on with it.
+    std::deque<GuiHandoff::Event> m_batch;
     QTimer *m_frame = nullptr;
     QTimer *m_nextSlice = nullptr;
     QTimer *m_gather = nullptr;

@@ -41,9 +41,25 @@ DeviceWaitScope *deviceWaitScope()
     return scope;
 }
 
-quint64 DeviceWaitScope::epochLocked(const QString &devId) const
+void DeviceWaitScope::sweepLocked() const
 {
-    return m_epochs.value(devId, 0);
+    for (auto it = m_lives.begin(); it != m_lives.end();) {
+        if (it->expired())
+            it = m_lives.erase(it);
+        else
+            ++it;
+    }
+    if (m_lives.capacity() > 4 * m_lives.size() + 64)
+        m_lives.squeeze();
+    // Amortised: the next sweep once as many entries again came in.
+    m_sweepAt = qMax(64, 2 * int(m_lives.size()));
+}
+
+int DeviceWaitScope::tracked() const
+{
+    QMutexLocker locker(&m_mutex);
+    sweepLocked();
+    return m_lives.size();
 }
 
 DeviceWaitScope::Token DeviceWaitScope::open(const QString &devId, uint32_t sentTo) const
@@ -57,17 +73,24 @@ DeviceWaitScope::Token DeviceWaitScope::open(const QString &devId, uint32_t sent
     t.companionIp = a.companion;
     t.sentTo = sentTo != 0 ? sentTo : a.ip;
     QMutexLocker locker(&m_mutex);
-    t.epoch = epochLocked(devId);
+    std::weak_ptr<Life> &slot = m_lives[devId];
+    t.life = slot.lock();
+    if (!t.life) {
+        t.life = std::make_shared<Life>();
+        slot = t.life;
+    }
+    if (m_lives.size() >= m_sweepAt)
+        sweepLocked();
     return t;
 }
 
 bool DeviceWaitScope::alive(const Token &token) const
 {
-    if (token.isNull())
+    if (token.isNull() || !token.life)
         return false;
     {
         QMutexLocker locker(&m_mutex);
-        if (epochLocked(token.devId) != token.epoch)
+        if (token.life->ended)
             return false;
     }
     // A move not reported yet counts as one all the same.
@@ -89,7 +112,13 @@ void DeviceWaitScope::end(const QString &devId, uint32_t oldIp, uint32_t oldComp
         return;
     {
         QMutexLocker locker(&m_mutex);
-        m_epochs.insert(devId, ++m_next);
+        // A device nobody waits for leaves nothing behind; a later wait gets a new life.
+        const auto it = m_lives.find(devId);
+        if (it != m_lives.end()) {
+            if (const std::shared_ptr<Life> life = it->lock())
+                life->ended = true;
+            m_lives.erase(it);
+        }
     }
     // What the program asked of the device at its old address waits no more.
     PendingDeviceReplies::forgetDevice(oldIp);

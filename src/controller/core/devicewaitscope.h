@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 // The one rule every wait for a device's answer follows. A reply belongs to a wait only when it
 // comes from the address the request went to, or from the device's other address (a companion
@@ -19,10 +20,16 @@ class DeviceWaitScope : public QObject
     Q_OBJECT
 
 public:
+    // Shared by the tokens of one device's waits until the device goes or moves.
+    struct Life
+    {
+        bool ended = false; // under the scope's mutex
+    };
+
     struct Token
     {
         QString devId;
-        quint64 epoch = 0;
+        std::shared_ptr<Life> life;
         uint32_t sentTo = 0;      // the address the request went to (host order)
         uint32_t deviceIp = 0;    // the device's own address when it left
         uint32_t companionIp = 0; // its companion board's then, 0 when it has none
@@ -42,18 +49,24 @@ public:
     void deviceGone(const QString &devId, uint32_t lastIp = 0, uint32_t companionIp = 0);
     void deviceMoved(const QString &devId, uint32_t oldIp, uint32_t newIp);
 
+    // Devices with a wait that may still be open (for tests: it never grows with the ids that
+    // merely came and went).
+    int tracked() const;
+
 signals:
     // Every wait of the device ended: its owners drop what they wait for.
     void signal_waitsEnded(QString devId);
 
 private:
     void end(const QString &devId, uint32_t oldIp, uint32_t oldCompanionIp = 0);
-    quint64 epochLocked(const QString &devId) const;
+    void sweepLocked() const;
 
     mutable QMutex m_mutex;
-    // Bumped at each departure or move of a device; one entry per device that ever went.
-    QHash<QString, quint64> m_epochs;
-    quint64 m_next = 0;
+    // The current life of each device some token still holds: a device whose tokens are all
+    // gone leaves at the next sweep, and a departure or move ends its life and drops it, so the
+    // table is as large as the waits open, not as the ids ever seen.
+    mutable QHash<QString, std::weak_ptr<Life>> m_lives;
+    mutable int m_sweepAt = 64;
 };
 
 // Created on first use, never destroyed.

@@ -62,13 +62,19 @@ private slots:
         QTest::newRow("notices without a key")
             << QStringList{"route", "names", "route", "active", "route", "renamed", "names"}
             << QStringList{"active", "route", "renamed", "names"};
-        QTest::newRow("a repeated reply keeps its first place, counted")
+        // A value that went A, B, A (a mute toggled twice) ends on A.
+        QTest::newRow("replies keep the order they came")
+            << QStringList{"msg:A", "msg:B", "msg:A"} << QStringList{"msg:A", "msg:B", "msg:A"};
+        QTest::newRow("a repeated page among others")
             << QStringList{"msg:page0", "msg:page1", "msg:page0", "msg:page2"}
-            << QStringList{"msg:page0 x2", "msg:page1", "msg:page2"};
+            << QStringList{"msg:page0", "msg:page1", "msg:page0", "msg:page2"};
         // Two reads alike, answered alike before the GUI thread took the first answer.
         QTest::newRow("answers alike to requests alike")
             << QStringList{"msg:list", "msg:list", "msg:label", "msg:list"}
-            << QStringList{"msg:list x3", "msg:label"};
+            << QStringList{"msg:list x2", "msg:label", "msg:list"};
+        QTest::newRow("a reply around a moved event")
+            << QStringList{"msg:A", "add:D1", "msg:A", "add:D1", "msg:A"}
+            << QStringList{"msg:A", "msg:A", "add:D1", "msg:A"};
         QTest::newRow("same key, other kinds")
             << QStringList{"add:D1", "upd:D1", "blink:D1"} << QStringList{"add:D1", "upd:D1", "blink:D1"};
     }
@@ -96,8 +102,8 @@ private slots:
     }
 
     // A datagram flood from another thread: the pending set never holds more than one entry per
-    // distinct event, the GUI thread is woken at most once per take, the last event of each key is
-    // delivered, and a reply's repeats are counted only up to the bound.
+    // distinct event and the replies' bound, the GUI thread is woken at most once per take, and
+    // the last event of each key is delivered.
     void floodStaysBounded()
     {
         constexpr int kIds = 300;
@@ -117,7 +123,6 @@ private slots:
         });
         int takes = 0;
         int largest = 0;
-        int mostRepeats = 0;
         qint64 replies = 0;
         QHash<QString, Kind> last;
         const auto drain = [&] {
@@ -127,10 +132,8 @@ private slots:
             for (const GuiHandoff::Event &e : events) {
                 if (e.kind == Kind::AddDev || e.kind == Kind::DelDev)
                     last[e.key] = e.kind;
-                if (e.kind == Kind::Message) {
+                if (e.kind == Kind::Message)
                     replies += e.times;
-                    mostRepeats = qMax(mostRepeats, e.times);
-                }
             }
         };
         while (!done) {
@@ -139,22 +142,139 @@ private slots:
         }
         receiver.join();
         drain();
-        QVERIFY2(largest <= 2 * kIds + 1 + kReplies, qPrintable(QString::number(largest)));
+        QVERIFY2(largest <= 2 * kIds + 1 + GuiHandoff::kMaxReplies, qPrintable(QString::number(largest)));
         QVERIFY(wakes <= takes);
-        QVERIFY2(mostRepeats <= GuiHandoff::kMaxRepeats, qPrintable(QString::number(mostRepeats)));
         QVERIFY(replies >= kReplies && replies <= kPosts);
-        for (int i = 0; i < 3 * GuiHandoff::kMaxRepeats; ++i)
-            handoff.post(Kind::Message, QStringLiteral("one text"));
-        const QVector<GuiHandoff::Event> flooded = handoff.take();
-        QCOMPARE(flooded.size(), 1);
-        QCOMPARE(flooded.at(0).times, int(GuiHandoff::kMaxRepeats));
         // Post i of id k is the last for k when i >= kPosts - kIds.
         for (int i = kPosts - kIds; i < kPosts; ++i)
             QCOMPARE(last.value(QString::number(i % kIds)), i % 7 == 0 ? Kind::DelDev : Kind::AddDev);
     }
 
+    // Past the bound the oldest pending reading of the same kind and device gives way to the
+    // newest; what has nothing of its kind to replace is dropped; what was there first stays in
+    // its order. One log line for each time the bound is reached.
+    void boundGivesWayToNewestReadings_data()
+    {
+        QTest::addColumn<QString>("flood"); // %1: a running number
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("size");      // characters of padding in each
+        QTest::addColumn<bool>("givesWay"); // else the newest are dropped
+
+        const QString level = QStringLiteral(
+            "{\"arr\":[\"%1\"],\"devId\":\"D1\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}");
+        QTest::newRow("readings, by count") << level << 3 * GuiHandoff::kMaxReplies << 0 << true;
+        QTest::newRow("readings, by bytes") << level << 1200 << 8000 << true;
+        QTest::newRow("answers to changes")
+            << QStringLiteral(
+                   "{\"devId\":\"D1\",\"ops\":\"setPhyMuteRx\",\"result\":\"succ\",\"val\":\"%1\"}")
+            << 2 * GuiHandoff::kMaxReplies << 0 << false;
+        QTest::newRow("texts that are no JSON")
+            << QStringLiteral("text %1") << 2 * GuiHandoff::kMaxReplies << 0 << false;
+        QTest::newRow("one text repeated")
+            << QStringLiteral("same") << 3 * GuiHandoff::kMaxReplies << 0 << false;
+    }
+
+    void boundGivesWayToNewestReadings()
+    {
+        QFETCH(QString, flood);
+        QFETCH(int, count);
+        QFETCH(int, size);
+        QFETCH(bool, givesWay);
+        static int warnings = 0;
+        warnings = 0;
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &) {
+                if (type == QtWarningMsg && qstrcmp(context.category, "tl.handoff") == 0)
+                    ++warnings;
+            });
+        GuiHandoff handoff(nullptr);
+        // What was there before the flood: a change's answer, another device's reading, the
+        // device's other direction, a device event.
+        const QStringList before{
+            "{\"devId\":\"D1\",\"ops\":\"setPhyMuteRx\",\"result\":\"succ\"}",
+            "{\"arr\":[\"x\"],\"devId\":\"D2\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}",
+            "{\"arr\":[\"x\"],\"devId\":\"D1\",\"inOrOut\":\"1\",\"ops\":\"getAllPhyLevel\"}"};
+        for (const QString &b : before)
+            handoff.post(Kind::Message, b);
+        handoff.post(Kind::AddDev, QStringLiteral("D3"));
+        const QString padding(size, QLatin1Char('p'));
+        for (int i = 0; i < count; ++i) {
+            handoff.post(Kind::Message, flood.contains(QLatin1String("%1")) ? flood.arg(i) + padding : flood);
+            const GuiHandoff::Stats stats = handoff.stats();
+            QVERIFY(stats.pendingReplies <= GuiHandoff::kMaxReplies);
+            QVERIFY(stats.pendingBytes <= GuiHandoff::kMaxBytes);
+        }
+        const GuiHandoff::Stats stats = handoff.stats();
+        QCOMPARE(stats.givenWay > 0, givesWay);
+        QCOMPARE(stats.dropped > 0, !givesWay);
+        QCOMPARE(warnings, 1);
+
+        QVector<GuiHandoff::Event> events;
+        GuiHandoff::Event e;
+        while (handoff.takeNext(e))
+            events << e;
+        QVERIFY(events.size() >= 4);
+        for (int i = 0; i < before.size(); ++i)
+            QCOMPARE(events.at(i).key, before.at(i));
+        QCOMPARE(events.at(3).kind, Kind::AddDev);
+        if (givesWay) {
+            // The newest readings, in their order, up to the very last one.
+            QCOMPARE(events.last().key, flood.arg(count - 1) + padding);
+            const auto number = [](const QString &k) {
+                return k.mid(9, k.indexOf(QLatin1Char('"'), 9) - 9).toInt();
+            };
+            for (int i = 5; i < events.size(); ++i)
+                QVERIFY(number(events.at(i - 1).key) < number(events.at(i).key));
+        }
+        QCOMPARE(handoff.stats().pendingReplies, 0);
+
+        // A later flood is told again.
+        for (int i = 0; i < 2 * GuiHandoff::kMaxReplies; ++i)
+            handoff.post(Kind::Message, QStringLiteral("again %1").arg(i));
+        QCOMPARE(warnings, 2);
+        qInstallMessageHandler(previous);
+    }
+
+    void stateKeyOf_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("sameKindAs"); // empty: no reading
+        QTest::newRow("reading")
+            << "{\"arr\":[\"1\"],\"devId\":\"D1\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}"
+            << "{\"arr\":[\"2\",\"3\"],\"devId\":\"D1\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}";
+        QTest::newRow("spaces and another field order")
+            << "{ \"ops\" : \"getAllPhyLevel\", \"inOrOut\":\"0\" , \"devId\":\"D1\", "
+               "\"arr\":[{\"a\":\"}\"}] }"
+            << "{\"arr\":[],\"devId\":\"D1\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}";
+        QTest::newRow("answer to a change") << "{\"devId\":\"D1\",\"ops\":\"setPhyMuteRx\"}" << QString();
+        QTest::newRow("no JSON") << QStringLiteral("refreshData") << QString();
+        QTest::newRow("cut JSON") << "{\"devId\":\"D1\",\"ops\":\"getAllPhyLevel\",\"arr\":[\"1" << QString();
+        QTest::newRow("ops only in a nested object")
+            << "{\"devId\":\"D1\",\"x\":{\"ops\":\"getAllPhyLevel\"}}" << QString();
+        QTest::newRow("ops in an escaped name")
+            << "{\"devId\":\"D1\",\"name\":\"a\\\",\\\"ops\\\":\\\"getX\",\"ops\":\"setName\"}" << QString();
+    }
+
+    void stateKeyOf()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, sameKindAs);
+        const QString key = GuiHandoff::stateKeyOf(reply);
+        QCOMPARE(key.isEmpty(), sameKindAs.isEmpty());
+        if (!sameKindAs.isEmpty())
+            QCOMPARE(key, GuiHandoff::stateKeyOf(sameKindAs));
+        // Another device, another direction, another kind are other readings.
+        const QString reading = QStringLiteral("{\"devId\":\"%1\",\"inOrOut\":\"%2\",\"ops\":\"%3\"}");
+        QVERIFY(GuiHandoff::stateKeyOf(reading.arg("D1", "0", "getAllPhyLevel")) !=
+                GuiHandoff::stateKeyOf(reading.arg("D2", "0", "getAllPhyLevel")));
+        QVERIFY(GuiHandoff::stateKeyOf(reading.arg("D1", "0", "getAllPhyLevel")) !=
+                GuiHandoff::stateKeyOf(reading.arg("D1", "1", "getAllPhyLevel")));
+        QVERIFY(GuiHandoff::stateKeyOf(reading.arg("D1", "0", "getAllPhyLevel")) !=
+                GuiHandoff::stateKeyOf(reading.arg("D1", "0", "getAllNetLevel")));
+    }
+
     // Events raised on another thread arrive in the pump's thread in order, each repeated event
-    // once, and a reply as many times as it came.
+    // once, and a reply as many times as it came, where it came.
     void pumpDeliversInOrder()
     {
         CoreEventPump pump;
@@ -186,8 +306,44 @@ private slots:
         receiver.join();
         QVERIFY(seen.isEmpty()); // nothing runs on the receive thread
         QTRY_COMPARE_WITH_TIMEOUT(pump.pending(), 0, WaitLimits::generousMs());
-        QCOMPARE(seen, (QStringList{"msg r1", "msg r1", "add D1", "blink D2", "names", "addM 239.1.1.1",
-                                    "delM 4026597633", "del D3", "msg r2", "msg other text"}));
+        QCOMPARE(seen, (QStringList{"msg r1", "add D1", "blink D2", "names", "addM 239.1.1.1",
+                                    "delM 4026597633", "del D3", "msg r2", "msg r1", "msg other text"}));
+    }
+
+    // A flood that comes while the GUI thread is held up in a slot waits in the bounded hand-off,
+    // not in a queue of the pump's own: what reaches the windows afterwards is at most the bound,
+    // in order, ending on the newest reading.
+    void floodDuringASlowSlotStaysBounded()
+    {
+        CoreEventPump pump;
+        const auto reading = [](int i) {
+            return QStringLiteral(
+                       "{\"arr\":[\"%1\"],\"devId\":\"D1\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}")
+                .arg(i);
+        };
+        constexpr int kFlood = 3 * GuiHandoff::kMaxReplies;
+        QStringList seen;
+        int pendingAfterFlood = -1;
+        connect(&pump, &CoreEventPump::message, this, [&](const QString &m) {
+            seen << m;
+            if (m != QLatin1String("start"))
+                return;
+            std::thread([&] {
+                for (int i = 0; i < kFlood; ++i)
+                    emit coreEvents()->signal_recv_message(reading(i));
+            }).join();
+            pendingAfterFlood = pump.pending();
+        });
+        emit coreEvents()->signal_recv_message(QStringLiteral("start"));
+        QTRY_VERIFY_WITH_TIMEOUT(pendingAfterFlood >= 0 && pump.pending() == 0, WaitLimits::generousMs());
+        QVERIFY2(pendingAfterFlood <= GuiHandoff::kMaxReplies + CoreEventPump::kBatch,
+                 qPrintable(QString::number(pendingAfterFlood)));
+        QVERIFY(seen.size() <= GuiHandoff::kMaxReplies + CoreEventPump::kBatch + 1);
+        QCOMPARE(seen.last(), reading(kFlood - 1));
+        for (int i = 2; i < seen.size(); ++i)
+            QVERIFY(seen.at(i - 1).mid(9).split(QLatin1Char('"')).first().toInt() <
+                    seen.at(i).mid(9).split(QLatin1Char('"')).first().toInt());
+        QCOMPARE(pump.handoffStats().givenWay + seen.size() - 1, qint64(kFlood));
     }
 
     // What comes right after a take finds no wake-up posted for it: the pump comes back for it by

@@ -123,6 +123,39 @@ private slots:
         QVERIFY(!deviceWaitScope()->belongs(DeviceWaitScope::Token(), ipOf("192.0.2.10")));
     }
 
+    // Ids that come and go by the thousand leave nothing behind; the waits still open stay
+    // alive or dead as their device did, however often the table is swept meanwhile.
+    void bookkeepingFollowsOpenWaits()
+    {
+        DeviceWaitScope *scope = deviceWaitScope();
+        const DeviceWaitScope::Token kept = scope->open(kDev);
+        const DeviceWaitScope::Token ended = scope->open(QStringLiteral("D2"));
+        QVERIFY(!kept.isNull() && !ended.isNull());
+        QVERIFY(DeviceEventHandler::removeDevice(QStringLiteral("D2")));
+        for (int i = 0; i < 20000; ++i) {
+            const QString id = QStringLiteral("FLOOD-%1").arg(i);
+            scope->deviceGone(id);
+            scope->deviceMoved(id, ipOf("192.0.2.20"), ipOf("192.0.2.21"));
+            if (i % 100 == 0) {
+                // A wait opened and dropped again, now and then after its device came back.
+                DispatchFixture::addDevice(QStringLiteral("D2"), kOtherIp);
+                QVERIFY(scope->alive(scope->open(QStringLiteral("D2"))));
+                QVERIFY(DeviceEventHandler::removeDevice(QStringLiteral("D2")));
+            }
+        }
+        QVERIFY2(scope->tracked() <= 2, qPrintable(QString::number(scope->tracked())));
+        QVERIFY(scope->alive(kept));
+        QVERIFY(!scope->alive(ended));
+        DispatchFixture::addDevice(QStringLiteral("D2"), kOtherIp);
+        QVERIFY(!scope->alive(ended)); // back at the same address: still a departure for it
+        const DeviceWaitScope::Token fresh = scope->open(QStringLiteral("D2"));
+        QVERIFY(scope->alive(fresh));
+        QVERIFY(scope->alive(kept));
+        scope->deviceMoved(kDev, ipOf("192.0.2.10"), ipOf("192.0.2.12"));
+        QVERIFY(!scope->alive(kept));
+        QVERIFY(scope->alive(fresh));
+    }
+
     // The program-wide waits for the old address end with the move: a "succ" from whatever
     // answers there later changes nothing.
     void moveEndsTheProgramWaitsOfTheOldAddress()
