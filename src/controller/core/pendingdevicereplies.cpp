@@ -60,6 +60,12 @@ const Kind kKinds[] = {
     {"getLock", nullptr, nullptr},
     // A restart's "succ" closes the device's window and hides the device: ours only.
     {"reboot", nullptr, nullptr},
+    // Each page of channel names asks for the next: only the answer to the page we asked for
+    // goes on, so a repeated or unasked page neither renames nor starts a second chain.
+    {"getAllChNameRx", "idStart", nullptr},
+    {"getAllChNameTx", "idStart", nullptr},
+    {"getAllPhyChNameRx", "idStart", nullptr},
+    {"getAllPhyChNameTx", "idStart", nullptr},
 };
 
 const Kind *kindOf(const QString &ops)

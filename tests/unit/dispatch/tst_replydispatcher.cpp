@@ -78,6 +78,13 @@ private:
     QSignalSpy *m_messages = nullptr;
     QSignalSpy *m_names = nullptr;
 
+    // Our read of a page of channel names, as the chain or the start-up queries send it.
+    void askPage(const char *ops, const QString &idStart)
+    {
+        sendRequest(QStringLiteral(R"({"idStart":"%1","ops":"%2"})").arg(idStart, QLatin1String(ops)));
+        m_fixture->clearSent();
+    }
+
     QStringList messages() const
     {
         QStringList list;
@@ -634,7 +641,10 @@ private slots:
                 .arg(arr);
         };
         QSignalSpy done(coreEvents(), &CoreEvents::signal_update_chName);
+        askPage("getAllChNameRx", "0");
         DispatchFixture::reply(page("getAllChNameRx", 0, 5, QStringLiteral("in")), kDev);
+        DispatchFixture::reply(page("getAllChNameRx", 3, 5, QStringLiteral("stray")), kDev); // unasked
+        DispatchFixture::reply(page("getAllChNameRx", 0, 5, QStringLiteral("again")), kDev); // twice
         DispatchFixture::reply(page("getAllChNameRx", 5, 8, QStringLiteral("in")), kDev);
         DispatchFixture::reply(page("getAllChNameTx", 0, 8, QStringLiteral("out")), kDev);
         DispatchFixture::reply(page("getAllPhyChNameTx", 0, 2, QStringLiteral("line")), kDev);
@@ -654,6 +664,8 @@ private slots:
                                         QStringLiteral(R"({"idStart":"0","ops":"getAllPhyChNameTx"})"),
                                         QStringLiteral(R"({"idStart":"0","ops":"getAllPhyChNameRx"})")}));
         const s_dev_detail d = record();
+        QCOMPARE(d.rxChNameList.first(), QStringLiteral("in0"));
+        QCOMPARE(d.rxChNameList.at(3), QStringLiteral("in3"));
         QCOMPARE(d.rxChNameList.last(), QStringLiteral("in7"));
         QCOMPARE(d.txChNameList.first(), QStringLiteral("out0"));
         QCOMPARE(d.phyTxChNameList, (QStringList{QStringLiteral("line0"), QStringLiteral("line1")}));
@@ -664,12 +676,15 @@ private slots:
     // A page that does not move forward ends the chain instead of asking again at once.
     void stuckPagingStops()
     {
+        askPage("getAllChNameRx", "0");
+        askPage("getAllChNameTx", "4");
         DispatchFixture::reply(QStringLiteral(R"({"ops":"getAllChNameRx","result":"fail","reason":"busy"})"),
                                kDev);
         DispatchFixture::reply(
             QStringLiteral(R"({"ops":"getAllChNameTx","idStart":"4","idNext":"4","arr":[]})"), kDev);
         QCOMPARE(m_fixture->sent().size(), 0);
         // Past the announced count: the list counts as complete.
+        askPage("getAllChNameTx", "4");
         DispatchFixture::reply(
             QStringLiteral(R"({"ops":"getAllChNameTx","idStart":"4","idNext":"12","arr":[]})"), kDev);
         QCOMPARE(m_fixture->sent().size(), 1);
@@ -708,6 +723,7 @@ private slots:
         QFETCH(QString, idStart);
         QFETCH(QString, idNext);
         QFETCH(QString, request);
+        askPage("getAllChNameRx", idStart);
         DispatchFixture::reply(
             QStringLiteral(R"({"ops":"getAllChNameRx","idStart":"%1","idNext":"%2","arr":[)"
                            R"({"id":"2147483647","name":"x"},{"id":"-2147483648","name":"y"}]})")
@@ -722,6 +738,7 @@ private slots:
 
     void arrayEntriesOutsideTheListAreSkipped()
     {
+        askPage("getAllChNameRx", "0");
         DispatchFixture::reply(
             QStringLiteral(
                 R"({"ops":"getAllChNameRx","idStart":"0","idNext":"8","arr":[{"id":"9","name":"x"},)"

@@ -14,6 +14,7 @@
 #include "mainwindow.h"
 #include "offline/offlinedata.h"
 #include "pvo_lib/DevManager.h"
+#include "pvo_lib/libhooks.h"
 #include "routing/cellrouteform.h"
 #include "routingfixture.h"
 
@@ -533,6 +534,12 @@ private slots:
                                                                {"result", "succ"}})
                                          .toJson(QJsonDocument::Compact));
         };
+        // Each page answers our read of it; the chain asks for the next lists itself.
+        const auto askTxNames = [&ips] {
+            const QByteArray read = R"({"idStart":"0","ops":"getAllChNameTx"})";
+            sendUdp(read.constData(), read.size(), ipStringToU32(qPrintable(ips.at(0))), 9998);
+        };
+        askTxNames();
         DispatchFixture::reply(names("getAllChNameTx", 8, QStringLiteral("Mic ")), ips.at(0));
         DispatchFixture::reply(names("getAllPhyChNameTx", 2, QStringLiteral("Line ")), ips.at(0));
         DispatchFixture::reply(names("getAllPhyChNameRx", 2, QStringLiteral("Jack ")), ips.at(0));
@@ -541,6 +548,7 @@ private slots:
         QCOMPARE(device(ids.at(0)).txNames.value(2), QStringLiteral("Mic 3"));
         rebuilds = grid->rebuildCount();
         // The same names again (a chain that changes nothing the grid shows): no rebuild.
+        askTxNames();
         DispatchFixture::reply(names("getAllChNameTx", 8, QStringLiteral("Mic ")), ips.at(0));
         DispatchFixture::reply(names("getAllPhyChNameTx", 2, QStringLiteral("Line ")), ips.at(0));
         DispatchFixture::reply(names("getAllPhyChNameRx", 2, QStringLiteral("Jack ")), ips.at(0));
