@@ -146,7 +146,9 @@ private:
     void onGetCfg(const QJsonObject &o);
     void onSetCfg(const QJsonObject &o);
     QString askCode(const QString &title, const QString &label);
-    void sendToAttachedUnits(const QString &text, bool sync);
+    // The addresses of the device's second units (large-matrix units, companion board).
+    QList<uint32_t> attachedUnits() const;
+    void sendToAttachedUnits(const QString &text);
 
     // devtest_gpio.cpp
     void sendGpio(GpioRequestKind kind, const QString &text);

@@ -8,6 +8,7 @@
 #include "core/appmode.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
+#include "core/offguithread.h"
 #include "core/udprequestsync.h"
 #include "devicewindow/core/pmodel.h"
 #include "dsp/defaultconfig/modifydefaultdspdialog.h"
@@ -60,31 +61,29 @@ bool noReturn(const QString &reply)
 
 } // namespace
 
-void devtest::sendToAttachedUnits(const QString &text, bool sync)
+QList<uint32_t> devtest::attachedUnits() const
 {
-    const s_dev_detail record = getDevDetail(m_devId, "devtest::sendToAttachedUnits", __LINE__);
+    const s_dev_detail record = getDevDetail(m_devId, "devtest::attachedUnits", __LINE__);
     QList<uint32_t> targets;
-    {
-        QReadLocker lock(&g_deviceRegistry->lock);
-        if (DevModelLists::isLargeMatrixName(m_devId)) {
-            if (g_deviceRegistry->qhbUnitMap.contains(m_devId)) {
-                targets << g_deviceRegistry->qhbUnitMap.value(m_devId).ip;
-                if (g_deviceRegistry->qhuUnitMap.contains(m_devId))
-                    targets << g_deviceRegistry->qhuUnitMap.value(m_devId).ip;
-            }
-        } else if (isPModel(record.devModel) && g_deviceRegistry->companionIpMap.contains(m_devId)) {
-            targets << g_deviceRegistry->companionIpMap.value(m_devId);
+    QReadLocker lock(&g_deviceRegistry->lock);
+    if (DevModelLists::isLargeMatrixName(m_devId)) {
+        if (g_deviceRegistry->qhbUnitMap.contains(m_devId)) {
+            targets << g_deviceRegistry->qhbUnitMap.value(m_devId).ip;
+            if (g_deviceRegistry->qhuUnitMap.contains(m_devId))
+                targets << g_deviceRegistry->qhuUnitMap.value(m_devId).ip;
         }
+    } else if (isPModel(record.devModel) && g_deviceRegistry->companionIpMap.contains(m_devId)) {
+        targets << g_deviceRegistry->companionIpMap.value(m_devId);
     }
+    targets.removeAll(0);
+    return targets;
+}
+
+void devtest::sendToAttachedUnits(const QString &text)
+{
     const QByteArray data = text.toUtf8();
-    for (uint32_t ip : qAsConst(targets)) {
-        if (ip == 0)
-            continue;
-        if (sync)
-            sendUdpRequestSync(text, ip, 9994);
-        else
-            sendUdp(data.constData(), data.size(), ip, 9994);
-    }
+    for (uint32_t ip : attachedUnits())
+        sendUdp(data.constData(), data.size(), ip, 9994);
 }
 
 void devtest::sendRebootReq()
@@ -94,7 +93,7 @@ void devtest::sendRebootReq()
         return;
     const QString request = MaintenanceRules::pageRequest("reboot", m_devId);
     emit sendChangeData(request);
-    sendToAttachedUnits(request, false);
+    sendToAttachedUnits(request);
 }
 
 void devtest::on_pb_reboot_clicked()
@@ -116,17 +115,32 @@ void devtest::on_pb_resetfactory_clicked()
     }
     if (!showConfirmDialog(this, tr("恢复出厂设置会删除全部用户配置，确认恢复？")))
         return;
-    // The device whose lock was checked, whatever the console's address field says.
-    QString reply = sendUdpRequestSync(QLatin1String(kResetFactory), record.ip, 9994);
-    if (noReturn(reply))
-        reply = sendUdpRequestSync(QLatin1String(kResetFacotry), record.ip, 9994);
-    if (!reply.contains(QLatin1String("succ"))) {
-        emit signal_info(reply, false);
-        return;
-    }
-    sendToAttachedUnits(QLatin1String(kResetFactory), true);
-    if (showConfirmDialog(this, tr("恢复成功，需要重启设备，立即重启？")))
-        sendRebootReq();
+    // The device whose lock was checked, whatever the console's address field says. The
+    // requests wait for their answers off the GUI thread; the button waits with them.
+    const uint32_t ip = record.ip;
+    const QList<uint32_t> units = attachedUnits();
+    pb_resetfactory->setEnabled(false);
+    OffGuiThread::run<QString>(
+        this,
+        [ip, units] {
+            QString reply = sendUdpRequestSync(QLatin1String(kResetFactory), ip, 9994);
+            if (noReturn(reply))
+                reply = sendUdpRequestSync(QLatin1String(kResetFacotry), ip, 9994);
+            if (reply.contains(QLatin1String("succ"))) {
+                for (uint32_t unit : units)
+                    sendUdpRequestSync(QLatin1String(kResetFactory), unit, 9994);
+            }
+            return reply;
+        },
+        [this](const QString &reply) {
+            pb_resetfactory->setEnabled(true);
+            if (!reply.contains(QLatin1String("succ"))) {
+                emit signal_info(reply, false);
+                return;
+            }
+            if (showConfirmDialog(this, tr("恢复成功，需要重启设备，立即重启？")))
+                sendRebootReq();
+        });
 }
 
 void devtest::on_pb_openssh_clicked()
@@ -143,11 +157,17 @@ void devtest::on_pb_openssh_clicked()
         emit signal_info(tr("地址无效，请输入四段十进制数字，如 192.0.2.10"), false);
         return;
     }
-    const QString reply = sendUdpRequestSync(MaintenanceRules::startSshCommand(host), ip, 9999);
-    if (reply.contains(QLatin1String("startSsh ok")))
-        emit signal_info(tr("设置成功"), true);
-    else
-        emit signal_info(reply, false);
+    const QString command = MaintenanceRules::startSshCommand(host);
+    pb_openssh->setEnabled(false);
+    OffGuiThread::run<QString>(
+        this, [command, ip] { return sendUdpRequestSync(command, ip, 9999); },
+        [this](const QString &reply) {
+            pb_openssh->setEnabled(true);
+            if (reply.contains(QLatin1String("startSsh ok")))
+                emit signal_info(tr("设置成功"), true);
+            else
+                emit signal_info(reply, false);
+        });
 }
 
 void devtest::on_pb_modifyFactoryDsp_clicked()
@@ -348,9 +368,18 @@ void devtest::on_pb_udpsend_clicked()
         result = tr("地址无效，请输入四段十进制数字，如 192.0.2.10");
         emit signal_info(result, false);
     } else {
-        // The log names the host the datagram went to, not only the port.
+        // The log names the host the datagram went to, not only the port. The answer is
+        // waited for off the GUI thread; the button waits with it.
         destination = MaintenanceRules::consoleDestination(ip, quint16(port));
-        result = sendUdpRequestSync(text, ip, quint16(port));
+        appendPlain(te_udpmsgshow, QStringLiteral("Send(") + destination + QStringLiteral(")=>") + text);
+        pb_udpsend->setEnabled(false);
+        OffGuiThread::run<QString>(
+            this, [text, ip, port] { return sendUdpRequestSync(text, ip, quint16(port)); },
+            [this](const QString &reply) {
+                pb_udpsend->setEnabled(true);
+                appendPlain(te_udpmsgshow, QStringLiteral("Recv=>") + reply + QLatin1Char('\n'));
+            });
+        return;
     }
     appendPlain(te_udpmsgshow, QStringLiteral("Send(") + destination + QStringLiteral(")=>") + text);
     appendPlain(te_udpmsgshow, QStringLiteral("Recv=>") + result + QLatin1Char('\n'));
