@@ -121,7 +121,7 @@ bool DeviceAddress::isFreeFor(uint32_t ip, const QString &devId)
 {
     const auto holderAt = [ip, &devId] {
         QReadLocker locker(&g_deviceRegistry->lock);
-        for (const s_dev_detail &d : g_deviceRegistry->devDetailList) {
+        for (const s_dev_detail &d : qAsConst(g_deviceRegistry->devDetailList)) {
             if (d.ip == ip && d.devId != devId)
                 return d.devId;
         }

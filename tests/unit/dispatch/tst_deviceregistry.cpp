@@ -46,6 +46,26 @@ private slots:
         delete m_fixture;
     }
 
+    // Readers under the shared lock never write the list: a copy held elsewhere (another
+    // thread's) keeps sharing it, or other readers would see it change under them.
+    void readersLeaveASharedListAlone()
+    {
+        s_dev_detail a = named(QStringLiteral("A"), QStringLiteral("first"));
+        a.ip = 0xC000020A;
+        g_deviceRegistry->insertDevDetail(a);
+        g_deviceRegistry->insertDevDetail(named(QStringLiteral("B"), QStringLiteral("second")));
+        QList<s_dev_detail> held;
+        {
+            QReadLocker locker(&g_deviceRegistry->lock);
+            held = g_deviceRegistry->devDetailList;
+        }
+        QVERIFY(!DeviceAddress::isFreeFor(0xC000020A, QStringLiteral("B")));
+        QVERIFY(DeviceAddress::isFreeFor(0xC000020B, QStringLiteral("B")));
+        QCOMPARE(getDevDetail(QStringLiteral("A")).ip, 0xC000020Au);
+        QReadLocker locker(&g_deviceRegistry->lock);
+        QVERIFY(held.isSharedWith(g_deviceRegistry->devDetailList));
+    }
+
     void lookups()
     {
         const s_dev_detail none = getDevDetail(QString());
