@@ -175,7 +175,6 @@ int MyThread::sendDatagram(const char *data, int length, uint32_t ip, uint16_t p
             return -1;
         if (read && m_pacing.waitsForAnswer(ip) &&
             m_pacing.admitRead(ip, now, socketPressedLocked()) == DestinationPacing::Verdict::Hold) {
-            ++m_counters.heldReads;
             if (now - m_lastHeldLogMs >= 10000) {
                 m_lastHeldLogMs = now;
                 qCInfo(lcThread) << m_pacing.takeHeldSinceLog()
@@ -235,6 +234,7 @@ MyThread::Try MyThread::trySendLocked(const char *data, int length, uint32_t ip,
     *error = errno;
     if (isFullBuffer(*error))
         return Try::Full;
+    ++m_counters.failed;
     const int64_t now = steadyMs();
     if (now - m_lastFailLogMs >= 1000) {
         m_lastFailLogMs = now;
