@@ -7,9 +7,10 @@
 //   - the GUI thread's longest stall during DSP program actions (save, load, save, delete on the
 //     program page of the other live device, each waited for until its answer is shown), and
 //     what the GUI thread was waiting in at its longest stall (its kernel wait channel),
-//   - the unicast socket's sends: sent, reads held back for silent devices, tries the system
-//     refused for a full buffer, of those sent later from the backlog, reads given up, changes
-//     not sent (the user was told), refused for good.
+//   - the unicast socket's sends over the stage (the second from before the silent devices
+//     announced): sent, reads held back for silent devices, tries the system refused for a full
+//     buffer, datagrams sent later from the backlog, reads given up, changes not sent (the user
+//     was told), refused for good.
 //
 // tests/bed/netbed.sh build/benchbin/bench_silentdevices [silent devices, default 20] [rounds of
 // program actions, default 3]
@@ -233,10 +234,10 @@ public:
         return DevsimRun::waitFor([&] { return count(kPrg, ops) > before && shown(); }, kWaitMs);
     }
 
-    Stage measure(int rounds, WaitSampler &sampler)
+    // The sends are counted from before (taken before the silent devices came).
+    Stage measure(int rounds, WaitSampler &sampler, const MyThread::SendCounters &before)
     {
         Stage s;
-        const MyThread::SendCounters before = g_myThread->sendCounters();
 
         const int polls0 = levelPolls();
         bench::runEvents(8000);
@@ -372,7 +373,8 @@ int main(int argc, char *argv[])
     QObject::connect(&beat, &QTimer::timeout, [&sampler] { sampler.beat(); });
     beat.start(5);
 
-    print("no silent devices", b.measure(rounds, sampler));
+    print("no silent devices", b.measure(rounds, sampler, g_myThread->sendCounters()));
+    const MyThread::SendCounters beforeSilent = g_myThread->sendCounters();
     if (!SilentDevices::announce(0, silent, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
@@ -388,7 +390,7 @@ int main(int argc, char *argv[])
         kWaitMs);
     bench::runEvents(3000);
     const QByteArray name = QByteArray::number(silent) + " silent devices";
-    print(name.constData(), b.measure(rounds, sampler));
+    print(name.constData(), b.measure(rounds, sampler, beforeSilent));
     beat.stop();
     delete b.main;
     b.sim.stop();
