@@ -114,9 +114,14 @@ private slots:
         QScopedPointer<ModifyDefaultDspDialog> editor(openEditor(0, kCommands));
         QSignalSpy reboot(editor.data(), &ModifyDefaultDspDialog::rebootSignal);
 
+        // The exchange waits on the device off the GUI thread: the click returns at once, and
+        // the button waits for the answer.
         clickSend(editor.data());
+        QVERIFY(answerer.questions.isEmpty());
+        QVERIFY(!editor->findChild<QPushButton *>(QStringLiteral("pb_setDefault"))->isEnabled());
         const QString restart = QStringLiteral("设置成功,重启后生效,是否立刻重启？");
-        QCOMPARE(answerer.questions, QStringList{restart});
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.questions, QStringList{restart}, WaitLimits::generousMs());
+        QVERIFY(editor->findChild<QPushButton *>(QStringLiteral("pb_setDefault"))->isEnabled());
         QCOMPARE(reboot.count(), 0);
         QVERIFY(editor->isVisible());
 
@@ -153,7 +158,7 @@ private slots:
         QCOMPARE(frames(QStringLiteral("tcp-out"), kPieces).size(), 1);
 
         clickSend(editor.data());
-        QCOMPARE(answerer.questions, (QStringList{restart, restart}));
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.questions, (QStringList{restart, restart}), WaitLimits::generousMs());
         QCOMPARE(reboot.count(), 1);
         QVERIFY(!editor->isVisible());
         QCOMPARE(editor->result(), int(QDialog::Accepted));
@@ -196,8 +201,11 @@ private slots:
         QScopedPointer<ModifyDefaultDspDialog> editor(openEditor(device, commands));
         QSignalSpy reboot(editor.data(), &ModifyDefaultDspDialog::rebootSignal);
         clickSend(editor.data());
+        // A device that does not answer holds nothing up meanwhile.
+        QVERIFY(answerer.questions.isEmpty());
 
-        QCOMPARE(answerer.questions, question.isEmpty() ? QStringList() : QStringList{question});
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.questions, question.isEmpty() ? QStringList() : QStringList{question},
+                                  WaitLimits::generousMs());
         QCOMPARE(parseErrors, commands.isEmpty() ? QStringList() : QStringList{commands});
         QCOMPARE(reboot.count(), 0);
         QVERIFY(editor->isVisible());

@@ -365,7 +365,12 @@ private slots:
         DialogAnswerer answers;
         answers.answers << true << false; // confirm the reset, decline the restart
         QMetaObject::invokeMethod(p, "on_pb_resetfactory_clicked");
+        // The answers are waited for off the GUI thread: the click returns with the confirmation
+        // only, and the button waits.
+        QCOMPARE(answers.questions.size(), 1);
+        QVERIFY(!qobject_cast<QPushButton *>(p->child("pb_resetfactory"))->isEnabled());
         QVERIFY(DevsimRun::waitFor([&] { return answers.questions.size() == 2; }, WaitLimits::kGenerousMs));
+        QVERIFY(qobject_cast<QPushButton *>(p->child("pb_resetfactory"))->isEnabled());
         QCOMPARE(requests(kReset, QStringLiteral("resetFactory")).size(), 1);
         QCOMPARE(requests(kReset, QStringLiteral("resetFacotry")).size(), 1);
     }
@@ -392,8 +397,7 @@ private slots:
         answers.answers << true;
         std::atomic<bool> done{false};
         std::atomic<int> strays{0};
-        // The page blocks the GUI thread while it waits, so the stray answers come from a thread:
-        // for each reset text the device logs, one "succ" from the controller side's own address.
+        // For each reset text the device logs, one "succ" from the controller side's own address.
         std::thread sender([&] {
             QUdpSocket socket;
             int answered = 0;
@@ -418,8 +422,12 @@ private slots:
             }
         });
         QMetaObject::invokeMethod(p, "on_pb_resetfactory_clicked");
+        const bool ended = DevsimRun::waitFor(
+            [&] { return strays.load() == 2 && toast(kStray, m_window).contains(QLatin1String("No Return")); },
+            WaitLimits::kGenerousMs);
         done = true;
         sender.join();
+        QVERIFY(ended);
         QCOMPARE(strays.load(), 2);
         QCOMPARE(answers.questions.size(), 1); // the confirmation only, no restart offer
         QVERIFY(toast(kStray, m_window).contains(QLatin1String("No Return")));
@@ -511,6 +519,8 @@ private slots:
         address->setText(QStringLiteral("192.0.2.010"));
         message->setPlainText(QStringLiteral(R"({"ops":"getDebugInfo","probe":"decimal"})"));
         QMetaObject::invokeMethod(p, "on_pb_udpsend_clicked");
+        QVERIFY(DevsimRun::waitFor([log] { return log->toPlainText().contains(QLatin1String("Recv=>")); },
+                                   WaitLimits::kGenerousMs));
         bool arrived = false;
         for (const QJsonObject &o : requests(kCfg, QStringLiteral("getDebugInfo")))
             arrived = arrived || o.value("probe").toString() == QLatin1String("decimal");

@@ -380,6 +380,10 @@
 <context>
     <name>MyThread</name>
     <message>
+        <source>网络繁忙，设置未发送到 %1</source>
+        <translation>网络繁忙，设置未发送到 %1</translation>
+    </message>
+    <message>
         <source>设备已加锁</source>
         <translation>设备已加锁</translation>
     </message>

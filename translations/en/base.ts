@@ -380,6 +380,10 @@
 <context>
     <name>MyThread</name>
     <message>
+        <source>网络繁忙，设置未发送到 %1</source>
+        <translation>Network busy: the change was not sent to %1</translation>
+    </message>
+    <message>
         <source>设备已加锁</source>
         <translation>Device locked</translation>
     </message>

@@ -15,11 +15,18 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QNetworkInterface>
+#include <QScopeGuard>
 #include <QUdpSocket>
 
+#include <QCoreApplication>
+
 #include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace {
@@ -40,10 +47,37 @@ QString dotted(uint32_t ip)
         .arg(ip & 0xff);
 }
 
+const char kBacklogFull[] = "the send backlog is full";
+
+int64_t steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The kernel's answers for a send buffer that cannot take the datagram now.
+bool isFullBuffer(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS;
+}
+
+// A short picture of a datagram for the log: its "ops" when it has one.
+QString describe(const QByteArray &data)
+{
+    FlatJson flat;
+    if (flat.parse(data.constData(), data.size())) {
+        const QByteArray ops = flat.string("ops");
+        if (!ops.isEmpty())
+            return QString::fromUtf8(ops);
+    }
+    return QStringLiteral("%1 bytes").arg(data.size());
+}
+
 using Handler = void (*)(const char *, int, uint32_t, uint16_t);
 
-// Reads at most one datagram; true when one of 0 to 1499 bytes was read and handed on.
-bool readOne(QUdpSocket *socket, char *buffer, Handler library, Handler window)
+// Reads at most one datagram; true when one of 0 to 1499 bytes was read and handed on (its
+// sender in *from).
+bool readOne(QUdpSocket *socket, char *buffer, Handler library, Handler window, uint32_t *from)
 {
     if (socket->state() != QAbstractSocket::BoundState || !socket->hasPendingDatagrams())
         return false;
@@ -54,6 +88,7 @@ bool readOne(QUdpSocket *socket, char *buffer, Handler library, Handler window)
         return false;
     buffer[n] = '\0';
     const uint32_t senderIp = sender.toIPv4Address();
+    *from = senderIp;
     library(buffer, int(n), senderIp, senderPort);
     window(buffer, int(n), senderIp, senderPort);
     return true;
@@ -129,17 +164,170 @@ int MyThread::sendDatagram(const char *data, int length, uint32_t ip, uint16_t p
     // 0.0.0.0 would reach this host.
     if (ip == 0 || length < 0 || (!data && length > 0))
         return -1;
-    std::lock_guard<std::mutex> locker(m_socketLock);
-    if (!isRunning() || stop || !unicastSocket || m_unicastFd < 0)
-        return -1;
+    const bool read = DestinationPacing::isRead(data, length);
+    const int64_t now = steadyMs();
+    const char *notSent = nullptr;
+    QList<SendBacklog::Datagram> failedEarlier;
+    const auto reportEarlier = qScopeGuard([&] { reportFailed(failedEarlier); });
+    {
+        std::lock_guard<std::mutex> locker(m_socketLock);
+        if (!isRunning() || stop || !unicastSocket || m_unicastFd < 0)
+            return -1;
+        if (read && m_pacing.waitsForAnswer(ip) &&
+            m_pacing.admitRead(ip, now, socketPressedLocked()) == DestinationPacing::Verdict::Hold) {
+            if (now - m_lastHeldLogMs >= 10000) {
+                m_lastHeldLogMs = now;
+                qCInfo(lcThread) << m_pacing.takeHeldSinceLog()
+                                 << "reads to devices that do not answer held back since the last report";
+            }
+            return -1;
+        }
+        // Earlier refusals leave first, so that a device gets its datagrams in order.
+        failedEarlier = flushBacklogLocked(now);
+        int error = 0;
+        if (m_backlog.isEmpty()) {
+            switch (trySendLocked(data, length, ip, port, &error)) {
+            case Try::Sent:
+                m_pacing.noteSent(ip, now);
+                return length;
+            case Try::Full:
+                ++m_counters.refusedBySystem;
+                break;
+            case Try::Failed:
+                notSent = "refused by the system";
+                break;
+            }
+        }
+        if (!notSent) {
+            SendBacklog::Datagram d;
+            d.data = QByteArray(data, length);
+            d.ip = ip;
+            d.port = port;
+            d.read = read;
+            d.queuedMs = now;
+            if (m_backlog.push(std::move(d)) == SendBacklog::Queued::Yes) {
+                m_backlogWaiting = true;
+                m_pacing.noteSent(ip, now);
+                return length;
+            }
+            notSent = kBacklogFull;
+        }
+    }
+    reportNotSent(QByteArray(data, length), ip, port, read, notSent);
+    return -1;
+}
+
+MyThread::Try MyThread::trySendLocked(const char *data, int length, uint32_t ip, uint16_t port, int *error)
+{
     sockaddr_in to;
     std::memset(&to, 0, sizeof to);
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(ip);
     to.sin_port = htons(port);
-    const ssize_t sent = ::sendto(int(m_unicastFd), data, size_t(length), 0,
+    // The socket does not block: a full buffer is an answer, not a wait.
+    const ssize_t sent = ::sendto(int(m_unicastFd), data, size_t(length), MSG_DONTWAIT,
                                   reinterpret_cast<const sockaddr *>(&to), sizeof to);
-    return sent < 0 ? -1 : int(sent);
+    if (sent >= 0) {
+        ++m_counters.sent;
+        return Try::Sent;
+    }
+    *error = errno;
+    if (isFullBuffer(*error))
+        return Try::Full;
+    ++m_counters.failed;
+    const int64_t now = steadyMs();
+    if (now - m_lastFailLogMs >= 1000) {
+        m_lastFailLogMs = now;
+        qCWarning(lcThread).noquote() << "sendto" << dotted(ip) << port << std::strerror(*error);
+    }
+    return Try::Failed;
+}
+
+bool MyThread::socketPressedLocked() const
+{
+    int queued = 0;
+    if (m_sendBufferBytes <= 0 || ::ioctl(int(m_unicastFd), SIOCOUTQ, &queued) != 0)
+        return false;
+    return queued > m_sendBufferBytes / 2;
+}
+
+QList<SendBacklog::Datagram> MyThread::flushBacklogLocked(int64_t nowMs)
+{
+    QList<SendBacklog::Datagram> failed;
+    if (m_backlog.isEmpty())
+        return failed;
+    const uint64_t readsBefore = m_backlog.readsDropped();
+    const int sent = m_backlog.flush(
+        nowMs,
+        [this](const SendBacklog::Datagram &d) {
+            int error = 0;
+            switch (trySendLocked(d.data.constData(), d.data.size(), d.ip, d.port, &error)) {
+            case Try::Sent:
+                return SendBacklog::Sent::Done;
+            case Try::Full:
+                return SendBacklog::Sent::Again;
+            case Try::Failed:
+                break;
+            }
+            return SendBacklog::Sent::Failed;
+        },
+        [&failed](const SendBacklog::Datagram &d) { failed.append(d); });
+    m_counters.resent += uint64_t(sent);
+    m_backlogWaiting = !m_backlog.isEmpty();
+    if (m_backlog.readsDropped() != readsBefore && nowMs - m_lastHeldLogMs >= 10000) {
+        m_lastHeldLogMs = nowMs;
+        qCInfo(lcThread) << m_backlog.readsDropped() << "reads given up so far while the send buffer was full";
+    }
+    return failed;
+}
+
+void MyThread::reportFailed(const QList<SendBacklog::Datagram> &failed)
+{
+    for (const SendBacklog::Datagram &d : failed)
+        reportNotSent(d.data, d.ip, d.port, d.read, "refused by the system");
+}
+
+void MyThread::reportNotSent(const QByteArray &data, uint32_t ip, uint16_t port, bool read, const char *why)
+{
+    const int64_t now = steadyMs();
+    bool tip = false;
+    {
+        std::lock_guard<std::mutex> locker(m_socketLock);
+        if (read) {
+            if (why != kBacklogFull)
+                ++m_counters.readsDropped;
+        } else {
+            if (why != kBacklogFull)
+                ++m_counters.changesNotSent;
+            tip = now - m_lastTipMs >= 3000;
+            if (tip)
+                m_lastTipMs = now;
+        }
+        if (read && now - m_lastFailLogMs < 1000)
+            return;
+        m_lastFailLogMs = now;
+    }
+    qCWarning(lcThread).noquote() << (read ? "read" : "change") << describe(data) << "to" << dotted(ip) << port
+                                  << "not sent:" << why;
+    if (tip)
+        emit coreEvents()->signal_showTips(
+            QCoreApplication::translate("MyThread", "网络繁忙，设置未发送到 %1").arg(dotted(ip)));
+}
+
+void MyThread::heard(uint32_t ip)
+{
+    std::lock_guard<std::mutex> locker(m_socketLock);
+    m_pacing.heard(ip);
+}
+
+MyThread::SendCounters MyThread::sendCounters() const
+{
+    std::lock_guard<std::mutex> locker(m_socketLock);
+    SendCounters c = m_counters;
+    c.heldReads = m_pacing.heldTotal();
+    c.readsDropped += m_backlog.readsDropped();
+    c.changesNotSent += m_backlog.changesRefused();
+    return c;
 }
 
 uint16_t MyThread::unicastPort() const
@@ -193,15 +381,38 @@ void MyThread::run()
         m_unicastFd =
             ucastSocket->state() == QAbstractSocket::BoundState ? ucastSocket->socketDescriptor() : -1;
         m_unicastPort = ucastSocket->localPort();
+        int size = 0;
+        socklen_t sizeLength = sizeof size;
+        m_sendBufferBytes = m_unicastFd >= 0 && ::getsockopt(int(m_unicastFd), SOL_SOCKET, SO_SNDBUF, &size,
+                                                             &sizeLength) == 0
+                                ? size
+                                : 0;
     }
 
     char buffer[kBufferSize + 1];
     QElapsedTimer clock;
     clock.start();
     while (!stop) {
-        bool readAny = readOne(mcastSocket, buffer, &libraryMcast, &MyThread::handleUdpMcast);
-        readAny |= readOne(sapSocket, buffer, &librarySap, &MyThread::handleUdpSap);
-        readAny |= readOne(ucastSocket, buffer, &libraryGui, &MyThread::handleUdpUnicast);
+        if (m_backlogWaiting) {
+            QList<SendBacklog::Datagram> failed;
+            {
+                std::lock_guard<std::mutex> locker(m_socketLock);
+                failed = flushBacklogLocked(steadyMs());
+            }
+            reportFailed(failed);
+        }
+        uint32_t from = 0;
+        bool readAny = false;
+        // A device's announcement or reply: it answers again (SAP comes from stream sources).
+        if (readOne(mcastSocket, buffer, &libraryMcast, &MyThread::handleUdpMcast, &from)) {
+            heard(from);
+            readAny = true;
+        }
+        readAny |= readOne(sapSocket, buffer, &librarySap, &MyThread::handleUdpSap, &from);
+        if (readOne(ucastSocket, buffer, &libraryGui, &MyThread::handleUdpUnicast, &from)) {
+            heard(from);
+            readAny = true;
+        }
         if (readAny)
             continue;
         QThread::msleep(5);
@@ -217,6 +428,11 @@ void MyThread::run()
         unicastSocket = nullptr;
         m_unicastFd = -1;
         m_unicastPort = 0;
+        if (!m_backlog.isEmpty())
+            qCWarning(lcThread) << m_backlog.count() << "datagrams still waiting to be sent are dropped: the receive thread ends";
+        m_backlog = SendBacklog();
+        m_backlogWaiting = false;
+        m_pacing = DestinationPacing();
     }
     mcastSocket->close();
     sapSocket->close();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/destinationpacing.h"
+#include "core/sendbacklog.h"
+
+#include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QString>
@@ -25,8 +29,24 @@ public:
     std::atomic<bool> stop{false};
 
     // The real sendUdp: one datagram to ip:port (host order) from the unicast socket, from any
-    // thread. -1 when the thread is not running or stopping, has no socket, or ip is 0.
+    // thread; never waits. -1 when the thread is not running or stopping, has no socket, or ip is
+    // 0; when a read to a device that stopped answering is held back (DestinationPacing); when
+    // the system refuses it for good or it cannot wait in the backlog (logged; a change is also
+    // shown to the user). A datagram the socket cannot take yet waits in a bounded backlog and
+    // leaves from the receive loop as soon as it can; it counts as sent.
     int sendDatagram(const char *data, int length, uint32_t ip, uint16_t port);
+
+    struct SendCounters
+    {
+        uint64_t sent = 0;           // left the socket
+        uint64_t heldReads = 0;      // reads to silent destinations not sent
+        uint64_t refusedBySystem = 0; // tries the system refused for a full buffer (each queued)
+        uint64_t resent = 0;         // of those, sent from the backlog later
+        uint64_t readsDropped = 0;   // reads the backlog gave up (bound or age)
+        uint64_t changesNotSent = 0; // changes given up; the user was told
+        uint64_t failed = 0;         // refused for good (no route, too large, ...)
+    };
+    SendCounters sendCounters() const;
     // The UDP port of the unicast socket while the loop runs, else 0.
     uint16_t unicastPort() const;
 
@@ -42,12 +62,31 @@ protected:
     void run() override;
 
 private:
+    enum class Try { Sent, Full, Failed };
+    // One sendto under m_socketLock; errno kept in *error.
+    Try trySendLocked(const char *data, int length, uint32_t ip, uint16_t port, int *error);
+    bool socketPressedLocked() const;
+    // Sends what waits in the backlog while the socket takes it; returns those refused for good.
+    QList<SendBacklog::Datagram> flushBacklogLocked(int64_t nowMs);
+    void reportFailed(const QList<SendBacklog::Datagram> &failed);
+    // Logs a datagram given up and, for a change, tells the user (at most one tip a few seconds).
+    void reportNotSent(const QByteArray &data, uint32_t ip, uint16_t port, bool read, const char *why);
+    void heard(uint32_t ip);
+
     // Guards the unicast socket's publication: a send uses the descriptor only under it, and
     // run() withdraws the socket under it before closing and deleting it.
     mutable std::mutex m_socketLock;
     QUdpSocket *unicastSocket = nullptr;
     qintptr m_unicastFd = -1;
     uint16_t m_unicastPort = 0;
+    int m_sendBufferBytes = 0;
+    DestinationPacing m_pacing;
+    SendBacklog m_backlog;
+    std::atomic<bool> m_backlogWaiting{false};
+    SendCounters m_counters;
+    int64_t m_lastTipMs = INT64_MIN / 2;
+    int64_t m_lastFailLogMs = INT64_MIN / 2;
+    int64_t m_lastHeldLogMs = INT64_MIN / 2;
 };
 
 // The one receive thread, alive for the whole program.

@@ -306,6 +306,8 @@ void devPollAll()
             // Asked now, the table would no longer show how late the old answers still come.
             if (timing(&d, t).waiting(g_libElapsedMs))
                 continue;
+            if (!timing(&d, t).resendDue(g_libElapsedMs))
+                continue;
             const int n = std::snprintf(request, sizeof(request), "{\"idStart\":\"%d\",\"ops\":\"%s\"}",
                                         d.*kFetched[t], kRequestNames[t]);
             timing(&d, t).noteSent(g_libElapsedMs);

@@ -58,6 +58,16 @@ bool LibReadTiming::waiting(int32_t nowMs)
     return age < windowMs(longestAt(nowMs));
 }
 
+bool LibReadTiming::resendDue(int32_t nowMs) const
+{
+    if (!probing)
+        return true;
+    const int32_t waited = since(nowMs, probeSentMs);
+    if (waited < kResendBackoffAfterMs)
+        return true;
+    return since(nowMs, lastSentMs) >= std::min(waited / 2, kLongestResendGapMs);
+}
+
 void LibReadTiming::noteSent(int32_t nowMs)
 {
     if (!probing) {

@@ -30,6 +30,10 @@ struct LibReadTiming
     static constexpr int32_t kMaxMarginMs = 1500;
     // The delays seen are kept per period of this length; the last two count.
     static constexpr int32_t kPeriodMs = 60000;
+    // A table unanswered this long is asked less often: after half the time it has waited, at
+    // most kLongestResendGapMs (a device that stopped answering is not asked every tick).
+    static constexpr int32_t kResendBackoffAfterMs = 1000;
+    static constexpr int32_t kLongestResendGapMs = 4000;
 
     enum Answer {
         Take,
@@ -59,6 +63,8 @@ struct LibReadTiming
     // Old answers may still come: the table is not asked now.
     bool waiting(int32_t nowMs);
 
+    // The table may be asked again now (its requests back off while none is answered).
+    bool resendDue(int32_t nowMs) const;
     void noteSent(int32_t nowMs);
     // The read starts again from its first entry.
     void restart(int32_t nowMs);

@@ -146,7 +146,9 @@ private:
     void onGetCfg(const QJsonObject &o);
     void onSetCfg(const QJsonObject &o);
     QString askCode(const QString &title, const QString &label);
-    void sendToAttachedUnits(const QString &text, bool sync);
+    // The addresses of the device's second units (large-matrix units, companion board).
+    QList<uint32_t> attachedUnits() const;
+    void sendToAttachedUnits(const QString &text);
     // Where the console, SSH start and LED blink send: the device's current address while the
     // field shows what the program put there, else the address the user typed; 0 with the
     // reason in *problem when there is none.

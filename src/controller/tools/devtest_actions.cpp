@@ -9,6 +9,7 @@
 #include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
+#include "core/offguithread.h"
 #include "core/udprequestsync.h"
 #include "devicewindow/core/pmodel.h"
 #include "dsp/defaultconfig/modifydefaultdspdialog.h"
@@ -61,9 +62,9 @@ bool noReturn(const QString &reply)
 
 } // namespace
 
-void devtest::sendToAttachedUnits(const QString &text, bool sync)
+QList<uint32_t> devtest::attachedUnits() const
 {
-    const s_dev_detail record = getDevDetail(m_devId, "devtest::sendToAttachedUnits", __LINE__);
+    const s_dev_detail record = getDevDetail(m_devId, "devtest::attachedUnits", __LINE__);
     QList<uint32_t> targets;
     {
         QReadLocker lock(&g_deviceRegistry->lock);
@@ -77,15 +78,15 @@ void devtest::sendToAttachedUnits(const QString &text, bool sync)
     }
     if (!DevModelLists::isLargeMatrixName(m_devId) && isPModel(record.devModel))
         targets << DeviceAddress::currentCompanion(m_devId);
+    targets.removeAll(0);
+    return targets;
+}
+
+void devtest::sendToAttachedUnits(const QString &text)
+{
     const QByteArray data = text.toUtf8();
-    for (uint32_t ip : qAsConst(targets)) {
-        if (ip == 0)
-            continue;
-        if (sync)
-            sendUdpRequestSync(text, ip, 9994);
-        else
-            sendUdp(data.constData(), data.size(), ip, 9994);
-    }
+    for (uint32_t ip : attachedUnits())
+        sendUdp(data.constData(), data.size(), ip, 9994);
 }
 
 void devtest::sendRebootReq()
@@ -95,7 +96,7 @@ void devtest::sendRebootReq()
         return;
     const QString request = MaintenanceRules::pageRequest("reboot", m_devId);
     emit sendChangeData(request);
-    sendToAttachedUnits(request, false);
+    sendToAttachedUnits(request);
 }
 
 void devtest::on_pb_reboot_clicked()
@@ -122,7 +123,8 @@ void devtest::on_pb_resetfactory_clicked()
     if (!showConfirmDialog(this, tr("恢复出厂设置会删除全部用户配置，确认恢复？")))
         return;
     // The device whose lock was checked, whatever the console's address field says, where it is
-    // after the question.
+    // after the question. The requests wait for their answers off the GUI thread; the button
+    // waits with them.
     const uint32_t ip = DeviceAddress::current(m_devId);
     if (ip == 0) {
         qCWarning(lcDevtest) << "devtest:" << m_devId << "is not on the network; no factory reset";
@@ -130,16 +132,29 @@ void devtest::on_pb_resetfactory_clicked()
                          false);
         return;
     }
-    QString reply = sendUdpRequestSync(QLatin1String(kResetFactory), ip, 9994);
-    if (noReturn(reply))
-        reply = sendUdpRequestSync(QLatin1String(kResetFacotry), ip, 9994);
-    if (!reply.contains(QLatin1String("succ"))) {
-        emit signal_info(reply, false);
-        return;
-    }
-    sendToAttachedUnits(QLatin1String(kResetFactory), true);
-    if (showConfirmDialog(this, tr("恢复成功，需要重启设备，立即重启？")))
-        sendRebootReq();
+    const QList<uint32_t> units = attachedUnits();
+    pb_resetfactory->setEnabled(false);
+    OffGuiThread::run<QString>(
+        this,
+        [ip, units] {
+            QString reply = sendUdpRequestSync(QLatin1String(kResetFactory), ip, 9994);
+            if (noReturn(reply))
+                reply = sendUdpRequestSync(QLatin1String(kResetFacotry), ip, 9994);
+            if (reply.contains(QLatin1String("succ"))) {
+                for (uint32_t unit : units)
+                    sendUdpRequestSync(QLatin1String(kResetFactory), unit, 9994);
+            }
+            return reply;
+        },
+        [this](const QString &reply) {
+            pb_resetfactory->setEnabled(true);
+            if (!reply.contains(QLatin1String("succ"))) {
+                emit signal_info(reply, false);
+                return;
+            }
+            if (showConfirmDialog(this, tr("恢复成功，需要重启设备，立即重启？")))
+                sendRebootReq();
+        });
 }
 
 void devtest::on_pb_openssh_clicked()
@@ -157,11 +172,17 @@ void devtest::on_pb_openssh_clicked()
         emit signal_info(problem, false);
         return;
     }
-    const QString reply = sendUdpRequestSync(MaintenanceRules::startSshCommand(host), ip, 9999);
-    if (reply.contains(QLatin1String("startSsh ok")))
-        emit signal_info(tr("设置成功"), true);
-    else
-        emit signal_info(reply, false);
+    const QString command = MaintenanceRules::startSshCommand(host);
+    pb_openssh->setEnabled(false);
+    OffGuiThread::run<QString>(
+        this, [command, ip] { return sendUdpRequestSync(command, ip, 9999); },
+        [this](const QString &reply) {
+            pb_openssh->setEnabled(true);
+            if (reply.contains(QLatin1String("startSsh ok")))
+                emit signal_info(tr("设置成功"), true);
+            else
+                emit signal_info(reply, false);
+        });
 }
 
 void devtest::on_pb_modifyFactoryDsp_clicked()
@@ -363,9 +384,18 @@ void devtest::on_pb_udpsend_clicked()
         result = problem;
         emit signal_info(result, false);
     } else {
-        // The log names the host the datagram went to, not only the port.
+        // The log names the host the datagram went to, not only the port. The answer is
+        // waited for off the GUI thread; the button waits with it.
         destination = MaintenanceRules::consoleDestination(ip, quint16(port));
-        result = sendUdpRequestSync(text, ip, quint16(port));
+        appendPlain(te_udpmsgshow, QStringLiteral("Send(") + destination + QStringLiteral(")=>") + text);
+        pb_udpsend->setEnabled(false);
+        OffGuiThread::run<QString>(
+            this, [text, ip, port] { return sendUdpRequestSync(text, ip, quint16(port)); },
+            [this](const QString &reply) {
+                pb_udpsend->setEnabled(true);
+                appendPlain(te_udpmsgshow, QStringLiteral("Recv=>") + reply + QLatin1Char('\n'));
+            });
+        return;
     }
     appendPlain(te_udpmsgshow, QStringLiteral("Send(") + destination + QStringLiteral(")=>") + text);
     appendPlain(te_udpmsgshow, QStringLiteral("Recv=>") + result + QLatin1Char('\n'));

@@ -5,6 +5,7 @@
 #include "app/delaymsec.h"
 #include "app/settingskeys.h"
 #include "core/devicewaitscope.h"
+#include "core/offguithread.h"
 #include "core/udprequestsync.h"
 #include "shell/mysnackbar.h"
 #include "shell/widgethelpers.h"
@@ -16,6 +17,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDoubleSpinBox>
+#include <QEventLoop>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHideEvent>
@@ -228,8 +230,16 @@ void TestSignalDialog::on_cb_tab_mt_type_currentIndexChanged(int index)
 
 QString TestSignalDialog::sendUdpAndWait(const QString &request, uint32_t ip, quint16 port)
 {
-    // Address 0 (an id that is not in the list) is refused there without sending.
-    return sendUdpRequestSync(request, ip, port);
+    // Address 0 (an id that is not in the list) is refused there without sending. The answer is
+    // waited for off the GUI thread; meanwhile events go on, as in the bench's other waits.
+    QFutureWatcher<QString> watcher;
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(
+        QtConcurrent::run(OffGuiThread::pool(), [request, ip, port] { return sendUdpRequestSync(request, ip, port); }));
+    if (!watcher.isFinished())
+        loop.exec();
+    return watcher.result();
 }
 
 uint32_t TestSignalDialog::ipOfDevice(const QString &id) const

@@ -95,6 +95,34 @@ private slots:
             }
         }
     }
+
+    // A table that gets no answer is asked every tick for a second, then after half the time it
+    // has waited, at most every 4 s; its first answer ends the backing off.
+    void resendBacksOff_data()
+    {
+        QTest::addColumn<QList<int>>("sentAt"); // requests sent, the first starting the wait
+        QTest::addColumn<int>("nowMs");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("within the first second") << QList<int>{0, 20, 40} << 60 << true;
+        QTest::newRow("after a second, too soon") << QList<int>{0, 1000} << 1400 << false;
+        QTest::newRow("after a second, half the wait") << QList<int>{0, 1000} << 2000 << true;
+        QTest::newRow("long silent, too soon") << QList<int>{0, 20000} << 23999 << false;
+        QTest::newRow("long silent, at the bound") << QList<int>{0, 20000} << 24000 << true;
+    }
+
+    void resendBacksOff()
+    {
+        QFETCH(QList<int>, sentAt);
+        QFETCH(int, nowMs);
+        QFETCH(bool, due);
+        LibReadTiming timing{};
+        QVERIFY(timing.resendDue(0));
+        for (int t : sentAt)
+            timing.noteSent(t);
+        QCOMPARE(timing.resendDue(nowMs), due);
+        QCOMPARE(timing.takeAnswer(nowMs), LibReadTiming::Take);
+        QVERIFY(timing.resendDue(nowMs));
+    }
 };
 
 QTEST_MAIN(TestReadTiming)

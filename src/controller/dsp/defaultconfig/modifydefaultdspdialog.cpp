@@ -1,6 +1,7 @@
 #include "modifydefaultdspdialog.h"
 
 #include "app/appglobals.h"
+#include "core/offguithread.h"
 #include "dsp/defaultconfig/core/tcprequestsync.h"
 #include "dsp/model/cbasechannel.h"
 #include "dsp/model/cbaseitem.h"
@@ -350,7 +351,15 @@ void ModifyDefaultDspDialog::on_pb_setDefault_clicked()
     if (!parseCommands())
         return;
     const QString msg = makeSetFactoryConfigMsg(makeConfigObject(), sp_sampleRate->value());
-    handleTcpMsg(sendTcpRequestSync(msg, m_address));
+    // The exchange waits on the connection and the device: off the GUI thread, one at a time.
+    pb_setDefault->setEnabled(false);
+    const quint32 address = m_address;
+    OffGuiThread::run<QString>(
+        this, [msg, address] { return sendTcpRequestSync(msg, address); },
+        [this](const QString &reply) {
+            pb_setDefault->setEnabled(true);
+            handleTcpMsg(reply);
+        });
 }
 
 void ModifyDefaultDspDialog::on_rb_cmd_clicked()

@@ -1,0 +1,398 @@
+// Switched-off devices: the real main window (offscreen) beside two live simulated devices in the
+// network test bed, first alone, then with N devices registered that announced once from
+// addresses no host answers ARP for any more (what is sent there waits in the kernel's neighbour
+// queue, charged to the socket's send buffer). For each stage it prints
+//   - the live device's level polls a second with its channel page open,
+//   - the user's mutes on that page that reached the device, of those made,
+//   - the GUI thread's longest stall during DSP program actions (save, load, save, delete on the
+//     program page of the other live device, each waited for until its answer is shown), and
+//     what the GUI thread was waiting in at its longest stall (its kernel wait channel),
+//   - the unicast socket's sends over the stage (the second from before the silent devices
+//     announced): sent, reads held back for silent devices, tries the system refused for a full
+//     buffer, datagrams sent later from the backlog, reads given up, changes not sent (the user
+//     was told), refused for good.
+//
+// tests/bed/netbed.sh build/benchbin/bench_silentdevices [silent devices, default 20] [rounds of
+// program actions, default 3]
+
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
+#include "bedfixture.h"
+#include "core/deviceregistry.h"
+#include "core/mythread.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/devicewindowform.h"
+#include "devicewindow/devwin.h"
+#include "dialoganswerer.h"
+#include "dsp/programs/dspprogramform.h"
+#include "dsp/programs/programitemform.h"
+#include "dsp/window/devdspdialog.h"
+#include "dsp/window/devdspdialogform.h"
+#include "shell/managerbt.h"
+#include "inputanswerer.h"
+#include "mainwindow.h"
+#include "silentdevices.h"
+#include "volume/channelvoice.h"
+#include "volume/formchannelvoice.h"
+
+#include "../common/offscreenargs.h"
+#include "../common/procmeasure.h"
+#include "../common/stallwatch.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+const QString kVol = QStringLiteral("VOL-0A01");
+const QString kPrg = QStringLiteral("PRG-0B01");
+const char *const kLevelPolls[] = {"getAllPhyVolumeDbRx", "getAllPhyVolumeDbTx", "getAllVolumeDbRx",
+                                   "getAllVolumeDbTx"};
+constexpr int kWaitMs = 30000;
+
+QString field(const QJsonObject &logEntry, const char *key)
+{
+    return QJsonDocument::fromJson(logEntry.value(QLatin1String("text")).toString().toUtf8())
+        .object()
+        .value(QLatin1String(key))
+        .toString();
+}
+
+// Watches the GUI thread from outside: while it has not come back to its events for 50 ms, its
+// kernel wait channel is sampled; the one seen most in the longest stall is kept.
+class WaitSampler
+{
+public:
+    explicit WaitSampler(pid_t guiTid) : m_path("/proc/self/task/" + std::to_string(guiTid) + "/wchan")
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~WaitSampler()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    // Called on the GUI thread by a 5 ms timer.
+    void beat() { m_beatNs = clockNs(); }
+    void reset()
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_longestNs = 0;
+        m_longestWait.clear();
+    }
+    std::string longestWait()
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_longestWait.empty() ? std::string("-") : m_longestWait;
+    }
+
+private:
+    static int64_t clockNs()
+    {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+    void run()
+    {
+        std::map<std::string, int> seen;
+        int64_t stallStart = 0;
+        while (!m_stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const int64_t beat = m_beatNs;
+            const int64_t now = clockNs();
+            if (beat == 0 || now - beat < 50000000) {
+                if (stallStart != 0)
+                    closeStall(seen, now - stallStart);
+                stallStart = 0;
+                continue;
+            }
+            if (stallStart == 0) {
+                stallStart = beat;
+                seen.clear();
+            }
+            std::ifstream f(m_path);
+            std::string wchan;
+            std::getline(f, wchan);
+            ++seen[wchan.empty() || wchan == "0" ? std::string("running") : wchan];
+        }
+    }
+    void closeStall(std::map<std::string, int> &seen, int64_t lengthNs)
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        if (lengthNs <= m_longestNs)
+            return;
+        m_longestNs = lengthNs;
+        int most = 0;
+        for (const auto &s : seen) {
+            if (s.second > most) {
+                most = s.second;
+                m_longestWait = s.first;
+            }
+        }
+    }
+
+    std::string m_path;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int64_t> m_beatNs{0};
+    std::mutex m_lock;
+    int64_t m_longestNs = 0;
+    std::string m_longestWait;
+};
+
+struct Stage
+{
+    double pollsPerSecond = 0;
+    int mutesMade = 0;
+    int mutesArrived = 0;
+    int actions = 0;
+    int actionsAnswered = 0;
+    double stallMs = 0;
+    std::string stallWait;
+    MyThread::SendCounters sends;
+};
+
+class Bench
+{
+public:
+    DevsimRun sim;
+    MainWindow *main = nullptr;
+    channelVoice *voice = nullptr;
+    DspProgramForm *programs = nullptr;
+
+    int count(const QString &devId, const char *ops) const
+    {
+        return sim.entries(QStringLiteral("in"), devId, QLatin1String(ops)).size();
+    }
+
+    int levelPolls() const
+    {
+        int n = 0;
+        for (const char *ops : kLevelPolls)
+            n += count(kVol, ops);
+        return n;
+    }
+
+    bool open()
+    {
+        main->slot_showDevWindow(kVol);
+        DevWin *vol = main->devWindow(kVol);
+        if (!vol)
+            return false;
+        DeviceWindow *dw = vol->deviceWindow();
+        dw->pageButtons()->button(4)->click();
+        voice = dw->voicePage();
+
+        main->slot_showDevWindow(kPrg);
+        DevWin *prg = main->devWindow(kPrg);
+        if (!prg)
+            return false;
+        DeviceWindow *pw = prg->deviceWindow();
+        if (!DevsimRun::waitFor([pw] { return pw->form().dsp_bt->isVisible(); }, kWaitMs))
+            return false;
+        pw->form().dsp_bt->click();
+        DevDspDialog *dsp = pw->dspWindow();
+        if (!dsp)
+            return false;
+        dsp->form().pb_program->click();
+        programs = dsp->form().pg_program;
+        return DevsimRun::waitFor([this] { return programs->row(1)->getName() == QLatin1String("speech"); },
+                                  kWaitMs) &&
+               DevsimRun::waitFor([this] { return levelPolls() > 8; }, kWaitMs);
+    }
+
+    void click(const char *name)
+    {
+        programs->findChild<QPushButton *>(QLatin1String(name))->click();
+    }
+
+    // One action: what it sends, and what shows that its answer was taken.
+    bool act(const char *button, int slot, const QString &typed, const char *ops,
+             const std::function<bool()> &shown, InputAnswerer &input)
+    {
+        const int before = count(kPrg, ops);
+        programs->checkIndex(slot);
+        if (!typed.isEmpty())
+            input.texts = QStringList{typed};
+        click(button);
+        return DevsimRun::waitFor([&] { return count(kPrg, ops) > before && shown(); }, kWaitMs);
+    }
+
+    // The sends are counted from before (taken before the silent devices came).
+    Stage measure(int rounds, WaitSampler &sampler, const MyThread::SendCounters &before)
+    {
+        Stage s;
+
+        const int polls0 = levelPolls();
+        bench::runEvents(8000);
+        s.pollsPerSecond = (levelPolls() - polls0) / 8.0;
+
+        FormChannelVoice *strip = voice->strip(false, 1);
+        const int mutes0 = count(kVol, "setPhyMuteRx");
+        for (int i = 0; i < 10; ++i) {
+            strip->muteButton()->click();
+            ++s.mutesMade;
+            bench::runEvents(300);
+        }
+        bench::runEvents(3000);
+        s.mutesArrived = count(kVol, "setPhyMuteRx") - mutes0;
+
+        InputAnswerer input;
+        DialogAnswerer answers;
+        StallWatch stall;
+        sampler.reset();
+        stall.start();
+        for (int r = 0; r < rounds; ++r) {
+            const QString hall = QStringLiteral("hall%1").arg(r);
+            s.actions += 4;
+            s.actionsAnswered +=
+                act("pb_save", 3, hall, "saveToFile", [&] { return programs->row(3)->getName() == hall; }, input);
+            s.actionsAnswered += act("pb_load", 3, QString(), "loadFromFile",
+                                     [&] { return programs->currentLabel()->text() == QStringLiteral("3 ") + hall; },
+                                     input);
+            s.actionsAnswered +=
+                act("pb_save", 5, QStringLiteral("tmp"), "saveToFile",
+                    [&] { return programs->row(5)->getName() == QLatin1String("tmp"); }, input);
+            s.actionsAnswered += act("pb_delete", 5, QString(), "deleteFile",
+                                     [&] { return programs->row(5)->getName().isEmpty(); }, input);
+        }
+        s.stallMs = double(stall.longest()) / 1e6;
+        bench::runEvents(100);
+        s.stallWait = sampler.longestWait();
+
+        const MyThread::SendCounters after = g_myThread->sendCounters();
+        s.sends.sent = after.sent - before.sent;
+        s.sends.heldReads = after.heldReads - before.heldReads;
+        s.sends.refusedBySystem = after.refusedBySystem - before.refusedBySystem;
+        s.sends.resent = after.resent - before.resent;
+        s.sends.readsDropped = after.readsDropped - before.readsDropped;
+        s.sends.changesNotSent = after.changesNotSent - before.changesNotSent;
+        s.sends.failed = after.failed - before.failed;
+        return s;
+    }
+};
+
+void print(const char *name, const Stage &s)
+{
+    std::printf("%-22s level polls %5.1f/s | mutes %2d of %2d arrived | program actions %2d of %2d answered, "
+                "GUI longest stall %7.1f ms (waiting in %s)\n",
+                name, s.pollsPerSecond, s.mutesArrived, s.mutesMade, s.actionsAnswered, s.actions, s.stallMs,
+                s.stallWait.c_str());
+    std::printf("%-22s sends: %llu sent, %llu reads held back, %llu refused by the system (%llu sent later), "
+                "%llu reads given up, %llu changes not sent, %llu refused for good\n",
+                "", (unsigned long long)s.sends.sent, (unsigned long long)s.sends.heldReads,
+                (unsigned long long)s.sends.refusedBySystem, (unsigned long long)s.sends.resent,
+                (unsigned long long)s.sends.readsDropped, (unsigned long long)s.sends.changesNotSent,
+                (unsigned long long)s.sends.failed);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    OffscreenArgs args(argc, argv);
+    QApplication app(args.argc(), args.argv());
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+    QStringList numbers;
+    const QStringList rest = app.arguments().mid(1);
+    for (int i = 0; i < rest.size(); ++i) {
+        if (rest.at(i) == QLatin1String("-platform"))
+            ++i;
+        else
+            numbers << rest.at(i);
+    }
+    const int silent = qBound(0, numbers.value(0, QStringLiteral("20")).toInt(), 150);
+    const int rounds = qBound(1, numbers.value(1, QStringLiteral("3")).toInt(), 50);
+    if (!DevsimRun::inBed()) {
+        std::fprintf(stderr, "run it in the network test bed: tests/bed/netbed.sh %s\n", argv[0]);
+        return 2;
+    }
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+
+    const QStringList ips = DevsimRun::deviceAddresses();
+    const QJsonObject vol{{"devId", kVol},     {"ip", ips.at(0)},      {"name", "VolA"},
+                          {"model", "pyx4"},   {"firmware", "3.1.10"}, {"phyChNumRx", 8},
+                          {"phyChNumTx", 4},   {"chNumRx", 8},         {"chNumTx", 8},
+                          {"ucastNumRx", 2},   {"levelsMove", true},   {"announce", true},
+                          {"announceMs", 1000}};
+    const QJsonObject config{{"customStr", "speech"}, {"sampleRate", "48000"}, {"version", "4"}};
+    const QJsonObject prg{{"devId", kPrg},
+                          {"ip", ips.at(1)},
+                          {"name", "PrgB"},
+                          {"model", "kvr208"},
+                          {"firmware", "3.1.10"},
+                          {"announce", true},
+                          {"announceMs", 1000},
+                          {"chNumRx", "8"},
+                          {"chNumTx", "8"},
+                          {"phyChNumRx", "2"},
+                          {"phyChNumTx", "2"},
+                          {"dspPrograms", QJsonArray{QJsonObject{{"name", "01_speech"}, {"config", config}},
+                                                     QJsonObject{{"name", "07_band"}, {"config", config}}}}};
+    Bench b;
+    QString error;
+    if (!b.sim.start({vol, prg}, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    SettingsKeys::writeLanguage(false);
+    CanShowVolume = true;
+    b.main = new MainWindow;
+    b.main->show();
+    if (!DevsimRun::waitFor(
+            [] {
+                return getDevDetail(kVol).version == QLatin1String("3.1.10") &&
+                       getDevDetail(kPrg).version == QLatin1String("3.1.10");
+            },
+            kWaitMs) ||
+        !b.open()) {
+        std::fprintf(stderr, "the live devices' windows did not come up\n");
+        return 1;
+    }
+
+    WaitSampler sampler(pid_t(syscall(SYS_gettid)));
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&sampler] { sampler.beat(); });
+    beat.start(5);
+
+    print("no silent devices", b.measure(rounds, sampler, g_myThread->sendCounters()));
+    const MyThread::SendCounters beforeSilent = g_myThread->sendCounters();
+    if (!SilentDevices::announce(0, silent, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    DevsimRun::waitFor(
+        [silent] {
+            for (int n = 0; n < silent; ++n) {
+                if (getDevDetail(SilentDevices::devId(n)).devId.isEmpty())
+                    return false;
+            }
+            return true;
+        },
+        kWaitMs);
+    bench::runEvents(3000);
+    const QByteArray name = QByteArray::number(silent) + " silent devices";
+    print(name.constData(), b.measure(rounds, sampler, beforeSilent));
+    beat.stop();
+    delete b.main;
+    b.sim.stop();
+    return 0;
+}
