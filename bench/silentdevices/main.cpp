@@ -65,14 +65,6 @@ const char *const kLevelPolls[] = {"getAllPhyVolumeDbRx", "getAllPhyVolumeDbTx",
                                    "getAllVolumeDbTx"};
 constexpr int kWaitMs = 30000;
 
-QString field(const QJsonObject &logEntry, const char *key)
-{
-    return QJsonDocument::fromJson(logEntry.value(QLatin1String("text")).toString().toUtf8())
-        .object()
-        .value(QLatin1String(key))
-        .toString();
-}
-
 // Watches the GUI thread from outside: while it has not come back to its events for 50 ms, its
 // kernel wait channel is sampled; the one seen most in the longest stall is kept.
 class WaitSampler
