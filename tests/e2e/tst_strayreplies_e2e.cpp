@@ -432,11 +432,20 @@ private slots:
         DeviceWindow *dw = w->deviceWindow();
         const int readingsBefore = namesIn(m_sim, "out", kQueue, "iAmTambrel").size();
         const int renames = 4500;
+        const int renamesBefore = m_sim.entries(QStringLiteral("in"), kQueue, QStringLiteral("setDevName")).size();
         for (int i = 1; i <= renames; ++i) {
             dw->form().devname_le->setText(QStringLiteral("Qn%1").arg(i));
             dw->applyDevName();
-            if (i % 50 == 0)
-                QTest::qWait(5); // paced, so that the device's socket takes every one
+            // Paced by the device: at most 50 on their way, so that its socket takes every one
+            // however slowly it reads.
+            if (i % 50 == 0 || i == renames) {
+                QVERIFY(DevsimRun::waitFor(
+                    [&] {
+                        return m_sim.entries(QStringLiteral("in"), kQueue, QStringLiteral("setDevName")).size() >=
+                               renamesBefore + i;
+                    },
+                    WaitLimits::kGenerousMs));
+            }
         }
         const QString last = QStringLiteral("Qn%1").arg(renames);
         QVERIFY(DevsimRun::waitFor([&] { return namesIn(m_sim, "out", kQueue, "setDevName").contains(last); },
