@@ -302,7 +302,7 @@ private slots:
                                    DevicePorts::kSettings) > 0);
         QVERIFY(QTest::qWaitFor([&] { return !logged("out", kLate, "setSampleRate").isEmpty(); },
                                 WaitLimits::generousMs()));
-        // The controller took it in and handed it to the windows...
+        // It answers a request of a device that went since: the controller hands it to no window...
         const auto seen = [&forwarded](const char *ops) {
             for (const QList<QVariant> &args : forwarded) {
                 if (parse(args.first().toString()).value(QLatin1String("ops")).toString() ==
@@ -311,9 +311,9 @@ private slots:
             }
             return false;
         };
-        QVERIFY(QTest::qWaitFor([&] { return seen("setSampleRate"); }, WaitLimits::generousMs()));
-        // ...and no restart follows (a lower bound: nothing within this time).
+        // ...and no restart follows (lower bounds: nothing within this time).
         QTest::qWait(1000);
+        QVERIFY(!seen("setSampleRate"));
         QVERIFY(logged("in", kLate, "reboot").isEmpty());
 
         // A restart "succ" from the device's address that answers no restart of ours.

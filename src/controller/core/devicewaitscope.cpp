@@ -1,6 +1,8 @@
 #include "devicewaitscope.h"
 
 #include "core/deviceregistry.h"
+#include "core/askedreplies.h"
+#include "core/namepageretry.h"
 #include "core/pendingdevicereplies.h"
 #include "pvo_lib/DevManager.h"
 
@@ -122,8 +124,12 @@ void DeviceWaitScope::end(const QString &devId, uint32_t oldIp, uint32_t oldComp
     }
     // What the program asked of the device at its old address waits no more.
     PendingDeviceReplies::forgetDevice(oldIp);
-    if (oldCompanionIp != 0 && oldCompanionIp != oldIp)
+    AskedReplies::forgetAddress(oldIp);
+    NamePageRetry::forgetAddress(oldIp);
+    if (oldCompanionIp != 0 && oldCompanionIp != oldIp) {
         PendingDeviceReplies::forgetDevice(oldCompanionIp);
+        AskedReplies::forgetAddress(oldCompanionIp);
+    }
     emit signal_waitsEnded(devId);
 }
 

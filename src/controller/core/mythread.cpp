@@ -16,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QNetworkInterface>
 #include <QScopeGuard>
+#include <QDeadlineTimer>
 #include <QUdpSocket>
 
 #include <QCoreApplication>
@@ -413,9 +414,9 @@ void MyThread::run()
             heard(from);
             readAny = true;
         }
-        if (readAny)
-            continue;
-        QThread::msleep(5);
+        // The tick runs under a flood of datagrams too.
+        if (!readAny)
+            QThread::msleep(5);
         if (clock.elapsed() >= kTickMs) {
             clock.restart();
             onTick();
@@ -445,6 +446,7 @@ void MyThread::run()
 
 void MyThread::onTick()
 {
+    ReplyDispatcher::resendLostNamePages(QDeadlineTimer::current().deadline());
     CoreEvents *events = coreEvents();
     ++g_uiRefreshTicks;
     ++g_devInfoTicks;

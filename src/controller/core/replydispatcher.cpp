@@ -1,5 +1,6 @@
 #include "replydispatcher.h"
 
+#include "core/askedreplies.h"
 #include "core/coreevents.h"
 #include "core/datagramjson.h"
 #include "core/deviceports.h"
@@ -7,6 +8,7 @@
 #include "core/logtext.h"
 #include "core/mainrequestbuilders.h"
 #include "core/mythread.h"
+#include "core/namepageretry.h"
 #include "core/pendingdevicereplies.h"
 #include "core/pendingsetip.h"
 #include "devicewindow/core/lockwords.h"
@@ -14,6 +16,7 @@
 #include "pvo_lib/libhooks.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,6 +92,7 @@ void sendToDevice(const s_lib_dev *dev, const QString &text)
 void storeNamePage(int listIndex, const QJsonObject &o, const QString &devId, const s_lib_dev *dev)
 {
     const NameList &names = kNameLists[listIndex];
+    NamePageRetry::answered(dev->ip);
     const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
     updateDevDetail(devId, [&](s_dev_detail &d) {
         QStringList &list = d.*names.list;
@@ -209,6 +213,22 @@ bool takeOwnAnswer(QJsonObject &o, uint32_t senderIp)
     return true;
 }
 
+// Replies that answer nothing of ours end here; they are counted and reported now and then, not
+// one log line each (a flood would fill the log).
+void dropUnasked(const QString &ops, uint32_t senderIp)
+{
+    static qint64 s_dropped = 0;
+    static qint64 s_lastReportMs = -1;
+    ++s_dropped;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (s_lastReportMs >= 0 && now - s_lastReportMs < 10000)
+        return;
+    s_lastReportMs = now;
+    qCInfo(lcReply).noquote() << s_dropped << "replies to no request of ours dropped (the last:" << ops << "from"
+                              << ipToText(senderIp) << ")";
+    s_dropped = 0;
+}
+
 // A rename's answer could not be placed: the device's own name, read at its address, decides.
 void readDeviceName(const s_lib_dev *dev, const QString &devId)
 {
@@ -252,6 +272,14 @@ void handleVersion(const QJsonObject &o, const QString &devId)
 
 } // namespace
 
+void ReplyDispatcher::resendLostNamePages(int64_t nowMs)
+{
+    for (const NamePageRetry::Read &read : NamePageRetry::due(nowMs)) {
+        qCDebug(lcReply).noquote() << "asking again for" << read.text << "of" << ipToText(read.ip);
+        sendUdp(read.text.constData(), read.text.size(), read.ip, read.port);
+    }
+}
+
 void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t senderIp, uint16_t senderPort)
 {
     Q_UNUSED(senderPort)
@@ -276,6 +304,13 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         devId = QString::fromUtf8(dev->devId, int(strnlen(dev->devId, sizeof dev->devId)));
         // A reply is its sender's: a "devId" it carries never hands it to another device.
         setDevId(o, devId);
+    }
+
+    // Only an answer one of our datagrams asked for goes on; "setIp" answers from the device's new
+    // address and has its own check below.
+    if (ops != QLatin1String("setIp") && !AskedReplies::take(senderIp, ops, str(o, "uiTag"))) {
+        dropUnasked(ops, senderIp);
+        return;
     }
 
     // The library's own route polls: it has stored them already and no window asks for them.

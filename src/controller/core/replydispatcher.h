@@ -10,4 +10,6 @@ class ReplyDispatcher
 public:
     // data holds length bytes (the text ends at the first NUL); senderIp in host order.
     static void handleUdpUnicast(const char *data, int length, uint32_t senderIp, uint16_t senderPort);
+    // From the receive thread's tick: the channel-name pages whose answer was lost, asked again.
+    static void resendLostNamePages(int64_t nowMs);
 };

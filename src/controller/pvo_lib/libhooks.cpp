@@ -1,6 +1,10 @@
 #include "libhooks.h"
 
+#include "core/askedreplies.h"
+#include "core/namepageretry.h"
 #include "core/pendingdevicereplies.h"
+
+#include <QDeadlineTimer>
 
 #include <memory>
 
@@ -18,9 +22,16 @@ int sendUdp(const char *data, int length, uint32_t ip, uint16_t port)
     if (!hook)
         return -1;
     // Before sending: the answer may arrive before the send returns.
-    if (data && length > 0)
-        PendingDeviceReplies::noteSent(QByteArray::fromRawData(data, length), ip);
-    return (*hook)(data, length, ip, port);
+    const QByteArray datagram = QByteArray::fromRawData(data, data && length > 0 ? length : 0);
+    if (!datagram.isEmpty()) {
+        PendingDeviceReplies::noteSent(datagram, ip);
+        AskedReplies::noteSent(datagram, ip, port);
+        NamePageRetry::noteSent(datagram, ip, port, QDeadlineTimer::current().deadline());
+    }
+    const int sent = (*hook)(data, length, ip, port);
+    if (sent < 0 && !datagram.isEmpty())
+        AskedReplies::unnoteSent(datagram, ip, port);
+    return sent;
 }
 
 void libCallUser_notify(QJsonObject event)

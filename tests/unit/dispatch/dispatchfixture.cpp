@@ -1,8 +1,10 @@
 #include "dispatchfixture.h"
 
+#include "core/askedreplies.h"
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
+#include "core/namepageretry.h"
 #include "core/pendingdevicereplies.h"
 #include "core/replydispatcher.h"
 #include "core/startupqueries.h"
@@ -32,6 +34,8 @@ DispatchFixture::DispatchFixture()
     g_deviceRegistry->clear();
     g_holdOffMap.clear();
     PendingDeviceReplies::clear();
+    AskedReplies::clear();
+    NamePageRetry::clear();
 }
 
 DispatchFixture::~DispatchFixture()

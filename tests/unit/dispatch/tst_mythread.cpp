@@ -2,6 +2,7 @@
 // thread stops and starts, and the tick.
 
 #include "core/coreevents.h"
+#include "core/deviceports.h"
 #include "core/mythread.h"
 #include "dispatchfixture.h"
 #include "ipaddr.h"
@@ -98,6 +99,9 @@ private slots:
         QVERIFY(device.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
         const QHostAddress controller(QStringLiteral("127.0.0.1"));
         const quint16 port = g_myThread->unicastPort();
+        // Three lines of ours for the device's serial bridge, which answers in plain text.
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(sendUdp("AT\r\n", 4, ipStringToU32("127.0.0.2"), DevicePorts::kUart) == 4);
         device.writeDatagram(QByteArray(1499, 'a'), controller, port);
         device.writeDatagram(QByteArray(1500, 'b'), controller, port);
         device.writeDatagram(QByteArray(4000, 'c'), controller, port);

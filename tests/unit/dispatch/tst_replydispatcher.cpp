@@ -1,8 +1,11 @@
 // Device replies: tied to their device, stored in its record, renamed for the pages.
 
+#include "core/askedreplies.h"
 #include "core/coreevents.h"
+#include "core/deviceports.h"
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
+#include "core/devicewaitscope.h"
 #include "core/mythread.h"
 #include "core/pendingdevicereplies.h"
 #include "core/pendingsetip.h"
@@ -26,13 +29,25 @@ s_dev_detail record()
 QStringList captured;
 
 // A reply to a request of ours: the request (the reply's fields but the outcome) went out first.
+// The reply as the answer to a request of ours of its kind, sent through sendUdp (a reply
+// without "ops" answers a line for the serial bridge).
 void answer(const QString &reply)
 {
     QJsonObject request = QJsonDocument::fromJson(reply.toUtf8()).object();
+    const bool serial = !request.contains(QStringLiteral("ops"));
     request.remove(QStringLiteral("result"));
     request.remove(QStringLiteral("reason"));
-    PendingDeviceReplies::noteRequest(ipOf("192.0.2.10"), request);
+    const QByteArray bytes = serial ? QByteArray("AT\r\n") : QJsonDocument(request).toJson(QJsonDocument::Compact);
+    sendUdp(bytes.constData(), bytes.size(), ipOf("192.0.2.10"), serial ? DevicePorts::kUart : DevicePorts::kSettings);
     DispatchFixture::reply(reply, kDev);
+}
+
+// A request of ours of ops to ip about nothing in particular: its answer is taken whatever it is
+// about.
+void expectAnswer(const char *ip, const char *ops)
+{
+    PendingDeviceReplies::expect(ipOf(ip), QLatin1String(ops));
+    AskedReplies::noteSent(QByteArray(R"({"ops":")") + ops + "\"}", ipOf(ip), DevicePorts::kSettings);
 }
 
 // A request as the program sends it, through sendUdp.
@@ -242,6 +257,7 @@ private slots:
             QCOMPARE(d->rxChMap[0], 5);
         } else {
             const QByteArray text = R"({"ops":"getDebugInfo","model":"pyx4d","temp":"1"})" + tail;
+            sendRequest(QStringLiteral(R"({"ops":"getDebugInfo"})"));
             ReplyDispatcher::handleUdpUnicast(text.constData(), text.size(), ipOf("192.0.2.10"), 9998);
             QCOMPARE(record().model, QStringLiteral("pyx4d"));
             QCOMPARE(messages(), QStringList{QStringLiteral(
@@ -265,8 +281,50 @@ private slots:
         DispatchFixture::reply(QStringLiteral(R"({"ops":"%1","idStart":"0","idNext":"2","arr":[]})").arg(ops), kDev);
         QCOMPARE(messages(), QStringList());
         // A reading that a page asks for is still handed on.
+        sendRequest(QStringLiteral(R"({"idStart":"0","ops":"getAllPhyGainDbRx"})"));
         DispatchFixture::reply(QStringLiteral(R"({"ops":"getAllPhyGainDbRx","idStart":"0","arr":[]})"), kDev);
         QCOMPARE(m_messages->count(), 1);
+    }
+
+    // A device's reply that answers nothing we sent stops here: no window parses it, the record
+    // keeps what it held. A request of ours lets its answer (and a repeat) through, no more.
+    void unaskedRepliesStopHere_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("request"); // what we sent before ("" nothing), to the device
+        QTest::addColumn<int>("forwarded");   // of 50 copies of the reply
+        const char *level = R"({"ops":"getAllPhyVolumeDbRx","idStart":"0","idNext":"2","arr":["-20","-30"]})";
+        QTest::newRow("a reading") << level << "" << 0;
+        QTest::newRow("a reading, asked once") << level << R"({"ops":"getAllPhyVolumeDbRx","idStart":"0"})" << 2;
+        QTest::newRow("a reading, another asked")
+            << level << R"({"ops":"getAllPhyVolumeDbTx","idStart":"0"})" << 0;
+        QTest::newRow("a change's answer") << R"({"ops":"setPhyMuteRx","id":"0","val":"1","result":"succ"})" << ""
+                                           << 0;
+        QTest::newRow("version") << R"({"ops":"getVersion","version":"9.9.9-x"})" << "" << 0;
+        QTest::newRow("debug information") << R"({"ops":"getDebugInfo","model":"forged","temp":"99"})" << "" << 0;
+        QTest::newRow("a DSP page's reply") << R"({"ops":"setMute","uiTag":"dspUiTag","result":"succ"})" << ""
+                                            << 0;
+        QTest::newRow("a DSP reply to an untagged request")
+            << R"({"ops":"setMute","uiTag":"dspUiTag","result":"succ"})" << R"({"ops":"setMute"})" << 0;
+        QTest::newRow("an unknown name") << R"({"ops":"fooBar"})" << "" << 0;
+        QTest::newRow("serial bridge text") << "OK\r\n" << "" << 0;
+    }
+
+    void unaskedRepliesStopHere()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, request);
+        QFETCH(int, forwarded);
+        const s_dev_detail before = record();
+        if (!request.isEmpty())
+            sendRequest(request);
+        for (int i = 0; i < 50; ++i)
+            DispatchFixture::reply(reply, kDev);
+        QCOMPARE(m_messages->count(), forwarded);
+        QCOMPARE(m_names->count(), 0);
+        QCOMPARE(record().version, before.version);
+        QCOMPARE(record().model, before.model);
+        QCOMPARE(record().temperature, before.temperature);
     }
 
     void replyFromNoDeviceIsDropped()
@@ -292,6 +350,7 @@ private slots:
             QWriteLocker locker(&g_deviceRegistry->lock);
             g_deviceRegistry->companionIpMap.insert(QStringLiteral("D1"), ipOf("192.0.2.200"));
         }
+        sendRequest(QStringLiteral(R"({"ops":"getDebugInfo"})"), "192.0.2.200");
         DispatchFixture::reply(QStringLiteral(R"({"ops":"getDebugInfo","model":" pyx4d ","temp":"50"})"),
                                QStringLiteral("192.0.2.200"));
         QCOMPARE(record().model, QStringLiteral("pyx4d"));
@@ -424,6 +483,8 @@ private slots:
     void queriesFillTheRecord()
     {
         updateDevDetail(QStringLiteral("D1"), [](s_dev_detail &d) { d.sampleRate = 44100; });
+        for (const char *ops : {"getVersion", "getDebugInfo", "getOemData", "getIp", "getCustomStr"})
+            sendRequest(QStringLiteral(R"({"ops":"%1"})").arg(QLatin1String(ops)));
         DispatchFixture::reply(
             QStringLiteral(
                 R"({"ops":"getVersion","version":" 1.2.3-b7\n","oemCode":"","sampleRateArr":"96000",)"
@@ -673,6 +734,54 @@ private slots:
         QCOMPARE(m_messages->count(), 0);
     }
 
+    // A page whose answer is lost is asked again 2, 4 and 8 s later, then given up; an answer
+    // goes on with the chain, whose next page is waited for afresh.
+    void lostNamePageIsAskedAgain()
+    {
+        const auto texts = [this] {
+            QStringList list;
+            for (const SentDatagram &d : m_fixture->sent())
+                list << d.text;
+            m_fixture->clearSent();
+            return list;
+        };
+        const QString rx0 = QStringLiteral(R"({"idStart":"0","ops":"getAllChNameRx"})");
+        const int64_t t = QDeadlineTimer::current().deadline();
+        askPage("getAllChNameRx", "0");
+        ReplyDispatcher::resendLostNamePages(t + 1000);
+        QCOMPARE(texts(), QStringList());
+        ReplyDispatcher::resendLostNamePages(t + 2500);
+        QCOMPARE(texts(), QStringList{rx0});
+        ReplyDispatcher::resendLostNamePages(t + 2600);
+        QCOMPARE(texts(), QStringList());
+        ReplyDispatcher::resendLostNamePages(t + 6600);
+        QCOMPARE(texts(), QStringList{rx0});
+        ReplyDispatcher::resendLostNamePages(t + 14700);
+        QCOMPARE(texts(), QStringList{rx0});
+        ReplyDispatcher::resendLostNamePages(t + 100000);
+        QCOMPARE(texts(), QStringList()); // given up
+        ReplyDispatcher::resendLostNamePages(t + 200000);
+        QCOMPARE(texts(), QStringList());
+
+        // Asked again, then answered: the chain asks for the next list, and that read is kept.
+        askPage("getAllChNameRx", "0");
+        ReplyDispatcher::resendLostNamePages(t + 2500);
+        QCOMPARE(texts(), QStringList{rx0});
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"getAllChNameRx","idStart":"0","idNext":"8","arr":[]})"),
+                               kDev);
+        const QString tx0 = QStringLiteral(R"({"idStart":"0","ops":"getAllChNameTx"})");
+        QCOMPARE(texts(), QStringList{tx0});
+        ReplyDispatcher::resendLostNamePages(t + 300000);
+        QCOMPARE(texts(), QStringList{tx0});
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"getAllChNameTx","idStart":"0","idNext":"8","arr":[]})"),
+                               kDev);
+        QCOMPARE(texts().size(), 1); // the next list
+        // A device that goes is asked nothing more.
+        deviceWaitScope()->deviceGone(QStringLiteral("D1"), ipOf("192.0.2.10"), 0);
+        ReplyDispatcher::resendLostNamePages(t + 400000);
+        QCOMPARE(texts(), QStringList());
+    }
+
     // A page that does not move forward ends the chain instead of asking again at once.
     void stuckPagingStops()
     {
@@ -838,7 +947,7 @@ private slots:
         DispatchFixture::announceStream(QStringLiteral("S1"), QStringLiteral("239.69.1.1"), kDev);
         QVERIFY(userCallLib_getMcastByIp(ipOf("239.69.1.1")));
         if (asked)
-            PendingDeviceReplies::expect(ipOf("192.0.2.10"), QStringLiteral("clrMcastTx"));
+            expectAnswer("192.0.2.10", "clrMcastTx");
         DispatchFixture::reply(
             QStringLiteral(R"({"dstIp":"%1","ops":"clrMcastTx","result":"%2"})").arg(dstIp, result), kDev);
         QCOMPARE(m_messages->count(), asked ? 1 : 0); // an answer of ours reaches the pages either way
@@ -862,7 +971,7 @@ private slots:
         const QString succ =
             QStringLiteral(R"({"ops":"clrMcastTx","dstIp":"%1","result":"succ"})").arg(ipOf("239.1.1.1"));
         const auto asked = [](const char *ip) {
-            PendingDeviceReplies::expect(ipOf(ip), QStringLiteral("clrMcastTx"));
+            expectAnswer(ip, "clrMcastTx");
         };
         asked("192.0.2.10");
         DispatchFixture::reply(succ, kDev);
@@ -1016,6 +1125,8 @@ private slots:
             g_deviceRegistry->companionIpMap.insert(QStringLiteral("D1"), ipOf("192.0.2.13"));
         }
         DispatchFixture::announce(QStringLiteral("STL"), QStringLiteral("192.0.2.13"));
+        sendRequest(QStringLiteral(R"({"ops":"getDebugInfo"})"), "192.0.2.13");
+        sendRequest(QStringLiteral(R"({"ops":"getDebugInfo"})"), "192.0.2.13");
         DispatchFixture::reply(QStringLiteral(R"({"ops":"getDebugInfo","model":"stl1313","temp":"40"})"),
                                QStringLiteral("192.0.2.13"));
         QVERIFY(record().model != QStringLiteral("stl1313"));

@@ -1,6 +1,8 @@
 // The records that keep replies nobody asked for from acting: requests waiting for their answer
 // (with a time limit, or the newest of each kind with none) and the boxes open per window and text.
 
+#include "core/askedreplies.h"
+#include "core/deviceports.h"
 #include "core/newestrequests.h"
 #include "core/pendingreplies.h"
 #include "core/replyboxledger.h"
@@ -215,6 +217,113 @@ private slots:
             else if (step == QLatin1String("f"))
                 waits.forget(QStringLiteral("1|"));
         }
+    }
+
+    // Steps: "send:<ops>@<ip>[:port]" a datagram of ours leaves, "unsend:..." it did not after all,
+    // "take:<ops>@<ip>" / "miss:<ops>@<ip>" a reply that passes / is dropped, "gone@<ip>" the device
+    // at ip went; "<ops>#<tag>" carries that "uiTag". An ops "-" stands for a datagram without one
+    // (a serial bridge line) or a reply without one (its plain-text answer).
+    void askedReplies_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("nothing asked") << QStringList{"miss:getAllPhyVolumeDbRx@10", "miss:setDevName@10"};
+        // Each request: its answer and one repeat.
+        QTest::newRow("an answer and a repeat per request")
+            << QStringList{"send:getAllPhyVolumeDbRx@10", "send:getAllPhyVolumeDbRx@10",
+                           "take:getAllPhyVolumeDbRx@10", "take:getAllPhyVolumeDbRx@10",
+                           "take:getAllPhyVolumeDbRx@10", "take:getAllPhyVolumeDbRx@10",
+                           "miss:getAllPhyVolumeDbRx@10"};
+        QTest::newRow("repeats are few, however many were asked")
+            << QStringList{"send:getAllPhyMuteRx@10", "take:getAllPhyMuteRx@10", "send:getAllPhyMuteRx@10",
+                           "take:getAllPhyMuteRx@10", "send:getAllPhyMuteRx@10", "take:getAllPhyMuteRx@10",
+                           "send:getAllPhyMuteRx@10", "take:getAllPhyMuteRx@10", "send:getAllPhyMuteRx@10",
+                           "take:getAllPhyMuteRx@10", "send:getAllPhyMuteRx@10", "take:getAllPhyMuteRx@10",
+                           "take:getAllPhyMuteRx@10", "take:getAllPhyMuteRx@10", "take:getAllPhyMuteRx@10",
+                           "take:getAllPhyMuteRx@10", "miss:getAllPhyMuteRx@10"};
+        QTest::newRow("a repeat does not take the place of a later answer")
+            << QStringList{"send:setDevName@10", "send:setDevName@10", "take:setDevName@10", "take:setDevName@10",
+                           "take:setDevName@10"};
+        QTest::newRow("a reply of another kind") << QStringList{"send:getAllPhyMuteRx@10", "miss:setPhyMuteRx@10",
+                                                                "take:getAllPhyMuteRx@10"};
+        QTest::newRow("a reply from another address")
+            << QStringList{"send:setDevName@10", "miss:setDevName@11", "take:setDevName@10"};
+        QTest::newRow("a datagram that did not leave asks nothing")
+            << QStringList{"send:setDevName@10", "unsend:setDevName@10", "miss:setDevName@10"};
+        QTest::newRow("the name read is answered as an announcement")
+            << QStringList{"send:whoIsTambrel@10", "miss:whoIsTambrel@10", "take:iAmTambrel@10"};
+        QTest::newRow("the serial bridge answers in plain text")
+            << QStringList{"send:-@10:7999", "take:-@10", "miss:getVersion@10"};
+        QTest::newRow("a line for the serial bridge that looks like a request")
+            << QStringList{"send:getVersion@10:7999", "miss:getVersion@10", "take:-@10"};
+        QTest::newRow("a text without ops elsewhere asks for a plain answer")
+            << QStringList{"send:-@10", "take:-@10"};
+        QTest::newRow("a tagged reply answers only a request of its tag")
+            << QStringList{"send:setChNameRx@10", "miss:setChNameRx#dspUiTag@10", "send:setChNameRx#dspUiTag@10",
+                           "take:setChNameRx#dspUiTag@10", "take:setChNameRx@10"};
+        QTest::newRow("an untagged reply answers a tagged request when no other waits")
+            << QStringList{"send:getLock#dspUiTag@10", "take:getLock@10", "miss:getLock#otherTag@10"};
+        QTest::newRow("a device that went owes nothing")
+            << QStringList{"send:setDevName@10", "send:setDevName@11", "gone@10", "miss:setDevName@10",
+                           "take:setDevName@11"};
+    }
+
+    void askedReplies()
+    {
+        QFETCH(QStringList, steps);
+        AskedReplies::clear();
+        for (const QString &step : steps) {
+            const QString what = step.section(QLatin1Char(':'), 0, 0).section(QLatin1Char('@'), 0, 0);
+            const QString rest = step.section(QLatin1Char(':'), 1);
+            const QString address = step.section(QLatin1Char('@'), 1);
+            const uint32_t ip = 0xc0000200u + address.section(QLatin1Char(':'), 0, 0).toUInt();
+            const uint16_t port = address.contains(QLatin1Char(':')) ? uint16_t(address.section(QLatin1Char(':'), 1).toUInt())
+                                                                      : DevicePorts::kSettings;
+            const QString kind = rest.section(QLatin1Char('@'), 0, 0);
+            const QString ops = kind.section(QLatin1Char('#'), 0, 0);
+            const QString tag = kind.section(QLatin1Char('#'), 1);
+            QByteArray datagram = ops == QLatin1String("-")
+                                      ? QByteArray("AT+VER\r\n")
+                                      : QByteArray(R"({"devId":"D1","ops":")") + ops.toUtf8() + "\"}";
+            if (!tag.isEmpty())
+                datagram.replace("}", ",\"uiTag\":\"" + tag.toUtf8() + "\"}");
+            if (what == QLatin1String("send"))
+                AskedReplies::noteSent(datagram, ip, port);
+            else if (what == QLatin1String("unsend"))
+                AskedReplies::unnoteSent(datagram, ip, port);
+            else if (what == QLatin1String("gone"))
+                AskedReplies::forgetAddress(ip);
+            else
+                QVERIFY2(AskedReplies::take(ip, ops == QLatin1String("-") ? QString() : ops, tag) ==
+                             (what == QLatin1String("take")),
+                         qPrintable(step));
+        }
+    }
+
+    // What devices never answer stays bounded: per kind, and in kinds (the oldest give way, a
+    // kind asked since stays).
+    void askedRepliesAreBounded()
+    {
+        AskedReplies::clear();
+        const QByteArray poll = R"({"ops":"getAllPhyVolumeDbRx"})";
+        for (int i = 0; i < AskedReplies::kMaxOwedPerKind + 10; ++i)
+            AskedReplies::noteSent(poll, 0xc000020a, DevicePorts::kSettings);
+        int taken = 0;
+        while (AskedReplies::take(0xc000020a, QStringLiteral("getAllPhyVolumeDbRx")))
+            ++taken;
+        QCOMPARE(taken, AskedReplies::kMaxOwedPerKind + AskedReplies::kRepeatsPerKind);
+
+        AskedReplies::clear();
+        const uint32_t first = 0x0a000000;
+        AskedReplies::noteSent(poll, first, DevicePorts::kSettings);
+        for (uint32_t i = 1; i < uint32_t(2 * AskedReplies::kMaxKinds); ++i) {
+            AskedReplies::noteSent(poll, first + i, DevicePorts::kSettings);
+            if (i % 1000 == 0) // the first address keeps being asked
+                AskedReplies::noteSent(poll, first, DevicePorts::kSettings);
+        }
+        QVERIFY(AskedReplies::take(first, QStringLiteral("getAllPhyVolumeDbRx")));
+        QVERIFY(!AskedReplies::take(first + 1, QStringLiteral("getAllPhyVolumeDbRx"))); // gave way
+        QVERIFY(AskedReplies::take(first + 2 * AskedReplies::kMaxKinds - 1, QStringLiteral("getAllPhyVolumeDbRx")));
+        AskedReplies::clear();
     }
 
     void boxLedgerOneBoxPerWindowAndText()

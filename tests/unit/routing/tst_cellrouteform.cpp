@@ -556,7 +556,8 @@ private slots:
         QCOMPARE(grid->rebuildCount(), rebuilds);
 
         // A rename the device confirmed: its answer counts while our request waits.
-        PendingDeviceReplies::expect(ipOf(ips.at(2).toLatin1().constData()), QStringLiteral("setDevName"));
+        const QByteArray rename = R"({"name":"Stage","ops":"setDevName"})";
+        sendUdp(rename.constData(), rename.size(), ipOf(ips.at(2).toLatin1().constData()), 9998);
         DispatchFixture::reply(QStringLiteral(R"({"ops":"setDevName","name":"Stage","result":"succ"})"),
                                ips.at(2));
         QVERIFY(settle());

@@ -1,0 +1,177 @@
+#include "askedreplies.h"
+
+#include "core/deviceports.h"
+#include "pvo_lib/flatjson.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QVector>
+
+#include <algorithm>
+
+namespace {
+
+struct AskedOwed
+{
+    int count = 0;   // answers owed
+    int repeats = 0; // answers taken past those, for repeats
+    quint64 askedAt = 0; // order of the newest request, for giving way
+};
+
+QMutex s_askedLock;
+QHash<uint32_t, QHash<QString, AskedOwed>> s_askedOwed; // by address, then by the answer's kind
+const QChar kAskedTagSeparator(0x1f);
+int s_askedKinds = 0;
+quint64 s_askedSequence = 0;
+
+// Past the bound the oldest quarter of the kinds gives way: each request still costs the same on
+// average, however many kinds came before.
+void makeAskedRoomLocked()
+{
+    if (s_askedKinds < AskedReplies::kMaxKinds)
+        return;
+    QVector<quint64> ages;
+    ages.reserve(s_askedKinds);
+    for (const QHash<QString, AskedOwed> &kinds : qAsConst(s_askedOwed)) {
+        for (const AskedOwed &owed : kinds)
+            ages.append(owed.askedAt);
+    }
+    const int cut = ages.size() / 4;
+    std::nth_element(ages.begin(), ages.begin() + cut, ages.end());
+    const quint64 threshold = ages.at(cut);
+    for (auto address = s_askedOwed.begin(); address != s_askedOwed.end();) {
+        for (auto it = address->begin(); it != address->end();) {
+            if (it->askedAt <= threshold) {
+                it = address->erase(it);
+                --s_askedKinds;
+            } else {
+                ++it;
+            }
+        }
+        address = address->isEmpty() ? s_askedOwed.erase(address) : std::next(address);
+    }
+}
+
+QString askedKindKey(const QString &ops, const QString &uiTag)
+{
+    return ops + kAskedTagSeparator + uiTag;
+}
+
+// One answer of the kind from ip less owed (false: none was). An untagged reply may answer a
+// tagged request of its "ops" when no untagged one waits.
+bool answerAskedLocked(uint32_t ip, const QString &ops, const QString &uiTag)
+{
+    const auto address = s_askedOwed.find(ip);
+    if (address == s_askedOwed.end())
+        return false;
+    auto it = address->find(askedKindKey(ops, uiTag));
+    if (it == address->end() && uiTag.isEmpty()) {
+        const QString prefix = ops + kAskedTagSeparator;
+        for (it = address->begin(); it != address->end() && !it.key().startsWith(prefix); ++it) {
+        }
+    }
+    if (it == address->end())
+        return false;
+    if (it->count > 0)
+        --it->count;
+    else
+        --it->repeats;
+    if (it->count <= 0 && it->repeats <= 0) {
+        address->erase(it);
+        --s_askedKinds;
+        if (address->isEmpty())
+            s_askedOwed.erase(address);
+    }
+    return true;
+}
+
+} // namespace
+
+AskedReplies::Kind AskedReplies::answerKind(const QByteArray &datagram, uint16_t port)
+{
+    if (port == DevicePorts::kUart)
+        return Kind();
+    const int nul = datagram.indexOf('\0');
+    const QByteArray text = nul < 0 ? datagram : datagram.left(nul);
+    Kind kind;
+    FlatJson flat;
+    if (flat.parse(text.constData(), text.size())) {
+        kind.ops = QString::fromUtf8(flat.string("ops"));
+        kind.uiTag = QString::fromUtf8(flat.string("uiTag"));
+    } else if (text.trimmed().startsWith('{')) {
+        const QJsonObject o = QJsonDocument::fromJson(text).object();
+        kind.ops = o.value(QLatin1String("ops")).toString();
+        kind.uiTag = o.value(QLatin1String("uiTag")).toString();
+    }
+    // The read of a device's name is answered the way the device announces itself.
+    if (kind.ops == QLatin1String("whoIsTambrel"))
+        kind.ops = QStringLiteral("iAmTambrel");
+    return kind;
+}
+
+void AskedReplies::noteSent(const QByteArray &datagram, uint32_t ip, uint16_t port)
+{
+    if (ip == 0)
+        return;
+    const Kind kind = answerKind(datagram, port);
+    const QString key = askedKindKey(kind.ops, kind.uiTag);
+    QMutexLocker locker(&s_askedLock);
+    QHash<QString, AskedOwed> *kinds = &s_askedOwed[ip];
+    auto it = kinds->find(key);
+    if (it == kinds->end()) {
+        if (s_askedKinds >= kMaxKinds) {
+            makeAskedRoomLocked();
+            kinds = &s_askedOwed[ip]; // the address may have given way entirely
+        }
+        it = kinds->insert(key, AskedOwed());
+        ++s_askedKinds;
+    }
+    it->count = std::min(it->count + 1, kMaxOwedPerKind);
+    it->repeats = std::min(it->repeats + 1, kRepeatsPerKind);
+    it->askedAt = ++s_askedSequence;
+}
+
+void AskedReplies::unnoteSent(const QByteArray &datagram, uint32_t ip, uint16_t port)
+{
+    const Kind kind = answerKind(datagram, port);
+    QMutexLocker locker(&s_askedLock);
+    const auto address = s_askedOwed.find(ip);
+    if (address == s_askedOwed.end())
+        return;
+    const auto it = address->find(askedKindKey(kind.ops, kind.uiTag));
+    if (it == address->end())
+        return;
+    it->count = std::max(0, it->count - 1);
+    it->repeats = std::max(0, it->repeats - 1);
+    if (it->count == 0 && it->repeats == 0) {
+        address->erase(it);
+        --s_askedKinds;
+        if (address->isEmpty())
+            s_askedOwed.erase(address);
+    }
+}
+
+bool AskedReplies::take(uint32_t ip, const QString &replyOps, const QString &uiTag)
+{
+    QMutexLocker locker(&s_askedLock);
+    return answerAskedLocked(ip, replyOps, uiTag);
+}
+
+void AskedReplies::forgetAddress(uint32_t ip)
+{
+    QMutexLocker locker(&s_askedLock);
+    const auto address = s_askedOwed.find(ip);
+    if (address == s_askedOwed.end())
+        return;
+    s_askedKinds -= address->size();
+    s_askedOwed.erase(address);
+}
+
+void AskedReplies::clear()
+{
+    QMutexLocker locker(&s_askedLock);
+    s_askedOwed.clear();
+    s_askedKinds = 0;
+}
