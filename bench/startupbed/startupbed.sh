@@ -9,7 +9,8 @@
 #     devsim's request log,
 #   - how many of each were sent per device (fewest / median / most) over the run,
 #   - the controller's peak memory (VmHWM) and the datagrams the kernel dropped for a full receive
-#     buffer on either side over the run (RcvbufErrors of each namespace).
+#     buffer on either side over the run (RcvbufErrors of each namespace; the controller's also by
+#     its socket's local port).
 # The controller is taken from a program folder given with --bin, so that two builds can be run
 # the same way one after the other; devsim is always this tree's.
 #
@@ -65,7 +66,7 @@ finish() {
     [ -n "$ctl" ] && kill "$ctl" 2>/dev/null && wait "$ctl" 2>/dev/null
     [ -n "$sim" ] && kill "$sim" 2>/dev/null && wait "$sim" 2>/dev/null
     if [ -n "${TL_BED_KEEP:-}" ]; then
-        cp "$work"/requests.jsonl "$work"/controller.log "$work"/cpu.txt "$TL_BED_KEEP"/ 2>/dev/null
+        cp "$work"/requests.jsonl "$work"/controller.log "$work"/cpu.txt "$work"/udp.txt "$TL_BED_KEEP"/ 2>/dev/null
     fi
     rm -rf "$work"
 }
@@ -113,6 +114,8 @@ done
 hwm=$(awk '/^VmHWM/ { print $2 }' "/proc/$ctl/status" 2>/dev/null)
 # Datagrams the kernel dropped for a full receive buffer, on either side (per namespace).
 drops_ctl=$(awk '/^Udp:/ { if (!n++) { for (i = 1; i <= NF; ++i) if ($i == "RcvbufErrors") c = i } else print $c }' /proc/net/snmp)
+# The same per socket of the controller's side (the last column of /proc/net/udp), by local port.
+cp /proc/net/udp "$work/udp.txt"
 drops_dev=$(ip netns exec "$TL_NS_DEV" awk '/^Udp:/ { if (!n++) { for (i = 1; i <= NF; ++i) if ($i == "RcvbufErrors") c = i } else print $c }' /proc/net/snmp)
 kill "$ctl" 2>/dev/null
 wait "$ctl" 2>/dev/null
@@ -122,9 +125,9 @@ wait "$sim" 2>/dev/null
 sim=""
 
 python3 - "$work/cpu.txt" "$work/requests.jsonl" "$t0" "$tck" "${hwm:-0}" "$devices" "$seconds" \
-    "${drops_ctl:-?}" "${drops_dev:-?}" <<'PY'
+    "${drops_ctl:-?}" "${drops_dev:-?}" "$work/udp.txt" <<'PY'
 import json, statistics, sys
-cpu_path, log_path, t0, tck, hwm, ndev, seconds, drops_ctl, drops_dev = sys.argv[1:]
+cpu_path, log_path, t0, tck, hwm, ndev, seconds, drops_ctl, drops_dev, udp_path = sys.argv[1:]
 t0, tck, hwm, ndev, seconds = int(t0) / 1e6, int(tck), int(hwm), int(ndev), int(seconds)
 
 rows = [l.split() for l in open(cpu_path) if l.strip()]
@@ -185,6 +188,8 @@ for r in reads:
     print("  %-18s per device: fewest %3d, median %5.1f, most %3d (%d in all)"
           % (r, min(counts), statistics.median(counts), max(counts), sum(counts)))
 print("peak memory (VmHWM): %.1f MiB" % (hwm / 1024.0))
-print("datagrams dropped for a full receive buffer: controller's side %s, devices' side %s"
-      % (drops_ctl, drops_dev))
+drops_ports = ", ".join("%d %s" % (int(f[1].split(":")[1], 16), f[-1])
+                        for f in (l.split() for l in list(open(udp_path))[1:]) if f[-1] != "0")
+print("datagrams dropped for a full receive buffer: controller's side %s%s, devices' side %s"
+      % (drops_ctl, " (by the controller's local port: %s)" % drops_ports if drops_ports else "", drops_dev))
 PY
