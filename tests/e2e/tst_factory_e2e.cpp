@@ -1,6 +1,6 @@
 // The factory test dialog against a simulated bench in the network test bed: a signal source,
-// a good device under test, one with a dead channel 5 and one that never answers its level
-// requests. The result logs go to a temporary folder; "UserConfig.ini" (in the test process's own
+// a good device under test, one with a dead channel 5, one that never answers its level
+// requests and one that answers late. The result logs go to a temporary folder; "UserConfig.ini" (in the test process's own
 // settings folder) is saved and put back. The provisioning page runs a fixture in place of the
 // maker's tool (a script at tools/qorvex beside the test that logs its arguments and prints "succ").
 //
@@ -10,7 +10,9 @@
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
 #include "bedfixture.h"
+#include "core/devrequests.h"
 #include "core/deviceregistry.h"
+#include "core/udprequestsync.h"
 #include "mainwindow.h"
 #include "platform/fontsubstitutes.h"
 #include "shell/appstartup.h"
@@ -27,8 +29,10 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTextEdit>
 #include <QtTest>
@@ -39,6 +43,10 @@ const QString kSrc = QStringLiteral("SRC-0101");
 const QString kDut = QStringLiteral("DUT-0202");
 const QString kBad = QStringLiteral("BAD-0303");
 const QString kMute = QStringLiteral("MUTE-0404");
+const QString kSlow = QStringLiteral("SLOW-0505");
+constexpr int kDeviceCount = 5;
+// Every answer of the slow device under test to the bench's requests comes this late.
+constexpr int kSlowAnswerMs = 300;
 
 QJsonObject parse(const QString &text)
 {
@@ -66,9 +74,9 @@ private:
     QString m_toolLog;
     QStringList m_ips;
 
-    template<typename W> W *child(const char *name) const
+    template<typename W> W *child(const char *name, TestSignalDialog *dialog = nullptr) const
     {
-        W *w = m_dialog->findChild<W *>(QLatin1String(name));
+        W *w = (dialog ? dialog : m_dialog)->findChild<W *>(QLatin1String(name));
         if (!w)
             qWarning() << "no widget" << name;
         return w;
@@ -97,22 +105,54 @@ private:
     QString toast() const { return m_dialog->findChild<MySnackbar *>()->button()->text(); }
 
     // Discovery, then the bench: the source and the given device under test.
-    void choose(const QString &dut, int testType, int testStep)
+    void choose(const QString &dut, int testType, int testStep, TestSignalDialog *dialog = nullptr)
     {
+        TestSignalDialog *d = dialog ? dialog : m_dialog;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                m_dialog->on_pb_refreshDev_clicked();
-                return m_dialog->devIds().size() == 4;
+                d->on_pb_refreshDev_clicked();
+                return d->devIds().size() == kDeviceCount;
             }(),
             WaitLimits::generousMs());
-        auto *src = child<QComboBox>("cb_srcDevId");
-        auto *test = child<QComboBox>("cb_testDevId");
-        src->setCurrentIndex(m_dialog->devIds().indexOf(kSrc));
-        test->setCurrentIndex(m_dialog->devIds().indexOf(dut));
-        child<QComboBox>("cb_testType")->setCurrentIndex(testType);
-        child<QComboBox>("cb_testStep")->setCurrentIndex(testStep);
-        QCOMPARE(m_dialog->srcDevId(), kSrc);
-        QCOMPARE(m_dialog->testDevId(), dut);
+        auto *src = child<QComboBox>("cb_srcDevId", d);
+        auto *test = child<QComboBox>("cb_testDevId", d);
+        src->setCurrentIndex(d->devIds().indexOf(kSrc));
+        test->setCurrentIndex(d->devIds().indexOf(dut));
+        child<QComboBox>("cb_testType", d)->setCurrentIndex(testType);
+        child<QComboBox>("cb_testStep", d)->setCurrentIndex(testStep);
+        QCOMPARE(d->srcDevId(), kSrc);
+        QCOMPARE(d->testDevId(), dut);
+    }
+
+    // A calibration or a channel test to its end: the click returns at once with its button
+    // disabled, which comes back with the result.
+    bool runToEnd(bool channelTest)
+    {
+        auto *button = child<QPushButton>(channelTest ? "pb_startTest" : "pb_checkSignal");
+        if (channelTest)
+            m_dialog->on_pb_startTest_clicked();
+        else
+            m_dialog->on_pb_checkSignal_clicked();
+        return DevsimRun::waitFor([button] { return button->isEnabled(); }, WaitLimits::generousMs());
+    }
+    bool calibrate() { return runToEnd(false); }
+    bool runTest() { return runToEnd(true); }
+
+    // The bench's requests (levels, routes, delays) the source and the device under test received
+    // so far, as "device ops" lines; the main window's own polls are left out.
+    QStringList benchRequests(const QString &dut) const
+    {
+        static const QStringList benchOps{"getAllVolumeDbRx", "getAllPhyVolumeDbRx", "getAllVolumeDbTx",
+                                          "getAllPhyVolumeDbTx", "setUcastRx", "clrRxCh", "setBorderProc"};
+        QStringList out;
+        for (const QString &id : {kSrc, dut}) {
+            for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), id)) {
+                const QString ops = parse(e.value(QLatin1String("text")).toString()).value(QLatin1String("ops")).toString();
+                if (benchOps.contains(ops))
+                    out << id + QLatin1Char(' ') + ops;
+            }
+        }
+        return out;
     }
 
     QString logFile(int testType, int testStep) const
@@ -181,7 +221,7 @@ private slots:
         QVERIFY(installFixtureTool());
 
         m_ips = DevsimRun::deviceAddresses();
-        QVERIFY(m_ips.size() >= 4);
+        QVERIFY(m_ips.size() >= kDeviceCount);
         const auto device = [](const QString &id, const QString &ip, const QString &role) {
             return QJsonObject{{"devId", id},         {"ip", ip},
                                {"name", id},          {"model", "kvr208"},
@@ -196,8 +236,15 @@ private slots:
         bad.insert(QStringLiteral("benchFaults"), QJsonArray{5});
         QJsonObject mute = device(kMute, m_ips.at(3), QStringLiteral("dut"));
         mute.insert(QStringLiteral("silent"), QJsonArray{"getAllVolumeDbRx"});
+        QJsonObject slow = device(kSlow, m_ips.at(4), QStringLiteral("dut"));
+        QJsonObject late;
+        for (const char *ops : {"getAllVolumeDbRx", "getAllPhyVolumeDbRx", "getAllVolumeDbTx",
+                                "getAllPhyVolumeDbTx", "setUcastRx", "clrRxCh"})
+            late.insert(QLatin1String(ops), kSlowAnswerMs);
+        slow.insert(QStringLiteral("answerDelayMs"), late);
         QString error;
-        QVERIFY2(m_sim.start({device(kSrc, m_ips.at(0), QStringLiteral("source")), dut, bad, mute}, &error),
+        QVERIFY2(m_sim.start({device(kSrc, m_ips.at(0), QStringLiteral("source")), dut, bad, mute, slow},
+                             &error),
                  qPrintable(error));
 
         SettingsKeys::writeLanguage(false);
@@ -205,7 +252,7 @@ private slots:
         m_window->show();
         QVERIFY(DevsimRun::waitFor(
             [] {
-                for (const QString &id : {kSrc, kDut, kBad, kMute}) {
+                for (const QString &id : {kSrc, kDut, kBad, kMute, kSlow}) {
                     if (getDevDetail(id).macAddr.isEmpty())
                         return false;
                 }
@@ -246,8 +293,9 @@ private slots:
     void calibrationStoresTheMatchingDelay()
     {
         choose(kDut, 2, 0);
-        m_dialog->on_pb_checkSignal_clicked();
-        QVERIFY2(record().contains(QStringLiteral("DelayDots=197")), qPrintable(record()));
+        QVERIFY(calibrate());
+        // One line: no check failed on the way.
+        QCOMPARE(record(), calibrated(197, SettingsKeys::TestDots2Default));
         const QSettings ini(SettingsKeys::userConfigPath(), QSettings::IniFormat);
         QCOMPARE(ini.value(QLatin1String(SettingsKeys::TestDots)).toString(), QStringLiteral("197"));
         // The loop is opened again on both sides.
@@ -262,7 +310,7 @@ private slots:
         choose(kDut, 2, 0);
         // No delay cancels below -70 dB on this bench.
         child<QDoubleSpinBox>("ds_reduceValidVal")->setValue(-70);
-        m_dialog->on_pb_checkSignal_clicked();
+        QVERIFY(calibrate());
         QVERIFY2(record().contains(dialogText("设备校准不正常, 抵消后最低电平: ")), qPrintable(record()));
         {
             const QSettings ini(SettingsKeys::userConfigPath(), QSettings::IniFormat);
@@ -275,13 +323,13 @@ private slots:
     void sixteenChannelsUseTheSecondDelay()
     {
         choose(kDut, 3, 0);
-        m_dialog->on_pb_checkSignal_clicked();
+        QVERIFY(calibrate());
         QVERIFY2(record().contains(calibrated(197, 197)), qPrintable(record()));
         const QSettings ini(SettingsKeys::userConfigPath(), QSettings::IniFormat);
         QCOMPARE(ini.value(QLatin1String(SettingsKeys::TestDots2)).toString(), QStringLiteral("197"));
 
         const int before = received(kSrc, 8999).size();
-        m_dialog->on_pb_startTest_clicked();
+        QVERIFY(runTest());
         QCOMPARE(result(), dialogText("测试通过"));
         QCOMPARE(passedLines(), 16);
         // One delay before channel 1 and one before channel 9.
@@ -294,7 +342,7 @@ private slots:
     void eightChannelsPassAndTheFinishingStepLogsAndReboots()
     {
         choose(kDut, 2, 1);
-        m_dialog->on_pb_startTest_clicked();
+        QVERIFY(runTest());
         QCOMPARE(result(), dialogText("测试通过"));
         QCOMPARE(passedLines(), 8);
         // The final inspection counts at step ③, not at the test (the device passed the first
@@ -332,7 +380,7 @@ private slots:
     void deadChannelFailsAndClearsItsRoutes()
     {
         choose(kBad, 2, 0);
-        m_dialog->on_pb_startTest_clicked();
+        QVERIFY(runTest());
         QCOMPARE(result(), dialogText("测试失败"));
         QVERIFY2(record().contains(netInFailure(5)), qPrintable(record()));
         QVERIFY(!record().contains(netInFailure(6)));
@@ -350,9 +398,68 @@ private slots:
     void silentDeviceGivesTheErrorText()
     {
         choose(kMute, 0, 0);
-        m_dialog->on_pb_startTest_clicked();
+        QVERIFY(runTest());
         QCOMPARE(result(), dialogText("测试失败"));
         QVERIFY2(record().contains(QStringLiteral("ERR:No Return With 2000ms")), qPrintable(record()));
+    }
+
+    void closingMidRunStopsTheBench_data()
+    {
+        QTest::addColumn<bool>("channelTest");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("calibration, closed") << false << false;
+        QTest::newRow("calibration, deleted") << false << true;
+        QTest::newRow("channel test, closed") << true << false;
+        QTest::newRow("channel test, deleted") << true << true;
+    }
+
+    // A run against a device that answers late: the click returns at once, and closing or deleting
+    // the dialog meanwhile stops the run: nothing more reaches a device, nothing is shown.
+    void closingMidRunStopsTheBench()
+    {
+        QFETCH(bool, channelTest);
+        QFETCH(bool, deleted);
+        QPointer<TestSignalDialog> dialog = new TestSignalDialog(nullptr);
+        const auto cleanup = qScopeGuard([&] {
+            delete dialog;
+            // The source's return route of the cut run would close its loop for later cases.
+            sendUdpRequestSync(msgClrRxCh(0), QHostAddress(m_ips.at(0)).toIPv4Address(), 9995);
+        });
+        dialog->setLogFolder(m_work.path());
+        dialog->setWaitScale(0.1);
+        dialog->show();
+        choose(kSlow, 2, 0, dialog);
+        const int slowBefore = int(m_sim.entries(QStringLiteral("in"), kSlow).size());
+
+        auto *button = child<QPushButton>(channelTest ? "pb_startTest" : "pb_checkSignal", dialog);
+        if (channelTest)
+            dialog->on_pb_startTest_clicked();
+        else
+            dialog->on_pb_checkSignal_clicked();
+        QVERIFY(!button->isEnabled());
+        QVERIFY(DevsimRun::waitFor([&] { return m_sim.entries(QStringLiteral("in"), kSlow).size() > slowBefore; },
+                                   WaitLimits::generousMs()));
+
+        const int atClose = benchRequests(kSlow).size();
+        if (deleted)
+            delete dialog;
+        else
+            dialog->close();
+        // Long enough for many more exchanges with the slow device; the one under way may still
+        // arrive.
+        QTest::qWait(10 * kSlowAnswerMs);
+        const QStringList after = benchRequests(kSlow).mid(atClose);
+        QVERIFY2(after.size() <= 1, qPrintable(after.join(QLatin1String(", "))));
+        if (deleted) {
+            QVERIFY(dialog.isNull());
+            return;
+        }
+        // Closed, not deleted: the buttons come back, without a result or a record line.
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), WaitLimits::generousMs());
+        QVERIFY2(child<QTextEdit>("te_record", dialog)->toPlainText().isEmpty(),
+                 qPrintable(child<QTextEdit>("te_record", dialog)->toPlainText()));
+        if (channelTest)
+            QCOMPARE(child<QLabel>("lab_result", dialog)->text(), QString());
     }
 
     void provisioningRunsTheToolWithArgumentLists()
@@ -401,8 +508,8 @@ private slots:
                 m_window->topMenuForm()->on_english_bt_clicked();
             // The record keeps the language of the run that wrote it.
             choose(kDut, 2, 1);
-            m_dialog->on_pb_checkSignal_clicked();
-            m_dialog->on_pb_startTest_clicked();
+            QVERIFY(calibrate());
+            QVERIFY(runTest());
             const QString lang = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
             child<QPushButton>("pb_tab_test")->click();
             m_dialog->raise();

@@ -5,8 +5,6 @@
 #include "app/delaymsec.h"
 #include "app/settingskeys.h"
 #include "core/devicewaitscope.h"
-#include "core/offguithread.h"
-#include "core/udprequestsync.h"
 #include "shell/mysnackbar.h"
 #include "shell/widgethelpers.h"
 #include "tools/core/channeltestrules.h"
@@ -17,7 +15,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDoubleSpinBox>
-#include <QEventLoop>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHideEvent>
@@ -82,6 +79,9 @@ TestSignalDialog::TestSignalDialog(QWidget *parent)
 
 TestSignalDialog::~TestSignalDialog()
 {
+    // A procedure still running ends on its own within its current exchange; nothing it reports
+    // reaches this dialog any more.
+    stopBench();
     if (mToolProcess.state() != QProcess::NotRunning) {
         mToolProcess.kill();
         mToolProcess.waitForFinished(1000);
@@ -102,9 +102,11 @@ void TestSignalDialog::setModifyTypeHidden(bool hidden)
 void TestSignalDialog::hideEvent(QHideEvent *event)
 {
     // Closed (the dialog is kept and shown again): restarts asked before are no longer waited
-    // for. A minimised window is not closed.
-    if (!event->spontaneous())
+    // for and a running calibration or test stops. A minimised window is not closed.
+    if (!event->spontaneous()) {
         m_rebootPending.clear();
+        stopBench();
+    }
     QDialog::hideEvent(event);
 }
 
@@ -228,20 +230,6 @@ void TestSignalDialog::on_cb_tab_mt_type_currentIndexChanged(int index)
 
 // ---- exchanges and reports --------------------------------------------------------------------------
 
-QString TestSignalDialog::sendUdpAndWait(const QString &request, uint32_t ip, quint16 port)
-{
-    // Address 0 (an id that is not in the list) is refused there without sending. The answer is
-    // waited for off the GUI thread; meanwhile events go on, as in the bench's other waits.
-    QFutureWatcher<QString> watcher;
-    QEventLoop loop;
-    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(
-        QtConcurrent::run(OffGuiThread::pool(), [request, ip, port] { return sendUdpRequestSync(request, ip, port); }));
-    if (!watcher.isFinished())
-        loop.exec();
-    return watcher.result();
-}
-
 uint32_t TestSignalDialog::ipOfDevice(const QString &id) const
 {
     const int index = mDevIdList.indexOf(id);
@@ -282,12 +270,6 @@ void TestSignalDialog::toast(const QString &text, bool ok)
     m_toast->raise();
 }
 
-void TestSignalDialog::toastIfError(const QString &reply)
-{
-    if (UdpRequestSync::isError(reply))
-        toast(tr("通信错误"), false);
-}
-
 void TestSignalDialog::appendRecord(const QString &text, const char *colour)
 {
     // Device texts end up here: escaped, so the view stays rich text only for its colours.
@@ -297,7 +279,6 @@ void TestSignalDialog::appendRecord(const QString &text, const char *colour)
 
 void TestSignalDialog::showResultError(const QString &text)
 {
-    mChannelOk = false;
     toast(text, false);
     appendRecord(text, "red");
 }

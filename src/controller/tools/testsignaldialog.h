@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/jobcancel.h"
 #include "core/newestrequests.h"
 
 #include <QDialog>
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 class MySnackbar;
 class QComboBox;
@@ -23,7 +25,8 @@ class QTextEdit;
 
 // The production-line dialog, opened by an access code from the main window: the signal test page
 // (calibration, channel test, finishing reboot, result log) and the provisioning page. The rules
-// live in tools/core; this class holds the form, the device lists and the waits.
+// and the bench procedure live in tools/core; this class holds the form, the device lists and the
+// waits. The procedure runs off the GUI thread; closing the dialog stops it.
 class TestSignalDialog : public QDialog
 {
     Q_OBJECT
@@ -41,8 +44,6 @@ public:
     // Level and route waits are multiplied by this (tests shorten them; 1 in the program).
     void setWaitScale(double scale) { m_waitScale = scale; }
 
-    // One blocking exchange with a bench device: the reply or an "ERR:" text.
-    QString sendUdpAndWait(const QString &request, uint32_t ip, quint16 port);
     uint32_t ipOfDevice(const QString &id) const;
     static QString ipU32ToText(uint32_t ip);
     static QString localIpv4Address();
@@ -98,7 +99,6 @@ private:
     void readSettings();
     void writeSetting(const char *key, const QString &value);
 
-    void toastIfError(const QString &reply);
     void showResultError(const QString &text);
     void appendRecord(const QString &text, const char *colour);
     void toast(const QString &text, bool ok);
@@ -106,16 +106,10 @@ private:
     void updateCheckCount();
     void waitMs(int ms);
 
-    // Calibration and channel test (testsignaldialog_test.cpp).
-    void routeTestChannel(int ch);
-    void clearTestRoutes(int ch);
-    QString levels(const QString &devId, int kind);
-    void sendRoute(const QString &toId, const QString &srcDevId, int srcCh, int dstCh);
-    void sendClear(const QString &toId, int dstCh);
-    void sendDelay(int delay);
-    void checkRange(const QString &reply, int entry, const QString &failText);
-    int runSweep(double *lowest, const char *label);
-    bool testChannel(int ch, int n);
+    // Calibration and channel test (testsignaldialog_test.cpp): the procedure on a worker, with
+    // the current choice and thresholds; finished(cancelled, allPassed) comes last.
+    void startBench(bool channelTest, const std::function<void(bool, bool)> &finished);
+    void stopBench();
 
     // Discovery and provisioning (testsignaldialog_devices.cpp).
     void discoverDevices();
@@ -130,13 +124,14 @@ private:
     double mHasSignalValidVal = -60;
     int mTestingDelayDots = 0;
     int mTestingDelayDots2 = 0;
-    bool mChannelOk = false;
     QString mSrcDevId;
     int mSrcChId = 0;
     QString mTestDevId;
     // The restarts sent after a test, one per device, waiting for their answer however late it
     // comes, until the dialog closes: only such an answer is shown.
     NewestRequests m_rebootPending;
+    // The running procedure's cancel; the procedure holds no pointer to this dialog.
+    JobCancel::Ptr m_benchCancel;
     int mTestType = 0;
     int mTestStep = 0;
     int mTestState = 0;
