@@ -1,8 +1,9 @@
 // The factory test dialog against a simulated bench in the network test bed: a signal source,
 // a good device under test, one with a dead channel 5, one that never answers its level
-// requests and one that answers late. The result logs go to a temporary folder; "UserConfig.ini" (in the test process's own
-// settings folder) is saved and put back. The provisioning page runs a fixture in place of the
-// maker's tool (a script at tools/qorvex beside the test that logs its arguments and prints "succ").
+// requests and one that answers late. The result logs go to a temporary folder;
+// "UserConfig.ini" (in the test process's own settings folder) is saved and put back. The
+// provisioning page runs a fixture in place of the maker's tool (a script at tools/qorvex beside
+// the test that logs its arguments and prints "succ").
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotFactoryDialog (both languages, both pages), which otherwise skips.
@@ -10,8 +11,8 @@
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
 #include "bedfixture.h"
-#include "core/devrequests.h"
 #include "core/deviceregistry.h"
+#include "core/devrequests.h"
 #include "core/udprequestsync.h"
 #include "mainwindow.h"
 #include "platform/fontsubstitutes.h"
@@ -142,12 +143,14 @@ private:
     // so far, as "device ops" lines; the main window's own polls are left out.
     QStringList benchRequests(const QString &dut) const
     {
-        static const QStringList benchOps{"getAllVolumeDbRx", "getAllPhyVolumeDbRx", "getAllVolumeDbTx",
-                                          "getAllPhyVolumeDbTx", "setUcastRx", "clrRxCh", "setBorderProc"};
+        static const QStringList benchOps{"getAllVolumeDbRx",    "getAllPhyVolumeDbRx", "getAllVolumeDbTx",
+                                          "getAllPhyVolumeDbTx", "setUcastRx",          "clrRxCh",
+                                          "setBorderProc"};
         QStringList out;
         for (const QString &id : {kSrc, dut}) {
             for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), id)) {
-                const QString ops = parse(e.value(QLatin1String("text")).toString()).value(QLatin1String("ops")).toString();
+                const QString ops =
+                    parse(e.value(QLatin1String("text")).toString()).value(QLatin1String("ops")).toString();
                 if (benchOps.contains(ops))
                     out << id + QLatin1Char(' ') + ops;
             }
@@ -243,9 +246,9 @@ private slots:
             late.insert(QLatin1String(ops), kSlowAnswerMs);
         slow.insert(QStringLiteral("answerDelayMs"), late);
         QString error;
-        QVERIFY2(m_sim.start({device(kSrc, m_ips.at(0), QStringLiteral("source")), dut, bad, mute, slow},
-                             &error),
-                 qPrintable(error));
+        QVERIFY2(
+            m_sim.start({device(kSrc, m_ips.at(0), QStringLiteral("source")), dut, bad, mute, slow}, &error),
+            qPrintable(error));
 
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
@@ -437,8 +440,10 @@ private slots:
         else
             dialog->on_pb_checkSignal_clicked();
         QVERIFY(!button->isEnabled());
-        QVERIFY(DevsimRun::waitFor([&] { return m_sim.entries(QStringLiteral("in"), kSlow).size() > slowBefore; },
-                                   WaitLimits::generousMs()));
+        const auto runReachedTheDevice = [&] {
+            return m_sim.entries(QStringLiteral("in"), kSlow).size() > slowBefore;
+        };
+        QVERIFY(DevsimRun::waitFor(runReachedTheDevice, WaitLimits::generousMs()));
 
         const int atClose = benchRequests(kSlow).size();
         if (deleted)

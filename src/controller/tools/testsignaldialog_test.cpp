@@ -40,21 +40,24 @@ void TestSignalDialog::startBench(bool channelTest, const std::function<void(boo
     auto report = std::make_shared<BenchReport>();
     connect(report.get(), &BenchReport::signal_failure, this, &TestSignalDialog::showResultError,
             Qt::QueuedConnection);
-    connect(report.get(), &BenchReport::signal_passed, this,
-            [this](const QString &text) { appendRecord(text, "green"); }, Qt::QueuedConnection);
-    connect(report.get(), &BenchReport::signal_commError, this, [this] { toast(tr("通信错误"), false); },
-            Qt::QueuedConnection);
-    connect(report.get(), &BenchReport::signal_delayFound, this,
-            [this](bool second, int dots) {
-                if (second) {
-                    mTestingDelayDots2 = dots;
-                    writeSetting(SettingsKeys::TestDots2, QString::number(dots));
-                } else {
-                    mTestingDelayDots = dots;
-                    writeSetting(SettingsKeys::TestDots, QString::number(dots));
-                }
-            },
-            Qt::QueuedConnection);
+    connect(
+        report.get(), &BenchReport::signal_passed, this,
+        [this](const QString &text) { appendRecord(text, "green"); }, Qt::QueuedConnection);
+    connect(
+        report.get(), &BenchReport::signal_commError, this, [this] { toast(tr("通信错误"), false); },
+        Qt::QueuedConnection);
+    connect(
+        report.get(), &BenchReport::signal_delayFound, this,
+        [this](bool second, int dots) {
+            if (second) {
+                mTestingDelayDots2 = dots;
+                writeSetting(SettingsKeys::TestDots2, QString::number(dots));
+            } else {
+                mTestingDelayDots = dots;
+                writeSetting(SettingsKeys::TestDots, QString::number(dots));
+            }
+        },
+        Qt::QueuedConnection);
     connect(report.get(), &BenchReport::signal_finished, this, finished, Qt::QueuedConnection);
 
     m_benchCancel = JobCancel::make();

@@ -46,8 +46,7 @@ BenchSequence::BenchSequence(const Setup &setup, JobCancel::Ptr cancel, BenchRep
     : m_setup(setup)
     , m_cancel(std::move(cancel))
     , m_report(report)
-{
-}
+{}
 
 // ---- exchanges and reports --------------------------------------------------------------------------
 
@@ -186,7 +185,8 @@ void BenchSequence::calibrate()
         waitMs(kRouteWaitMs);
         const QString kText = QString::number(k);
         checkRange(levels(src, int(LevelKind::NetIn)), 0, tr("S2=>信号源网络输入1电平异常"));
-        checkRange(levels(test, int(LevelKind::AnalogIn)), k, tr("S2=>测试设备模拟输入%1电平异常").arg(kText));
+        checkRange(levels(test, int(LevelKind::AnalogIn)), k,
+                   tr("S2=>测试设备模拟输入%1电平异常").arg(kText));
         checkRange(levels(test, int(LevelKind::NetIn)), k, tr("S2=>测试设备网络输入%1电平异常").arg(kText));
         checkRange(levels(test, int(LevelKind::AnalogOut)), k,
                    tr("S2=>测试设备模拟输出%1电平异常").arg(kText));
@@ -201,7 +201,8 @@ void BenchSequence::calibrate()
     }
 
     if (!(lowest < reduceValidVal)) {
-        failure(tr("设备校准不正常, 抵消后最低电平: ") + QString::number(lowest, 'g', 6) + QStringLiteral("dB"));
+        failure(tr("设备校准不正常, 抵消后最低电平: ") + QString::number(lowest, 'g', 6) +
+                QStringLiteral("dB"));
     } else {
         passed(tr("DelayDots=%1，DelayDots2=%2，校准通过").arg(m_setup.dots).arg(m_setup.dots2));
     }
