@@ -3,7 +3,8 @@
 // requests and one that answers late. The result logs go to a temporary folder;
 // "UserConfig.ini" (in the test process's own settings folder) is saved and put back. The
 // provisioning page runs a fixture in place of the maker's tool (a script at tools/qorvex beside
-// the test that logs its arguments and prints "succ").
+// the test that logs its arguments and process id and prints "succ"; it then hangs while a flag
+// file is there).
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotFactoryDialog (both languages, both pages), which otherwise skips.
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +38,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -105,16 +108,22 @@ private:
     QString result() const { return child<QLabel>("lab_result")->text(); }
     QString toast() const { return m_dialog->findChild<MySnackbar *>()->button()->text(); }
 
+    // One discovery (from either page's button) to its end; true when every bench device answered.
+    static bool discover(TestSignalDialog *d, bool provisioningPage = false)
+    {
+        if (provisioningPage)
+            d->on_pb_tab_mt_refresh_clicked();
+        else
+            d->on_pb_refreshDev_clicked();
+        return DevsimRun::waitFor([d] { return !d->isDiscovering(); }, WaitLimits::generousMs()) &&
+               d->devIds().size() == kDeviceCount;
+    }
+
     // Discovery, then the bench: the source and the given device under test.
     void choose(const QString &dut, int testType, int testStep, TestSignalDialog *dialog = nullptr)
     {
         TestSignalDialog *d = dialog ? dialog : m_dialog;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                d->on_pb_refreshDev_clicked();
-                return d->devIds().size() == kDeviceCount;
-            }(),
-            WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(discover(d), WaitLimits::generousMs());
         auto *src = child<QComboBox>("cb_srcDevId", d);
         auto *test = child<QComboBox>("cb_testDevId", d);
         src->setCurrentIndex(d->devIds().indexOf(kSrc));
@@ -187,9 +196,11 @@ private:
         if (!script.open(QIODevice::WriteOnly))
             return false;
         script.write("#!/bin/sh\n"
+                     "echo $$ >>\"$TL_QORVEX_LOG.pids\"\n"
                      "for a in \"$@\"; do printf '%s|' \"$a\"; done >>\"$TL_QORVEX_LOG\"\n"
                      "printf '\\n' >>\"$TL_QORVEX_LOG\"\n"
-                     "echo succ\n");
+                     "echo succ\n"
+                     "if [ -e \"$TL_QORVEX_LOG.hang\" ]; then exec sleep 60; fi\n");
         script.close();
         return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                      QFileDevice::ExeOwner);
@@ -198,6 +209,32 @@ private:
     QStringList toolRuns() const
     {
         return QString::fromUtf8(readFile(m_toolLog)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QList<qint64> toolPids() const
+    {
+        QList<qint64> out;
+        for (const QByteArray &line : readFile(m_toolLog + QStringLiteral(".pids")).split('\n')) {
+            if (!line.isEmpty())
+                out << line.toLongLong();
+        }
+        return out;
+    }
+    void clearToolLogs()
+    {
+        QFile::remove(m_toolLog);
+        QFile::remove(m_toolLog + QStringLiteral(".pids"));
+    }
+    static bool processGone(qint64 pid) { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }
+
+    // The provisioning page of a dialog with the device under test and a type chosen.
+    void chooseForProvisioning(TestSignalDialog *d)
+    {
+        child<QPushButton>("pb_tab_modifytype", d)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(discover(d, true), WaitLimits::generousMs());
+        child<QComboBox>("cb_tab_mt_devices", d)->setCurrentIndex(d->devIds().indexOf(kDut));
+        QCOMPARE(child<QLabel>("lab_tab_mt_ip", d)->text(), m_ips.at(1));
+        auto *type = child<QComboBox>("cb_tab_mt_type", d);
+        type->setCurrentIndex(type->findText(QStringLiteral("pyxb8")));
     }
 
 private slots:
@@ -469,35 +506,122 @@ private slots:
 
     void provisioningRunsTheToolWithArgumentLists()
     {
-        QFile::remove(m_toolLog);
-        child<QPushButton>("pb_tab_modifytype")->click();
-        m_dialog->on_pb_tab_mt_refresh_clicked();
-        auto *devices = child<QComboBox>("cb_tab_mt_devices");
-        devices->setCurrentIndex(m_dialog->devIds().indexOf(kDut));
-        const QString ip = child<QLabel>("lab_tab_mt_ip")->text();
-        QCOMPARE(ip, m_ips.at(1));
-        auto *type = child<QComboBox>("cb_tab_mt_type");
-        type->setCurrentIndex(type->findText(QStringLiteral("pyxb8")));
+        clearToolLogs();
+        chooseForProvisioning(m_dialog);
+        const QString ip = m_ips.at(1);
         QCOMPARE(child<QLineEdit>("le_tab_mt_oemtype")->text(), QStringLiteral("pyxb8"));
 
+        // The click returns at once; the buttons come back with the result.
+        auto *modify = child<QPushButton>("pb_tab_mt_modify");
         m_dialog->on_pb_tab_mt_modify_clicked();
+        QVERIFY(!modify->isEnabled());
+        QVERIFY(!child<QPushButton>("pb_tab_mt_restart")->isEnabled());
+        QCOMPARE(child<QLabel>("lab_tab_mt_result")->text(), dialogText("修改中...(约15秒)"));
+        QTRY_VERIFY_WITH_TIMEOUT(modify->isEnabled(), WaitLimits::generousMs());
         QCOMPARE(child<QLabel>("lab_tab_mt_result")->text(), dialogText("修改成功"));
+        QCOMPARE(toast(), dialogText("修改成功"));
         const QStringList expected{QStringLiteral("1p|2|@|%1|%2|").arg(kDut, ip),
                                    QStringLiteral("7p|2|@|%1|pyxb8|").arg(ip),
                                    QStringLiteral("6p|2|@|%1|pyxb8|123456|").arg(ip)};
         QCOMPARE(toolRuns(), expected);
 
         // A typed all-zero suffix never reaches the tool.
-        QFile::remove(m_toolLog);
+        clearToolLogs();
         child<QRadioButton>("rb_fixdeviceid")->setChecked(true);
         child<QLineEdit>("le_tab_mt_oemtype_suffix")->setText(QStringLiteral("000000"));
         m_dialog->on_pb_tab_mt_modify_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(modify->isEnabled(), WaitLimits::generousMs());
         QCOMPARE(child<QLabel>("lab_tab_mt_result")->text(), dialogText("修改失败"));
         QCOMPARE(toast(), QCoreApplication::translate("Provisioning", "修改名称失败"));
         for (const QString &run : toolRuns())
             QVERIFY2(!run.startsWith(QLatin1String("6p")), qPrintable(run));
         child<QRadioButton>("rb_fixdeviceid")->setChecked(false);
+
+        // The restart is one run of the tool.
+        clearToolLogs();
+        m_dialog->on_pb_tab_mt_restart_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(modify->isEnabled(), WaitLimits::generousMs());
+        QCOMPARE(toast(), dialogText("重启成功"));
+        QCOMPARE(toolRuns(), QStringList{QStringLiteral("5p|2|@|%1|").arg(ip)});
         child<QPushButton>("pb_tab_test")->click();
+    }
+
+    void provisioningStopsWithTheDialog_data()
+    {
+        QTest::addColumn<bool>("restart"); // the restart button, else the modification
+        QTest::addColumn<bool>("inPause"); // after the last step, else while the first tool runs
+        QTest::addColumn<bool>("deleted"); // else closed
+        QTest::newRow("tool running, closed") << false << false << false;
+        QTest::newRow("tool running, deleted") << false << false << true;
+        QTest::newRow("pause, closed") << false << true << false;
+        QTest::newRow("pause, deleted") << false << true << true;
+        QTest::newRow("restart running, closed") << true << false << false;
+        QTest::newRow("restart running, deleted") << true << false << true;
+    }
+
+    // Closing or deleting the dialog while the tool runs or in the pause after the last step:
+    // the tool is ended, no later step runs, nothing is shown, and a closed dialog gives its
+    // buttons back at once.
+    void provisioningStopsWithTheDialog()
+    {
+        QFETCH(bool, restart);
+        QFETCH(bool, inPause);
+        QFETCH(bool, deleted);
+        const QString hangFlag = m_toolLog + QStringLiteral(".hang");
+        QPointer<TestSignalDialog> dialog = new TestSignalDialog(nullptr);
+        const auto cleanup = qScopeGuard([&] {
+            delete dialog;
+            QFile::remove(hangFlag);
+        });
+        // Limits of a tenth: the tool 0.9 s, the pause 0.4 s.
+        dialog->setWaitScale(0.1);
+        dialog->show();
+        chooseForProvisioning(dialog);
+        clearToolLogs();
+        if (!inPause)
+            QVERIFY(QFile(hangFlag).open(QIODevice::WriteOnly));
+        const int steps = restart ? 1 : 3;
+
+        // Polled also from inside a wait of the click, should the click wait.
+        bool stopped = false;
+        bool toolWasRunning = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            const QList<qint64> pids = toolPids();
+            if (inPause ? pids.size() < steps || !processGone(pids.last()) : pids.isEmpty())
+                return;
+            poll.stop();
+            toolWasRunning = !processGone(pids.last());
+            stopped = true;
+            if (deleted)
+                delete dialog;
+            else
+                dialog->close();
+        });
+        poll.start(5);
+        if (restart)
+            dialog->on_pb_tab_mt_restart_clicked();
+        else
+            dialog->on_pb_tab_mt_modify_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(stopped, WaitLimits::generousMs());
+        if (!inPause)
+            QVERIFY2(toolWasRunning, "the tool had ended before the dialog was closed");
+        QCOMPARE(dialog.isNull(), deleted);
+        if (!deleted) {
+            QVERIFY(child<QPushButton>("pb_tab_mt_modify", dialog)->isEnabled());
+            QVERIFY(child<QPushButton>("pb_tab_mt_restart", dialog)->isEnabled());
+        }
+        const QList<qint64> pids = toolPids();
+        for (const qint64 pid : pids)
+            QTRY_VERIFY_WITH_TIMEOUT(processGone(pid), WaitLimits::generousMs());
+        // Past the tool's limit and the pause: no later step, no result.
+        QTest::qWait(2000);
+        QCOMPARE(toolPids(), pids);
+        if (!deleted) {
+            QCOMPARE(child<QLabel>("lab_tab_mt_result", dialog)->text(), QString());
+            const QString shown = dialog->findChild<MySnackbar *>()->button()->text();
+            QVERIFY2(shown != dialogText("修改成功") && shown != dialogText("重启成功"), qPrintable(shown));
+        }
     }
 
     void screenshotFactoryDialog()

@@ -2,7 +2,6 @@
 #include "testsignaldialog_form.h"
 
 #include "app/appglobals.h"
-#include "app/delaymsec.h"
 #include "app/settingskeys.h"
 #include "core/devicewaitscope.h"
 #include "shell/mysnackbar.h"
@@ -75,6 +74,8 @@ TestSignalDialog::TestSignalDialog(QWidget *parent)
     // The finishing step ③ counts, logs and reboots in the final inspection, so it shows there.
     ui->pb_restart->setVisible(mTestStep == 1);
     on_cb_tab_mt_type_currentIndexChanged(ui->cb_tab_mt_type->currentIndex());
+    connect(&m_provisioning, &ProvisioningRun::signal_finished, this,
+            &TestSignalDialog::provisioningFinished);
 }
 
 TestSignalDialog::~TestSignalDialog()
@@ -82,10 +83,7 @@ TestSignalDialog::~TestSignalDialog()
     // A procedure still running ends on its own within its current exchange; nothing it reports
     // reaches this dialog any more.
     stopBench();
-    if (mToolProcess.state() != QProcess::NotRunning) {
-        mToolProcess.kill();
-        mToolProcess.waitForFinished(1000);
-    }
+    m_provisioning.stop();
     delete ui;
 }
 
@@ -102,10 +100,11 @@ void TestSignalDialog::setModifyTypeHidden(bool hidden)
 void TestSignalDialog::hideEvent(QHideEvent *event)
 {
     // Closed (the dialog is kept and shown again): restarts asked before are no longer waited
-    // for and a running calibration or test stops. A minimised window is not closed.
+    // for and a running calibration, test or provisioning stops. A minimised window is not closed.
     if (!event->spontaneous()) {
         m_rebootPending.clear();
         stopBench();
+        stopProvisioning();
     }
     QDialog::hideEvent(event);
 }
@@ -292,11 +291,6 @@ void TestSignalDialog::writeResultLog(const QString &entry)
 void TestSignalDialog::updateCheckCount()
 {
     ui->lab_checkCount->setText(tr("已检测数量:") + QString::number(mPassedDevIds.size()));
-}
-
-void TestSignalDialog::waitMs(int ms)
-{
-    delayMsec(qMax(1, int(ms * m_waitScale)));
 }
 
 void TestSignalDialog::handleMessage(QString msg)

@@ -2,11 +2,11 @@
 
 #include "app/jobcancel.h"
 #include "core/newestrequests.h"
+#include "tools/core/provisioningrun.h"
 
 #include <QDialog>
 #include <QGroupBox>
 #include <QList>
-#include <QProcess>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -22,11 +22,13 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTextEdit;
+class QUdpSocket;
 
 // The production-line dialog, opened by an access code from the main window: the signal test page
 // (calibration, channel test, finishing reboot, result log) and the provisioning page. The rules
 // and the bench procedure live in tools/core; this class holds the form, the device lists and the
-// waits. The procedure runs off the GUI thread; closing the dialog stops it.
+// waits. The procedure runs off the GUI thread and the provisioning tool is driven by its signals;
+// closing the dialog stops either.
 class TestSignalDialog : public QDialog
 {
     Q_OBJECT
@@ -53,6 +55,8 @@ public:
     QString testDevId() const { return mTestDevId; }
     int passedCount() const { return int(mPassedDevIds.size()); }
     int testState() const { return mTestState; }
+    // A discovery waits for the answers a while; the lists change when it ends.
+    bool isDiscovering() const { return m_refreshBusy; }
 
 public slots:
     void handleMessage(QString msg);
@@ -104,7 +108,6 @@ private:
     void toast(const QString &text, bool ok);
     void writeResultLog(const QString &entry);
     void updateCheckCount();
-    void waitMs(int ms);
 
     // Calibration and channel test (testsignaldialog_test.cpp): the procedure on a worker, with
     // the current choice and thresholds; finished(cancelled, allPassed) comes last.
@@ -113,7 +116,10 @@ private:
 
     // Discovery and provisioning (testsignaldialog_devices.cpp).
     void discoverDevices();
-    bool runTool(const QStringList &arguments);
+    void collectDiscovery(QUdpSocket *socket);
+    void runTool(const QList<Provisioning::Step> &steps, int pauseMs);
+    void provisioningFinished(bool ok, const QString &failText);
+    void stopProvisioning();
     QStringList listFolder(const QString &folder) const;
 
     Form *ui = nullptr;
@@ -138,7 +144,9 @@ private:
     QSet<QString> mPassedDevIds;
     QGroupBox mTabGroupBox;
     int mModifyDevIndex = -1;
-    QProcess mToolProcess;
+    // The provisioning page's tool runs; m_restarting tells a restart from a modification.
+    ProvisioningRun m_provisioning;
+    bool m_restarting = false;
 
     bool m_modifyTypeHidden = false;
     bool m_refreshBusy = false;
