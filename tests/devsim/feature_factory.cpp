@@ -12,7 +12,9 @@
 //
 // Record keys: "benchRole" "source" or "dut" (without it the feature stays out of the way),
 // "benchChannels" (channels of the list, 8), "benchDelay" (matching delay, 197), "benchFaults"
-// (1-based channels of a device under test that carry no signal). "silent" and "fail" apply.
+// (1-based channels of a device under test that carry no signal). "silent" and "fail" apply;
+// "answerDelayMs" (object of "ops" name to ms) sends the answers to these requests that much later
+// (the request takes effect at once).
 
 #include "simfeature.h"
 
@@ -59,6 +61,7 @@ public:
             m_faults.append(v.toInt() - 1);
         m_routes.resize(m_channels);
         m_hostname = text(r, "hostname", info.devId);
+        m_answerDelay = r.value(QLatin1String("answerDelayMs")).toObject();
         if (!m_role.isEmpty())
             bench().insert(m_hostname, this);
     }
@@ -87,7 +90,7 @@ public:
         else
             return false;
         if (!isSilent(request))
-            reply(port, finish(answer));
+            replyAfter(m_answerDelay.value(ops).toInt(), reply, port, finish(answer));
         return true;
     }
 
@@ -173,6 +176,7 @@ private:
 
     QString m_role;
     QString m_hostname;
+    QJsonObject m_answerDelay;
     int m_channels = 8;
     int m_matchingDelay = 197;
     int m_delay = 0;

@@ -1,8 +1,10 @@
 // The factory test dialog against a simulated bench in the network test bed: a signal source,
-// a good device under test, one with a dead channel 5 and one that never answers its level
-// requests. The result logs go to a temporary folder; "UserConfig.ini" (in the test process's own
-// settings folder) is saved and put back. The provisioning page runs a fixture in place of the
-// maker's tool (a script at tools/qorvex beside the test that logs its arguments and prints "succ").
+// a good device under test, one with a dead channel 5, one that never answers its level
+// requests and one that answers late. The result logs go to a temporary folder;
+// "UserConfig.ini" (in the test process's own settings folder) is saved and put back. The
+// provisioning page runs a fixture in place of the maker's tool (a script at tools/qorvex beside
+// the test that logs its arguments and process id and prints "succ"; it then hangs while a flag
+// file is there).
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotFactoryDialog (both languages, both pages), which otherwise skips.
@@ -11,6 +13,8 @@
 #include "app/settingskeys.h"
 #include "bedfixture.h"
 #include "core/deviceregistry.h"
+#include "core/devrequests.h"
+#include "core/udprequestsync.h"
 #include "mainwindow.h"
 #include "platform/fontsubstitutes.h"
 #include "shell/appstartup.h"
@@ -24,13 +28,17 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -39,6 +47,10 @@ const QString kSrc = QStringLiteral("SRC-0101");
 const QString kDut = QStringLiteral("DUT-0202");
 const QString kBad = QStringLiteral("BAD-0303");
 const QString kMute = QStringLiteral("MUTE-0404");
+const QString kSlow = QStringLiteral("SLOW-0505");
+constexpr int kDeviceCount = 5;
+// Every answer of the slow device under test to the bench's requests comes this late.
+constexpr int kSlowAnswerMs = 300;
 
 QJsonObject parse(const QString &text)
 {
@@ -66,9 +78,9 @@ private:
     QString m_toolLog;
     QStringList m_ips;
 
-    template<typename W> W *child(const char *name) const
+    template<typename W> W *child(const char *name, TestSignalDialog *dialog = nullptr) const
     {
-        W *w = m_dialog->findChild<W *>(QLatin1String(name));
+        W *w = (dialog ? dialog : m_dialog)->findChild<W *>(QLatin1String(name));
         if (!w)
             qWarning() << "no widget" << name;
         return w;
@@ -96,23 +108,63 @@ private:
     QString result() const { return child<QLabel>("lab_result")->text(); }
     QString toast() const { return m_dialog->findChild<MySnackbar *>()->button()->text(); }
 
-    // Discovery, then the bench: the source and the given device under test.
-    void choose(const QString &dut, int testType, int testStep)
+    // One discovery (from either page's button) to its end; true when every bench device answered.
+    static bool discover(TestSignalDialog *d, bool provisioningPage = false)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                m_dialog->on_pb_refreshDev_clicked();
-                return m_dialog->devIds().size() == 4;
-            }(),
-            WaitLimits::generousMs());
-        auto *src = child<QComboBox>("cb_srcDevId");
-        auto *test = child<QComboBox>("cb_testDevId");
-        src->setCurrentIndex(m_dialog->devIds().indexOf(kSrc));
-        test->setCurrentIndex(m_dialog->devIds().indexOf(dut));
-        child<QComboBox>("cb_testType")->setCurrentIndex(testType);
-        child<QComboBox>("cb_testStep")->setCurrentIndex(testStep);
-        QCOMPARE(m_dialog->srcDevId(), kSrc);
-        QCOMPARE(m_dialog->testDevId(), dut);
+        if (provisioningPage)
+            d->on_pb_tab_mt_refresh_clicked();
+        else
+            d->on_pb_refreshDev_clicked();
+        return DevsimRun::waitFor([d] { return !d->isDiscovering(); }, WaitLimits::generousMs()) &&
+               d->devIds().size() == kDeviceCount;
+    }
+
+    // Discovery, then the bench: the source and the given device under test.
+    void choose(const QString &dut, int testType, int testStep, TestSignalDialog *dialog = nullptr)
+    {
+        TestSignalDialog *d = dialog ? dialog : m_dialog;
+        QTRY_VERIFY_WITH_TIMEOUT(discover(d), WaitLimits::generousMs());
+        auto *src = child<QComboBox>("cb_srcDevId", d);
+        auto *test = child<QComboBox>("cb_testDevId", d);
+        src->setCurrentIndex(d->devIds().indexOf(kSrc));
+        test->setCurrentIndex(d->devIds().indexOf(dut));
+        child<QComboBox>("cb_testType", d)->setCurrentIndex(testType);
+        child<QComboBox>("cb_testStep", d)->setCurrentIndex(testStep);
+        QCOMPARE(d->srcDevId(), kSrc);
+        QCOMPARE(d->testDevId(), dut);
+    }
+
+    // A calibration or a channel test to its end: the click returns at once with its button
+    // disabled, which comes back with the result.
+    bool runToEnd(bool channelTest)
+    {
+        auto *button = child<QPushButton>(channelTest ? "pb_startTest" : "pb_checkSignal");
+        if (channelTest)
+            m_dialog->on_pb_startTest_clicked();
+        else
+            m_dialog->on_pb_checkSignal_clicked();
+        return DevsimRun::waitFor([button] { return button->isEnabled(); }, WaitLimits::generousMs());
+    }
+    bool calibrate() { return runToEnd(false); }
+    bool runTest() { return runToEnd(true); }
+
+    // The bench's requests (levels, routes, delays) the source and the device under test received
+    // so far, as "device ops" lines; the main window's own polls are left out.
+    QStringList benchRequests(const QString &dut) const
+    {
+        static const QStringList benchOps{"getAllVolumeDbRx",    "getAllPhyVolumeDbRx", "getAllVolumeDbTx",
+                                          "getAllPhyVolumeDbTx", "setUcastRx",          "clrRxCh",
+                                          "setBorderProc"};
+        QStringList out;
+        for (const QString &id : {kSrc, dut}) {
+            for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), id)) {
+                const QString ops =
+                    parse(e.value(QLatin1String("text")).toString()).value(QLatin1String("ops")).toString();
+                if (benchOps.contains(ops))
+                    out << id + QLatin1Char(' ') + ops;
+            }
+        }
+        return out;
     }
 
     QString logFile(int testType, int testStep) const
@@ -144,9 +196,11 @@ private:
         if (!script.open(QIODevice::WriteOnly))
             return false;
         script.write("#!/bin/sh\n"
+                     "echo $$ >>\"$TL_QORVEX_LOG.pids\"\n"
                      "for a in \"$@\"; do printf '%s|' \"$a\"; done >>\"$TL_QORVEX_LOG\"\n"
                      "printf '\\n' >>\"$TL_QORVEX_LOG\"\n"
-                     "echo succ\n");
+                     "echo succ\n"
+                     "if [ -e \"$TL_QORVEX_LOG.hang\" ]; then exec sleep 60; fi\n");
         script.close();
         return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                      QFileDevice::ExeOwner);
@@ -155,6 +209,32 @@ private:
     QStringList toolRuns() const
     {
         return QString::fromUtf8(readFile(m_toolLog)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QList<qint64> toolPids() const
+    {
+        QList<qint64> out;
+        for (const QByteArray &line : readFile(m_toolLog + QStringLiteral(".pids")).split('\n')) {
+            if (!line.isEmpty())
+                out << line.toLongLong();
+        }
+        return out;
+    }
+    void clearToolLogs()
+    {
+        QFile::remove(m_toolLog);
+        QFile::remove(m_toolLog + QStringLiteral(".pids"));
+    }
+    static bool processGone(qint64 pid) { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }
+
+    // The provisioning page of a dialog with the device under test and a type chosen.
+    void chooseForProvisioning(TestSignalDialog *d)
+    {
+        child<QPushButton>("pb_tab_modifytype", d)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(discover(d, true), WaitLimits::generousMs());
+        child<QComboBox>("cb_tab_mt_devices", d)->setCurrentIndex(d->devIds().indexOf(kDut));
+        QCOMPARE(child<QLabel>("lab_tab_mt_ip", d)->text(), m_ips.at(1));
+        auto *type = child<QComboBox>("cb_tab_mt_type", d);
+        type->setCurrentIndex(type->findText(QStringLiteral("pyxb8")));
     }
 
 private slots:
@@ -181,7 +261,7 @@ private slots:
         QVERIFY(installFixtureTool());
 
         m_ips = DevsimRun::deviceAddresses();
-        QVERIFY(m_ips.size() >= 4);
+        QVERIFY(m_ips.size() >= kDeviceCount);
         const auto device = [](const QString &id, const QString &ip, const QString &role) {
             return QJsonObject{{"devId", id},         {"ip", ip},
                                {"name", id},          {"model", "kvr208"},
@@ -196,16 +276,23 @@ private slots:
         bad.insert(QStringLiteral("benchFaults"), QJsonArray{5});
         QJsonObject mute = device(kMute, m_ips.at(3), QStringLiteral("dut"));
         mute.insert(QStringLiteral("silent"), QJsonArray{"getAllVolumeDbRx"});
+        QJsonObject slow = device(kSlow, m_ips.at(4), QStringLiteral("dut"));
+        QJsonObject late;
+        for (const char *ops : {"getAllVolumeDbRx", "getAllPhyVolumeDbRx", "getAllVolumeDbTx",
+                                "getAllPhyVolumeDbTx", "setUcastRx", "clrRxCh"})
+            late.insert(QLatin1String(ops), kSlowAnswerMs);
+        slow.insert(QStringLiteral("answerDelayMs"), late);
         QString error;
-        QVERIFY2(m_sim.start({device(kSrc, m_ips.at(0), QStringLiteral("source")), dut, bad, mute}, &error),
-                 qPrintable(error));
+        QVERIFY2(
+            m_sim.start({device(kSrc, m_ips.at(0), QStringLiteral("source")), dut, bad, mute, slow}, &error),
+            qPrintable(error));
 
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(
             [] {
-                for (const QString &id : {kSrc, kDut, kBad, kMute}) {
+                for (const QString &id : {kSrc, kDut, kBad, kMute, kSlow}) {
                     if (getDevDetail(id).macAddr.isEmpty())
                         return false;
                 }
@@ -246,8 +333,9 @@ private slots:
     void calibrationStoresTheMatchingDelay()
     {
         choose(kDut, 2, 0);
-        m_dialog->on_pb_checkSignal_clicked();
-        QVERIFY2(record().contains(QStringLiteral("DelayDots=197")), qPrintable(record()));
+        QVERIFY(calibrate());
+        // One line: no check failed on the way.
+        QCOMPARE(record(), calibrated(197, SettingsKeys::TestDots2Default));
         const QSettings ini(SettingsKeys::userConfigPath(), QSettings::IniFormat);
         QCOMPARE(ini.value(QLatin1String(SettingsKeys::TestDots)).toString(), QStringLiteral("197"));
         // The loop is opened again on both sides.
@@ -262,7 +350,7 @@ private slots:
         choose(kDut, 2, 0);
         // No delay cancels below -70 dB on this bench.
         child<QDoubleSpinBox>("ds_reduceValidVal")->setValue(-70);
-        m_dialog->on_pb_checkSignal_clicked();
+        QVERIFY(calibrate());
         QVERIFY2(record().contains(dialogText("设备校准不正常, 抵消后最低电平: ")), qPrintable(record()));
         {
             const QSettings ini(SettingsKeys::userConfigPath(), QSettings::IniFormat);
@@ -275,13 +363,13 @@ private slots:
     void sixteenChannelsUseTheSecondDelay()
     {
         choose(kDut, 3, 0);
-        m_dialog->on_pb_checkSignal_clicked();
+        QVERIFY(calibrate());
         QVERIFY2(record().contains(calibrated(197, 197)), qPrintable(record()));
         const QSettings ini(SettingsKeys::userConfigPath(), QSettings::IniFormat);
         QCOMPARE(ini.value(QLatin1String(SettingsKeys::TestDots2)).toString(), QStringLiteral("197"));
 
         const int before = received(kSrc, 8999).size();
-        m_dialog->on_pb_startTest_clicked();
+        QVERIFY(runTest());
         QCOMPARE(result(), dialogText("测试通过"));
         QCOMPARE(passedLines(), 16);
         // One delay before channel 1 and one before channel 9.
@@ -294,7 +382,7 @@ private slots:
     void eightChannelsPassAndTheFinishingStepLogsAndReboots()
     {
         choose(kDut, 2, 1);
-        m_dialog->on_pb_startTest_clicked();
+        QVERIFY(runTest());
         QCOMPARE(result(), dialogText("测试通过"));
         QCOMPARE(passedLines(), 8);
         // The final inspection counts at step ③, not at the test (the device passed the first
@@ -332,7 +420,7 @@ private slots:
     void deadChannelFailsAndClearsItsRoutes()
     {
         choose(kBad, 2, 0);
-        m_dialog->on_pb_startTest_clicked();
+        QVERIFY(runTest());
         QCOMPARE(result(), dialogText("测试失败"));
         QVERIFY2(record().contains(netInFailure(5)), qPrintable(record()));
         QVERIFY(!record().contains(netInFailure(6)));
@@ -350,42 +438,190 @@ private slots:
     void silentDeviceGivesTheErrorText()
     {
         choose(kMute, 0, 0);
-        m_dialog->on_pb_startTest_clicked();
+        QVERIFY(runTest());
         QCOMPARE(result(), dialogText("测试失败"));
         QVERIFY2(record().contains(QStringLiteral("ERR:No Return With 2000ms")), qPrintable(record()));
     }
 
+    void closingMidRunStopsTheBench_data()
+    {
+        QTest::addColumn<bool>("channelTest");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("calibration, closed") << false << false;
+        QTest::newRow("calibration, deleted") << false << true;
+        QTest::newRow("channel test, closed") << true << false;
+        QTest::newRow("channel test, deleted") << true << true;
+    }
+
+    // A run against a device that answers late: the click returns at once, and closing or deleting
+    // the dialog meanwhile stops the run: nothing more reaches a device, nothing is shown.
+    void closingMidRunStopsTheBench()
+    {
+        QFETCH(bool, channelTest);
+        QFETCH(bool, deleted);
+        QPointer<TestSignalDialog> dialog = new TestSignalDialog(nullptr);
+        const auto cleanup = qScopeGuard([&] {
+            delete dialog;
+            // The source's return route of the cut run would close its loop for later cases.
+            sendUdpRequestSync(msgClrRxCh(0), QHostAddress(m_ips.at(0)).toIPv4Address(), 9995);
+        });
+        dialog->setLogFolder(m_work.path());
+        dialog->setWaitScale(0.1);
+        dialog->show();
+        choose(kSlow, 2, 0, dialog);
+        const int slowBefore = int(m_sim.entries(QStringLiteral("in"), kSlow).size());
+
+        auto *button = child<QPushButton>(channelTest ? "pb_startTest" : "pb_checkSignal", dialog);
+        if (channelTest)
+            dialog->on_pb_startTest_clicked();
+        else
+            dialog->on_pb_checkSignal_clicked();
+        QVERIFY(!button->isEnabled());
+        const auto runReachedTheDevice = [&] {
+            return m_sim.entries(QStringLiteral("in"), kSlow).size() > slowBefore;
+        };
+        QVERIFY(DevsimRun::waitFor(runReachedTheDevice, WaitLimits::generousMs()));
+
+        const int atClose = benchRequests(kSlow).size();
+        if (deleted)
+            delete dialog;
+        else
+            dialog->close();
+        // Long enough for many more exchanges with the slow device; the one under way may still
+        // arrive.
+        QTest::qWait(10 * kSlowAnswerMs);
+        const QStringList after = benchRequests(kSlow).mid(atClose);
+        QVERIFY2(after.size() <= 1, qPrintable(after.join(QLatin1String(", "))));
+        if (deleted) {
+            QVERIFY(dialog.isNull());
+            return;
+        }
+        // Closed, not deleted: the buttons come back, without a result or a record line.
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), WaitLimits::generousMs());
+        QVERIFY2(child<QTextEdit>("te_record", dialog)->toPlainText().isEmpty(),
+                 qPrintable(child<QTextEdit>("te_record", dialog)->toPlainText()));
+        if (channelTest)
+            QCOMPARE(child<QLabel>("lab_result", dialog)->text(), QString());
+    }
+
     void provisioningRunsTheToolWithArgumentLists()
     {
-        QFile::remove(m_toolLog);
-        child<QPushButton>("pb_tab_modifytype")->click();
-        m_dialog->on_pb_tab_mt_refresh_clicked();
-        auto *devices = child<QComboBox>("cb_tab_mt_devices");
-        devices->setCurrentIndex(m_dialog->devIds().indexOf(kDut));
-        const QString ip = child<QLabel>("lab_tab_mt_ip")->text();
-        QCOMPARE(ip, m_ips.at(1));
-        auto *type = child<QComboBox>("cb_tab_mt_type");
-        type->setCurrentIndex(type->findText(QStringLiteral("pyxb8")));
+        clearToolLogs();
+        chooseForProvisioning(m_dialog);
+        const QString ip = m_ips.at(1);
         QCOMPARE(child<QLineEdit>("le_tab_mt_oemtype")->text(), QStringLiteral("pyxb8"));
 
+        // The click returns at once; the buttons come back with the result.
+        auto *modify = child<QPushButton>("pb_tab_mt_modify");
         m_dialog->on_pb_tab_mt_modify_clicked();
+        QVERIFY(!modify->isEnabled());
+        QVERIFY(!child<QPushButton>("pb_tab_mt_restart")->isEnabled());
+        QCOMPARE(child<QLabel>("lab_tab_mt_result")->text(), dialogText("修改中...(约15秒)"));
+        QTRY_VERIFY_WITH_TIMEOUT(modify->isEnabled(), WaitLimits::generousMs());
         QCOMPARE(child<QLabel>("lab_tab_mt_result")->text(), dialogText("修改成功"));
+        QCOMPARE(toast(), dialogText("修改成功"));
         const QStringList expected{QStringLiteral("1p|2|@|%1|%2|").arg(kDut, ip),
                                    QStringLiteral("7p|2|@|%1|pyxb8|").arg(ip),
                                    QStringLiteral("6p|2|@|%1|pyxb8|123456|").arg(ip)};
         QCOMPARE(toolRuns(), expected);
 
         // A typed all-zero suffix never reaches the tool.
-        QFile::remove(m_toolLog);
+        clearToolLogs();
         child<QRadioButton>("rb_fixdeviceid")->setChecked(true);
         child<QLineEdit>("le_tab_mt_oemtype_suffix")->setText(QStringLiteral("000000"));
         m_dialog->on_pb_tab_mt_modify_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(modify->isEnabled(), WaitLimits::generousMs());
         QCOMPARE(child<QLabel>("lab_tab_mt_result")->text(), dialogText("修改失败"));
         QCOMPARE(toast(), QCoreApplication::translate("Provisioning", "修改名称失败"));
         for (const QString &run : toolRuns())
             QVERIFY2(!run.startsWith(QLatin1String("6p")), qPrintable(run));
         child<QRadioButton>("rb_fixdeviceid")->setChecked(false);
+
+        // The restart is one run of the tool.
+        clearToolLogs();
+        m_dialog->on_pb_tab_mt_restart_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(modify->isEnabled(), WaitLimits::generousMs());
+        QCOMPARE(toast(), dialogText("重启成功"));
+        QCOMPARE(toolRuns(), QStringList{QStringLiteral("5p|2|@|%1|").arg(ip)});
         child<QPushButton>("pb_tab_test")->click();
+    }
+
+    void provisioningStopsWithTheDialog_data()
+    {
+        QTest::addColumn<bool>("restart"); // the restart button, else the modification
+        QTest::addColumn<bool>("inPause"); // after the last step, else while the first tool runs
+        QTest::addColumn<bool>("deleted"); // else closed
+        QTest::newRow("tool running, closed") << false << false << false;
+        QTest::newRow("tool running, deleted") << false << false << true;
+        QTest::newRow("pause, closed") << false << true << false;
+        QTest::newRow("pause, deleted") << false << true << true;
+        QTest::newRow("restart running, closed") << true << false << false;
+        QTest::newRow("restart running, deleted") << true << false << true;
+    }
+
+    // Closing or deleting the dialog while the tool runs or in the pause after the last step:
+    // the tool is ended, no later step runs, nothing is shown, and a closed dialog gives its
+    // buttons back at once.
+    void provisioningStopsWithTheDialog()
+    {
+        QFETCH(bool, restart);
+        QFETCH(bool, inPause);
+        QFETCH(bool, deleted);
+        const QString hangFlag = m_toolLog + QStringLiteral(".hang");
+        QPointer<TestSignalDialog> dialog = new TestSignalDialog(nullptr);
+        const auto cleanup = qScopeGuard([&] {
+            delete dialog;
+            QFile::remove(hangFlag);
+        });
+        // Limits of a tenth: the tool 0.9 s, the pause 0.4 s.
+        dialog->setWaitScale(0.1);
+        dialog->show();
+        chooseForProvisioning(dialog);
+        clearToolLogs();
+        if (!inPause)
+            QVERIFY(QFile(hangFlag).open(QIODevice::WriteOnly));
+        const int steps = restart ? 1 : 3;
+
+        // Polled also from inside a wait of the click, should the click wait.
+        bool stopped = false;
+        bool toolWasRunning = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            const QList<qint64> pids = toolPids();
+            if (inPause ? pids.size() < steps || !processGone(pids.last()) : pids.isEmpty())
+                return;
+            poll.stop();
+            toolWasRunning = !processGone(pids.last());
+            stopped = true;
+            if (deleted)
+                delete dialog;
+            else
+                dialog->close();
+        });
+        poll.start(5);
+        if (restart)
+            dialog->on_pb_tab_mt_restart_clicked();
+        else
+            dialog->on_pb_tab_mt_modify_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(stopped, WaitLimits::generousMs());
+        if (!inPause)
+            QVERIFY2(toolWasRunning, "the tool had ended before the dialog was closed");
+        QCOMPARE(dialog.isNull(), deleted);
+        if (!deleted) {
+            QVERIFY(child<QPushButton>("pb_tab_mt_modify", dialog)->isEnabled());
+            QVERIFY(child<QPushButton>("pb_tab_mt_restart", dialog)->isEnabled());
+        }
+        const QList<qint64> pids = toolPids();
+        for (const qint64 pid : pids)
+            QTRY_VERIFY_WITH_TIMEOUT(processGone(pid), WaitLimits::generousMs());
+        // Past the tool's limit and the pause: no later step, no result.
+        QTest::qWait(2000);
+        QCOMPARE(toolPids(), pids);
+        if (!deleted) {
+            QCOMPARE(child<QLabel>("lab_tab_mt_result", dialog)->text(), QString());
+            const QString shown = dialog->findChild<MySnackbar *>()->button()->text();
+            QVERIFY2(shown != dialogText("修改成功") && shown != dialogText("重启成功"), qPrintable(shown));
+        }
     }
 
     void screenshotFactoryDialog()
@@ -401,8 +637,8 @@ private slots:
                 m_window->topMenuForm()->on_english_bt_clicked();
             // The record keeps the language of the run that wrote it.
             choose(kDut, 2, 1);
-            m_dialog->on_pb_checkSignal_clicked();
-            m_dialog->on_pb_startTest_clicked();
+            QVERIFY(calibrate());
+            QVERIFY(runTest());
             const QString lang = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
             child<QPushButton>("pb_tab_test")->click();
             m_dialog->raise();

@@ -2,11 +2,8 @@
 #include "testsignaldialog_form.h"
 
 #include "app/appglobals.h"
-#include "app/delaymsec.h"
 #include "app/settingskeys.h"
 #include "core/devicewaitscope.h"
-#include "core/offguithread.h"
-#include "core/udprequestsync.h"
 #include "shell/mysnackbar.h"
 #include "shell/widgethelpers.h"
 #include "tools/core/channeltestrules.h"
@@ -17,7 +14,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDoubleSpinBox>
-#include <QEventLoop>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHideEvent>
@@ -78,14 +74,16 @@ TestSignalDialog::TestSignalDialog(QWidget *parent)
     // The finishing step ③ counts, logs and reboots in the final inspection, so it shows there.
     ui->pb_restart->setVisible(mTestStep == 1);
     on_cb_tab_mt_type_currentIndexChanged(ui->cb_tab_mt_type->currentIndex());
+    connect(&m_provisioning, &ProvisioningRun::signal_finished, this,
+            &TestSignalDialog::provisioningFinished);
 }
 
 TestSignalDialog::~TestSignalDialog()
 {
-    if (mToolProcess.state() != QProcess::NotRunning) {
-        mToolProcess.kill();
-        mToolProcess.waitForFinished(1000);
-    }
+    // A procedure still running ends on its own within its current exchange; nothing it reports
+    // reaches this dialog any more.
+    stopBench();
+    m_provisioning.stop();
     delete ui;
 }
 
@@ -102,9 +100,12 @@ void TestSignalDialog::setModifyTypeHidden(bool hidden)
 void TestSignalDialog::hideEvent(QHideEvent *event)
 {
     // Closed (the dialog is kept and shown again): restarts asked before are no longer waited
-    // for. A minimised window is not closed.
-    if (!event->spontaneous())
+    // for and a running calibration, test or provisioning stops. A minimised window is not closed.
+    if (!event->spontaneous()) {
         m_rebootPending.clear();
+        stopBench();
+        stopProvisioning();
+    }
     QDialog::hideEvent(event);
 }
 
@@ -228,20 +229,6 @@ void TestSignalDialog::on_cb_tab_mt_type_currentIndexChanged(int index)
 
 // ---- exchanges and reports --------------------------------------------------------------------------
 
-QString TestSignalDialog::sendUdpAndWait(const QString &request, uint32_t ip, quint16 port)
-{
-    // Address 0 (an id that is not in the list) is refused there without sending. The answer is
-    // waited for off the GUI thread; meanwhile events go on, as in the bench's other waits.
-    QFutureWatcher<QString> watcher;
-    QEventLoop loop;
-    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(
-        QtConcurrent::run(OffGuiThread::pool(), [request, ip, port] { return sendUdpRequestSync(request, ip, port); }));
-    if (!watcher.isFinished())
-        loop.exec();
-    return watcher.result();
-}
-
 uint32_t TestSignalDialog::ipOfDevice(const QString &id) const
 {
     const int index = mDevIdList.indexOf(id);
@@ -282,12 +269,6 @@ void TestSignalDialog::toast(const QString &text, bool ok)
     m_toast->raise();
 }
 
-void TestSignalDialog::toastIfError(const QString &reply)
-{
-    if (UdpRequestSync::isError(reply))
-        toast(tr("通信错误"), false);
-}
-
 void TestSignalDialog::appendRecord(const QString &text, const char *colour)
 {
     // Device texts end up here: escaped, so the view stays rich text only for its colours.
@@ -297,7 +278,6 @@ void TestSignalDialog::appendRecord(const QString &text, const char *colour)
 
 void TestSignalDialog::showResultError(const QString &text)
 {
-    mChannelOk = false;
     toast(text, false);
     appendRecord(text, "red");
 }
@@ -311,11 +291,6 @@ void TestSignalDialog::writeResultLog(const QString &entry)
 void TestSignalDialog::updateCheckCount()
 {
     ui->lab_checkCount->setText(tr("已检测数量:") + QString::number(mPassedDevIds.size()));
-}
-
-void TestSignalDialog::waitMs(int ms)
-{
-    delayMsec(qMax(1, int(ms * m_waitScale)));
 }
 
 void TestSignalDialog::handleMessage(QString msg)

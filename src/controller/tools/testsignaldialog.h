@@ -1,16 +1,18 @@
 #pragma once
 
+#include "app/jobcancel.h"
 #include "core/newestrequests.h"
+#include "tools/core/provisioningrun.h"
 
 #include <QDialog>
 #include <QGroupBox>
 #include <QList>
-#include <QProcess>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 class MySnackbar;
 class QComboBox;
@@ -20,10 +22,13 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTextEdit;
+class QUdpSocket;
 
 // The production-line dialog, opened by an access code from the main window: the signal test page
 // (calibration, channel test, finishing reboot, result log) and the provisioning page. The rules
-// live in tools/core; this class holds the form, the device lists and the waits.
+// and the bench procedure live in tools/core; this class holds the form, the device lists and the
+// waits. The procedure runs off the GUI thread and the provisioning tool is driven by its signals;
+// closing the dialog stops either.
 class TestSignalDialog : public QDialog
 {
     Q_OBJECT
@@ -41,8 +46,6 @@ public:
     // Level and route waits are multiplied by this (tests shorten them; 1 in the program).
     void setWaitScale(double scale) { m_waitScale = scale; }
 
-    // One blocking exchange with a bench device: the reply or an "ERR:" text.
-    QString sendUdpAndWait(const QString &request, uint32_t ip, quint16 port);
     uint32_t ipOfDevice(const QString &id) const;
     static QString ipU32ToText(uint32_t ip);
     static QString localIpv4Address();
@@ -52,6 +55,8 @@ public:
     QString testDevId() const { return mTestDevId; }
     int passedCount() const { return int(mPassedDevIds.size()); }
     int testState() const { return mTestState; }
+    // A discovery waits for the answers a while; the lists change when it ends.
+    bool isDiscovering() const { return m_refreshBusy; }
 
 public slots:
     void handleMessage(QString msg);
@@ -98,28 +103,23 @@ private:
     void readSettings();
     void writeSetting(const char *key, const QString &value);
 
-    void toastIfError(const QString &reply);
     void showResultError(const QString &text);
     void appendRecord(const QString &text, const char *colour);
     void toast(const QString &text, bool ok);
     void writeResultLog(const QString &entry);
     void updateCheckCount();
-    void waitMs(int ms);
 
-    // Calibration and channel test (testsignaldialog_test.cpp).
-    void routeTestChannel(int ch);
-    void clearTestRoutes(int ch);
-    QString levels(const QString &devId, int kind);
-    void sendRoute(const QString &toId, const QString &srcDevId, int srcCh, int dstCh);
-    void sendClear(const QString &toId, int dstCh);
-    void sendDelay(int delay);
-    void checkRange(const QString &reply, int entry, const QString &failText);
-    int runSweep(double *lowest, const char *label);
-    bool testChannel(int ch, int n);
+    // Calibration and channel test (testsignaldialog_test.cpp): the procedure on a worker, with
+    // the current choice and thresholds; finished(cancelled, allPassed) comes last.
+    void startBench(bool channelTest, const std::function<void(bool, bool)> &finished);
+    void stopBench();
 
     // Discovery and provisioning (testsignaldialog_devices.cpp).
     void discoverDevices();
-    bool runTool(const QStringList &arguments);
+    void collectDiscovery(QUdpSocket *socket);
+    void runTool(const QList<Provisioning::Step> &steps, int pauseMs);
+    void provisioningFinished(bool ok, const QString &failText);
+    void stopProvisioning();
     QStringList listFolder(const QString &folder) const;
 
     Form *ui = nullptr;
@@ -130,20 +130,23 @@ private:
     double mHasSignalValidVal = -60;
     int mTestingDelayDots = 0;
     int mTestingDelayDots2 = 0;
-    bool mChannelOk = false;
     QString mSrcDevId;
     int mSrcChId = 0;
     QString mTestDevId;
     // The restarts sent after a test, one per device, waiting for their answer however late it
     // comes, until the dialog closes: only such an answer is shown.
     NewestRequests m_rebootPending;
+    // The running procedure's cancel; the procedure holds no pointer to this dialog.
+    JobCancel::Ptr m_benchCancel;
     int mTestType = 0;
     int mTestStep = 0;
     int mTestState = 0;
     QSet<QString> mPassedDevIds;
     QGroupBox mTabGroupBox;
     int mModifyDevIndex = -1;
-    QProcess mToolProcess;
+    // The provisioning page's tool runs; m_restarting tells a restart from a modification.
+    ProvisioningRun m_provisioning;
+    bool m_restarting = false;
 
     bool m_modifyTypeHidden = false;
     bool m_refreshBusy = false;

@@ -1,10 +1,10 @@
 // The bench devices: the text discovery that fills both pages' device choosers, and the
-// provisioning page, which runs the maker's console tool with the argument lists of Provisioning.
+// provisioning page, which runs the maker's console tool with the argument lists of Provisioning
+// (ProvisioningRun drives it; nothing here waits).
 
 #include "testsignaldialog.h"
 #include "testsignaldialog_form.h"
 
-#include "app/delaymsec.h"
 #include "core/deviceregistry.h"
 #include "core/logtext.h"
 #include "core/mythread.h"
@@ -19,10 +19,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QUdpSocket>
 
 namespace {
@@ -45,32 +45,35 @@ void TestSignalDialog::discoverDevices()
         return;
     m_refreshBusy = true;
     mTestState = 0;
-    LinkDevTable table;
 
     // The adapter the operator chose in the main window; the first real one when none is chosen.
     const uint32_t selected = g_selectedIp.load();
     const QHostAddress local = selected != 0 ? QHostAddress(selected) : QHostAddress(localIpv4Address());
-    QUdpSocket socket;
-    if (!socket.bind(local, LinkProto::kPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
+    auto *socket = new QUdpSocket(this);
+    if (!socket->bind(local, LinkProto::kPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
         printFailureLine(kSourceFile, "TestSignalDialog::on_pb_refreshDev_clicked", __LINE__);
     const QByteArray request = LinkProto::discoveryRequest();
-    if (socket.writeDatagram(request, QHostAddress(QHostAddress::Broadcast), LinkProto::kPort) !=
+    if (socket->writeDatagram(request, QHostAddress(QHostAddress::Broadcast), LinkProto::kPort) !=
         request.size())
         printFailureLine(kSourceFile, "TestSignalDialog::on_pb_refreshDev_clicked", __LINE__);
-    QPointer<TestSignalDialog> alive(this);
-    delayMsec(kDiscoveryWaitMs);
-    if (!alive)
-        return;
-    while (socket.hasPendingDatagrams()) {
+    // The answers are read when the wait is over; the socket goes with the dialog.
+    QTimer::singleShot(kDiscoveryWaitMs, socket, [this, socket] { collectDiscovery(socket); });
+}
+
+void TestSignalDialog::collectDiscovery(QUdpSocket *socket)
+{
+    LinkDevTable table;
+    while (socket->hasPendingDatagrams()) {
         QByteArray buffer(kDatagramBytes, '\0');
-        const qint64 got = socket.readDatagram(buffer.data(), kDatagramBytes - 1);
+        const qint64 got = socket->readDatagram(buffer.data(), kDatagramBytes - 1);
         if (got < 0)
             break;
         buffer.truncate(int(got));
         if (LinkProto::isDiscoveryReply(buffer.constData()))
             LinkProto::parseUdp(table, buffer.constData(), LinkParseVariant::Controller);
     }
-    socket.close();
+    socket->close();
+    socket->deleteLater();
 
     const BenchDiscovery::Devices devices = BenchDiscovery::fromTable(table);
     mDevIdList = devices.ids;
@@ -126,43 +129,52 @@ void TestSignalDialog::on_pb_tab_mt_refresh_dsp_clicked()
     ui->cb_tab_mt_dspcfg->addItems(listFolder(ChildProcessGuard::programPath(QStringLiteral("dspCfg"))));
 }
 
-bool TestSignalDialog::runTool(const QStringList &arguments)
+void TestSignalDialog::runTool(const QList<Provisioning::Step> &steps, int pauseMs)
 {
-    // Started by absolute path with an argument list: no text from the network reaches a shell.
-    const QString program = ChildProcessGuard::programPath(QStringLiteral("tools/qorvex"));
-    qDebug().noquote() << "run" << program << arguments.join(QLatin1Char(' '));
-    mToolProcess.setProcessChannelMode(QProcess::SeparateChannels);
-    mToolProcess.start(program, arguments, QIODevice::ReadWrite);
-    if (!mToolProcess.waitForStarted(3000)) {
-        qWarning().noquote() << "the tool did not start:" << mToolProcess.errorString();
-        return false;
+    ProvisioningRun::Limits limits;
+    limits.runMs = kToolChecks * qMax(1, int(kToolCheckMs * m_waitScale));
+    limits.pauseMs = pauseMs;
+    m_provisioning.start(ChildProcessGuard::programPath(QStringLiteral("tools/qorvex")), steps, limits);
+}
+
+void TestSignalDialog::provisioningFinished(bool ok, const QString &failText)
+{
+    if (m_restarting) {
+        toast(ok ? tr("重启成功") : tr("重启失败"), ok);
+    } else if (ok) {
+        ui->lab_tab_mt_result->setText(tr("修改成功"));
+        toast(tr("修改成功"), true);
+    } else {
+        ui->lab_tab_mt_result->setText(tr("修改失败"));
+        toast(failText, false);
     }
-    QPointer<TestSignalDialog> alive(this);
-    for (int i = 0; i < kToolChecks; ++i) {
-        if (mToolProcess.state() == QProcess::NotRunning)
-            break;
-        waitMs(kToolCheckMs);
-        if (!alive)
-            return false;
-    }
-    const QByteArray output = mToolProcess.readAllStandardOutput();
-    mToolProcess.kill();
-    mToolProcess.waitForFinished(1000);
-    qDebug().noquote() << "tool output:" << QString::fromLocal8Bit(output.left(512)).trimmed();
-    return output.contains("succ");
+    ui->pb_tab_mt_modify->setEnabled(true);
+    ui->pb_tab_mt_restart->setEnabled(true);
+}
+
+void TestSignalDialog::stopProvisioning()
+{
+    if (!m_provisioning.isRunning())
+        return;
+    m_provisioning.stop();
+    // Cut short: neither success nor failure is shown.
+    if (!m_restarting)
+        ui->lab_tab_mt_result->clear();
+    ui->pb_tab_mt_modify->setEnabled(true);
+    ui->pb_tab_mt_restart->setEnabled(true);
 }
 
 void TestSignalDialog::on_pb_tab_mt_modify_clicked()
 {
+    if (m_provisioning.isRunning())
+        return;
     ui->pb_tab_mt_modify->setEnabled(false);
     ui->pb_tab_mt_restart->setEnabled(false);
-    const auto done = [this] {
-        ui->pb_tab_mt_modify->setEnabled(true);
-        ui->pb_tab_mt_restart->setEnabled(true);
-    };
+    m_restarting = false;
     if (mModifyDevIndex < 0 || mModifyDevIndex >= mDevIpList.size() || mModifyDevIndex >= mDevIdList.size()) {
         toast(tr("请选择设备"), false);
-        done();
+        ui->pb_tab_mt_modify->setEnabled(true);
+        ui->pb_tab_mt_restart->setEnabled(true);
         return;
     }
     ui->lab_tab_mt_result->setText(tr("修改中...(约15秒)"));
@@ -188,35 +200,25 @@ void TestSignalDialog::on_pb_tab_mt_modify_clicked()
     r.dspListing = listFolder(dspFolder);
 
     const Provisioning::Plan plan = Provisioning::plan(r, i2sFolder, dspFolder);
-    QString failText = plan.failText;
-    if (failText.isEmpty()) {
-        for (const Provisioning::Step &step : plan.steps) {
-            // A step whose texts failed their checks never starts the tool.
-            if (step.arguments.isEmpty() || !runTool(step.arguments)) {
-                failText = step.failText;
-                break;
-            }
-        }
+    if (!plan.failText.isEmpty()) {
+        provisioningFinished(false, plan.failText);
+        return;
     }
-    if (failText.isEmpty()) {
-        waitMs(kProvisionedWaitMs);
-        ui->lab_tab_mt_result->setText(tr("修改成功"));
-        toast(tr("修改成功"), true);
-    } else {
-        ui->lab_tab_mt_result->setText(tr("修改失败"));
-        toast(failText, false);
-    }
-    done();
+    // The steps in order, then a pause while the device takes what it got; the buttons come back
+    // with the result.
+    runTool(plan.steps, qMax(1, int(kProvisionedWaitMs * m_waitScale)));
 }
 
 void TestSignalDialog::on_pb_tab_mt_restart_clicked()
 {
+    if (m_provisioning.isRunning())
+        return;
+    if (mModifyDevIndex < 0 || mModifyDevIndex >= mDevIpList.size())
+        return;
     ui->pb_tab_mt_modify->setEnabled(false);
     ui->pb_tab_mt_restart->setEnabled(false);
-    if (mModifyDevIndex >= 0 && mModifyDevIndex < mDevIpList.size()) {
-        const bool ok = runTool(Provisioning::restartArguments(ipU32ToText(mDevIpList.at(mModifyDevIndex))));
-        toast(ok ? tr("重启成功") : tr("重启失败"), ok);
-    }
-    ui->pb_tab_mt_modify->setEnabled(true);
-    ui->pb_tab_mt_restart->setEnabled(true);
+    m_restarting = true;
+    runTool({Provisioning::Step{QString(),
+                                Provisioning::restartArguments(ipU32ToText(mDevIpList.at(mModifyDevIndex)))}},
+            0);
 }
