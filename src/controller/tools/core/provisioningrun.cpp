@@ -7,6 +7,8 @@ ProvisioningRun::ProvisioningRun(QObject *parent)
 {
     m_limit.setSingleShot(true);
     m_pause.setSingleShot(true);
+    // A coarse timer may end up to 5 % early; the device needs its whole pause.
+    m_pause.setTimerType(Qt::PreciseTimer);
     connect(&m_limit, &QTimer::timeout, this, &ProvisioningRun::limitReached);
     connect(&m_pause, &QTimer::timeout, this, [this] { finish(true, QString()); });
 }
