@@ -226,18 +226,26 @@ private slots:
     void exportAndReadBack()
     {
         const QString file = m_dir.filePath(QStringLiteral("three.odt"));
-        // Routes polled and the devices' own streams announced before the export lists them.
+        // Routes polled and every device's own streams announced (by SAP, every 3 s) before the
+        // export lists them: each stream of its table also known by its announcement.
         QVERIFY(DevsimRun::waitFor(
             [] {
+                OfflineData probe;
+                OnlineRecords::buildOnlineDevRecords(&probe);
                 for (const QString &devId : {kDsp, kCard, kMic}) {
                     const s_lib_dev *lib = userCallLib_getDevById(devId.toUtf8().constData());
                     if (!lib || !isRouteComplete(lib))
                         return false;
+                    int own = 0;
+                    for (int i = 0; i < qBound(0, lib->mcastNumTx, LIB_TABLE_SIZE); ++i) {
+                        const s_lib_tx_stream *tx = libTxStreamAt(lib, true, i);
+                        own += tx && tx->sdp.dstIp != 0 ? 1 : 0;
+                    }
+                    const Device_t *d = find(probe, devId);
+                    if (!d || d->mcastList.isEmpty() || d->mcastList.size() != own)
+                        return false;
                 }
-                OfflineData probe;
-                OnlineRecords::buildOnlineDevRecords(&probe);
-                Device_t *dsp = find(probe, kDsp);
-                return dsp && !dsp->mcastList.isEmpty();
+                return true;
             },
             WaitLimits::kGenerousMs));
         open({kDsp, kCard, kMic});
