@@ -9,6 +9,7 @@
 #include "pvo_lib/flatjson.h"
 #include "pvo_lib/libhooks.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -16,7 +17,6 @@
 #include <QLoggingCategory>
 #include <QNetworkInterface>
 #include <QScopeGuard>
-#include <QDeadlineTimer>
 #include <QUdpSocket>
 
 #include <QCoreApplication>
