@@ -59,6 +59,18 @@ QString askedKindKey(const QString &ops, const QString &uiTag)
     return ops + kAskedTagSeparator + uiTag;
 }
 
+// A kind neither owed nor with repeats left is forgotten, and an address with no kind left.
+void forgetIfSpentLocked(QHash<uint32_t, QHash<QString, AskedOwed>>::iterator address,
+                         QHash<QString, AskedOwed>::iterator it)
+{
+    if (it->count > 0 || it->repeats > 0)
+        return;
+    address->erase(it);
+    --s_askedKinds;
+    if (address->isEmpty())
+        s_askedOwed.erase(address);
+}
+
 // One answer of the kind from ip less owed (false: none was). An untagged reply may answer a
 // tagged request of its "ops" when no untagged one waits.
 bool answerAskedLocked(uint32_t ip, const QString &ops, const QString &uiTag)
@@ -78,12 +90,7 @@ bool answerAskedLocked(uint32_t ip, const QString &ops, const QString &uiTag)
         --it->count;
     else
         --it->repeats;
-    if (it->count <= 0 && it->repeats <= 0) {
-        address->erase(it);
-        --s_askedKinds;
-        if (address->isEmpty())
-            s_askedOwed.erase(address);
-    }
+    forgetIfSpentLocked(address, it);
     return true;
 }
 
@@ -113,9 +120,13 @@ AskedReplies::Kind AskedReplies::answerKind(const QByteArray &datagram, uint16_t
 
 void AskedReplies::noteSent(const QByteArray &datagram, uint32_t ip, uint16_t port)
 {
+    noteSent(answerKind(datagram, port), ip);
+}
+
+void AskedReplies::noteSent(const Kind &kind, uint32_t ip)
+{
     if (ip == 0)
         return;
-    const Kind kind = answerKind(datagram, port);
     const QString key = askedKindKey(kind.ops, kind.uiTag);
     QMutexLocker locker(&s_askedLock);
     QHash<QString, AskedOwed> *kinds = &s_askedOwed[ip];
@@ -133,9 +144,8 @@ void AskedReplies::noteSent(const QByteArray &datagram, uint32_t ip, uint16_t po
     it->askedAt = ++s_askedSequence;
 }
 
-void AskedReplies::unnoteSent(const QByteArray &datagram, uint32_t ip, uint16_t port)
+void AskedReplies::unnoteSent(const Kind &kind, uint32_t ip)
 {
-    const Kind kind = answerKind(datagram, port);
     QMutexLocker locker(&s_askedLock);
     const auto address = s_askedOwed.find(ip);
     if (address == s_askedOwed.end())
@@ -145,12 +155,7 @@ void AskedReplies::unnoteSent(const QByteArray &datagram, uint32_t ip, uint16_t 
         return;
     it->count = std::max(0, it->count - 1);
     it->repeats = std::max(0, it->repeats - 1);
-    if (it->count == 0 && it->repeats == 0) {
-        address->erase(it);
-        --s_askedKinds;
-        if (address->isEmpty())
-            s_askedOwed.erase(address);
-    }
+    forgetIfSpentLocked(address, it);
 }
 
 bool AskedReplies::take(uint32_t ip, const QString &replyOps, const QString &uiTag)

@@ -22,10 +22,20 @@ public:
     static constexpr int kRepeatsPerKind = 4; // answers past the requests, one more per request
     static constexpr int kMaxKinds = 16384;
 
-    // A datagram of ours leaves for ip:port (noted before it leaves: the answer may come first).
+    // The "ops" and "uiTag" of the answer a datagram to port asks for; empty for the serial bridge.
+    struct Kind
+    {
+        QString ops;
+        QString uiTag;
+    };
+    static Kind answerKind(const QByteArray &datagram, uint16_t port);
+
+    // A datagram of ours asking for an answer of kind leaves for ip (noted before it leaves: the
+    // answer may come first); the datagram form reads its kind first.
+    static void noteSent(const Kind &kind, uint32_t ip);
     static void noteSent(const QByteArray &datagram, uint32_t ip, uint16_t port);
     // It did not leave after all.
-    static void unnoteSent(const QByteArray &datagram, uint32_t ip, uint16_t port);
+    static void unnoteSent(const Kind &kind, uint32_t ip);
     // Whether a reply of replyOps and uiTag from ip answers a datagram of ours; it is then
     // answered. A tagged reply answers only a request of its tag; an untagged one (a device that
     // leaves the tag out) answers an untagged request first, else a tagged one. The serial bridge
@@ -34,12 +44,4 @@ public:
     // The device at ip went: it owes nothing any more.
     static void forgetAddress(uint32_t ip);
     static void clear();
-
-    // The "ops" and "uiTag" of the answer a datagram to port asks for; empty for the serial bridge.
-    struct Kind
-    {
-        QString ops;
-        QString uiTag;
-    };
-    static Kind answerKind(const QByteArray &datagram, uint16_t port);
 };

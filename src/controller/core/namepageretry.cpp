@@ -1,7 +1,5 @@
 #include "namepageretry.h"
 
-#include "pvo_lib/flatjson.h"
-
 #include <QDebug>
 #include <QHash>
 #include <QHostAddress>
@@ -22,10 +20,10 @@ struct NamePageWaiting
 QMutex s_namePageLock;
 QHash<uint32_t, NamePageWaiting> s_namePagesWaiting;
 
-bool isNamePageReadOps(const QByteArray &ops)
+bool isNamePageReadOps(const QString &ops)
 {
-    return ops == "getAllChNameRx" || ops == "getAllChNameTx" || ops == "getAllPhyChNameTx" ||
-           ops == "getAllPhyChNameRx";
+    return ops == QLatin1String("getAllChNameRx") || ops == QLatin1String("getAllChNameTx") ||
+           ops == QLatin1String("getAllPhyChNameTx") || ops == QLatin1String("getAllPhyChNameRx");
 }
 
 int64_t namePageWaitAfter(int tries)
@@ -35,13 +33,10 @@ int64_t namePageWaitAfter(int tries)
 
 } // namespace
 
-void NamePageRetry::noteSent(const QByteArray &datagram, uint32_t ip, uint16_t port, int64_t nowMs)
+void NamePageRetry::noteSent(const QString &ops, const QByteArray &datagram, uint32_t ip, uint16_t port,
+                             int64_t nowMs)
 {
-    // The chain's reads are flat and short: anything else is no page read.
-    if (ip == 0 || !datagram.contains("ChName"))
-        return;
-    FlatJson flat;
-    if (!flat.parse(datagram.constData(), datagram.size()) || !isNamePageReadOps(flat.string("ops")))
+    if (ip == 0 || !isNamePageReadOps(ops))
         return;
     QMutexLocker locker(&s_namePageLock);
     auto it = s_namePagesWaiting.find(ip);

@@ -24,8 +24,10 @@ public:
     static constexpr int kRetries = 3;
     static constexpr int kMaxAddresses = 4096;
 
-    // Called by sendUdp for every datagram: a read of a page of channel names is kept.
-    static void noteSent(const QByteArray &datagram, uint32_t ip, uint16_t port, int64_t nowMs);
+    // Called by sendUdp for every datagram, with its "ops": a read of a page of channel names is
+    // kept.
+    static void noteSent(const QString &ops, const QByteArray &datagram, uint32_t ip, uint16_t port,
+                         int64_t nowMs);
     // The page read of ip was answered (the chain goes on from that answer, or has ended).
     static void answered(uint32_t ip);
     // The reads to send again now; the read given up on is logged and forgotten.

@@ -23,14 +23,16 @@ int sendUdp(const char *data, int length, uint32_t ip, uint16_t port)
         return -1;
     // Before sending: the answer may arrive before the send returns.
     const QByteArray datagram = QByteArray::fromRawData(data, data && length > 0 ? length : 0);
+    AskedReplies::Kind kind;
     if (!datagram.isEmpty()) {
+        kind = AskedReplies::answerKind(datagram, port);
         PendingDeviceReplies::noteSent(datagram, ip);
-        AskedReplies::noteSent(datagram, ip, port);
-        NamePageRetry::noteSent(datagram, ip, port, QDeadlineTimer::current().deadline());
+        AskedReplies::noteSent(kind, ip);
+        NamePageRetry::noteSent(kind.ops, datagram, ip, port, QDeadlineTimer::current().deadline());
     }
     const int sent = (*hook)(data, length, ip, port);
     if (sent < 0 && !datagram.isEmpty())
-        AskedReplies::unnoteSent(datagram, ip, port);
+        AskedReplies::unnoteSent(kind, ip);
     return sent;
 }
 

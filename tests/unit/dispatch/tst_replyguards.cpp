@@ -289,7 +289,7 @@ private slots:
             if (what == QLatin1String("send"))
                 AskedReplies::noteSent(datagram, ip, port);
             else if (what == QLatin1String("unsend"))
-                AskedReplies::unnoteSent(datagram, ip, port);
+                AskedReplies::unnoteSent(AskedReplies::answerKind(datagram, port), ip);
             else if (what == QLatin1String("gone"))
                 AskedReplies::forgetAddress(ip);
             else
