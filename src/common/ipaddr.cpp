@@ -61,6 +61,8 @@ bool isSingleHostAddress(uint32_t ip, uint32_t localIp, uint32_t localMask)
         return false;
     if ((ip >> 28) == 0xE) // 224.0.0.0/4
         return false;
+    if ((ip >> 28) == 0xF) // 240.0.0.0/4: reserved, no host's
+        return false;
     // Loopback is this machine, unless the controller itself works on loopback (offline, tests).
     if ((ip >> 24) == 127 && localIp != 0 && (localIp >> 24) != 127)
         return false;
@@ -68,6 +70,9 @@ bool isSingleHostAddress(uint32_t ip, uint32_t localIp, uint32_t localMask)
         return false;
     // A /31 or /32 has no broadcast address of its own.
     if (localIp != 0 && localMask != 0 && (~localMask) > 1u && ip == (localIp | ~localMask))
+        return false;
+    // Nor the network's own address.
+    if (localIp != 0 && localMask != 0 && (~localMask) > 1u && ip == (localIp & localMask))
         return false;
     return true;
 }

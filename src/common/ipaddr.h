@@ -8,6 +8,7 @@ uint32_t ipStringToU32(const char *text);
 
 // Whether ip can be one host's own address as a controller at localIp with localMask sees it
 // (host order; 0 for what is not known): not 0, not a broadcast (the limited one or the local
-// network's), not multicast, not loopback (unless the controller is on loopback itself) and not
-// the controller's own address. Addresses of other networks count as hosts.
+// network's), not the local network's own address, not multicast, not reserved (240.0.0.0/4),
+// not loopback (unless the controller is on loopback itself) and not the controller's own
+// address. Addresses of other networks count as hosts.
 bool isSingleHostAddress(uint32_t ip, uint32_t localIp = 0, uint32_t localMask = 0);

@@ -444,6 +444,10 @@ void MainWindow::connectCoreEvents()
             emit signal_updateData(getDevDetail(devId, "MainWindow::deviceAdded", __LINE__));
         }
     });
+    connect(DeviceAddress::instance(), &DeviceAddress::signal_addressStateChanged, this, [this](const QString &devId) {
+        if (DevWin *w = devWinMap.value(devId))
+            w->addressStateChanged();
+    });
     connect(pump, &CoreEventPump::deviceRemoved, netStateForm, &NetStateForm::slot_removeDevId);
     connect(pump, &CoreEventPump::streamAdded, this, &MainWindow::slot_recv_addMcast);
     connect(pump, &CoreEventPump::streamRemoved, this, &MainWindow::slot_recv_delMcast);

@@ -15,6 +15,14 @@
         <source>disconnected</source>
         <translation>已断开</translation>
     </message>
+    <message>
+        <source>address in question</source>
+        <translation>地址待确认</translation>
+    </message>
+    <message>
+        <source>also announced from %1</source>
+        <translation>%1 也以此设备通告</translation>
+    </message>
 </context>
 <context>
     <name>DeviceWindow</name>

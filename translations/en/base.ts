@@ -15,6 +15,14 @@
         <source>disconnected</source>
         <translation>disconnected</translation>
     </message>
+    <message>
+        <source>address in question</source>
+        <translation>address in question</translation>
+    </message>
+    <message>
+        <source>also announced from %1</source>
+        <translation>also announced from %1</translation>
+    </message>
 </context>
 <context>
     <name>DeviceWindow</name>

@@ -23,6 +23,10 @@ struct s_dev_detail
     QString name;
     uint32_t ip = 0;
     int port = 0;
+    // Whether its address is in question or in dispute (DeviceAccounts::State, as the windows
+    // were last told), and the other address it is heard at meanwhile.
+    int addressState = 0;
+    uint32_t heardAlsoAt = 0;
     QStringList txChNameList;
     QStringList rxChNameList;
     QStringList phyTxChNameList;

@@ -1,5 +1,6 @@
 #include "deviceaddress.h"
 
+#include "core/deviceaccount.h"
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
 #include "core/devicewaitscope.h"
@@ -88,13 +89,33 @@ QVector<Move> movesFor(const QString &devId, uint32_t ip)
     return moves;
 }
 
+uint32_t registryAddressOf(const QString &devId, bool *held = nullptr)
+{
+    QReadLocker locker(&g_deviceRegistry->lock);
+    const int i = g_deviceRegistry->indexOfDevId(devId);
+    if (held)
+        *held = i >= 0;
+    return i < 0 ? 0 : g_deviceRegistry->devDetailList.at(i).ip;
+}
+
 } // namespace
 
 bool DeviceAddress::follow(const QString &devId)
 {
-    const uint32_t newIp = libraryAddressOf(devId);
-    if (newIp == 0 || current(devId) == newIp || current(devId) == 0)
+    bool held = false;
+    const uint32_t oldIp = registryAddressOf(devId, &held);
+    if (!held || !findDevRecordByDevId(devId))
         return false;
+    const uint32_t newIp = libraryAddressOf(devId);
+    if (newIp == oldIp)
+        return false;
+    if (newIp == 0) {
+        // Another device announces from its address: it holds none until it is heard at one of
+        // its own, and its address is free for that other device at once.
+        updateDevDetail(devId, [](s_dev_detail &d) { d.ip = 0; });
+        moved(devId, oldIp, 0);
+        return true;
+    }
     const QVector<Move> moves = movesFor(devId, newIp);
     if (moves.isEmpty()) {
         qCInfo(lcAddress).noquote() << devId << "waits for" << ipToText(newIp) << ": another device is there";
@@ -168,9 +189,25 @@ void DeviceAddress::dropCompanionsAt(uint32_t ip, const QString &devId)
 
 uint32_t DeviceAddress::current(const QString &devId)
 {
-    QReadLocker locker(&g_deviceRegistry->lock);
-    const int i = g_deviceRegistry->indexOfDevId(devId);
-    return i < 0 ? 0 : g_deviceRegistry->devDetailList.at(i).ip;
+    {
+        QReadLocker locker(&g_deviceRegistry->lock);
+        if (g_deviceRegistry->indexOfDevId(devId) < 0)
+            return 0;
+    }
+    // The device accounts decide at once, on the receive thread, where a device is heard: the
+    // registry follows a moment later in the GUI thread, and meanwhile its address may already
+    // be another device's.
+    uint32_t ip = 0;
+    if (DeviceAccounts::lookUp(devId, &ip))
+        return ip;
+    // Not in the library (gone a moment ago, or a record put in the registry by hand): its
+    // address, unless another device is heard there.
+    {
+        QReadLocker locker(&g_deviceRegistry->lock);
+        const int i = g_deviceRegistry->indexOfDevId(devId);
+        ip = i < 0 ? 0 : g_deviceRegistry->devDetailList.at(i).ip;
+    }
+    return ip != 0 && DeviceAccounts::holderOf(ip).isEmpty() ? ip : 0;
 }
 
 uint32_t DeviceAddress::currentCompanion(const QString &devId)

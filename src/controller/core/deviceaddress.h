@@ -46,4 +46,6 @@ signals:
     // devId entered the registry (again, maybe elsewhere, maybe once its address was free): what
     // is open of it looks its address up afresh.
     void signal_deviceAdded(QString devId);
+    // devId's address came into question or dispute, or out of it: windows look it up again.
+    void signal_addressStateChanged(QString devId);
 };

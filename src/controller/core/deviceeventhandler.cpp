@@ -1,6 +1,7 @@
 #include "deviceeventhandler.h"
 
 #include "core/appmode.h"
+#include "core/deviceaccount.h"
 #include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "core/devicewaitscope.h"
@@ -167,7 +168,19 @@ bool DeviceEventHandler::updateDevice(const QString &devId)
     if (!moved && getDevDetail(devId).ip != lib->ip)
         g_waitingForAddress.insert(devId);
     const bool settled = moved && settleWaiting();
-    return updateDevDetail(devId, [&mac](s_dev_detail &d) { d.macAddr = mac; }) || moved || settled;
+    // Whether its address is in question or in dispute, as the windows last showed it.
+    const int addressState = int(DeviceAccounts::state(devId));
+    const uint32_t other = DeviceAccounts::otherAddress(devId);
+    bool stateChanged = false;
+    const bool updated = updateDevDetail(devId, [&](s_dev_detail &d) {
+        d.macAddr = mac;
+        stateChanged = d.addressState != addressState || d.heardAlsoAt != other;
+        d.addressState = addressState;
+        d.heardAlsoAt = other;
+    });
+    if (stateChanged)
+        emit DeviceAddress::instance()->signal_addressStateChanged(devId);
+    return updated || moved || settled;
 }
 
 bool DeviceEventHandler::removeDevice(const QString &devId)

@@ -1,5 +1,7 @@
 #include "requestdispatcher.h"
 
+#include "core/deviceaccount.h"
+#include "core/deviceaddress.h"
 #include "core/deviceports.h"
 #include "core/deviceregistry.h"
 #include "core/devrequests.h"
@@ -70,7 +72,8 @@ bool RequestDispatcher::build(const QString &str, DeviceDatagram *out)
 
     const uint16_t controlPort = static_cast<uint16_t>(device.port);
     uint16_t port = controlPort;
-    uint32_t ip = device.ip;
+    // Where the device is heard now, looked up as the request leaves.
+    uint32_t ip = device.devId.isEmpty() ? 0 : DeviceAddress::current(device.devId);
     QString datagram;
 
     if (ops == QLatin1String("setDevName")) {
@@ -96,6 +99,8 @@ bool RequestDispatcher::build(const QString &str, DeviceDatagram *out)
         ip = ipStringToU32("255.255.255.255");
         port = kSettingsPort;
         out->setIpFor = text(o, "devId");
+        if (text(o, "isFixedIp") == QLatin1String("1"))
+            out->setIpTo = ipStringToU32(text(o, "ip").section(QLatin1Char('/'), 0, 0).toLatin1().constData());
         qCDebug(lcRequest).noquote() << "mainWindow send" << logSafeText(datagram);
     } else if (ops == QLatin1String("getAllPhyLevel")) {
         datagram = rebuilt(byDirection(o, "getAllPhyVolumeDbTx", "getAllPhyVolumeDbRx"), o, {"idStart"});
@@ -172,6 +177,12 @@ bool RequestDispatcher::build(const QString &str, DeviceDatagram *out)
         return false;
     }
 
+    if (ip == 0) {
+        // Another device announces from its address, or it is heard at two: nothing goes until
+        // it is clear where it is (the page that asked says so).
+        qCInfo(lcRequest).noquote() << ops << "for" << device.devId << "not sent: the device has no address now";
+        return false;
+    }
     out->data = datagram.toUtf8();
     out->ip = ip;
     out->port = port;
@@ -184,7 +195,12 @@ void RequestDispatcher::dispatch(const QString &text)
     if (!build(text, &d))
         return;
     // Before sending: the reply may arrive before sendUdp returns.
-    if (!d.setIpFor.isEmpty())
+    if (!d.setIpFor.isEmpty()) {
         PendingSetIp::expect(d.setIpFor);
+        // Heard at the address it was given, the device has moved there: no wait for its old one
+        // to fall silent.
+        if (d.setIpTo != 0)
+            DeviceAccounts::expectMove(d.setIpFor, d.setIpTo);
+    }
     sendUdp(d.data.constData(), d.data.size(), d.ip, d.port);
 }

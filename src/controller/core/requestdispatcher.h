@@ -12,6 +12,7 @@ struct DeviceDatagram
     uint32_t ip = 0;
     uint16_t port = 0;
     QString setIpFor; // the device a "setIp" names; its reply is awaited (empty for other requests)
+    uint32_t setIpTo = 0; // the fixed address that "setIp" gives it, 0 for none
 };
 
 // The windows' one outgoing door: a page's request (compact JSON naming the device by "devId"

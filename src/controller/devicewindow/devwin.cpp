@@ -2,12 +2,14 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/deviceaccount.h"
 #include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "devicewindow/core/devsettingsrequests.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowresources.h"
 #include "offline/offlinedata.h"
+#include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
 #include "shell/framelesswidget.h"
 #include "shell/loadingform.h"
@@ -333,7 +335,7 @@ void DevWin::statusTick()
         return;
     m_isOnline = online;
     const QString base = stateTitle(tr("设备"), m_devName);
-    setTitle(online ? base : base + QStringLiteral("  ") + tr("disconnected"), false);
+    setTitle(base + stateSuffix(), false);
 }
 
 void DevWin::deviceGone()
@@ -355,6 +357,34 @@ void DevWin::deviceMoved()
         m_deviceWindow->deviceMoved();
 }
 
+QString DevWin::stateSuffix() const
+{
+    QString suffix;
+    if (m_isOnline == 0)
+        suffix += QStringLiteral("  ") + tr("disconnected");
+    if (!m_addressNote.isEmpty())
+        suffix += QStringLiteral("  ") + m_addressNote;
+    return suffix;
+}
+
+void DevWin::addressStateChanged()
+{
+    if (g_workMode == 3)
+        return;
+    const DeviceAccounts::State state = DeviceAccounts::state(m_devId);
+    const uint32_t other = DeviceAccounts::otherAddress(m_devId);
+    if (state == DeviceAccounts::State::Questioned)
+        m_addressNote = tr("address in question");
+    else if (state == DeviceAccounts::State::Disputed && other != 0)
+        m_addressNote = tr("also announced from %1").arg(QLatin1String(ipToText(other)));
+    else
+        m_addressNote.clear();
+    setTitle(stateTitle(tr("设备"), m_devName) + stateSuffix(), false);
+    // The DSP link and the pages' polls look the address up again (none while in question).
+    if (m_deviceWindow)
+        m_deviceWindow->followDevice();
+}
+
 void DevWin::updateData()
 {
     if (g_workMode == 3)
@@ -373,8 +403,8 @@ void DevWin::refreshTitleSlot(QString str)
     QString title = stateTitle(tr("设备"), str);
     if (offline)
         title += offlineSuffix();
-    else if (m_isOnline == 0)
-        title += QStringLiteral("  ") + tr("disconnected");
+    else
+        title += stateSuffix();
     setTitle(title, offline);
     m_devName = str;
     setWindowTitle(str);
@@ -438,8 +468,8 @@ bool DevWin::event(QEvent *event)
         QString title = stateTitle(tr("设备"), m_devName);
         if (offline)
             title += offlineSuffix();
-        else if (m_isOnline == 0)
-            title += QStringLiteral("  ") + tr("disconnected");
+        else
+            title += stateSuffix();
         setTitle(title, offline);
         setWindowTitle(m_devName);
     }

@@ -36,6 +36,8 @@ public:
     // The device answers at another address now, or is back after it went (at any address): the
     // window and its pages send there, and what they waited for at the old address ends.
     void deviceMoved();
+    // Its address came into question, or into dispute with another host, or out of it.
+    void addressStateChanged();
     QLabel *titleLabel() const { return m_titleName; }
     LoadingForm *loadingForm() const { return m_loadingForm; }
     // The last verdict of the status tick.
@@ -75,6 +77,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // What the title adds after the name: silent, address in question or in dispute.
+    QString stateSuffix() const;
     void buildForm();
     void statusTick();
     void setTitle(const QString &text, bool offlineStyle);
@@ -87,6 +91,7 @@ private:
     QString m_titleSignalled;
     // -1 not known yet, 0 silent, 1 answering.
     int m_isOnline = -1;
+    QString m_addressNote;
     // Since the last "getVersion" reply (or the window's binding, before the first).
     QElapsedTimer m_lastSeen;
     bool m_isMax = true;

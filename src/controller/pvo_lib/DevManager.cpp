@@ -5,6 +5,8 @@
 #include "ipaddr.h"
 #include "libhooks.h"
 
+#include "core/deviceaccount.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -292,37 +294,6 @@ int findDevSlotById(const char *devId, uint64_t hash)
     return -1;
 }
 
-// Only the receive thread changes the list, so it may walk it without the mutex.
-int findDevSlotByIp(uint32_t ip)
-{
-    for (int i = 0; i < g_libDevSlots.count; ++i) {
-        const int slot = g_libDevSlots.ids[i];
-        if (g_libDevIpBySlot[slot].load(std::memory_order_relaxed) == ip)
-            return slot;
-    }
-    return -1;
-}
-
-bool silent(const s_lib_dev *d)
-{
-    return int32_t(uint32_t(g_libElapsedMs) - uint32_t(d->heardMs)) > LIB_SILENT_MS;
-}
-
-// The slot leaves now, as if it had aged out.
-void evictDevSlot(int slot)
-{
-    QMutexLocker lock(&g_libMutex);
-    for (int i = 0; i < g_libDevSlots.count; ++i) {
-        if (g_libDevSlots.ids[i] != slot)
-            continue;
-        libNotifyDev(&g_libDevTable[slot], "delDev");
-        g_libDevSlots.removeAt(i);
-        g_libDevInUse[slot] = false;
-        g_libDevIpBySlot[slot].store(0, std::memory_order_relaxed);
-        return;
-    }
-}
-
 // One line per device and address, not one per announcement of a device that keeps sending.
 template<typename Say> void logOnce(uint64_t *last, const char *devId, uint32_t ip, uint32_t other, Say say)
 {
@@ -333,63 +304,80 @@ template<typename Say> void logOnce(uint64_t *last, const char *devId, uint32_t 
     say();
 }
 
-// One device per address and one address per device: a device announcing from an address takes
-// it only from a holder that has fallen silent there (switched off, its lease given to another),
-// which then leaves; while the holder still announces, the newcomer waits. A known device moves
-// only once it is silent at its own address. Returns false when the address is not free for devId.
-bool takeAddress(int ownSlot, const DevHeader &h)
+// The slot's address changes (0: it holds none now). What was read of its tables at the old
+// address is read again at the new one.
+void setSlotAddress(int slot, uint32_t ip)
 {
-    const int holder = findDevSlotByIp(h.ip);
-    if (holder < 0 || holder == ownSlot)
-        return true;
-    static uint64_t lastRefused = 0;
-    const s_lib_dev *held = &g_libDevTable[holder];
-    if (!silent(held)) {
-        logOnce(&lastRefused, h.devId, h.ip, uint32_t(holder), [&] {
-            qCWarning(lcDevManager, "announcement of %s from %s waits: %s still announces from there", h.devId,
-                      ipToText(h.ip), held->devId);
-        });
-        return false;
-    }
-    qCInfo(lcDevManager, "%s leaves %s: silent there, %s announces from it", held->devId, ipToText(h.ip),
-           h.devId);
-    evictDevSlot(holder);
-    return true;
+    s_lib_dev *d = &g_libDevTable[slot];
+    setIfChanged(d->ip, ip);
+    g_libDevIpBySlot[slot].store(ip, std::memory_order_relaxed);
+    libRepoll(d, 0, LibTableCount);
 }
 
+// Other devices whose address an announcement changed: one that lost it holds none until it is
+// heard at an address of its own; one that was heard at another just now moves there.
+void applyOtherChanges(const QVector<DeviceAccounts::Change> &changes)
+{
+    for (const DeviceAccounts::Change &c : changes) {
+        const QByteArray id = c.devId.toUtf8();
+        const int slot = findDevSlotById(id.constData(), libHashText(id.constData()));
+        if (slot < 0)
+            continue;
+        if (c.from != c.to) {
+            char from[16];
+            std::snprintf(from, sizeof from, "%s", ipToText(c.from));
+            if (c.to == 0)
+                qCInfo(lcDevManager, "%s no longer holds %s: another device announces from there", id.constData(),
+                       from);
+            else
+                qCInfo(lcDevManager, "%s moves from %s to %s, where it was heard", id.constData(), from,
+                       ipToText(c.to));
+            setSlotAddress(slot, c.to);
+        }
+        libNotifyDev(&g_libDevTable[slot], "updateDev");
+    }
+}
+
+// One device per address and one address per device, kept by the device accounts: an address
+// that announces another id is no longer its holder's, and a device heard at a second address
+// while its own still announces moves only once that one falls silent.
 void addOrUpdateDev(const DevHeader &h)
 {
     const uint64_t hash = libHashText(h.devId);
     int slot = findDevSlotById(h.devId, hash);
+    const QString id = QString::fromUtf8(h.devId);
+    const DeviceAccounts::Verdict v = DeviceAccounts::heard(id, h.ip, g_libElapsedMs);
+    applyOtherChanges(v.others);
     if (slot >= 0) {
         s_lib_dev *d = &g_libDevTable[slot];
-        // A device that announces itself at another address moved: the windows follow it. Not
-        // while it is still heard at its address: another host naming it takes none of its
-        // requests.
-        const bool moved = d->ip != h.ip;
-        if (moved && !silent(d)) {
+        if (!v.taken && !v.atOwn) {
+            // Heard elsewhere while its own address still announces: nothing of it goes anywhere
+            // until that is settled; heard at both, it stays where it was.
             static uint64_t lastHeld = 0;
             logOnce(&lastHeld, h.devId, h.ip, d->ip, [&] {
                 char from[16];
                 std::snprintf(from, sizeof from, "%s", ipToText(h.ip));
-                qCWarning(lcDevManager, "announcement of %s from %s ignored: the device still announces from %s",
-                          h.devId, from, ipToText(d->ip));
+                qCWarning(lcDevManager, "%s announces from %s while it still announces from %s", h.devId, from,
+                          ipToText(d->ip));
             });
+            if (v.stateChanged)
+                libNotifyDev(d, "updateDev");
             return;
         }
-        if (moved && !takeAddress(slot, h))
-            return;
+        const bool moved = v.taken;
         const bool wasSet = clockIdSet(d->myClkId);
         ensureAnnouncedEntries(d, h);
         writeHeader(d, h);
+        if (moved)
+            libRepoll(d, 0, LibTableCount);
         g_libDevPollDue[slot].store(1, std::memory_order_relaxed); // the counts may have grown
         d->heardMs = g_libElapsedMs;
         d->ttl.store(LIB_TTL_MS);
-        if (moved || clockIdSet(d->myClkId) != wasSet)
+        if (moved || v.stateChanged || clockIdSet(d->myClkId) != wasSet)
             libNotifyDev(d, "updateDev");
         return;
     }
-    if (!takeAddress(-1, h))
+    if (!v.taken)
         return;
     slot = -1;
     for (int s = 0; s < LIB_MAX_DEV && g_libDevSlots.count < LIB_MAX_DEV; ++s) {
@@ -398,8 +386,10 @@ void addOrUpdateDev(const DevHeader &h)
             break;
         }
     }
-    if (slot < 0)
+    if (slot < 0) {
+        DeviceAccounts::forget(id);
         return;
+    }
     s_lib_dev *d = &g_libDevTable[slot];
     resetDevRecord(d);
     ensureAnnouncedEntries(d, h);
@@ -504,6 +494,8 @@ void ageSlots(LibSlotList &list, bool *inUse, int elapsedMs, bool devices)
             continue;
         }
         if (devices) {
+            DeviceAccounts::forget(QString::fromUtf8(g_libDevTable[slot].devId,
+                                                     int(strnlen(g_libDevTable[slot].devId, sizeof g_libDevTable[slot].devId))));
             libNotifyDev(&g_libDevTable[slot], "delDev");
         } else {
             const s_lib_mcast &m = g_libMcastTable[slot];
@@ -678,6 +670,9 @@ void libNotifyDev(const s_lib_dev *d, const char *ops)
 
 s_lib_dev *libFindDevByIpLocked(uint32_t ip)
 {
+    // A device that lost its address holds none: 0 is nobody's.
+    if (ip == 0)
+        return nullptr;
     for (int i = 0; i < g_libDevSlots.count; ++i) {
         const int slot = g_libDevSlots.ids[i];
         if (g_libDevIpBySlot[slot].load(std::memory_order_relaxed) == ip)

@@ -4,6 +4,8 @@
 #include "devmanager_p.h"
 #include "libhooks.h"
 
+#include "core/deviceaccount.h"
+
 #include <QJsonArray>
 
 #include <algorithm>
@@ -293,6 +295,11 @@ void devPollAll()
         if (!g_libDevPollDue[ids[i]].exchange(0, std::memory_order_acq_rel))
             continue;
         s_lib_dev &d = g_libDevTable[ids[i]];
+        // No address of its own, or its address in question: its reads wait (still due).
+        if (d.ip == 0 || DeviceAccounts::sendAddress(QString::fromUtf8(d.devId, int(strnlen(d.devId, sizeof d.devId)))) != d.ip) {
+            g_libDevPollDue[ids[i]].store(1, std::memory_order_relaxed);
+            continue;
+        }
         // A page wants a read that has not begun yet.
         if (readsAhead(d.mcastTxAsk.load(std::memory_order_acquire),
                        d.mcastTxBegun.load(std::memory_order_relaxed)) > 0)

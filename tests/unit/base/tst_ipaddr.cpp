@@ -65,6 +65,12 @@ private slots:
         QTest::newRow("multicast low") << QByteArray("224.0.0.1") << QByteArray("255.255.255.0") << false;
         QTest::newRow("loopback") << QByteArray("127.0.0.1") << QByteArray("255.255.255.0") << false;
         QTest::newRow("the controller") << QByteArray("192.0.2.1") << QByteArray("255.255.255.0") << false;
+        QTest::newRow("the network's own address") << QByteArray("192.0.2.0") << QByteArray("255.255.255.0")
+                                                    << false;
+        QTest::newRow("a /16's own address") << QByteArray("192.0.0.0") << QByteArray("255.255.0.0") << false;
+        QTest::newRow(".0 inside a /16") << QByteArray("192.0.2.0") << QByteArray("255.255.0.0") << true;
+        QTest::newRow("class E") << QByteArray("240.1.2.3") << QByteArray("255.255.255.0") << false;
+        QTest::newRow("class E high") << QByteArray("254.255.255.1") << QByteArray("255.255.255.0") << false;
     }
 
     void singleHostOnLoopback()

@@ -893,9 +893,9 @@ private slots:
                [&] {
                    // The device changes while the dialog is open.
                    if (change == QLatin1String("move")) {
-                       updateDevDetail(kId, [&expectedIp](s_dev_detail &d) {
-                           d.ip = ipStringToU32(expectedIp.toLatin1().constData());
-                       });
+                       // Silent at its old address, it announces from the new one.
+                       DispatchFixture::silence(kId);
+                       DispatchFixture::announce(kId, expectedIp);
                    } else {
                        QVERIFY(g_deviceRegistry->removeDevDetail(kId));
                        // Silent at its old address, it announces from the new one.

@@ -3,6 +3,7 @@
 // Shared helpers of the device-manager library tests: recording fakes for the library's two
 // ways out, announcement texts, and a way back to an empty table between test functions.
 
+#include "core/deviceaccount.h"
 #include "ipaddr.h"
 #include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
@@ -136,6 +137,7 @@ inline void silence(const char *devId)
 {
     if (s_lib_dev *d = userCallLib_getDevById(devId))
         d->heardMs -= LIB_SILENT_MS + 1;
+    DeviceAccounts::backdate(QString::fromUtf8(devId), LIB_SILENT_MS + 1);
 }
 
 // Drops every device and stream: the next tick ages them all out.

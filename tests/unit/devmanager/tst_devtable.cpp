@@ -63,89 +63,112 @@ private slots:
     }
 
     // Another host naming a device that still announces from its address moves nothing: the
-    // device moves once it is silent there.
+    // device is in question (nothing is sent to it) until it is heard at its own address again,
+    // then in dispute, and requests go to its own address; it moves once that falls silent.
     void aDeviceHeardAtItsAddressStays()
     {
         announce("VOL-A", "192.0.2.10");
         m_rec.clear();
         for (int i = 0; i < 20; ++i)
             QCOMPARE(announce(compact(announcementObject("VOL-A", "192.0.2.10")), ip("192.0.2.22")), 1);
-        QVERIFY(m_rec.events.isEmpty());
+        QCOMPARE(m_rec.eventTags(), QStringList{"updateDev:VOL-A"});
         QCOMPARE(userCallLib_getDevById("VOL-A")->ip, ip("192.0.2.10"));
         QVERIFY(!userCallLib_getDevByIp(ip("192.0.2.22")));
+        QCOMPARE(DeviceAccounts::sendAddress("VOL-A"), 0u);
+
+        announce("VOL-A", "192.0.2.10");
+        QCOMPARE(DeviceAccounts::state("VOL-A"), DeviceAccounts::State::Disputed);
+        QCOMPARE(DeviceAccounts::sendAddress("VOL-A"), ip("192.0.2.10"));
 
         silence("VOL-A");
+        m_rec.clear();
         announce("VOL-A", "192.0.2.22");
         QCOMPARE(m_rec.eventTags(), QStringList{"updateDev:VOL-A"});
         QCOMPARE(userCallLib_getDevById("VOL-A")->ip, ip("192.0.2.22"));
     }
 
-    // One device per address. A device (new or moving) that announces from an address another
-    // device still announces from waits; once that one has been silent there a while, it leaves
-    // and the announcer takes the address; a device moving away frees its address at once.
+    // One device per address: an address that announces another id is no longer its holder's,
+    // at once, whether the holder still announces or not; the holder keeps its record and holds
+    // no address until it is heard at one of its own.
     void oneDevicePerAddress_data()
     {
         QTest::addColumn<bool>("moving"); // the announcer is a registered device moving there
-        QTest::newRow("a newcomer") << false;
-        QTest::newRow("a moving device") << true;
+        QTest::addColumn<bool>("holderSilent");
+        QTest::newRow("a newcomer") << false << false;
+        QTest::newRow("a newcomer at a switched-off device's address") << false << true;
+        QTest::newRow("a moving device") << true << false;
     }
 
     void oneDevicePerAddress()
     {
         QFETCH(bool, moving);
+        QFETCH(bool, holderSilent);
         announce("HOLD", "192.0.2.19");
         if (moving)
             announce("MOVER", "192.0.2.20");
+        if (holderSilent)
+            silence("HOLD");
         m_rec.clear();
 
-        // The holder still announces: nothing changes.
         QCOMPARE(announce("MOVER", "192.0.2.19"), 1);
-        QVERIFY(m_rec.events.isEmpty());
-        QCOMPARE(userCallLib_getDevByIp(ip("192.0.2.19")), userCallLib_getDevById("HOLD"));
-        if (moving)
+        QCOMPARE(m_rec.eventTags().value(0), QStringLiteral("updateDev:HOLD"));
+        QCOMPARE(m_rec.events.first().value("ip").toString(), QStringLiteral("0.0.0.0"));
+        QCOMPARE(userCallLib_getDevById("HOLD")->ip, 0u);
+        QCOMPARE(DeviceAccounts::sendAddress("HOLD"), 0u);
+        QVERIFY(!userCallLib_getDevByIp(0));
+        if (moving) {
+            // Still heard at its own address: in question until that falls silent.
+            QCOMPARE(m_rec.eventTags(), QStringList({"updateDev:HOLD", "updateDev:MOVER"}));
             QCOMPARE(userCallLib_getDevById("MOVER")->ip, ip("192.0.2.20"));
-        else
-            QVERIFY(!userCallLib_getDevById("MOVER"));
-
-        // The holder falls silent there (switched off) while the other keeps announcing.
-        const int ticks = LIB_SILENT_MS / 20 + 1;
-        for (int i = 1; i <= ticks; ++i) {
-            userCallLib_tick(20);
-            if (i % 100 == 0) {
-                announce("MOVER", "192.0.2.19");
-                QCOMPARE(userCallLib_getDevByIp(ip("192.0.2.19")), userCallLib_getDevById("HOLD"));
-            }
+            QCOMPARE(DeviceAccounts::sendAddress("MOVER"), 0u);
+            QVERIFY(!userCallLib_getDevByIp(ip("192.0.2.19")));
+            silence("MOVER");
+            m_rec.clear();
+            announce("MOVER", "192.0.2.19");
+            QCOMPARE(m_rec.eventTags(), QStringList{"updateDev:MOVER"});
+        } else {
+            QCOMPARE(m_rec.eventTags(), QStringList({"updateDev:HOLD", "addDev:MOVER"}));
         }
-        QVERIFY(m_rec.events.isEmpty());
-        announce("MOVER", "192.0.2.19");
-        QCOMPARE(m_rec.eventTags(),
-                 QStringList({"delDev:HOLD", moving ? QStringLiteral("updateDev:MOVER") : QStringLiteral("addDev:MOVER")}));
-        QCOMPARE(m_rec.events.first().value("_mutexHeld").toBool(), true);
-        QVERIFY(!userCallLib_getDevById("HOLD"));
         QCOMPARE(userCallLib_getDevByIp(ip("192.0.2.19")), userCallLib_getDevById("MOVER"));
         int atAddress = 0;
         for (const s_lib_dev *d : userCallLib_getAllDev())
             atAddress += d->ip == ip("192.0.2.19") ? 1 : 0;
         QCOMPARE(atAddress, 1);
 
-        // The silent device comes back elsewhere as a new device.
+        // The holder is heard elsewhere: it takes that address at once, its record kept.
         m_rec.clear();
         announce("HOLD", "192.0.2.30");
-        QCOMPARE(m_rec.eventTags(), QStringList{"addDev:HOLD"});
+        QCOMPARE(m_rec.eventTags(), QStringList{"updateDev:HOLD"});
+        QCOMPARE(userCallLib_getDevByIp(ip("192.0.2.30")), userCallLib_getDevById("HOLD"));
+        QCOMPARE(DeviceAccounts::sendAddress("HOLD"), ip("192.0.2.30"));
     }
 
-    void aHolderThatMovesFreesItsAddressAtOnce()
+    // Two devices swap addresses: each ends at the other's, and meanwhile nothing of one goes to
+    // the other's address.
+    void aSwapSettlesWithNothingCrossed()
     {
-        announce("HOLD", "192.0.2.19");
-        announce("NEW", "192.0.2.19");
-        QVERIFY(!userCallLib_getDevById("NEW"));
-        silence("HOLD");
-        announce("HOLD", "192.0.2.30");
+        const QJsonObject tables{{"chNumRx", "2"}};
+        announce("SA", "192.0.2.14", tables);
+        announce("SB", "192.0.2.15", tables);
         m_rec.clear();
-        announce("NEW", "192.0.2.19");
-        QCOMPARE(m_rec.eventTags(), QStringList{"addDev:NEW"});
-        QCOMPARE(userCallLib_getDevByIp(ip("192.0.2.19")), userCallLib_getDevById("NEW"));
-        QCOMPARE(userCallLib_getDevByIp(ip("192.0.2.30")), userCallLib_getDevById("HOLD"));
+        announce("SA", "192.0.2.15", tables);
+        QCOMPARE(DeviceAccounts::sendAddress("SA"), 0u);
+        QCOMPARE(DeviceAccounts::sendAddress("SB"), 0u);
+        QVERIFY(!userCallLib_getDevByIp(ip("192.0.2.15")));
+        announce("SB", "192.0.2.14", tables);
+        QCOMPARE(DeviceAccounts::sendAddress("SA"), ip("192.0.2.15"));
+        QCOMPARE(DeviceAccounts::sendAddress("SB"), ip("192.0.2.14"));
+        QCOMPARE(userCallLib_getDevByIp(ip("192.0.2.15")), userCallLib_getDevById("SA"));
+        QCOMPARE(userCallLib_getDevByIp(ip("192.0.2.14")), userCallLib_getDevById("SB"));
+        // What was read of their tables at the old addresses is read again at the new ones.
+        m_rec.clear();
+        for (int i = 0; i < 10; ++i)
+            userCallLib_tick(20);
+        QStringList to;
+        for (const SentDatagram &d : qAsConst(m_rec.sent))
+            to << QString::fromLatin1(ipToText(d.ip));
+        QVERIFY(to.contains("192.0.2.14"));
+        QVERIFY(to.contains("192.0.2.15"));
     }
 
     void announcementCases_data()
@@ -330,7 +353,7 @@ private slots:
         QCOMPARE(QByteArray(d->name), QByteArray("renamed"));
         QCOMPARE(d->ip, ip("192.0.2.13"));
         QCOMPARE(d->chNumRx, 4);
-        QCOMPARE(d->fetchedRxCh, 2); // tables stay
+        QCOMPARE(d->fetchedRxCh, 0); // read again at the new address
         QCOMPARE(d->ttl.load(), LIB_TTL_MS);
         QCOMPARE(d->validEntries[LibRxCh].load(), 4);
 
@@ -434,17 +457,17 @@ private slots:
     void lookups()
     {
         announce("L1", "192.0.2.50");
-        announce("L2", "192.0.2.50"); // same address: L1 still announces from there, L2 waits
+        announce("L2", "192.0.2.50"); // same address: the address is L2's now, L1 holds none
         announce("l1", "192.0.2.51");
-        QCOMPARE(QByteArray(userCallLib_getDevByIp(ip("192.0.2.50"))->devId), QByteArray("L1"));
+        QCOMPARE(QByteArray(userCallLib_getDevByIp(ip("192.0.2.50"))->devId), QByteArray("L2"));
         QCOMPARE(QByteArray(userCallLib_getDevById("l1")->devId), QByteArray("l1"));
         QVERIFY(!userCallLib_getDevById("L"));
         QVERIFY(!userCallLib_getDevById(nullptr));
         QVERIFY(!userCallLib_getDevByIp(ip("192.0.2.52")));
         const QList<s_lib_dev *> all = userCallLib_getAllDev();
-        QCOMPARE(all.size(), 2);
-        QCOMPARE(QByteArray(all.at(1)->devId), QByteArray("l1"));
-        QVERIFY(!userCallLib_getDevById("L2"));
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(QByteArray(all.at(2)->devId), QByteArray("l1"));
+        QCOMPARE(userCallLib_getDevById("L1")->ip, 0u);
     }
 
     void ptpEvents()

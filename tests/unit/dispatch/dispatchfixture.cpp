@@ -1,6 +1,7 @@
 #include "dispatchfixture.h"
 
 #include "core/askedreplies.h"
+#include "core/deviceaccount.h"
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
@@ -75,6 +76,7 @@ void DispatchFixture::silence(const QString &devId)
 {
     if (s_lib_dev *d = userCallLib_getDevById(devId.toUtf8().constData()))
         d->heardMs -= LIB_SILENT_MS + 1;
+    DeviceAccounts::backdate(devId, LIB_SILENT_MS + 1);
 }
 
 void DispatchFixture::addDevice(const QString &devId, const QString &ip, const QJsonObject &extra)

@@ -149,17 +149,28 @@ private slots:
         QCOMPARE(sent.first().ip, ipOf(address.toLatin1().constData()));
     }
 
-    // The device's address and port are those of the registry at the time of the request.
+    // The device's address is where it is heard at the time of the request, its port the
+    // registry's.
     void followsTheRegistry()
     {
-        updateDevDetail(QStringLiteral("D1"), [](s_dev_detail &d) {
-            d.ip = ipOf("192.0.2.77");
-            d.port = 12000;
-        });
+        updateDevDetail(QStringLiteral("D1"), [](s_dev_detail &d) { d.port = 12000; });
+        DispatchFixture::silence(QStringLiteral("D1"));
+        DispatchFixture::announce(QStringLiteral("D1"), QStringLiteral("192.0.2.77"));
         RequestDispatcher::dispatch(QStringLiteral(R"({"devId":"D1","ops":"setDevName","name":"B"})"));
         QCOMPARE(m_fixture->sent().size(), 1);
         QCOMPARE(m_fixture->sent().first().ip, ipOf("192.0.2.77"));
         QCOMPARE(int(m_fixture->sent().first().port), 12000);
+
+        // Heard at another address while its own still announces: nothing goes until that is
+        // settled; then to its own address again.
+        m_fixture->clearSent();
+        DispatchFixture::announce(QStringLiteral("D1"), QStringLiteral("192.0.2.78"));
+        RequestDispatcher::dispatch(QStringLiteral(R"({"devId":"D1","ops":"setDevName","name":"C"})"));
+        QVERIFY(m_fixture->sent().isEmpty());
+        DispatchFixture::announce(QStringLiteral("D1"), QStringLiteral("192.0.2.77"));
+        RequestDispatcher::dispatch(QStringLiteral(R"({"devId":"D1","ops":"setDevName","name":"C"})"));
+        QCOMPARE(m_fixture->sent().size(), 1);
+        QCOMPARE(m_fixture->sent().first().ip, ipOf("192.0.2.77"));
     }
 };
 

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+
+// Where each device is: the address it holds, the one every request to it asks for as it leaves,
+// and whether that address is in question. The device library writes it on the receive thread as
+// announcements come (its clock, in ms, wrapping); sends read it from any thread.
+//
+// The address of a datagram is its sender's: an address that announces another id than its
+// holder's is no longer the holder's, at once. A device heard at a second address while its own
+// still announced is in question: nothing is sent to it until that is settled. It moves there
+// when its own address falls silent for a little more than two of its announcement periods, or
+// when another device announces from its own address. Heard at both, it is in dispute: requests
+// keep going to the address it had before, and it takes that address back when it is heard there
+// again after the other host took its record.
+class DeviceAccounts
+{
+public:
+    enum class State { Heard, Questioned, Disputed };
+
+    // Another device's address changed by an announcement: to is 0 when it holds none now.
+    struct Change
+    {
+        QString devId;
+        uint32_t from = 0;
+        uint32_t to = 0;
+    };
+
+    struct Verdict
+    {
+        // devId holds the address now and did not before (a new device, a move, a return).
+        bool taken = false;
+        // devId was heard at the address it holds.
+        bool atOwn = false;
+        // Its state changed (a question or a dispute began or ended): its windows look again.
+        bool stateChanged = false;
+        // The address devId held before a move, 0 when it held none.
+        uint32_t left = 0;
+        QVector<Change> others;
+    };
+
+    // devId announced from ip at nowMs.
+    static Verdict heard(const QString &devId, uint32_t ip, int32_t nowMs);
+    // We asked devId to take ip: heard there, it has moved, whether or not its old address
+    // still announces for a while.
+    static void expectMove(const QString &devId, uint32_t ip);
+    // The device left the library (aged out or evicted): its account and address go.
+    static void forget(const QString &devId);
+    static void clear();
+    // As if devId had last been heard at its address ms earlier (a switched-off device, in tests).
+    static void backdate(const QString &devId, int32_t ms);
+
+    // Where a request to devId goes now: its address, or 0 when it has none or it is in question.
+    static uint32_t sendAddress(const QString &devId);
+    // As sendAddress, and false when no account of devId is kept (the library does not hold it).
+    static bool lookUp(const QString &devId, uint32_t *sendTo);
+    // The address it holds, in question or not; 0 when none.
+    static uint32_t heldAddress(const QString &devId);
+    static State state(const QString &devId);
+    // In question or in dispute: the other address it is heard at; else 0.
+    static uint32_t otherAddress(const QString &devId);
+    // The device that holds ip, or an empty text.
+    static QString holderOf(uint32_t ip);
+
+    // How long a device's own address must be silent, after it was heard elsewhere, before it is
+    // taken to have moved: two announcement periods and a half second for a lost announcement or
+    // jitter, between 1.5 s and 8 s; 8 s while its period is not known, or in dispute.
+    static int32_t moveAfterMs(int32_t periodMs, bool disputed);
+
+private:
+    struct Account
+    {
+        uint32_t ip = 0;
+        int32_t heardMs = 0; // last heard at ip
+        int32_t periodMs = 0; // between its last two announcements at ip; 0 unknown
+        State state = State::Heard;
+        uint32_t other = 0;
+        int32_t otherHeardMs = 0;
+        // The address it held before another host's announcements took its record: heard there
+        // again, it takes it back.
+        uint32_t before = 0;
+        uint32_t expected = 0; // the address we asked it to take
+    };
+
+    static DeviceAccounts &self();
+    void takeAddress(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *v);
+    void release(uint32_t ip, const QString &newcomer, int32_t nowMs, Verdict *v);
+    void setOther(const QString &devId, Account &a, uint32_t ip);
+
+    mutable QMutex m_mutex;
+    QHash<QString, Account> m_accounts;
+    QHash<uint32_t, QString> m_holders;
+    // Who is heard at an address besides its own: settled when another id announces from there.
+    QMultiHash<uint32_t, QString> m_questioners;
+};
