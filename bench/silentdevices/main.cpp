@@ -12,6 +12,11 @@
 //     buffer, datagrams sent later from the backlog, reads given up, changes not sent (the user
 //     was told), refused for good.
 //
+// Then the bulk stage, twice: 20 changes to each switched-off device as fast as they are made, then
+// 44 changes on the two live devices (mutes on the channel page of one, mutes through the windows'
+// request door for the other, 50 ms apart); it prints the live changes that arrived and the
+// devices the user was told a change was not sent to (live ones among them).
+//
 // tests/bed/netbed.sh build/benchbin/bench_silentdevices [silent devices, default 20] [rounds of
 // program actions, default 3]
 
@@ -19,7 +24,9 @@
 #include "app/settingskeys.h"
 #include "bedfixture.h"
 #include "core/deviceregistry.h"
+#include "core/coreevents.h"
 #include "core/mythread.h"
+#include "core/requestdispatcher.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
 #include "devicewindow/devwin.h"
@@ -46,6 +53,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <sys/syscall.h>
@@ -280,6 +288,44 @@ public:
     }
 };
 
+QString muteRequest(const QString &devId, int id, int val)
+{
+    const QJsonObject o{{"ops", "setPhyMute"}, {"devId", devId},           {"id", QString::number(id)},
+                        {"val", QString::number(val)}, {"inOrOut", "0"}};
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+// 20 changes to each silent device, then 44 on the live ones; prints what arrived.
+void bulk(Bench &b, int silent, int round)
+{
+    QSet<uint32_t> told;
+    const QMetaObject::Connection c =
+        QObject::connect(coreEvents(), &CoreEvents::signal_changeNotSent, [&told](uint32_t ip) { told.insert(ip); });
+    for (int k = 0; k < 20; ++k) {
+        for (int n = 0; n < silent; ++n)
+            RequestDispatcher::dispatch(muteRequest(SilentDevices::devId(n), k % 2, (k / 2) % 2));
+    }
+    const int vol0 = b.count(kVol, "setPhyMuteRx");
+    const int prg0 = b.count(kPrg, "setPhyMuteRx");
+    FormChannelVoice *strip = b.voice->strip(false, 1);
+    for (int i = 0; i < 22; ++i) {
+        strip->muteButton()->click();
+        bench::runEvents(50);
+        RequestDispatcher::dispatch(muteRequest(kPrg, 1, i % 2));
+        bench::runEvents(50);
+    }
+    bench::runEvents(3000);
+    const int arrived = b.count(kVol, "setPhyMuteRx") - vol0 + b.count(kPrg, "setPhyMuteRx") - prg0;
+    QObject::disconnect(c);
+    const uint32_t volIp = getDevDetail(kVol).ip;
+    const uint32_t prgIp = getDevDetail(kPrg).ip;
+    std::printf("bulk round %d: %d changes to %d silent devices, then live changes %2d of 44 arrived | "
+                "devices told not sent: %d (live among them: %d)\n",
+                round, 20 * silent, silent, arrived, int(told.size()),
+                int(told.contains(volIp)) + int(told.contains(prgIp)));
+    std::fflush(stdout);
+}
+
 void print(const char *name, const Stage &s)
 {
     std::printf("%-22s level polls %5.1f/s | mutes %2d of %2d arrived | program actions %2d of %2d answered, "
@@ -383,6 +429,15 @@ int main(int argc, char *argv[])
     bench::runEvents(3000);
     const QByteArray name = QByteArray::number(silent) + " silent devices";
     print(name.constData(), b.measure(rounds, sampler, beforeSilent));
+    const MyThread::SendCounters beforeBulk = g_myThread->sendCounters();
+    for (int round = 1; round <= 2; ++round)
+        bulk(b, silent, round);
+    const MyThread::SendCounters afterBulk = g_myThread->sendCounters();
+    std::printf("%-22s sends: %llu sent, %llu refused by the system (%llu sent later), %llu changes not sent\n",
+                "bulk", (unsigned long long)(afterBulk.sent - beforeBulk.sent),
+                (unsigned long long)(afterBulk.refusedBySystem - beforeBulk.refusedBySystem),
+                (unsigned long long)(afterBulk.resent - beforeBulk.resent),
+                (unsigned long long)(afterBulk.changesNotSent - beforeBulk.changesNotSent));
     beat.stop();
     delete b.main;
     b.sim.stop();

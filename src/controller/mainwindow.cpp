@@ -33,6 +33,7 @@
 #include "shell/messagedialogs.h"
 #include "shell/modalscope.h"
 #include "shell/mysnackbar.h"
+#include "shell/notsentnotice.h"
 #include "shell/rebootdialog.h"
 #include "shell/selectnetdialog.h"
 #include "shell/shellresources.h"
@@ -413,6 +414,8 @@ void MainWindow::connectCoreEvents()
     connect(events, &CoreEvents::signal_refresh_route, this, &MainWindow::signal_refresh_route, direct);
     connect(events, &CoreEvents::signal_recv_message, this, &MainWindow::signal_recv_message, direct);
     connect(events, &CoreEvents::signal_showTips, this, &MainWindow::signal_showTips, direct);
+    auto *notSent = new NotSentNotice(this);
+    connect(events, &CoreEvents::signal_changeNotSent, notSent, &NotSentNotice::add, Qt::QueuedConnection);
     connect(events, &CoreEvents::signal_refreshUi, this, &MainWindow::signal_refreshUi, direct);
     connect(events, &CoreEvents::signal_refreshDevInfoUi, this, &MainWindow::signal_refreshDevInfoUi, direct);
     connect(events, &CoreEvents::signal_refreshDevAndChName, this, &MainWindow::signal_refreshDevAndChName,

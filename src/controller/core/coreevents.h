@@ -26,6 +26,8 @@ signals:
     void signal_refresh_route();
     void signal_recv_message(QString msg);
     void signal_showTips(QString tips);
+    // A change the user made could not be sent to ip (host order); each device once until heard.
+    void signal_changeNotSent(uint32_t ip);
     void sendBackDataSignal(QString msg);
     void signal_refreshUi();
     void signal_refreshDevInfoUi();

@@ -85,6 +85,11 @@ void DestinationPacing::noteSent(uint32_t ip, int64_t nowMs)
 
 void DestinationPacing::heard(uint32_t ip)
 {
+    if (!m_heard.contains(ip)) {
+        if (m_heard.size() >= kMaxTracked)
+            m_heard.clear();
+        m_heard.insert(ip);
+    }
     const auto it = m_waiting.find(ip);
     if (it == m_waiting.end())
         return;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 
 #include <cstdint>
 
@@ -42,8 +43,12 @@ public:
     // A datagram from ip arrived: it answers again, its reads go at once.
     void heard(uint32_t ip);
 
+    // ip has been heard from (since the start, or since the table of them was last full).
+    bool wasHeard(uint32_t ip) const { return m_heard.contains(ip); }
     // Datagrams sent to ip wait for an answer.
     bool waitsForAnswer(uint32_t ip) const { return m_waiting.contains(ip); }
+    // Since when datagrams to ip wait for an answer (only while waitsForAnswer()).
+    int64_t unansweredSince(uint32_t ip) const { return m_waiting.value(ip).sinceMs; }
     // The destination has had no answer for kSilentAfterMs.
     bool isSilent(uint32_t ip, int64_t nowMs) const;
     int trackedCount() const { return int(m_waiting.size()); }
@@ -59,6 +64,7 @@ private:
         int64_t gapMs = 0;    // 0 until the first paced read
     };
     QHash<uint32_t, Waiting> m_waiting;
+    QSet<uint32_t> m_heard;
     uint64_t m_heldTotal = 0;
     uint64_t m_heldSinceLog = 0;
     bool m_fullLogged = false;

@@ -48,7 +48,10 @@ QString dotted(uint32_t ip)
         .arg(ip & 0xff);
 }
 
-const char kBacklogFull[] = "the send backlog is full";
+bool isLoopback(uint32_t ip)
+{
+    return (ip >> 24) == 127;
+}
 
 int64_t steadyMs()
 {
@@ -141,6 +144,15 @@ QMap<QString, int> g_holdOffMap;
 std::atomic<bool> g_logViewShown{false};
 
 MyThread::MyThread()
+    : m_sender(
+          [this](const SendBacklog::Datagram &d) {
+              int error = 0;
+              const Try result = trySendLocked(d.data.constData(), d.data.size(), d.ip, d.port, &error);
+              if (result == Try::Full)
+                  ++m_counters.refusedBySystem;
+              return result;
+          },
+          [this] { return socketPressedLocked(); })
 {
     installLibraryHooks();
 }
@@ -165,57 +177,37 @@ int MyThread::sendDatagram(const char *data, int length, uint32_t ip, uint16_t p
     // 0.0.0.0 would reach this host.
     if (ip == 0 || length < 0 || (!data && length > 0))
         return -1;
-    const bool read = DestinationPacing::isRead(data, length);
+    SendBacklog::Datagram d;
+    d.data = QByteArray(data, length);
+    d.ip = ip;
+    d.port = port;
+    d.read = DestinationPacing::isRead(data, length);
+    // Whatever the receive thread sends (polls, the library's reads) is the program's own.
+    d.own = OwnSends::active() || QThread::currentThread() == this;
     const int64_t now = steadyMs();
-    const char *notSent = nullptr;
-    QList<SendBacklog::Datagram> failedEarlier;
-    const auto reportEarlier = qScopeGuard([&] { reportFailed(failedEarlier); });
-    {
-        std::lock_guard<std::mutex> locker(m_socketLock);
-        if (!isRunning() || stop || !unicastSocket || m_unicastFd < 0)
-            return -1;
-        if (read && m_pacing.waitsForAnswer(ip) &&
-            m_pacing.admitRead(ip, now, socketPressedLocked()) == DestinationPacing::Verdict::Hold) {
-            if (now - m_lastHeldLogMs >= 10000) {
-                m_lastHeldLogMs = now;
-                qCInfo(lcThread) << m_pacing.takeHeldSinceLog()
-                                 << "reads to devices that do not answer held back since the last report";
-            }
-            return -1;
+    QList<UnicastSender::NotSent> notSent;
+    const auto reportLater = qScopeGuard([&] { report(notSent); });
+    std::lock_guard<std::mutex> locker(m_socketLock);
+    if (!isRunning() || stop || !unicastSocket || m_unicastFd < 0)
+        return -1;
+    // On the loopback address (offline mode) devices are out of reach: nothing is sent to them.
+    if (isLoopback(g_boundIp) && !isLoopback(ip)) {
+        if (now - m_lastFailLogMs >= 1000) {
+            m_lastFailLogMs = now;
+            qCInfo(lcThread).noquote() << describe(d.data) << "to" << dotted(ip)
+                                       << "not sent: the program works on the loopback address";
         }
-        // Earlier refusals leave first, so that a device gets its datagrams in order.
-        failedEarlier = flushBacklogLocked(now);
-        int error = 0;
-        if (m_backlog.isEmpty()) {
-            switch (trySendLocked(data, length, ip, port, &error)) {
-            case Try::Sent:
-                m_pacing.noteSent(ip, now);
-                return length;
-            case Try::Full:
-                ++m_counters.refusedBySystem;
-                break;
-            case Try::Failed:
-                notSent = "refused by the system";
-                break;
-            }
-        }
-        if (!notSent) {
-            SendBacklog::Datagram d;
-            d.data = QByteArray(data, length);
-            d.ip = ip;
-            d.port = port;
-            d.read = read;
-            d.queuedMs = now;
-            if (m_backlog.push(std::move(d)) == SendBacklog::Queued::Yes) {
-                m_backlogWaiting = true;
-                m_pacing.noteSent(ip, now);
-                return length;
-            }
-            notSent = kBacklogFull;
-        }
+        return -1;
     }
-    reportNotSent(QByteArray(data, length), ip, port, read, notSent);
-    return -1;
+    const uint64_t heldBefore = m_sender.pacing().heldTotal();
+    const bool sent = m_sender.send(std::move(d), now, &notSent);
+    m_backlogWaiting = m_sender.waiting();
+    if (m_sender.pacing().heldTotal() != heldBefore && now - m_lastHeldLogMs >= 10000) {
+        m_lastHeldLogMs = now;
+        qCInfo(lcThread) << m_sender.pacing().takeHeldSinceLog()
+                         << "reads to devices that do not answer held back since the last report";
+    }
+    return sent ? length : -1;
 }
 
 MyThread::Try MyThread::trySendLocked(const char *data, int length, uint32_t ip, uint16_t port, int *error)
@@ -252,82 +244,42 @@ bool MyThread::socketPressedLocked() const
     return queued > m_sendBufferBytes / 2;
 }
 
-QList<SendBacklog::Datagram> MyThread::flushBacklogLocked(int64_t nowMs)
+void MyThread::report(const QList<UnicastSender::NotSent> &notSent)
 {
-    QList<SendBacklog::Datagram> failed;
-    if (m_backlog.isEmpty())
-        return failed;
-    const uint64_t readsBefore = m_backlog.readsDropped();
-    const int sent = m_backlog.flush(
-        nowMs,
-        [this](const SendBacklog::Datagram &d) {
-            int error = 0;
-            switch (trySendLocked(d.data.constData(), d.data.size(), d.ip, d.port, &error)) {
-            case Try::Sent:
-                return SendBacklog::Sent::Done;
-            case Try::Full:
-                return SendBacklog::Sent::Again;
-            case Try::Failed:
-                break;
-            }
-            return SendBacklog::Sent::Failed;
-        },
-        [&failed](const SendBacklog::Datagram &d) { failed.append(d); });
-    m_counters.resent += uint64_t(sent);
-    m_backlogWaiting = !m_backlog.isEmpty();
-    if (m_backlog.readsDropped() != readsBefore && nowMs - m_lastHeldLogMs >= 10000) {
-        m_lastHeldLogMs = nowMs;
-        qCInfo(lcThread) << m_backlog.readsDropped() << "reads given up so far while the send buffer was full";
-    }
-    return failed;
-}
-
-void MyThread::reportFailed(const QList<SendBacklog::Datagram> &failed)
-{
-    for (const SendBacklog::Datagram &d : failed)
-        reportNotSent(d.data, d.ip, d.port, d.read, "refused by the system");
-}
-
-void MyThread::reportNotSent(const QByteArray &data, uint32_t ip, uint16_t port, bool read, const char *why)
-{
+    if (notSent.isEmpty())
+        return;
     const int64_t now = steadyMs();
-    bool tip = false;
-    {
-        std::lock_guard<std::mutex> locker(m_socketLock);
-        if (read) {
-            if (why != kBacklogFull)
-                ++m_counters.readsDropped;
-        } else {
-            if (why != kBacklogFull)
-                ++m_counters.changesNotSent;
-            tip = now - m_lastTipMs >= 3000;
-            if (tip)
-                m_lastTipMs = now;
+    for (const UnicastSender::NotSent &n : notSent) {
+        const SendBacklog::Datagram &d = n.datagram;
+        {
+            std::lock_guard<std::mutex> locker(m_socketLock);
+            if (n.why == UnicastSender::kRefused)
+                ++(d.read ? m_counters.readsDropped : m_counters.changesNotSent);
+            if (!n.tell && now - m_lastFailLogMs < 1000)
+                continue;
+            m_lastFailLogMs = now;
         }
-        if (read && now - m_lastFailLogMs < 1000)
-            return;
-        m_lastFailLogMs = now;
+        qCWarning(lcThread).noquote() << (d.read ? "read" : d.own ? "own request" : "change") << describe(d.data)
+                                      << "to" << dotted(d.ip) << d.port << "not sent:" << n.why;
+        if (n.tell)
+            emit coreEvents()->signal_changeNotSent(d.ip);
     }
-    qCWarning(lcThread).noquote() << (read ? "read" : "change") << describe(data) << "to" << dotted(ip) << port
-                                  << "not sent:" << why;
-    if (tip)
-        emit coreEvents()->signal_showTips(
-            QCoreApplication::translate("MyThread", "网络繁忙，设置未发送到 %1").arg(dotted(ip)));
 }
 
 void MyThread::heard(uint32_t ip)
 {
     std::lock_guard<std::mutex> locker(m_socketLock);
-    m_pacing.heard(ip);
+    m_sender.heard(ip);
 }
 
 MyThread::SendCounters MyThread::sendCounters() const
 {
     std::lock_guard<std::mutex> locker(m_socketLock);
     SendCounters c = m_counters;
-    c.heldReads = m_pacing.heldTotal();
-    c.readsDropped += m_backlog.readsDropped();
-    c.changesNotSent += m_backlog.changesRefused();
+    c.heldReads = m_sender.pacing().heldTotal();
+    c.resent = m_sender.resent();
+    c.readsDropped += m_sender.backlog().readsDropped();
+    c.changesNotSent += m_sender.backlog().changesRefused();
     return c;
 }
 
@@ -395,12 +347,13 @@ void MyThread::run()
     clock.start();
     while (!stop) {
         if (m_backlogWaiting) {
-            QList<SendBacklog::Datagram> failed;
+            QList<UnicastSender::NotSent> notSent;
             {
                 std::lock_guard<std::mutex> locker(m_socketLock);
-                failed = flushBacklogLocked(steadyMs());
+                m_sender.flush(steadyMs(), &notSent);
+                m_backlogWaiting = m_sender.waiting();
             }
-            reportFailed(failed);
+            report(notSent);
         }
         uint32_t from = 0;
         bool readAny = false;
@@ -429,11 +382,11 @@ void MyThread::run()
         unicastSocket = nullptr;
         m_unicastFd = -1;
         m_unicastPort = 0;
-        if (!m_backlog.isEmpty())
-            qCWarning(lcThread) << m_backlog.count() << "datagrams still waiting to be sent are dropped: the receive thread ends";
-        m_backlog = SendBacklog();
+        if (m_sender.waiting())
+            qCWarning(lcThread) << m_sender.backlog().count()
+                                << "datagrams still waiting to be sent are dropped: the receive thread ends";
+        m_sender.reset();
         m_backlogWaiting = false;
-        m_pacing = DestinationPacing();
     }
     mcastSocket->close();
     sapSocket->close();

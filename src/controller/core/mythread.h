@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/destinationpacing.h"
-#include "core/sendbacklog.h"
+#include "core/unicastsender.h"
 
 #include <QList>
 #include <QMap>
@@ -62,15 +61,12 @@ protected:
     void run() override;
 
 private:
-    enum class Try { Sent, Full, Failed };
+    using Try = UnicastSender::Try;
     // One sendto under m_socketLock; errno kept in *error.
     Try trySendLocked(const char *data, int length, uint32_t ip, uint16_t port, int *error);
     bool socketPressedLocked() const;
-    // Sends what waits in the backlog while the socket takes it; returns those refused for good.
-    QList<SendBacklog::Datagram> flushBacklogLocked(int64_t nowMs);
-    void reportFailed(const QList<SendBacklog::Datagram> &failed);
-    // Logs a datagram given up and, for a change, tells the user (at most one tip a few seconds).
-    void reportNotSent(const QByteArray &data, uint32_t ip, uint16_t port, bool read, const char *why);
+    // Logs what was given up and tells the user of their changes among it (once per device).
+    void report(const QList<UnicastSender::NotSent> &notSent);
     void heard(uint32_t ip);
 
     // Guards the unicast socket's publication: a send uses the descriptor only under it, and
@@ -80,11 +76,9 @@ private:
     qintptr m_unicastFd = -1;
     uint16_t m_unicastPort = 0;
     int m_sendBufferBytes = 0;
-    DestinationPacing m_pacing;
-    SendBacklog m_backlog;
+    UnicastSender m_sender;
     std::atomic<bool> m_backlogWaiting{false};
     SendCounters m_counters;
-    int64_t m_lastTipMs = INT64_MIN / 2;
     int64_t m_lastFailLogMs = INT64_MIN / 2;
     int64_t m_lastHeldLogMs = INT64_MIN / 2;
 };

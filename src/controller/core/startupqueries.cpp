@@ -2,7 +2,9 @@
 
 #include "core/deviceports.h"
 #include "core/devrequests.h"
+#include "core/appmode.h"
 #include "core/mainrequestbuilders.h"
+#include "core/sendnotices.h"
 #include "pvo_lib/libhooks.h"
 
 #include <QTimer>
@@ -38,6 +40,9 @@ int StartupQueries::inFlight()
 
 StartupQueries *StartupQueries::start(uint32_t ip, uint16_t controlPort, QObject *parent)
 {
+    // Offline mode asks no device anything.
+    if (g_workMode == 3)
+        return nullptr;
     auto *q = new StartupQueries(ip, controlPort, parent);
     q->scheduleNext();
     return q;
@@ -71,6 +76,7 @@ void StartupQueries::scheduleNext()
 void StartupQueries::sendNext()
 {
     const QByteArray text = m_queries.at(m_next).first.toUtf8();
+    const OwnSends own;
     sendUdp(text.constData(), text.size(), m_ip, m_queries.at(m_next).second);
     m_sinceLast.restart();
     if (++m_next < m_queries.size()) {

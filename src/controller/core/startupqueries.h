@@ -15,7 +15,7 @@ class StartupQueries : public QObject
 
 public:
     // Starts sending to ip (host order); controlPort is the device's announced port.
-    // The object deletes itself after the last query.
+    // The object deletes itself after the last query. None in offline mode (nullptr).
     static StartupQueries *start(uint32_t ip, uint16_t controlPort, QObject *parent = nullptr);
 
     // The nine requests and their ports, in sending order.

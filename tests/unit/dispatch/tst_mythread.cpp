@@ -4,6 +4,8 @@
 #include "core/coreevents.h"
 #include "core/deviceports.h"
 #include "core/mythread.h"
+#include "core/sendnotices.h"
+#include "core/startupqueries.h"
 #include "dispatchfixture.h"
 #include "ipaddr.h"
 #include "pvo_lib/DevManager.h"
@@ -11,6 +13,7 @@
 #include "waitlimits.h"
 
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -74,6 +77,32 @@ private slots:
         stopThread();
         QCOMPARE(g_myThread->unicastPort(), uint16_t(0));
         QCOMPARE(sendUdp(text, 1, ipStringToU32("127.0.0.1"), 9), -1);
+    }
+
+    // On the loopback address (offline mode) nothing goes to a device; the program's own queries
+    // that could not go (a device's start-up queries with their password probe) are never told to
+    // the user as a change of theirs.
+    void ownRequestsNotSentAreNotShown()
+    {
+        startThread("127.0.0.1");
+        QVERIFY(ready());
+        QSignalSpy shown(coreEvents(), &CoreEvents::signal_showTips);
+        QSignalSpy notSent(coreEvents(), &CoreEvents::signal_changeNotSent);
+        const uint32_t device = ipStringToU32("192.0.2.10");
+        const QList<QPair<QString, uint16_t>> queries = StartupQueries::queries(9991);
+        const MyThread::SendCounters before = g_myThread->sendCounters();
+        {
+            const OwnSends own;
+            for (const auto &q : queries) {
+                const QByteArray text = q.first.toUtf8();
+                QCOMPARE(sendUdp(text.constData(), text.size(), device, q.second), -1);
+            }
+        }
+        const MyThread::SendCounters after = g_myThread->sendCounters();
+        QCOMPARE(after.sent, before.sent);
+        QCOMPARE(after.failed, before.failed); // never handed to the system
+        QVERIFY(shown.isEmpty());
+        QVERIFY(notSent.isEmpty());
     }
 
     void addressOnNoInterfaceEndsAtOnce()

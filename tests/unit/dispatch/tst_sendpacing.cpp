@@ -3,8 +3,13 @@
 
 #include "core/destinationpacing.h"
 #include "core/sendbacklog.h"
+#include "core/sendnotices.h"
+#include "core/unicastsender.h"
 
 #include <QtTest>
+
+#include <deque>
+#include <set>
 
 namespace {
 
@@ -20,6 +25,50 @@ SendBacklog::Datagram datagram(const char *text, bool read, int64_t queuedMs = 0
     d.read = read;
     d.queuedMs = queuedMs;
     return d;
+}
+
+// The socket's send buffer as the kernel keeps it: a datagram to a device that answers ARP leaves
+// at once; one to an address nobody answers for waits, charged to the buffer, until the address
+// is given up (3 s).
+struct Kernel
+{
+    static constexpr int kBuffer = 212992;
+    static constexpr int kOverhead = 768; // what the kernel charges beside the payload
+    static constexpr int64_t kArpGivesUpMs = 3000;
+
+    int64_t now = 0;
+    int used = 0;
+    std::set<uint32_t> live;
+    std::deque<std::pair<int64_t, int>> waiting; // until when, bytes
+    QMap<uint32_t, QList<QByteArray>> arrived;
+
+    void advance(int64_t to)
+    {
+        now = to;
+        while (!waiting.empty() && waiting.front().first <= now) {
+            used -= waiting.front().second;
+            waiting.pop_front();
+        }
+    }
+    UnicastSender::Try send(const SendBacklog::Datagram &d)
+    {
+        const int charge = d.data.size() + kOverhead;
+        if (used + charge > kBuffer)
+            return UnicastSender::Try::Full;
+        if (live.count(d.ip)) {
+            arrived[d.ip] << d.data;
+        } else {
+            used += charge;
+            waiting.emplace_back(now + kArpGivesUpMs, charge);
+        }
+        return UnicastSender::Try::Sent;
+    }
+    bool pressed() const { return used > kBuffer / 2; }
+};
+
+QByteArray mute(int n)
+{
+    return QStringLiteral(R"({"id":"%1","ops":"setPhyMuteRx","val":"%2"})").arg(n % 8).arg(n % 2).toUtf8();
 }
 
 } // namespace
@@ -48,6 +97,110 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(bool, read);
         QCOMPARE(DestinationPacing::isRead(text.constData(), text.size()), read);
+    }
+
+    // Only the user's own changes are told, each device once until it is heard from again.
+    void notSentNotices_data()
+    {
+        QTest::addColumn<QString>("steps"); // r read, o own, c change, h heard; then the device
+        QTest::addColumn<QString>("told");  // the devices told, in order
+        QTest::newRow("own probe") << "o1" << "";
+        QTest::newRow("read") << "r1" << "";
+        QTest::newRow("change") << "c1" << "1";
+        QTest::newRow("own probe, then change") << "o1 c1" << "1";
+        QTest::newRow("changes to one device") << "c1 c1 c1" << "1";
+        QTest::newRow("changes to two devices") << "c1 c2 c1 c2" << "12";
+        QTest::newRow("heard in between") << "c1 h1 c1" << "11";
+        QTest::newRow("another heard") << "c1 h2 c1" << "1";
+    }
+
+    void notSentNotices()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, told);
+        SendNotices notices;
+        QString named;
+        for (const QString &step : steps.split(QLatin1Char(' '))) {
+            const uint32_t ip = kLive + uint32_t(step.at(1).digitValue());
+            const QChar kind = step.at(0);
+            if (kind == QLatin1Char('h'))
+                notices.heard(ip);
+            else if (notices.notSent(ip, kind == QLatin1Char('r'), kind == QLatin1Char('o')))
+                named += QString::number(ip - kLive);
+        }
+        QCOMPARE(named, told);
+    }
+
+    // Whatever was sent to switched-off devices, every change to a device that answers arrives,
+    // in order, before the next is made; the user is told of the switched-off devices only, each
+    // once.
+    void silentDevicesLeaveRoomForLiveOnes_data()
+    {
+        QTest::addColumn<int>("silent");
+        QTest::addColumn<int>("changesEach");
+        QTest::newRow("20 silent, 20 changes each") << 20 << 20;
+        QTest::newRow("60 silent, 4 changes each") << 60 << 4;
+        QTest::newRow("60 silent, 20 changes each") << 60 << 20;
+        QTest::newRow("60 silent, 100 changes each") << 60 << 100;
+        QTest::newRow("1000 silent, 3 changes each") << 1000 << 3;
+    }
+
+    void silentDevicesLeaveRoomForLiveOnes()
+    {
+        QFETCH(int, silent);
+        QFETCH(int, changesEach);
+        Kernel kernel;
+        UnicastSender sender([&](const SendBacklog::Datagram &d) { return kernel.send(d); },
+                             [&] { return kernel.pressed(); });
+        const uint32_t live[2] = {kLive, kLive + 1};
+        kernel.live = {live[0], live[1]};
+        const auto change = [&](uint32_t ip, const QByteArray &text, QList<UnicastSender::NotSent> *notSent) {
+            SendBacklog::Datagram d;
+            d.data = text;
+            d.ip = ip;
+            d.port = 9991;
+            return sender.send(d, kernel.now, notSent);
+        };
+        // The receive loop: flushes, and hears the live devices' answers.
+        const auto loop = [&](int64_t until, QList<UnicastSender::NotSent> *notSent) {
+            while (kernel.now < until) {
+                kernel.advance(kernel.now + 5);
+                sender.flush(kernel.now, notSent);
+                for (uint32_t ip : live) {
+                    if (!kernel.arrived.value(ip).isEmpty())
+                        sender.heard(ip);
+                }
+            }
+        };
+        // The live devices announced themselves.
+        for (uint32_t ip : live)
+            sender.heard(ip);
+        QSet<uint32_t> told;
+        for (int round = 0; round < 2; ++round) {
+            QList<UnicastSender::NotSent> notSent;
+            for (int k = 0; k < changesEach; ++k) {
+                for (int i = 0; i < silent; ++i)
+                    change(kSilent + uint32_t(i), mute(k), &notSent);
+            }
+            for (int n = 0; n < 44; ++n) {
+                const uint32_t ip = live[n % 2];
+                const int before = kernel.arrived.value(ip).size();
+                QVERIFY(change(ip, mute(n), &notSent));
+                loop(kernel.now + 20, &notSent);
+                QCOMPARE(kernel.arrived.value(ip).size(), before + 1);
+                QCOMPARE(kernel.arrived.value(ip).last(), mute(n));
+            }
+            for (const UnicastSender::NotSent &n : qAsConst(notSent)) {
+                QVERIFY2(!kernel.live.count(n.datagram.ip), n.why);
+                if (n.tell) {
+                    QVERIFY(!told.contains(n.datagram.ip));
+                    told.insert(n.datagram.ip);
+                }
+            }
+            loop(kernel.now + 4000, &notSent);
+            QVERIFY(sender.backlog().count() <= SendBacklog::kMaxLaggingDatagrams);
+        }
+        QCOMPARE(kernel.arrived.value(live[0]).size() + kernel.arrived.value(live[1]).size(), 88);
     }
 
     // A device that keeps answering is read as often as asked; one that stopped is read once per
@@ -131,7 +284,7 @@ private slots:
     {
         SendBacklog backlog;
         for (const char *text : {"a", "b", "c", "d"})
-            QVERIFY(backlog.push(datagram(text, false)) == SendBacklog::Queued::Yes);
+            QVERIFY(backlog.push(datagram(text, false), true) == SendBacklog::Queued::Yes);
         QStringList sent;
         int room = 2;
         const auto send = [&](const SendBacklog::Datagram &d) {
@@ -144,7 +297,7 @@ private slots:
         const auto failed = [](const SendBacklog::Datagram &) { QFAIL("nothing fails here"); };
         QCOMPARE(backlog.flush(0, send, failed), 2);
         QCOMPARE(backlog.count(), 2);
-        QVERIFY(backlog.push(datagram("e", false)) == SendBacklog::Queued::Yes);
+        QVERIFY(backlog.push(datagram("e", false), true) == SendBacklog::Queued::Yes);
         room = 100;
         QCOMPARE(backlog.flush(10, send, failed), 3);
         QCOMPARE(sent, QStringList({"a", "b", "c", "d", "e"}));
@@ -152,30 +305,75 @@ private slots:
         QCOMPARE(backlog.bytes(), 0);
     }
 
-    // Full: a change takes the place of the oldest read; with only changes queued it is refused
-    // (and the caller tells the user); a read is refused.
+    // A destination's queue full: a change takes the place of its oldest read; with only changes
+    // queued it is refused (and the caller tells the user); a read is refused.
     void backlogBoundGivesReadsUpFirst()
     {
         SendBacklog backlog;
-        QVERIFY(backlog.push(datagram("read0", true)) == SendBacklog::Queued::Yes);
-        for (int n = 1; n < SendBacklog::kMaxDatagrams; ++n)
-            QVERIFY(backlog.push(datagram("change", false)) == SendBacklog::Queued::Yes);
-        QVERIFY(backlog.push(datagram("read1", true)) == SendBacklog::Queued::Refused);
-        QVERIFY(backlog.push(datagram("change", false)) == SendBacklog::Queued::Yes);
+        QVERIFY(backlog.push(datagram("read0", true), true) == SendBacklog::Queued::Yes);
+        for (int n = 1; n < SendBacklog::kMaxPerDestination; ++n)
+            QVERIFY(backlog.push(datagram("change", false), true) == SendBacklog::Queued::Yes);
+        QVERIFY(backlog.push(datagram("read1", true), true) == SendBacklog::Queued::Refused);
+        QStringList givenUp;
+        const auto given = [&](const SendBacklog::Datagram &d) { givenUp << QString::fromLatin1(d.data); };
+        QVERIFY(backlog.push(datagram("change", false), true, given) == SendBacklog::Queued::Yes);
+        QCOMPARE(givenUp, QStringList{"read0"});
         QCOMPARE(backlog.readsDropped(), uint64_t(2));
-        QVERIFY(backlog.push(datagram("change", false)) == SendBacklog::Queued::Refused);
+        QVERIFY(backlog.push(datagram("change", false), true) == SendBacklog::Queued::Refused);
         QCOMPARE(backlog.changesRefused(), uint64_t(1));
-        QCOMPARE(backlog.count(), SendBacklog::kMaxDatagrams);
+        QCOMPARE(backlog.count(), SendBacklog::kMaxPerDestination);
 
         SendBacklog bytes;
-        const QByteArray big(SendBacklog::kMaxBytes / 2, 'x');
         SendBacklog::Datagram d = datagram("", false);
-        d.data = big;
-        QVERIFY(bytes.push(d) == SendBacklog::Queued::Yes);
-        QVERIFY(bytes.push(d) == SendBacklog::Queued::Yes);
-        QVERIFY(bytes.push(datagram("x", false)) == SendBacklog::Queued::Refused);
-        d.data = QByteArray(SendBacklog::kMaxBytes + 1, 'x');
-        QVERIFY(SendBacklog().push(d) == SendBacklog::Queued::Refused);
+        d.data = QByteArray(SendBacklog::kMaxBytesPerDestination / 2, 'x');
+        QVERIFY(bytes.push(d, true) == SendBacklog::Queued::Yes);
+        QVERIFY(bytes.push(d, true) == SendBacklog::Queued::Yes);
+        QVERIFY(bytes.push(datagram("x", false), true) == SendBacklog::Queued::Refused);
+        d.data = QByteArray(SendBacklog::kMaxBytesPerDestination + 1, 'x');
+        QVERIFY(SendBacklog().push(d, true) == SendBacklog::Queued::Refused);
+    }
+
+    // Destinations that do not answer fill their share of the backlog only; one that answers
+    // always finds room (taking the place of the longest queue's oldest datagram), and each
+    // destination's datagrams leave in order, past another's that must wait.
+    void backlogKeepsRoomForAnsweringDestinations()
+    {
+        SendBacklog backlog;
+        int refused = 0;
+        for (int n = 0; n < 1000; ++n) {
+            if (backlog.push(datagram("silent", false, 0, kSilent + uint32_t(n % 50)), false) ==
+                SendBacklog::Queued::Refused)
+                ++refused;
+        }
+        QCOMPARE(backlog.count(), SendBacklog::kMaxLaggingDatagrams);
+        QCOMPARE(refused, 1000 - SendBacklog::kMaxLaggingDatagrams);
+        int givenUp = 0;
+        for (int n = 0; n < 3 * SendBacklog::kMaxPerDestination; ++n) {
+            const QByteArray text = QByteArray::number(n);
+            QVERIFY(backlog.push(datagram(text.constData(), false, 0, kLive + uint32_t(n % 3)), true,
+                                 [&](const SendBacklog::Datagram &d) {
+                                     QVERIFY(d.ip >= kSilent);
+                                     ++givenUp;
+                                 }) == SendBacklog::Queued::Yes);
+        }
+        QVERIFY(backlog.count() <= SendBacklog::kMaxDatagrams);
+        QVERIFY(givenUp > 0);
+        for (uint32_t ip : {kLive, kLive + 1, kLive + 2})
+            QCOMPARE(backlog.count(ip), SendBacklog::kMaxPerDestination);
+
+        QList<int> sentLive;
+        backlog.flush(
+            0,
+            [&](const SendBacklog::Datagram &d) {
+                if (d.ip != kLive)
+                    return SendBacklog::Sent::Held;
+                sentLive << d.data.toInt();
+                return SendBacklog::Sent::Done;
+            },
+            [](const SendBacklog::Datagram &) { QFAIL("nothing fails here"); });
+        QCOMPARE(sentLive.size(), SendBacklog::kMaxPerDestination);
+        QVERIFY(std::is_sorted(sentLive.begin(), sentLive.end()));
+        QCOMPARE(backlog.count(kLive), 0);
     }
 
     // A read that waited past its life is dropped when its turn comes; a change waits as long as
@@ -183,10 +381,10 @@ private slots:
     void backlogAgesReadsAndReportsFailures()
     {
         SendBacklog backlog;
-        QVERIFY(backlog.push(datagram("oldRead", true, 0)) == SendBacklog::Queued::Yes);
-        QVERIFY(backlog.push(datagram("oldChange", false, 0)) == SendBacklog::Queued::Yes);
-        QVERIFY(backlog.push(datagram("bad", false, 0)) == SendBacklog::Queued::Yes);
-        QVERIFY(backlog.push(datagram("newRead", true, SendBacklog::kReadLifeMs)) == SendBacklog::Queued::Yes);
+        QVERIFY(backlog.push(datagram("oldRead", true, 0), true) == SendBacklog::Queued::Yes);
+        QVERIFY(backlog.push(datagram("oldChange", false, 0), true) == SendBacklog::Queued::Yes);
+        QVERIFY(backlog.push(datagram("bad", false, 0), true) == SendBacklog::Queued::Yes);
+        QVERIFY(backlog.push(datagram("newRead", true, SendBacklog::kReadLifeMs), true) == SendBacklog::Queued::Yes);
         QStringList sent;
         QStringList failed;
         const int n = backlog.flush(

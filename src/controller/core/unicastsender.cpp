@@ -1,0 +1,106 @@
+#include "unicastsender.h"
+
+const char UnicastSender::kBacklogFull[] = "the send backlog is full";
+const char UnicastSender::kRefused[] = "refused by the system";
+
+namespace {
+
+// Broadcast and multicast destinations are never answered from their own address.
+bool isGroup(uint32_t ip)
+{
+    return ip == 0xFFFFFFFFu || (ip >> 28) == 0xE;
+}
+
+} // namespace
+
+UnicastSender::UnicastSender(TrySend trySend, Pressed pressed)
+    : m_trySend(std::move(trySend))
+    , m_pressed(std::move(pressed))
+{
+}
+
+bool UnicastSender::mayLeave(uint32_t ip, bool pressed) const
+{
+    return !pressed || isGroup(ip) || (m_pacing.wasHeard(ip) && !m_pacing.waitsForAnswer(ip));
+}
+
+void UnicastSender::given(const SendBacklog::Datagram &d, const char *why, QList<NotSent> *notSent)
+{
+    NotSent n;
+    n.datagram = d;
+    n.why = why;
+    n.tell = m_notices.notSent(d.ip, d.read, d.own);
+    notSent->append(n);
+}
+
+bool UnicastSender::queue(SendBacklog::Datagram d, int64_t nowMs, QList<NotSent> *notSent)
+{
+    const bool answering = isGroup(d.ip) || !m_pacing.waitsForAnswer(d.ip) ||
+                           nowMs - m_pacing.unansweredSince(d.ip) < DestinationPacing::kSlowAnswerMs;
+    const SendBacklog::Datagram copy = d;
+    const auto givenUp = [&](const SendBacklog::Datagram &g) { given(g, kBacklogFull, notSent); };
+    if (m_backlog.push(std::move(d), answering, givenUp) == SendBacklog::Queued::Yes)
+        return true;
+    given(copy, kBacklogFull, notSent);
+    return false;
+}
+
+bool UnicastSender::send(SendBacklog::Datagram d, int64_t nowMs, QList<NotSent> *notSent)
+{
+    d.queuedMs = nowMs;
+    if (d.read && !isGroup(d.ip) && m_pacing.waitsForAnswer(d.ip) &&
+        m_pacing.admitRead(d.ip, nowMs, m_pressed()) == DestinationPacing::Verdict::Hold)
+        return false;
+    // What waits leaves first, so that each destination gets its datagrams in order.
+    flush(nowMs, notSent);
+    if (m_backlog.count(d.ip) == 0 && (d.read || mayLeave(d.ip, m_pressed()))) {
+        switch (m_trySend(d)) {
+        case Try::Sent:
+            m_pacing.noteSent(d.ip, nowMs);
+            return true;
+        case Try::Full:
+            break;
+        case Try::Failed:
+            given(d, kRefused, notSent);
+            return false;
+        }
+    }
+    return queue(std::move(d), nowMs, notSent);
+}
+
+void UnicastSender::flush(int64_t nowMs, QList<NotSent> *notSent)
+{
+    if (m_backlog.isEmpty())
+        return;
+    const int sent = m_backlog.flush(
+        nowMs,
+        [&](const SendBacklog::Datagram &d) {
+            if (!mayLeave(d.ip, m_pressed()))
+                return SendBacklog::Sent::Held;
+            switch (m_trySend(d)) {
+            case Try::Sent:
+                m_pacing.noteSent(d.ip, nowMs);
+                return SendBacklog::Sent::Done;
+            case Try::Full:
+                return SendBacklog::Sent::Again;
+            case Try::Failed:
+                break;
+            }
+            return SendBacklog::Sent::Failed;
+        },
+        [&](const SendBacklog::Datagram &d) { given(d, kRefused, notSent); });
+    m_resent += uint64_t(sent);
+}
+
+void UnicastSender::heard(uint32_t ip)
+{
+    m_pacing.heard(ip);
+    m_notices.heard(ip);
+}
+
+void UnicastSender::reset()
+{
+    m_pacing = DestinationPacing();
+    m_backlog = SendBacklog();
+    m_notices = SendNotices();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/destinationpacing.h"
+#include "core/sendbacklog.h"
+#include "core/sendnotices.h"
+
+#include <QList>
+
+#include <cstdint>
+#include <functional>
+
+// The unicast socket's rules, apart from the socket: which datagram leaves now, which waits in
+// its destination's queue (SendBacklog), which is given up, and whom that is told (SendNotices).
+//
+// A datagram to an address no host answers ARP for waits in the kernel for seconds, charged to
+// the socket's send buffer. So while the buffer is more than half full, nothing goes to a
+// destination that was never heard from or has a datagram unanswered (reads are held back,
+// DestinationPacing; changes wait in its queue until it answers or the buffer drains): the other
+// half stays for the destinations that answer, whose datagrams leave at once. Thread-safe through the caller: one
+// lock around every call.
+class UnicastSender
+{
+public:
+    enum class Try { Sent, Full, Failed };
+    // One datagram handed to the system, and whether its buffer holds more than half its size.
+    using TrySend = std::function<Try(const SendBacklog::Datagram &)>;
+    using Pressed = std::function<bool()>;
+
+    struct NotSent
+    {
+        SendBacklog::Datagram datagram;
+        const char *why = nullptr;
+        bool tell = false; // the user is to be told (their change, its device not told yet)
+    };
+
+    static const char kBacklogFull[];
+    static const char kRefused[];
+
+    UnicastSender(TrySend trySend, Pressed pressed);
+
+    // Sends d or queues it: true when it left or waits; what was given up (d or others) is added
+    // to *notSent. A read to a silent destination held back is false with nothing added.
+    bool send(SendBacklog::Datagram d, int64_t nowMs, QList<NotSent> *notSent);
+    // Sends what waits while the socket and the rules let it.
+    void flush(int64_t nowMs, QList<NotSent> *notSent);
+    bool waiting() const { return !m_backlog.isEmpty(); }
+    // Forgets every destination and drops what waits (the socket is gone).
+    void reset();
+    // A datagram from ip arrived.
+    void heard(uint32_t ip);
+
+    const DestinationPacing &pacing() const { return m_pacing; }
+    DestinationPacing &pacing() { return m_pacing; }
+    const SendBacklog &backlog() const { return m_backlog; }
+    uint64_t resent() const { return m_resent; }
+
+private:
+    // May a datagram to ip leave now (not counting the socket's own refusal)?
+    bool mayLeave(uint32_t ip, bool pressed) const;
+    bool queue(SendBacklog::Datagram d, int64_t nowMs, QList<NotSent> *notSent);
+    void given(const SendBacklog::Datagram &d, const char *why, QList<NotSent> *notSent);
+
+    TrySend m_trySend;
+    Pressed m_pressed;
+    DestinationPacing m_pacing;
+    SendBacklog m_backlog;
+    SendNotices m_notices;
+    uint64_t m_resent = 0;
+};
