@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/jobcancel.h"
 #include "core/newestrequests.h"
 #include "core/pendingreplies.h"
 #include "tools/core/gpiochain.h"
@@ -104,6 +105,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -281,4 +283,6 @@ private:
     QLabel *lab_cmd = nullptr;
     QPlainTextEdit *te_cmd = nullptr;
     QPushButton *pb_save = nullptr;
+    // The factory reset running off the GUI thread; cancelled when the window closes or goes.
+    JobCancel::Ptr m_resetCancel;
 };

@@ -19,6 +19,7 @@
 #include "shell/modalscope.h"
 #include "shell/widgethelpers.h"
 #include "tools/core/baseconfigtext.h"
+#include "tools/core/factoryreset.h"
 #include "tools/core/maintenancerules.h"
 
 #include <QComboBox>
@@ -37,9 +38,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcDevtest)
 
 namespace {
 
-const char kResetFactory[] = "{\"ops\":\"resetFactory\"}";
-const char kResetFacotry[] = "{\"ops\":\"resetFacotry\"}";
-
 // The address typed into the console's field; 0 when it is not four decimal parts.
 uint32_t typedAddress(const QString &text)
 {
@@ -53,11 +51,6 @@ void appendPlain(QTextEdit *log, const QString &text)
     c.movePosition(QTextCursor::End);
     c.insertText(text + QLatin1Char('\n'));
     log->setTextCursor(c);
-}
-
-bool noReturn(const QString &reply)
-{
-    return reply.contains(QLatin1String("No Return"));
 }
 
 } // namespace
@@ -134,21 +127,16 @@ void devtest::on_pb_resetfactory_clicked()
     }
     const QList<uint32_t> units = attachedUnits();
     pb_resetfactory->setEnabled(false);
+    // Closing the window or quitting ends the run: at most the exchange under way finishes.
+    if (m_resetCancel)
+        m_resetCancel->cancel();
+    m_resetCancel = JobCancel::make();
+    const JobCancel::Ptr cancel = m_resetCancel;
     OffGuiThread::run<QString>(
-        this,
-        [ip, units] {
-            QString reply = sendUdpRequestSync(QLatin1String(kResetFactory), ip, 9994);
-            if (noReturn(reply))
-                reply = sendUdpRequestSync(QLatin1String(kResetFacotry), ip, 9994);
-            if (reply.contains(QLatin1String("succ"))) {
-                for (uint32_t unit : units)
-                    sendUdpRequestSync(QLatin1String(kResetFactory), unit, 9994);
-            }
-            return reply;
-        },
+        this, [ip, units, cancel] { return FactoryReset::run(ip, units, *cancel); },
         [this](const QString &reply) {
             pb_resetfactory->setEnabled(true);
-            if (!reply.contains(QLatin1String("succ"))) {
+            if (!FactoryReset::succeeded(reply)) {
                 emit signal_info(reply, false);
                 return;
             }
