@@ -60,6 +60,8 @@ public:
     TransparentLock *transparentOverlay() const { return m_transparentLock; }
 
     void sendRebootReq();
+    // No record or no address of the device now: a change is not sent, and the user is told.
+    bool refusedWhileGone(const s_dev_detail &record);
 
 public slots:
     void handleMessage(QString str);

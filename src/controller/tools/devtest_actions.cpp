@@ -12,6 +12,7 @@
 #include "core/offguithread.h"
 #include "core/udprequestsync.h"
 #include "devicewindow/core/pmodel.h"
+#include "devicewindow/core/reasontomessage.h"
 #include "dsp/defaultconfig/modifydefaultdspdialog.h"
 #include "offline/offlinedevice.h"
 #include "pvo_lib/libhooks.h"
@@ -85,11 +86,20 @@ void devtest::sendToAttachedUnits(const QString &text)
 void devtest::sendRebootReq()
 {
     const s_dev_detail record = getDevDetail(m_devId, "devtest::sendRebootReq", __LINE__);
-    if (record.devId.isEmpty() || !DevModelLists::contains(1, record.model))
+    if (refusedWhileGone(record) || !DevModelLists::contains(1, record.model))
         return;
     const QString request = MaintenanceRules::pageRequest("reboot", m_devId);
     emit sendChangeData(request);
     sendToAttachedUnits(request);
+}
+
+bool devtest::refusedWhileGone(const s_dev_detail &record)
+{
+    if (m_offline || (!record.devId.isEmpty() && DeviceAddress::current(m_devId) != 0))
+        return false;
+    qCWarning(lcDevtest) << "devtest:" << m_devId << "is not on the network; the change is not sent";
+    emit signal_info(notConnectedMessage(), false);
+    return true;
 }
 
 void devtest::on_pb_reboot_clicked()
@@ -286,7 +296,7 @@ void devtest::on_pb_modifycfg_clicked()
     if (g_workMode == 0)
         return;
     const s_dev_detail record = getDevDetail(m_devId, "devtest::on_pb_modifycfg_clicked", __LINE__);
-    if (record.devId.isEmpty())
+    if (refusedWhileGone(record))
         return;
     if (!MaintenanceRules::canWriteBaseConfig(record.model, record.version)) {
         emit signal_info(tr("该设备不支持修改配置"), false);
