@@ -1,7 +1,8 @@
 // The device window's maintenance page against simulated devices in the network test bed: the
 // base configuration behind the administrator code, the GPIO read and save chains, a DSCP change
 // that reaches the record only with the device's "succ", and the factory reset (fallback text,
-// refusal of a locked device, an answer from another address ignored). The PTP labels of a page
+// refusal of a locked device, an answer from another address ignored, its later steps ended when
+// the window closes or the program quits). The PTP labels of a page
 // opened before the device's "getVersion" answer, GPIO values outside their ranges, and the
 // console's address (four decimal parts only, the destination shown in its log).
 //
@@ -14,6 +15,7 @@
 #include "core/appmode.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
+#include "core/offguithread.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
 #include "devicewindow/devwin.h"
@@ -39,6 +41,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThreadPool>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTranslator>
@@ -583,6 +586,47 @@ private slots:
             QVERIFY(
                 grabScreen(shot + QStringLiteral("-maintenance") + lang + QStringLiteral("-console.png")));
         }
+    }
+
+    // The window closed, or the program quitting, right after the reset was confirmed: the
+    // "resetFactory" under way may finish, but the fallback "resetFacotry" that would follow its
+    // unanswered wait never leaves, and nothing more is asked or shown. Last: a row ends the
+    // main window.
+    void closingEndsTheReset_data()
+    {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("device window closed") << false;
+        QTest::newRow("program quits") << true;
+    }
+
+    void closingEndsTheReset()
+    {
+        QFETCH(bool, quit);
+        devtest *p = page(kReset);
+        QVERIFY(p);
+        QPointer<DevWin> win = m_window->devWindow(kReset);
+        const int first = requests(kReset, QStringLiteral("resetFactory")).size();
+        const int older = requests(kReset, QStringLiteral("resetFacotry")).size();
+        DialogAnswerer answers;
+        answers.answers << true << true; // confirm the reset; a restart offer would be taken
+        QMetaObject::invokeMethod(p, "on_pb_resetfactory_clicked");
+        QCOMPARE(answers.questions.size(), 1);
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return requests(kReset, QStringLiteral("resetFactory")).size() == first + 1; },
+            WaitLimits::generousMs()));
+        if (quit) {
+            delete m_window; // as the program's way out does
+            m_window = nullptr;
+        } else {
+            win->close();
+            QVERIFY(DevsimRun::waitFor([&] { return win.isNull(); }, WaitLimits::generousMs()));
+        }
+        // The run has ended once the pool is idle: by then the fallback would have left.
+        QVERIFY(DevsimRun::waitFor([] { return OffGuiThread::pool()->activeThreadCount() == 0; },
+                                   WaitLimits::generousMs()));
+        QCOMPARE(requests(kReset, QStringLiteral("resetFacotry")).size(), older);
+        QCOMPARE(requests(kReset, QStringLiteral("resetFactory")).size(), first + 1);
+        QCOMPARE(answers.questions.size(), 1);
     }
 };
 

@@ -309,6 +309,8 @@ void DeviceWindow::sendDataSlots(QString str)
         QJsonDocument::fromJson(str.toUtf8()).object().value(QLatin1String("ops")).toString() ==
             QLatin1String("setIp"))
         return;
+    if (refusedWhileGone(str))
+        return;
     openWait();
     emit sendChangeData(str);
 }

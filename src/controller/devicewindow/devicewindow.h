@@ -148,6 +148,8 @@ private:
     void onLockAnswered();
     // The one way out for the settings page's requests; nothing leaves offline.
     void sendRequest(const QString &text);
+    // A change (not a read) for a device with no address now: not sent, and the window says so.
+    bool refusedWhileGone(const QString &request);
     // A request leaves: the waits are of the device as it is now.
     void openWait();
     void placeIpButtons();

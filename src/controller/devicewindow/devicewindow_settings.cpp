@@ -5,6 +5,7 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
 #include "devicewindow/core/devnamerule.h"
@@ -67,8 +68,27 @@ void DeviceWindow::sendRequest(const QString &request)
             << QJsonDocument::fromJson(request.toUtf8()).object().value(QLatin1String("ops")).toString();
         return;
     }
+    if (refusedWhileGone(request)) {
+        // Nothing went: no answer is waited for.
+        m_pending.forget(QJsonDocument::fromJson(request.toUtf8()).object().value(QLatin1String("ops")).toString());
+        return;
+    }
     openWait();
     emit sendChangeData(request);
+}
+
+bool DeviceWindow::refusedWhileGone(const QString &request)
+{
+    if (g_workMode == 3 || m_devId.isEmpty() || !DevSettingsRequests::isChange(request) ||
+        DeviceAddress::current(m_devId) != 0)
+        return false;
+    const QString ops = QJsonDocument::fromJson(request.toUtf8()).object().value(QLatin1String("ops")).toString();
+    // An address change goes by broadcast and names the device: it reaches it wherever it is.
+    if (ops == QLatin1String("setIp"))
+        return false;
+    qCWarning(lcDevWin).noquote() << "DeviceWindow:" << m_devId << "has no address now; not sent:" << ops;
+    showResultToast(notConnectedMessage(), false);
+    return true;
 }
 
 void DeviceWindow::styleCombo(QComboBox *combo)

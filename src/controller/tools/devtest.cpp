@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QHideEvent>
 #include <QInputDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -64,6 +65,8 @@ devtest::devtest(QWidget *parent)
 
 devtest::~devtest()
 {
+    if (m_resetCancel)
+        m_resetCancel->cancel();
     delete m_blinkTimer;
 }
 
@@ -265,6 +268,15 @@ bool devtest::event(QEvent *e)
     lab_time->setText(tr("运行时间：") + m_runTime);
     lab_macaddr->setText(tr("Mac地址：") + record.macAddr.trimmed());
     return QWidget::event(e);
+}
+
+void devtest::hideEvent(QHideEvent *event)
+{
+    // The window closed (it may be deleted only later): a factory reset running sends no more.
+    // Another page of the window shown, or the window minimised, is no close.
+    if (!event->spontaneous() && !window()->isVisible() && m_resetCancel)
+        m_resetCancel->cancel();
+    QWidget::hideEvent(event);
 }
 
 bool devtest::eventFilter(QObject *watched, QEvent *e)

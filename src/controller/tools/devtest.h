@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/jobcancel.h"
 #include "core/newestrequests.h"
 #include "core/pendingreplies.h"
 #include "tools/core/gpiochain.h"
@@ -59,6 +60,8 @@ public:
     TransparentLock *transparentOverlay() const { return m_transparentLock; }
 
     void sendRebootReq();
+    // No record or no address of the device now: a change is not sent, and the user is told.
+    bool refusedWhileGone(const s_dev_detail &record);
 
 public slots:
     void handleMessage(QString str);
@@ -104,6 +107,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -281,4 +285,6 @@ private:
     QLabel *lab_cmd = nullptr;
     QPlainTextEdit *te_cmd = nullptr;
     QPushButton *pb_save = nullptr;
+    // The factory reset running off the GUI thread; cancelled when the window closes or goes.
+    JobCancel::Ptr m_resetCancel;
 };

@@ -12,6 +12,7 @@
 #include "core/offguithread.h"
 #include "core/udprequestsync.h"
 #include "devicewindow/core/pmodel.h"
+#include "devicewindow/core/reasontomessage.h"
 #include "dsp/defaultconfig/modifydefaultdspdialog.h"
 #include "offline/offlinedevice.h"
 #include "pvo_lib/libhooks.h"
@@ -19,6 +20,7 @@
 #include "shell/modalscope.h"
 #include "shell/widgethelpers.h"
 #include "tools/core/baseconfigtext.h"
+#include "tools/core/factoryreset.h"
 #include "tools/core/maintenancerules.h"
 
 #include <QComboBox>
@@ -37,9 +39,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcDevtest)
 
 namespace {
 
-const char kResetFactory[] = "{\"ops\":\"resetFactory\"}";
-const char kResetFacotry[] = "{\"ops\":\"resetFacotry\"}";
-
 // The address typed into the console's field; 0 when it is not four decimal parts.
 uint32_t typedAddress(const QString &text)
 {
@@ -53,11 +52,6 @@ void appendPlain(QTextEdit *log, const QString &text)
     c.movePosition(QTextCursor::End);
     c.insertText(text + QLatin1Char('\n'));
     log->setTextCursor(c);
-}
-
-bool noReturn(const QString &reply)
-{
-    return reply.contains(QLatin1String("No Return"));
 }
 
 } // namespace
@@ -92,11 +86,20 @@ void devtest::sendToAttachedUnits(const QString &text)
 void devtest::sendRebootReq()
 {
     const s_dev_detail record = getDevDetail(m_devId, "devtest::sendRebootReq", __LINE__);
-    if (record.devId.isEmpty() || !DevModelLists::contains(1, record.model))
+    if (refusedWhileGone(record) || !DevModelLists::contains(1, record.model))
         return;
     const QString request = MaintenanceRules::pageRequest("reboot", m_devId);
     emit sendChangeData(request);
     sendToAttachedUnits(request);
+}
+
+bool devtest::refusedWhileGone(const s_dev_detail &record)
+{
+    if (m_offline || (!record.devId.isEmpty() && DeviceAddress::current(m_devId) != 0))
+        return false;
+    qCWarning(lcDevtest) << "devtest:" << m_devId << "is not on the network; the change is not sent";
+    emit signal_info(notConnectedMessage(), false);
+    return true;
 }
 
 void devtest::on_pb_reboot_clicked()
@@ -134,21 +137,16 @@ void devtest::on_pb_resetfactory_clicked()
     }
     const QList<uint32_t> units = attachedUnits();
     pb_resetfactory->setEnabled(false);
+    // Closing the window or quitting ends the run: at most the exchange under way finishes.
+    if (m_resetCancel)
+        m_resetCancel->cancel();
+    m_resetCancel = JobCancel::make();
+    const JobCancel::Ptr cancel = m_resetCancel;
     OffGuiThread::run<QString>(
-        this,
-        [ip, units] {
-            QString reply = sendUdpRequestSync(QLatin1String(kResetFactory), ip, 9994);
-            if (noReturn(reply))
-                reply = sendUdpRequestSync(QLatin1String(kResetFacotry), ip, 9994);
-            if (reply.contains(QLatin1String("succ"))) {
-                for (uint32_t unit : units)
-                    sendUdpRequestSync(QLatin1String(kResetFactory), unit, 9994);
-            }
-            return reply;
-        },
+        this, [ip, units, cancel] { return FactoryReset::run(ip, units, *cancel); },
         [this](const QString &reply) {
             pb_resetfactory->setEnabled(true);
-            if (!reply.contains(QLatin1String("succ"))) {
+            if (!FactoryReset::succeeded(reply)) {
                 emit signal_info(reply, false);
                 return;
             }
@@ -298,7 +296,7 @@ void devtest::on_pb_modifycfg_clicked()
     if (g_workMode == 0)
         return;
     const s_dev_detail record = getDevDetail(m_devId, "devtest::on_pb_modifycfg_clicked", __LINE__);
-    if (record.devId.isEmpty())
+    if (refusedWhileGone(record))
         return;
     if (!MaintenanceRules::canWriteBaseConfig(record.model, record.version)) {
         emit signal_info(tr("该设备不支持修改配置"), false);

@@ -148,7 +148,7 @@ void devtest::onSetGpio(const QJsonObject &o)
 
 void devtest::on_pb_gpiosethl_clicked()
 {
-    if (getDevDetail(m_devId, "devtest::on_pb_gpiosethl_clicked", __LINE__).devId.isEmpty())
+    if (refusedWhileGone(getDevDetail(m_devId, "devtest::on_pb_gpiosethl_clicked", __LINE__)))
         return;
     const bool high = pb_gpiosethl->text().trimmed() == tr("GPIO输出高电平");
     m_pending.sent(QStringLiteral("testGpio"));

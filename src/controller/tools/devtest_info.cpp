@@ -120,7 +120,7 @@ void devtest::on_cb_cpuFreq_currentIndexChanged(int index)
 {
     qCDebug(lcDevtest) << "on_cb_cpuFreq_currentIndexChanged" << index;
     const s_dev_detail record = getDevDetail(m_devId, "devtest::on_cb_cpuFreq_currentIndexChanged", __LINE__);
-    if (record.devId.isEmpty())
+    if (refusedWhileGone(record))
         return;
     const int kHz = MaintenanceRules::cpuKHzToSend(cb_cpuFreq->currentText(), index);
     if (kHz >= 0) {
@@ -199,7 +199,7 @@ void devtest::on_pb_modify_ptpdscp_clicked()
 void devtest::on_pb_modify_ptpdomain_clicked()
 {
     const s_dev_detail record = getDevDetail(m_devId, "devtest::on_pb_modify_ptpdomain_clicked", __LINE__);
-    if (record.devId.isEmpty() || m_offline)
+    if (m_offline || refusedWhileGone(record))
         return;
     FormDevtest dialog(this);
     dialog.showRow(3);

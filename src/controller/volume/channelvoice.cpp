@@ -789,6 +789,8 @@ void channelVoice::recvEditName(QString name, QString key)
         emit refreshDataSignal();
         return;
     }
+    if (refusedWhileGone(output))
+        return;
     if (network) {
         m_namePending.sent(QStringLiteral("setChName/%1/%2").arg(output ? 1 : 0).arg(number), trimmed);
         emit sendChangeData(
@@ -819,7 +821,9 @@ void channelVoice::recvEditDbValue(int inOrOut, int index, double value)
         const bool output = inOrOut == 1;
         const double v = VolumeRules::clampDb(value);
         QList<DataItem *> &rows = items(output);
-        if (index >= 0 && index < rows.size() && index < phyCount(output)) {
+        if (index < 0 || index >= rows.size() || index >= phyCount(output)) {
+            qCDebug(lcVolume) << "no analog channel" << index << "to set";
+        } else if (!refusedWhileGone(output)) {
             rows[index]->dbText = VolumeRules::dbText(v);
             rows[index]->faderValue = v * 10;
             if (offline()) {
@@ -834,8 +838,6 @@ void channelVoice::recvEditDbValue(int inOrOut, int index, double value)
             } else {
                 sendSetPhyGain(index, v, output ? QStringLiteral("1") : QStringLiteral("0"));
             }
-        } else {
-            qCDebug(lcVolume) << "no analog channel" << index << "to set";
         }
     }
     restartRefreshTimer();

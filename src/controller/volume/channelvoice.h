@@ -154,6 +154,10 @@ private:
     void stopRefreshTimer();
     void restartRefreshTimer();
     void showTip(const QString &text, bool success);
+    // The device (for a preamp change of a model with a second board: that board) has no address
+    // now: the change is not sent, the user is told on the page, the tab drawn as it was. False
+    // offline and while it is there.
+    bool refusedWhileGone(bool output, bool preamp = false);
 
     // Replies (channelvoice_replies.cpp).
     static const QHash<QString, Handler> &replyHandlers();

@@ -3,7 +3,9 @@
 #include "app/appglobals.h"
 #include "channelvoice.h"
 #include "core/appmode.h"
+#include "core/deviceaddress.h"
 #include "devicewindow/core/pmodel.h"
+#include "devicewindow/core/reasontomessage.h"
 #include "offline/offlinedevice.h"
 #include "pvo_lib/libhooks.h"
 #include "shell/myslider.h"
@@ -231,7 +233,7 @@ void channelVoice::slot_mute_bt_clicked()
                                                        : m_offlineDevice->rxPhyMuteArray,
                          index, row->muted ? 1 : 0);
             button->setStyleSheet(row->muted ? m_styleRed : m_styleGrey);
-        } else {
+        } else if (!refusedWhileGone(inOrOut == QLatin1String("1"))) {
             button->setStyleSheet(m_styleYellow);
             row->muteKnown = false;
             const QString val = row->muted ? QStringLiteral("0") : QStringLiteral("1");
@@ -254,7 +256,8 @@ void channelVoice::slot_bt0_clicked()
         return;
     QString inOrOut;
     int index = 0;
-    if (DataItem *row = rowOfControl(button, true, &inOrOut, &index)) {
+    DataItem *row = rowOfControl(button, true, &inOrOut, &index);
+    if (row && !refusedWhileGone(inOrOut == QLatin1String("1"))) {
         const bool output = inOrOut == QLatin1String("1");
         row->dbText = QStringLiteral("0");
         row->faderValue = 0;
@@ -282,7 +285,8 @@ void channelVoice::slot_valueChange(int value)
         return;
     QString inOrOut;
     int index = 0;
-    if (DataItem *row = rowOfControl(slider, true, &inOrOut, &index)) {
+    DataItem *row = rowOfControl(slider, true, &inOrOut, &index);
+    if (row && !refusedWhileGone(inOrOut == QLatin1String("1"))) {
         const bool output = inOrOut == QLatin1String("1");
         const double db = value / 10.0;
         row->faderValue = value;
@@ -311,7 +315,8 @@ void channelVoice::slot_gainIndexChanged(int index)
         return;
     QString inOrOut;
     int channel = 0;
-    if (DataItem *row = rowOfControl(from, false, &inOrOut, &channel)) {
+    DataItem *row = rowOfControl(from, false, &inOrOut, &channel);
+    if (row && !refusedWhileGone(false, true)) {
         row->gainIndex = QString::number(index);
         if (offline()) {
             if (m_offlineDevice)
@@ -341,6 +346,10 @@ void channelVoice::slot_powerClicked()
         if (m_offlineDevice)
             setEntry(m_offlineDevice->powerList, channel, row->powerOn ? 1 : 0);
         refreshTab(false);
+        restartRefreshTimer();
+        return;
+    }
+    if (refusedWhileGone(false, true)) {
         restartRefreshTimer();
         return;
     }
@@ -399,6 +408,23 @@ void channelVoice::sendSetPhyGain(int index, double dB, const QString &inOrOut)
                                  {QStringLiteral("inOrOut"), inOrOut},
                                  {QStringLiteral("ops"), QStringLiteral("setPhyGain")},
                                  {QStringLiteral("val"), QString::number(dB, 'g', 6)}}));
+}
+
+bool channelVoice::refusedWhileGone(bool output, bool preamp)
+{
+    if (offline())
+        return false;
+    bool gone = DeviceAddress::current(m_devId) == 0;
+    // The second board takes these models' preamp changes.
+    if (!gone && preamp && m_devRecord.oemCode != QLatin1String("R000052") && isPModel(m_devRecord.devModel))
+        gone = companionIp() == 0;
+    if (!gone)
+        return false;
+    qCWarning(lcVolumeCtl) << "channelVoice:" << m_devId << "has no address now; the change is not sent";
+    showTip(notConnectedMessage(), false);
+    // The control shows again what the page last knew of the device.
+    refreshTab(output);
+    return true;
 }
 
 void channelVoice::showTip(const QString &text, bool success)

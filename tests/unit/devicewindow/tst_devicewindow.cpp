@@ -575,6 +575,60 @@ private slots:
         }
     }
 
+    // With the device gone, a change made on a page of its window is not sent, and the window
+    // says so where it was made; a page's read goes unsaid.
+    void changesWhileGoneAreToldInTheWindow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("sample rate") << "sampleRate";
+        QTest::newRow("device name") << "name";
+        QTest::newRow("maintenance: restart") << "reboot";
+        QTest::newRow("maintenance: GPIO output") << "gpio";
+        QTest::newRow("delay statistics cleared") << "delayClear";
+        QTest::newRow("a page's read") << "read";
+    }
+
+    void changesWhileGoneAreToldInTheWindow()
+    {
+        QFETCH(QString, change);
+        addDevice(kId, QStringLiteral("pyx2"), QStringLiteral("3.1.10"), {});
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        NewDelayCounter *delay = dw.delayPage();
+        delay->refreshChannels(kId);
+        delay->on_comboBox_activated(QStringLiteral("ucast:3 192.168.1.20->192.168.1.31"));
+        QVERIFY(DeviceEventHandler::removeDevice(kId));
+        sent.clear();
+        m_fixture->clearSent();
+        DialogAnswerer answers;
+        answers.answers << true;
+        if (change == QLatin1String("sampleRate")) {
+            dw.on_samplerate_comb_activated(QStringLiteral("96000"));
+        } else if (change == QLatin1String("name")) {
+            dw.form().devname_le->setText(QStringLiteral("Gone"));
+            dw.applyDevName();
+        } else if (change == QLatin1String("reboot")) {
+            dw.devtestPage()->on_pb_reboot_clicked();
+        } else if (change == QLatin1String("gpio")) {
+            dw.devtestPage()->on_pb_gpiosethl_clicked();
+        } else if (change == QLatin1String("delayClear")) {
+            delay->clearButton()->click();
+        } else {
+            emit dw.voicePage()->sendChangeData(QStringLiteral(
+                R"({"devId":"SB-0101","idStart":"0","inOrOut":"0","ops":"getAllPhyMute"})"));
+        }
+        const QString toast = dw.toastBar()->button()->text();
+        if (change == QLatin1String("read")) {
+            QVERIFY(toast.isEmpty());
+            return;
+        }
+        QVERIFY(requests(sent).isEmpty());
+        QVERIFY(m_fixture->sent().isEmpty());
+        QCOMPARE(toast, QStringLiteral("Not connected, not sent"));
+        QVERIFY(dw.toastBar()->button()->styleSheet().contains(QLatin1String("rgb(255,0,0)")));
+    }
+
     // The window's pages wait with it: the delay page's clearing asked before the device left is
     // not answered by a failure that comes after it came back (no box), while one asked since is.
     void pagesEndTheirWaitsWhenTheDeviceGoes()

@@ -1,6 +1,7 @@
 #include "app/accesscodes.h"
 #include "app/settingskeys.h"
 #include "tools/core/baseconfigtext.h"
+#include "tools/core/factoryreset.h"
 #include "tools/core/maintenancerules.h"
 #include "tools/core/opstable.h"
 
@@ -322,6 +323,55 @@ private slots:
         QVERIFY(!table.dispatch(parse(R"({"ops":"getcfg"})")));
         QVERIFY(!table.dispatch(QJsonObject()));
         QCOMPARE(seen, (QStringList{QStringLiteral("x"), QStringLiteral("set")}));
+    }
+
+    // The factory reset's steps with a scripted device: the older spelling only after an
+    // unanswered first request, the units only after "succ", and nothing more once cancelled
+    // during an exchange (which itself finishes).
+    void factoryResetSteps_data()
+    {
+        QTest::addColumn<QStringList>("answers");  // the device's, in order
+        QTest::addColumn<int>("cancelDuring");     // the exchange (1-based) during which the page closes; 0 never
+        QTest::addColumn<QStringList>("sent");     // "ops@ip"
+        QTest::addColumn<bool>("succeeded");
+        const QString none = QStringLiteral("ERR:No Return With 2000ms");
+        const QString succ = QStringLiteral(R"({"ops":"resetFactory","result":"succ"})");
+        QTest::newRow("answered") << QStringList{succ} << 0
+                                  << QStringList{"resetFactory@1", "resetFactory@7", "resetFactory@8"} << true;
+        QTest::newRow("older spelling answers")
+            << QStringList{none, succ} << 0
+            << QStringList{"resetFactory@1", "resetFacotry@1", "resetFactory@7", "resetFactory@8"} << true;
+        QTest::newRow("neither answered") << QStringList{none, none} << 0
+                                          << QStringList{"resetFactory@1", "resetFacotry@1"} << false;
+        QTest::newRow("refused") << QStringList{R"({"ops":"resetFactory","result":"fail"})"} << 0
+                                 << QStringList{"resetFactory@1"} << false;
+        QTest::newRow("closed during the first") << QStringList{none} << 1 << QStringList{"resetFactory@1"} << false;
+        QTest::newRow("closed during the older spelling")
+            << QStringList{none, succ} << 2 << QStringList{"resetFactory@1", "resetFacotry@1"} << true;
+        QTest::newRow("closed during the first answered")
+            << QStringList{succ} << 1 << QStringList{"resetFactory@1"} << true;
+        QTest::newRow("closed during a unit")
+            << QStringList{succ, succ} << 2 << QStringList{"resetFactory@1", "resetFactory@7"} << true;
+    }
+
+    void factoryResetSteps()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(int, cancelDuring);
+        QFETCH(QStringList, sent);
+        QFETCH(bool, succeeded);
+        JobCancel cancel;
+        QStringList asked;
+        const auto exchange = [&](const QString &text, uint32_t ip) {
+            asked << QJsonDocument::fromJson(text.toUtf8()).object().value("ops").toString() +
+                         QLatin1Char('@') + QString::number(ip);
+            if (asked.size() == cancelDuring)
+                cancel.cancel();
+            return answers.value(asked.size() - 1, QStringLiteral("ERR:No Return With 2000ms"));
+        };
+        const QString reply = FactoryReset::run(1, {7, 8}, cancel, exchange);
+        QCOMPARE(asked, sent);
+        QCOMPARE(FactoryReset::succeeded(reply), succeeded);
     }
 };
 

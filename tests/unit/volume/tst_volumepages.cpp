@@ -50,6 +50,14 @@ QJsonObject parse(const QString &text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
+QStringList requests(const QSignalSpy &spy)
+{
+    QStringList texts;
+    for (const QList<QVariant> &args : spy)
+        texts << args.first().toString();
+    return texts;
+}
+
 QList<QJsonObject> requestsOf(const QSignalSpy &spy, const QString &ops)
 {
     QList<QJsonObject> result;
@@ -359,6 +367,87 @@ private slots:
         QVERIFY(after != before);
         voice.handleMessage(reply); // a repeat of the answer finds nothing waiting
         QCOMPARE(pageState(voice), after);
+    }
+
+    // With the device gone (no address) a change made on the page is not sent anywhere: the
+    // page says so where the change was made and keeps showing what it showed before.
+    void changesWhileGoneAreToldOnThePage_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("model"); // as announced
+        for (const char *c : {"mute", "fader", "zero", "dbEdit", "inName", "netName"})
+            QTest::newRow(c) << c << "pyx2";
+        QTest::newRow("preamp gain") << "gain" << "kvr0808";
+        QTest::newRow("preamp gain, second board") << "gain" << "kvr0808p";
+        QTest::newRow("phantom power") << "power" << "kvr0808";
+        QTest::newRow("phantom power, second board") << "power" << "kvr0808p";
+    }
+
+    void changesWhileGoneAreToldOnThePage()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, model);
+        addDevice(model.startsWith(QLatin1String("kvr")) ? QStringLiteral("kvr0808") : model, model);
+        updateDevDetail(kId, [](s_dev_detail &d) {
+            d.rxPhyMuteArray = QList<int>{0, 0};
+            d.micGainList = QList<int>{0, 0};
+            d.powerList = QList<int>{0, 0};
+        });
+        {
+            QWriteLocker locker(&g_deviceRegistry->lock);
+            g_deviceRegistry->companionIpMap.insert(kId, ipOf("192.0.2.20"));
+        }
+        channelVoice voice;
+        QSignalSpy sent(&voice, &channelVoice::sendChangeData);
+        QSignalSpy loading(&voice, &channelVoice::signal_showLoading);
+        voice.copyData(kId);
+        voice.stopLevelPolling();
+        voice.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&voice, WaitLimits::generousMs()));
+        voice.handleMessage(QStringLiteral(
+            R"({"ops":"getInfo","result":"succ","gainArr":["0","0"],"powerArr":["0","0"]})"));
+        voice.handleMessage(page("getAllPhyMute", "0", -1, values(20, QStringLiteral("0"))));
+        FormChannelVoice *strip = voice.strip(false, 0);
+        QVERIFY(strip);
+        const auto shown = [strip] {
+            return QStringList{strip->muteButton()->styleSheet(), strip->powerButton()->styleSheet(),
+                               QString::number(strip->fader()->value()),
+                               QString::number(strip->gainList()->currentIndex()), strip->nameEdit()->text()};
+        };
+
+        QVERIFY(g_deviceRegistry->removeDevDetail(kId));
+        voice.refreshLists();
+        const QStringList before = pageState(voice);
+        const QStringList stripBefore = shown();
+        m_fixture->clearSent();
+        sent.clear();
+        if (change == QLatin1String("mute"))
+            strip->muteButton()->click();
+        else if (change == QLatin1String("fader"))
+            strip->fader()->setValue(strip->fader()->value() - 50);
+        else if (change == QLatin1String("zero"))
+            strip->zeroButton()->click();
+        else if (change == QLatin1String("dbEdit"))
+            voice.recvEditDbValue(0, 0, -7);
+        else if (change == QLatin1String("inName"))
+            voice.recvEditName(QStringLiteral("Gone"), QStringLiteral("ChannelName:In:0"));
+        else if (change == QLatin1String("netName"))
+            voice.recvEditName(QStringLiteral("Gone"), QStringLiteral("ChannelName:netIn:0"));
+        else if (change == QLatin1String("gain"))
+            strip->gainList()->setCurrentIndex(2);
+        else
+            strip->powerButton()->click();
+
+        QCOMPARE(requests(sent).size() + m_fixture->sent().size(), 0);
+        QCOMPARE(voice.findChild<MySnackbar *>()->button()->text(), QStringLiteral("Not connected, not sent"));
+        QVERIFY(voice.findChild<MySnackbar *>()->button()->styleSheet().contains(QLatin1String("rgb(255,0,0)")));
+        QCOMPARE(loading.size(), 0);
+        QCOMPARE(pageState(voice), before);
+        QCOMPARE(shown(), stripBefore);
+
+        g_isChinese = true;
+        strip->muteButton()->click();
+        QCOMPARE(voice.findChild<MySnackbar *>()->button()->text(), QStringLiteral("连接已断开，未发送"));
     }
 
     // The newest preamp gain change of a channel is the one waited for: the answer to the older

@@ -2,6 +2,7 @@
 
 #include "core/mainrequestbuilders.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -55,4 +56,10 @@ QString DevSettingsRequests::getCfg(const QString &devId)
 QString DevSettingsRequests::getVersion(const QString &devId)
 {
     return request("getVersion", devId);
+}
+
+bool DevSettingsRequests::isChange(const QString &request)
+{
+    const QString ops = QJsonDocument::fromJson(request.toUtf8()).object().value(QLatin1String("ops")).toString();
+    return !ops.isEmpty() && !ops.startsWith(QLatin1String("get"));
 }

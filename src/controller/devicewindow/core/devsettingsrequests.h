@@ -15,4 +15,8 @@ public:
     static QString reboot(const QString &devId);
     static QString getCfg(const QString &devId);
     static QString getVersion(const QString &devId);
+
+    // Whether a page request changes the device: any "ops" but a read ("get..."). A change
+    // refused is told to the user; the program's own reads never are.
+    static bool isChange(const QString &request);
 };

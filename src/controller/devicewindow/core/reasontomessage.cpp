@@ -17,3 +17,8 @@ QString reasonToMessage(const QString &reason)
         return g_isChinese ? reason : QStringLiteral("Set successfully");
     return reason;
 }
+
+QString notConnectedMessage()
+{
+    return g_isChinese ? QStringLiteral("连接已断开，未发送") : QStringLiteral("Not connected, not sent");
+}

@@ -5,3 +5,7 @@
 // A device's failure "reason" (or the success text "设置成功") as a message in the current
 // language; reasons it does not know are shown as they came.
 QString reasonToMessage(const QString &reason);
+
+// What a page of a device window shows when it refuses a change because the device has no
+// address now (gone from the network): nothing was sent.
+QString notConnectedMessage();
