@@ -221,9 +221,10 @@ private slots:
         QCOMPARE(watch.most, 1);
     }
 
-    // Announcements that name a device from another host, with another device's address or a
+    // Announcements that name a device from other hosts, with another device's address or a
     // broadcast address in their "ip": the device keeps its address, and the user's change in its
-    // window reaches it alone, not the device at the named address nor every device.
+    // window reaches it alone, not the device at the named address nor every device; the devices
+    // whose hosts sent them are back at their addresses with their next announcement.
     void forgedAnnouncementsMoveNoDevice_data()
     {
         QTest::addColumn<QString>("named");
@@ -247,9 +248,20 @@ private slots:
         QVERIFY(DevsimRun::sendFrom(other, 9996, text, 40, 20));
         QVERIFY(sendAs(kRoutes, R"({"ops":"getVersion","version":"3.1.10"})")); // after them
         QTest::qWait(500);
-        QCOMPARE(moves.count(), 0);
+        // The named device never moved: it still announces from its own address.
+        for (const QList<QVariant> &m : qAsConst(moves))
+            QVERIFY(m.at(0).toString() != kRoutes);
         QCOMPARE(ipOf(kRoutes), home);
-        QCOMPARE(ipOf(kRate), other);
+        // The hosts the forgeries came from announced another id than their devices': those held
+        // no address until they announced again, from their own. The named device, heard at both,
+        // is in dispute: requests go to its own address.
+        const QString queueHome = DevsimRun::deviceAddresses().at(4);
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return ipOf(kRate) == other && ipOf(kQueue) == queueHome &&
+                       DeviceAddress::current(kRoutes) == getDevDetail(kRoutes).ip;
+            },
+            WaitLimits::kGenerousMs));
         QCOMPARE(QString::fromUtf8(userCallLib_getDevByIp(getDevDetail(kRate).ip)->devId), kRate);
 
         const QString name = QStringLiteral("Forged") + QString::number(QDateTime::currentMSecsSinceEpoch() % 100000);
