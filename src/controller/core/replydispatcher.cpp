@@ -3,6 +3,7 @@
 #include "core/askedreplies.h"
 #include "core/coreevents.h"
 #include "core/datagramjson.h"
+#include "core/deviceaccount.h"
 #include "core/deviceports.h"
 #include "core/deviceregistry.h"
 #include "core/logtext.h"
@@ -294,6 +295,13 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         // An address a device announces itself from is that device's; only another address can
         // be a companion board answering for its device.
         dev = userCallLib_getDevByIp(senderIp);
+        if (dev && DeviceAccounts::state(QString::fromUtf8(dev->devId, int(strnlen(dev->devId, sizeof dev->devId)))) ==
+                       DeviceAccounts::State::Questioned) {
+            // Its device is heard at another address too: this may be another device answering
+            // there. Nothing was sent to it meanwhile.
+            dropUnasked(ops, senderIp);
+            return;
+        }
         if (!dev) {
             const QString companionOf = g_deviceRegistry->devIdOfCompanion(senderIp);
             if (!companionOf.isEmpty())

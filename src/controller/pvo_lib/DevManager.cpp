@@ -5,7 +5,10 @@
 #include "ipaddr.h"
 #include "libhooks.h"
 
+#include "core/askedreplies.h"
 #include "core/deviceaccount.h"
+#include "core/namepageretry.h"
+#include "core/pendingdevicereplies.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -314,6 +317,18 @@ void setSlotAddress(int slot, uint32_t ip)
     libRepoll(d, 0, LibTableCount);
 }
 
+// Answers still owed at an address that another device holds now, or none, are not that
+// device's: they end at once, before any reply from there is read (the windows' waits end when
+// the registry follows).
+void forgetWhatWasAskedAt(uint32_t ip)
+{
+    if (ip == 0)
+        return;
+    AskedReplies::forgetAddress(ip);
+    PendingDeviceReplies::forgetDevice(ip);
+    NamePageRetry::forgetAddress(ip);
+}
+
 // Other devices whose address an announcement changed: one that lost it holds none until it is
 // heard at an address of its own; one that was heard at another just now moves there.
 void applyOtherChanges(const QVector<DeviceAccounts::Change> &changes)
@@ -333,6 +348,7 @@ void applyOtherChanges(const QVector<DeviceAccounts::Change> &changes)
                 qCInfo(lcDevManager, "%s moves from %s to %s, where it was heard", id.constData(), from,
                        ipToText(c.to));
             setSlotAddress(slot, c.to);
+            forgetWhatWasAskedAt(c.from);
         }
         libNotifyDev(&g_libDevTable[slot], "updateDev");
     }
@@ -368,8 +384,10 @@ void addOrUpdateDev(const DevHeader &h)
         const bool wasSet = clockIdSet(d->myClkId);
         ensureAnnouncedEntries(d, h);
         writeHeader(d, h);
-        if (moved)
+        if (moved) {
             libRepoll(d, 0, LibTableCount);
+            forgetWhatWasAskedAt(v.left);
+        }
         g_libDevPollDue[slot].store(1, std::memory_order_relaxed); // the counts may have grown
         d->heardMs = g_libElapsedMs;
         d->ttl.store(LIB_TTL_MS);

@@ -344,6 +344,30 @@ private slots:
         QCOMPARE(m_fixture->sent().size(), 0);
     }
 
+    // While its device is heard at another address too, what comes from its address may be another
+    // device answering there: it reaches nobody. Heard at its own again (in dispute), its answers
+    // do. An address that another device takes keeps nothing owed of the one before.
+    void addressInQuestion()
+    {
+        sendRequest(QStringLiteral(R"({"ops":"getDebugInfo"})"));
+        DispatchFixture::announce(QStringLiteral("D1"), QStringLiteral("192.0.2.22"));
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"getDebugInfo","model":"other"})"), kDev);
+        QCOMPARE(m_messages->count(), 0);
+        QVERIFY(record().model != QLatin1String("other"));
+
+        DispatchFixture::announce(QStringLiteral("D1"), kDev);
+        sendRequest(QStringLiteral(R"({"ops":"getDebugInfo"})"));
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"getDebugInfo","model":"own"})"), kDev);
+        QCOMPARE(record().model, QStringLiteral("own"));
+        QCOMPARE(m_messages->count(), 1);
+
+        sendRequest(QStringLiteral(R"({"ops":"getDebugInfo"})"));
+        DispatchFixture::announce(QStringLiteral("E2"), kDev);
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"getDebugInfo","model":"taker"})"), kDev);
+        QCOMPARE(m_messages->count(), 1);
+        QCOMPARE(record().model, QStringLiteral("own"));
+    }
+
     void companionBoardCountsAsItsDevice()
     {
         {
