@@ -624,6 +624,11 @@ private slots:
             // Nowhere to be found: the run says so and ends.
             QVERIFY2(toldNotConnected, qPrintable(record));
             QCOMPARE(child<QLabel>("lab_result", dialog)->text(), dialogText("测试失败"));
+            // The route it set on the source is cleared; nothing else is sent.
+            const QStringList toSource = benchRequestsSince(source, heardAt);
+            QVERIFY2(toSource.contains(QStringLiteral("clrRxCh")) &&
+                         toSource.count(QStringLiteral("clrRxCh")) == toSource.size(),
+                     qPrintable(toSource.join(QLatin1String(", "))));
         } else {
             // Either it was still in question when the bench asked, or the bench followed it.
             QVERIFY2(toldNotConnected || !benchRequestsSince(leaver, heardAt).isEmpty(), qPrintable(record));
