@@ -1,7 +1,8 @@
 // The factory test dialog against a simulated bench in the network test bed: a signal source,
 // a good device under test, one with a dead channel 5, one that never answers its level
-// requests and one that answers late. The result logs go to a temporary folder;
-// "UserConfig.ini" (in the test process's own settings folder) is saved and put back. The
+// requests and one that answers late; a device under test and a second source that leave their
+// addresses mid-run, and a dormant device that then starts at the address left. The result logs go to a
+// temporary folder; "UserConfig.ini" (in the test process's own settings folder) is saved and put back. The
 // provisioning page runs a fixture in place of the maker's tool (a script at tools/qorvex beside
 // the test that logs its arguments and process id and prints "succ"; it then hangs while a flag
 // file is there).
@@ -12,6 +13,8 @@
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
 #include "bedfixture.h"
+#include "core/deviceaccount.h"
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "core/devrequests.h"
 #include "core/udprequestsync.h"
@@ -21,8 +24,8 @@
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
 #include "tools/core/factorytestlog.h"
-#include "waitlimits.h"
 #include "tools/testsignaldialog.h"
+#include "waitlimits.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -48,9 +51,16 @@ const QString kDut = QStringLiteral("DUT-0202");
 const QString kBad = QStringLiteral("BAD-0303");
 const QString kMute = QStringLiteral("MUTE-0404");
 const QString kSlow = QStringLiteral("SLOW-0505");
-constexpr int kDeviceCount = 5;
+const QString kMover = QStringLiteral("MOVE-0606");
+const QString kMovingSrc = QStringLiteral("MSRC-0707");
+// Dormant: starts at the address a bench device has just left.
+const QString kTaker = QStringLiteral("TAKE-0808");
+constexpr int kDeviceCount = 7;
 // Every answer of the slow device under test to the bench's requests comes this late.
 constexpr int kSlowAnswerMs = 300;
+// The answer to one level read of the devices that leave comes only after the bench's own 2 s
+// limit: the bench is still waiting for it when the device leaves and the other one starts.
+constexpr int kHeldAnswerMs = 2500;
 
 QJsonObject parse(const QString &text)
 {
@@ -120,17 +130,18 @@ private:
     }
 
     // Discovery, then the bench: the source and the given device under test.
-    void choose(const QString &dut, int testType, int testStep, TestSignalDialog *dialog = nullptr)
+    void choose(const QString &dut, int testType, int testStep, TestSignalDialog *dialog = nullptr,
+                const QString &source = kSrc)
     {
         TestSignalDialog *d = dialog ? dialog : m_dialog;
         QTRY_VERIFY_WITH_TIMEOUT(discover(d), WaitLimits::generousMs());
         auto *src = child<QComboBox>("cb_srcDevId", d);
         auto *test = child<QComboBox>("cb_testDevId", d);
-        src->setCurrentIndex(d->devIds().indexOf(kSrc));
+        src->setCurrentIndex(d->devIds().indexOf(source));
         test->setCurrentIndex(d->devIds().indexOf(dut));
         child<QComboBox>("cb_testType", d)->setCurrentIndex(testType);
         child<QComboBox>("cb_testStep", d)->setCurrentIndex(testStep);
-        QCOMPARE(d->srcDevId(), kSrc);
+        QCOMPARE(d->srcDevId(), source);
         QCOMPARE(d->testDevId(), dut);
     }
 
@@ -163,6 +174,22 @@ private:
                 if (benchOps.contains(ops))
                     out << id + QLatin1Char(' ') + ops;
             }
+        }
+        return out;
+    }
+
+    // The bench's requests a device received after sinceMs (ms since the epoch), as "ops" names.
+    QStringList benchRequestsSince(const QString &devId, double sinceMs) const
+    {
+        static const QStringList benchOps{"getAllVolumeDbRx",    "getAllPhyVolumeDbRx", "getAllVolumeDbTx",
+                                          "getAllPhyVolumeDbTx", "setUcastRx",          "clrRxCh",
+                                          "setBorderProc"};
+        QStringList out;
+        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), devId)) {
+            const QString ops =
+                parse(e.value(QLatin1String("text")).toString()).value(QLatin1String("ops")).toString();
+            if (benchOps.contains(ops) && e.value(QLatin1String("t")).toDouble() > sinceMs)
+                out << ops;
         }
         return out;
     }
@@ -277,22 +304,32 @@ private slots:
         QJsonObject mute = device(kMute, m_ips.at(3), QStringLiteral("dut"));
         mute.insert(QStringLiteral("silent"), QJsonArray{"getAllVolumeDbRx"});
         QJsonObject slow = device(kSlow, m_ips.at(4), QStringLiteral("dut"));
+        // Leave mid-run (see benchFindsItsDevicesByIdAsEachRequestLeaves).
+        QJsonObject mover = device(kMover, m_ips.at(5), QStringLiteral("dut"));
+        mover.insert(QStringLiteral("answerDelayMs"),
+                     QJsonObject{{QStringLiteral("getAllPhyVolumeDbRx"), kHeldAnswerMs}});
+        QJsonObject movingSrc = device(kMovingSrc, m_ips.at(6), QStringLiteral("source"));
+        movingSrc.insert(QStringLiteral("answerDelayMs"),
+                         QJsonObject{{QStringLiteral("getAllVolumeDbTx"), kHeldAnswerMs}});
+        QJsonObject taker = device(kTaker, m_ips.at(5), QStringLiteral("dut"));
+        taker.insert(QStringLiteral("dormant"), true);
         QJsonObject late;
         for (const char *ops : {"getAllVolumeDbRx", "getAllPhyVolumeDbRx", "getAllVolumeDbTx",
                                 "getAllPhyVolumeDbTx", "setUcastRx", "clrRxCh"})
             late.insert(QLatin1String(ops), kSlowAnswerMs);
         slow.insert(QStringLiteral("answerDelayMs"), late);
         QString error;
-        QVERIFY2(
-            m_sim.start({device(kSrc, m_ips.at(0), QStringLiteral("source")), dut, bad, mute, slow}, &error),
-            qPrintable(error));
+        QVERIFY2(m_sim.start({device(kSrc, m_ips.at(0), QStringLiteral("source")), dut, bad, mute, slow,
+                              mover, movingSrc, taker},
+                             &error),
+                 qPrintable(error));
 
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(
             [] {
-                for (const QString &id : {kSrc, kDut, kBad, kMute, kSlow}) {
+                for (const QString &id : {kSrc, kDut, kBad, kMute, kSlow, kMover, kMovingSrc}) {
                     if (getDevDetail(id).macAddr.isEmpty())
                         return false;
                 }
@@ -502,6 +539,100 @@ private slots:
                  qPrintable(child<QTextEdit>("te_record", dialog)->toPlainText()));
         if (channelTest)
             QCOMPARE(child<QLabel>("lab_result", dialog)->text(), QString());
+    }
+
+    void benchFindsItsDevicesByIdAsEachRequestLeaves_data()
+    {
+        QTest::addColumn<bool>("channelTest"); // else a calibration
+        QTest::addColumn<QString>("leaver");   // the bench device that leaves its address
+        QTest::addColumn<bool>("vanishes");    // else it starts again at a free address
+        QTest::addColumn<QString>("heldOps");  // the read it leaves during
+        QTest::newRow("channel test, device under test moves")
+            << true << kMover << false << "getAllPhyVolumeDbRx";
+        QTest::newRow("channel test, device under test vanishes")
+            << true << kMover << true << "getAllPhyVolumeDbRx";
+        QTest::newRow("calibration, source moves") << false << kMovingSrc << false << "getAllVolumeDbTx";
+    }
+
+    // A bench device leaves its address while the bench waits for its answer, and another device
+    // starts there at once. Once the controller has heard the newcomer, no route, route clearing,
+    // delay or level read of the run reaches it: the bench looks its devices up by id as each
+    // request leaves, follows the one that moved, and says a device it cannot find is not
+    // connected.
+    void benchFindsItsDevicesByIdAsEachRequestLeaves()
+    {
+        QFETCH(bool, channelTest);
+        QFETCH(QString, leaver);
+        QFETCH(bool, vanishes);
+        QFETCH(QString, heldOps);
+        const QString source = channelTest ? kSrc : kMovingSrc;
+        const QString dut = channelTest ? kMover : kDut;
+        const QString home = m_ips.at(leaver == kMover ? 5 : 6);
+        const QString away = m_ips.at(7);
+        const uint32_t homeIp = QHostAddress(home).toIPv4Address();
+
+        QPointer<TestSignalDialog> dialog = new TestSignalDialog(nullptr);
+        bool left = false;
+        const auto cleanup = qScopeGuard([&] {
+            delete dialog;
+            QString e;
+            m_sim.command(QStringLiteral("vanish %1").arg(kTaker), &e);
+            if (left)
+                m_sim.command(QStringLiteral("%1 %2 %3").arg(vanishes ? "wake" : "move", leaver, home), &e);
+            // Back home before the next discovery.
+            DevsimRun::waitFor([&] { return DeviceAddress::current(leaver) == homeIp; },
+                               WaitLimits::kGenerousMs);
+            sendUdpRequestSync(msgClrRxCh(0), QHostAddress(m_ips.at(0)).toIPv4Address(), 9995);
+        });
+        dialog->setLogFolder(m_work.path());
+        dialog->setWaitScale(0.1);
+        dialog->show();
+        choose(dut, 2, 0, dialog, source);
+        const int heldBefore = int(m_sim.entries(QStringLiteral("in"), leaver, heldOps).size());
+
+        auto *button = child<QPushButton>(channelTest ? "pb_startTest" : "pb_checkSignal", dialog);
+        if (channelTest)
+            dialog->on_pb_startTest_clicked();
+        else
+            dialog->on_pb_checkSignal_clicked();
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return m_sim.entries(QStringLiteral("in"), leaver, heldOps).size() > heldBefore; },
+            WaitLimits::generousMs()));
+
+        QString error;
+        const QString leave = vanishes ? QStringLiteral("vanish %1").arg(leaver)
+                                       : QStringLiteral("move %1 %2").arg(leaver, away);
+        QVERIFY2(m_sim.command(leave, &error), qPrintable(error));
+        left = true;
+        QVERIFY2(m_sim.command(QStringLiteral("wake %1 %2").arg(kTaker, home), &error), qPrintable(error));
+        // The controller hears the newcomer at that address: from here on the address is not the
+        // bench device's.
+        QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::holderOf(homeIp) == kTaker; },
+                                   WaitLimits::generousMs()));
+        const double heardAt = double(QDateTime::currentMSecsSinceEpoch());
+        QVERIFY2(!button->isEnabled(), "the run ended before the other device was heard");
+
+        const bool ended =
+            DevsimRun::waitFor([button] { return button->isEnabled(); }, WaitLimits::generousMs());
+        const QStringList reachedTaker = benchRequestsSince(kTaker, heardAt);
+        QVERIFY2(reachedTaker.isEmpty(), qPrintable(reachedTaker.join(QLatin1String(", "))));
+        QVERIFY(ended);
+
+        const QString record = child<QTextEdit>("te_record", dialog)->toPlainText();
+        const bool toldNotConnected = record.contains(dialogText("%1：未连接，未发送").arg(leaver));
+        if (vanishes) {
+            // Nowhere to be found: the run says so and ends.
+            QVERIFY2(toldNotConnected, qPrintable(record));
+            QCOMPARE(child<QLabel>("lab_result", dialog)->text(), dialogText("测试失败"));
+            // The route it set on the source is cleared; nothing else is sent.
+            const QStringList toSource = benchRequestsSince(source, heardAt);
+            QVERIFY2(toSource.contains(QStringLiteral("clrRxCh")) &&
+                         toSource.count(QStringLiteral("clrRxCh")) == toSource.size(),
+                     qPrintable(toSource.join(QLatin1String(", "))));
+        } else {
+            // Either it was still in question when the bench asked, or the bench followed it.
+            QVERIFY2(toldNotConnected || !benchRequestsSince(leaver, heardAt).isEmpty(), qPrintable(record));
+        }
     }
 
     void provisioningRunsTheToolWithArgumentLists()

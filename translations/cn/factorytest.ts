@@ -271,6 +271,10 @@
         <translation>请选择信号源或待测设备</translation>
     </message>
     <message>
+        <source>%1：未连接，未发送</source>
+        <translation>%1：未连接，未发送</translation>
+    </message>
+    <message>
         <source>S1=&gt;信号源网络输入1电平异常</source>
         <translation>S1=&gt;信号源网络输入1电平异常</translation>
     </message>

@@ -271,6 +271,10 @@
         <translation>Choose the source and the device under test</translation>
     </message>
     <message>
+        <source>%1：未连接，未发送</source>
+        <translation>%1: not connected, nothing sent</translation>
+    </message>
+    <message>
         <source>S1=&gt;信号源网络输入1电平异常</source>
         <translation>S1: source network input 1 level abnormal</translation>
     </message>

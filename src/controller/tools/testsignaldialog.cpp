@@ -231,8 +231,7 @@ void TestSignalDialog::on_cb_tab_mt_type_currentIndexChanged(int index)
 
 uint32_t TestSignalDialog::ipOfDevice(const QString &id) const
 {
-    const int index = mDevIdList.indexOf(id);
-    return index >= 0 && index < mDevIpList.size() ? mDevIpList.at(index) : 0;
+    return m_addresses.addressOf(id);
 }
 
 QString TestSignalDialog::ipU32ToText(uint32_t ip)

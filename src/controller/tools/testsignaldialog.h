@@ -2,6 +2,7 @@
 
 #include "app/jobcancel.h"
 #include "core/newestrequests.h"
+#include "tools/core/benchdiscovery.h"
 #include "tools/core/provisioningrun.h"
 
 #include <QDialog>
@@ -46,6 +47,9 @@ public:
     // Level and route waits are multiplied by this (tests shorten them; 1 in the program).
     void setWaitScale(double scale) { m_waitScale = scale; }
 
+    // Where a request to the device of that host name goes at this moment: looked up by the
+    // device's id as each request leaves, never the address of the discovery; 0 when it cannot
+    // be found now (or the host name is not in the list).
     uint32_t ipOfDevice(const QString &id) const;
     static QString ipU32ToText(uint32_t ip);
     static QString localIpv4Address();
@@ -113,6 +117,8 @@ private:
     // the current choice and thresholds; finished(cancelled, allPassed) comes last.
     void startBench(bool channelTest, const std::function<void(bool, bool)> &finished);
     void stopBench();
+    // Source and device under test chosen from the list and found now; else says why (false).
+    bool benchChosen();
 
     // Discovery and provisioning (testsignaldialog_devices.cpp).
     void discoverDevices();
@@ -125,7 +131,9 @@ private:
     Form *ui = nullptr;
     MySnackbar *m_toast = nullptr;
     QStringList mDevIdList;
-    QList<uint32_t> mDevIpList;
+    QList<uint32_t> mDevIpList; // where each answered the discovery; shown, never sent to
+    // Where each discovered device is now, by the id of the registered device it was.
+    BenchDiscovery::Addresses m_addresses;
     double mReduceValidVal = -38;
     double mHasSignalValidVal = -60;
     int mTestingDelayDots = 0;

@@ -5,6 +5,8 @@
 #include "testsignaldialog.h"
 #include "testsignaldialog_form.h"
 
+#include "core/deviceaccount.h"
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "core/logtext.h"
 #include "core/mythread.h"
@@ -12,6 +14,7 @@
 #include "platform/childprocessguard.h"
 #include "shell/mysnackbar.h"
 #include "tools/core/benchdiscovery.h"
+#include "tools/core/benchsequence.h"
 #include "tools/core/provisioning.h"
 
 #include <QComboBox>
@@ -33,6 +36,17 @@ constexpr int kToolChecks = 30;
 constexpr int kToolCheckMs = 300;
 constexpr int kProvisionedWaitMs = 4000;
 const char kSourceFile[] = "tools/testsignaldialog";
+
+// The registered device heard at ip now, or an empty text.
+QString registeredDeviceAt(uint32_t ip)
+{
+    const QString heard = DeviceAccounts::holderOf(ip);
+    if (!heard.isEmpty())
+        return heard;
+    // A record the device library does not keep (put in the registry by hand): its own address.
+    const QString devId = getDevDetailByIp(ip).devId;
+    return !devId.isEmpty() && DeviceAddress::current(devId) == ip ? devId : QString();
+}
 
 } // namespace
 
@@ -63,21 +77,34 @@ void TestSignalDialog::discoverDevices()
 void TestSignalDialog::collectDiscovery(QUdpSocket *socket)
 {
     LinkDevTable table;
+    // The address each record's answer came from, by record index.
+    QVector<uint32_t> senders(kLinkDevTableSize, 0);
     while (socket->hasPendingDatagrams()) {
         QByteArray buffer(kDatagramBytes, '\0');
-        const qint64 got = socket->readDatagram(buffer.data(), kDatagramBytes - 1);
+        QHostAddress sender;
+        const qint64 got = socket->readDatagram(buffer.data(), kDatagramBytes - 1, &sender);
         if (got < 0)
             break;
         buffer.truncate(int(got));
-        if (LinkProto::isDiscoveryReply(buffer.constData()))
-            LinkProto::parseUdp(table, buffer.constData(), LinkParseVariant::Controller);
+        if (!LinkProto::isDiscoveryReply(buffer.constData()))
+            continue;
+        int next = 0;
+        while (next < kLinkDevTableSize && table.isInUse(next, LinkParseVariant::Controller))
+            ++next;
+        LinkProto::parseUdp(table, buffer.constData(), LinkParseVariant::Controller);
+        if (next < kLinkDevTableSize && table.isInUse(next, LinkParseVariant::Controller))
+            senders[next] = sender.toIPv4Address();
     }
     socket->close();
     socket->deleteLater();
 
-    const BenchDiscovery::Devices devices = BenchDiscovery::fromTable(table);
+    // Each device is known by the id of the registered device heard at its address now; the
+    // bench looks that id up as each request leaves.
+    BenchDiscovery::Devices devices = BenchDiscovery::fromTable(table, senders);
+    BenchDiscovery::identify(&devices, registeredDeviceAt);
     mDevIdList = devices.ids;
     mDevIpList = devices.ips;
+    m_addresses = BenchDiscovery::Addresses(devices, DeviceAddress::current, DeviceAccounts::holderOf);
     {
         const QSignalBlocker blockSrc(ui->cb_srcDevId);
         const QSignalBlocker blockTest(ui->cb_testDevId);
@@ -177,10 +204,16 @@ void TestSignalDialog::on_pb_tab_mt_modify_clicked()
         ui->pb_tab_mt_restart->setEnabled(true);
         return;
     }
+    // The tool gets the device's address of this moment.
+    const uint32_t address = ipOfDevice(mDevIdList.at(mModifyDevIndex));
+    if (address == 0) {
+        provisioningFinished(false, BenchSequence::notConnectedText(mDevIdList.at(mModifyDevIndex)));
+        return;
+    }
     ui->lab_tab_mt_result->setText(tr("修改中...(约15秒)"));
     Provisioning::Request r;
     r.hostName = mDevIdList.at(mModifyDevIndex);
-    r.address = ipU32ToText(mDevIpList.at(mModifyDevIndex));
+    r.address = ipU32ToText(address);
     qDebug() << "m_modify_type_current_device_id" << r.hostName;
     const s_dev_detail detail = getDevDetail(r.hostName);
     qDebug() << "macAddrStr=" << detail.macAddr << "devId" << detail.devId << "devName" << detail.name;
@@ -213,12 +246,15 @@ void TestSignalDialog::on_pb_tab_mt_restart_clicked()
 {
     if (m_provisioning.isRunning())
         return;
-    if (mModifyDevIndex < 0 || mModifyDevIndex >= mDevIpList.size())
+    if (mModifyDevIndex < 0 || mModifyDevIndex >= mDevIdList.size())
         return;
+    const uint32_t address = ipOfDevice(mDevIdList.at(mModifyDevIndex));
+    if (address == 0) {
+        toast(BenchSequence::notConnectedText(mDevIdList.at(mModifyDevIndex)), false);
+        return;
+    }
     ui->pb_tab_mt_modify->setEnabled(false);
     ui->pb_tab_mt_restart->setEnabled(false);
     m_restarting = true;
-    runTool({Provisioning::Step{QString(),
-                                Provisioning::restartArguments(ipU32ToText(mDevIpList.at(mModifyDevIndex)))}},
-            0);
+    runTool({Provisioning::Step{QString(), Provisioning::restartArguments(ipU32ToText(address))}}, 0);
 }

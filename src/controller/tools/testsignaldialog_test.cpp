@@ -27,8 +27,9 @@ void TestSignalDialog::startBench(bool channelTest, const std::function<void(boo
     BenchSequence::Setup setup;
     setup.srcId = mSrcDevId;
     setup.testId = mTestDevId;
-    setup.srcIp = ipOfDevice(mSrcDevId);
-    setup.testIp = ipOfDevice(mTestDevId);
+    // A copy for the worker: each request asks it where its device is as it leaves.
+    const BenchDiscovery::Addresses addresses = m_addresses;
+    setup.addressOf = [addresses](const QString &hostName) { return addresses.addressOf(hostName); };
     setup.reduceValidVal = mReduceValidVal;
     setup.hasSignalValidVal = mHasSignalValidVal;
     setup.testType = mTestType;
@@ -77,6 +78,25 @@ void TestSignalDialog::stopBench()
         m_benchCancel->cancel();
 }
 
+bool TestSignalDialog::benchChosen()
+{
+    // A stale id of an earlier discovery counts as none.
+    if (mSrcDevId.isEmpty() || mTestDevId.isEmpty() || !mDevIdList.contains(mSrcDevId) ||
+        !mDevIdList.contains(mTestDevId)) {
+        toast(tr("请选择信号源或待测设备"), false);
+        return false;
+    }
+    // A chosen device that cannot be found now gets nothing, and the record says so.
+    for (const QString &id : {mSrcDevId, mTestDevId}) {
+        if (ipOfDevice(id) == 0) {
+            ui->te_record->clear();
+            showResultError(BenchSequence::notConnectedText(id));
+            return false;
+        }
+    }
+    return true;
+}
+
 // ---- calibration ------------------------------------------------------------------------------------
 
 void TestSignalDialog::on_pb_checkSignal_clicked()
@@ -84,12 +104,8 @@ void TestSignalDialog::on_pb_checkSignal_clicked()
     qDebug() << "on_pb_checkSignal_clicked";
     if (m_checkBusy || m_testBusy)
         return;
-    // A stale id of an earlier discovery counts as none: nothing goes to address 0.
-    if (mSrcDevId.isEmpty() || mTestDevId.isEmpty() || ipOfDevice(mSrcDevId) == 0 ||
-        ipOfDevice(mTestDevId) == 0) {
-        toast(tr("请选择信号源或待测设备"), false);
+    if (!benchChosen())
         return;
-    }
     m_checkBusy = true;
     ui->pb_checkSignal->setEnabled(false);
     ui->te_record->clear();
@@ -111,11 +127,8 @@ void TestSignalDialog::on_pb_startTest_clicked()
         QMessageBox::information(nullptr, tr("提示"), tr("检测到没有刷新设备，请先刷新设备"));
         return;
     }
-    if (mSrcDevId.isEmpty() || mTestDevId.isEmpty() || ipOfDevice(mSrcDevId) == 0 ||
-        ipOfDevice(mTestDevId) == 0) {
-        toast(tr("请选择信号源或待测设备"), false);
+    if (!benchChosen())
         return;
-    }
     m_testBusy = true;
     const QList<QWidget *> controls{ui->cb_testDevId, ui->pb_checkSignal, ui->pb_refreshDev, ui->pb_startTest,
                                     ui->pb_restart};

@@ -114,7 +114,8 @@ private slots:
         QFETCH(QString, devId);
         const QDateTime now(QDate(2025, 3, 7), QTime(12, 0));
         const QString forged = devId + QString::fromUtf8("2025-03-07 12:00:00 成功: FORGED");
-        const QString text = QString::fromUtf8(FactoryTestLog::line(now, FactoryTestLog::testedEntry(forged)));
+        const QString text =
+            QString::fromUtf8(FactoryTestLog::line(now, FactoryTestLog::testedEntry(forged)));
         QVERIFY(text.endsWith(QLatin1String("\r\n")));
         const QString body = text.chopped(2);
         // Split the way a Unicode-aware reader does: every line break of Unicode.
@@ -130,7 +131,9 @@ private slots:
             !FactoryTestLog::append(QStringLiteral("/nonexistent/folder"), now, 0, 0, QStringLiteral("x")));
     }
 
-    // Duplicate host names keep the first address; records not in use are skipped.
+    // Duplicate host names keep the first address; records not in use are skipped. An answer's
+    // address is where it came from, whatever its text says; each device is then known by the
+    // registered device heard there.
     void discoveryList()
     {
         LinkDevTable table;
@@ -139,12 +142,58 @@ private slots:
         addRecord(table, 2, 0xc0000217, "B");     // same device on a second adapter
         addRecord(table, 3, 0xc0000218, "C", ""); // no board model: not in use
         addRecord(table, 5, 0xc0000219, "D");
-        const BenchDiscovery::Devices devices = BenchDiscovery::fromTable(table);
+        QVector<uint32_t> senders(kLinkDevTableSize, 0);
+        senders[1] = 0xc0000226; // "A" names another address than its own
+        BenchDiscovery::Devices devices = BenchDiscovery::fromTable(table, senders);
         QCOMPARE(devices.ids, (QStringList{"B", "A", "D"}));
-        QCOMPARE(devices.ips, (QList<uint32_t>{0xc0000215, 0xc0000216, 0xc0000219}));
+        QCOMPARE(devices.ips, (QList<uint32_t>{0xc0000215, 0xc0000226, 0xc0000219}));
         QCOMPARE(BenchDiscovery::ipOf(devices, QStringLiteral("D")), 0xc0000219u);
         QCOMPARE(BenchDiscovery::ipOf(devices, QStringLiteral("C")), 0u);
         QCOMPARE(BenchDiscovery::ipOf(devices, QString()), 0u);
+        QCOMPARE(devices.devIds, (QStringList{"", "", ""}));
+
+        const QHash<uint32_t, QString> heard{{0xc0000215, "dev-b"}, {0xc0000226, "dev-a"}};
+        BenchDiscovery::identify(&devices, [&heard](uint32_t ip) { return heard.value(ip); });
+        QCOMPARE(devices.devIds, (QStringList{"dev-b", "dev-a", ""}));
+    }
+
+    // Where the bench's request to a discovered device goes at the moment it leaves: by the id
+    // of the registered device it was, wherever that one is heard now; a device registered
+    // nowhere at its discovery address while no registered device is heard there.
+    void benchAddresses_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<uint32_t>("now"); // where "dev-a" is heard now (0: nowhere, in question)
+        QTest::addColumn<QString>("heardAtDiscoveryAddressOfB"); // registered device at B's address now
+        QTest::addColumn<uint32_t>("expected");
+        QTest::newRow("registered, still there") << "A" << 0xc0000216u << "" << 0xc0000216u;
+        QTest::newRow("registered, moved") << "A" << 0xc0000230u << "" << 0xc0000230u;
+        QTest::newRow("registered, nowhere now") << "A" << 0u << "" << 0u;
+        QTest::newRow("unregistered, its address free") << "B" << 0xc0000216u << "" << 0xc0000215u;
+        QTest::newRow("unregistered, another device there now") << "B" << 0xc0000216u << "dev-c" << 0u;
+        QTest::newRow("not in the list") << "Z" << 0xc0000216u << "" << 0u;
+        QTest::newRow("no name") << "" << 0xc0000216u << "" << 0u;
+    }
+    void benchAddresses()
+    {
+        QFETCH(QString, host);
+        QFETCH(uint32_t, now);
+        QFETCH(QString, heardAtDiscoveryAddressOfB);
+        BenchDiscovery::Devices devices;
+        devices.ids = QStringList{"A", "B"};
+        devices.ips = QList<uint32_t>{0xc0000216, 0xc0000215};
+        devices.devIds = QStringList{"dev-a", ""};
+        QStringList asked;
+        const BenchDiscovery::Addresses addresses(
+            devices,
+            [&](const QString &devId) {
+                asked << devId;
+                return devId == QLatin1String("dev-a") ? now : 0u;
+            },
+            [&](uint32_t ip) { return ip == 0xc0000215 ? heardAtDiscoveryAddressOfB : QString(); });
+        QTEST(addresses.addressOf(host), "expected");
+        // The registered device is asked for by its id, never by the host name.
+        QCOMPARE(asked, host == QLatin1String("A") ? QStringList{"dev-a"} : QStringList());
     }
 
     void discoveryChoice_data()

@@ -3,8 +3,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <cstdint>
+#include <functional>
 
 struct LinkDevTable;
 
@@ -17,14 +19,44 @@ struct Devices
 {
     QStringList ids;     // host names in table order, each once
     QList<uint32_t> ips; // address of each, same index, host order
+    // The registered device each one is (the one heard at its address at discovery time), same
+    // index; empty when none was.
+    QStringList devIds;
 };
 
 // Records in use, in table order; a later record with a host name already taken (a device
-// answering on two adapters) is skipped, so the first address wins.
-Devices fromTable(const LinkDevTable &table);
+// answering on two adapters) is skipped, so the first address wins. senders holds, by record
+// index, the address each answer came from: that is the device's address, whatever its text
+// says (0, or a short list: the text's address).
+Devices fromTable(const LinkDevTable &table, const QVector<uint32_t> &senders = {});
+
+// Fills devIds: holderAt gives the registered device heard at an address now, or an empty text.
+void identify(Devices *devices, const std::function<QString(uint32_t)> &holderAt);
 
 // Address of a host name, 0 when it is not in the list.
 uint32_t ipOf(const Devices &devices, const QString &id);
+
+// Where a request to a discovered device goes, asked as each request leaves (from any thread):
+// a registered device wherever it is heard now (nowhere while it has no address or its address
+// is in question); a device that was registered nowhere at the address it answered from, while
+// no registered device is heard there.
+class Addresses
+{
+public:
+    using Lookup = std::function<uint32_t(const QString &devId)>;
+    using HolderOf = std::function<QString(uint32_t ip)>;
+
+    Addresses() = default;
+    Addresses(const Devices &devices, Lookup current, HolderOf holderOf);
+
+    // 0: nothing may be sent to it now.
+    uint32_t addressOf(const QString &hostName) const;
+
+private:
+    Devices m_devices;
+    Lookup m_current;
+    HolderOf m_holderOf;
+};
 
 struct Choice
 {

@@ -16,6 +16,8 @@ namespace {
 constexpr int kRouteWaitMs = 2000;
 constexpr int kSweepWaitMs = 300;
 constexpr int kTestWaitMs = 200;
+// The answer of a request that found no device to go to; never shown alone.
+const char kNotConnected[] = "ERR:Not Connected";
 
 // Per level list of the device under test: its failure texts in the channel test.
 struct TestedList
@@ -50,42 +52,54 @@ BenchSequence::BenchSequence(const Setup &setup, JobCancel::Ptr cancel, BenchRep
 
 // ---- exchanges and reports --------------------------------------------------------------------------
 
-QString BenchSequence::exchange(const QString &request, uint32_t ip, quint16 port)
+QString BenchSequence::notConnectedText(const QString &hostName)
+{
+    return tr("%1：未连接，未发送").arg(hostName);
+}
+
+QString BenchSequence::exchange(const QString &request, const QString &hostName, quint16 port, bool clearing)
 {
     // After a cancel nothing more goes to a device; the rest of the run ends at once on this
-    // answer. Address 0 is refused there without sending.
+    // answer.
     if (cancelled())
         return QString::fromLatin1(UdpRequestSync::kSendFail);
+    if (!m_notFound.isEmpty() && !clearing)
+        return QString::fromLatin1(kNotConnected);
+    // Asked now, not at the start: the device may have moved since, and another device may
+    // answer at the address it had.
+    const uint32_t ip = m_setup.addressOf ? m_setup.addressOf(hostName) : 0;
+    if (ip == 0) {
+        if (!m_notFound.contains(hostName)) {
+            m_notFound.insert(hostName);
+            qInfo().noquote() << "bench:" << hostName << "has no address now; nothing sent, the run ends";
+            emit m_report->signal_failure(notConnectedText(hostName));
+        }
+        return QString::fromLatin1(kNotConnected);
+    }
     return sendUdpRequestSync(request, ip, port);
 }
 
 void BenchSequence::waitMs(int ms)
 {
-    m_cancel->wait(qMax(1, int(ms * m_setup.waitScale)));
-}
-
-uint32_t BenchSequence::ipOf(const QString &devId) const
-{
-    if (devId == m_setup.srcId)
-        return m_setup.srcIp;
-    return devId == m_setup.testId ? m_setup.testIp : 0;
+    if (!stopped())
+        m_cancel->wait(qMax(1, int(ms * m_setup.waitScale)));
 }
 
 void BenchSequence::failure(const QString &text)
 {
-    if (!cancelled())
+    if (!stopped())
         emit m_report->signal_failure(text);
 }
 
 void BenchSequence::passed(const QString &text)
 {
-    if (!cancelled())
+    if (!stopped())
         emit m_report->signal_passed(text);
 }
 
 void BenchSequence::toastIfError(const QString &reply)
 {
-    if (UdpRequestSync::isError(reply) && !cancelled())
+    if (UdpRequestSync::isError(reply) && !stopped())
         emit m_report->signal_commError();
 }
 
@@ -93,22 +107,22 @@ void BenchSequence::toastIfError(const QString &reply)
 
 QString BenchSequence::levels(const QString &devId, int kind)
 {
-    return exchange(ChannelTest::levelRequest(LevelKind(kind)), ipOf(devId), ChannelTest::kLevelPort);
+    return exchange(ChannelTest::levelRequest(LevelKind(kind)), devId, ChannelTest::kLevelPort);
 }
 
 void BenchSequence::sendRoute(const QString &toId, const QString &srcDevId, int srcCh, int dstCh)
 {
-    toastIfError(exchange(msgSetUcastRx(srcDevId, srcCh, dstCh), ipOf(toId), ChannelTest::kLevelPort));
+    toastIfError(exchange(msgSetUcastRx(srcDevId, srcCh, dstCh), toId, ChannelTest::kLevelPort));
 }
 
-void BenchSequence::sendClear(const QString &toId, int dstCh)
+void BenchSequence::sendClear(const QString &toId, int dstCh, bool clearing)
 {
-    toastIfError(exchange(msgClrRxCh(dstCh), ipOf(toId), ChannelTest::kLevelPort));
+    toastIfError(exchange(msgClrRxCh(dstCh), toId, ChannelTest::kLevelPort, clearing));
 }
 
 void BenchSequence::sendDelay(int delay)
 {
-    toastIfError(exchange(ChannelTest::delayRequest(delay), m_setup.srcIp, ChannelTest::kDelayPort));
+    toastIfError(exchange(ChannelTest::delayRequest(delay), m_setup.srcId, ChannelTest::kDelayPort));
 }
 
 void BenchSequence::routeTestChannel(int ch)
@@ -133,7 +147,7 @@ void BenchSequence::checkRange(const QString &reply, int entry, const QString &f
 int BenchSequence::runSweep(double *lowest, const char *label)
 {
     ChannelTest::Sweep sweep;
-    for (int d = ChannelTest::kSweepFirst; d <= ChannelTest::kSweepLast; ++d) {
+    for (int d = ChannelTest::kSweepFirst; d <= ChannelTest::kSweepLast && !stopped(); ++d) {
         sendDelay(d);
         waitMs(kSweepWaitMs);
         sweep.add(d, ChannelTest::parseLevelArray(levels(m_setup.srcId, int(LevelKind::AnalogOut))));
@@ -171,7 +185,7 @@ void BenchSequence::calibrate()
     double lowest = 0.0;
     const int best = runSweep(&lowest, "AnalogOut1 Min Level dots:");
     // A failed calibration keeps the delays of the last good one. A cancelled sweep is no result.
-    if (lowest < reduceValidVal && !cancelled()) {
+    if (lowest < reduceValidVal && !stopped()) {
         m_setup.dots = best;
         emit m_report->signal_delayFound(false, best);
     }
@@ -192,7 +206,7 @@ void BenchSequence::calibrate()
                    tr("S2=>测试设备模拟输出%1电平异常").arg(kText));
         checkRange(levels(test, int(LevelKind::NetOut)), k, tr("S2=>测试设备网络输出%1电平异常").arg(kText));
         const int best2 = runSweep(&lowest, "AnalogOut1 Min Level dots2:");
-        if (lowest < reduceValidVal && !cancelled()) {
+        if (lowest < reduceValidVal && !stopped()) {
             m_setup.dots2 = best2;
             emit m_report->signal_delayFound(true, best2);
         }
@@ -268,12 +282,13 @@ bool BenchSequence::testChannel(int ch, int n)
 void BenchSequence::channelTest()
 {
     const int n = ChannelTest::channelCount(m_setup.testType);
-    sendClear(m_setup.srcId, 0);
+    // Routes of an earlier run, not this one's: not cleared once a device is missing.
+    sendClear(m_setup.srcId, 0, false);
     for (int ch = 0; ch < n; ++ch)
-        sendClear(m_setup.testId, ch);
+        sendClear(m_setup.testId, ch, false);
 
     int passedChannels = 0;
-    for (int ch = 0; ch < n; ++ch) {
+    for (int ch = 0; ch < n && !stopped(); ++ch) {
         if (!testChannel(ch, n))
             break;
         ++passedChannels;

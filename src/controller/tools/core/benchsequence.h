@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 // What the bench's procedure has to show. It is made and connected (queued) by the dialog on the
 // GUI thread and then belongs to the procedure on its worker: the worker never holds the dialog,
@@ -31,8 +33,10 @@ signals:
 
 // The factory bench's calibration and channel test as one blocking sequence, for a worker
 // thread: each exchange waits for its answer on a socket of its own, the pauses sleep. It works
-// on a copy of what it needs, taken before it starts. Once cancelled it sends nothing more, its
-// pauses end at once and it reports nothing but its end.
+// on a copy of what it needs, taken before it starts. Each request asks where its device is as it
+// leaves: a device that cannot be found then gets nothing, is reported not connected, and the run
+// ends, clearing on the devices still there the routes it set. Once cancelled it sends nothing
+// more, its pauses end at once and it reports nothing but its end.
 class BenchSequence
 {
     Q_DECLARE_TR_FUNCTIONS(TestSignalDialog)
@@ -40,10 +44,11 @@ class BenchSequence
 public:
     struct Setup
     {
-        QString srcId;
+        QString srcId; // host names, as the discovery gave them and the routes name them
         QString testId;
-        uint32_t srcIp = 0;
-        uint32_t testIp = 0;
+        // Where a request to a host name goes now, asked on the worker as each request leaves;
+        // 0: nothing may be sent to it.
+        std::function<uint32_t(const QString &hostName)> addressOf;
         double reduceValidVal = -38;
         double hasSignalValidVal = -60;
         int testType = 0;
@@ -54,15 +59,19 @@ public:
 
     BenchSequence(const Setup &setup, JobCancel::Ptr cancel, BenchReport *report);
 
+    // The report of a device that was not found when a request to it was to leave.
+    static QString notConnectedText(const QString &hostName);
+
     // Run on the worker; both end with signal_finished.
     void calibrate();
     void channelTest();
 
 private:
     bool cancelled() const { return m_cancel->isCancelled(); }
-    QString exchange(const QString &request, uint32_t ip, quint16 port);
+    // Cancelled, or a device was not found: only the clearing of routes goes on.
+    bool stopped() const { return cancelled() || !m_notFound.isEmpty(); }
+    QString exchange(const QString &request, const QString &hostName, quint16 port, bool clearing = false);
     void waitMs(int ms);
-    uint32_t ipOf(const QString &devId) const;
 
     void failure(const QString &text);
     void passed(const QString &text);
@@ -70,7 +79,7 @@ private:
 
     QString levels(const QString &devId, int kind);
     void sendRoute(const QString &toId, const QString &srcDevId, int srcCh, int dstCh);
-    void sendClear(const QString &toId, int dstCh);
+    void sendClear(const QString &toId, int dstCh, bool clearing = true);
     void sendDelay(int delay);
     void routeTestChannel(int ch);
     void clearTestRoutes(int ch);
@@ -81,4 +90,5 @@ private:
     Setup m_setup;
     JobCancel::Ptr m_cancel;
     BenchReport *m_report;
+    QSet<QString> m_notFound; // reported not connected in this run
 };
