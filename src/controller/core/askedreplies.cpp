@@ -140,7 +140,9 @@ void AskedReplies::noteSent(const Kind &kind, uint32_t ip)
         ++s_askedKinds;
     }
     it->count = std::min(it->count + 1, kMaxOwedPerKind);
-    it->repeats = std::min(it->repeats + 1, kRepeatsPerKind);
+    // A few repeats, and one per request owed at once: a device that answers every one of many
+    // renames twice loses none of the later ones.
+    it->repeats = std::min(it->repeats + 1, std::max(kRepeatsPerKind, it->count));
     it->askedAt = ++s_askedSequence;
 }
 

@@ -19,7 +19,8 @@ class AskedReplies
 {
 public:
     static constexpr int kMaxOwedPerKind = 65536;
-    static constexpr int kRepeatsPerKind = 4; // answers past the requests, one more per request
+    // Answers past the requests, one more per request: a few, or as many as were owed at once.
+    static constexpr int kRepeatsPerKind = 4;
     static constexpr int kMaxKinds = 16384;
 
     // The "ops" and "uiTag" of the answer a datagram to port asks for; empty for the serial bridge.

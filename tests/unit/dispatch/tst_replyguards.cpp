@@ -105,6 +105,57 @@ private slots:
         }
     }
 
+    // Renames whose answers come twice (a rule the caller sets for its name kinds). Steps as
+    // above, and "w 1"/"w 0" whether the kind still waits. A repeat of an answer already taken
+    // (an older request's own value passed over, or the newest's own value) changes nothing and
+    // uses up no later request's place; a value the device made of a name (trimmed, cut) is no
+    // repeat.
+    void repeatedAnswers_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("three renames, each answered twice")
+            << QStringList{"s Two1", "s Two2",  "s Two3", "t Two1=-", "t Two1=-", "w 1",
+                           "t Two2=-", "t Two2=-", "w 1",    "t Two3=Two3", "t Two3=-", "w 0"};
+        QStringList ten;
+        for (int i = 1; i <= 10; ++i)
+            ten << QStringLiteral("s Dup%1").arg(i);
+        for (int i = 1; i < 10; ++i)
+            ten << QStringLiteral("t Dup%1=-").arg(i) << QStringLiteral("t Dup%1=-").arg(i);
+        ten << "w 1"
+            << "t Dup10=Dup10"
+            << "t Dup10=-"
+            << "w 0";
+        QTest::newRow("ten renames, each answered twice") << ten;
+        QTest::newRow("the repeat of the newest's answer after a newer rename")
+            << QStringList{"s A", "t A=A", "s B", "t A=-", "w 1", "t B=B", "w 0"};
+        QTest::newRow("a name the device cut is no repeat")
+            << QStringList{"s Longer1", "t Long=Long", "s Longer2", "t Long=Long", "w 0"};
+        QTest::newRow("the same name asked again is the newest")
+            << QStringList{"s A", "t A=A", "s A", "t A=A", "w 0"};
+    }
+
+    void repeatedAnswers()
+    {
+        QFETCH(QStringList, steps);
+        NewestRequests waits;
+        waits.setRepeatRule([](const QString &kind) { return kind == QLatin1String("setDevName"); });
+        const QString kind = QStringLiteral("setDevName");
+        for (const QString &step : steps) {
+            const QString arg = step.mid(2);
+            if (step.startsWith(QLatin1String("s "))) {
+                waits.sent(kind, arg);
+            } else if (step.startsWith(QLatin1String("w "))) {
+                QVERIFY2(waits.isWaiting(kind) == (arg == QLatin1String("1")), qPrintable(step));
+            } else {
+                const QString reply = arg.section(QLatin1Char('='), 0, 0);
+                const QString given = arg.section(QLatin1Char('='), 1);
+                const std::optional<QString> got = waits.take(kind, reply);
+                QVERIFY2(got == (given == QLatin1String("-") ? std::optional<QString>() : std::optional<QString>(given)),
+                         qPrintable(step + QStringLiteral(": ") + got.value_or(QStringLiteral("(nothing)"))));
+            }
+        }
+    }
+
     // Many renames in a row, each answered late and in order: every older answer passes over,
     // the newest is the one taken, and what is kept goes with the answers.
     void manyReplacedRequestsAnsweredInOrder_data()
@@ -240,6 +291,12 @@ private slots:
                            "take:getAllPhyMuteRx@10", "send:getAllPhyMuteRx@10", "take:getAllPhyMuteRx@10",
                            "take:getAllPhyMuteRx@10", "take:getAllPhyMuteRx@10", "take:getAllPhyMuteRx@10",
                            "take:getAllPhyMuteRx@10", "miss:getAllPhyMuteRx@10"};
+        QStringList twice;
+        for (int i = 0; i < 10; ++i)
+            twice << "send:setDevName@10";
+        for (int i = 0; i < 20; ++i)
+            twice << "take:setDevName@10";
+        QTest::newRow("ten requests in flight, each answered twice") << twice;
         QTest::newRow("a repeat does not take the place of a later answer")
             << QStringList{"send:setDevName@10", "send:setDevName@10", "take:setDevName@10", "take:setDevName@10",
                            "take:setDevName@10"};
@@ -310,7 +367,8 @@ private slots:
         int taken = 0;
         while (AskedReplies::take(0xc000020a, QStringLiteral("getAllPhyVolumeDbRx")))
             ++taken;
-        QCOMPARE(taken, AskedReplies::kMaxOwedPerKind + AskedReplies::kRepeatsPerKind);
+        // One repeat per request owed at once, up to the bound.
+        QCOMPARE(taken, 2 * AskedReplies::kMaxOwedPerKind);
 
         AskedReplies::clear();
         const uint32_t first = 0x0a000000;
