@@ -79,6 +79,13 @@ bool answerAskedLocked(uint32_t ip, const QString &ops, const QString &uiTag)
     if (address == s_askedOwed.end())
         return false;
     auto it = address->find(askedKindKey(ops, uiTag));
+    // The two DSP tags are one: the reply paths take either as the DSP window's, and a device may
+    // answer a "dspUiTag" request with the matrix's tag, or the other way round.
+    const QString otherDspTag = uiTag == QLatin1String("dspUiTag")           ? QStringLiteral("superMatrixUiTag")
+                                : uiTag == QLatin1String("superMatrixUiTag") ? QStringLiteral("dspUiTag")
+                                                                             : QString();
+    if (it == address->end() && !otherDspTag.isEmpty())
+        it = address->find(askedKindKey(ops, otherDspTag));
     if (it == address->end() && uiTag.isEmpty()) {
         const QString prefix = ops + kAskedTagSeparator;
         for (it = address->begin(); it != address->end() && !it.key().startsWith(prefix); ++it) {

@@ -38,9 +38,9 @@ public:
     // It did not leave after all.
     static void unnoteSent(const Kind &kind, uint32_t ip);
     // Whether a reply of replyOps and uiTag from ip answers a datagram of ours; it is then
-    // answered. A tagged reply answers only a request of its tag; an untagged one (a device that
-    // leaves the tag out) answers an untagged request first, else a tagged one. The serial bridge
-    // answers in plain text: its replies have no "ops" (empty).
+    // answered. A tagged reply answers only a request of its tag (the two DSP tags count as one);
+    // an untagged one (a device that leaves the tag out) answers an untagged request first, else a
+    // tagged one. The serial bridge answers in plain text: its replies have no "ops" (empty).
     static bool take(uint32_t ip, const QString &replyOps, const QString &uiTag = QString());
     // The device at ip went: it owes nothing any more.
     static void forgetAddress(uint32_t ip);

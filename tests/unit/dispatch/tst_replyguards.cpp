@@ -317,6 +317,12 @@ private slots:
         QTest::newRow("a tagged reply answers only a request of its tag")
             << QStringList{"send:setChNameRx@10", "miss:setChNameRx#dspUiTag@10", "send:setChNameRx#dspUiTag@10",
                            "take:setChNameRx#dspUiTag@10", "take:setChNameRx@10"};
+        // The DSP requests carry "dspUiTag"; a device may answer them with the matrix's tag.
+        QTest::newRow("a DSP read answered with the matrix tag")
+            << QStringList{"send:getAllPhyVolumeDbRx#dspUiTag@10", "send:getAllVolumeDbTx#dspUiTag@10",
+                           "take:getAllPhyVolumeDbRx#superMatrixUiTag@10", "take:getAllVolumeDbTx#dspUiTag@10",
+                           "miss:getAllPhyVolumeDbRx#otherTag@10", "send:getAllVolumeDbTx#superMatrixUiTag@10",
+                           "take:getAllVolumeDbTx#dspUiTag@10"};
         QTest::newRow("an untagged reply answers a tagged request when no other waits")
             << QStringList{"send:getLock#dspUiTag@10", "take:getLock@10", "miss:getLock#otherTag@10"};
         QTest::newRow("a device that went owes nothing")
