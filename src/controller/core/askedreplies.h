@@ -12,8 +12,10 @@
 // however late it comes, as many as were asked (thousands of renames may be under way), and a few
 // more besides: devices answer twice at times, and a repeat must not use up the place of a later
 // request's answer. This only keeps floods from the windows; what a reply may change is still
-// decided by the checks after it. What a device never answers stays owed up to a bound per kind,
-// and the number of kinds tracked is bounded too (the ones asked longest ago give way).
+// decided by the checks after it. What a device never answers stays owed up to a bound per kind;
+// the kinds are bounded per address (one device asking much never pushes out what another still
+// owes: its own kinds asked longest ago give way), and so are the addresses (those asked longest
+// ago give way).
 // Written from whichever thread sends, read from the receive thread.
 class AskedReplies
 {
@@ -21,7 +23,9 @@ public:
     static constexpr int kMaxOwedPerKind = 65536;
     // Answers past the requests, one more per request: a few, or as many as were owed at once.
     static constexpr int kRepeatsPerKind = 4;
-    static constexpr int kMaxKinds = 16384;
+    static constexpr int kMaxKindsPerAddress = 512;
+    // Devices, their companion boards and serial bridges: well past the 1,024 devices served.
+    static constexpr int kMaxAddresses = 4096;
 
     // The "ops" and "uiTag" of the answer a datagram to port asks for; empty for the serial bridge.
     struct Kind

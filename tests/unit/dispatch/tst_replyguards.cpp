@@ -379,14 +379,44 @@ private slots:
         AskedReplies::clear();
         const uint32_t first = 0x0a000000;
         AskedReplies::noteSent(poll, first, DevicePorts::kSettings);
-        for (uint32_t i = 1; i < uint32_t(2 * AskedReplies::kMaxKinds); ++i) {
+        for (uint32_t i = 1; i < uint32_t(2 * AskedReplies::kMaxAddresses); ++i) {
             AskedReplies::noteSent(poll, first + i, DevicePorts::kSettings);
             if (i % 1000 == 0) // the first address keeps being asked
                 AskedReplies::noteSent(poll, first, DevicePorts::kSettings);
         }
         QVERIFY(AskedReplies::take(first, QStringLiteral("getAllPhyVolumeDbRx")));
         QVERIFY(!AskedReplies::take(first + 1, QStringLiteral("getAllPhyVolumeDbRx"))); // gave way
-        QVERIFY(AskedReplies::take(first + 2 * AskedReplies::kMaxKinds - 1, QStringLiteral("getAllPhyVolumeDbRx")));
+        QVERIFY(AskedReplies::take(first + 2 * AskedReplies::kMaxAddresses - 1, QStringLiteral("getAllPhyVolumeDbRx")));
+        AskedReplies::clear();
+    }
+
+    // Bounds are per device: one late rename answer owed, then 700 devices each asked 24 kinds
+    // and answering them; the owed answer is still taken. A device asking more kinds than its
+    // bound loses only its own oldest.
+    void askedRepliesBoundedPerDevice()
+    {
+        AskedReplies::clear();
+        const uint32_t slow = 0x0a000001;
+        AskedReplies::noteSent(QByteArray(R"({"name":"Late","ops":"setDevName"})"), slow, DevicePorts::kSettings);
+        const uint32_t first = 0x0a010000;
+        for (uint32_t d = 0; d < 700; ++d) {
+            for (int k = 0; k < 24; ++k) {
+                const QByteArray ops = "getKind" + QByteArray::number(k);
+                AskedReplies::noteSent("{\"ops\":\"" + ops + "\"}", first + d, DevicePorts::kSettings);
+                QVERIFY(AskedReplies::take(first + d, QString::fromLatin1(ops)));
+            }
+        }
+        QVERIFY(AskedReplies::take(slow, QStringLiteral("setDevName")));
+
+        AskedReplies::clear();
+        AskedReplies::noteSent(QByteArray(R"({"name":"Late","ops":"setDevName"})"), slow, DevicePorts::kSettings);
+        AskedReplies::noteSent(QByteArray(R"({"ops":"getKind0"})"), first, DevicePorts::kSettings);
+        for (int k = 0; k < 2 * AskedReplies::kMaxKindsPerAddress; ++k)
+            AskedReplies::noteSent("{\"ops\":\"getMany" + QByteArray::number(k) + "\"}", slow,
+                                   DevicePorts::kSettings);
+        QVERIFY(AskedReplies::take(first, QStringLiteral("getKind0")));
+        QVERIFY(!AskedReplies::take(slow, QStringLiteral("getMany0")));
+        QVERIFY(AskedReplies::take(slow, QStringLiteral("getMany%1").arg(2 * AskedReplies::kMaxKindsPerAddress - 1)));
         AskedReplies::clear();
     }
 
