@@ -57,6 +57,8 @@ McastReplyPairing::Pairing McastReplyPairing::answerCreate(qint64 nowMs, Creatio
     // It may be the answer of one whose outcome was unknown: the next read tells them again.
     m_undecided += m_unknown;
     m_unknown.clear();
+    m_undecided += m_missingOwed;
+    m_missingOwed.clear();
     if (!succ)
         m_failReason = reason;
     m_wanted = true;
@@ -167,8 +169,14 @@ McastReplyPairing::Verdict McastReplyPairing::decideCreations(const QList<Stream
         m_unknown += out.unknown;
         while (m_unknown.size() > kMaxUnknown)
             m_unknown.removeFirst();
+        if (out.failReason.isEmpty()) {
+            m_missingOwed += out.missing;
+            while (m_missingOwed.size() > kMaxUnknown)
+                m_missingOwed.removeFirst();
+        }
     } else {
         m_unknown.clear();
+        m_missingOwed.clear();
     }
     return out;
 }
