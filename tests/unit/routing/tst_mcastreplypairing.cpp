@@ -113,8 +113,8 @@ private slots:
 
     // A device that answers a minute late: creation A (refused) times out; long after, B is
     // sent (the device makes it) and A's "fail" comes. It cannot be taken for B's: both answers
-    // are unsure, and the re-read tells that the device holds B; A's missing stream got the
-    // no-answer message when it timed out, and now gets the refusal; B no failure.
+    // are unsure, and the re-read tells that the device holds B; A's missing stream gets the
+    // no-answer message, B no failure (a refusal said now would be taken for B's).
     void anOwedCreationIsNeverForgotten()
     {
         McastReplyPairing p(kLimit, kLate);
@@ -142,9 +142,8 @@ private slots:
         v = p.decideCreations({b.entry});
         QCOMPARE(v.made.size(), 1);
         QCOMPARE(v.made.at(0).name, QStringLiteral("B"));
-        QCOMPARE(v.missing.size(), 1);
-        QCOMPARE(v.missing.at(0).name, QStringLiteral("A"));
-        QCOMPARE(v.failReason, QStringLiteral("no free sdpId"));
+        QVERIFY(v.missing.isEmpty());
+        QVERIFY(v.failReason.isEmpty());
         // B's own "succ", a minute late too: owed, but nothing is left to tell.
         QCOMPARE(p.answerCreate(later + 30 * kLate, &c), Pairing::Unsure);
         QCOMPARE(p.undecidedCount(), 0);

@@ -49,6 +49,11 @@ McastReplyPairing::Pairing McastReplyPairing::answerCreate(qint64 nowMs, Creatio
     }
     if (m_creates.isEmpty() && m_owedCreates == 0)
         return Pairing::NotOurs;
+    // A refusal of one told missing without a reason is told, unless another creation waits:
+    // the user would take it for that one's.
+    if (m_creates.isEmpty())
+        m_undecided += m_missingOwed;
+    m_missingOwed.clear();
     // Any of them may be the one answering, so none of them can be paired any more: what the
     // device made of them is told once the table has been read again.
     m_owedCreates += int(m_creates.size()) - 1;
@@ -57,8 +62,6 @@ McastReplyPairing::Pairing McastReplyPairing::answerCreate(qint64 nowMs, Creatio
     // It may be the answer of one whose outcome was unknown: the next read tells them again.
     m_undecided += m_unknown;
     m_unknown.clear();
-    m_undecided += m_missingOwed;
-    m_missingOwed.clear();
     if (!succ)
         m_failReason = reason;
     m_wanted = true;

@@ -100,9 +100,9 @@ public:
     // and those it does not (missing: no stream of the group, or another stream of it while an
     // unpaired "fail" came). The rest are unknown: their group holds another stream (someone else
     // may have made it) or one that was there before. failReason is the latest "fail" reason among
-    // the unpaired answers ("" when none). They are then settled; an unknown one, or a missing one
-    // told without a reason, whose answer may still come is told again once an unpaired answer is
-    // in.
+    // the unpaired answers ("" when none). They are then settled; an unknown one whose answer may
+    // still come is told again once an unpaired answer is in, and so is a missing one told without
+    // a reason when no other creation waits then.
     struct Verdict
     {
         QList<Creation> made;
