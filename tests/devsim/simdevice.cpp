@@ -109,12 +109,15 @@ void SimDevice::handleDatagram(quint16 port, const QByteArray &data, const QHost
     else if (!m_queries.handle(port, data,
                                [&](quint16 p, const QByteArray &text) {
                                    const int delayMs = answerDelayMs(data);
-                                   if (!heldOps.isEmpty())
-                                       m_held.append(Held{heldOps, p, from, fromPort, text});
-                                   else if (delayMs > 0)
-                                       replyLater(delayMs, p, from, fromPort, text);
-                                   else
-                                       reply(p, from, fromPort, text);
+                                   const int copies = answersTwice(data) ? 2 : 1;
+                                   for (int copy = 0; copy < copies; ++copy) {
+                                       if (!heldOps.isEmpty())
+                                           m_held.append(Held{heldOps, p, from, fromPort, text});
+                                       else if (delayMs > 0)
+                                           replyLater(delayMs, p, from, fromPort, text);
+                                       else
+                                           reply(p, from, fromPort, text);
+                                   }
                                }) &&
              port == m_controlPort)
         handleControlJson(data, from, fromPort);
@@ -164,6 +167,15 @@ int SimDevice::answerDelayMs(const QByteArray &request)
         return 0;
     const int n = m_answered[ops]++;
     return each.at(qMin(n, each.size() - 1)).toInt();
+}
+
+bool SimDevice::answersTwice(const QByteArray &request) const
+{
+    const QJsonArray twice = m_record.value(QLatin1String("answerTwice")).toArray();
+    if (twice.isEmpty())
+        return false;
+    const QString ops = QJsonDocument::fromJson(request).object().value(QLatin1String("ops")).toString();
+    return twice.contains(QJsonValue(ops));
 }
 
 void SimDevice::replyLater(int delayMs, quint16 port, const QHostAddress &to, quint16 toPort,

@@ -36,6 +36,8 @@ class SimRoutes;
 // "answerDelayMs" (object of "ops" name to ms): the answers to those settings and queries leave
 // that much later (a firmware slow to confirm a change); an array of ms gives the delay of each
 // request of that name in turn, its last one for all after (a start-up query answered late, say).
+// "answerTwice" (array of "ops" names): every answer to those settings and queries leaves twice,
+// the copy right after it (a firmware that repeats its answers).
 // "holdAnswers" (object of "ops" name to another "ops" name): the answers to requests of the first
 // are kept until the device receives a request of the second, from anyone, and then leave in
 // order (an answer that comes whenever the test says, however late).
@@ -69,6 +71,8 @@ private:
     void reply(quint16 port, const QHostAddress &to, quint16 toPort, const QByteArray &text);
     // The delay "answerDelayMs" gives the answer to request (0: at once).
     int answerDelayMs(const QByteArray &request);
+    // Whether "answerTwice" names the request's "ops".
+    bool answersTwice(const QByteArray &request) const;
     void replyLater(int delayMs, quint16 port, const QHostAddress &to, quint16 toPort,
                     const QByteArray &text);
     // The delay "tableReadDelayMs" (or "tableReadDelayAfterChangeMs") gives a table read's answer.

@@ -29,6 +29,7 @@
 #include "shell/topmenuform.h"
 #include "waitlimits.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -47,6 +48,9 @@ const QString kEmpty = QStringLiteral("PRG-0202");
 const QString kUneven = QStringLiteral("PRG-0303");
 // Loses its answer to the second list read.
 const QString kLossy = QStringLiteral("PRG-0404");
+// Answers label reads late; runs 02_band.
+const QString kLateLabel = QStringLiteral("PRG-0505");
+constexpr int kLateLabelMs = 5000;
 constexpr int kLateMs = 31000;
 constexpr int kOlderListMs = 12000;
 constexpr int kNewerListMs = 2000;
@@ -129,17 +133,18 @@ private:
         return result;
     }
 
-    DspProgramForm *openPage(const QString &devId)
+    // labelDir "in": returns once the label is asked for, not answered.
+    DspProgramForm *openPage(const QString &devId, const char *labelDir = "out")
     {
         // A fresh window each time: its page asks for the list anew.
-        for (const QString &other : {kSource, kEmpty, kUneven, kLossy}) {
+        for (const QString &other : {kSource, kEmpty, kUneven, kLossy, kLateLabel}) {
             QPointer<DevWin> open = m_window->devWindow(other);
             if (open)
                 open->close();
             if (!DevsimRun::waitFor([&] { return open.isNull(); }, WaitLimits::kGenerousMs))
                 return nullptr;
         }
-        const int labels = logged("out", devId, "getDefaultFile").size();
+        const int labels = logged(labelDir, devId, "getDefaultFile").size();
         m_window->slot_showDevWindow(devId);
         QPointer<DevWin> win = m_window->devWindow(devId);
         if (!win)
@@ -152,7 +157,7 @@ private:
         w->form().pb_program->click();
         DspProgramForm *page = w->form().pg_program;
         // The list arrives after the configuration, the label after the list.
-        if (!DevsimRun::waitFor([&] { return logged("out", devId, "getDefaultFile").size() > labels; },
+        if (!DevsimRun::waitFor([&] { return logged(labelDir, devId, "getDefaultFile").size() > labels; },
                                 WaitLimits::kGenerousMs))
             return nullptr;
         QTest::qWait(200);
@@ -205,7 +210,16 @@ private slots:
         QJsonObject lossy = device(kLossy, m_lossyIp);
         lossy.insert(QStringLiteral("dspPrograms"), unevenPrograms);
         lossy.insert(QStringLiteral("dspProgramsLose"), QJsonObject{{"getConfigNameArr", QJsonArray{2}}});
-        QVERIFY2(m_sim.start({source, slow, uneven, lossy}, &error), qPrintable(error));
+        QVERIFY(ips.size() >= 5);
+        QJsonObject lateLabel = device(kLateLabel, ips.at(4));
+        QJsonArray lateLabelPrograms;
+        for (const QString &name :
+             {QStringLiteral("01_speech"), QStringLiteral("02_band"), QStringLiteral("03_hall")})
+            lateLabelPrograms.append(QJsonObject{{"name", name}, {"config", currentConfig(name)}});
+        lateLabel.insert(QStringLiteral("dspPrograms"), lateLabelPrograms);
+        lateLabel.insert(QStringLiteral("dspDefaultFile"), QStringLiteral("02_band"));
+        lateLabel.insert(QStringLiteral("dspProgramsAnswerMs"), QJsonObject{{"getDefaultFile", kLateLabelMs}});
+        QVERIFY2(m_sim.start({source, slow, uneven, lossy, lateLabel}, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
         if (!qEnvironmentVariableIsEmpty("TL_SCREENSHOT")) {
             // Pictures at the size and fonts the program gives itself (TL_SCREEN).
@@ -215,7 +229,7 @@ private slots:
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(
-            [] { return ready(kSource) && ready(kEmpty) && ready(kUneven) && ready(kLossy); },
+            [] { return ready(kSource) && ready(kEmpty) && ready(kUneven) && ready(kLossy) && ready(kLateLabel); },
             WaitLimits::kGenerousMs));
     }
 
@@ -512,6 +526,56 @@ private slots:
         for (const QJsonObject &e : logged("in", kUneven, "deleteFile"))
             QVERIFY2(field(e, "name") != QLatin1String("01_speech"), qPrintable(field(e, "name")));
         QCOMPARE(page->row(1)->getName(), QStringLiteral("speech"));
+    }
+
+    // The device answers label reads 5 s late, and the user loads program 3 right after opening
+    // the page, while the label read from before the load is owed. Until a read sent after the
+    // load is answered the page does not know which program runs: it never shows the label from
+    // before the load, nor asks to delete program 3, the one now running. Then it shows program 3.
+    void labelReadFromBeforeALoad()
+    {
+        DspProgramForm *page = openPage(kLateLabel, "in");
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->row(3)->getName(), QStringLiteral("hall"), WaitLimits::generousMs());
+        QVERIFY(logged("out", kLateLabel, "getDefaultFile").isEmpty()); // still owed
+        DialogAnswerer answers;
+        answers.answers << true; // the load; every later question (a deletion) is refused
+        for (int i = 0; i < 200; ++i)
+            answers.answers << false;
+        page->checkIndex(3);
+        click(page, "pb_load");
+        QCOMPARE(answers.questions.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(toast(page), tx("加载成功"), WaitLimits::generousMs());
+        const QString running = QStringLiteral("3 hall");
+        // The label never shows the program from before the load, and program 3's deletion is
+        // never asked.
+        const auto check = [&] {
+            if (page->currentLabel()->text() == QLatin1String("2 band"))
+                return false;
+            page->checkIndex(3);
+            click(page, "pb_delete");
+            return answers.questions.size() == 1;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (page->currentLabel()->text() != running && clock.elapsed() < 4 * kLateLabelMs + WaitLimits::generousMs()) {
+            QVERIFY2(check(), qPrintable(page->currentLabel()->text() + QLatin1Char(' ') +
+                                         answers.questions.join(QLatin1Char('|'))));
+            QTest::qWait(100);
+        }
+        QCOMPARE(page->currentLabel()->text(), running);
+        // Every label read the page sent is answered, and none of them changes that.
+        while (logged("out", kLateLabel, "getDefaultFile").size() < logged("in", kLateLabel, "getDefaultFile").size() &&
+               clock.elapsed() < 8 * kLateLabelMs + WaitLimits::generousMs()) {
+            QVERIFY2(check(), qPrintable(page->currentLabel()->text() + QLatin1Char(' ') +
+                                         answers.questions.join(QLatin1Char('|'))));
+            QTest::qWait(100);
+        }
+        QTest::qWait(500);
+        QVERIFY(check());
+        QCOMPARE(page->currentLabel()->text(), running);
+        QCOMPARE(toast(page), tx("不能删除当前使用的程式"));
+        QVERIFY(logged("in", kLateLabel, "deleteFile").isEmpty());
     }
 
     void screenshotProgramPage()

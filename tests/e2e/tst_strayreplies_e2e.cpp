@@ -40,6 +40,9 @@ const QString kNames = QStringLiteral("NAME-0404");
 // Takes each rename only as it answers it, 3 s late, and answers a reading of its name at once.
 const QString kQueue = QStringLiteral("QUEUE-0505");
 constexpr int kQueueAnswerMs = 3000;
+// Answers every rename twice, 1 s late.
+const QString kTwice = QStringLiteral("TWICE-0606");
+constexpr int kTwiceAnswerMs = 1000;
 
 // The names in devId's datagrams of ops logged in dir, in order.
 QStringList namesIn(const DevsimRun &sim, const char *dir, const QString &devId, const char *ops)
@@ -175,8 +178,12 @@ private slots:
         queue.insert(QStringLiteral("answerDelayMs"),
                      QJsonObject{{QStringLiteral("setDevName"), kQueueAnswerMs}});
         queue.insert(QStringLiteral("renameOnAnswer"), true);
+        QVERIFY(ips.size() >= 6);
+        QJsonObject twice = device(kTwice, ips.at(5), "vPcmDock");
+        twice.insert(QStringLiteral("answerDelayMs"), QJsonObject{{QStringLiteral("setDevName"), kTwiceAnswerMs}});
+        twice.insert(QStringLiteral("answerTwice"), QJsonArray{QStringLiteral("setDevName")});
         QString error;
-        QVERIFY2(m_sim.start({device(kRoutes, ips.at(0), "kvr232"), rate, dock, names, queue}, &error),
+        QVERIFY2(m_sim.start({device(kRoutes, ips.at(0), "kvr232"), rate, dock, names, queue, twice}, &error),
                  qPrintable(error));
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
@@ -184,7 +191,7 @@ private slots:
         QVERIFY(DevsimRun::waitFor(
             [] {
                 return ready(kRoutes, "kvr232") && ready(kRate, "kvr232") && ready(kDock, "vPcmDock") &&
-                       ready(kNames, "vPcmDock") && ready(kQueue, "vPcmDock");
+                       ready(kNames, "vPcmDock") && ready(kQueue, "vPcmDock") && ready(kTwice, "vPcmDock");
             },
             WaitLimits::kGenerousMs));
         QVERIFY(g_myThread->unicastPort() != 0);
@@ -474,6 +481,44 @@ private slots:
         QTest::qWait(1000); // a lower bound: nothing later moves it
         QCOMPARE(getDevDetail(kQueue).name, last);
         QVERIFY(w->titleLabel()->text().contains(last));
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
+    }
+
+    // A device that answers every rename twice, 1 s late: 3 renames, then 10, in flight at once.
+    // The repeats pass for no newer rename's answer: the record, the field and the title end on
+    // the newest name, the one the device holds.
+    void renamesAnsweredTwice_data()
+    {
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<int>("renames");
+        QTest::newRow("three") << "Two" << 3;
+        QTest::newRow("ten") << "Dup" << 10;
+    }
+
+    void renamesAnsweredTwice()
+    {
+        QFETCH(QString, stem);
+        QFETCH(int, renames);
+        m_window->slot_showDevWindow(kTwice);
+        QPointer<DevWin> w = m_window->devWindow(kTwice);
+        QVERIFY(w);
+        DeviceWindow *dw = w->deviceWindow();
+        const int answered = namesIn(m_sim, "out", kTwice, "setDevName").size();
+        for (int i = 1; i <= renames; ++i) {
+            dw->form().devname_le->setText(stem + QString::number(i));
+            dw->applyDevName();
+        }
+        const QString last = stem + QString::number(renames);
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return namesIn(m_sim, "out", kTwice, "setDevName").size() - answered == 2 * renames; },
+            kTwiceAnswerMs + WaitLimits::kGenerousMs));
+        QTRY_COMPARE_WITH_TIMEOUT(getDevDetail(kTwice).name, last, WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(dw->devName(), last, WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(w->titleLabel()->text().contains(last), WaitLimits::generousMs());
+        QTest::qWait(500); // a lower bound: no repeat moves it after
+        QCOMPARE(getDevDetail(kTwice).name, last);
+        QCOMPARE(dw->form().devname_le->text(), last);
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }

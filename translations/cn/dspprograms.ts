@@ -135,6 +135,10 @@
         <translation>获取当前程式名失败</translation>
     </message>
     <message>
+        <source>加载结果未知</source>
+        <translation>加载结果未知</translation>
+    </message>
+    <message>
         <source>正在读取当前程式，请稍候</source>
         <translation>正在读取当前程式，请稍候</translation>
     </message>

@@ -135,6 +135,10 @@
         <translation>Reading the current program name failed</translation>
     </message>
     <message>
+        <source>加载结果未知</source>
+        <translation>Outcome of the load unknown</translation>
+    </message>
+    <message>
         <source>正在读取当前程式，请稍候</source>
         <translation>Reading the current program, please wait</translation>
     </message>

@@ -23,35 +23,51 @@ struct AskedOwed
 QMutex s_askedLock;
 QHash<uint32_t, QHash<QString, AskedOwed>> s_askedOwed; // by address, then by the answer's kind
 const QChar kAskedTagSeparator(0x1f);
-int s_askedKinds = 0;
 quint64 s_askedSequence = 0;
 
-// Past the bound the oldest quarter of the kinds gives way: each request still costs the same on
-// average, however many kinds came before.
-void makeAskedRoomLocked()
+// The newest request to an address.
+quint64 lastAskedLocked(const QHash<QString, AskedOwed> &kinds)
 {
-    if (s_askedKinds < AskedReplies::kMaxKinds)
+    quint64 last = 0;
+    for (const AskedOwed &owed : kinds)
+        last = std::max(last, owed.askedAt);
+    return last;
+}
+
+// Past a bound the oldest quarter gives way, so that each request still costs the same on average.
+// Within an address, kinds owing nothing (only repeats left) go first.
+void makeKindRoomLocked(QHash<QString, AskedOwed> &kinds)
+{
+    if (kinds.size() < AskedReplies::kMaxKindsPerAddress)
+        return;
+    for (auto it = kinds.begin(); it != kinds.end();)
+        it = it->count <= 0 ? kinds.erase(it) : std::next(it);
+    if (kinds.size() < AskedReplies::kMaxKindsPerAddress * 3 / 4)
         return;
     QVector<quint64> ages;
-    ages.reserve(s_askedKinds);
-    for (const QHash<QString, AskedOwed> &kinds : qAsConst(s_askedOwed)) {
-        for (const AskedOwed &owed : kinds)
-            ages.append(owed.askedAt);
-    }
+    ages.reserve(kinds.size());
+    for (const AskedOwed &owed : qAsConst(kinds))
+        ages.append(owed.askedAt);
     const int cut = ages.size() / 4;
     std::nth_element(ages.begin(), ages.begin() + cut, ages.end());
     const quint64 threshold = ages.at(cut);
-    for (auto address = s_askedOwed.begin(); address != s_askedOwed.end();) {
-        for (auto it = address->begin(); it != address->end();) {
-            if (it->askedAt <= threshold) {
-                it = address->erase(it);
-                --s_askedKinds;
-            } else {
-                ++it;
-            }
-        }
-        address = address->isEmpty() ? s_askedOwed.erase(address) : std::next(address);
-    }
+    for (auto it = kinds.begin(); it != kinds.end();)
+        it = it->askedAt <= threshold ? kinds.erase(it) : std::next(it);
+}
+
+void makeAddressRoomLocked()
+{
+    if (s_askedOwed.size() < AskedReplies::kMaxAddresses)
+        return;
+    QVector<quint64> ages;
+    ages.reserve(s_askedOwed.size());
+    for (const QHash<QString, AskedOwed> &kinds : qAsConst(s_askedOwed))
+        ages.append(lastAskedLocked(kinds));
+    const int cut = ages.size() / 4;
+    std::nth_element(ages.begin(), ages.begin() + cut, ages.end());
+    const quint64 threshold = ages.at(cut);
+    for (auto address = s_askedOwed.begin(); address != s_askedOwed.end();)
+        address = lastAskedLocked(*address) <= threshold ? s_askedOwed.erase(address) : std::next(address);
 }
 
 QString askedKindKey(const QString &ops, const QString &uiTag)
@@ -66,7 +82,6 @@ void forgetIfSpentLocked(QHash<uint32_t, QHash<QString, AskedOwed>>::iterator ad
     if (it->count > 0 || it->repeats > 0)
         return;
     address->erase(it);
-    --s_askedKinds;
     if (address->isEmpty())
         s_askedOwed.erase(address);
 }
@@ -79,6 +94,13 @@ bool answerAskedLocked(uint32_t ip, const QString &ops, const QString &uiTag)
     if (address == s_askedOwed.end())
         return false;
     auto it = address->find(askedKindKey(ops, uiTag));
+    // The two DSP tags are one: the reply paths take either as the DSP window's, and a device may
+    // answer a "dspUiTag" request with the matrix's tag, or the other way round.
+    const QString otherDspTag = uiTag == QLatin1String("dspUiTag")           ? QStringLiteral("superMatrixUiTag")
+                                : uiTag == QLatin1String("superMatrixUiTag") ? QStringLiteral("dspUiTag")
+                                                                             : QString();
+    if (it == address->end() && !otherDspTag.isEmpty())
+        it = address->find(askedKindKey(ops, otherDspTag));
     if (it == address->end() && uiTag.isEmpty()) {
         const QString prefix = ops + kAskedTagSeparator;
         for (it = address->begin(); it != address->end() && !it.key().startsWith(prefix); ++it) {
@@ -129,18 +151,18 @@ void AskedReplies::noteSent(const Kind &kind, uint32_t ip)
         return;
     const QString key = askedKindKey(kind.ops, kind.uiTag);
     QMutexLocker locker(&s_askedLock);
-    QHash<QString, AskedOwed> *kinds = &s_askedOwed[ip];
-    auto it = kinds->find(key);
-    if (it == kinds->end()) {
-        if (s_askedKinds >= kMaxKinds) {
-            makeAskedRoomLocked();
-            kinds = &s_askedOwed[ip]; // the address may have given way entirely
-        }
-        it = kinds->insert(key, AskedOwed());
-        ++s_askedKinds;
+    if (!s_askedOwed.contains(ip))
+        makeAddressRoomLocked();
+    QHash<QString, AskedOwed> &kinds = s_askedOwed[ip];
+    auto it = kinds.find(key);
+    if (it == kinds.end()) {
+        makeKindRoomLocked(kinds);
+        it = kinds.insert(key, AskedOwed());
     }
     it->count = std::min(it->count + 1, kMaxOwedPerKind);
-    it->repeats = std::min(it->repeats + 1, kRepeatsPerKind);
+    // A few repeats, and one per request owed at once: a device that answers every one of many
+    // renames twice loses none of the later ones.
+    it->repeats = std::min(it->repeats + 1, std::max(kRepeatsPerKind, it->count));
     it->askedAt = ++s_askedSequence;
 }
 
@@ -170,7 +192,6 @@ void AskedReplies::forgetAddress(uint32_t ip)
     const auto address = s_askedOwed.find(ip);
     if (address == s_askedOwed.end())
         return;
-    s_askedKinds -= address->size();
     s_askedOwed.erase(address);
 }
 
@@ -178,5 +199,4 @@ void AskedReplies::clear()
 {
     QMutexLocker locker(&s_askedLock);
     s_askedOwed.clear();
-    s_askedKinds = 0;
 }

@@ -12,15 +12,20 @@
 // however late it comes, as many as were asked (thousands of renames may be under way), and a few
 // more besides: devices answer twice at times, and a repeat must not use up the place of a later
 // request's answer. This only keeps floods from the windows; what a reply may change is still
-// decided by the checks after it. What a device never answers stays owed up to a bound per kind,
-// and the number of kinds tracked is bounded too (the ones asked longest ago give way).
+// decided by the checks after it. What a device never answers stays owed up to a bound per kind;
+// the kinds are bounded per address (one device asking much never pushes out what another still
+// owes: its own kinds asked longest ago give way), and so are the addresses (those asked longest
+// ago give way).
 // Written from whichever thread sends, read from the receive thread.
 class AskedReplies
 {
 public:
     static constexpr int kMaxOwedPerKind = 65536;
-    static constexpr int kRepeatsPerKind = 4; // answers past the requests, one more per request
-    static constexpr int kMaxKinds = 16384;
+    // Answers past the requests, one more per request: a few, or as many as were owed at once.
+    static constexpr int kRepeatsPerKind = 4;
+    static constexpr int kMaxKindsPerAddress = 512;
+    // Devices, their companion boards and serial bridges: well past the 1,024 devices served.
+    static constexpr int kMaxAddresses = 4096;
 
     // The "ops" and "uiTag" of the answer a datagram to port asks for; empty for the serial bridge.
     struct Kind
@@ -37,9 +42,9 @@ public:
     // It did not leave after all.
     static void unnoteSent(const Kind &kind, uint32_t ip);
     // Whether a reply of replyOps and uiTag from ip answers a datagram of ours; it is then
-    // answered. A tagged reply answers only a request of its tag; an untagged one (a device that
-    // leaves the tag out) answers an untagged request first, else a tagged one. The serial bridge
-    // answers in plain text: its replies have no "ops" (empty).
+    // answered. A tagged reply answers only a request of its tag (the two DSP tags count as one);
+    // an untagged one (a device that leaves the tag out) answers an untagged request first, else a
+    // tagged one. The serial bridge answers in plain text: its replies have no "ops" (empty).
     static bool take(uint32_t ip, const QString &replyOps, const QString &uiTag = QString());
     // The device at ip went: it owes nothing any more.
     static void forgetAddress(uint32_t ip);

@@ -27,12 +27,12 @@ GuiHandoff::GuiHandoff(std::function<void()> wake)
 
 // One pass over the text's top level, without building a JSON document: it runs for every
 // reply on the receive thread.
-QString GuiHandoff::stateKeyOf(const QString &reply)
+bool GuiHandoff::readFields(const QString &reply, QStringRef *values)
 {
     const QChar *d = reply.constData();
     const int n = reply.size();
     if (n < 2 || d[0] != QLatin1Char('{'))
-        return QString();
+        return false;
     const auto isSpace = [&](int j) { return j < n && d[j].isSpace(); };
     // The index after the string that opens at j, -1 when it does not end.
     const auto skipString = [&](int j) {
@@ -72,33 +72,32 @@ QString GuiHandoff::stateKeyOf(const QString &reply)
         return j;
     };
 
-    QStringRef values[kFieldCount];
     int i = 1;
     for (;;) {
         while (isSpace(i))
             ++i;
         if (i >= n)
-            return QString();
+            return false;
         if (d[i] == QLatin1Char('}'))
             break;
         if (d[i] != QLatin1Char('"'))
-            return QString();
+            return false;
         const int keyStart = i + 1;
         i = skipString(i);
         if (i < 0)
-            return QString();
+            return false;
         const QStringRef key = reply.midRef(keyStart, i - 1 - keyStart);
         while (isSpace(i))
             ++i;
         if (i >= n || d[i] != QLatin1Char(':'))
-            return QString();
+            return false;
         ++i;
         while (isSpace(i))
             ++i;
         const int valueStart = i;
         i = skipValue(i);
         if (i < 0)
-            return QString();
+            return false;
         for (int f = 0; f < kFieldCount; ++f) {
             if (key == kStateFields[f]) {
                 const bool quoted = d[valueStart] == QLatin1Char('"');
@@ -114,8 +113,22 @@ QString GuiHandoff::stateKeyOf(const QString &reply)
         else if (i < n && d[i] == QLatin1Char('}'))
             break;
         else
-            return QString();
+            return false;
     }
+    return true;
+}
+
+bool GuiHandoff::answersChange(const QString &reply)
+{
+    QStringRef values[kFieldCount];
+    return readFields(reply, values) && !values[0].isEmpty() && !values[0].startsWith(QLatin1String("get"));
+}
+
+QString GuiHandoff::stateKeyOf(const QString &reply)
+{
+    QStringRef values[kFieldCount];
+    if (!readFields(reply, values))
+        return QString();
     // Only a reading says all that an older one of its kind said; an answer to a change or a
     // list read counts on its own.
     if (!values[0].startsWith(QLatin1String("get")))
@@ -135,6 +148,7 @@ QString GuiHandoff::stateKeyOf(const QString &reply)
 void GuiHandoff::post(Kind kind, const QString &key)
 {
     const QString stateKey = kind == Kind::Message ? stateKeyOf(key) : QString();
+    const bool change = kind == Kind::Message && stateKey.isEmpty() && answersChange(key);
     bool wake;
     {
         QMutexLocker locker(&m_mutex);
@@ -148,7 +162,7 @@ void GuiHandoff::post(Kind kind, const QString &key)
             } else {
                 m_latest.insert(k, m_next);
             }
-            m_entries.emplace_hint(m_entries.end(), m_next++, Entry{kind, key, QString(), 1});
+            m_entries.emplace_hint(m_entries.end(), m_next++, Entry{kind, key, QString(), 1, false});
         } else {
             quint64 seq = m_next;
             const auto last = m_entries.empty() ? m_entries.end() : std::prev(m_entries.end());
@@ -157,18 +171,30 @@ void GuiHandoff::post(Kind kind, const QString &key)
                 ++last->second.times;
                 seq = last->first;
             } else {
-                m_entries.emplace_hint(m_entries.end(), m_next++, Entry{kind, key, stateKey, 1});
+                m_entries.emplace_hint(m_entries.end(), m_next++, Entry{kind, key, stateKey, 1, change});
                 m_bytes += bytesOf(key);
+                if (change)
+                    m_changeBytes += bytesOf(key);
                 if (!stateKey.isEmpty())
                     m_states[stateKey].push_back(seq);
             }
             ++m_replies;
-            if (m_replies > kMaxReplies || m_bytes > kMaxBytes)
+            if (change)
+                ++m_changeReplies;
+            if (overBoundLocked())
                 enforceBoundLocked(seq);
         }
     }
     if (wake && m_wake)
         m_wake();
+}
+
+void GuiHandoff::takeOneTimeLocked(Entry &e)
+{
+    --e.times;
+    --m_replies;
+    if (e.change)
+        --m_changeReplies;
 }
 
 void GuiHandoff::enforceBoundLocked(quint64 newest)
@@ -179,7 +205,7 @@ void GuiHandoff::enforceBoundLocked(quint64 newest)
                              << m_bytes / 1024 << "KiB: older readings of a device give way to newer ones,"
                              << "other replies past the bound are dropped";
     }
-    while (m_replies > kMaxReplies || m_bytes > kMaxBytes) {
+    while (overBoundLocked()) {
         const auto it = m_entries.find(newest);
         if (it == m_entries.end())
             return;
@@ -192,13 +218,17 @@ void GuiHandoff::enforceBoundLocked(quint64 newest)
                 continue;
             }
         }
+        // An answer to a change stays up to its own bound; so does a reading whose older ones gave
+        // way while answers to changes are what keeps the queue over the bound.
+        const bool withinHardBound = m_replies <= kMaxChangeAnswers && m_bytes <= kMaxChangeBytes;
+        if (withinHardBound && (e.change || (!e.stateKey.isEmpty() && othersWithinBoundLocked())))
+            return;
         // Nothing older of its kind: the newest goes, unless it is all there is.
         if (m_entries.size() == 1 && e.times == 1)
             return;
         ++m_stats.dropped;
         if (e.times > 1) {
-            --e.times;
-            --m_replies;
+            takeOneTimeLocked(e);
         } else {
             removeLocked(it);
         }
@@ -215,6 +245,10 @@ void GuiHandoff::removeLocked(Entries::iterator it)
     if (e.kind == Kind::Message) {
         m_replies -= e.times;
         m_bytes -= bytesOf(e.key);
+        if (e.change) {
+            m_changeReplies -= e.times;
+            m_changeBytes -= bytesOf(e.key);
+        }
         if (!e.stateKey.isEmpty()) {
             const auto s = m_states.find(e.stateKey);
             if (s != m_states.end()) {
@@ -244,6 +278,8 @@ void GuiHandoff::compactLocked()
     m_overBound = false;
     m_replies = 0;
     m_bytes = 0;
+    m_changeReplies = 0;
+    m_changeBytes = 0;
     if (m_latest.capacity() > 256)
         QHash<QPair<int, QString>, quint64>().swap(m_latest);
     if (m_states.capacity() > 256)
@@ -286,8 +322,7 @@ int GuiHandoff::takeSome(std::deque<Event> &out, int max)
         out.push_back(Event{e.kind, e.key, 1});
         ++taken;
         if (e.times > 1) {
-            --e.times;
-            --m_replies;
+            takeOneTimeLocked(e);
         } else {
             removeLocked(it);
         }

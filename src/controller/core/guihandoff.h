@@ -16,8 +16,10 @@
 // two answers alike, and a page that counts them must get both, so every reply is kept in the
 // order it came (a run of the same text is one entry that counts it). Replies are bounded by
 // count and by bytes: past the bound the oldest pending state reading ("get..." answer) of the
-// same kind and device gives way to the newest, and a reply that has none to replace is dropped,
-// with one log line for each time the bound is reached.
+// same kind and device gives way to the newest, and a reading or a text that has none to replace
+// is dropped, with one log line for each time the bound is reached. An answer to a change (any
+// other "ops") never gives way there: it answers a request of ours that a page may wait for, and
+// the requests bound them; it is kept up to a hard bound of its own.
 // The first event after the queue ran empty calls the wake function once, on the posting thread,
 // unless the taker holds it.
 class GuiHandoff
@@ -41,6 +43,9 @@ public:
     // Replies pending at most (each repeat counts), and the bytes of their texts.
     static constexpr int kMaxReplies = 4096;
     static constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
+    // Replies pending at most while answers to changes come, and their bytes.
+    static constexpr int kMaxChangeAnswers = 65536;
+    static constexpr qint64 kMaxChangeBytes = 64 * 1024 * 1024;
 
     struct Event
     {
@@ -82,6 +87,8 @@ public:
     // The kind and device of a state reading ("ops" "get...", with its "devId" and the fields that
     // tell one reading of a device from another); empty for every other text. Public for tests.
     static QString stateKeyOf(const QString &reply);
+    // Whether reply is the answer to a change: JSON whose "ops" does not begin with "get".
+    static bool answersChange(const QString &reply);
 
 private:
     struct Entry
@@ -90,12 +97,24 @@ private:
         QString key;
         QString stateKey; // replies only
         int times = 1;
+        bool change = false; // an answer to a change
     };
     using Entries = std::map<quint64, Entry>;
 
     void removeLocked(Entries::iterator it);
+    bool overBoundLocked() const { return m_replies > kMaxReplies || m_bytes > kMaxBytes; }
+    // The replies but answers to changes are within the bound: what is over it is such answers.
+    bool othersWithinBoundLocked() const
+    {
+        return m_replies - m_changeReplies <= kMaxReplies && m_bytes - m_changeBytes <= kMaxBytes;
+    }
+    // One delivery of a repeated reply less.
+    void takeOneTimeLocked(Entry &e);
     void enforceBoundLocked(quint64 newest);
     void compactLocked();
+    // The "ops" of a reply and the other fields that tell readings apart; false when it is no
+    // JSON object.
+    static bool readFields(const QString &reply, QStringRef *values);
 
     mutable QMutex m_mutex;
     Entries m_entries;                            // by arrival
@@ -104,6 +123,8 @@ private:
     quint64 m_next = 0;
     int m_replies = 0;
     qint64 m_bytes = 0;
+    int m_changeReplies = 0; // of them, answers to changes
+    qint64 m_changeBytes = 0;
     bool m_overBound = false; // told once until the queue empties
     Stats m_stats;
     bool m_held = false;

@@ -27,6 +27,7 @@ void NewestRequests::sent(const QString &kind, const std::optional<QString> &val
         it->overflowed = it->owed > 0;
     }
     ++it->owed;
+    m_readsAfter.remove(kind);
     // A read asked for an older request tells of the time before this one.
     it->readDue = it->readAsked = it->readOutstanding = false;
     it->value = value;
@@ -45,20 +46,29 @@ std::optional<QString> NewestRequests::take(const QString &kind, const std::opti
             m_overflowedOwed.erase(owed);
         return std::nullopt;
     }
-    if (it->owed > 0)
-        --it->owed;
     // An older request's value is that request's answer; any other value is the device's own
-    // reading of the newest (it may trim a name, say).
-    if (replyValue && it->value && replyValue->trimmed() != it->value->trimmed()) {
-        const auto older = it->replaced.find(replyValue->trimmed());
+    // reading of the newest (it may trim a name, say), or the repeat of an answer taken already.
+    const bool differs = replyValue && it->value && replyValue->trimmed() != it->value->trimmed();
+    if (differs) {
+        const QString value = replyValue->trimmed();
+        const auto older = it->replaced.find(value);
         if (older != it->replaced.end()) {
             // That request is answered: one of its kind fewer outstanding.
+            if (it->owed > 0)
+                --it->owed;
             m_replacedByAge.remove(older->first());
             older->removeFirst();
             if (older->isEmpty())
                 it->replaced.erase(older);
+            noteTaken(kind, value);
             return std::nullopt;
         }
+        if (tellsRepeats(kind) && m_taken.value(kind).contains(value))
+            return std::nullopt;
+    }
+    if (it->owed > 0)
+        --it->owed;
+    if (differs) {
         // Past the cap it may answer a forgotten request as well: only the device can tell.
         if (it->overflowed) {
             if (!it->readAsked)
@@ -67,6 +77,8 @@ std::optional<QString> NewestRequests::take(const QString &kind, const std::opti
         }
     }
     const QString given = replyValue ? *replyValue : it->value.value_or(QString());
+    if (replyValue && it->value && !differs)
+        noteTaken(kind, it->value->trimmed());
     endWait(it);
     return given;
 }
@@ -82,8 +94,19 @@ bool NewestRequests::readWanted(const QString &kind)
     return true;
 }
 
+void NewestRequests::readAfterAnswer(const QString &kind)
+{
+    if (m_waits.contains(kind))
+        return;
+    if (!m_readsAfter.contains(kind) && m_readsAfter.size() >= m_maxWaits)
+        m_readsAfter.erase(m_readsAfter.begin());
+    m_readsAfter.insert(kind, true);
+}
+
 std::optional<QString> NewestRequests::takeReading(const QString &kind, const QString &deviceValue)
 {
+    if (m_readsAfter.remove(kind) > 0 && !m_waits.contains(kind))
+        return deviceValue;
     const auto it = m_waits.find(kind);
     if (it == m_waits.end() || !it->readOutstanding)
         return std::nullopt;
@@ -120,6 +143,34 @@ void NewestRequests::forget(const QString &prefix)
         else
             ++it;
     }
+    for (auto it = m_taken.begin(); it != m_taken.end();) {
+        if (it.key().startsWith(prefix))
+            it = m_taken.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = m_readsAfter.begin(); it != m_readsAfter.end();) {
+        if (it.key().startsWith(prefix))
+            it = m_readsAfter.erase(it);
+        else
+            ++it;
+    }
+}
+
+void NewestRequests::noteTaken(const QString &kind, const QString &value)
+{
+    if (!tellsRepeats(kind))
+        return;
+    auto it = m_taken.find(kind);
+    if (it == m_taken.end()) {
+        if (m_taken.size() >= m_maxWaits)
+            m_taken.erase(m_taken.begin());
+        it = m_taken.insert(kind, QStringList());
+    }
+    it->removeOne(value);
+    it->append(value);
+    while (it->size() > kTakenPerKind)
+        it->removeFirst();
 }
 
 void NewestRequests::clear()
@@ -128,6 +179,8 @@ void NewestRequests::clear()
     m_byAge.clear();
     m_replacedByAge.clear();
     m_overflowedOwed.clear();
+    m_taken.clear();
+    m_readsAfter.clear();
 }
 
 void NewestRequests::endWait(QHash<QString, Wait>::iterator it)

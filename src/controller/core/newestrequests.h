@@ -24,13 +24,25 @@
 // (takeReading) but ends no wait, for the device may read out its value before it has taken the
 // requests still queued: the newest request's own answer decides. This lasts until no request
 // of the kind is owed an answer any more.
+//
+// Devices answer twice at times. For the kinds a caller names (setRepeatRule), the values taken as
+// a request's own (an older one's passed over, the newest's when the answer carries it) are
+// remembered a while: a later answer carrying one of them that is neither the newest's value nor
+// a replaced one is a repeat, which changes nothing and uses up no request's place. A value the
+// device made of the request (a name trimmed or cut) is never remembered, so it is never a repeat.
 class NewestRequests
 {
 public:
     static constexpr int kDefaultMaxWaits = 1024;
     static constexpr int kDefaultMaxReplaced = 4096;
+    // Values remembered per kind for telling repeats.
+    static constexpr int kTakenPerKind = 64;
+    using RepeatRule = bool (*)(const QString &kind);
 
     explicit NewestRequests(int maxWaits = kDefaultMaxWaits, int maxReplaced = kDefaultMaxReplaced);
+
+    // The kinds whose repeated answers are told (see above); none by default.
+    void setRepeatRule(RepeatRule rule) { m_repeatRule = rule; }
 
     // A request of kind went out; value is what it asks the device to take (none: nothing kept).
     void sent(const QString &kind, const std::optional<QString> &value = std::nullopt);
@@ -46,6 +58,10 @@ public:
     // Nothing when no such read is outstanding (a newer request went out since, the newest was
     // answered, or the reading came already).
     std::optional<QString> takeReading(const QString &kind, const QString &deviceValue);
+    // The newest request of kind was answered and refused, while older ones may have been taken:
+    // the caller reads the device's value, and takeReading() gives that reading once (unless a
+    // request of kind goes out first: its own answer decides).
+    void readAfterAnswer(const QString &kind);
     bool isWaiting(const QString &kind) const;
     // The value of the newest request of kind still waiting.
     std::optional<QString> waitingValue(const QString &kind) const;
@@ -79,6 +95,8 @@ private:
     // Ends the wait; a kind past the cap that is still owed answers stays marked.
     void endWait(QHash<QString, Wait>::iterator it);
     void dropOldestReplaced();
+    bool tellsRepeats(const QString &kind) const { return m_repeatRule && m_repeatRule(kind); }
+    void noteTaken(const QString &kind, const QString &value);
 
     int m_maxWaits;
     int m_maxReplaced;
@@ -88,4 +106,9 @@ private:
     QMap<quint64, Replaced> m_replacedByAge; // oldest first, to bound the replaced values
     // Kinds no longer waited for whose values overflowed, with the answers still owed.
     QHash<QString, qint64> m_overflowedOwed;
+    RepeatRule m_repeatRule = nullptr;
+    // Per kind told, the values lately taken as requests' own, oldest first; bounded like the waits.
+    QHash<QString, QStringList> m_taken;
+    // Kinds whose wait ended with a refusal, their device's value to be read; bounded likewise.
+    QHash<QString, bool> m_readsAfter;
 };

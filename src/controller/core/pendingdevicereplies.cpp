@@ -15,9 +15,22 @@ QMutex s_lock;
 // Enough for every channel of a few large devices at once; beyond it the oldest gives way.
 constexpr int kMaxWaits = 4096;
 
+// Renames are answered twice by some devices: a repeat must not pass for a newer rename's answer.
+bool isRenameKey(const QString &key)
+{
+    const QString ops = key.section(QLatin1Char('|'), 1, 1);
+    return ops == QLatin1String("setDevName") || ops == QLatin1String("setChNameRx") ||
+           ops == QLatin1String("setChNameTx") || ops == QLatin1String("setPhyChNameRx") ||
+           ops == QLatin1String("setPhyChNameTx");
+}
+
 NewestRequests &waits()
 {
-    static NewestRequests pending(kMaxWaits);
+    static NewestRequests pending = [] {
+        NewestRequests p(kMaxWaits);
+        p.setRepeatRule(isRenameKey);
+        return p;
+    }();
     return pending;
 }
 
@@ -192,6 +205,12 @@ bool PendingDeviceReplies::nameReadWanted(uint32_t ip)
 {
     QMutexLocker locker(&s_lock);
     return waits().readWanted(key(ip, QStringLiteral("setDevName"), QString(), QString()));
+}
+
+void PendingDeviceReplies::readNameAfterRefusal(uint32_t ip)
+{
+    QMutexLocker locker(&s_lock);
+    waits().readAfterAnswer(key(ip, QStringLiteral("setDevName"), QString(), QString()));
 }
 
 std::optional<QString> PendingDeviceReplies::takeNameReading(uint32_t ip, const QJsonObject &answer)

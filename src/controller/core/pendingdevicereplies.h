@@ -33,6 +33,9 @@ public:
     // After a "setDevName" answer that take() could not place (it may answer a rename too old to
     // be remembered): whether the device's name should be read now, once per newest rename.
     static bool nameReadWanted(uint32_t ip);
+    // Our newest rename of the device at ip was refused after older ones may have been taken: its
+    // name is to be read back, and takeNameReading() gives that reading once.
+    static void readNameAfterRefusal(uint32_t ip);
     // An "iAmTambrel" answer from the device at ip while our read of its name is outstanding: the
     // name it holds now. The newest rename still waits for its own answer. Nothing otherwise.
     static std::optional<QString> takeNameReading(uint32_t ip, const QJsonObject &answer);

@@ -230,10 +230,11 @@ void dropUnasked(const QString &ops, uint32_t senderIp)
     s_dropped = 0;
 }
 
-// A rename's answer could not be placed: the device's own name, read at its address, decides.
+// The device's own name, read at its address, decides: after a rename answer that could not be
+// placed, or the newest rename refused.
 void readDeviceName(const s_lib_dev *dev, const QString &devId)
 {
-    qCDebug(lcReply).noquote() << "reading the name of" << devId << "after an answer to a forgotten rename";
+    qCDebug(lcReply).noquote() << "reading the name of" << devId << "back";
     const QByteArray bytes = makeNameReadRequest(devId).toUtf8();
     sendUdp(bytes.constData(), bytes.size(), dev->ip, DevicePorts::kDevice);
 }
@@ -414,6 +415,11 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         if (succeeded(o)) {
             const QString name = str(o, "name");
             updateDevDetail(devId, [&name](s_dev_detail &d) { d.name = name; });
+        } else {
+            // Our newest rename was refused; older ones may have been taken meanwhile, and the
+            // record would keep a name the device no longer holds: read it back.
+            PendingDeviceReplies::readNameAfterRefusal(senderIp);
+            readDeviceName(dev, devId);
         }
         setDevId(o, devId);
         const QString msg = compactJson(o);

@@ -70,6 +70,8 @@ DeviceWindow::DeviceWindow(QWidget *parent)
     : QWidget(parent)
     , m_baseLoopLevel(QThread::currentThread()->loopLevel())
 {
+    // A device may answer a rename twice: the repeat is not a newer rename's answer.
+    m_pending.setRepeatRule([](const QString &kind) { return kind == QLatin1String("setDevName"); });
     ui.setupUi(this);
     initUI();
     initCursors();

@@ -655,7 +655,19 @@ void DeviceWindow::handleMessage(QString reply)
             const QSignalBlocker blocker(ui.devname_le);
             ui.devname_le->setText(m_devName);
             showResultToast(reason, false);
+            // Older renames may have been taken meanwhile: the reply dispatcher reads the name
+            // back, and the window shows what the device holds.
+            m_pending.readAfterAnswer(QStringLiteral("setDevName"));
         }
+    } else if (ops == QLatin1String("iAmTambrel") && !m_pending.isWaiting(QStringLiteral("setDevName"))) {
+        // The name read back after the newest rename was refused.
+        const QString name = text(o, "name").trimmed();
+        if (name.isEmpty() || !m_pending.takeReading(QStringLiteral("setDevName"), name))
+            return;
+        m_devName = name;
+        const QSignalBlocker blocker(ui.devname_le);
+        ui.devname_le->setText(m_devName);
+        emit refreshTitleSignal(m_devName);
     } else if (ops == QLatin1String("iAmTambrel")) {
         // The device's own name, read after answers to renames too old to be told apart (the
         // reply dispatcher passes on only our read's answer, and wrote the record from it). The

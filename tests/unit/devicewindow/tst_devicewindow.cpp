@@ -773,6 +773,61 @@ private slots:
         QCOMPARE(dw.toastBar()->button()->text(), tx("设置成功"));
     }
 
+    // Renames whose answers come twice, and a newest rename refused after the older ones were
+    // taken: the field, the title and the record end on the name the device holds (read back
+    // after the refusal), never on an older rename's repeated answer.
+    void renamesAnsweredTwiceOrRefused_data()
+    {
+        QTest::addColumn<int>("renames");         // R1 .. Rn confirmed by the user
+        QTest::addColumn<QStringList>("answers"); // "Rk" a success, "fail:Rk" a refusal, "read:N"
+        QTest::addColumn<QString>("shown");
+        QStringList three;
+        for (int i = 1; i <= 3; ++i)
+            three << QStringLiteral("R%1").arg(i) << QStringLiteral("R%1").arg(i);
+        QTest::newRow("three renames, each answered twice") << 3 << three << "R3";
+        QStringList ten;
+        for (int i = 1; i <= 10; ++i)
+            ten << QStringLiteral("R%1").arg(i) << QStringLiteral("R%1").arg(i);
+        QTest::newRow("ten renames, each answered twice") << 10 << ten << "R10";
+        QStringList refused;
+        for (int i = 1; i < 50; ++i)
+            refused << QStringLiteral("R%1").arg(i);
+        refused << "fail:R50"
+                << "read:R49";
+        QTest::newRow("the newest of 50 refused") << 50 << refused << "R49";
+    }
+
+    void renamesAnsweredTwiceOrRefused()
+    {
+        QFETCH(int, renames);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, shown);
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        DeviceWindow dw;
+        dw.copyData(kId);
+        connect(&dw, &DeviceWindow::sendChangeData, [](const QString &t) { RequestDispatcher::dispatch(t); });
+        connect(coreEvents(), &CoreEvents::signal_recv_message, &dw, &DeviceWindow::recvBackData);
+        QSignalSpy titles(&dw, &DeviceWindow::refreshTitleSignal);
+        for (int i = 1; i <= renames; ++i) {
+            dw.form().devname_le->setText(QStringLiteral("R%1").arg(i));
+            dw.applyDevName();
+        }
+        for (const QString &a : qAsConst(answers)) {
+            const QString value = a.section(QLatin1Char(':'), -1);
+            const QString reply =
+                a.startsWith(QLatin1String("read:"))
+                    ? QStringLiteral(R"({"devId":"SB-0101","model":"kvr232","name":"%1","ops":"iAmTambrel"})").arg(value)
+                    : QStringLiteral(R"({"name":"%1","ops":"setDevName","reason":"busy","result":"%2"})")
+                          .arg(value, a.startsWith(QLatin1String("fail:")) ? "fail" : "succ");
+            DispatchFixture::reply(reply, g_devIp);
+        }
+        QCOMPARE(getDevDetail(kId).name, shown);
+        QCOMPARE(dw.devName(), shown);
+        QCOMPARE(dw.form().devname_le->text(), shown);
+        QVERIFY(!titles.isEmpty());
+        QCOMPARE(titles.last().first().toString(), shown);
+    }
+
     // More renames than the names kept, answered late and in order (4,500 at 250 a second, each
     // 40 s late): the window shows the device's name, by the newest answer or by the device's
     // own reading, never a forgotten rename's answer. The reading ends no wait: the field keeps

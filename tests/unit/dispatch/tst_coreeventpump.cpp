@@ -164,10 +164,6 @@ private slots:
             "{\"arr\":[\"%1\"],\"devId\":\"D1\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}");
         QTest::newRow("readings, by count") << level << 3 * GuiHandoff::kMaxReplies << 0 << true;
         QTest::newRow("readings, by bytes") << level << 1200 << 8000 << true;
-        QTest::newRow("answers to changes")
-            << QStringLiteral(
-                   "{\"devId\":\"D1\",\"ops\":\"setPhyMuteRx\",\"result\":\"succ\",\"val\":\"%1\"}")
-            << 2 * GuiHandoff::kMaxReplies << 0 << false;
         QTest::newRow("texts that are no JSON")
             << QStringLiteral("text %1") << 2 * GuiHandoff::kMaxReplies << 0 << false;
         QTest::newRow("one text repeated")
@@ -233,6 +229,41 @@ private slots:
             handoff.post(Kind::Message, QStringLiteral("again %1").arg(i));
         QCOMPARE(warnings, 2);
         qInstallMessageHandler(previous);
+    }
+
+    // Answers to changes never give way while the GUI thread takes nothing: each is the answer to
+    // a request of ours, and a page that waits for it must get it. They are kept past the bound
+    // of the readings, up to a hard bound; readings and other texts are still bounded as before.
+    void answersToChangesAreKept()
+    {
+        GuiHandoff handoff(nullptr);
+        const QString answer =
+            QStringLiteral("{\"devId\":\"D1\",\"ops\":\"setMatrixMute\",\"result\":\"succ\",\"val\":\"%1\"}");
+        const QString level =
+            QStringLiteral("{\"arr\":[\"%1\"],\"devId\":\"D1\",\"inOrOut\":\"0\",\"ops\":\"getAllPhyLevel\"}");
+        const int answers = 5000;
+        for (int i = 0; i < answers; ++i) {
+            handoff.post(Kind::Message, answer.arg(i));
+            if (i % 10 == 0)
+                handoff.post(Kind::Message, level.arg(i));
+        }
+        QCOMPARE(handoff.stats().dropped, qint64(0));
+        QVERIFY(handoff.stats().pendingReplies <= GuiHandoff::kMaxChangeAnswers);
+        int taken = 0;
+        GuiHandoff::Event e;
+        while (handoff.takeNext(e)) {
+            if (e.key.contains(QLatin1String("setMatrixMute"))) {
+                QCOMPARE(e.key, answer.arg(taken));
+                ++taken;
+            }
+        }
+        QCOMPARE(taken, answers);
+
+        // Past the hard bound the newest is dropped, once told.
+        for (int i = 0; i < GuiHandoff::kMaxChangeAnswers + 10; ++i)
+            handoff.post(Kind::Message, answer.arg(i));
+        QCOMPARE(handoff.stats().pendingReplies, GuiHandoff::kMaxChangeAnswers);
+        QCOMPARE(handoff.stats().dropped, qint64(10));
     }
 
     void stateKeyOf_data()

@@ -1269,6 +1269,64 @@ private slots:
         QCOMPARE(record().sampleByteNum, 4);
     }
 
+    // Renames answered twice, or the newest refused: a repeat of an answer already taken changes
+    // nothing and uses up no later rename's place; after the newest is refused the device's name
+    // is read back and the record takes what it tells.
+    void renamesAnsweredTwiceOrRefused_data()
+    {
+        QTest::addColumn<int>("renames");         // R1 .. Rn sent
+        QTest::addColumn<QStringList>("answers"); // "Rk" a success naming it, "fail:Rk" a refusal,
+                                                  // "read:N" the device's name read
+        QTest::addColumn<QString>("name");        // the record's name after them
+        QTest::addColumn<int>("reads");           // reads of the device's name sent
+        QTest::newRow("three renames, each answered twice")
+            << 3 << QStringList{"R1", "R1", "R2", "R2", "R3", "R3"} << "R3" << 0;
+        QStringList ten;
+        for (int i = 1; i <= 10; ++i)
+            ten << QStringLiteral("R%1").arg(i) << QStringLiteral("R%1").arg(i);
+        QTest::newRow("ten renames, each answered twice") << 10 << ten << "R10" << 0;
+        QTest::newRow("answered twice, the repeats late")
+            << 3 << QStringList{"R1", "R2", "R1", "R3", "R2", "R3"} << "R3" << 0;
+        QStringList refused;
+        for (int i = 1; i < 50; ++i)
+            refused << QStringLiteral("R%1").arg(i);
+        refused << "fail:R50"
+                << "read:R49";
+        QTest::newRow("the newest of 50 refused") << 50 << refused << "R49" << 1;
+        QTest::newRow("the only rename refused") << 1 << QStringList{"fail:R1", "read:name-D1"} << "name-D1" << 1;
+    }
+
+    void renamesAnsweredTwiceOrRefused()
+    {
+        QFETCH(int, renames);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, name);
+        QFETCH(int, reads);
+        for (int i = 1; i <= renames; ++i)
+            sendRequest(QStringLiteral(R"({"name":"R%1","ops":"setDevName"})").arg(i));
+        m_fixture->clearSent();
+        for (const QString &a : answers) {
+            const QString value = a.section(QLatin1Char(':'), -1);
+            if (a.startsWith(QLatin1String("read:")))
+                DispatchFixture::reply(
+                    QStringLiteral(R"({"devId":"D1","model":"m","name":"%1","ops":"iAmTambrel"})").arg(value), kDev);
+            else
+                DispatchFixture::reply(QStringLiteral(R"({"ops":"setDevName","result":"%1","name":"%2"})")
+                                           .arg(a.startsWith(QLatin1String("fail:")) ? "fail" : "succ", value),
+                                       kDev);
+        }
+        QCOMPARE(record().name, name);
+        int sentReads = 0;
+        for (const SentDatagram &d : m_fixture->sent())
+            sentReads += d.text.contains(QLatin1String("whoIsTambrel")) ? 1 : 0;
+        QCOMPARE(sentReads, reads);
+        // The windows hear of the name the record ends on last.
+        const QStringList told = messages();
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(QJsonDocument::fromJson(told.last().toUtf8()).object().value(QLatin1String("name")).toString(),
+                 name);
+    }
+
     // More renames than the replaced names kept, each answered late and in order: an answer to a
     // forgotten rename ends nothing and has the device's name read (once), and the newest ends
     // the wait; or the device's reading from its own address does, while our read is out.

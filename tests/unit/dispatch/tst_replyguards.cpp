@@ -105,6 +105,57 @@ private slots:
         }
     }
 
+    // Renames whose answers come twice (a rule the caller sets for its name kinds). Steps as
+    // above, and "w 1"/"w 0" whether the kind still waits. A repeat of an answer already taken
+    // (an older request's own value passed over, or the newest's own value) changes nothing and
+    // uses up no later request's place; a value the device made of a name (trimmed, cut) is no
+    // repeat.
+    void repeatedAnswers_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("three renames, each answered twice")
+            << QStringList{"s Two1", "s Two2",  "s Two3", "t Two1=-", "t Two1=-", "w 1",
+                           "t Two2=-", "t Two2=-", "w 1",    "t Two3=Two3", "t Two3=-", "w 0"};
+        QStringList ten;
+        for (int i = 1; i <= 10; ++i)
+            ten << QStringLiteral("s Dup%1").arg(i);
+        for (int i = 1; i < 10; ++i)
+            ten << QStringLiteral("t Dup%1=-").arg(i) << QStringLiteral("t Dup%1=-").arg(i);
+        ten << "w 1"
+            << "t Dup10=Dup10"
+            << "t Dup10=-"
+            << "w 0";
+        QTest::newRow("ten renames, each answered twice") << ten;
+        QTest::newRow("the repeat of the newest's answer after a newer rename")
+            << QStringList{"s A", "t A=A", "s B", "t A=-", "w 1", "t B=B", "w 0"};
+        QTest::newRow("a name the device cut is no repeat")
+            << QStringList{"s Longer1", "t Long=Long", "s Longer2", "t Long=Long", "w 0"};
+        QTest::newRow("the same name asked again is the newest")
+            << QStringList{"s A", "t A=A", "s A", "t A=A", "w 0"};
+    }
+
+    void repeatedAnswers()
+    {
+        QFETCH(QStringList, steps);
+        NewestRequests waits;
+        waits.setRepeatRule([](const QString &kind) { return kind == QLatin1String("setDevName"); });
+        const QString kind = QStringLiteral("setDevName");
+        for (const QString &step : steps) {
+            const QString arg = step.mid(2);
+            if (step.startsWith(QLatin1String("s "))) {
+                waits.sent(kind, arg);
+            } else if (step.startsWith(QLatin1String("w "))) {
+                QVERIFY2(waits.isWaiting(kind) == (arg == QLatin1String("1")), qPrintable(step));
+            } else {
+                const QString reply = arg.section(QLatin1Char('='), 0, 0);
+                const QString given = arg.section(QLatin1Char('='), 1);
+                const std::optional<QString> got = waits.take(kind, reply);
+                QVERIFY2(got == (given == QLatin1String("-") ? std::optional<QString>() : std::optional<QString>(given)),
+                         qPrintable(step + QStringLiteral(": ") + got.value_or(QStringLiteral("(nothing)"))));
+            }
+        }
+    }
+
     // Many renames in a row, each answered late and in order: every older answer passes over,
     // the newest is the one taken, and what is kept goes with the answers.
     void manyReplacedRequestsAnsweredInOrder_data()
@@ -240,6 +291,12 @@ private slots:
                            "take:getAllPhyMuteRx@10", "send:getAllPhyMuteRx@10", "take:getAllPhyMuteRx@10",
                            "take:getAllPhyMuteRx@10", "take:getAllPhyMuteRx@10", "take:getAllPhyMuteRx@10",
                            "take:getAllPhyMuteRx@10", "miss:getAllPhyMuteRx@10"};
+        QStringList twice;
+        for (int i = 0; i < 10; ++i)
+            twice << "send:setDevName@10";
+        for (int i = 0; i < 20; ++i)
+            twice << "take:setDevName@10";
+        QTest::newRow("ten requests in flight, each answered twice") << twice;
         QTest::newRow("a repeat does not take the place of a later answer")
             << QStringList{"send:setDevName@10", "send:setDevName@10", "take:setDevName@10", "take:setDevName@10",
                            "take:setDevName@10"};
@@ -260,6 +317,12 @@ private slots:
         QTest::newRow("a tagged reply answers only a request of its tag")
             << QStringList{"send:setChNameRx@10", "miss:setChNameRx#dspUiTag@10", "send:setChNameRx#dspUiTag@10",
                            "take:setChNameRx#dspUiTag@10", "take:setChNameRx@10"};
+        // The DSP requests carry "dspUiTag"; a device may answer them with the matrix's tag.
+        QTest::newRow("a DSP read answered with the matrix tag")
+            << QStringList{"send:getAllPhyVolumeDbRx#dspUiTag@10", "send:getAllVolumeDbTx#dspUiTag@10",
+                           "take:getAllPhyVolumeDbRx#superMatrixUiTag@10", "take:getAllVolumeDbTx#dspUiTag@10",
+                           "miss:getAllPhyVolumeDbRx#otherTag@10", "send:getAllVolumeDbTx#superMatrixUiTag@10",
+                           "take:getAllVolumeDbTx#dspUiTag@10"};
         QTest::newRow("an untagged reply answers a tagged request when no other waits")
             << QStringList{"send:getLock#dspUiTag@10", "take:getLock@10", "miss:getLock#otherTag@10"};
         QTest::newRow("a device that went owes nothing")
@@ -310,19 +373,50 @@ private slots:
         int taken = 0;
         while (AskedReplies::take(0xc000020a, QStringLiteral("getAllPhyVolumeDbRx")))
             ++taken;
-        QCOMPARE(taken, AskedReplies::kMaxOwedPerKind + AskedReplies::kRepeatsPerKind);
+        // One repeat per request owed at once, up to the bound.
+        QCOMPARE(taken, 2 * AskedReplies::kMaxOwedPerKind);
 
         AskedReplies::clear();
         const uint32_t first = 0x0a000000;
         AskedReplies::noteSent(poll, first, DevicePorts::kSettings);
-        for (uint32_t i = 1; i < uint32_t(2 * AskedReplies::kMaxKinds); ++i) {
+        for (uint32_t i = 1; i < uint32_t(2 * AskedReplies::kMaxAddresses); ++i) {
             AskedReplies::noteSent(poll, first + i, DevicePorts::kSettings);
             if (i % 1000 == 0) // the first address keeps being asked
                 AskedReplies::noteSent(poll, first, DevicePorts::kSettings);
         }
         QVERIFY(AskedReplies::take(first, QStringLiteral("getAllPhyVolumeDbRx")));
         QVERIFY(!AskedReplies::take(first + 1, QStringLiteral("getAllPhyVolumeDbRx"))); // gave way
-        QVERIFY(AskedReplies::take(first + 2 * AskedReplies::kMaxKinds - 1, QStringLiteral("getAllPhyVolumeDbRx")));
+        QVERIFY(AskedReplies::take(first + 2 * AskedReplies::kMaxAddresses - 1, QStringLiteral("getAllPhyVolumeDbRx")));
+        AskedReplies::clear();
+    }
+
+    // Bounds are per device: one late rename answer owed, then 700 devices each asked 24 kinds
+    // and answering them; the owed answer is still taken. A device asking more kinds than its
+    // bound loses only its own oldest.
+    void askedRepliesBoundedPerDevice()
+    {
+        AskedReplies::clear();
+        const uint32_t slow = 0x0a000001;
+        AskedReplies::noteSent(QByteArray(R"({"name":"Late","ops":"setDevName"})"), slow, DevicePorts::kSettings);
+        const uint32_t first = 0x0a010000;
+        for (uint32_t d = 0; d < 700; ++d) {
+            for (int k = 0; k < 24; ++k) {
+                const QByteArray ops = "getKind" + QByteArray::number(k);
+                AskedReplies::noteSent("{\"ops\":\"" + ops + "\"}", first + d, DevicePorts::kSettings);
+                QVERIFY(AskedReplies::take(first + d, QString::fromLatin1(ops)));
+            }
+        }
+        QVERIFY(AskedReplies::take(slow, QStringLiteral("setDevName")));
+
+        AskedReplies::clear();
+        AskedReplies::noteSent(QByteArray(R"({"name":"Late","ops":"setDevName"})"), slow, DevicePorts::kSettings);
+        AskedReplies::noteSent(QByteArray(R"({"ops":"getKind0"})"), first, DevicePorts::kSettings);
+        for (int k = 0; k < 2 * AskedReplies::kMaxKindsPerAddress; ++k)
+            AskedReplies::noteSent("{\"ops\":\"getMany" + QByteArray::number(k) + "\"}", slow,
+                                   DevicePorts::kSettings);
+        QVERIFY(AskedReplies::take(first, QStringLiteral("getKind0")));
+        QVERIFY(!AskedReplies::take(slow, QStringLiteral("getMany0")));
+        QVERIFY(AskedReplies::take(slow, QStringLiteral("getMany%1").arg(2 * AskedReplies::kMaxKindsPerAddress - 1)));
         AskedReplies::clear();
     }
 

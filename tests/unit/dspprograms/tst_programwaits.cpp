@@ -178,15 +178,88 @@ private slots:
         }
     }
 
-    // Results are never given up: a device may confirm a load a minute late.
+    // Results other than loads are never given up: a device may confirm one minutes late.
     void resultsAreNotGivenUp()
     {
         ProgramWaits w;
-        w.sent(msg(R"({"name":"02_a","ops":"loadFromFile"})"), 0);
+        w.sent(msg(R"({"isUser":"1","name":"02_a","ops":"deleteFile"})"), 0);
         QCOMPARE(w.msUntilGiveUp(0), qint64(-1));
         QVERIFY(w.giveUpOverdue(600000).isEmpty());
-        QCOMPARE(w.take(msg(R"({"ops":"loadFromFile","result":"succ"})"), 600000).is,
+        QCOMPARE(w.take(msg(R"({"isUser":"1","ops":"deleteFile","result":"succ"})"), 600000).is,
                  ProgramWaits::Answer::Ours);
+    }
+
+    // Label reads around a load ("s T" a label read sent at T ms, "l T" a load sent, "L T X" a
+    // load's answer taken as X, "a T X" a label answer taken as X (O ours, U unplaced, R unplaced
+    // and read again, N not ours), "g T K" what is given up at T: "label", "load" or "-"). A label
+    // answer is the device's state only when no read from before a load, nor the load, may still
+    // be answered; a load owed past kLoadGiveUpMs is given up and its late answer still taken.
+    void labelAroundALoad_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("the read before the load answered after the one after it")
+            << QStringList{"s 0", "l 300", "L 350 O", "s 350", "a 400 U", "a 5000 R", "s 5000", "a 5050 O"};
+        QTest::newRow("both given up, the older answered while the read again is owed")
+            << QStringList{"s 0",    "l 300",    "L 350 O",  "s 350",  "g 3000 -", "g 3350 label",
+                           "s 3350", "a 5000 U", "a 6350 R", "s 6350", "a 8350 O"};
+        QTest::newRow("a read sent while the load is owed")
+            << QStringList{"s 0", "a 50 O", "l 100", "s 200", "a 250 U", "L 300 O", "s 300", "a 350 O"};
+        QTest::newRow("its answer after the load's")
+            << QStringList{"s 0", "a 50 O", "l 100", "s 200", "L 300 O", "s 300", "a 350 U", "a 400 R",
+                           "s 400", "a 450 O"};
+        QTest::newRow("the newer read answered first")
+            << QStringList{"s 0", "l 100", "L 150 O", "s 150", "a 200 U", "a 4000 R", "s 4000", "a 4050 O"};
+        QTest::newRow("labels given up while the load is owed are read after it")
+            << QStringList{"s 0", "l 100", "g 3000 -", "L 4000 O", "s 4000", "a 4050 U", "a 4100 R", "s 4100",
+                           "a 4150 O"};
+        QTest::newRow("a lost load is given up and the label read")
+            << QStringList{"s 0", "a 50 O", "l 100", "g 65099 -", "g 65100 load", "s 65100", "a 65150 O",
+                           "L 70000 O", "L 70001 N"};
+        QTest::newRow("a given-up load answered after all: the read before tells nothing")
+            << QStringList{"l 0", "g 65000 load", "s 65000", "L 65100 O", "a 65200 R", "s 65200", "a 65250 O"};
+        QTest::newRow("no load of ours") << QStringList{"L 0 N"};
+    }
+
+    void labelAroundALoad()
+    {
+        QFETCH(QStringList, steps);
+        ProgramWaits w;
+        const auto letter = [](const ProgramWaits::Answer &a) {
+            switch (a.is) {
+            case ProgramWaits::Answer::NotOurs:
+                return a.readAgain ? QStringLiteral("?") : QStringLiteral("N");
+            case ProgramWaits::Answer::Ours:
+                return a.readAgain ? QStringLiteral("?") : QStringLiteral("O");
+            case ProgramWaits::Answer::Unplaced:
+                break;
+            }
+            return a.readAgain ? QStringLiteral("R") : QStringLiteral("U");
+        };
+        for (const QString &step : steps) {
+            const QStringList part = step.split(QLatin1Char(' '));
+            const qint64 t = part.value(1).toLongLong();
+            const QString op = part.at(0);
+            QString got;
+            if (op == QLatin1String("s")) {
+                w.sent(msg(R"({"ops":"getDefaultFile","uiTag":"dspUiTag"})"), t);
+                continue;
+            }
+            if (op == QLatin1String("l")) {
+                w.sent(msg(R"({"name":"03_hall","ops":"loadFromFile","uiTag":"dspUiTag"})"), t);
+                continue;
+            }
+            if (op == QLatin1String("L")) {
+                got = letter(w.take(msg(R"({"ops":"loadFromFile","result":"succ","uiTag":"dspUiTag"})"), t));
+            } else if (op == QLatin1String("a")) {
+                got = letter(w.take(msg(R"({"name":"02_band","ops":"getDefaultFile","result":"succ"})"), t));
+            } else {
+                QStringList kinds = w.giveUpOverdue(t);
+                kinds.replaceInStrings(QStringLiteral("getDefaultFile"), QStringLiteral("label"));
+                kinds.replaceInStrings(QStringLiteral("loadFromFile"), QStringLiteral("load"));
+                got = kinds.isEmpty() ? QStringLiteral("-") : kinds.join(QLatin1Char(','));
+            }
+            QVERIFY2(got == part.value(2), qPrintable(step + QStringLiteral(": ") + got));
+        }
     }
 
     // The label is read the same way as the list, apart from it.

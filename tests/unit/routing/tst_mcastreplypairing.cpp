@@ -114,7 +114,7 @@ private slots:
     // A device that answers a minute late: creation A (refused) times out; long after, B is
     // sent (the device makes it) and A's "fail" comes. It cannot be taken for B's: both answers
     // are unsure, and the re-read tells that the device holds B; A's missing stream gets the
-    // no-answer message, B no failure.
+    // no-answer message, B no failure (a refusal said now would be taken for B's).
     void anOwedCreationIsNeverForgotten()
     {
         McastReplyPairing p(kLimit, kLate);
@@ -212,7 +212,8 @@ private slots:
     // A creation that timed out while someone else made a stream of the same group: only a
     // stream alike in every field the request set, and new since it, tells it was made. Another
     // stream of its group leaves the outcome unknown until its own answer is in: a refusal is
-    // then said, a "succ" with the stream listed is a creation.
+    // then said, a "succ" with the stream listed is a creation. A refusal that comes after the
+    // read found no stream of the group is said as well.
     void aTimedOutCreationIsMadeOnlyByItsOwnStream_data()
     {
         QTest::addColumn<QString>("listed"); // how the stream of the group differs, "" alike, "none"
@@ -230,6 +231,10 @@ private slots:
         QTest::newRow("no stream of the group") << "none" << false << "missing"
                                                 << ""
                                                 << "";
+        // Not listed while its answer is owed: the refusal that comes after is told.
+        QTest::newRow("no stream of the group, refused after") << "none" << false << "missing"
+                                                               << "f"
+                                                               << "missing";
         QTest::newRow("another name, refused after") << "name" << false << "unknown"
                                                      << "f"
                                                      << "missing";

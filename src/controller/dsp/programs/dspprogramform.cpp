@@ -560,9 +560,14 @@ bool DspProgramForm::stillNamed(int slot, const QString &named, const QString &s
 void DspProgramForm::request(const QString &msg)
 {
     const QJsonObject o = QJsonDocument::fromJson(msg.toUtf8()).object();
+    const QString kind = ProgramWaits::kindOf(o);
+    // From a load's request until the label is read after its answer, the program that runs is
+    // not known.
+    if (ProgramWaits::isLoad(kind))
+        m_runningKnown = false;
     m_waits.sent(o, m_clock.elapsed());
     emit signal_sendMsg(msg);
-    if (ProgramWaits::isReading(ProgramWaits::kindOf(o)))
+    if (ProgramWaits::isReading(kind) || ProgramWaits::isLoad(kind))
         armGiveUp();
 }
 
@@ -580,6 +585,8 @@ void DspProgramForm::onGiveUp()
     // An answer this late is taken as lost: nothing else would show the device's state again.
     for (const QString &kind : m_waits.giveUpOverdue(m_clock.elapsed())) {
         qCWarning(lcDspPrograms) << kind << "answer overdue; reading again";
+        if (ProgramWaits::isLoad(kind))
+            toast(tr("加载结果未知"), false);
         request(kind == QLatin1String("getConfigNameArr") ? makeGetConfigNameArrMsg()
                                                           : makeGetDefaultFileMsg());
     }
@@ -679,11 +686,11 @@ void DspProgramForm::onLoad(const QJsonObject &reply, const QString &)
     // Its "succ" reads the whole configuration again.
     if (!answersOurs(reply))
         return;
+    // Whatever the outcome, the label read before it told of the time before it.
+    m_runningKnown = false;
+    request(makeGetDefaultFileMsg());
     if (isSucc(reply)) {
-        // The label tells of the program before; the device runs another now.
-        m_runningKnown = false;
         toast(tr("加载成功"), true);
-        request(makeGetDefaultFileMsg());
         emit signal_sendTcpMsg(makeGetConfigMsg());
         return;
     }

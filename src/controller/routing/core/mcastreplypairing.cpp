@@ -49,6 +49,11 @@ McastReplyPairing::Pairing McastReplyPairing::answerCreate(qint64 nowMs, Creatio
     }
     if (m_creates.isEmpty() && m_owedCreates == 0)
         return Pairing::NotOurs;
+    // A refusal of one told missing without a reason is told, unless another creation waits:
+    // the user would take it for that one's.
+    if (m_creates.isEmpty())
+        m_undecided += m_missingOwed;
+    m_missingOwed.clear();
     // Any of them may be the one answering, so none of them can be paired any more: what the
     // device made of them is told once the table has been read again.
     m_owedCreates += int(m_creates.size()) - 1;
@@ -167,8 +172,14 @@ McastReplyPairing::Verdict McastReplyPairing::decideCreations(const QList<Stream
         m_unknown += out.unknown;
         while (m_unknown.size() > kMaxUnknown)
             m_unknown.removeFirst();
+        if (out.failReason.isEmpty()) {
+            m_missingOwed += out.missing;
+            while (m_missingOwed.size() > kMaxUnknown)
+                m_missingOwed.removeFirst();
+        }
     } else {
         m_unknown.clear();
+        m_missingOwed.clear();
     }
     return out;
 }

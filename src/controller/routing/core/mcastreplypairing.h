@@ -101,7 +101,8 @@ public:
     // unpaired "fail" came). The rest are unknown: their group holds another stream (someone else
     // may have made it) or one that was there before. failReason is the latest "fail" reason among
     // the unpaired answers ("" when none). They are then settled; an unknown one whose answer may
-    // still come is told again once an unpaired answer is in.
+    // still come is told again once an unpaired answer is in, and so is a missing one told without
+    // a reason when no other creation waits then.
     struct Verdict
     {
         QList<Creation> made;
@@ -145,6 +146,9 @@ private:
     int m_owedCreates = 0;       // unpaired creations whose answer may still come
     QList<Creation> m_undecided; // creations the next re-read tells the outcome of
     QList<Creation> m_unknown;   // told unknown while their answers may still come, oldest first
+    // Told missing with no reason while their answers may still come, oldest first: a refusal
+    // that comes after is told then.
+    QList<Creation> m_missingOwed;
     QString m_failReason;        // of the latest unpaired "fail"
     PendingDeletes m_deletes;
     QList<QPair<QString, qint64>> m_lateDeletes; // group and sent time

@@ -9,6 +9,7 @@ QString stringField(const QJsonObject &o, const char *key)
 
 const QString kDeleteFile = QStringLiteral("deleteFile");
 const QString kSaveToFile = QStringLiteral("saveToFile");
+const QString kDefaultFile = QStringLiteral("getDefaultFile");
 
 } // namespace
 
@@ -29,6 +30,11 @@ QString ProgramWaits::kindOf(const QJsonObject &message)
 bool ProgramWaits::isReading(const QString &kind)
 {
     return kind == QLatin1String("getConfigNameArr") || kind == QLatin1String("getDefaultFile");
+}
+
+bool ProgramWaits::isLoad(const QString &kind)
+{
+    return kind == QLatin1String("loadFromFile") || kind == QLatin1String("loadFromFactory");
 }
 
 void ProgramWaits::sent(const QJsonObject &request, qint64 nowMs)
@@ -52,6 +58,14 @@ void ProgramWaits::sent(const QString &kind, qint64 nowMs)
         sentReading(kind, nowMs);
         return;
     }
+    if (isLoad(kind)) {
+        Loads &loads = m_loads[kind];
+        if (loads.sentMs.size() >= kMaxLoads)
+            loads.sentMs.removeFirst();
+        loads.sentMs.append(nowMs);
+        ++m_epoch;
+        return;
+    }
     Owed &owed = m_owed[kind];
     if (owed.count < kMaxOwed)
         ++owed.count;
@@ -66,6 +80,8 @@ ProgramWaits::Answer ProgramWaits::take(const QJsonObject &reply, qint64 nowMs)
         return takeSave(reply);
     if (isReading(kind))
         return takeReading(kind, nowMs);
+    if (isLoad(kind))
+        return takeLoad(kind);
     const Answer answer = takeKind(kind);
     if (answer.is != Answer::NotOurs)
         return answer;
@@ -85,6 +101,12 @@ void ProgramWaits::unsent(const QString &kind)
             takeOneSave(it);
         return;
     }
+    if (isLoad(kind)) {
+        const auto loads = m_loads.find(kind);
+        if (loads != m_loads.end() && !loads->sentMs.isEmpty())
+            loads->sentMs.removeLast();
+        return;
+    }
     const auto it = m_owed.find(kind);
     if (it != m_owed.end() && --it->count <= 0)
         m_owed.erase(it);
@@ -96,6 +118,8 @@ bool ProgramWaits::isWaiting(const QString &kind) const
         return m_savesOwed > 0;
     if (isReading(kind))
         return !m_reads.value(kind).sentMs.isEmpty();
+    if (isLoad(kind))
+        return !m_loads.value(kind).sentMs.isEmpty();
     return m_owed.value(kind).count > 0;
 }
 
@@ -103,6 +127,8 @@ void ProgramWaits::clear()
 {
     m_owed.clear();
     m_reads.clear();
+    m_loads.clear();
+    ++m_epoch;
     m_saves.clear();
     m_savesByName.clear();
     m_savesOwed = 0;
@@ -121,12 +147,43 @@ ProgramWaits::Answer ProgramWaits::takeKind(const QString &kind)
     return answer;
 }
 
+ProgramWaits::Answer ProgramWaits::takeLoad(const QString &kind)
+{
+    const auto it = m_loads.find(kind);
+    if (it == m_loads.end())
+        return Answer();
+    if (!it->sentMs.isEmpty())
+        it->sentMs.removeFirst();
+    else if (it->late > 0)
+        --it->late; // given up, answered after all: its message still counts
+    else
+        return Answer();
+    ++m_epoch;
+    if (it->sentMs.isEmpty() && it->late <= 0)
+        m_loads.erase(it);
+    Answer answer;
+    answer.is = Answer::Ours;
+    return answer;
+}
+
+bool ProgramWaits::loadOwed() const
+{
+    for (const Loads &loads : m_loads) {
+        if (!loads.sentMs.isEmpty())
+            return true;
+    }
+    return false;
+}
+
 void ProgramWaits::sentReading(const QString &kind, qint64 nowMs)
 {
     Reads &reads = m_reads[kind];
     if (reads.sentMs.size() >= kMaxReadsOwed)
         giveUpOldest(reads);
-    reads.sentMs.append(nowMs);
+    Read read;
+    read.sentMs = nowMs;
+    read.epoch = m_epoch;
+    reads.sentMs.append(read);
     reads.lastSentMs = nowMs;
     if (!reads.probing) {
         reads.probing = true;
@@ -148,7 +205,7 @@ ProgramWaits::Answer ProgramWaits::takeReading(const QString &kind, qint64 nowMs
         return Answer();
     Reads &reads = *it;
     // Given-up reads older than any delay still counted are lost, not late.
-    while (!reads.givenUp.isEmpty() && nowMs - reads.givenUp.first() >= 2 * kPeriodMs)
+    while (!reads.givenUp.isEmpty() && nowMs - reads.givenUp.first().sentMs >= 2 * kPeriodMs)
         reads.givenUp.removeFirst();
     if (reads.sentMs.isEmpty() && reads.givenUp.isEmpty())
         return Answer();
@@ -160,6 +217,16 @@ ProgramWaits::Answer ProgramWaits::takeReading(const QString &kind, qint64 nowMs
         seen = qMax(seen, nowMs - reads.probeSentMs);
     m_longestMs = qMax(m_longestMs, qBound<qint64>(0, seen, kMaxDelayMs));
     reads.probing = false;
+
+    if (kind == kDefaultFile) {
+        bool untold = loadOwed();
+        for (const QList<Read> *list : {&reads.givenUp, &reads.sentMs}) {
+            for (const Read &read : *list)
+                untold = untold || read.epoch != m_epoch;
+        }
+        if (untold)
+            return takeUntold(reads);
+    }
 
     Answer answer;
     answer.is = Answer::Unplaced;
@@ -180,6 +247,37 @@ ProgramWaits::Answer ProgramWaits::takeReading(const QString &kind, qint64 nowMs
         answer.is = reads.mixed ? Answer::Unplaced : Answer::Ours;
         answer.readAgain = reads.mixed;
         reads.mixed = false;
+    }
+    return answer;
+}
+
+ProgramWaits::Answer ProgramWaits::takeUntold(Reads &reads)
+{
+    // Put against the oldest read from before the latest load; the reads still owed may hold
+    // that one's answer now, so they are no longer told apart.
+    bool placed = false;
+    for (QList<Read> *list : {&reads.givenUp, &reads.sentMs}) {
+        for (int i = 0; i < list->size() && !placed; ++i) {
+            if (list->at(i).epoch != m_epoch) {
+                list->removeAt(i);
+                placed = true;
+            }
+        }
+    }
+    if (!placed) {
+        if (!reads.sentMs.isEmpty())
+            reads.sentMs.removeLast();
+        else
+            reads.givenUp.removeFirst();
+    }
+    Answer answer;
+    answer.is = Answer::Unplaced;
+    if (!reads.sentMs.isEmpty()) {
+        reads.mixed = true;
+    } else {
+        reads.mixed = false;
+        // An owed load's answer has the label read again.
+        answer.readAgain = !loadOwed();
     }
     return answer;
 }
@@ -209,14 +307,28 @@ QStringList ProgramWaits::giveUpOverdue(qint64 nowMs)
     for (auto it = m_reads.begin(); it != m_reads.end(); ++it) {
         Reads &reads = *it;
         bool gaveUp = false;
-        while (!reads.sentMs.isEmpty() && nowMs - reads.sentMs.first() >= after) {
+        while (!reads.sentMs.isEmpty() && nowMs - reads.sentMs.first().sentMs >= after) {
             giveUpOldest(reads);
             gaveUp = true;
         }
         if (gaveUp && reads.sentMs.isEmpty()) {
             reads.mixed = false;
-            readAgain << it.key();
+            // While a load is owed, its answer (or its giving up) has the label read.
+            if (it.key() != kDefaultFile || !loadOwed())
+                readAgain << it.key();
         }
+    }
+    for (auto it = m_loads.begin(); it != m_loads.end(); ++it) {
+        bool gaveUp = false;
+        while (!it->sentMs.isEmpty() && nowMs - it->sentMs.first() >= kLoadGiveUpMs) {
+            it->sentMs.removeFirst();
+            if (it->late < kMaxLoads)
+                ++it->late;
+            ++m_epoch;
+            gaveUp = true;
+        }
+        if (gaveUp)
+            readAgain << it.key();
     }
     return readAgain;
 }
@@ -228,7 +340,13 @@ qint64 ProgramWaits::msUntilGiveUp(qint64 nowMs)
     for (const Reads &reads : qAsConst(m_reads)) {
         if (reads.sentMs.isEmpty())
             continue;
-        const qint64 ms = qMax<qint64>(0, reads.sentMs.first() + after - nowMs);
+        const qint64 ms = qMax<qint64>(0, reads.sentMs.first().sentMs + after - nowMs);
+        left = left < 0 ? ms : qMin(left, ms);
+    }
+    for (const Loads &loads : qAsConst(m_loads)) {
+        if (loads.sentMs.isEmpty())
+            continue;
+        const qint64 ms = qMax<qint64>(0, loads.sentMs.first() + kLoadGiveUpMs - nowMs);
         left = left < 0 ? ms : qMin(left, ms);
     }
     return left;

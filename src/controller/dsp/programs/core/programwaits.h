@@ -17,6 +17,13 @@
 // taken but not shown, and the last of them asks for a read again, whose answer then is. A save
 // repeats both its names and is matched on them. Memory is a count per kind and one per save.
 //
+// The label tells the program the device runs, and a load changes it. A label read sent before a
+// load was answered (or given up) tells the time before it; answers carry no id, so while such a
+// read, or the load itself, may still be answered, no label answer is the device's state: each is
+// put against the oldest read from before, the reads in flight with it are no longer told apart,
+// and once all are in the page reads again. A load owed longer than any device takes is given up
+// (the page says so and reads the label); its late answer is still taken.
+//
 // A reading's answer can be lost, and one owed for ever would keep every later one from being
 // shown. So a reading owed longer than the device has ever taken to answer one (the longest
 // delay it has shown over the last minute or two, measured from below, plus a margin) is given
@@ -52,6 +59,8 @@ public:
     static QString kindOf(const QJsonObject &message);
     // The list and the label: answers that show the device's state rather than a result.
     static bool isReading(const QString &kind);
+    // The loads: they change the program the device runs, which the label tells.
+    static bool isLoad(const QString &kind);
 
     // Readings owed at once per kind; past it the oldest is given up.
     static constexpr int kMaxReadsOwed = 256;
@@ -62,6 +71,10 @@ public:
     static constexpr qint64 kMaxMarginMs = 1500;
     // The delays shown are kept per period of this length; the last two count.
     static constexpr qint64 kPeriodMs = 60000;
+    // A load is given up after this long (a device may answer one a minute late).
+    static constexpr qint64 kLoadGiveUpMs = 65000;
+    // Loads owed, and given up, remembered per kind; past it the oldest is given up (forgotten).
+    static constexpr int kMaxLoads = 256;
 
     // A request went out at nowMs (a kind with nothing to wait for is ignored).
     void sent(const QJsonObject &request, qint64 nowMs = 0);
@@ -70,7 +83,8 @@ public:
     // request.
     Answer take(const QJsonObject &reply, qint64 nowMs = 0);
     // Gives up the readings owed longer than giveUpAfterMs(): the kinds that now owe none, to be
-    // read again.
+    // read again; and the loads owed longer than kLoadGiveUpMs: their kinds (the label then is
+    // to be read again).
     QStringList giveUpOverdue(qint64 nowMs);
     // Until the next reading is given up (0 when one is overdue); -1 when none is owed.
     qint64 msUntilGiveUp(qint64 nowMs);
@@ -87,13 +101,23 @@ private:
     {
         int count = 0;
     };
+    struct Read
+    {
+        qint64 sentMs = 0;
+        quint64 epoch = 0; // loads sent, answered or given up before it was sent
+    };
+    struct Loads
+    {
+        QList<qint64> sentMs; // owed, oldest first
+        int late = 0;         // given up, whose answers may still come
+    };
     using SaveNames = QPair<QString, QString>; // new stored name, old one
 
     // The reads of a reading kind owed an answer, and those given up.
     struct Reads
     {
-        QList<qint64> sentMs;  // owed, oldest first
-        QList<qint64> givenUp; // sent times of the given-up ones, oldest first
+        QList<Read> sentMs;  // owed, oldest first
+        QList<Read> givenUp; // the given-up ones, oldest first
         // An answer came while others of the kind were owed: the order is lost until all are in.
         bool mixed = false;
         qint64 lastSentMs = 0;
@@ -102,6 +126,10 @@ private:
     };
 
     Answer takeKind(const QString &kind);
+    Answer takeLoad(const QString &kind);
+    // A label answer while a read from before a load, or the load, may still be answered.
+    Answer takeUntold(Reads &reads);
+    bool loadOwed() const;
     Answer takeReading(const QString &kind, qint64 nowMs);
     void sentReading(const QString &kind, qint64 nowMs);
     void giveUpOldest(Reads &reads);
@@ -113,6 +141,8 @@ private:
 
     QHash<QString, Owed> m_owed;
     QHash<QString, Reads> m_reads;
+    QHash<QString, Loads> m_loads;
+    quint64 m_epoch = 0; // counts the loads sent, answered and given up
     qint64 m_longestMs = 0;       // longest reading delay shown in this period
     qint64 m_longestBeforeMs = 0; // and in the one before
     qint64 m_periodStartMs = 0;
