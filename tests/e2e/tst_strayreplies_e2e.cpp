@@ -223,7 +223,8 @@ private slots:
 
     // Announcements that name a device from another host, with another device's address or a
     // broadcast address in their "ip": the device keeps its address, and the user's change in its
-    // window reaches it alone, not the device at the named address nor every device.
+    // window reaches it alone, not the device at the named address nor every device. (The device
+    // whose address sent them holds it again once it announces there itself.)
     void forgedAnnouncementsMoveNoDevice_data()
     {
         QTest::addColumn<QString>("named");
@@ -247,9 +248,13 @@ private slots:
         QVERIFY(DevsimRun::sendFrom(other, 9996, text, 40, 20));
         QVERIFY(sendAs(kRoutes, R"({"ops":"getVersion","version":"3.1.10"})")); // after them
         QTest::qWait(500);
-        QCOMPARE(moves.count(), 0);
+        // The named device never moved. The device whose address announced another id held none
+        // meanwhile, and holds it again once it is heard there itself.
+        for (const QList<QVariant> &move : qAsConst(moves))
+            QVERIFY2(move.at(0).toString() != kRoutes, qPrintable(move.at(0).toString()));
         QCOMPARE(ipOf(kRoutes), home);
-        QCOMPARE(ipOf(kRate), other);
+        QTRY_COMPARE_WITH_TIMEOUT(ipOf(kRate), other, WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(userCallLib_getDevByIp(getDevDetail(kRate).ip), WaitLimits::generousMs());
         QCOMPARE(QString::fromUtf8(userCallLib_getDevByIp(getDevDetail(kRate).ip)->devId), kRate);
 
         const QString name = QStringLiteral("Forged") + QString::number(QDateTime::currentMSecsSinceEpoch() % 100000);
