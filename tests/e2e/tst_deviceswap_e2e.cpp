@@ -39,6 +39,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -490,8 +491,37 @@ private slots:
         QVERIFY(dsp);
         DeviceWindow *dw = win->deviceWindow();
 
+        channelVoice *voice = dw->voicePage();
+        QSignalSpy dspTold(dsp, &DevDspDialog::signal_showDialog);
         QString error;
-        QVERIFY2(m_sim.command(QStringLiteral("impersonate %1 %2").arg(kD, other), &error), qPrintable(error));
+        // This thread sends nothing until the controller has heard the other host.
+        QVERIFY2(m_sim.commandHoldingEvents(QStringLiteral("impersonate %1 %2").arg(kD, other),
+                                            [] { return DeviceAccounts::state(kD) != DeviceAccounts::State::Heard; },
+                                            &error),
+                 qPrintable(error));
+        // The user's changes at once, while it is in question (or already in dispute): each
+        // reaches the device at its own address or says it was not sent.
+        const bool questioned = DeviceAccounts::state(kD) == DeviceAccounts::State::Questioned;
+        const qint64 questionedAt = QDateTime::currentMSecsSinceEpoch();
+        dw->toastBar()->button()->setText(QString());
+        voice->toastBar()->button()->setText(QString());
+        dw->form().devname_le->setText(QStringLiteral("Questioned D"));
+        dw->applyDevName();
+        const bool renameTold = dw->toastBar()->button()->text() == notConnected();
+        voice->strip(false, 0)->muteButton()->click();
+        const bool muteTold = voice->toastBar()->button()->text() == notConnected();
+        dsp->sendUdpRequest(QStringLiteral("{\"ops\":\"loadFromFactory\"}"));
+        const bool dspToldNow = !dspTold.isEmpty() && dspTold.last().first().toString() == notConnected();
+        qInfo("dispute: %s at once; rename %s, mute %s, DSP program %s", questioned ? "in question" : "in dispute",
+              renameTold ? "told not sent" : "sent", muteTold ? "told not sent" : "sent",
+              dspToldNow ? "told not sent" : "sent");
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return (renameTold || !loggedSince(questionedAt, "in", kD, "setDevName").isEmpty()) &&
+                       (muteTold || !loggedSince(questionedAt, "in", kD, "setPhyMuteRx").isEmpty()) &&
+                       (dspToldNow || !loggedSince(questionedAt, "in", kD, "loadFromFactory").isEmpty());
+            },
+            WaitLimits::kGenerousMs));
         QVERIFY(DevsimRun::waitFor(
             [&] {
                 return DeviceAccounts::state(kD) == DeviceAccounts::State::Disputed &&
