@@ -35,6 +35,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QMap>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -356,6 +357,13 @@ private slots:
         // Over two status ticks and a DSP reconnection delay (a lower bound), nothing of the
         // first reached the second.
         QTest::qWait(11000);
+        QMap<QString, int> received;
+        for (const QJsonObject &e : loggedSince(swapAt, "in", kB))
+            ++received[opsOf(e)];
+        QStringList shown;
+        for (auto it = received.cbegin(); it != received.cend(); ++it)
+            shown << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
+        qInfo("swap: the second device received %s", qPrintable(shown.join(QLatin1String(", "))));
         const QStringList crossed = notItsOwn(kB, swapAt, {kA, kA + QStringLiteral(" box")});
         QVERIFY2(crossed.isEmpty(), qPrintable(crossed.join(QLatin1Char('\n'))));
         // What was read there stays the second's: the first's names are its own, its DSP window
