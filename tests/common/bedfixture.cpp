@@ -63,6 +63,33 @@ bool DevsimRun::command(const QString &line, QString *error)
         return false;
     }
     m_process.write(line.toUtf8() + '\n');
+    return awaitAnswer(line, error);
+}
+
+bool DevsimRun::commandHoldingEvents(const QString &line, const std::function<bool()> &settled, QString *error)
+{
+    if (!m_running) {
+        *error = QStringLiteral("devsim is not running");
+        return false;
+    }
+    m_process.write(line.toUtf8() + '\n');
+    // Written now, not once the event loop runs again.
+    m_process.waitForBytesWritten(WaitLimits::generousMs());
+    QDeadlineTimer deadline(WaitLimits::generousMs());
+    while (!settled()) {
+        if (deadline.hasExpired()) {
+            QString ignored;
+            awaitAnswer(line, &ignored);
+            *error = QStringLiteral("%1: what was awaited did not come").arg(line);
+            return false;
+        }
+        QThread::msleep(1);
+    }
+    return awaitAnswer(line, error);
+}
+
+bool DevsimRun::awaitAnswer(const QString &line, QString *error)
+{
     const QByteArray done = "devsim done " + line.toUtf8();
     const QByteArray failed = "devsim failed " + line.toUtf8();
     QByteArray answer;

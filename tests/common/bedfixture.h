@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // Runs devsim in the devices' namespace of the test bed and reads its request log.
 // Use it from a test that netbed.sh started in the controller's namespace.
 class DevsimRun
@@ -24,10 +26,14 @@ public:
     bool start(const QJsonArray &devices, QString *error, const QJsonObject &extra = QJsonObject());
     void stop();
     // Gives devsim a command ("move <devId> <address>", "wake <devId> [<address>]",
-    // "vanish <devId>", "hold <devId> <ops> <ops>")
-    // and waits until it is
-    // carried out; false with devsim's reason when it could not be.
+    // "vanish <devId>", "swap <devId> <devId>", "impersonate <devId> <address>",
+    // "unimpersonate <devId> <address>", "hold <devId> <ops> <ops>"; see DevSim::command) and
+    // waits until it is carried out; false with devsim's reason when it could not be.
     bool command(const QString &line, QString *error);
+    // As command(), but this thread's events wait until settled() holds (polled without them,
+    // up to the generous limit): nothing this thread would send leaves meanwhile, so whatever
+    // devsim logs in between came from other threads. False when settled() never held.
+    bool commandHoldingEvents(const QString &line, const std::function<bool()> &settled, QString *error);
 
     // Every log entry so far (see devsim's RequestLog for the fields). Each call reads only what
     // devsim wrote since the last one: a test polls the log while it grows by megabytes.
@@ -51,6 +57,7 @@ public:
     static qint64 scaledMs(qint64 ms) { return ms * timeScale(); }
 
 private:
+    bool awaitAnswer(const QString &line, QString *error);
     void readLog() const;
     void forgetLog() const;
 

@@ -2,11 +2,14 @@
 
 #include "arrivaltime.h"
 #include "simdevice.h"
+#include "simimpersonator.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
+
+#include <algorithm>
 
 namespace {
 
@@ -64,6 +67,16 @@ bool DevSim::startDevice(const QJsonObject &record, QString *error)
     auto *device = new SimDevice(record, &m_log, this);
     m_devices.append(device);
     m_records.append(record);
+    // Queued: the move deletes the device that asks for it.
+    connect(
+        device, &SimDevice::signal_moveTo, this,
+        [this, devId = device->devId()](const QString &address) {
+            QString why;
+            if (!command("move " + devId.toUtf8() + ' ' + address.toLatin1(), &why))
+                qWarning("devsim: %s cannot move to %s: %s", qPrintable(devId), qPrintable(address),
+                         qPrintable(why));
+        },
+        Qt::QueuedConnection);
     if (device->devId().isEmpty() || device->address().isNull()) {
         *error = QStringLiteral("a device record needs \"devId\" and \"ip\"");
         return false;
@@ -86,6 +99,20 @@ bool DevSim::command(const QByteArray &line, QString *error)
             record.insert(QStringLiteral("ip"), QString::fromLatin1(words.at(2)));
             return startDevice(record, error);
         }
+    } else if (verb == "swap" && words.size() == 3) {
+        return swap(devId, QString::fromUtf8(words.at(2)), error);
+    } else if (verb == "impersonate" && words.size() == 3) {
+        return impersonate(devId, QHostAddress(QString::fromLatin1(words.at(2))), error);
+    } else if (verb == "unimpersonate" && words.size() == 3) {
+        const QHostAddress at(QString::fromLatin1(words.at(2)));
+        for (int i = 0; i < m_impersonators.size(); ++i) {
+            if (m_impersonators.at(i)->devId() == devId && m_impersonators.at(i)->address() == at) {
+                delete m_impersonators.takeAt(i);
+                return true;
+            }
+        }
+        *error = QStringLiteral("no such impersonator");
+        return false;
     } else if (verb == "hold" && words.size() == 4) {
         for (SimDevice *device : qAsConst(m_devices)) {
             if (device->devId() == devId) {
@@ -117,4 +144,61 @@ bool DevSim::command(const QByteArray &line, QString *error)
     }
     *error = QStringLiteral("no such device");
     return false;
+}
+
+int DevSim::indexOf(const QString &devId) const
+{
+    for (int i = 0; i < m_devices.size(); ++i) {
+        if (m_devices.at(i)->devId() == devId)
+            return i;
+    }
+    return -1;
+}
+
+bool DevSim::swap(const QString &a, const QString &b, QString *error)
+{
+    const int i = indexOf(a);
+    const int j = indexOf(b);
+    if (i < 0 || j < 0 || i == j) {
+        *error = QStringLiteral("no such pair of devices");
+        return false;
+    }
+    QJsonObject first = m_records.at(i);
+    QJsonObject second = m_records.at(j);
+    const QJsonValue ip = first.value(QLatin1String("ip"));
+    first.insert(QStringLiteral("ip"), second.value(QLatin1String("ip")));
+    second.insert(QStringLiteral("ip"), ip);
+    // Both leave before either starts again, so each finds the other's address free; the later
+    // index goes first so that the earlier stays where it is.
+    for (const int k : {std::max(i, j), std::min(i, j)}) {
+        m_records.removeAt(k);
+        delete m_devices.takeAt(k);
+    }
+    return startDevice(first, error) && startDevice(second, error);
+}
+
+bool DevSim::impersonate(const QString &devId, const QHostAddress &at, QString *error)
+{
+    if (at.isNull()) {
+        *error = QStringLiteral("not an address");
+        return false;
+    }
+    // The device's record gives what is announced; a dormant device's will do.
+    QJsonObject record;
+    const int i = indexOf(devId);
+    if (i >= 0) {
+        record = m_records.at(i);
+    } else {
+        for (const QJsonObject &r : qAsConst(m_dormant)) {
+            if (r.value(QLatin1String("devId")).toString() == devId)
+                record = r;
+        }
+    }
+    if (record.isEmpty()) {
+        *error = QStringLiteral("no such device");
+        return false;
+    }
+    auto *host = new SimImpersonator(record, at, &m_log, this);
+    m_impersonators.append(host);
+    return host->start(error);
 }

@@ -7,7 +7,8 @@
 // Port 9994: "setIp" for this device with "fixedIp" "1" and another address of the bed: the device
 // answers from that address (logged with "dir" "out-moved", text = the address, a blank and the
 // answer); with "fixedIp" "0", or an address it cannot take, from its own. Its other services stay
-// on the old address.
+// on the old address, unless the record says "setIpMoves": true (as a device does): then, once
+// the answer has left, the whole device starts again at the new address, as with "move".
 //
 // Record keys: "silent" and "fail" apply as everywhere.
 
@@ -88,6 +89,9 @@ private:
                 m_moved->writeDatagram(out, currentPeerAddress(), currentPeerPort());
                 info().log->write("out-moved", info().devId, kSettingsPort, currentPeerAddress(),
                                   currentPeerPort(), moved.toString().toUtf8() + ' ' + out);
+                if (info().record.value(QLatin1String("setIpMoves")).toBool())
+                    QMetaObject::invokeMethod(info().owner, "signal_moveTo", Qt::QueuedConnection,
+                                              Q_ARG(QString, moved.toString()));
                 return true;
             }
         }

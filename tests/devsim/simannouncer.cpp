@@ -31,6 +31,7 @@ SimAnnouncer::SimAnnouncer(const QJsonObject &record, const QString &devId, cons
     : QObject(parent)
     , m_record(record)
     , m_devId(devId)
+    , m_logName(devId)
     , m_ip(ip)
     , m_routes(routes)
     , m_log(log)
@@ -88,7 +89,7 @@ void SimAnnouncer::send(const QByteArray &data, const QHostAddress &group, quint
         return;
     m_socket->writeDatagram(m_record.value(QLatin1String("trailingNul")).toBool() ? data + '\0' : data, group,
                             port);
-    m_log->write("out", m_devId, m_socket->localPort(), group, port, data);
+    m_log->write("out", m_logName, m_socket->localPort(), group, port, data);
 }
 
 void SimAnnouncer::announce()

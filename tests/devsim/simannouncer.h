@@ -37,6 +37,8 @@ public:
     void sendEvent(const QJsonObject &event);
     void sendPtpEvents();
     void sendSap();
+    // The name its datagrams are logged under (the device's id unless set).
+    void setLogName(const QString &name) { m_logName = name; }
 
     static const QHostAddress kDeviceGroup; // 239.0.0.188
     static const QHostAddress kSapGroup;    // 239.255.255.255
@@ -50,6 +52,7 @@ private:
 
     QJsonObject m_record;
     QString m_devId;
+    QString m_logName;
     QHostAddress m_ip;
     const SimRoutes *m_routes;
     RequestLog *m_log;

@@ -67,6 +67,10 @@ public:
     void handleDatagram(quint16 port, const QByteArray &data, const QHostAddress &from, quint16 fromPort,
                         double arrivedMs = 0);
 
+signals:
+    // The device takes another address (a "setIp" it was given): it starts again there.
+    void signal_moveTo(QString address);
+
 private:
     void reply(quint16 port, const QHostAddress &to, quint16 toPort, const QByteArray &text);
     // The delay "answerDelayMs" gives the answer to request (0: at once).

@@ -1,0 +1,640 @@
+// Devices that change addresses under open windows, against simulated devices in the network test
+// bed: two devices that swap addresses at once, a range renumbered through the IP settings page
+// (each device onto the address the one before it has just left), and another host announcing a
+// device's id from an address of its own while the device announces, and while it restarts.
+// Every window ends on its own device, nothing meant for one device reaches another, and a change
+// the user makes meanwhile reaches its device or the user is told.
+
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
+#include "bedfixture.h"
+#include "core/deviceaccount.h"
+#include "core/deviceeventhandler.h"
+#include "core/deviceregistry.h"
+#include "core/mythread.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/devicewindowform.h"
+#include "devicewindow/devwin.h"
+#include "dialoganswerer.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/window/devdspdialog.h"
+#include "dsp/window/devdspdialogform.h"
+#include "ipaddr.h"
+#include "mainwindow.h"
+#include "pvo_lib/DevManager.h"
+#include "shell/managerbt.h"
+#include "shell/mysnackbar.h"
+#include "tools/devtest.h"
+#include "volume/channelvoice.h"
+#include "volume/formchannelvoice.h"
+#include "waitlimits.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QMap>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSet>
+#include <QSignalSpy>
+#include <QUdpSocket>
+#include <QtTest>
+
+namespace {
+
+// Swap addresses; the first has every window open. Their DSP configurations differ (10 inputs
+// against 6), and so do their channel names.
+const QString kA = QStringLiteral("SWAPA-0606");
+const QString kB = QStringLiteral("SWAPB-0707");
+// Renumbered through the IP settings page, in this order.
+const QStringList kRange = {QStringLiteral("RENUM-0801"), QStringLiteral("RENUM-0802"),
+                            QStringLiteral("RENUM-0803")};
+// Another host announces its id.
+const QString kD = QStringLiteral("DISP-0909");
+// The devices' announcement period (devsim's default).
+constexpr int kPeriodMs = 2000;
+
+QJsonObject parse(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QString opsOf(const QJsonObject &entry)
+{
+    return parse(entry.value(QLatin1String("text")).toString()).value(QLatin1String("ops")).toString();
+}
+
+qint64 timeOf(const QJsonObject &entry)
+{
+    return qint64(entry.value(QLatin1String("t")).toDouble());
+}
+
+uint32_t u32(const QString &ip)
+{
+    return ipStringToU32(ip.toLatin1().constData());
+}
+
+QStringList names(const QString &prefix, int count)
+{
+    QStringList list;
+    for (int i = 1; i <= count; ++i)
+        list << prefix + QString::number(i);
+    return list;
+}
+
+QJsonObject device(const QString &id, const QString &ip, int chNumRx)
+{
+    return QJsonObject{{"devId", id},
+                       {"ip", ip},
+                       {"name", id + QStringLiteral(" box")},
+                       {"model", "kvr208"},
+                       {"firmware", "3.1.10"},
+                       {"announce", true},
+                       {"announceMs", kPeriodMs},
+                       {"chNumRx", chNumRx},
+                       {"chNumTx", 8},
+                       {"phyChNumRx", 2},
+                       {"phyChNumTx", 2},
+                       {"rxChNames", QJsonArray::fromStringList(names(id + QStringLiteral(" rx "), chNumRx))}};
+}
+
+// The record is complete once every channel name has been read.
+bool ready(const QString &devId, int chNumRx)
+{
+    const s_dev_detail d = getDevDetail(devId);
+    return d.version == QLatin1String("3.1.10") && d.rxChNameList.size() == chNumRx &&
+           d.txChNameList.size() == 8 && d.phyRxChNameList.size() == 2 && d.phyTxChNameList.size() == 2;
+}
+
+QString notConnected()
+{
+    return QStringLiteral("Not connected, not sent");
+}
+
+// Adds or removes an address on the devices' side of the bed.
+bool bedAddress(const QString &cidr, bool add)
+{
+    QProcess ip;
+    ip.start(QStringLiteral("/usr/sbin/ip"),
+             {QStringLiteral("netns"), QStringLiteral("exec"), qEnvironmentVariable("TL_NS_DEV"),
+              QStringLiteral("/usr/sbin/ip"), QStringLiteral("addr"),
+              add ? QStringLiteral("add") : QStringLiteral("del"), cidr, QStringLiteral("dev"),
+              QStringLiteral("tl1")});
+    return ip.waitForFinished(WaitLimits::generousMs()) && ip.exitStatus() == QProcess::NormalExit &&
+           ip.exitCode() == 0;
+}
+
+} // namespace
+
+class TestDeviceSwapE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    MainWindow *m_window = nullptr;
+    QStringList m_ips;
+    QStringList m_addedAddresses;
+    // When the windows of the swap opened: what a device with no window gets before is its own.
+    qint64 m_windowsOpenedAt = 0;
+
+    QList<QJsonObject> logged(const QString &dir, const QString &who, const QString &ops = QString()) const
+    {
+        return m_sim.entries(dir, who, ops);
+    }
+
+    QList<QJsonObject> loggedSince(qint64 atMs, const QString &dir, const QString &who,
+                                   const QString &ops = QString()) const
+    {
+        QList<QJsonObject> result;
+        for (const QJsonObject &e : logged(dir, who, ops)) {
+            if (timeOf(e) >= atMs)
+                result << e;
+        }
+        return result;
+    }
+
+    // The device's window with its DSP window open (its configuration in place, inputs of it) and
+    // its channel volume page shown.
+    DevDspDialog *openAll(const QString &devId, int inputs, QPointer<DevWin> *win)
+    {
+        m_window->slot_showDevWindow(devId);
+        *win = m_window->devWindow(devId);
+        if (!*win)
+            return nullptr;
+        DeviceWindow *dw = (*win)->deviceWindow();
+        if (!QTest::qWaitFor([dw] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::generousMs()))
+            return nullptr;
+        dw->form().dsp_bt->click();
+        DevDspDialog *w = dw->dspWindow();
+        if (!w || !QTest::qWaitFor(
+                      [w, inputs] { return w->dspData() && w->dspData()->getInputChannels().size() == inputs; },
+                      WaitLimits::generousMs()))
+            return nullptr;
+        dw->pageButtons()->button(4)->click();
+        return w;
+    }
+
+    // What reached who since atMs that a device with no window of its own is not sent: a DSP
+    // link, a DSP request but the start-up lock reading, a datagram naming another device, or a
+    // request of a kind who was not sent before any window opened that does not name who.
+    QStringList notItsOwn(const QString &who, qint64 atMs, const QStringList &otherIds) const
+    {
+        QSet<QString> background;
+        for (const QJsonObject &e : logged(QStringLiteral("in"), who)) {
+            if (timeOf(e) < m_windowsOpenedAt)
+                background.insert(opsOf(e));
+        }
+        QStringList found;
+        for (const QString &dir : {QStringLiteral("tcp-open"), QStringLiteral("tcp-in")}) {
+            for (const QJsonObject &e : loggedSince(atMs, dir, who))
+                found << dir + QLatin1Char(' ') + e.value(QLatin1String("text")).toString();
+        }
+        for (const QJsonObject &e : loggedSince(atMs, QStringLiteral("in"), who)) {
+            const QString text = e.value(QLatin1String("text")).toString();
+            const QString ops = opsOf(e);
+            bool naming = false;
+            for (const QString &id : otherIds)
+                naming = naming || text.contains(id);
+            if (ops == QLatin1String("setIp"))
+                continue; // a broadcast that names its device: every device hears it
+            if (!naming && parse(text).value(QLatin1String("devId")).toString() == who)
+                continue; // a request that names this device is its own
+            if (naming || (e.value(QLatin1String("port")).toInt() == 8999 && ops != QLatin1String("getLock")) ||
+                !background.contains(ops))
+                found << QStringLiteral("in %1 at %2").arg(text).arg(timeOf(e));
+        }
+        return found;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        m_ips = DevsimRun::deviceAddresses();
+        QVERIFY(m_ips.size() >= 8);
+        QJsonArray devices{device(kA, m_ips.at(0), 8), device(kB, m_ips.at(1), 4)};
+        // Each takes the address its IP settings page gives it, as a device does.
+        for (int i = 0; i < kRange.size(); ++i) {
+            QJsonObject r = device(kRange.at(i), m_ips.at(2 + i), 8 - 2 * i);
+            r.insert(QStringLiteral("setIpMoves"), true);
+            devices.append(r);
+        }
+        devices.append(device(kD, m_ips.at(6), 8));
+        QString error;
+        QVERIFY2(m_sim.start(devices, &error), qPrintable(error));
+        SettingsKeys::writeLanguage(false);
+        CanShowVolume = true;
+        m_window = new MainWindow;
+        m_window->show();
+        QVERIFY(DevsimRun::waitFor(
+            [] {
+                return ready(kA, 8) && ready(kB, 4) && ready(kRange.at(0), 8) && ready(kRange.at(1), 6) &&
+                       ready(kRange.at(2), 4) && ready(kD, 8);
+            },
+            WaitLimits::kGenerousMs));
+        // The library has read every route table: from now on it sends nothing unasked.
+        QVERIFY(DevsimRun::waitFor(
+            [] {
+                for (const QString &id : QStringList{kA, kB, kD} + kRange) {
+                    if (!isRouteComplete(findDevRecordByDevId(id)))
+                        return false;
+                }
+                return true;
+            },
+            WaitLimits::kGenerousMs));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_window;
+        m_window = nullptr;
+        m_sim.stop();
+        for (const QString &cidr : qAsConst(m_addedAddresses))
+            bedAddress(cidr, false);
+    }
+
+    // The two swap addresses at once while the first one's device window (its volume page
+    // shown), DSP window and maintenance page are open. Within two announcement periods every
+    // window is on its own device; nothing of the first reaches the second meanwhile; the user's
+    // rename and mute made at once reach the first device or say they were not sent.
+    void swapWithEveryWindowOpen()
+    {
+        m_windowsOpenedAt = QDateTime::currentMSecsSinceEpoch();
+        QPointer<DevWin> win;
+        DevDspDialog *dsp = openAll(kA, 10, &win);
+        QVERIFY(dsp);
+        DeviceWindow *dw = win->deviceWindow();
+        channelVoice *voice = dw->voicePage();
+        auto *console = qobject_cast<QLineEdit *>(dw->devtestPage()->child("sb_udpip"));
+        QVERIFY(console);
+        QCOMPARE(console->text(), m_ips.at(0));
+        QVERIFY(DevsimRun::waitFor([&] { return !logged("in", kA, "getAllPhyVolumeDbRx").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor([&] { return win->isOnline(); }, WaitLimits::kGenerousMs));
+        const QStringList namesA = getDevDetail(kA).rxChNameList;
+        QCOMPARE(namesA, names(kA + QStringLiteral(" rx "), 8));
+        const uint32_t ipA = u32(m_ips.at(0));
+        const uint32_t ipB = u32(m_ips.at(1));
+
+        // The swap: this thread sends nothing until the controller has heard one of the two at
+        // its new address, so all that reaches the devices from now on was sent knowing that.
+        const qint64 swapAt = QDateTime::currentMSecsSinceEpoch();
+        QString error;
+        QVERIFY2(m_sim.commandHoldingEvents(
+                     QStringLiteral("swap %1 %2").arg(kA, kB),
+                     [&] { return DeviceAccounts::heldAddress(kA) != ipA || DeviceAccounts::heldAddress(kB) != ipB; },
+                     &error),
+                 qPrintable(error));
+        // The user renames the device and mutes its first input at once.
+        dw->toastBar()->button()->setText(QString());
+        voice->toastBar()->button()->setText(QString());
+        dw->form().devname_le->setText(QStringLiteral("Renamed A"));
+        dw->applyDevName();
+        const bool renameTold = dw->toastBar()->button()->text() == notConnected();
+        voice->strip(false, 0)->muteButton()->click();
+        const bool muteTold = voice->toastBar()->button()->text() == notConnected();
+
+        // Every window on its own device: the registry, the DSP link and its configuration, the
+        // status reads, the volume page's polls, the maintenance page's address, the title.
+        QStringList titles;
+        QList<int> inputCounts;
+        QStringList unsettled;
+        qint64 registryAt = 0;
+        const auto settled = [&] {
+            const QString title = win->titleLabel()->text();
+            if (titles.isEmpty() || titles.last() != title)
+                titles << title;
+            if (dsp->dspData())
+                inputCounts << dsp->dspData()->getInputChannels().size();
+            const QString own = QCoreApplication::translate("DevWin", "设备") + QStringLiteral(" (") +
+                                getDevDetail(kA).name + QLatin1Char(')');
+            unsettled.clear();
+            if (getDevDetail(kA).ip != ipB || getDevDetail(kB).ip != ipA)
+                unsettled << QStringLiteral("registry");
+            else if (registryAt == 0)
+                registryAt = QDateTime::currentMSecsSinceEpoch();
+            if (dsp->address() != ipB || loggedSince(swapAt, "tcp-in", kA, "getConfig").isEmpty())
+                unsettled << QStringLiteral("DSP link");
+            if (console->text() != m_ips.at(1))
+                unsettled << QStringLiteral("maintenance address ") + console->text();
+            if (loggedSince(swapAt, "in", kA, "getVersion").isEmpty())
+                unsettled << QStringLiteral("status reads");
+            if (loggedSince(swapAt, "in", kA, "getAllPhyVolumeDbRx").isEmpty())
+                unsettled << QStringLiteral("volume polls");
+            if (title != own)
+                unsettled << QStringLiteral("title ") + title;
+            return unsettled.isEmpty();
+        };
+        QVERIFY2(DevsimRun::waitFor(settled, WaitLimits::kGenerousMs), qPrintable(unsettled.join(", ")));
+        const qint64 settledAt = QDateTime::currentMSecsSinceEpoch();
+        qInfo("swap: the registry followed %lld ms after the swap, every window was on its own device after %lld ms",
+              registryAt - swapAt, settledAt - swapAt);
+        // Followed at the first announcements from the new addresses, not once the old ones fell
+        // silent (checked limit: two announcement periods).
+        QVERIFY2(registryAt - swapAt <= DevsimRun::scaledMs(2 * kPeriodMs),
+                 qPrintable(QStringLiteral("%1 ms").arg(registryAt - swapAt)));
+        QCOMPARE(DeviceAccounts::heldAddress(kA), ipB);
+        QCOMPARE(DeviceAccounts::heldAddress(kB), ipA);
+
+        // The user's changes: each reached the first device, or said it was not sent.
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return (renameTold || !loggedSince(swapAt, "in", kA, "setDevName").isEmpty()) &&
+                       (muteTold || !loggedSince(swapAt, "in", kA, "setPhyMuteRx").isEmpty());
+            },
+            WaitLimits::kGenerousMs));
+        qInfo("swap: rename %s, mute %s", renameTold ? "told not sent" : "delivered",
+              muteTold ? "told not sent" : "delivered");
+        QVERIFY(logged("in", kB, "setDevName").isEmpty());
+        QVERIFY(logged("in", kB, "setPhyMuteRx").isEmpty());
+
+        // Over two status ticks and a DSP reconnection delay (a lower bound), nothing of the
+        // first reached the second.
+        QTest::qWait(11000);
+        QMap<QString, int> received;
+        for (const QJsonObject &e : loggedSince(swapAt, "in", kB))
+            ++received[opsOf(e)];
+        QStringList shown;
+        for (auto it = received.cbegin(); it != received.cend(); ++it)
+            shown << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
+        qInfo("swap: the second device received %s", qPrintable(shown.join(QLatin1String(", "))));
+        const QStringList crossed = notItsOwn(kB, swapAt, {kA, kA + QStringLiteral(" box")});
+        QVERIFY2(crossed.isEmpty(), qPrintable(crossed.join(QLatin1Char('\n'))));
+        // What was read there stays the second's: the first's names are its own, its DSP window
+        // never showed the other's configuration, its title never the other's name.
+        QCOMPARE(getDevDetail(kA).rxChNameList, namesA);
+        QCOMPARE(getDevDetail(kB).rxChNameList, names(kB + QStringLiteral(" rx "), 4));
+        for (int n : qAsConst(inputCounts))
+            QCOMPARE(n, 10);
+        for (const QString &t : qAsConst(titles))
+            QVERIFY2(!t.contains(kB), qPrintable(t));
+        QVERIFY(!dsp->form().title_name_le->text().contains(QCoreApplication::translate("DevDspDialog", "未连接")));
+        win->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kA), WaitLimits::generousMs());
+    }
+
+    // The range is renumbered through each device's IP settings page, each device onto the
+    // address the one before it has just left, with every device's windows open; the user looks
+    // at each renumbered device again at once. Every window ends on its own device, its DSP window
+    // never shows another's configuration, and nothing of one reaches another.
+    void renumberingThroughTheIpSettingsPage()
+    {
+        const QStringList targets = {m_ips.at(5), m_ips.at(2), m_ips.at(3)};
+        const QList<int> inputs = {10, 8, 6};
+        QList<QPointer<DevWin>> wins;
+        QStringList seen; // what the windows showed that was not their own device's
+        const auto watch = [&] {
+            for (int i = 0; i < wins.size(); ++i) {
+                if (!wins.at(i))
+                    continue;
+                const QString title = wins.at(i)->titleLabel()->text();
+                if (!title.contains(kRange.at(i)))
+                    seen << title;
+                DevDspDialog *dsp = wins.at(i)->deviceWindow()->dspWindow();
+                const int n = dsp && dsp->dspData() ? dsp->dspData()->getInputChannels().size() : 0;
+                if (n != 0 && n != inputs.at(i))
+                    seen << QStringLiteral("%1's DSP window with %2 inputs").arg(kRange.at(i)).arg(n);
+            }
+        };
+        for (int i = 0; i < kRange.size(); ++i) {
+            QPointer<DevWin> win;
+            QVERIFY(openAll(kRange.at(i), inputs.at(i), &win));
+            wins << win;
+        }
+        const qint64 startAt = QDateTime::currentMSecsSinceEpoch();
+
+        for (int i = 0; i < kRange.size(); ++i) {
+            const QString &id = kRange.at(i);
+            const DeviceWindowForm &ui = wins.at(i)->deviceWindow()->form();
+            ui.choose_ip_comb->setCurrentIndex(1); // manual
+            ui.changeIp_bt->click();                // edit
+            ui.ip_le->setText(targets.at(i));
+            ui.netmask_le->setText(QStringLiteral("255.255.255.0"));
+            ui.dns_le->setText(QStringLiteral("192.0.2.1"));
+            ui.gateway_le->setText(QStringLiteral("192.0.2.1"));
+            {
+                DialogAnswerer answerer;
+                ui.changeIp_bt->click(); // apply
+                QVERIFY(answerer.questions.isEmpty());
+            }
+            // Its answer closes its window; the device is heard at its new address.
+            QVERIFY(DevsimRun::waitFor(
+                [&] {
+                    watch();
+                    return !wins.at(i) && getDevDetail(id).ip == u32(targets.at(i)) && ready(id, inputs.at(i) - 2);
+                },
+                WaitLimits::kGenerousMs));
+            // The user opens it again at once: its windows talk to it where it is now.
+            const qint64 reopenedAt = QDateTime::currentMSecsSinceEpoch();
+            QPointer<DevWin> win;
+            DevDspDialog *dsp = openAll(id, inputs.at(i), &win);
+            QVERIFY2(dsp, qPrintable(id));
+            wins[i] = win;
+            QCOMPARE(dsp->address(), u32(targets.at(i)));
+            QVERIFY(!loggedSince(reopenedAt, "tcp-open", id).isEmpty());
+        }
+
+        // Every window on its own device, at its new address.
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                watch();
+                for (int i = 0; i < kRange.size(); ++i) {
+                    DeviceWindow *dw = wins.at(i)->deviceWindow();
+                    auto *console = qobject_cast<QLineEdit *>(dw->devtestPage()->child("sb_udpip"));
+                    if (getDevDetail(kRange.at(i)).ip != u32(targets.at(i)) ||
+                        dw->dspWindow()->address() != u32(targets.at(i)) || console->text() != targets.at(i) ||
+                        loggedSince(startAt, "in", kRange.at(i), "getAllPhyVolumeDbRx").isEmpty())
+                        return false;
+                }
+                return true;
+            },
+            WaitLimits::kGenerousMs));
+        // Over a status tick and a DSP reconnection delay (a lower bound) nothing crosses.
+        for (QDeadlineTimer lowerBound(6000); !lowerBound.hasExpired();) {
+            watch();
+            QTest::qWait(50);
+        }
+        QVERIFY2(seen.isEmpty(), qPrintable(seen.join(QLatin1Char('\n'))));
+        for (int i = 0; i < kRange.size(); ++i) {
+            const QString &id = kRange.at(i);
+            QCOMPARE(getDevDetail(id).rxChNameList, names(id + QStringLiteral(" rx "), inputs.at(i) - 2));
+            // Every DSP frame and every datagram that names a device reached that device.
+            for (const QString &dir : {QStringLiteral("tcp-in"), QStringLiteral("in")}) {
+                for (const QJsonObject &e : logged(dir, id)) {
+                    const QString text = e.value(QLatin1String("text")).toString();
+                    if (opsOf(e) == QLatin1String("setIp"))
+                        continue; // a broadcast: every device hears it
+                    for (const QString &other : kRange)
+                        QVERIFY2(other == id || !text.contains(other), qPrintable(id + QLatin1String(": ") + text));
+                }
+            }
+        }
+        for (const QPointer<DevWin> &w : qAsConst(wins)) {
+            if (w)
+                w->close();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kRange.at(0)) && !m_window->devWindow(kRange.at(1)) &&
+                                     !m_window->devWindow(kRange.at(2)),
+                                 WaitLimits::generousMs());
+    }
+
+    // Another host announces the device's id from an address of its own while the device still
+    // announces: requests keep going to the device's address (the user's rename included), the
+    // window's title names the other address, and nothing reaches the other host. When the device
+    // restarts (silent) the other host takes its record; back at its own address it takes it back.
+    void anotherHostAnnouncesTheDevicesId()
+    {
+        const QString own = m_ips.at(6);
+        const QString other = m_ips.at(7);
+        const QString host = kD + QLatin1Char('@') + other;
+        const QString note = QCoreApplication::translate("DevWin", "also announced from %1").arg(other);
+        QPointer<DevWin> win;
+        DevDspDialog *dsp = openAll(kD, 10, &win);
+        QVERIFY(dsp);
+        DeviceWindow *dw = win->deviceWindow();
+
+        channelVoice *voice = dw->voicePage();
+        QSignalSpy dspTold(dsp, &DevDspDialog::signal_showDialog);
+        QString error;
+        // This thread sends nothing until the controller has heard the other host.
+        QVERIFY2(m_sim.commandHoldingEvents(QStringLiteral("impersonate %1 %2").arg(kD, other),
+                                            [] { return DeviceAccounts::state(kD) != DeviceAccounts::State::Heard; },
+                                            &error),
+                 qPrintable(error));
+        // The user's changes at once, while it is in question (or already in dispute): each
+        // reaches the device at its own address or says it was not sent.
+        const bool questioned = DeviceAccounts::state(kD) == DeviceAccounts::State::Questioned;
+        const qint64 questionedAt = QDateTime::currentMSecsSinceEpoch();
+        dw->toastBar()->button()->setText(QString());
+        voice->toastBar()->button()->setText(QString());
+        dw->form().devname_le->setText(QStringLiteral("Questioned D"));
+        dw->applyDevName();
+        const bool renameTold = dw->toastBar()->button()->text() == notConnected();
+        voice->strip(false, 0)->muteButton()->click();
+        const bool muteTold = voice->toastBar()->button()->text() == notConnected();
+        dsp->sendUdpRequest(QStringLiteral("{\"ops\":\"loadFromFactory\"}"));
+        const bool dspToldNow = !dspTold.isEmpty() && dspTold.last().first().toString() == notConnected();
+        qInfo("dispute: %s at once; rename %s, mute %s, DSP program %s", questioned ? "in question" : "in dispute",
+              renameTold ? "told not sent" : "sent", muteTold ? "told not sent" : "sent",
+              dspToldNow ? "told not sent" : "sent");
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return (renameTold || !loggedSince(questionedAt, "in", kD, "setDevName").isEmpty()) &&
+                       (muteTold || !loggedSince(questionedAt, "in", kD, "setPhyMuteRx").isEmpty()) &&
+                       (dspToldNow || !loggedSince(questionedAt, "in", kD, "loadFromFactory").isEmpty());
+            },
+            WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return DeviceAccounts::state(kD) == DeviceAccounts::State::Disputed &&
+                       DeviceAccounts::otherAddress(kD) == u32(other) && win->titleLabel()->text().contains(note);
+            },
+            WaitLimits::kGenerousMs));
+        const qint64 disputedAt = QDateTime::currentMSecsSinceEpoch();
+        QCOMPARE(getDevDetail(kD).ip, u32(own));
+        QCOMPARE(dsp->address(), u32(own));
+
+        // Status reads, polls and the user's rename go to the device's own address.
+        dw->form().devname_le->setText(QStringLiteral("Disputed D"));
+        dw->applyDevName();
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return !loggedSince(disputedAt, "in", kD, "setDevName").isEmpty() &&
+                       getDevDetail(kD).name == QLatin1String("Disputed D") &&
+                       !loggedSince(disputedAt, "in", kD, "getVersion").isEmpty() &&
+                       !loggedSince(disputedAt, "in", kD, "getAllPhyVolumeDbRx").isEmpty();
+            },
+            WaitLimits::kGenerousMs));
+        QVERIFY(win->titleLabel()->text().contains(note));
+        QVERIFY2(logged("in", host).isEmpty(), qPrintable(QJsonDocument(logged("in", host).value(0)).toJson()));
+        QVERIFY(logged("tcp-open", host).isEmpty());
+
+        // It restarts: silent at its own address while the other host still announces its id,
+        // the record goes there.
+        QVERIFY2(m_sim.command(QStringLiteral("vanish %1").arg(kD), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::heldAddress(kD) == u32(other); },
+                                   WaitLimits::kGenerousMs));
+        // Back at its own address, it takes its record back (still in dispute with the other).
+        QVERIFY2(m_sim.command(QStringLiteral("wake %1").arg(kD), &error), qPrintable(error));
+        qint64 backAt = 0;
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                backAt = QDateTime::currentMSecsSinceEpoch();
+                return DeviceAccounts::heldAddress(kD) == u32(own);
+            },
+            WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return getDevDetail(kD).ip == u32(own) && dsp->address() == u32(own) &&
+                       !loggedSince(backAt, "tcp-in", kD, "getConfig").isEmpty() &&
+                       !loggedSince(backAt, "in", kD, "getVersion").isEmpty() &&
+                       !loggedSince(backAt, "in", kD, "getAllPhyVolumeDbRx").isEmpty() &&
+                       win->titleLabel()->text().contains(note);
+            },
+            WaitLimits::kGenerousMs));
+        // Over a status tick and a DSP reconnection delay (a lower bound) nothing more went to the
+        // other host.
+        QTest::qWait(6000);
+        QVERIFY(loggedSince(backAt, "tcp-open", host).isEmpty());
+        const QList<QJsonObject> after = loggedSince(backAt, "in", host);
+        QVERIFY2(after.isEmpty(), qPrintable(after.value(0).value(QLatin1String("text")).toString()));
+        QCOMPARE(DeviceAccounts::state(kD), DeviceAccounts::State::Disputed);
+
+        // The other host stops: once it has been silent a while the dispute ends.
+        QVERIFY2(m_sim.command(QStringLiteral("unimpersonate %1 %2").arg(kD, other), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return DeviceAccounts::state(kD) == DeviceAccounts::State::Heard &&
+                       !win->titleLabel()->text().contains(note);
+            },
+            WaitLimits::kGenerousMs));
+        QCOMPARE(getDevDetail(kD).ip, u32(own));
+        win->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kD), WaitLimits::generousMs());
+    }
+
+    // Announcements from the network's own address and from class E make no device (the datagrams
+    // do reach the controller's host: a socket of the test hears them first).
+    void networkAndReservedAddressesMakeNoDevice()
+    {
+        const QList<QPair<QString, QString>> senders = {{QStringLiteral("192.0.2.0"), QStringLiteral("NETADDR-1")},
+                                                        {QStringLiteral("240.1.2.3"), QStringLiteral("CLASSE-1")}};
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+        for (const auto &s : senders) {
+            QVERIFY(bedAddress(s.first + QStringLiteral("/32"), true));
+            m_addedAddresses << s.first + QStringLiteral("/32");
+            const QJsonObject announcement{{"ops", "iAmTambrel"}, {"devId", s.second}, {"name", s.second},
+                                           {"ip", s.first},       {"port", "9991"},    {"model", "kvr208"},
+                                           {"chNumRx", "2"},      {"chNumTx", "2"},    {"phyChNumRx", "2"},
+                                           {"phyChNumTx", "2"},   {"sampleRate", "48000"}};
+            const QByteArray text = QJsonDocument(announcement).toJson(QJsonDocument::Compact);
+            QVERIFY(DevsimRun::sendFrom(s.first, probe.localPort(), text));
+            QVERIFY(DevsimRun::waitFor([&] { return probe.hasPendingDatagrams(); }, WaitLimits::kGenerousMs));
+            QCOMPARE(probe.receiveDatagram().senderAddress(), QHostAddress(s.first));
+            QVERIFY(DevsimRun::sendFrom(s.first, 9996, text, 3, 10));
+        }
+        // A proper announcement after them, on the same socket: once it is heard, so were they.
+        const QJsonObject marker{{"ops", "iAmTambrel"}, {"devId", "MARK-1"},     {"name", "MARK-1"},
+                                 {"ip", m_ips.at(4)},  {"port", "9991"},         {"model", "kvr208"},
+                                 {"chNumRx", "2"},     {"chNumTx", "2"},         {"phyChNumRx", "2"},
+                                 {"phyChNumTx", "2"},  {"sampleRate", "48000"}};
+        QVERIFY(DevsimRun::sendFrom(m_ips.at(4), 9996, QJsonDocument(marker).toJson(QJsonDocument::Compact)));
+        QVERIFY(DevsimRun::waitFor([] { return DeviceAccounts::heldAddress(QStringLiteral("MARK-1")) != 0; },
+                                   WaitLimits::kGenerousMs));
+        for (const auto &s : senders) {
+            QVERIFY(!findDevRecordByDevId(s.second));
+            QVERIFY(DeviceAccounts::holderOf(u32(s.first)).isEmpty());
+            QCOMPARE(DeviceAccounts::heldAddress(s.second), 0u);
+        }
+    }
+};
+
+QTEST_MAIN(TestDeviceSwapE2e)
+#include "tst_deviceswap_e2e.moc"
