@@ -4,6 +4,8 @@
 // device's id from an address of its own while the device announces, and while it restarts.
 // Every window ends on its own device, nothing meant for one device reaches another, and a change
 // the user makes meanwhile reaches its device or the user is told.
+// Under Xvfb with TL_SCREENSHOT=<png stem> (QT_QPA_PLATFORM=xcb) the dispute test also takes a
+// picture of the window in dispute.
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
@@ -537,6 +539,13 @@ private slots:
             },
             WaitLimits::kGenerousMs));
         const qint64 disputedAt = QDateTime::currentMSecsSinceEpoch();
+        // A picture of the window in dispute (TL_SCREENSHOT=<png stem> under Xvfb).
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (!shot.isEmpty()) {
+            win->raise();
+            QTest::qWait(500);
+            QVERIFY(grabScreen(shot + QStringLiteral("-dispute.png")));
+        }
         QCOMPARE(getDevDetail(kD).ip, u32(own));
         QCOMPARE(dsp->address(), u32(own));
 
