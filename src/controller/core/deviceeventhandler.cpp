@@ -121,6 +121,12 @@ bool DeviceEventHandler::addDevice(const QString &devId)
         if (g_deviceRegistry->indexOfDevId(devId) >= 0)
             return false;
     }
+    // Another device announced from its address before it was added: it enters once it is heard
+    // at one of its own.
+    if (lib->ip == 0) {
+        g_waitingForAddress.insert(devId);
+        return false;
+    }
     // One device per address: a registered device still there keeps it, and this one is added
     // as soon as it is free (never expired for it: it would come back unannounced to the windows).
     if (!DeviceAddress::isFreeFor(lib->ip, devId)) {
@@ -161,8 +167,11 @@ bool DeviceEventHandler::settleWaiting()
 bool DeviceEventHandler::updateDevice(const QString &devId)
 {
     const s_lib_dev *lib = findDevRecordByDevId(devId);
-    if (!lib || getDevDetail(devId, "MainWindow::slot_recv_updateDev", __LINE__).devId.isEmpty())
+    if (!lib)
         return false;
+    // Not added yet because it held no address: heard at one now, it enters.
+    if (getDevDetail(devId, "MainWindow::slot_recv_updateDev", __LINE__).devId.isEmpty())
+        return g_waitingForAddress.contains(devId) && addDevice(devId);
     const QString mac = macFromClockId(LIB_TEXT(*lib, myClkId));
     const bool moved = DeviceAddress::follow(devId);
     if (!moved && getDevDetail(devId).ip != lib->ip)

@@ -129,6 +129,20 @@ std::optional<QString> NewestRequests::waitingValue(const QString &kind) const
     return it->value;
 }
 
+namespace {
+
+template<typename Map> void eraseKeysStartingWith(Map &map, const QString &prefix)
+{
+    for (auto it = map.begin(); it != map.end();) {
+        if (it.key().startsWith(prefix))
+            it = map.erase(it);
+        else
+            ++it;
+    }
+}
+
+} // namespace
+
 void NewestRequests::forget(const QString &prefix)
 {
     for (auto it = m_waits.begin(); it != m_waits.end();) {
@@ -137,24 +151,9 @@ void NewestRequests::forget(const QString &prefix)
         else
             ++it;
     }
-    for (auto it = m_overflowedOwed.begin(); it != m_overflowedOwed.end();) {
-        if (it.key().startsWith(prefix))
-            it = m_overflowedOwed.erase(it);
-        else
-            ++it;
-    }
-    for (auto it = m_taken.begin(); it != m_taken.end();) {
-        if (it.key().startsWith(prefix))
-            it = m_taken.erase(it);
-        else
-            ++it;
-    }
-    for (auto it = m_readsAfter.begin(); it != m_readsAfter.end();) {
-        if (it.key().startsWith(prefix))
-            it = m_readsAfter.erase(it);
-        else
-            ++it;
-    }
+    eraseKeysStartingWith(m_overflowedOwed, prefix);
+    eraseKeysStartingWith(m_taken, prefix);
+    eraseKeysStartingWith(m_readsAfter, prefix);
 }
 
 void NewestRequests::noteTaken(const QString &kind, const QString &value)

@@ -343,6 +343,23 @@ private slots:
         QCOMPARE(moves.count(), 2);
     }
 
+    // A device that lost its address before it was added enters once it is heard at one of its
+    // own.
+    void deviceWithoutAddressEntersWhenHeard()
+    {
+        DispatchFixture::announce(QStringLiteral("D1"), QStringLiteral("192.0.2.10"));
+        DispatchFixture::announce(QStringLiteral("E2"), QStringLiteral("192.0.2.10"));
+        QVERIFY(!DeviceEventHandler::addDevice(QStringLiteral("D1")));
+        QVERIFY(DeviceEventHandler::addDevice(QStringLiteral("E2")));
+        QVERIFY(getDevDetail(QStringLiteral("D1")).devId.isEmpty());
+        QSignalSpy added(DeviceAddress::instance(), &DeviceAddress::signal_deviceAdded);
+        DispatchFixture::announce(QStringLiteral("D1"), QStringLiteral("192.0.2.11"));
+        QVERIFY(DeviceEventHandler::updateDevice(QStringLiteral("D1")));
+        QCOMPARE(getDevDetail(QStringLiteral("D1")).ip, ipOf("192.0.2.11"));
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(getDevDetail(QStringLiteral("E2")).ip, ipOf("192.0.2.10"));
+    }
+
     // A newcomer at the address of a device that is still there takes it at once; the device
     // enters its new address when it is heard there, and neither device is ever expired.
     void newcomerEntersWhileTheHolderMoves()
