@@ -17,6 +17,7 @@
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devwin.h"
 #include "mainwindow.h"
+#include "routing/cellrouteform.h"
 #include "silentdevices.h"
 
 #include "../common/offscreenargs.h"
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -40,6 +42,13 @@ using bench::runEvents;
 const char *const kModels[] = {"kvr232", "pyx2", "kvr1616", "kvr208", "bridgebox_4i4o", "kvr0808",
                                "kvr08d", "kvr208a", "pyxb16d"};
 const int kModelCount = int(sizeof(kModels) / sizeof(kModels[0]));
+
+double threadCpuSeconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
 
 } // namespace
 
@@ -91,7 +100,17 @@ int main(int argc, char *argv[])
     bench::StallSampler sampler(100);
     QElapsedTimer clock;
     clock.start();
+    CellRouteForm *grid = nullptr;
+    double cpuAt = threadCpuSeconds();
+    int rebuildsAt = 0;
+    // Each step's line closes the one before: its GUI thread CPU time and routing grid rebuilds.
     const auto step = [&](const char *name) {
+        const double cpu = threadCpuSeconds();
+        const int rebuilds = grid ? grid->rebuildCount() : 0;
+        if (grid)
+            std::printf("          (GUI thread CPU %.2f s, grid rebuilds %d)\n", cpu - cpuAt, rebuilds - rebuildsAt);
+        cpuAt = cpu;
+        rebuildsAt = rebuilds;
         sampler.setPhase(name);
         std::printf("%6.1f s  %s\n", clock.elapsed() / 1000.0, name);
         std::fflush(stdout);
@@ -100,6 +119,7 @@ int main(int argc, char *argv[])
     step("main window and discovery");
     auto *main = new MainWindow;
     main->show();
+    grid = qobject_cast<CellRouteForm *>(main->pageWidget(0));
     DevsimRun::waitFor(
         [&] {
             for (const QString &id : ids) {
