@@ -86,6 +86,7 @@ public:
     void locateHeader(const QString &entry, bool tx);
 
 public slots:
+    // Names may have changed: rebuilds on the rebuild timer when the source differs.
     void refreshAll(QString unused = QString());
     void on_pb_sendList_clicked();
     void on_pb_recvList_clicked();
@@ -140,6 +141,8 @@ private:
 
     GridSource currentSource() const;
     void rebuildFrom(const GridSource &source);
+    // Tells the device windows of a refreshAll waiting for this rebuild.
+    void flushRefreshData();
     int wholeRows(int height) const;
     void buildTxHeaders();
     void buildRxHeaders();
@@ -229,4 +232,6 @@ private:
     bool m_built = false;
     int m_rebuildCount = 0;
     int m_redrawCount = 0;
+    // A refreshAll waits for the rebuild timer: the device windows are told after it.
+    bool m_refreshDataPending = false;
 };

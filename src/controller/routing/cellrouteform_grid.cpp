@@ -75,8 +75,10 @@ bool CellRouteForm::rebuildIfChanged()
 {
     m_rebuildTimer->stop();
     const GridSource source = currentSource();
-    if (m_built && source == m_builtSource)
+    if (m_built && source == m_builtSource) {
+        flushRefreshData();
         return false;
+    }
     rebuildFrom(source);
     return true;
 }
@@ -109,6 +111,7 @@ void CellRouteForm::rebuildFrom(const GridSource &source)
     updateCompleters();
     --m_building;
     slipUpOrDown();
+    flushRefreshData();
 }
 
 void CellRouteForm::resetData()
@@ -316,16 +319,17 @@ void CellRouteForm::showRequestSent(int row, int column)
 void CellRouteForm::refreshAll(QString unused)
 {
     Q_UNUSED(unused)
-    // Names changed: the headers (and the crosspoints that copy them) again.
-    ++m_building;
-    ++m_rebuildCount;
-    m_model.setSource(currentSource());
-    buildTxHeaders();
-    buildRxHeaders();
-    drawCells();
-    --m_building;
-    updateCompleters();
-    slipUpOrDown();
+    // Names may have changed. Every window opened sends one: the headers are built again on the
+    // rebuild timer, once for a burst and only when what they show changed.
+    m_refreshDataPending = true;
+    requestRebuild();
+}
+
+void CellRouteForm::flushRefreshData()
+{
+    if (!m_refreshDataPending)
+        return;
+    m_refreshDataPending = false;
     emit signal_refreshData();
 }
 

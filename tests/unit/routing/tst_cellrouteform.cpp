@@ -374,6 +374,43 @@ private slots:
         g_deviceRegistry->clear();
     }
 
+    // The windows' name and channel refreshes (one for each window opened): a burst of them costs
+    // at most one rebuild, none while the grid already shows what the registry holds, and the
+    // device windows are told once; a rename shows after the burst.
+    void nameRefreshesRebuildOnlyForChanges()
+    {
+        g_deviceRegistry->clear();
+        addNamedDevice(QStringLiteral("D-1"), QStringLiteral("D1"), 4);
+        addNamedDevice(QStringLiteral("D-2"), QStringLiteral("D2"), 4);
+        CellRouteForm page;
+        page.resize(1280, 771);
+        page.show();
+        QSignalSpy told(&page, &CellRouteForm::signal_refreshData);
+        const auto settle = [&page] {
+            QDeadlineTimer deadline(WaitLimits::generousMs());
+            while (page.rebuildPending() && !deadline.hasExpired())
+                QTest::qWait(5);
+            return !page.rebuildPending();
+        };
+        QVERIFY(settle());
+        int rebuilds = page.rebuildCount();
+
+        for (int i = 0; i < 10; ++i)
+            page.refreshAll(QStringLiteral("D1"));
+        QVERIFY(settle());
+        QCOMPARE(page.rebuildCount(), rebuilds);
+        QCOMPARE(told.size(), 1);
+
+        QVERIFY(updateDevDetail(QStringLiteral("D-2"), [](s_dev_detail &d) { d.name = QStringLiteral("Stage"); }));
+        for (int i = 0; i < 5; ++i)
+            page.refreshAll(QStringLiteral("Stage"));
+        QVERIFY(settle());
+        QCOMPARE(page.rebuildCount(), rebuilds + 1);
+        QCOMPARE(page.txButtonForRow(1)->text(), QStringLiteral(" Stage"));
+        QCOMPARE(told.size(), 2);
+        g_deviceRegistry->clear();
+    }
+
     // Offline the project is the source: every device has its row and column, in the offline look,
     // and a stream opens its offline window by its address text.
     void offlineProjectOnThePage()
