@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <vector>
 
@@ -21,6 +22,18 @@ public:
     }
 
     int &argc() { return m_count; }
+    // The application's arguments after the program name, less "-platform" and its value.
+    static QStringList positional(const QStringList &arguments)
+    {
+        QStringList numbers;
+        for (int i = 1; i < arguments.size(); ++i) {
+            if (arguments.at(i) == QLatin1String("-platform"))
+                ++i;
+            else
+                numbers << arguments.at(i);
+        }
+        return numbers;
+    }
     char **argv() { return m_args.data(); }
 
 private:

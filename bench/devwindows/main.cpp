@@ -126,14 +126,7 @@ int main(int argc, char *argv[])
     OffscreenArgs args(argc, argv);
     QApplication app(args.argc(), args.argv());
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
-    const QStringList rest = app.arguments().mid(1);
-    QStringList numbers;
-    for (int i = 0; i < rest.size(); ++i) {
-        if (rest.at(i) == QLatin1String("-platform"))
-            ++i;
-        else
-            numbers << rest.at(i);
-    }
+    const QStringList numbers = OffscreenArgs::positional(app.arguments());
     const int windows = qBound(1, numbers.value(0, QStringLiteral("20")).toInt(), 64);
     const double minutes = qMax(0.1, numbers.value(1, QStringLiteral("30")).toDouble());
     if (!DevsimRun::inBed()) {

@@ -57,14 +57,7 @@ int main(int argc, char *argv[])
     OffscreenArgs args(argc, argv);
     QApplication app(args.argc(), args.argv());
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
-    QStringList numbers;
-    const QStringList rest = app.arguments().mid(1);
-    for (int i = 0; i < rest.size(); ++i) {
-        if (rest.at(i) == QLatin1String("-platform"))
-            ++i;
-        else
-            numbers << rest.at(i);
-    }
+    const QStringList numbers = OffscreenArgs::positional(app.arguments());
     if (!DevsimRun::inBed()) {
         std::fprintf(stderr, "run it in the network test bed: tests/bed/netbed.sh --devices N %s\n", argv[0]);
         return 2;

@@ -348,14 +348,7 @@ int main(int argc, char *argv[])
     OffscreenArgs args(argc, argv);
     QApplication app(args.argc(), args.argv());
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
-    QStringList numbers;
-    const QStringList rest = app.arguments().mid(1);
-    for (int i = 0; i < rest.size(); ++i) {
-        if (rest.at(i) == QLatin1String("-platform"))
-            ++i;
-        else
-            numbers << rest.at(i);
-    }
+    const QStringList numbers = OffscreenArgs::positional(app.arguments());
     const int silent = qBound(0, numbers.value(0, QStringLiteral("20")).toInt(), 150);
     const int rounds = qBound(1, numbers.value(1, QStringLiteral("3")).toInt(), 50);
     if (!DevsimRun::inBed()) {

@@ -296,13 +296,7 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         // An address a device announces itself from is that device's; only another address can
         // be a companion board answering for its device.
         dev = userCallLib_getDevByIp(senderIp);
-        if (dev && DeviceAccounts::state(QString::fromUtf8(dev->devId, int(strnlen(dev->devId, sizeof dev->devId)))) ==
-                       DeviceAccounts::State::Questioned) {
-            // Its device is heard at another address too: this may be another device answering
-            // there. Nothing was sent to it meanwhile.
-            dropUnasked(ops, senderIp);
-            return;
-        }
+        const bool ownAddress = dev != nullptr;
         if (!dev) {
             const QString companionOf = g_deviceRegistry->devIdOfCompanion(senderIp);
             if (!companionOf.isEmpty())
@@ -311,6 +305,12 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         if (!dev)
             return;
         devId = QString::fromUtf8(dev->devId, int(strnlen(dev->devId, sizeof dev->devId)));
+        if (ownAddress && DeviceAccounts::state(devId) == DeviceAccounts::State::Questioned) {
+            // Its device is heard at another address too: this may be another device answering
+            // there. Nothing was sent to it meanwhile.
+            dropUnasked(ops, senderIp);
+            return;
+        }
         // A reply is its sender's: a "devId" it carries never hands it to another device.
         setDevId(o, devId);
     }
