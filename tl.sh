@@ -85,22 +85,33 @@ test)
     ) >"$asanlog" 2>&1 &
     asan=$!
     status=0
-    (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs") || status=1
+    rm -f build/ctest.log build-asan/ctest-unit.log build-asan/ctest-bed.log
+    (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -O "$top/build/ctest.log" -j "$jobs") || status=1
     renice_tree "$(nice)" "$asan"
     if wait "$asan"; then
         memjobs=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo)
         unitjobs=$((memjobs < jobs ? memjobs : jobs))
         unitjobs=$((unitjobs > 0 ? unitjobs : 1))
         bedjobs=$((jobs / 2 > 2 ? jobs / 2 : 2))
-        (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L unit -j "$unitjobs") >>"$asanlog" 2>&1 ||
+        (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -O "$top/build-asan/ctest-unit.log" -L unit -j "$unitjobs") >>"$asanlog" 2>&1 ||
             status=1
-        (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -L bed -j "$bedjobs") >>"$asanlog" 2>&1 ||
+        (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -O "$top/build-asan/ctest-bed.log" -L bed -j "$bedjobs") >>"$asanlog" 2>&1 ||
             status=1
     else
         status=1
     fi
     echo "tl.sh: sanitizer build and tests:"
     cat "$asanlog"
+    # The tests' own logs are long: what failed, and where, once more at the very end.
+    if [ "$status" != 0 ]; then
+        echo "tl.sh: failures (normal tree, then sanitizer tree):"
+        for log in build/ctest.log build-asan/ctest-unit.log build-asan/ctest-bed.log; do
+            [ -f "$log" ] || continue
+            echo "== $log"
+            grep -aE '^(FAIL!  |   Loc: |QFATAL)|ERROR: (Address|Leak)Sanitizer|runtime error:|^SUMMARY: |^    #[0-9]+ 0x|Segmentation|Child aborted|\*\*\*(Failed|Timeout|Exception)' "$log" |
+                head -150 || true
+        done
+    fi
     exit $status
     ;;
 *)

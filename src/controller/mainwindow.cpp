@@ -1201,6 +1201,8 @@ void MainWindow::slot_refreshDevAndChName(QString msg)
 {
     Q_UNUSED(msg)
     routeForm->refreshAll();
+    for (DevWin *w : qAsConst(devWinMap))
+        w->followRecordName();
 }
 
 void MainWindow::slot_update_chName(int rxTx)

@@ -17,6 +17,17 @@ namespace {
 const QList<quint16> kDevicePorts = {9999, 9996};
 const QList<quint16> kBroadcastPorts = {9999, 9994, 9996};
 
+// The bed's device network is a /24. An unknown destination (no packet information) counts as a
+// broadcast.
+bool isBroadcast(const QHostAddress &to)
+{
+    if (to.isNull() || to.isMulticast() || to == QHostAddress(QHostAddress::Broadcast))
+        return true;
+    bool ok = false;
+    const quint32 v4 = to.toIPv4Address(&ok);
+    return ok && (v4 & 0xffu) == 0xffu;
+}
+
 } // namespace
 
 DevSim::DevSim(QObject *parent)
@@ -38,7 +49,9 @@ bool DevSim::start(const QJsonObject &config, const QString &logPath, QString *e
             return false;
     }
     // On Linux a unicast datagram reaches one socket only (the one bound to the device's address
-    // wins), so the wildcard sockets see broadcasts and nothing else.
+    // wins), so the wildcard sockets see broadcasts, and unicasts to an address no device holds
+    // at that moment (one moving or swapping): those reach no device, as on a network where
+    // nobody answers there.
     for (quint16 port : kBroadcastPorts) {
         auto *socket = new QUdpSocket(this);
         if (!socket->bind(QHostAddress::AnyIPv4, port,
@@ -52,6 +65,11 @@ bool DevSim::start(const QJsonObject &config, const QString &logPath, QString *e
             while (socket->hasPendingDatagrams()) {
                 const QNetworkDatagram d = socket->receiveDatagram();
                 const double arrived = ArrivalTime::lastMs(socket);
+                if (!isBroadcast(d.destinationAddress())) {
+                    m_log.write("lost", QString(), port, d.senderAddress(), static_cast<quint16>(d.senderPort()),
+                                d.data(), arrived);
+                    continue;
+                }
                 for (SimDevice *device : qAsConst(m_devices))
                     device->handleDatagram(port, d.data(), d.senderAddress(),
                                            static_cast<quint16>(d.senderPort()), arrived);

@@ -208,7 +208,11 @@ private:
                 continue; // a request that names this device is its own
             if (naming || (e.value(QLatin1String("port")).toInt() == 8999 && ops != QLatin1String("getLock")) ||
                 !background.contains(ops))
-                found << QStringLiteral("in %1 at %2").arg(text).arg(timeOf(e));
+                found << QStringLiteral("in %1 at port %2 from %3, %4 ms after")
+                             .arg(text)
+                             .arg(e.value(QLatin1String("port")).toInt())
+                             .arg(e.value(QLatin1String("peer")).toString())
+                             .arg(timeOf(e) - atMs);
         }
         return found;
     }
@@ -293,6 +297,7 @@ private slots:
                      [&] { return DeviceAccounts::heldAddress(kA) != ipA || DeviceAccounts::heldAddress(kB) != ipB; },
                      &error),
                  qPrintable(error));
+        const qint64 swapDoneAt = QDateTime::currentMSecsSinceEpoch();
         // The user renames the device and mutes its first input at once.
         dw->toastBar()->button()->setText(QString());
         voice->toastBar()->button()->setText(QString());
@@ -321,8 +326,19 @@ private slots:
                 unsettled << QStringLiteral("registry");
             else if (registryAt == 0)
                 registryAt = QDateTime::currentMSecsSinceEpoch();
-            if (dsp->address() != ipB || loggedSince(swapAt, "tcp-in", kA, "getConfig").isEmpty())
-                unsettled << QStringLiteral("DSP link");
+            if (dsp->address() != ipB || loggedSince(swapAt, "tcp-in", kA, "getConfig").isEmpty()) {
+                // What the first device got since the swap tells where the link stopped.
+                QStringList got;
+                for (const QString &dir : {QStringLiteral("tcp-open"), QStringLiteral("tcp-in"), QStringLiteral("in")}) {
+                    for (const QJsonObject &e : loggedSince(swapAt, dir, kA)) {
+                        if (e.value(QLatin1String("port")).toInt() == 8999 || dir != QLatin1String("in"))
+                            got << dir + QLatin1Char(' ') + opsOf(e);
+                    }
+                }
+                got.removeDuplicates();
+                unsettled << QStringLiteral("DSP link (address %1; %2)")
+                                 .arg(QLatin1String(ipToText(dsp->address())), got.join(QLatin1String(", ")));
+            }
             if (console->text() != m_ips.at(1))
                 unsettled << QStringLiteral("maintenance address ") + console->text();
             if (loggedSince(swapAt, "in", kA, "getVersion").isEmpty())
@@ -366,8 +382,24 @@ private slots:
         for (auto it = received.cbegin(); it != received.cend(); ++it)
             shown << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
         qInfo("swap: the second device received %s", qPrintable(shown.join(QLatin1String(", "))));
-        const QStringList crossed = notItsOwn(kB, swapAt, {kA, kA + QStringLiteral(" box")});
-        QVERIFY2(crossed.isEmpty(), qPrintable(crossed.join(QLatin1Char('\n'))));
+        QStringList crossed = notItsOwn(kB, swapAt, {kA, kA + QStringLiteral(" box")});
+        if (!crossed.isEmpty()) {
+            // When the swap was done and what the controller sent each around it.
+            crossed << QStringLiteral("swap command answered %1 ms after").arg(swapDoneAt - swapAt);
+            for (const QString &id : {kA, kB}) {
+                for (const QJsonObject &e : loggedSince(swapAt - 500, QStringLiteral("in"), id)) {
+                    if (timeOf(e) - swapAt < 1000)
+                        crossed << QStringLiteral("  %1 got %2 at port %3 from %4, %5 ms after")
+                                       .arg(id, e.value(QLatin1String("text")).toString())
+                                       .arg(e.value(QLatin1String("port")).toInt())
+                                       .arg(e.value(QLatin1String("peer")).toString())
+                                       .arg(timeOf(e) - swapAt);
+                }
+            }
+        }
+        for (const QString &line : qAsConst(crossed))
+            qWarning("%s", qPrintable(line));
+        QVERIFY2(crossed.isEmpty(), qPrintable(crossed.value(0)));
         // What was read there stays the second's: the first's names are its own, its DSP window
         // never showed the other's configuration, its title never the other's name.
         QCOMPARE(getDevDetail(kA).rxChNameList, namesA);

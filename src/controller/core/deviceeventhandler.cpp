@@ -138,7 +138,8 @@ bool DeviceEventHandler::addDevice(const QString &devId)
     const s_dev_detail record = newRecord(*lib);
     g_deviceRegistry->insertDevDetail(record);
     DeviceAddress::dropCompanionsAt(record.ip, devId);
-    StartupQueries::start(record.ip, static_cast<uint16_t>(record.port));
+    qCInfo(lcEvents).noquote() << devId << "added at" << ipToText(record.ip);
+    StartupQueries::start(devId, static_cast<uint16_t>(record.port));
     emit DeviceAddress::instance()->signal_deviceAdded(devId);
     return true;
 }

@@ -3,13 +3,17 @@
 #include "core/deviceports.h"
 #include "core/devrequests.h"
 #include "core/appmode.h"
+#include "core/deviceaddress.h"
 #include "core/mainrequestbuilders.h"
 #include "core/sendnotices.h"
 #include "pvo_lib/libhooks.h"
 
+#include <QLoggingCategory>
 #include <QTimer>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcStartup, "tl.discovery.startup")
 
 constexpr uint16_t kLockPort = DevicePorts::kLock;
 constexpr uint16_t kDspPort = DevicePorts::kDsp;
@@ -18,9 +22,9 @@ int g_inFlight = 0; // GUI thread only
 
 } // namespace
 
-StartupQueries::StartupQueries(uint32_t ip, uint16_t controlPort, QObject *parent)
+StartupQueries::StartupQueries(const QString &devId, uint16_t controlPort, QObject *parent)
     : QObject(parent)
-    , m_ip(ip)
+    , m_devId(devId)
     , m_queries(queries(controlPort))
 {
     m_sinceLast.start();
@@ -38,12 +42,12 @@ int StartupQueries::inFlight()
     return g_inFlight;
 }
 
-StartupQueries *StartupQueries::start(uint32_t ip, uint16_t controlPort, QObject *parent)
+StartupQueries *StartupQueries::start(const QString &devId, uint16_t controlPort, QObject *parent)
 {
     // Offline mode asks no device anything.
     if (g_workMode == 3)
         return nullptr;
-    auto *q = new StartupQueries(ip, controlPort, parent);
+    auto *q = new StartupQueries(devId, controlPort, parent);
     q->scheduleNext();
     return q;
 }
@@ -76,8 +80,13 @@ void StartupQueries::scheduleNext()
 void StartupQueries::sendNext()
 {
     const QByteArray text = m_queries.at(m_next).first.toUtf8();
-    const OwnSends own;
-    sendUdp(text.constData(), text.size(), m_ip, m_queries.at(m_next).second);
+    const uint32_t ip = DeviceAddress::current(m_devId);
+    if (ip != 0) {
+        const OwnSends own;
+        sendUdp(text.constData(), text.size(), ip, m_queries.at(m_next).second);
+    } else {
+        qCInfo(lcStartup).noquote() << m_devId << "has no address now: start-up query not sent:" << text;
+    }
     m_sinceLast.restart();
     if (++m_next < m_queries.size()) {
         scheduleNext();

@@ -8,15 +8,18 @@
 
 // The first queries a new device gets (lock, DSP lock, password probe, channel names, version,
 // debug information, OEM data, address, custom strings), sent one by one, each at least 20 ms
-// after the one before (and the first 20 ms after the start), while the event loop runs on.
+// after the one before (and the first 20 ms after the start), while the event loop runs on. Each
+// goes where the device is as it leaves: a busy event loop may send the last ones seconds later,
+// when its first address may be another device's. One that finds it without an address is not
+// sent.
 class StartupQueries : public QObject
 {
     Q_OBJECT
 
 public:
-    // Starts sending to ip (host order); controlPort is the device's announced port.
+    // Starts sending to the device devId; controlPort is its announced port.
     // The object deletes itself after the last query. None in offline mode (nullptr).
-    static StartupQueries *start(uint32_t ip, uint16_t controlPort, QObject *parent = nullptr);
+    static StartupQueries *start(const QString &devId, uint16_t controlPort, QObject *parent = nullptr);
 
     // The nine requests and their ports, in sending order.
     static QList<QPair<QString, uint16_t>> queries(uint16_t controlPort);
@@ -26,12 +29,12 @@ public:
     static int inFlight();
 
 private:
-    StartupQueries(uint32_t ip, uint16_t controlPort, QObject *parent);
+    StartupQueries(const QString &devId, uint16_t controlPort, QObject *parent);
     ~StartupQueries() override;
     void scheduleNext();
     void sendNext();
 
-    uint32_t m_ip;
+    QString m_devId;
     QList<QPair<QString, uint16_t>> m_queries;
     int m_next = 0;
     QElapsedTimer m_sinceLast;

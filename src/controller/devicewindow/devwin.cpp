@@ -393,8 +393,17 @@ void DevWin::updateData()
     if (d.devId.isEmpty())
         return;
     m_deviceWindow->updateData();
-    m_devName = d.name;
-    setWindowTitle(m_devName);
+    followRecordName();
+}
+
+void DevWin::followRecordName()
+{
+    if (g_workMode == 3)
+        return;
+    const s_dev_detail d = getDevDetail(m_devId, "DevWin::followRecordName", __LINE__);
+    if (d.devId.isEmpty() || d.name == m_devName)
+        return;
+    refreshTitleSlot(d.name);
 }
 
 void DevWin::refreshTitleSlot(QString str)

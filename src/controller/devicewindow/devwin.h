@@ -50,6 +50,9 @@ public slots:
     // Replies from the main window: "closeDev" closes the window, replies for other devices are dropped.
     void recvBackData(QString str);
     void updateData();
+    // The title follows the record's name, whichever answer set it (one taken after this
+    // window's own wait ended, a name read back).
+    void followRecordName();
     void refreshTitleSlot(QString str);
     void recvCloseSignal();
     void on_close_bt_clicked();

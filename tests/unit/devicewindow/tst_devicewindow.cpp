@@ -1242,6 +1242,35 @@ private slots:
         QCOMPARE(closed.first().first().toString(), kId);
     }
 
+    // The record's name changes by an answer this window no longer waits for: its rename's wait
+    // ended when the device moved, and the program's ledger took the late answer (or the record
+    // changed otherwise). The title shows the record's name, not the one it showed before.
+    void titleFollowsTheRecordsName()
+    {
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        DevWin w;
+        w.show();
+        w.setDevInfo(kId);
+        connect(&w, &DevWin::sendDataSignal, [](const QString &t) { RequestDispatcher::dispatch(t); });
+        connect(coreEvents(), &CoreEvents::signal_recv_message, &w, &DevWin::recvBackData);
+        DeviceWindow *dw = w.deviceWindow();
+        dw->form().devname_le->setText(QStringLiteral("Stage right"));
+        dw->applyDevName();
+        // The device moves: the window's waits end, the program's own wait for the rename stays.
+        dw->deviceMoved();
+        DispatchFixture::reply(QStringLiteral(R"({"name":"Stage right","ops":"setDevName","result":"succ"})"), g_devIp);
+        QCOMPARE(getDevDetail(kId).name, QStringLiteral("Stage right"));
+        // The names-changed notice the main window passes on.
+        w.followRecordName();
+        const QString prefix = QCoreApplication::translate("DevWin", "设备");
+        QCOMPARE(w.titleLabel()->text(), prefix + QStringLiteral(" (Stage right)"));
+        // A record changed otherwise: the window's refresh shows it too.
+        updateDevDetail(kId, [](s_dev_detail &d) { d.name = QStringLiteral("Stage centre"); });
+        w.updateData();
+        QCOMPARE(w.titleLabel()->text(), prefix + QStringLiteral(" (Stage centre)"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Stage centre"));
+    }
+
     // Replies refresh the title all the time (every "getDebugInfo" of the network page's polls):
     // a title that shows already is neither set nor styled again, and the routing grid hears only
     // of a name it has not been told.

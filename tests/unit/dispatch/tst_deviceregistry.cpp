@@ -168,6 +168,26 @@ private slots:
         QCOMPARE(d.ptpPriority, -1);
     }
 
+    // A new device's start-up queries leave one by one, the last ones late when the event loop
+    // is busy. A swap of addresses meanwhile: the rest go to where the device is now, none to its
+    // first address, which is the other device's.
+    void startupQueriesFollowTheDevice()
+    {
+        DispatchFixture::addDevice(QStringLiteral("D2"), QStringLiteral("192.0.2.11"));
+        DispatchFixture::announce(QStringLiteral("D1"), QStringLiteral("192.0.2.10"));
+        QVERIFY(DeviceEventHandler::addDevice(QStringLiteral("D1")));
+        QVERIFY(QTest::qWaitFor([this] { return !m_fixture->sent().isEmpty(); }, WaitLimits::generousMs()));
+        const int before = m_fixture->sent().size();
+        QVERIFY(before < StartupQueries::queries(9998).size());
+        DispatchFixture::announce(QStringLiteral("D2"), QStringLiteral("192.0.2.10"));
+        DispatchFixture::announce(QStringLiteral("D1"), QStringLiteral("192.0.2.11"));
+        QVERIFY(QTest::qWaitFor([] { return StartupQueries::inFlight() == 0; }, WaitLimits::generousMs()));
+        const QList<SentDatagram> sent = m_fixture->sent();
+        QCOMPARE(sent.size(), StartupQueries::queries(9998).size());
+        for (int i = before; i < sent.size(); ++i)
+            QVERIFY2(sent.at(i).ip == ipOf("192.0.2.11"), qPrintable(sent.at(i).text));
+    }
+
     // Huge announced counts stay within the library's tables, so the new record stays small.
     void hugeCountsStaySmall()
     {
