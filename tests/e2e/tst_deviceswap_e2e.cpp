@@ -14,6 +14,7 @@
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
+#include "core/startupqueries.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
 #include "devicewindow/devwin.h"
@@ -244,6 +245,9 @@ private slots:
                        ready(kRange.at(2), 4) && ready(kD, 8);
             },
             WaitLimits::kGenerousMs));
+        // Their start-up queries are all sent (a busy event loop spreads them over seconds): what
+        // each device got before the windows opened is its own.
+        QVERIFY(DevsimRun::waitFor([] { return StartupQueries::inFlight() == 0; }, WaitLimits::kGenerousMs));
         // The library has read every route table: from now on it sends nothing unasked.
         QVERIFY(DevsimRun::waitFor(
             [] {
@@ -292,9 +296,18 @@ private slots:
         // its new address, so all that reaches the devices from now on was sent knowing that.
         const qint64 swapAt = QDateTime::currentMSecsSinceEpoch();
         QString error;
+        // What any thread sent before the controller heard of the swap may still reach the device
+        // now at that address: crossings count from then.
+        qint64 heardAt = 0;
         QVERIFY2(m_sim.commandHoldingEvents(
                      QStringLiteral("swap %1 %2").arg(kA, kB),
-                     [&] { return DeviceAccounts::heldAddress(kA) != ipA || DeviceAccounts::heldAddress(kB) != ipB; },
+                     [&] {
+                         const bool heard =
+                             DeviceAccounts::heldAddress(kA) != ipA || DeviceAccounts::heldAddress(kB) != ipB;
+                         if (heard && heardAt == 0)
+                             heardAt = QDateTime::currentMSecsSinceEpoch();
+                         return heard;
+                     },
                      &error),
                  qPrintable(error));
         const qint64 swapDoneAt = QDateTime::currentMSecsSinceEpoch();
@@ -382,10 +395,12 @@ private slots:
         for (auto it = received.cbegin(); it != received.cend(); ++it)
             shown << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
         qInfo("swap: the second device received %s", qPrintable(shown.join(QLatin1String(", "))));
-        QStringList crossed = notItsOwn(kB, swapAt, {kA, kA + QStringLiteral(" box")});
+        QStringList crossed = notItsOwn(kB, heardAt, {kA, kA + QStringLiteral(" box")});
         if (!crossed.isEmpty()) {
             // When the swap was done and what the controller sent each around it.
-            crossed << QStringLiteral("swap command answered %1 ms after").arg(swapDoneAt - swapAt);
+            crossed << QStringLiteral("heard %1 ms, swap command answered %2 ms after the command")
+                           .arg(heardAt - swapAt)
+                           .arg(swapDoneAt - swapAt);
             for (const QString &id : {kA, kB}) {
                 for (const QJsonObject &e : loggedSince(swapAt - 500, QStringLiteral("in"), id)) {
                     if (timeOf(e) - swapAt < 1000)
@@ -497,7 +512,10 @@ private slots:
         QVERIFY2(seen.isEmpty(), qPrintable(seen.join(QLatin1Char('\n'))));
         for (int i = 0; i < kRange.size(); ++i) {
             const QString &id = kRange.at(i);
-            QCOMPARE(getDevDetail(id).rxChNameList, names(id + QStringLiteral(" rx "), inputs.at(i) - 2));
+            // A device added again at its new address has its names read again.
+            const QStringList expected = names(id + QStringLiteral(" rx "), inputs.at(i) - 2);
+            DevsimRun::waitFor([&] { return getDevDetail(id).rxChNameList == expected; }, WaitLimits::kGenerousMs);
+            QCOMPARE(getDevDetail(id).rxChNameList, expected);
             // Every DSP frame and every datagram that names a device reached that device.
             for (const QString &dir : {QStringLiteral("tcp-in"), QStringLiteral("in")}) {
                 for (const QJsonObject &e : logged(dir, id)) {
@@ -603,22 +621,35 @@ private slots:
                                    WaitLimits::kGenerousMs));
         // Back at its own address, it takes its record back (still in dispute with the other).
         QVERIFY2(m_sim.command(QStringLiteral("wake %1").arg(kD), &error), qPrintable(error));
+        // The last moment it was seen elsewhere: the windows may follow it within the same
+        // round of events in which it is seen back.
         qint64 backAt = 0;
         QVERIFY(DevsimRun::waitFor(
             [&] {
+                if (DeviceAccounts::heldAddress(kD) == u32(own))
+                    return true;
                 backAt = QDateTime::currentMSecsSinceEpoch();
-                return DeviceAccounts::heldAddress(kD) == u32(own);
+                return false;
             },
             WaitLimits::kGenerousMs));
-        QVERIFY(DevsimRun::waitFor(
-            [&] {
-                return getDevDetail(kD).ip == u32(own) && dsp->address() == u32(own) &&
-                       !loggedSince(backAt, "tcp-in", kD, "getConfig").isEmpty() &&
-                       !loggedSince(backAt, "in", kD, "getVersion").isEmpty() &&
-                       !loggedSince(backAt, "in", kD, "getAllPhyVolumeDbRx").isEmpty() &&
-                       win->titleLabel()->text().contains(note);
-            },
-            WaitLimits::kGenerousMs));
+        QStringList notBack;
+        QVERIFY2(DevsimRun::waitFor(
+                     [&] {
+                         notBack.clear();
+                         if (getDevDetail(kD).ip != u32(own))
+                             notBack << QStringLiteral("registry");
+                         if (dsp->address() != u32(own) || loggedSince(backAt, "tcp-in", kD, "getConfig").isEmpty())
+                             notBack << QStringLiteral("DSP link at %1").arg(QLatin1String(ipToText(dsp->address())));
+                         if (loggedSince(backAt, "in", kD, "getVersion").isEmpty())
+                             notBack << QStringLiteral("status reads");
+                         if (loggedSince(backAt, "in", kD, "getAllPhyVolumeDbRx").isEmpty())
+                             notBack << QStringLiteral("volume polls");
+                         if (!win->titleLabel()->text().contains(note))
+                             notBack << QStringLiteral("title ") + win->titleLabel()->text();
+                         return notBack.isEmpty();
+                     },
+                     WaitLimits::kGenerousMs),
+                 qPrintable(notBack.join(QLatin1String(", "))));
         // Over a status tick and a DSP reconnection delay (a lower bound) nothing more went to the
         // other host.
         QTest::qWait(6000);
