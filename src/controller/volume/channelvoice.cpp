@@ -151,7 +151,12 @@ void channelVoice::buildForm()
     setMaximumWidth(px(1245));
     resize(px(1245), px(840));
     setFocusPolicy(Qt::StrongFocus);
-    setStyleSheet(QStringLiteral("background-color:rgba(24, 25, 27, 1);color:white;"));
+    // The strips' colours are here too: one sheet for every strip instead of one parsed per strip
+    // and per scale mark.
+    setStyleSheet(QStringLiteral("*{background-color:rgba(24, 25, 27, 1);color:white;}"
+                                 "FormChannelVoice,FormChannelVoice *{background-color:rgba(27,28,33, 1);"
+                                 "color:white;}"
+                                 "FormChannelVoice QLabel#scaleMark{color:rgb(150,150,150);background:transparent;}"));
 
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("stackedWidget"));
@@ -491,7 +496,8 @@ void channelVoice::buildStripBatch()
     QListWidget *list = step.output ? m_listOut : m_listIn;
     for (int k = 0; k < step.count; ++k) {
         const bool analog = !step.output || list->count() < m_analogOutStrips;
-        newStrip(list, !step.output, analog);
+        // Polished now, a batch at a time, rather than all at once when the page is first shown.
+        newStrip(list, !step.output, analog)->ensurePolished();
     }
     m_stripPlan.built(step.output, step.count);
     // The new strips show their rows at once (or when their tab comes into view).
