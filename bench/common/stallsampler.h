@@ -91,13 +91,20 @@ public:
     }
 
     // Every stall over the threshold by phase (count, longest), then the longest `detail` stalls
-    // with their waits and the `frames` functions seen in most of their samples.
-    void report(int detail = 3, int frames = 18)
+    // (of `onlyPhase` when given) with their waits and the `frames` functions seen in most of
+    // their samples.
+    void report(int detail = 3, int frames = 18, const std::string &onlyPhase = std::string())
     {
         std::vector<Stall> stalls;
         {
             std::lock_guard<std::mutex> l(m_lock);
             stalls = m_stalls;
+        }
+        if (!onlyPhase.empty()) {
+            stalls.erase(std::remove_if(stalls.begin(), stalls.end(),
+                                        [&](const Stall &s) { return s.phase != onlyPhase; }),
+                         stalls.end());
+            std::printf("the longest stalls of \"%s\":\n", onlyPhase.c_str());
         }
         std::map<std::string, std::pair<int, double>> byPhase;
         for (const Stall &s : stalls) {
@@ -105,9 +112,11 @@ public:
             ++p.first;
             p.second = std::max(p.second, s.ms);
         }
-        std::printf("GUI thread stalls over %lld ms, by phase:\n", (long long)(m_thresholdNs / 1000000));
-        for (const auto &p : byPhase)
-            std::printf("  %-40s %4d, longest %8.1f ms\n", p.first.c_str(), p.second.first, p.second.second);
+        if (onlyPhase.empty()) {
+            std::printf("GUI thread stalls over %lld ms, by phase:\n", (long long)(m_thresholdNs / 1000000));
+            for (const auto &p : byPhase)
+                std::printf("  %-40s %4d, longest %8.1f ms\n", p.first.c_str(), p.second.first, p.second.second);
+        }
         std::sort(stalls.begin(), stalls.end(), [](const Stall &a, const Stall &b) { return a.ms > b.ms; });
         for (int i = 0; i < int(stalls.size()) && i < detail; ++i) {
             const Stall &s = stalls[size_t(i)];

@@ -185,6 +185,8 @@ int main(int argc, char *argv[])
     runEvents(5000);
     step("end");
     sampler.report(4);
+    // Opening windows is what a user waits on: its own longest stalls, whatever the others.
+    sampler.report(3, 24, "opening windows");
     sim.stop();
     std::_Exit(0);
 }

@@ -30,6 +30,7 @@
 #include "tools/devtest.h"
 #include "volume/channelvoice.h"
 #include "volume/formchannelvoice.h"
+#include "voicestrips.h"
 #include "waitlimits.h"
 
 #include <QComboBox>
@@ -281,6 +282,7 @@ private slots:
         QVERIFY(dsp);
         DeviceWindow *dw = win->deviceWindow();
         channelVoice *voice = dw->voicePage();
+        QVERIFY(waitForStrips(*voice));
         auto *console = qobject_cast<QLineEdit *>(dw->devtestPage()->child("sb_udpip"));
         QVERIFY(console);
         QCOMPARE(console->text(), m_ips.at(0));
@@ -552,6 +554,7 @@ private slots:
         DeviceWindow *dw = win->deviceWindow();
 
         channelVoice *voice = dw->voicePage();
+        QVERIFY(waitForStrips(*voice));
         QSignalSpy dspTold(dsp, &DevDspDialog::signal_showDialog);
         QString error;
         // This thread sends nothing until the controller has heard the other host.

@@ -13,6 +13,7 @@
 #include "silentdevices.h"
 #include "volume/channelvoice.h"
 #include "volume/formchannelvoice.h"
+#include "voicestrips.h"
 #include "waitlimits.h"
 
 #include <QButtonGroup>
@@ -95,6 +96,7 @@ private slots:
         DeviceWindow *dw = win->deviceWindow();
         dw->pageButtons()->button(4)->click();
         channelVoice *voice = dw->voicePage();
+        QVERIFY(waitForStrips(*voice));
         QVERIFY(DevsimRun::waitFor([&] { return levelPolls() > 8; }, WaitLimits::kGenerousMs));
         const int before = pollsOver(4000);
         QVERIFY(before > 0);

@@ -23,6 +23,7 @@
 #include "shell/topmenuform.h"
 #include "volume/channelvoice.h"
 #include "volume/formchannelvoice.h"
+#include "voicestrips.h"
 #include "waitlimits.h"
 
 #include <QButtonGroup>
@@ -173,6 +174,7 @@ private slots:
         QVERIFY(dw);
         dw->pageButtons()->button(4)->click();
         channelVoice *voice = dw->voicePage();
+        QVERIFY(waitForStrips(*voice));
         // Gains in two pages of ten: the second starts where the first said.
         QVERIFY(DevsimRun::waitFor([&] { return logged("in", kMixer, "getAllPhyGainDbRx").size() >= 2; },
                                    WaitLimits::kGenerousMs));
@@ -286,6 +288,7 @@ private slots:
         mix->pageButtons()->button(4)->click(); // the statistics are no longer polled
         QVERIFY(!delay->isPolling());
         channelVoice *mixVoice = mix->voicePage();
+        QVERIFY(waitForStrips(*mixVoice));
         QVERIFY(DevsimRun::waitFor(
             [&] { return !mixVoice->inputItems().isEmpty() && mixVoice->inputItems().at(0)->muteKnown; },
             WaitLimits::kGenerousMs));
@@ -294,6 +297,7 @@ private slots:
         QVERIFY(pre);
         pre->pageButtons()->button(4)->click();
         channelVoice *preVoice = pre->voicePage();
+        QVERIFY(waitForStrips(*preVoice));
         QVERIFY(DevsimRun::waitFor(
             [&] { return !preVoice->inputItems().isEmpty() && preVoice->inputItems().at(0)->powerKnown; },
             WaitLimits::kGenerousMs));

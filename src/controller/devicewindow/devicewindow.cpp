@@ -21,6 +21,7 @@
 #include "shell/managerbt.h"
 #include "shell/modalscope.h"
 #include "shell/mysnackbar.h"
+#include "shell/restyle.h"
 #include "shell/widgethelpers.h"
 #include "tools/devtest.h"
 #include "volume/channelvoice.h"
@@ -118,12 +119,16 @@ void DeviceWindow::initUI()
             .arg(ui.title_bt_widget->height() / 2));
     ui.pb_setLocalFixIp->setVisible(g_workMode == 1);
     ui.title_le->hide();
+    // The unlocked look, before the pages are in: set on a filled stack it polishes them all again.
+    applyPageStyles(false);
 
-    m_streamPage.reset(new stream(this));
-    m_devtestPage.reset(new devtest(this));
-    m_clockPage.reset(new Clock(this));
-    m_voicePage.reset(new channelVoice(this));
-    m_delayPage.reset(new NewDelayCounter(this));
+    // Each page is made in its place in the stack: moved there from the window, its whole tree
+    // would be polished again under the new parent's style.
+    m_streamPage.reset(new stream(ui.stream_page));
+    m_devtestPage.reset(new devtest(ui.devtest_page));
+    m_clockPage.reset(new Clock(ui.clock_page));
+    m_voicePage.reset(new channelVoice(ui.voice_page));
+    m_delayPage.reset(new NewDelayCounter(ui.delayCounter_page));
 
     connect(m_devtestPage.data(), &devtest::signal_info, this, &DeviceWindow::showResultToast);
     connect(this, &DeviceWindow::signal_customControl, m_devtestPage.data(), &devtest::slot_customControl);
@@ -159,7 +164,10 @@ void DeviceWindow::initUI()
     connect(m_voicePage.data(), &channelVoice::signal_showLoading, this, &DeviceWindow::signal_showLoading);
     connect(m_voicePage.data(), &channelVoice::signal_hideLoading, this, &DeviceWindow::signal_hideLoading);
 
-    for (QComboBox *combo : {ui.netdelay_comb, ui.PacketTimeDiv_comb, ui.combo_sampleByteNum})
+    // Every combo box styled before the window shows: styled the first time while shown, each
+    // would be polished again; filling them later keeps the look (styleCombo sets only changes).
+    for (QComboBox *combo : {ui.netdelay_comb, ui.PacketTimeDiv_comb, ui.combo_sampleByteNum,
+                             ui.samplerate_comb, ui.choose_ip_comb})
         styleCombo(combo);
 
     ui.devid_le->setReadOnly(true);
@@ -167,7 +175,6 @@ void DeviceWindow::initUI()
     ui.error_bt->hide();
     ui.edit_bt->hide();
     ui.error_lab->hide();
-    ui.choose_ip_comb->setView(new QListView(ui.choose_ip_comb));
     ui.changeIp_bt->setCursor(Qt::PointingHandCursor);
     ui.ip_le->setReadOnly(true);
 
@@ -379,17 +386,22 @@ void DeviceWindow::refreshLock()
             m_translucentLock->raise();
         if (lock == 2)
             m_transparentLock->raise();
-        const bool locked = lock != 0;
-        ui.stackedWidget->setStyleSheet(QLatin1String(locked ? kStackLocked : kStackNormal));
-        ui.stream_page->setStyleSheet(QLatin1String(locked ? kPageLocked : kPageNormal));
-        for (QWidget *page : {ui.clock_page, ui.voice_page, ui.delayCounter_page})
-            page->setStyleSheet(QLatin1String(locked ? kPageLocked : kSmallPageNormal));
+        applyPageStyles(lock != 0);
     }
     m_streamPage->refreshLock();
     m_delayPage->refreshLock();
     m_voicePage->refreshLock();
     m_clockPage->refreshLock();
     m_devtestPage->refreshLock();
+}
+
+void DeviceWindow::applyPageStyles(bool locked)
+{
+    // Only a change is set: each sheet set repolishes every widget of the pages below it.
+    setStyleSheetIfChanged(ui.stackedWidget, QLatin1String(locked ? kStackLocked : kStackNormal));
+    setStyleSheetIfChanged(ui.stream_page, QLatin1String(locked ? kPageLocked : kPageNormal));
+    for (QWidget *page : {ui.clock_page, ui.voice_page, ui.delayCounter_page})
+        setStyleSheetIfChanged(page, QLatin1String(locked ? kPageLocked : kSmallPageNormal));
 }
 
 void DeviceWindow::slot_lock()

@@ -143,6 +143,8 @@ private:
     void initStyle();
     void createOverlays();
     void fitOverlays();
+    // The pages' backgrounds, locked or not.
+    void applyPageStyles(bool locked);
     void onLockModeConfirmed();
     // An answer of the device wrote its lock codes: the overlays and the lock dialog follow.
     void onLockAnswered();

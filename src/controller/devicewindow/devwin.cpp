@@ -82,7 +82,23 @@ DevWin::DevWin(QWidget *parent)
     m_central->layout()->setContentsMargins(int(s), int(s), int(4 * s), int(4 * s));
     m_contents->setFixedSize(int(avail.width() - 5 * s), int(avail.height() - 60 * s));
 
-    m_deviceWindow = new DeviceWindow(this);
+    // Set before the device window is inside: set later it polishes the whole window again.
+    m_scrollArea->setStyleSheet(
+        QStringLiteral(
+            "QScrollArea{border:none;}"
+            "QScrollBar:vertical{width:%1px;background:#50484848;margin:0px;border:none;}"
+            "QScrollBar:horizontal{height:%1px;background:#50484848;margin:0px;border:none;}"
+            "QScrollBar::handle:vertical{background:#FF484848;border-radius:%2px;min-height:%3px;}"
+            "QScrollBar::handle:horizontal{background:#FF484848;border-radius:%2px;min-width:%3px;}"
+            "QScrollBar::handle:hover{background:#FF606060;}"
+            "QScrollBar::add-line,QScrollBar::sub-line{width:0px;height:0px;border:none;}"
+            "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
+            .arg(int(8 * s))
+            .arg(int(4 * s))
+            .arg(int(60 * s)));
+    // Made inside its container: moved there from the window, its whole tree would be polished
+    // again under the new parent's style.
+    m_deviceWindow = new DeviceWindow(m_contents);
     m_contents->layout()->addWidget(m_deviceWindow);
 
     m_closeButton->setIcon(QIcon(QStringLiteral(":/pic/close_window.png")));
@@ -135,21 +151,6 @@ DevWin::DevWin(QWidget *parent)
     connect(m_loadingForm, &LoadingForm::signal_showDialog, m_deviceWindow, &DeviceWindow::showResultToast);
     connect(m_central, &FramelessWidget::resizeWindow, this, [this](QRect r) { setGeometry(r); });
 
-    QTimer::singleShot(300, this, [this, s] {
-        m_scrollArea->setStyleSheet(
-            QStringLiteral(
-                "QScrollArea{border:none;}"
-                "QScrollBar:vertical{width:%1px;background:#50484848;margin:0px;border:none;}"
-                "QScrollBar:horizontal{height:%1px;background:#50484848;margin:0px;border:none;}"
-                "QScrollBar::handle:vertical{background:#FF484848;border-radius:%2px;min-height:%3px;}"
-                "QScrollBar::handle:horizontal{background:#FF484848;border-radius:%2px;min-width:%3px;}"
-                "QScrollBar::handle:hover{background:#FF606060;}"
-                "QScrollBar::add-line,QScrollBar::sub-line{width:0px;height:0px;border:none;}"
-                "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
-                .arg(int(8 * s))
-                .arg(int(4 * s))
-                .arg(int(60 * s)));
-    });
 
     if (g_workMode == 3)
         return;
@@ -231,7 +232,6 @@ void DevWin::buildForm()
 
     m_scrollArea = new QScrollArea(m_central);
     m_scrollArea->setObjectName(QStringLiteral("scrollArea"));
-    m_scrollArea->setStyleSheet(QStringLiteral("border:none;"));
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scrollArea->setWidgetResizable(false);

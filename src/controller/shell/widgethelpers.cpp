@@ -1,6 +1,7 @@
 #include "widgethelpers.h"
 
 #include "app/appglobals.h"
+#include "shell/restyle.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -9,6 +10,12 @@
 #include <QTextDocument>
 
 #include <cmath>
+
+namespace {
+
+const char kStyledView[] = "tlStyledComboView";
+
+} // namespace
 
 void scaleWidgetTree(QWidget *form, float sizeScale, float fontScale)
 {
@@ -115,10 +122,15 @@ void setComboAdaptiveLineEdit(QComboBox *combo, int width, int height, bool styl
                 .arg(int(19 * newAdjScale))
                 .arg(height)
                 .arg(width);
-        combo->setStyleSheet(style);
-        auto *view = new QListView(combo);
-        view->setCursor(Qt::PointingHandCursor);
-        combo->setView(view);
+        // Combo boxes are styled again each time their items are refilled: a sheet parsed again
+        // and a new list view cost a repolish each, for the same look.
+        setStyleSheetIfChanged(combo, style);
+        if (combo->view()->objectName() != QLatin1String(kStyledView)) {
+            auto *view = new QListView(combo);
+            view->setObjectName(QLatin1String(kStyledView));
+            view->setCursor(Qt::PointingHandCursor);
+            combo->setView(view);
+        }
     }
     const auto children = combo->findChildren<QWidget *>();
     for (QWidget *w : children)

@@ -200,6 +200,7 @@ void devtest::on_pb_modifyFactoryDsp_clicked()
                                record.phyTxChNameList.size(), record.txChNameList.size(), sampleRate);
     }
     dialog.setIntValue(record.ip);
+    dialog.setDevId(m_devId);
     ModalScope::exec(this, &dialog);
 }
 

@@ -151,7 +151,12 @@ void channelVoice::buildForm()
     setMaximumWidth(px(1245));
     resize(px(1245), px(840));
     setFocusPolicy(Qt::StrongFocus);
-    setStyleSheet(QStringLiteral("background-color:rgba(24, 25, 27, 1);color:white;"));
+    // The strips' colours are here too: one sheet for every strip instead of one parsed per strip
+    // and per scale mark.
+    setStyleSheet(QStringLiteral("*{background-color:rgba(24, 25, 27, 1);color:white;}"
+                                 "FormChannelVoice,FormChannelVoice *{background-color:rgba(27,28,33, 1);"
+                                 "color:white;}"
+                                 "FormChannelVoice QLabel#scaleMark{color:rgb(150,150,150);background:transparent;}"));
 
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("stackedWidget"));
@@ -335,6 +340,7 @@ void channelVoice::copyData(const QString &devId)
         m_phyChNumTx = dev->phyChNumTx;
         buildChannelStrips(m_chNumRx, m_chNumTx, m_phyChNumRx, m_phyChNumTx);
         buildChannelItems(m_chNumRx, m_chNumTx, m_phyChNumRx, m_phyChNumTx);
+        buildStripBatch();
         refreshLists();
         m_jumpIn->setPlaceholderText(QStringLiteral("1-%1").arg(dev->phyChNumRx));
         m_jumpOut->setPlaceholderText(QStringLiteral("1-%1").arg(dev->phyChNumTx));
@@ -360,6 +366,7 @@ void channelVoice::copyData(const QString &devId)
     m_pageModel = m_devRecord.model;
     buildChannelStrips(m_chNumRx, m_chNumTx, m_phyChNumRx, m_phyChNumTx);
     buildChannelItems(m_chNumRx, m_chNumTx, m_phyChNumRx, m_phyChNumTx);
+    buildStripBatch();
     for (bool output : {false, true}) {
         if (phyCount(output) > 0) {
             beginFetch(true, output, true);
@@ -453,17 +460,14 @@ FormChannelVoice *channelVoice::newStrip(QListWidget *list, bool inputs, bool an
 void channelVoice::buildChannelStrips(int netIn, int netOut, int phyIn, int phyOut)
 {
     on_input_bt_clicked();
-    if (m_listIn->count() == 0) {
-        for (int i = 0; i < qMin(phyIn + netIn, int(StripsPerTab)); ++i)
-            newStrip(m_listIn, true, true);
+    // A tab's strips are settled at its first filling; they come a batch at a time.
+    if (!m_stripPlan.planned(false))
+        m_stripPlan.plan(false, qMin(phyIn + netIn, int(StripsPerTab)));
+    if (!m_stripPlan.planned(true)) {
+        m_analogOutStrips = qMin(phyOut, int(StripsPerTab));
+        m_stripPlan.plan(true, m_analogOutStrips + qMin(netOut, int(StripsPerTab) - m_analogOutStrips));
     }
-    if (m_listOut->count() == 0) {
-        const int analog = qMin(phyOut, int(StripsPerTab));
-        for (int i = 0; i < analog; ++i)
-            newStrip(m_listOut, false, true);
-        for (int i = 0; i < qMin(netOut, int(StripsPerTab) - analog); ++i)
-            newStrip(m_listOut, false, false);
-    }
+    m_stripsPlanned = true;
     const QString announced = offline() && m_offlineDevice ? m_offlineDevice->oemModel : m_devRecord.devModel;
     const QString model = offline() && m_offlineDevice ? m_offlineDevice->model : m_devRecord.model;
     const bool gainModel = VolumeRules::isGainModel(m_pageModel, announced, model, m_devRecord.oemCode);
@@ -482,6 +486,31 @@ void channelVoice::buildChannelStrips(int netIn, int netOut, int phyIn, int phyO
         m_translucentLock->updateLockFont();
         m_transparentLock->updateLockFont();
     }
+}
+
+void channelVoice::buildStripBatch()
+{
+    const StripBatches::Step step = m_stripPlan.next();
+    if (step.count <= 0)
+        return;
+    QListWidget *list = step.output ? m_listOut : m_listIn;
+    for (int k = 0; k < step.count; ++k) {
+        const bool analog = !step.output || list->count() < m_analogOutStrips;
+        // Polished now, a batch at a time, rather than all at once when the page is first shown.
+        newStrip(list, !step.output, analog)->ensurePolished();
+    }
+    m_stripPlan.built(step.output, step.count);
+    // The new strips show their rows at once (or when their tab comes into view).
+    refreshTab(step.output);
+    if (m_stripPlan.done())
+        return;
+    if (!m_stripTimer) {
+        m_stripTimer = new QTimer(this);
+        m_stripTimer->setSingleShot(true);
+        m_stripTimer->setInterval(0);
+        connect(m_stripTimer, &QTimer::timeout, this, &channelVoice::buildStripBatch);
+    }
+    m_stripTimer->start();
 }
 
 void channelVoice::placeScrollBars(int phyIn, int phyOut, int inRows, int outRows, bool gainModel,
@@ -656,6 +685,7 @@ void channelVoice::on_input_bt_clicked()
             "1);color: white;border-radius:%1px;}")
             .arg(half));
     m_stack->setCurrentIndex(0);
+    m_stripPlan.setShownTab(false);
     m_scrollOut->hide();
     m_widgetOut->hide();
     const int names = offline() && m_offlineDevice
@@ -678,6 +708,7 @@ void channelVoice::on_output_bt_clicked()
             "1);color: white;border-radius:%1px;}")
             .arg(half));
     m_stack->setCurrentIndex(1);
+    m_stripPlan.setShownTab(true);
     m_scrollIn->hide();
     m_widgetIn->hide();
     const int names = offline() && m_offlineDevice

@@ -3,6 +3,7 @@
 #include "core/devdetail.h"
 #include "core/newestrequests.h"
 #include "volume/core/pagedfetch.h"
+#include "volume/core/stripbatches.h"
 #include "volume/showdatathread.h"
 
 #include <QHash>
@@ -87,7 +88,11 @@ public:
     QListWidget *outputList() const { return m_listOut; }
     QScrollBar *inputScrollBar() const;
     QScrollBar *outputScrollBar() const;
+    // A strip of a tab, once built: strips come a batch at a time after the page is filled.
     FormChannelVoice *strip(bool output, int i) const;
+    // The page was filled and every strip it planned is built.
+    bool stripsBuilt() const { return m_stripsPlanned && m_stripPlan.done(); }
+    const StripBatches &stripPlan() const { return m_stripPlan; }
     QLineEdit *jumpEdit(bool output, bool network) const;
     QPushButton *inputTab() const { return m_inputBt; }
     QPushButton *outputTab() const { return m_outputBt; }
@@ -142,6 +147,8 @@ private:
     void sendModelRequest(bool opening);
     void applyLock();
     FormChannelVoice *newStrip(QListWidget *list, bool inputs, bool analog);
+    // One batch of strips, drawn from their rows; the next batch waits for the event loop.
+    void buildStripBatch();
 
     // Drawing (channelvoice_controls.cpp).
     void drawStrip(FormChannelVoice *strip, const DataItem &row);
@@ -230,6 +237,11 @@ private:
     QTimer *m_refreshTimer = nullptr;
     Device_t *m_offlineDevice = nullptr;
     PagedFetch m_fetch[4];
+    StripBatches m_stripPlan;
+    QTimer *m_stripTimer = nullptr;
+    bool m_stripsPlanned = false;
+    // Analog strips of the output tab (the first ones); the others show network outputs.
+    int m_analogOutStrips = 0;
     bool m_promptOpen = false;
     bool m_polling = false;
     // A tab whose redraw was put off while it was out of sight.

@@ -88,9 +88,9 @@ void channelVoice::applyLevels(const QJsonObject &o, bool output, qint64 first, 
                                bool analogInput)
 {
     const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
-    QListWidget *list = output ? m_listOut : m_listIn;
     const QList<DataItem *> &rows = items(output);
-    for (int k = 0; k < list->count() && k < arr.size(); ++k) {
+    // A tab's window of rows, whether or not its strips are built yet: they show the rows once built.
+    for (int k = 0; k < StripsPerTab && k < arr.size(); ++k) {
         const qint64 p = first + k;
         if (p < 0 || p >= limit || p >= rows.size())
             continue;
@@ -305,16 +305,16 @@ void channelVoice::onSetGain(const QJsonObject &o)
         return;
     }
     const QString id = str(o, "id");
-    auto *combo = findChild<QComboBox *>(QStringLiteral("gainIn:") + id);
-    if (!combo)
-        return;
     const int val = num(o, "val");
-    {
+    const int index = id.toInt();
+    // The row keeps the value for a strip not built or not showing the channel now.
+    if (index >= 0 && index < m_inputItems.size() && index < m_phyChNumRx)
+        m_inputItems[index]->gainIndex = QString::number(val);
+    if (auto *combo = findChild<QComboBox *>(QStringLiteral("gainIn:") + id)) {
         const QSignalBlocker blocker(combo);
         combo->setCurrentText(VolumeRules::preampStepText(val));
     }
     showTip(tr("设置成功"), true);
-    const int index = id.toInt();
     setAt(m_devRecord.micGainList, index, val);
     updateDevDetail(m_devId, [&](s_dev_detail &d) { setAt(d.micGainList, index, val); });
 }

@@ -29,11 +29,12 @@ int px(double v)
 QLabel *scaleLabel(QWidget *parent, const QString &text, int x, int y, int w = 30)
 {
     auto *l = new QLabel(text, parent);
+    // Styled by the page's sheet, parsed once for every strip.
+    l->setObjectName(QStringLiteral("scaleMark"));
     l->setGeometry(x, y, w, 16);
     QFont f = l->font();
     f.setPointSize(8);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color:rgb(150,150,150);background:transparent;"));
     return l;
 }
 
@@ -53,7 +54,7 @@ FormChannelVoice::FormChannelVoice(QWidget *parent)
     resize(80, 650);
     QFont base(QStringLiteral("微软雅黑"));
     setFont(base);
-    setStyleSheet(QStringLiteral("background-color:rgba(27,28,33, 1);color:white;"));
+    // Its colours and its scale marks' come from the page's sheet.
 
     m_fixedName = new QLabel(this);
     m_fixedName->setObjectName(QStringLiteral("ChannelFixName_lab"));
@@ -210,13 +211,17 @@ void FormChannelVoice::retranslate()
 
 void FormChannelVoice::setGainList(const QString &oemCode)
 {
-    if (oemCode == QLatin1String("R000052")) {
+    // Other variants keep the list and the look the strip was built with.
+    if (oemCode != QLatin1String("R000052"))
+        return;
+    {
         const QSignalBlocker blocker(m_gain);
         m_gain->clear();
         m_gain->addItems(
             {QStringLiteral("0dB"), QStringLiteral("6dB"), QStringLiteral("9dB"), QStringLiteral("12dB")});
     }
-    styleGainList();
+    // The new items centred as the others were.
+    setComboAdaptiveLineEdit(m_gain, px(56), px(23), false);
 }
 
 void FormChannelVoice::showInputControls()

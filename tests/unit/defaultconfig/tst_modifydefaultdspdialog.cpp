@@ -1,6 +1,7 @@
 // The default-configuration editor offscreen: the device line, the preview, the export file and
 // the outcome of a send, with its modal windows answered as a user would.
 
+#include "app/appglobals.h"
 #include "dialoganswerer.h"
 #include "modalcatcher.h"
 #include "dsp/defaultconfig/modifydefaultdspdialog.h"
@@ -253,6 +254,35 @@ private slots:
         QCOMPARE(reboot.count(), reboots);
         // Only the accepted restart closes the editor.
         QCOMPARE(m_editor->isVisible(), reboots == 0);
+    }
+
+    // With the device gone (no address now) "set as factory" sends nothing and says so in the
+    // editor, in the user's language; the button stays usable.
+    void setFactoryWhileGone_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("english") << false << QStringLiteral("Not connected, not sent");
+        QTest::newRow("chinese") << true << QStringLiteral("连接已断开，未发送");
+    }
+
+    void setFactoryWhileGone()
+    {
+        QFETCH(bool, chinese);
+        const bool wasChinese = g_isChinese;
+        g_isChinese = chinese;
+        DialogAnswerer answerer;
+        answerer.answers << true;
+        m_editor->showChannelInfo(2, 2, 2, 2, 48000);
+        // Where it was when the editor opened (loopback: a regression sends nowhere else).
+        m_editor->setIntValue(0x7F000001U);
+        m_editor->setDevId(QStringLiteral("GONE-01"));
+        auto *send = child<QPushButton>(m_editor, "pb_setDefault");
+        send->click();
+        g_isChinese = wasChinese;
+        QTEST(answerer.questions.value(0), "told");
+        QCOMPARE(answerer.questions.size(), 1);
+        QVERIFY(send->isEnabled()); // no exchange under way
     }
 };
 

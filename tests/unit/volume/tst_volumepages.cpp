@@ -16,8 +16,10 @@
 #include "shell/myslider.h"
 #include "shell/mysnackbar.h"
 #include "stylechanges.h"
+#include "volume/core/stripbatches.h"
 #include "volume/channelvoice.h"
 #include "volume/formchannelvoice.h"
+#include "voicestrips.h"
 #include "waitlimits.h"
 
 #include <QComboBox>
@@ -334,6 +336,7 @@ private slots:
         channelVoice voice;
         QSignalSpy sent(&voice, &channelVoice::sendChangeData);
         voice.copyData(kId);
+        QVERIFY(waitForStrips(voice));
         voice.stopLevelPolling();
         voice.show(); // strips are drawn while in view
         QVERIFY(QTest::qWaitForWindowExposed(&voice, WaitLimits::generousMs()));
@@ -401,6 +404,7 @@ private slots:
         QSignalSpy sent(&voice, &channelVoice::sendChangeData);
         QSignalSpy loading(&voice, &channelVoice::signal_showLoading);
         voice.copyData(kId);
+        QVERIFY(waitForStrips(voice));
         voice.stopLevelPolling();
         voice.show();
         QVERIFY(QTest::qWaitForWindowExposed(&voice, WaitLimits::generousMs()));
@@ -458,6 +462,7 @@ private slots:
         addDevice(QStringLiteral("kvr0808"));
         channelVoice voice;
         voice.copyData(kId);
+        QVERIFY(waitForStrips(voice));
         voice.stopLevelPolling();
         voice.show();
         QVERIFY(QTest::qWaitForWindowExposed(&voice, WaitLimits::generousMs()));
@@ -546,6 +551,7 @@ private slots:
         channelVoice voice;
         voice.show(); // strips are drawn while in view
         voice.copyData(kId);
+        QVERIFY(waitForStrips(voice));
         voice.stopLevelPolling();
         QVERIFY(voice.inputScrollBar()->maximum() == 17);
         voice.inputScrollBar()->setValue(15);
@@ -593,6 +599,7 @@ private slots:
         pages.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pages, WaitLimits::generousMs()));
         voice->copyData(kId);
+        QVERIFY(waitForStrips(*voice));
         voice->stopLevelPolling();
         const auto levels = [voice](const char *inOrOut, const char *second) {
             voice->handleMessage(QStringLiteral("{\"ops\":\"getAllPhyLevel\",\"inOrOut\":\"%1\",\"result\":"
@@ -637,12 +644,62 @@ private slots:
         QCOMPARE(out->levelLabel()->text(), QStringLiteral("-7.0"));
     }
 
+    // A device with many channels: no single call into the page builds more than a batch of
+    // strips, and what the device told before a strip existed shows on it once built.
+    void stripsComeInBatchesAndShowWhatCameBefore()
+    {
+        DispatchFixture::addDevice(kId, QStringLiteral("192.0.2.10"),
+                                   {{"phyChNumRx", "64"},
+                                    {"phyChNumTx", "64"},
+                                    {"chNumRx", "64"},
+                                    {"chNumTx", "64"},
+                                    {"model", "pyx2"}});
+        updateDevDetail(kId, [](s_dev_detail &d) {
+            d.model = QStringLiteral("pyx2");
+            d.version = QStringLiteral("3.1.0");
+        });
+        const int batch = StripBatches::DefaultBatch;
+        const int all = 2 * channelVoice::StripsPerTab;
+        channelVoice voice;
+        voice.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&voice, WaitLimits::generousMs()));
+        voice.copyData(kId);
+        voice.stopLevelPolling();
+        QVERIFY2(builtStrips(voice) <= batch, qPrintable(QString::number(builtStrips(voice))));
+
+        // Levels, gains and mutes of the output tab, whose strips come last.
+        voice.handleMessage(page("getAllPhyGain", "1", 11, values(11, QStringLiteral("-12"))));
+        voice.handleMessage(page("getAllPhyMute", "1", 11, values(11, QStringLiteral("1"))));
+        voice.handleMessage(QStringLiteral(R"({"ops":"getAllPhyLevel","inOrOut":"1","result":"succ",)"
+                                           R"("idStart":"0","arr":["-9","-9","-9","-9","-9","-9","-9","-9",)"
+                                           R"("-9","-9","-7"]})"));
+
+        QDeadlineTimer deadline(WaitLimits::generousMs());
+        while (builtStrips(voice) < all && !deadline.hasExpired()) {
+            const int before = builtStrips(voice);
+            QCoreApplication::processEvents();
+            QVERIFY2(builtStrips(voice) - before <= batch,
+                     qPrintable(QStringLiteral("%1 strips in one go").arg(builtStrips(voice) - before)));
+        }
+        QCOMPARE(builtStrips(voice), all);
+
+        voice.outputTab()->click();
+        FormChannelVoice *last = voice.strip(true, channelVoice::StripsPerTab - 1);
+        QVERIFY(last);
+        QCOMPARE(last->objectName(), QStringLiteral("out:10"));
+        QCOMPARE(last->meter()->value(), -7);
+        QCOMPARE(last->levelLabel()->text(), QStringLiteral("-7.0"));
+        QCOMPARE(last->fader()->value(), -120);
+        QVERIFY(last->muteButton()->styleSheet().contains(QLatin1String("211, 20, 27")));
+    }
+
     void companionModelsAskTheSecondAddress()
     {
         addDevice(QStringLiteral("kvr0808"), QStringLiteral("kvr0808p"));
         channelVoice voice;
         voice.show();
         voice.copyData(kId);
+        QVERIFY(waitForStrips(voice));
         voice.stopLevelPolling();
         auto *poller = const_cast<ShowDataThread *>(&voice.poller());
         QList<SentDatagram> direct;
@@ -689,6 +746,7 @@ private slots:
         voice.show();
         QSignalSpy spy(&voice, &channelVoice::sendChangeData);
         voice.copyData(dev->devId);
+        QVERIFY(waitForStrips(voice));
         FormChannelVoice *s = voice.strip(false, 2);
         s->muteButton()->click();
         QCOMPARE(dev->rxPhyMuteArray.value(2), 1);
@@ -735,6 +793,7 @@ private slots:
         channelVoice voice;
         voice.show();
         voice.copyData(dev->devId);
+        QVERIFY(waitForStrips(voice));
         QCOMPARE(voice.strip(false, 0)->fader()->value(), fader);
         QCOMPARE(dev->rxPhyGainList.size(), 2);
         const float kept = dev->rxPhyGainList.first();
@@ -876,6 +935,7 @@ private slots:
         channelVoice voice;
         voice.show();
         voice.copyData(kId);
+        QVERIFY(waitForStrips(voice));
         voice.stopLevelPolling();
         voice.recvEditName(QStringLiteral("Stage"), QStringLiteral("ChannelName:netIn:0"));
         voice.handleMessage(QString::fromUtf8(

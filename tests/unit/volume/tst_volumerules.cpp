@@ -3,6 +3,7 @@
 #include "overview/core/clockevents.h"
 #include "overview/core/delaystats.h"
 #include "volume/core/pagedfetch.h"
+#include "volume/core/stripbatches.h"
 #include "volume/core/volumerules.h"
 
 #include <QJsonObject>
@@ -220,6 +221,64 @@ private slots:
         QFETCH(QString, english);
         QCOMPARE(VolumeRules::fixedName(key, true), chinese);
         QCOMPARE(VolumeRules::fixedName(key, false), english);
+    }
+
+    // Strips come at most a batch at a time, the shown tab's first; a switch of tab turns the
+    // building to it; a tab planned with strips keeps its plan when the page is filled again.
+    void stripBatches_data()
+    {
+        QTest::addColumn<int>("batch");
+        QTest::addColumn<int>("in");
+        QTest::addColumn<int>("out");
+        QTest::addColumn<int>("switchAfter"); // steps before the output tab is shown; -1 never
+        QTest::addColumn<QString>("steps");   // "i2" = two input strips
+        QTest::newRow("inputs first") << 2 << 5 << 3 << -1 << "i2 i2 i1 o2 o1";
+        QTest::newRow("output tab shown mid-way") << 2 << 5 << 3 << 1 << "i2 o2 o1 i2 i1";
+        QTest::newRow("shown from the start") << 3 << 4 << 4 << 0 << "o3 o1 i3 i1";
+        QTest::newRow("no outputs") << 4 << 11 << 0 << -1 << "i4 i4 i3";
+        QTest::newRow("nothing") << 2 << 0 << 0 << -1 << "";
+        QTest::newRow("negative counts") << 2 << -4 << 1 << -1 << "o1";
+        QTest::newRow("batch below one builds one") << 0 << 2 << 0 << -1 << "i1 i1";
+    }
+
+    void stripBatches()
+    {
+        QFETCH(int, batch);
+        QFETCH(int, in);
+        QFETCH(int, out);
+        QFETCH(int, switchAfter);
+        StripBatches plan(batch);
+        plan.plan(false, in);
+        plan.plan(true, out);
+        QStringList steps;
+        for (int n = 0; n < 50; ++n) {
+            if (n == switchAfter)
+                plan.setShownTab(true);
+            const StripBatches::Step s = plan.next();
+            if (s.count == 0)
+                break;
+            QVERIFY(s.count <= plan.batch());
+            steps << QStringLiteral("%1%2").arg(s.output ? QLatin1Char('o') : QLatin1Char('i')).arg(s.count);
+            plan.built(s.output, s.count);
+        }
+        QTEST(steps.join(QLatin1Char(' ')), "steps");
+        QVERIFY(plan.done());
+    }
+
+    void stripPlansAreKept()
+    {
+        StripBatches plan(2);
+        plan.plan(false, 0); // a device without channels yet: planned again later
+        QVERIFY(!plan.planned(false));
+        plan.plan(false, 6);
+        plan.built(false, 2);
+        plan.plan(false, 3); // filled again for another device: the strips stay as planned
+        QCOMPARE(plan.wanted(false), 6);
+        QCOMPARE(plan.missing(false), 4);
+        plan.built(false, 40); // never more than planned
+        QCOMPARE(plan.missing(false), 0);
+        plan.built(false, -3);
+        QVERIFY(plan.done());
     }
 };
 

@@ -1,7 +1,9 @@
 #include "modifydefaultdspdialog.h"
 
 #include "app/appglobals.h"
+#include "core/deviceaddress.h"
 #include "core/offguithread.h"
+#include "devicewindow/core/reasontomessage.h"
 #include "dsp/defaultconfig/core/tcprequestsync.h"
 #include "dsp/model/cbasechannel.h"
 #include "dsp/model/cbaseitem.h"
@@ -351,9 +353,14 @@ void ModifyDefaultDspDialog::on_pb_setDefault_clicked()
     if (!parseCommands())
         return;
     const QString msg = makeSetFactoryConfigMsg(makeConfigObject(), sp_sampleRate->value());
+    const quint32 address = m_devId.isEmpty() ? m_address : DeviceAddress::current(m_devId);
+    if (address == 0) {
+        qCWarning(lcDefaultDsp) << "ModifyDefaultDspDialog:" << m_devId << "has no address now; not sent";
+        showConfirmDialog(this, notConnectedMessage());
+        return;
+    }
     // The exchange waits on the connection and the device: off the GUI thread, one at a time.
     pb_setDefault->setEnabled(false);
-    const quint32 address = m_address;
     OffGuiThread::run<QString>(
         this, [msg, address] { return sendTcpRequestSync(msg, address); },
         [this](const QString &reply) {

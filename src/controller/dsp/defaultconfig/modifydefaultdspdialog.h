@@ -31,6 +31,9 @@ public:
     // The device's IPv4 address, most significant byte first.
     void setIntValue(quint32 address) { m_address = address; }
     quint32 address() const { return m_address; }
+    // The device the configuration goes to: it is sent to its address at the time of sending,
+    // and not at all while it has none (gone from the network).
+    void setDevId(const QString &devId) { m_devId = devId; }
 
     // Reads the command box into the tables; a refused command is shown in the parse-error window.
     bool parseCommands();
@@ -78,6 +81,7 @@ private:
     QPushButton *pb_setDefault = nullptr;
     QPushButton *pb_export = nullptr;
     quint32 m_address = 0;
+    QString m_devId;
     TopologyTables m_tables;
     CDeviceDspData m_previewData;
     QLabel *m_inLabel = nullptr;
