@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -32,21 +33,25 @@ bool isRenameKind(const QString &kind)
            ops == QLatin1String("setPhyChNameTx");
 }
 
-NewestRequests newWaits()
-{
-    NewestRequests waits(DeviceAsks::kMaxWaitsPerAddress, DeviceAsks::kMaxReplacedPerAddress);
-    waits.setRepeatRule(isRenameKind);
-    return waits;
-}
 
 struct AskAccount
 {
     QHash<QString, OwedAnswers> owed; // by the answer's kind
-    NewestRequests waits = newWaits();
+    // Made with the first request waited for: most addresses are only polled.
+    std::shared_ptr<NewestRequests> waits;
     int ucastRoutes = 0; // "setUcastRx" answers owed
     int mcastRoutes = 0; // "setMcastRx"
     quint64 askedAt = 0; // the newest request to the address
 
+    NewestRequests &madeWaits()
+    {
+        if (!waits) {
+            waits = std::make_shared<NewestRequests>(DeviceAsks::kMaxWaitsPerAddress,
+                                                     DeviceAsks::kMaxReplacedPerAddress);
+            waits->setRepeatRule(isRenameKind);
+        }
+        return *waits;
+    }
     int *routes(const QString &ops)
     {
         if (ops == QLatin1String("setUcastRx"))
@@ -57,11 +62,11 @@ struct AskAccount
     }
     bool owes() const
     {
-        if (ucastRoutes > 0 || mcastRoutes > 0 || waits.size() > 0)
+        if (ucastRoutes > 0 || mcastRoutes > 0 || (waits && waits->size() > 0))
             return true;
         return std::any_of(owed.cbegin(), owed.cend(), [](const OwedAnswers &o) { return o.count > 0; });
     }
-    bool isEmpty() const { return owed.isEmpty() && waits.isEmpty() && ucastRoutes == 0 && mcastRoutes == 0; }
+    bool isEmpty() const { return owed.isEmpty() && !waits && ucastRoutes == 0 && mcastRoutes == 0; }
 };
 
 using AskAccounts = QHash<uint32_t, AskAccount>;
@@ -132,6 +137,8 @@ AskAccount &accountLocked(uint32_t ip)
 
 void forgetIfEmptyLocked(AskAccounts::iterator account)
 {
+    if (account->waits && account->waits->isEmpty())
+        account->waits.reset();
     if (account->isEmpty())
         s_accounts.erase(account);
 }
@@ -156,8 +163,8 @@ void noteRequestLocked(uint32_t ip, const DeviceRequestNote &note)
 {
     if (note.kind.isEmpty() && note.routeOps.isEmpty()) {
         const auto account = s_accounts.find(ip);
-        if (account != s_accounts.end()) {
-            account->waits.take(note.staleKind);
+        if (account != s_accounts.end() && account->waits) {
+            account->waits->take(note.staleKind);
             forgetIfEmptyLocked(account);
         }
         return;
@@ -170,8 +177,8 @@ void noteRequestLocked(uint32_t ip, const DeviceRequestNote &note)
     // A change of ours makes an earlier reading of the same thing stale: its answer tells of the
     // time before the change and must not undo it.
     if (!note.staleKind.isEmpty())
-        account.waits.take(note.staleKind);
-    account.waits.sent(note.kind, note.value);
+        account.madeWaits().take(note.staleKind);
+    account.madeWaits().sent(note.kind, note.value);
 }
 
 } // namespace
@@ -289,11 +296,11 @@ std::optional<QString> DeviceAsks::take(uint32_t ip, const QString &kind, const 
 {
     QMutexLocker locker(&s_asksLock);
     const auto account = s_accounts.find(ip);
-    if (account == s_accounts.end())
+    if (account == s_accounts.end() || !account->waits)
         return std::nullopt;
-    std::optional<QString> given = account->waits.take(kind, replyValue);
+    std::optional<QString> given = account->waits->take(kind, replyValue);
     if (!given && !fallbackKind.isEmpty())
-        given = account->waits.take(fallbackKind, replyValue);
+        given = account->waits->take(fallbackKind, replyValue);
     forgetIfEmptyLocked(account);
     return given;
 }
@@ -302,7 +309,7 @@ bool DeviceAsks::readWanted(uint32_t ip, const QString &kind)
 {
     QMutexLocker locker(&s_asksLock);
     const auto account = s_accounts.find(ip);
-    return account != s_accounts.end() && account->waits.readWanted(kind);
+    return account != s_accounts.end() && account->waits && account->waits->readWanted(kind);
 }
 
 void DeviceAsks::readAfterAnswer(uint32_t ip, const QString &kind)
@@ -316,16 +323,16 @@ void DeviceAsks::readAfterAnswer(uint32_t ip, const QString &kind)
         makeAddressRoomLocked();
         account = s_accounts.insert(ip, AskAccount());
     }
-    account->waits.readAfterAnswer(kind);
+    account->madeWaits().readAfterAnswer(kind);
 }
 
 std::optional<QString> DeviceAsks::takeReading(uint32_t ip, const QString &kind, const QString &deviceValue)
 {
     QMutexLocker locker(&s_asksLock);
     const auto account = s_accounts.find(ip);
-    if (account == s_accounts.end())
+    if (account == s_accounts.end() || !account->waits)
         return std::nullopt;
-    const std::optional<QString> reading = account->waits.takeReading(kind, deviceValue);
+    const std::optional<QString> reading = account->waits->takeReading(kind, deviceValue);
     forgetIfEmptyLocked(account);
     return reading;
 }
@@ -366,7 +373,7 @@ void DeviceAsks::clear(Part part)
         if (part & Owed)
             it->owed.clear();
         if (part & Waits) {
-            it->waits.clear();
+            it->waits.reset();
             it->ucastRoutes = it->mcastRoutes = 0;
         }
         it = it->isEmpty() ? s_accounts.erase(it) : std::next(it);
