@@ -2,9 +2,12 @@
 // dispatcher a mix of device replies from random devices, as the receive thread would: each
 // reply is tied to its device, updates its record under the registry's lock and is handed to a
 // receiver in another thread by queued signal. Prints replies per second, by wall time and by
-// the dispatching thread's own CPU time (one core).
+// the dispatching thread's own CPU time (one core). With "asked", each reply follows the request
+// that asks for it, sent through sendUdp (noted in the device's account, as the program sends),
+// so every reply passes the checks of what was asked; the time then covers both. The peak
+// memory is printed too.
 //
-// bench_dispatcher [seconds, default 3]
+// bench_dispatcher [seconds, default 3] [asked]
 
 #include "core/coreevents.h"
 #include "core/deviceeventhandler.h"
@@ -12,6 +15,7 @@
 #include "core/replydispatcher.h"
 #include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
+#include "../common/procmeasure.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,6 +60,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    const bool asked = argc > 2 && qstrcmp(argv[2], "asked") == 0;
     // The dispatcher's debug lines would measure the terminal.
     QLoggingCategory::setFilterRules(QStringLiteral("tl.*.debug=false"));
 
@@ -106,6 +111,18 @@ int main(int argc, char *argv[])
         R"({"ops":"getIp","fixedIp":"1","ip":"10.2.0.9/16","gw":"10.2.0.1","dns":"10.2.0.1","result":"succ"})",
     };
 
+    // The request each reply answers.
+    const QVector<QByteArray> requests = {
+        R"({"ops":"getAllVolumeDbRx","idStart":"0"})",
+        R"({"ops":"setChNameTx","id":"12","name":"Vocal 12"})",
+        R"({"ops":"getVersion"})",
+        R"({"ops":"setDevName","name":"Stage left"})",
+        R"({"ops":"getAllPhyMuteRx","idStart":"0"})",
+        R"({"ops":"getDebugInfo"})",
+        R"({"ops":"setSampleRate","sampleRate":"48000"})",
+        R"({"ops":"getIp"})",
+    };
+
     QVector<uint32_t> senders(4096);
     for (uint32_t &ip : senders)
         ip = deviceIp(int(QRandomGenerator::global()->bounded(kDevices)));
@@ -116,9 +133,12 @@ int main(int argc, char *argv[])
     wall.start();
     while (wall.elapsed() < qint64(seconds * 1000)) {
         for (int k = 0; k < 1024; ++k, ++handled) {
-            const QByteArray &r = replies.at(int(handled % replies.size()));
-            ReplyDispatcher::handleUdpUnicast(r.constData(), r.size(),
-                                              senders.at(int(handled % senders.size())), 9998);
+            const int which = int(handled % replies.size());
+            const uint32_t sender = senders.at(int(handled % senders.size()));
+            if (asked)
+                sendUdp(requests.at(which).constData(), requests.at(which).size(), sender, 9998);
+            const QByteArray &r = replies.at(which);
+            ReplyDispatcher::handleUdpUnicast(r.constData(), r.size(), sender, 9998);
         }
     }
     const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;
@@ -132,11 +152,13 @@ int main(int argc, char *argv[])
     receiverThread.quit();
     receiverThread.wait();
 
+    std::printf("replies asked for:                %s\n", asked ? "yes" : "no");
     std::printf("devices registered:               %d\n", kDevices);
     std::printf("replies handled:                  %ld (forwarded and received: %ld)\n", handled,
                 receiver.received.load());
     std::printf("replies per second (wall):        %.0f\n", double(handled) / wallSeconds);
     std::printf("replies per second (thread CPU):  %.0f\n", double(handled) / cpuSeconds);
     std::printf("microseconds per reply (CPU):     %.2f\n", cpuSeconds * 1e6 / double(handled));
+    std::printf("peak memory (kB):                 %ld\n", bench::statusKb("VmHWM:"));
     return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/deviceasks.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,24 +17,18 @@
 // decided by the checks after it. What a device never answers stays owed up to a bound per kind;
 // the kinds are bounded per address (one device asking much never pushes out what another still
 // owes: its own kinds asked longest ago give way), and so are the addresses (those asked longest
-// ago give way).
-// Written from whichever thread sends, read from the receive thread.
+// ago and owing nothing give way first). A view of the devices' accounts (DeviceAsks): written
+// from whichever thread sends, read from the receive thread.
 class AskedReplies
 {
 public:
-    static constexpr int kMaxOwedPerKind = 65536;
-    // Answers past the requests, one more per request: a few, or as many as were owed at once.
-    static constexpr int kRepeatsPerKind = 4;
-    static constexpr int kMaxKindsPerAddress = 512;
-    // Devices, their companion boards and serial bridges: well past the 1,024 devices served.
-    static constexpr int kMaxAddresses = 4096;
+    static constexpr int kMaxOwedPerKind = DeviceAsks::kMaxOwedPerKind;
+    static constexpr int kRepeatsPerKind = DeviceAsks::kRepeatsPerKind;
+    static constexpr int kMaxKindsPerAddress = DeviceAsks::kMaxKindsPerAddress;
+    static constexpr int kMaxAddresses = DeviceAsks::kMaxAddresses;
 
     // The "ops" and "uiTag" of the answer a datagram to port asks for; empty for the serial bridge.
-    struct Kind
-    {
-        QString ops;
-        QString uiTag;
-    };
+    using Kind = DeviceAsks::Answer;
     static Kind answerKind(const QByteArray &datagram, uint16_t port);
 
     // A datagram of ours asking for an answer of kind leaves for ip (noted before it leaves: the
@@ -46,7 +42,8 @@ public:
     // an untagged one (a device that leaves the tag out) answers an untagged request first, else a
     // tagged one. The serial bridge answers in plain text: its replies have no "ops" (empty).
     static bool take(uint32_t ip, const QString &replyOps, const QString &uiTag = QString());
-    // The device at ip went: it owes nothing any more.
+    // The device at ip went: it owes nothing any more (its whole account ends, DeviceAsks).
     static void forgetAddress(uint32_t ip);
+    // Every address owes no answer any more (the newest-request waits stay).
     static void clear();
 };

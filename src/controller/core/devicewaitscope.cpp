@@ -1,9 +1,7 @@
 #include "devicewaitscope.h"
 
+#include "core/deviceasks.h"
 #include "core/deviceregistry.h"
-#include "core/askedreplies.h"
-#include "core/namepageretry.h"
-#include "core/pendingdevicereplies.h"
 #include "pvo_lib/DevManager.h"
 
 #include <QDebug>
@@ -19,7 +17,6 @@ struct Addresses
 {
     bool present = false;
     uint32_t ip = 0;
-    uint32_t companion = 0;
 };
 
 Addresses addressesOf(const QString &devId)
@@ -31,7 +28,6 @@ Addresses addressesOf(const QString &devId)
         return a;
     a.present = true;
     a.ip = g_deviceRegistry->devDetailList.at(i).ip;
-    a.companion = g_deviceRegistry->companionIpMap.value(devId, 0);
     return a;
 }
 
@@ -64,7 +60,7 @@ int DeviceWaitScope::tracked() const
     return m_lives.size();
 }
 
-DeviceWaitScope::Token DeviceWaitScope::open(const QString &devId, uint32_t sentTo) const
+DeviceWaitScope::Token DeviceWaitScope::open(const QString &devId) const
 {
     const Addresses a = addressesOf(devId);
     if (!a.present || devId.isEmpty())
@@ -72,8 +68,6 @@ DeviceWaitScope::Token DeviceWaitScope::open(const QString &devId, uint32_t sent
     Token t;
     t.devId = devId;
     t.deviceIp = a.ip;
-    t.companionIp = a.companion;
-    t.sentTo = sentTo != 0 ? sentTo : a.ip;
     QMutexLocker locker(&m_mutex);
     std::weak_ptr<Life> &slot = m_lives[devId];
     t.life = slot.lock();
@@ -100,14 +94,6 @@ bool DeviceWaitScope::alive(const Token &token) const
     return a.present && a.ip == token.deviceIp;
 }
 
-bool DeviceWaitScope::belongs(const Token &token, uint32_t senderIp) const
-{
-    if (senderIp == 0 || !alive(token))
-        return false;
-    return senderIp == token.sentTo || senderIp == token.deviceIp ||
-           (token.companionIp != 0 && senderIp == token.companionIp);
-}
-
 void DeviceWaitScope::end(const QString &devId, uint32_t oldIp, uint32_t oldCompanionIp)
 {
     if (devId.isEmpty())
@@ -123,13 +109,9 @@ void DeviceWaitScope::end(const QString &devId, uint32_t oldIp, uint32_t oldComp
         }
     }
     // What the program asked of the device at its old address waits no more.
-    PendingDeviceReplies::forgetDevice(oldIp);
-    AskedReplies::forgetAddress(oldIp);
-    NamePageRetry::forgetAddress(oldIp);
-    if (oldCompanionIp != 0 && oldCompanionIp != oldIp) {
-        PendingDeviceReplies::forgetDevice(oldCompanionIp);
-        AskedReplies::forgetAddress(oldCompanionIp);
-    }
+    DeviceAsks::forgetAddress(oldIp);
+    if (oldCompanionIp != oldIp)
+        DeviceAsks::forgetAddress(oldCompanionIp);
     emit signal_waitsEnded(devId);
 }
 

@@ -8,12 +8,11 @@
 #include <cstdint>
 #include <memory>
 
-// The one rule every wait for a device's answer follows. A reply belongs to a wait only when it
-// comes from the address the request went to, or from the device's other address (a companion
-// board counts as its device), and only while the device is still there at the addresses it had
-// when the request left; a "devId" a reply carries never counts. When the device goes (leaves the
-// registry) or moves (its address changes) every wait of it ends: the program-wide waits for its
-// old address are forgotten here, and the windows are told by signal_waitsEnded to end theirs.
+// How long a wait for a device's answer lasts: while the device is still there at the address it
+// had when the request left (which address a reply counts for is its sender's, in DeviceAsks; a
+// "devId" a reply carries never counts). When the device goes (leaves the registry) or moves (its
+// address changes) every wait of it ends: what was asked at its old addresses is forgotten here,
+// and the windows are told by signal_waitsEnded to end theirs.
 // Safe from any thread; the signal is emitted in the thread that reports the change.
 class DeviceWaitScope : public QObject
 {
@@ -30,19 +29,15 @@ public:
     {
         QString devId;
         std::shared_ptr<Life> life;
-        uint32_t sentTo = 0;      // the address the request went to (host order)
-        uint32_t deviceIp = 0;    // the device's own address when it left
-        uint32_t companionIp = 0; // its companion board's then, 0 when it has none
+        uint32_t deviceIp = 0; // the device's own address when it left (host order)
         bool isNull() const { return devId.isEmpty(); }
     };
 
-    // A request to devId leaves for sentTo (0: the device's own address): the token of its wait.
-    // Null when the registry holds no such device.
-    Token open(const QString &devId, uint32_t sentTo = 0) const;
+    // A request to devId leaves: the token of its wait. Null when the registry holds no such
+    // device.
+    Token open(const QString &devId) const;
     // Neither gone nor moved since the token was made.
     bool alive(const Token &token) const;
-    // Whether a reply from senderIp (host order) answers the wait of token.
-    bool belongs(const Token &token, uint32_t senderIp) const;
 
     // The device event path reports here. lastIp: the address it had (0: not known); companionIp:
     // its companion board's, whose answers end with it.

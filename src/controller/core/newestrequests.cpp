@@ -172,6 +172,11 @@ void NewestRequests::noteTaken(const QString &kind, const QString &value)
         it->removeFirst();
 }
 
+bool NewestRequests::isEmpty() const
+{
+    return m_waits.isEmpty() && m_overflowedOwed.isEmpty() && m_taken.isEmpty() && m_readsAfter.isEmpty();
+}
+
 void NewestRequests::clear()
 {
     m_waits.clear();

@@ -69,6 +69,8 @@ public:
     void forget(const QString &prefix);
     void clear();
     int size() const { return m_waits.size(); }
+    // Nothing kept at all: no wait, no value taken, no reading or stray answer expected.
+    bool isEmpty() const;
     // Values of replaced requests kept, in all kinds.
     int replacedCount() const { return m_replacedByAge.size(); }
 

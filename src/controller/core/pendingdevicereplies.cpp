@@ -1,54 +1,13 @@
 #include "pendingdevicereplies.h"
 
-#include "core/newestrequests.h"
-
-#include <QHash>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QMutex>
-#include <QMutexLocker>
 
 namespace {
-
-QMutex s_lock;
-
-// Enough for every channel of a few large devices at once; beyond it the oldest gives way.
-constexpr int kMaxWaits = 4096;
-
-// Renames are answered twice by some devices: a repeat must not pass for a newer rename's answer.
-bool isRenameKey(const QString &key)
-{
-    const QString ops = key.section(QLatin1Char('|'), 1, 1);
-    return ops == QLatin1String("setDevName") || ops == QLatin1String("setChNameRx") ||
-           ops == QLatin1String("setChNameTx") || ops == QLatin1String("setPhyChNameRx") ||
-           ops == QLatin1String("setPhyChNameTx");
-}
-
-NewestRequests &waits()
-{
-    static NewestRequests pending = [] {
-        NewestRequests p(kMaxWaits);
-        p.setRepeatRule(isRenameKey);
-        return p;
-    }();
-    return pending;
-}
-
-// Unanswered route requests per "ip|ops"; bounded like the waits (the oldest address gives way).
-QHash<QString, int> &routeCounts()
-{
-    static QHash<QString, int> counts;
-    return counts;
-}
 
 bool isRouteRequest(const QString &ops)
 {
     return ops == QLatin1String("setUcastRx") || ops == QLatin1String("setMcastRx");
-}
-
-QString routeKey(uint32_t ip, const QString &ops)
-{
-    return QString::number(ip) + QLatin1Char('|') + ops;
 }
 
 // What a kind is about and which field carries the value the device takes.
@@ -123,9 +82,10 @@ QString tagOf(const QJsonObject &o)
     return o.value(QLatin1String("uiTag")).toString();
 }
 
-QString key(uint32_t ip, const QString &ops, const QString &tag, const QString &about)
+// Within the device's account.
+QString key(const QString &ops, const QString &tag, const QString &about)
 {
-    return QString::number(ip) + QLatin1Char('|') + ops + QLatin1Char('|') + tag + QLatin1Char('|') + about;
+    return ops + QLatin1Char('|') + tag + QLatin1Char('|') + about;
 }
 
 const QString kAnyAbout = QStringLiteral("*");
@@ -147,41 +107,65 @@ void PendingDeviceReplies::expect(uint32_t ip, const QString &ops)
 {
     if (ip == 0 || ops.isEmpty())
         return;
-    QMutexLocker locker(&s_lock);
-    waits().sent(key(ip, ops, QString(), kAnyAbout));
+    DeviceRequestNote note;
+    note.kind = key(ops, QString(), kAnyAbout);
+    DeviceAsks::noteRequest(ip, note);
+}
+
+bool PendingDeviceReplies::mayNote(const QString &ops)
+{
+    return kindOf(ops) || isRouteRequest(ops) || ops == QLatin1String("setLock");
+}
+
+DeviceRequestNote PendingDeviceReplies::noteOf(const QJsonObject &request)
+{
+    DeviceRequestNote note;
+    const QString ops = request.value(QLatin1String("ops")).toString();
+    if (isRouteRequest(ops)) {
+        note.routeOps = ops;
+        return note;
+    }
+    const Kind *k = kindOf(ops);
+    const QString stale = staleReadingOf(ops, request);
+    if (!k && stale.isEmpty())
+        return note;
+    const QString tag = tagOf(request);
+    // Other tags ("superMatrixUiTag") are matched by the DSP pages themselves.
+    if (!tag.isEmpty() && tag != QLatin1String("dspUiTag"))
+        return note;
+    if (!stale.isEmpty())
+        note.staleKind = key(stale, tag, QString());
+    if (!k)
+        return note;
+    note.kind = key(ops, tag, aboutOf(*k, request));
+    if (k->value)
+        note.value = textOf(request.value(QLatin1String(k->value)));
+    return note;
+}
+
+DeviceRequestNote PendingDeviceReplies::noteOf(const QByteArray &datagram)
+{
+    // What is waited for is read from the parsed request.
+    const int nul = datagram.indexOf('\0');
+    const QByteArray text = nul < 0 ? datagram : datagram.left(nul);
+    if (!text.trimmed().startsWith('{'))
+        return DeviceRequestNote();
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return DeviceRequestNote();
+    return noteOf(doc.object());
 }
 
 void PendingDeviceReplies::noteRequest(uint32_t ip, const QJsonObject &request)
 {
-    const QString ops = request.value(QLatin1String("ops")).toString();
-    if (ip != 0 && isRouteRequest(ops)) {
-        QMutexLocker locker(&s_lock);
-        QHash<QString, int> &counts = routeCounts();
-        const QString k = routeKey(ip, ops);
-        if (!counts.contains(k) && counts.size() >= kMaxWaits)
-            counts.erase(counts.begin());
-        int &n = counts[k];
-        n = qMin(n + 1, kMaxWaits);
-        return;
-    }
-    const Kind *k = kindOf(ops);
-    const QString stale = staleReadingOf(ops, request);
-    if ((!k && stale.isEmpty()) || ip == 0)
-        return;
-    const QString tag = tagOf(request);
-    // Other tags ("superMatrixUiTag") are matched by the DSP pages themselves.
-    if (!tag.isEmpty() && tag != QLatin1String("dspUiTag"))
-        return;
-    QMutexLocker locker(&s_lock);
-    // A change of ours makes an earlier reading of the same thing stale: its answer tells of the
-    // time before the change and must not undo it.
-    if (!stale.isEmpty())
-        waits().take(key(ip, stale, tag, QString()));
-    if (!k)
-        return;
-    const std::optional<QString> value =
-        k->value ? textOf(request.value(QLatin1String(k->value))) : std::optional<QString>();
-    waits().sent(key(ip, ops, tag, aboutOf(*k, request)), value);
+    DeviceAsks::noteRequest(ip, noteOf(request));
+}
+
+void PendingDeviceReplies::noteSent(const QByteArray &datagram, uint32_t ip)
+{
+    if (ip != 0)
+        DeviceAsks::noteRequest(ip, noteOf(datagram));
 }
 
 std::optional<QString> PendingDeviceReplies::take(uint32_t ip, const QJsonObject &reply)
@@ -193,24 +177,18 @@ std::optional<QString> PendingDeviceReplies::take(uint32_t ip, const QJsonObject
     const QString tag = tagOf(reply);
     const std::optional<QString> value =
         k->value ? textOf(reply.value(QLatin1String(k->value))) : std::optional<QString>();
-    QMutexLocker locker(&s_lock);
-    const QString about = aboutOf(*k, reply);
-    if (std::optional<QString> given = waits().take(key(ip, ops, tag, about), value))
-        return given;
     // A request expected without what it was about is answered by any.
-    return waits().take(key(ip, ops, tag, kAnyAbout), value);
+    return DeviceAsks::take(ip, key(ops, tag, aboutOf(*k, reply)), value, key(ops, tag, kAnyAbout));
 }
 
 bool PendingDeviceReplies::nameReadWanted(uint32_t ip)
 {
-    QMutexLocker locker(&s_lock);
-    return waits().readWanted(key(ip, QStringLiteral("setDevName"), QString(), QString()));
+    return DeviceAsks::readWanted(ip, key(QStringLiteral("setDevName"), QString(), QString()));
 }
 
 void PendingDeviceReplies::readNameAfterRefusal(uint32_t ip)
 {
-    QMutexLocker locker(&s_lock);
-    waits().readAfterAnswer(key(ip, QStringLiteral("setDevName"), QString(), QString()));
+    DeviceAsks::readAfterAnswer(ip, key(QStringLiteral("setDevName"), QString(), QString()));
 }
 
 std::optional<QString> PendingDeviceReplies::takeNameReading(uint32_t ip, const QJsonObject &answer)
@@ -220,8 +198,7 @@ std::optional<QString> PendingDeviceReplies::takeNameReading(uint32_t ip, const 
         return std::nullopt;
     QString value = name.toString();
     value.remove(QLatin1Char('\n'));
-    QMutexLocker locker(&s_lock);
-    return waits().takeReading(key(ip, QStringLiteral("setDevName"), QString(), QString()), value.trimmed());
+    return DeviceAsks::takeReading(ip, key(QStringLiteral("setDevName"), QString(), QString()), value.trimmed());
 }
 
 bool PendingDeviceReplies::isWaitedFor(const QString &ops)
@@ -235,45 +212,17 @@ const char *PendingDeviceReplies::valueField(const QString &ops)
     return k ? k->value : nullptr;
 }
 
-void PendingDeviceReplies::noteSent(const QByteArray &datagram, uint32_t ip)
-{
-    // Every datagram of ours passes here; what is waited for is read from the parsed request.
-    const int nul = datagram.indexOf('\0');
-    const QByteArray text = nul < 0 ? datagram : datagram.left(nul);
-    if (ip == 0 || !text.trimmed().startsWith('{'))
-        return;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return;
-    noteRequest(ip, doc.object());
-}
-
 bool PendingDeviceReplies::takeRouteAnswer(uint32_t ip, const QString &ops)
 {
-    QMutexLocker locker(&s_lock);
-    QHash<QString, int> &counts = routeCounts();
-    const auto it = counts.find(routeKey(ip, ops));
-    if (it == counts.end())
-        return false;
-    if (--it.value() <= 0)
-        counts.erase(it);
-    return true;
+    return DeviceAsks::takeRoute(ip, ops);
 }
 
 void PendingDeviceReplies::forgetDevice(uint32_t ip)
 {
-    if (ip == 0)
-        return;
-    QMutexLocker locker(&s_lock);
-    waits().forget(QString::number(ip) + QLatin1Char('|'));
-    routeCounts().remove(routeKey(ip, QStringLiteral("setUcastRx")));
-    routeCounts().remove(routeKey(ip, QStringLiteral("setMcastRx")));
+    DeviceAsks::forgetAddress(ip);
 }
 
 void PendingDeviceReplies::clear()
 {
-    QMutexLocker locker(&s_lock);
-    waits().clear();
-    routeCounts().clear();
+    DeviceAsks::clear(DeviceAsks::Waits);
 }

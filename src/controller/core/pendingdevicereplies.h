@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/deviceasks.h"
+
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -16,7 +19,8 @@
 // ("getLock") are waited for the same way, and a change of ours ends the wait for an earlier
 // reading of the same thing (a "setLock" for the lock word, the dialog's "setPassword" for the
 // program's password probe): its answer is older than the change. The waits of a device
-// end when it goes, and their number is bounded. Written from whichever thread sends, read from
+// end when it goes, and their number is bounded per device. A view of the devices' accounts
+// (DeviceAsks, each with its own NewestRequests): written from whichever thread sends, read from
 // the receive thread.
 class PendingDeviceReplies
 {
@@ -43,13 +47,21 @@ public:
     static bool isWaitedFor(const QString &ops);
     // The reply field that carries the value taken by a reply of ops, or null.
     static const char *valueField(const QString &ops);
-    // Called by sendUdp for every datagram: notes it when it is a request of the names above.
+    // Notes a datagram when it is a request of the names above (the send path notes through
+    // DeviceAsks::noteSent, which reads it with noteOf).
     static void noteSent(const QByteArray &datagram, uint32_t ip);
+    // Whether a request of ops may be noted (a kind waited for, a route, a change that makes a
+    // reading stale): no other datagram needs parsing.
+    static bool mayNote(const QString &ops);
+    // What noting the request means for its device's account (empty: nothing).
+    static DeviceRequestNote noteOf(const QJsonObject &request);
+    static DeviceRequestNote noteOf(const QByteArray &datagram);
     // A route answer ("setUcastRx", "setMcastRx") from ip: whether one of ours to that device is
     // still unanswered (it is then answered). Routes go out in batches, so each is counted rather
     // than only the newest kept.
     static bool takeRouteAnswer(uint32_t ip, const QString &ops);
-    // The device at ip went: nothing of it is waited for any more.
+    // The device at ip went: nothing of it is waited for any more (its whole account ends).
     static void forgetDevice(uint32_t ip);
+    // No request of any device is waited for any more (the answers owed stay).
     static void clear();
 };

@@ -5,10 +5,8 @@
 #include "ipaddr.h"
 #include "libhooks.h"
 
-#include "core/askedreplies.h"
 #include "core/deviceaccount.h"
-#include "core/namepageretry.h"
-#include "core/pendingdevicereplies.h"
+#include "core/deviceasks.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -324,9 +322,7 @@ void forgetWhatWasAskedAt(uint32_t ip)
 {
     if (ip == 0)
         return;
-    AskedReplies::forgetAddress(ip);
-    PendingDeviceReplies::forgetDevice(ip);
-    NamePageRetry::forgetAddress(ip);
+    DeviceAsks::forgetAddress(ip);
 }
 
 // Other devices whose address an announcement changed: one that lost it holds none until it is

@@ -1,8 +1,7 @@
 #include "libhooks.h"
 
-#include "core/askedreplies.h"
+#include "core/deviceasks.h"
 #include "core/namepageretry.h"
-#include "core/pendingdevicereplies.h"
 
 #include <QDeadlineTimer>
 
@@ -21,18 +20,17 @@ int sendUdp(const char *data, int length, uint32_t ip, uint16_t port)
     const std::shared_ptr<const SendUdpHook> hook = std::atomic_load(&g_sendUdpHook);
     if (!hook)
         return -1;
-    // Before sending: the answer may arrive before the send returns.
+    // Before sending: the answer may arrive before the send returns. Written once in the
+    // device's account.
     const QByteArray datagram = QByteArray::fromRawData(data, data && length > 0 ? length : 0);
-    AskedReplies::Kind kind;
+    DeviceAsks::Answer answer;
     if (!datagram.isEmpty()) {
-        kind = AskedReplies::answerKind(datagram, port);
-        PendingDeviceReplies::noteSent(datagram, ip);
-        AskedReplies::noteSent(kind, ip);
-        NamePageRetry::noteSent(kind.ops, datagram, ip, port, QDeadlineTimer::current().deadline());
+        answer = DeviceAsks::noteSent(datagram, ip, port);
+        NamePageRetry::noteSent(answer.ops, datagram, ip, port, QDeadlineTimer::current().deadline());
     }
     const int sent = (*hook)(data, length, ip, port);
     if (sent < 0 && !datagram.isEmpty())
-        AskedReplies::unnoteSent(kind, ip);
+        DeviceAsks::unnoteOwed(ip, answer);
     return sent;
 }
 

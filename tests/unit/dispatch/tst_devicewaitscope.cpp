@@ -1,8 +1,10 @@
-// Whose reply it is: a wait for a device's answer takes replies from the address the request went
-// to (or the device's companion board) while the device is the one it asked, and ends when the
-// device goes or moves.
+// How long a wait for a device's answer lasts: while the device is the one it asked, at the
+// address it had; it ends when the device goes or moves, and with it what was asked at its
+// addresses.
 
+#include "core/askedreplies.h"
 #include "core/deviceeventhandler.h"
+#include "core/deviceports.h"
 #include "core/deviceregistry.h"
 #include "core/devicewaitscope.h"
 #include "core/pendingdevicereplies.h"
@@ -15,7 +17,6 @@ namespace {
 const QString kDev = QStringLiteral("D1");
 const QString kDevIp = QStringLiteral("192.0.2.10");
 const QString kOtherIp = QStringLiteral("192.0.2.11");
-const QString kCompanionIp = QStringLiteral("192.0.2.200");
 
 void setCompanion(const QString &devId, uint32_t ip)
 {
@@ -49,40 +50,22 @@ private slots:
 
     void cleanup() { delete m_fixture; }
 
-    void belongs_data()
+    void lifeFollowsTheDevice_data()
     {
-        QTest::addColumn<QString>("sentTo"); // empty: the device's own address
         QTest::addColumn<QString>("event");
-        QTest::addColumn<QString>("from");
-        QTest::addColumn<bool>("belongs");
-
-        QTest::newRow("same sender") << QString() << QString() << kDevIp << true;
-        QTest::newRow("companion, sent to the device") << QString() << QString() << kCompanionIp << true;
-        QTest::newRow("companion, sent to it") << kCompanionIp << QString() << kCompanionIp << true;
-        QTest::newRow("device, sent to its companion") << kCompanionIp << QString() << kDevIp << true;
-        // Another device's reply, whatever "devId" it names.
-        QTest::newRow("other address") << QString() << QString() << kOtherIp << false;
-        QTest::newRow("no address") << QString() << QString() << QStringLiteral("0.0.0.0") << false;
-        QTest::newRow("after gone") << QString() << QStringLiteral("gone") << kDevIp << false;
-        QTest::newRow("after gone and back")
-            << QString() << QStringLiteral("gone and back") << kDevIp << false;
-        QTest::newRow("after moved, old address") << QString() << QStringLiteral("moved") << kDevIp << false;
-        QTest::newRow("after moved, new address")
-            << QString() << QStringLiteral("moved") << QStringLiteral("192.0.2.12") << false;
-        QTest::newRow("moved, not reported yet")
-            << QString() << QStringLiteral("readdressed") << kDevIp << false;
-        QTest::newRow("another device went") << QString() << QStringLiteral("other gone") << kDevIp << true;
+        QTest::newRow("nothing happened") << QString();
+        QTest::newRow("after gone") << QStringLiteral("gone");
+        QTest::newRow("after gone and back") << QStringLiteral("gone and back");
+        QTest::newRow("after moved") << QStringLiteral("moved");
+        QTest::newRow("moved, not reported yet") << QStringLiteral("readdressed");
+        QTest::newRow("another device went") << QStringLiteral("other gone");
     }
 
-    void belongs()
+    void lifeFollowsTheDevice()
     {
-        QFETCH(QString, sentTo);
         QFETCH(QString, event);
-        QFETCH(QString, from);
-        QFETCH(bool, belongs);
         DeviceWaitScope *scope = deviceWaitScope();
-        const DeviceWaitScope::Token token =
-            scope->open(kDev, sentTo.isEmpty() ? 0 : ipOf(sentTo.toLatin1().constData()));
+        const DeviceWaitScope::Token token = scope->open(kDev);
         QVERIFY(!token.isNull());
         QVERIFY(scope->alive(token));
 
@@ -102,7 +85,6 @@ private slots:
         } else if (event == QLatin1String("other gone")) {
             QVERIFY(DeviceEventHandler::removeDevice(QStringLiteral("D2")));
         }
-        QCOMPARE(scope->belongs(token, ipOf(from.toLatin1().constData())), belongs);
         // The owners are told at once, and only of their own device.
         const bool told = event == QLatin1String("gone") || event == QLatin1String("gone and back") ||
                           event == QLatin1String("moved");
@@ -120,7 +102,7 @@ private slots:
     {
         QVERIFY(deviceWaitScope()->open(QStringLiteral("NOPE")).isNull());
         QVERIFY(deviceWaitScope()->open(QString()).isNull());
-        QVERIFY(!deviceWaitScope()->belongs(DeviceWaitScope::Token(), ipOf("192.0.2.10")));
+        QVERIFY(!deviceWaitScope()->alive(DeviceWaitScope::Token()));
     }
 
     // Ids that come and go by the thousand leave nothing behind; the waits still open stay
@@ -169,6 +151,22 @@ private slots:
         const QJsonObject stays{{"ops", "setDevName"}, {"result", "succ"}, {"name", "Stays"}};
         QVERIFY(!PendingDeviceReplies::take(ipOf("192.0.2.10"), moved));
         QVERIFY(PendingDeviceReplies::take(ipOf("192.0.2.11"), stays));
+    }
+
+    // A device that goes owes nothing at its address nor at its companion board's; others still do.
+    void goneEndsWhatWasAskedAtItsAddresses()
+    {
+        const QByteArray poll = R"({"ops":"getDebugInfo"})";
+        for (const char *ip : {"192.0.2.10", "192.0.2.200", "192.0.2.11"}) {
+            AskedReplies::noteSent(poll, ipOf(ip), DevicePorts::kSettings);
+            PendingDeviceReplies::noteRequest(ipOf(ip), QJsonObject{{"ops", "setUcastRx"}});
+        }
+        deviceWaitScope()->deviceGone(kDev, ipOf("192.0.2.10"), ipOf("192.0.2.200"));
+        for (const char *ip : {"192.0.2.10", "192.0.2.200", "192.0.2.11"}) {
+            const bool stays = qstrcmp(ip, "192.0.2.11") == 0;
+            QCOMPARE(AskedReplies::take(ipOf(ip), QStringLiteral("getDebugInfo")), stays);
+            QCOMPARE(PendingDeviceReplies::takeRouteAnswer(ipOf(ip), QStringLiteral("setUcastRx")), stays);
+        }
     }
 };
 

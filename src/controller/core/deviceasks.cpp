@@ -1,0 +1,387 @@
+#include "deviceasks.h"
+
+#include "core/deviceports.h"
+#include "core/namepageretry.h"
+#include "core/newestrequests.h"
+#include "core/pendingdevicereplies.h"
+#include "pvo_lib/flatjson.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QVector>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+struct OwedAnswers
+{
+    int count = 0;        // answers owed
+    int repeats = 0;      // answers taken past those, for repeats
+    quint64 askedAt = 0;  // order of the newest request, for giving way
+};
+
+// Renames are answered twice by some devices: a repeat must not pass for a newer rename's answer.
+bool isRenameKind(const QString &kind)
+{
+    const QString ops = kind.section(QLatin1Char('|'), 0, 0);
+    return ops == QLatin1String("setDevName") || ops == QLatin1String("setChNameRx") ||
+           ops == QLatin1String("setChNameTx") || ops == QLatin1String("setPhyChNameRx") ||
+           ops == QLatin1String("setPhyChNameTx");
+}
+
+
+struct AskAccount
+{
+    QHash<QString, OwedAnswers> owed; // by the answer's kind
+    // Made with the first request waited for: most addresses are only polled.
+    std::shared_ptr<NewestRequests> waits;
+    int ucastRoutes = 0; // "setUcastRx" answers owed
+    int mcastRoutes = 0; // "setMcastRx"
+    quint64 askedAt = 0; // the newest request to the address
+
+    NewestRequests &madeWaits()
+    {
+        if (!waits) {
+            waits = std::make_shared<NewestRequests>(DeviceAsks::kMaxWaitsPerAddress,
+                                                     DeviceAsks::kMaxReplacedPerAddress);
+            waits->setRepeatRule(isRenameKind);
+        }
+        return *waits;
+    }
+    int *routes(const QString &ops)
+    {
+        if (ops == QLatin1String("setUcastRx"))
+            return &ucastRoutes;
+        if (ops == QLatin1String("setMcastRx"))
+            return &mcastRoutes;
+        return nullptr;
+    }
+    bool owes() const
+    {
+        if (ucastRoutes > 0 || mcastRoutes > 0 || (waits && waits->size() > 0))
+            return true;
+        return std::any_of(owed.cbegin(), owed.cend(), [](const OwedAnswers &o) { return o.count > 0; });
+    }
+    bool isEmpty() const { return owed.isEmpty() && !waits && ucastRoutes == 0 && mcastRoutes == 0; }
+};
+
+using AskAccounts = QHash<uint32_t, AskAccount>;
+
+QMutex s_asksLock;
+AskAccounts s_accounts;
+quint64 s_asksSequence = 0;
+const QChar kAnswerTagSeparator(0x1f);
+
+QString answerKey(const QString &ops, const QString &uiTag)
+{
+    return ops + kAnswerTagSeparator + uiTag;
+}
+
+// Past a bound the oldest quarter gives way, so that each request still costs the same on average.
+// Within an address, kinds owing nothing (only repeats left) go first.
+void makeKindRoomLocked(QHash<QString, OwedAnswers> &kinds)
+{
+    if (kinds.size() < DeviceAsks::kMaxKindsPerAddress)
+        return;
+    for (auto it = kinds.begin(); it != kinds.end();)
+        it = it->count <= 0 ? kinds.erase(it) : std::next(it);
+    if (kinds.size() < DeviceAsks::kMaxKindsPerAddress * 3 / 4)
+        return;
+    QVector<quint64> ages;
+    ages.reserve(kinds.size());
+    for (const OwedAnswers &owed : qAsConst(kinds))
+        ages.append(owed.askedAt);
+    const int cut = ages.size() / 4;
+    std::nth_element(ages.begin(), ages.begin() + cut, ages.end());
+    const quint64 threshold = ages.at(cut);
+    for (auto it = kinds.begin(); it != kinds.end();)
+        it = it->askedAt <= threshold ? kinds.erase(it) : std::next(it);
+}
+
+// The same for addresses: those owing nothing first, then the ones asked longest ago.
+quint64 givingWayRank(const AskAccount &account)
+{
+    return (account.owes() ? quint64(1) << 63 : 0) | account.askedAt;
+}
+
+void makeAddressRoomLocked()
+{
+    if (s_accounts.size() < DeviceAsks::kMaxAddresses)
+        return;
+    QVector<quint64> ranks;
+    ranks.reserve(s_accounts.size());
+    for (const AskAccount &account : qAsConst(s_accounts))
+        ranks.append(givingWayRank(account));
+    const int cut = ranks.size() / 4;
+    std::nth_element(ranks.begin(), ranks.begin() + cut, ranks.end());
+    const quint64 threshold = ranks.at(cut);
+    for (auto it = s_accounts.begin(); it != s_accounts.end();)
+        it = givingWayRank(*it) <= threshold ? s_accounts.erase(it) : std::next(it);
+}
+
+// The account of ip, made when missing (a new address may make another give way).
+AskAccount &accountLocked(uint32_t ip)
+{
+    auto it = s_accounts.find(ip);
+    if (it == s_accounts.end()) {
+        makeAddressRoomLocked();
+        it = s_accounts.insert(ip, AskAccount());
+    }
+    it->askedAt = ++s_asksSequence;
+    return *it;
+}
+
+void forgetIfEmptyLocked(AskAccounts::iterator account)
+{
+    if (account->waits && account->waits->isEmpty())
+        account->waits.reset();
+    if (account->isEmpty())
+        s_accounts.erase(account);
+}
+
+void noteOwedLocked(uint32_t ip, const DeviceAsks::Answer &answer)
+{
+    const QString key = answerKey(answer.ops, answer.uiTag);
+    QHash<QString, OwedAnswers> &kinds = accountLocked(ip).owed;
+    auto it = kinds.find(key);
+    if (it == kinds.end()) {
+        makeKindRoomLocked(kinds);
+        it = kinds.insert(key, OwedAnswers());
+    }
+    it->count = std::min(it->count + 1, DeviceAsks::kMaxOwedPerKind);
+    // A few repeats, and one per request owed at once: a device that answers every one of many
+    // renames twice loses none of the later ones.
+    it->repeats = std::min(it->repeats + 1, std::max(DeviceAsks::kRepeatsPerKind, it->count));
+    it->askedAt = s_asksSequence;
+}
+
+void noteRequestLocked(uint32_t ip, const DeviceRequestNote &note)
+{
+    if (note.kind.isEmpty() && note.routeOps.isEmpty()) {
+        const auto account = s_accounts.find(ip);
+        if (account != s_accounts.end() && account->waits) {
+            account->waits->take(note.staleKind);
+            forgetIfEmptyLocked(account);
+        }
+        return;
+    }
+    AskAccount &account = accountLocked(ip);
+    if (int *routes = account.routes(note.routeOps)) {
+        *routes = std::min(*routes + 1, DeviceAsks::kMaxWaitsPerAddress);
+        return;
+    }
+    // A change of ours makes an earlier reading of the same thing stale: its answer tells of the
+    // time before the change and must not undo it.
+    if (!note.staleKind.isEmpty())
+        account.madeWaits().take(note.staleKind);
+    account.madeWaits().sent(note.kind, note.value);
+}
+
+} // namespace
+
+DeviceAsks::Answer DeviceAsks::answerOf(const QByteArray &datagram, uint16_t port)
+{
+    if (port == DevicePorts::kUart)
+        return Answer();
+    const int nul = datagram.indexOf('\0');
+    const QByteArray text = nul < 0 ? datagram : datagram.left(nul);
+    Answer answer;
+    FlatJson flat;
+    if (flat.parse(text.constData(), text.size())) {
+        answer.ops = QString::fromUtf8(flat.string("ops"));
+        answer.uiTag = QString::fromUtf8(flat.string("uiTag"));
+    } else if (text.trimmed().startsWith('{')) {
+        const QJsonObject o = QJsonDocument::fromJson(text).object();
+        answer.ops = o.value(QLatin1String("ops")).toString();
+        answer.uiTag = o.value(QLatin1String("uiTag")).toString();
+    }
+    // The read of a device's name is answered the way the device announces itself.
+    if (answer.ops == QLatin1String("whoIsTambrel"))
+        answer.ops = QStringLiteral("iAmTambrel");
+    return answer;
+}
+
+DeviceAsks::Answer DeviceAsks::noteSent(const QByteArray &datagram, uint32_t ip, uint16_t port)
+{
+    const Answer answer = answerOf(datagram, port);
+    if (ip == 0)
+        return answer;
+    // Only a request of a kind waited for is parsed whole (the serial bridge's lines have no "ops"
+    // read above).
+    DeviceRequestNote note;
+    if (port == DevicePorts::kUart || PendingDeviceReplies::mayNote(answer.ops))
+        note = PendingDeviceReplies::noteOf(datagram);
+    QMutexLocker locker(&s_asksLock);
+    if (!note.isEmpty())
+        noteRequestLocked(ip, note);
+    noteOwedLocked(ip, answer);
+    return answer;
+}
+
+void DeviceAsks::noteOwed(uint32_t ip, const Answer &answer)
+{
+    if (ip == 0)
+        return;
+    QMutexLocker locker(&s_asksLock);
+    noteOwedLocked(ip, answer);
+}
+
+void DeviceAsks::unnoteOwed(uint32_t ip, const Answer &answer)
+{
+    QMutexLocker locker(&s_asksLock);
+    const auto account = s_accounts.find(ip);
+    if (account == s_accounts.end())
+        return;
+    const auto it = account->owed.find(answerKey(answer.ops, answer.uiTag));
+    if (it == account->owed.end())
+        return;
+    it->count = std::max(0, it->count - 1);
+    it->repeats = std::max(0, it->repeats - 1);
+    if (it->count <= 0 && it->repeats <= 0) {
+        account->owed.erase(it);
+        forgetIfEmptyLocked(account);
+    }
+}
+
+// One answer of the kind from ip less owed (false: none was). An untagged reply may answer a
+// tagged request of its "ops" when no untagged one waits.
+bool DeviceAsks::takeOwed(uint32_t ip, const QString &ops, const QString &uiTag)
+{
+    QMutexLocker locker(&s_asksLock);
+    const auto account = s_accounts.find(ip);
+    if (account == s_accounts.end())
+        return false;
+    QHash<QString, OwedAnswers> &kinds = account->owed;
+    auto it = kinds.find(answerKey(ops, uiTag));
+    // The two DSP tags are one: the reply paths take either as the DSP window's, and a device may
+    // answer a "dspUiTag" request with the matrix's tag, or the other way round.
+    const QString otherDspTag = uiTag == QLatin1String("dspUiTag")           ? QStringLiteral("superMatrixUiTag")
+                                : uiTag == QLatin1String("superMatrixUiTag") ? QStringLiteral("dspUiTag")
+                                                                             : QString();
+    if (it == kinds.end() && !otherDspTag.isEmpty())
+        it = kinds.find(answerKey(ops, otherDspTag));
+    if (it == kinds.end() && uiTag.isEmpty()) {
+        const QString prefix = ops + kAnswerTagSeparator;
+        for (it = kinds.begin(); it != kinds.end() && !it.key().startsWith(prefix); ++it) {
+        }
+    }
+    if (it == kinds.end())
+        return false;
+    if (it->count > 0)
+        --it->count;
+    else
+        --it->repeats;
+    // A kind neither owed nor with repeats left is forgotten, and an address owing nothing.
+    if (it->count <= 0 && it->repeats <= 0) {
+        kinds.erase(it);
+        forgetIfEmptyLocked(account);
+    }
+    return true;
+}
+
+void DeviceAsks::noteRequest(uint32_t ip, const DeviceRequestNote &note)
+{
+    if (ip == 0 || note.isEmpty())
+        return;
+    QMutexLocker locker(&s_asksLock);
+    noteRequestLocked(ip, note);
+}
+
+std::optional<QString> DeviceAsks::take(uint32_t ip, const QString &kind, const std::optional<QString> &replyValue,
+                                        const QString &fallbackKind)
+{
+    QMutexLocker locker(&s_asksLock);
+    const auto account = s_accounts.find(ip);
+    if (account == s_accounts.end() || !account->waits)
+        return std::nullopt;
+    std::optional<QString> given = account->waits->take(kind, replyValue);
+    if (!given && !fallbackKind.isEmpty())
+        given = account->waits->take(fallbackKind, replyValue);
+    forgetIfEmptyLocked(account);
+    return given;
+}
+
+bool DeviceAsks::readWanted(uint32_t ip, const QString &kind)
+{
+    QMutexLocker locker(&s_asksLock);
+    const auto account = s_accounts.find(ip);
+    return account != s_accounts.end() && account->waits && account->waits->readWanted(kind);
+}
+
+void DeviceAsks::readAfterAnswer(uint32_t ip, const QString &kind)
+{
+    if (ip == 0)
+        return;
+    QMutexLocker locker(&s_asksLock);
+    // Not a request: the address's age stays.
+    auto account = s_accounts.find(ip);
+    if (account == s_accounts.end()) {
+        makeAddressRoomLocked();
+        account = s_accounts.insert(ip, AskAccount());
+    }
+    account->madeWaits().readAfterAnswer(kind);
+}
+
+std::optional<QString> DeviceAsks::takeReading(uint32_t ip, const QString &kind, const QString &deviceValue)
+{
+    QMutexLocker locker(&s_asksLock);
+    const auto account = s_accounts.find(ip);
+    if (account == s_accounts.end() || !account->waits)
+        return std::nullopt;
+    const std::optional<QString> reading = account->waits->takeReading(kind, deviceValue);
+    forgetIfEmptyLocked(account);
+    return reading;
+}
+
+bool DeviceAsks::takeRoute(uint32_t ip, const QString &ops)
+{
+    QMutexLocker locker(&s_asksLock);
+    const auto account = s_accounts.find(ip);
+    if (account == s_accounts.end())
+        return false;
+    int *routes = account->routes(ops);
+    if (!routes || *routes <= 0)
+        return false;
+    --*routes;
+    forgetIfEmptyLocked(account);
+    return true;
+}
+
+void DeviceAsks::forgetAddress(uint32_t ip)
+{
+    if (ip == 0)
+        return;
+    {
+        QMutexLocker locker(&s_asksLock);
+        s_accounts.remove(ip);
+    }
+    NamePageRetry::forgetAddress(ip);
+}
+
+void DeviceAsks::clear(Part part)
+{
+    QMutexLocker locker(&s_asksLock);
+    if (part == Everything) {
+        s_accounts.clear();
+        return;
+    }
+    for (auto it = s_accounts.begin(); it != s_accounts.end();) {
+        if (part & Owed)
+            it->owed.clear();
+        if (part & Waits) {
+            it->waits.reset();
+            it->ucastRoutes = it->mcastRoutes = 0;
+        }
+        it = it->isEmpty() ? s_accounts.erase(it) : std::next(it);
+    }
+}
+
+int DeviceAsks::addressCount()
+{
+    QMutexLocker locker(&s_asksLock);
+    return s_accounts.size();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// What the send path notes of a request for the newest-request waits (made by
+// PendingDeviceReplies, which knows the kinds): a route answer owed, or the newest request of a
+// kind, after the wait for a reading it makes stale ends. All empty: nothing.
+struct DeviceRequestNote
+{
+    QString routeOps;
+    QString staleKind;
+    QString kind;
+    std::optional<QString> value;
+    bool isEmpty() const { return routeOps.isEmpty() && staleKind.isEmpty() && kind.isEmpty(); }
+};
+
+// What the program asked of each device, one account per address (host order) beside the
+// device's address account: the answers the address owes, by "ops" and "uiTag" (AskedReplies),
+// and the newest setter request of each kind with its replaced values, repeats and name readings,
+// and the route answers owed (PendingDeviceReplies, which decides what is waited for). The send
+// path writes every datagram here once (noteSent); a reply from an address is matched against
+// that address's account only. Every bound is the device's own: one device asking much or losing
+// answers never pushes out what another still owes. Past the bound on addresses, those that owe
+// nothing give way first, the ones asked longest ago first. A device that goes or moves ends its
+// account with one call (forgetAddress), its channel name page retry with it.
+// One lock; written from whichever thread sends, read from the receive thread.
+class DeviceAsks
+{
+public:
+    // Per address: answers owed of one kind, kinds owed, newest-request waits, replaced values.
+    static constexpr int kMaxOwedPerKind = 65536;
+    // Answers past the requests, one more per request: a few, or as many as were owed at once.
+    static constexpr int kRepeatsPerKind = 4;
+    static constexpr int kMaxKindsPerAddress = 512;
+    static constexpr int kMaxWaitsPerAddress = 4096;
+    static constexpr int kMaxReplacedPerAddress = 4096;
+    // Devices, their companion boards and serial bridges: well past the 1,024 devices served.
+    static constexpr int kMaxAddresses = 4096;
+
+    // The "ops" and "uiTag" of the answer a datagram asks for.
+    struct Answer
+    {
+        QString ops;
+        QString uiTag;
+    };
+    static Answer answerOf(const QByteArray &datagram, uint16_t port);
+
+    // The send path, for each datagram before it leaves (the answer may come first): its answer
+    // is owed, and a request of a kind waited for is noted. Gives the answer, for unnoteOwed when
+    // the datagram did not leave after all.
+    static Answer noteSent(const QByteArray &datagram, uint32_t ip, uint16_t port);
+
+    // Answers owed (AskedReplies).
+    static void noteOwed(uint32_t ip, const Answer &answer);
+    static void unnoteOwed(uint32_t ip, const Answer &answer);
+    static bool takeOwed(uint32_t ip, const QString &ops, const QString &uiTag);
+
+    // Newest-request waits and route answers (PendingDeviceReplies), by kind within the address:
+    // each is NewestRequests' call of that name on the address's own waits.
+    static void noteRequest(uint32_t ip, const DeviceRequestNote &note);
+    // The wait of kind, else (when given) of fallbackKind.
+    static std::optional<QString> take(uint32_t ip, const QString &kind, const std::optional<QString> &replyValue,
+                                       const QString &fallbackKind = QString());
+    static bool readWanted(uint32_t ip, const QString &kind);
+    static void readAfterAnswer(uint32_t ip, const QString &kind);
+    static std::optional<QString> takeReading(uint32_t ip, const QString &kind, const QString &deviceValue);
+    static bool takeRoute(uint32_t ip, const QString &ops);
+
+    // The device at ip went or moved: nothing is owed at ip any more.
+    static void forgetAddress(uint32_t ip);
+    enum Part { Owed = 1, Waits = 2, Everything = Owed | Waits };
+    static void clear(Part part = Everything);
+    // Addresses with an account.
+    static int addressCount();
+};
