@@ -49,9 +49,9 @@ bool DevSim::start(const QJsonObject &config, const QString &logPath, QString *e
             return false;
     }
     // On Linux a unicast datagram reaches one socket only (the one bound to the device's address
-    // wins), so the wildcard sockets see broadcasts, and unicasts to an address no device holds
-    // at that moment (one moving or swapping): those reach no device, as on a network where
-    // nobody answers there.
+    // wins), so the wildcard sockets see broadcasts, unicasts to a device's second address, and
+    // unicasts to an address no device holds at that moment (one moving or swapping): those reach
+    // no device, as on a network where nobody answers there.
     for (quint16 port : kBroadcastPorts) {
         auto *socket = new QUdpSocket(this);
         if (!socket->bind(QHostAddress::AnyIPv4, port,
@@ -65,14 +65,20 @@ bool DevSim::start(const QJsonObject &config, const QString &logPath, QString *e
             while (socket->hasPendingDatagrams()) {
                 const QNetworkDatagram d = socket->receiveDatagram();
                 const double arrived = ArrivalTime::lastMs(socket);
-                if (!isBroadcast(d.destinationAddress())) {
-                    m_log.write("lost", QString(), port, d.senderAddress(), static_cast<quint16>(d.senderPort()),
-                                d.data(), arrived);
-                    continue;
-                }
-                for (SimDevice *device : qAsConst(m_devices))
+                const QHostAddress to = d.destinationAddress();
+                const bool broadcast = isBroadcast(to);
+                bool taken = false;
+                for (SimDevice *device : qAsConst(m_devices)) {
+                    // A unicast here reaches only a device whose second address it is.
+                    if (!broadcast && device->secondAddress() != to)
+                        continue;
+                    taken = true;
                     device->handleDatagram(port, d.data(), d.senderAddress(),
                                            static_cast<quint16>(d.senderPort()), arrived);
+                }
+                if (!taken)
+                    m_log.write("lost", QString(), port, d.senderAddress(), static_cast<quint16>(d.senderPort()),
+                                d.data(), arrived);
             }
         });
         m_broadcastSockets.append(socket);

@@ -185,6 +185,11 @@ void SimDevice::replyLater(int delayMs, quint16 port, const QHostAddress &to, qu
     QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [=] { reply(port, to, toPort, text); });
 }
 
+QHostAddress SimDevice::secondAddress() const
+{
+    return QHostAddress(str(m_record, "secondIp"));
+}
+
 QByteArray SimDevice::discoveryReply() const
 {
     QByteArray text = "iAmTambrelLink!\n";

@@ -56,6 +56,8 @@ public:
 
     QString devId() const { return m_devId; }
     QHostAddress address() const { return m_ip; }
+    // The second address it reports, if any (it takes datagrams there too).
+    QHostAddress secondAddress() const;
     // The fixed ports of the queries and settings requests.
     QList<quint16> queryPorts() const { return m_queries.ports(); }
 

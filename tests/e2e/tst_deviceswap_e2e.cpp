@@ -653,11 +653,13 @@ private slots:
                      },
                      WaitLimits::kGenerousMs),
                  qPrintable(notBack.join(QLatin1String(", "))));
+        // Every window is back on it: what went to the other host from now on is a fault.
+        const qint64 followedAt = QDateTime::currentMSecsSinceEpoch();
         // Over a status tick and a DSP reconnection delay (a lower bound) nothing more went to the
         // other host.
         QTest::qWait(6000);
-        QVERIFY(loggedSince(backAt, "tcp-open", host).isEmpty());
-        const QList<QJsonObject> after = loggedSince(backAt, "in", host);
+        QVERIFY(loggedSince(followedAt, "tcp-open", host).isEmpty());
+        const QList<QJsonObject> after = loggedSince(followedAt, "in", host);
         QVERIFY2(after.isEmpty(), qPrintable(after.value(0).value(QLatin1String("text")).toString()));
         QCOMPARE(DeviceAccounts::state(kD), DeviceAccounts::State::Disputed);
 
