@@ -2,6 +2,7 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "devicewindow/core/reasontomessage.h"
 #include "formmcast.h"
@@ -364,6 +365,12 @@ void stream::on_creat_bt_clicked()
 
 void stream::createOnline(const McastCreateForm &form)
 {
+    // The window would refuse it: nothing goes, so no answer is waited for; the user is told here.
+    if (DeviceAddress::current(m_devId) == 0) {
+        qCWarning(lcStreamPage) << m_devId << "has no address now; setMcastTx not sent";
+        showToast(notConnectedMessage(), false);
+        return;
+    }
     const s_dev_detail record = getDevDetail(m_devId, "stream::on_creat_bt_clicked", __LINE__);
     if (record.devId.isEmpty())
         return;
