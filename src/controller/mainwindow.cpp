@@ -40,6 +40,7 @@
 #include "shell/titleinfoform.h"
 #include "shell/topmenuform.h"
 #include "tools/testsignaldialog.h"
+#include "devicewindow/core/reasontomessage.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -51,6 +52,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
@@ -65,6 +67,8 @@ QProcess *g_upgradeProcess = nullptr;
 const char g_upgradeToolPath[] = "NodeFlasher";
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcMainWindow, "tl.mainwindow")
 
 QString dotted(uint32_t ip)
 {
@@ -1230,8 +1234,15 @@ void MainWindow::slot_sendUdp(QString msg, QString devId)
     const s_dev_detail d = getDevDetail(devId, "MainWindow::slot_sendUdp", __LINE__);
     if (d.devId.isEmpty())
         return;
+    // Where the device is as the route leaves: the registry follows a move a moment later.
+    const uint32_t ip = DeviceAddress::current(devId);
+    if (ip == 0) {
+        qCWarning(lcMainWindow).noquote() << devId << "has no address now: route change not sent";
+        slot_showTips(d.name + QStringLiteral(": ") + notConnectedMessage());
+        return;
+    }
     const QByteArray bytes = msg.toUtf8();
-    sendUdp(bytes.constData(), bytes.size(), d.ip, static_cast<uint16_t>(d.port));
+    sendUdp(bytes.constData(), bytes.size(), ip, static_cast<uint16_t>(d.port));
 }
 
 void MainWindow::slot_showTips(QString tips)

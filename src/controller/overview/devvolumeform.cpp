@@ -1,4 +1,5 @@
 #include "devvolumeform.h"
+#include "core/deviceaddress.h"
 
 #include "app/appglobals.h"
 #include "core/deviceregistry.h"
@@ -104,8 +105,12 @@ void DevVolumeForm::slot_updateVolume()
         R"({"ops":"getAllPhyVolumeDbRx","idStart":"0"})", R"({"ops":"getAllVolumeDbRx","idStart":"0"})",
         R"({"ops":"getAllPhyVolumeDbTx","idStart":"0"})", R"({"ops":"getAllVolumeDbTx","idStart":"0"})"};
     for (const s_dev_detail &d : g_deviceRegistry->devDetailListCopy()) {
+        // Where it is now, not where the registry last saw it.
+        const uint32_t ip = DeviceAddress::current(d.devId);
+        if (ip == 0)
+            continue;
         for (const char *request : requests)
-            sendUdp(request, int(strlen(request)), d.ip, uint16_t(d.port));
+            sendUdp(request, int(strlen(request)), ip, uint16_t(d.port));
     }
 }
 

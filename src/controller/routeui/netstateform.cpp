@@ -1,4 +1,5 @@
 #include "netstateform.h"
+#include "core/deviceaddress.h"
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
@@ -225,6 +226,11 @@ void NetStateForm::refreshData()
         itemsByDevId[r.devId].append(item);
         recordCache.insert(r.devId, r);
 
+        // Where the device is as the read leaves (none while its address is in question): the
+        // library's record may still hold an address another device announces from.
+        const uint32_t to = DeviceAddress::current(r.devId);
+        if (to == 0)
+            continue;
         emitOutcome(
             m_warnings.requestSent(r.devId, libName, !DevModelLists::isNotVirtualCard(r.model), g_isChinese));
         const QByteArray request =
@@ -232,7 +238,7 @@ void NetStateForm::refreshData()
                                       {QStringLiteral("devId"), r.devId},
                                       {QStringLiteral("devName"), libName}})
                 .toJson(QJsonDocument::Compact);
-        sendUdp(request.constData(), request.size(), ip, DevicePorts::kSettings);
+        sendUdp(request.constData(), request.size(), to, DevicePorts::kSettings);
     }
     for (int i = n; i < m_list->count(); ++i)
         m_list->item(i)->setHidden(true);

@@ -3,6 +3,7 @@
 #include "app/appglobals.h"
 #include "centerinparent.h"
 #include "core/deviceregistry.h"
+#include "core/deviceaddress.h"
 #include "devicewindow/core/reasontomessage.h"
 #include "formstreamroute.h"
 #include "pvo_lib/DevManager.h"
@@ -231,11 +232,17 @@ void stream::on_routeWidget_create()
                   false);
         return;
     }
+    const uint32_t ip = DeviceAddress::current(m_devId);
+    if (ip == 0) {
+        qCWarning(lcStreamRoutes).noquote() << m_devId << "has no address now: route not sent";
+        showToast(notConnectedMessage(), false);
+        return;
+    }
     const QByteArray data = text.toUtf8();
     const QJsonObject sent = QJsonDocument::fromJson(data).object();
     m_routeWaits.sent(StreamRoute::waitKind(sent.value(QLatin1String("ops")).toString(),
                                             sent.value(QLatin1String("dstChId")).toString()));
-    sendUdp(data.constData(), data.size(), record.ip, kRoutePort);
+    sendUdp(data.constData(), data.size(), ip, kRoutePort);
 }
 
 void stream::onRouteSet(const StreamReply &r)

@@ -2,6 +2,7 @@
 // network: rows, requests, replies, the priority edit and the warnings.
 
 #include "core/appmode.h"
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "dialoganswerer.h"
 #include "dispatchfixture.h"
@@ -269,6 +270,41 @@ private slots:
         page.on_listWidget_itemDoubleClicked(page.listWidget()->item(1));
         QCOMPARE(open.size(), 1);
         QCOMPARE(open.first().first().toString(), QStringLiteral("DEV-C"));
+    }
+
+    // A device heard at a second address while its own still announces is in question: the
+    // level page's and the network page's polls send it nothing (its library record still holds
+    // the first address, which may be another device's by now); the others are polled as before.
+    void pollsSkipADeviceInQuestion_data()
+    {
+        QTest::addColumn<bool>("networkPage");
+        QTest::newRow("level page") << false;
+        QTest::newRow("network page") << true;
+    }
+
+    void pollsSkipADeviceInQuestion()
+    {
+        QFETCH(bool, networkPage);
+        DispatchFixture net;
+        addThreeDevices();
+        DispatchFixture::announce(QStringLiteral("DEV-B"), QStringLiteral("192.0.2.40"),
+                                  {{"name", "B box"}, {"pFrameNum", "0"}});
+        QCOMPARE(DeviceAddress::current(QStringLiteral("DEV-B")), 0u);
+        net.clearSent();
+        DevVolumeForm levels;
+        NetStateForm network;
+        if (networkPage) {
+            network.refreshData();
+        } else {
+            levels.show();
+            net.clearSent();
+            levels.slot_updateVolume();
+        }
+        QVERIFY(!net.sent().isEmpty());
+        for (const SentDatagram &d : net.sent()) {
+            QVERIFY2(d.ip != ipOf("192.0.2.11") && d.ip != ipOf("192.0.2.40"), qPrintable(d.text));
+            QVERIFY(!d.text.contains(QLatin1String("DEV-B")));
+        }
     }
 
     void networkRowsRequestsAndReplies()
