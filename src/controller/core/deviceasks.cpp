@@ -1,15 +1,16 @@
 #include "deviceasks.h"
 
 #include "core/deviceports.h"
-#include "core/namepageretry.h"
 #include "core/newestrequests.h"
 #include "core/pendingdevicereplies.h"
 #include "pvo_lib/flatjson.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QSet>
 #include <QVector>
 
 #include <algorithm>
@@ -39,6 +40,8 @@ struct AskAccount
     QHash<QString, OwedAnswers> owed; // by the answer's kind
     // Made with the first request waited for: most addresses are only polled.
     std::shared_ptr<NewestRequests> waits;
+    // Made with the first channel-name page read.
+    std::shared_ptr<NamePageAccount> names;
     int ucastRoutes = 0; // "setUcastRx" answers owed
     int mcastRoutes = 0; // "setMcastRx"
     quint64 askedAt = 0; // the newest request to the address
@@ -62,11 +65,11 @@ struct AskAccount
     }
     bool owes() const
     {
-        if (ucastRoutes > 0 || mcastRoutes > 0 || (waits && waits->size() > 0))
+        if (ucastRoutes > 0 || mcastRoutes > 0 || (waits && waits->size() > 0) || (names && names->waiting()))
             return true;
         return std::any_of(owed.cbegin(), owed.cend(), [](const OwedAnswers &o) { return o.count > 0; });
     }
-    bool isEmpty() const { return owed.isEmpty() && !waits && ucastRoutes == 0 && mcastRoutes == 0; }
+    bool isEmpty() const { return owed.isEmpty() && !waits && !names && ucastRoutes == 0 && mcastRoutes == 0; }
 };
 
 using AskAccounts = QHash<uint32_t, AskAccount>;
@@ -74,11 +77,20 @@ using AskAccounts = QHash<uint32_t, AskAccount>;
 QMutex s_asksLock;
 AskAccounts s_accounts;
 quint64 s_asksSequence = 0;
+// The addresses with channel-name page reads, for the tick.
+QSet<uint32_t> s_namePageAddresses;
 const QChar kAnswerTagSeparator(0x1f);
 
 QString answerKey(const QString &ops, const QString &uiTag)
 {
     return ops + kAnswerTagSeparator + uiTag;
+}
+
+AskAccounts::iterator eraseAccountLocked(AskAccounts::iterator account)
+{
+    if (account->names)
+        s_namePageAddresses.remove(account.key());
+    return s_accounts.erase(account);
 }
 
 // Past a bound the oldest quarter gives way, so that each request still costs the same on average.
@@ -120,7 +132,7 @@ void makeAddressRoomLocked()
     std::nth_element(ranks.begin(), ranks.begin() + cut, ranks.end());
     const quint64 threshold = ranks.at(cut);
     for (auto it = s_accounts.begin(); it != s_accounts.end();)
-        it = givingWayRank(*it) <= threshold ? s_accounts.erase(it) : std::next(it);
+        it = givingWayRank(*it) <= threshold ? eraseAccountLocked(it) : std::next(it);
 }
 
 // The account of ip, made when missing (a new address may make another give way).
@@ -139,8 +151,12 @@ void forgetIfEmptyLocked(AskAccounts::iterator account)
 {
     if (account->waits && account->waits->isEmpty())
         account->waits.reset();
+    if (account->names && account->names->isEmpty()) {
+        account->names.reset();
+        s_namePageAddresses.remove(account.key());
+    }
     if (account->isEmpty())
-        s_accounts.erase(account);
+        eraseAccountLocked(account);
 }
 
 void noteOwedLocked(uint32_t ip, const DeviceAsks::Answer &answer)
@@ -205,7 +221,7 @@ DeviceAsks::Answer DeviceAsks::answerOf(const QByteArray &datagram, uint16_t por
     return answer;
 }
 
-DeviceAsks::Answer DeviceAsks::noteSent(const QByteArray &datagram, uint32_t ip, uint16_t port)
+DeviceAsks::Answer DeviceAsks::noteSent(const QByteArray &datagram, uint32_t ip, uint16_t port, int64_t nowMs)
 {
     const Answer answer = answerOf(datagram, port);
     if (ip == 0)
@@ -215,10 +231,29 @@ DeviceAsks::Answer DeviceAsks::noteSent(const QByteArray &datagram, uint32_t ip,
     DeviceRequestNote note;
     if (port == DevicePorts::kUart || PendingDeviceReplies::mayNote(answer.ops))
         note = PendingDeviceReplies::noteOf(datagram);
+    // A channel-name page read or rename, told by its kind (what it is about: the page's first
+    // channel, the channel renamed).
+    const int readList = note.kind.isEmpty() ? -1 : NamePageAccount::listOfRead(answer.ops);
+    const int renameList = note.kind.isEmpty() ? -1 : NamePageAccount::listOfRename(answer.ops);
+    const int about = readList >= 0 || renameList >= 0 ? note.kind.section(QLatin1Char('|'), 2).toInt() : 0;
+    if (readList >= 0 && nowMs < 0)
+        nowMs = QDeadlineTimer::current().deadline();
     QMutexLocker locker(&s_asksLock);
     if (!note.isEmpty())
         noteRequestLocked(ip, note);
     noteOwedLocked(ip, answer);
+    if (readList >= 0) {
+        AskAccount &account = accountLocked(ip);
+        if (!account.names) {
+            account.names = std::make_shared<NamePageAccount>();
+            s_namePageAddresses.insert(ip);
+        }
+        account.names->readSent(readList, datagram, port, about, ++s_asksSequence, nowMs);
+    } else if (renameList >= 0) {
+        const auto account = s_accounts.find(ip);
+        if (account != s_accounts.end() && account->names)
+            account->names->renameSent(renameList, about, ++s_asksSequence);
+    }
     return answer;
 }
 
@@ -271,6 +306,9 @@ bool DeviceAsks::takeOwed(uint32_t ip, const QString &ops, const QString &uiTag)
     }
     if (it == kinds.end())
         return false;
+    // The device is heard: a chain of names at rest may be asked again.
+    if (account->names)
+        account->names->heard();
     if (it->count > 0)
         --it->count;
     else
@@ -351,22 +389,64 @@ bool DeviceAsks::takeRoute(uint32_t ip, const QString &ops)
     return true;
 }
 
+QList<NamePageAccount::Read> DeviceAsks::namePagesDue(int64_t nowMs)
+{
+    QList<NamePageAccount::Read> reads;
+    QMutexLocker locker(&s_asksLock);
+    if (s_namePageAddresses.isEmpty())
+        return reads;
+    const QList<uint32_t> addresses = s_namePageAddresses.values();
+    for (const uint32_t ip : addresses) {
+        const auto account = s_accounts.find(ip);
+        if (account == s_accounts.end() || !account->names) {
+            s_namePageAddresses.remove(ip);
+            continue;
+        }
+        account->names->due(nowMs, ip, reads);
+        forgetIfEmptyLocked(account);
+    }
+    return reads;
+}
+
+QVector<int> DeviceAsks::namePageAnswered(uint32_t ip, int list, int idStart, const QVector<int> &channels)
+{
+    QMutexLocker locker(&s_asksLock);
+    const auto account = s_accounts.find(ip);
+    if (account == s_accounts.end() || !account->names)
+        return QVector<int>();
+    const QVector<int> stale = account->names->pageAnswered(list, idStart, channels);
+    forgetIfEmptyLocked(account);
+    return stale;
+}
+
+bool DeviceAsks::channelRenameAnswered(uint32_t ip, int list, int channel, bool succeeded)
+{
+    QMutexLocker locker(&s_asksLock);
+    const auto account = s_accounts.find(ip);
+    if (account == s_accounts.end() || !account->names)
+        return false;
+    const bool readAgain = account->names->renameAnswered(list, channel, succeeded);
+    forgetIfEmptyLocked(account);
+    return readAgain;
+}
+
 void DeviceAsks::forgetAddress(uint32_t ip)
 {
     if (ip == 0)
         return;
-    {
-        QMutexLocker locker(&s_asksLock);
-        s_accounts.remove(ip);
-    }
-    NamePageRetry::forgetAddress(ip);
+    QMutexLocker locker(&s_asksLock);
+    const auto account = s_accounts.find(ip);
+    if (account != s_accounts.end())
+        eraseAccountLocked(account);
 }
 
 void DeviceAsks::clear(Part part)
 {
     QMutexLocker locker(&s_asksLock);
-    if (part == Everything) {
+    const int accountParts = Owed | Waits | NamePages;
+    if ((part & accountParts) == accountParts) {
         s_accounts.clear();
+        s_namePageAddresses.clear();
         return;
     }
     for (auto it = s_accounts.begin(); it != s_accounts.end();) {
@@ -376,7 +456,11 @@ void DeviceAsks::clear(Part part)
             it->waits.reset();
             it->ucastRoutes = it->mcastRoutes = 0;
         }
-        it = it->isEmpty() ? s_accounts.erase(it) : std::next(it);
+        if ((part & NamePages) && it->names) {
+            it->names.reset();
+            s_namePageAddresses.remove(it.key());
+        }
+        it = it->isEmpty() ? eraseAccountLocked(it) : std::next(it);
     }
 }
 

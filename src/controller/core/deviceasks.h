@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/namepageaccount.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QVector>
 
 #include <cstdint>
 #include <optional>
@@ -26,7 +30,7 @@ struct DeviceRequestNote
 // that address's account only. Every bound is the device's own: one device asking much or losing
 // answers never pushes out what another still owes. Past the bound on addresses, those that owe
 // nothing give way first, the ones asked longest ago first. A device that goes or moves ends its
-// account with one call (forgetAddress), its channel name page retry with it.
+// account with one call (forgetAddress), its channel name page reads with it (NamePageAccount).
 // One lock; written from whichever thread sends, read from the receive thread.
 class DeviceAsks
 {
@@ -52,7 +56,8 @@ public:
     // The send path, for each datagram before it leaves (the answer may come first): its answer
     // is owed, and a request of a kind waited for is noted. Gives the answer, for unnoteOwed when
     // the datagram did not leave after all.
-    static Answer noteSent(const QByteArray &datagram, uint32_t ip, uint16_t port);
+    // nowMs (steady clock, as the receive thread's tick): when a page read left; -1: now.
+    static Answer noteSent(const QByteArray &datagram, uint32_t ip, uint16_t port, int64_t nowMs = -1);
 
     // Answers owed (AskedReplies).
     static void noteOwed(uint32_t ip, const Answer &answer);
@@ -70,9 +75,17 @@ public:
     static std::optional<QString> takeReading(uint32_t ip, const QString &kind, const QString &deviceValue);
     static bool takeRoute(uint32_t ip, const QString &ops);
 
+    // Channel-name pages (NamePageAccount), by list (the chain's order: Rx, Tx, PhyTx, PhyRx).
+    // The reads to send again now, of every address.
+    static QList<NamePageAccount::Read> namePagesDue(int64_t nowMs);
+    // The page of list from idStart was answered, holding channels: those not to be shown.
+    static QVector<int> namePageAnswered(uint32_t ip, int list, int idStart, const QVector<int> &channels);
+    // A rename of channel of list was answered: whether its page is to be read again.
+    static bool channelRenameAnswered(uint32_t ip, int list, int channel, bool succeeded);
+
     // The device at ip went or moved: nothing is owed at ip any more.
     static void forgetAddress(uint32_t ip);
-    enum Part { Owed = 1, Waits = 2, Everything = Owed | Waits };
+    enum Part { Owed = 1, Waits = 2, NamePages = 4, Everything = Owed | Waits | NamePages };
     static void clear(Part part = Everything);
     // Addresses with an account.
     static int addressCount();

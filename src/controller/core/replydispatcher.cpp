@@ -4,12 +4,12 @@
 #include "core/coreevents.h"
 #include "core/datagramjson.h"
 #include "core/deviceaccount.h"
+#include "core/deviceasks.h"
 #include "core/deviceports.h"
 #include "core/deviceregistry.h"
 #include "core/logtext.h"
 #include "core/mainrequestbuilders.h"
 #include "core/mythread.h"
-#include "core/namepageretry.h"
 #include "core/pendingdevicereplies.h"
 #include "core/pendingsetip.h"
 #include "devicewindow/core/lockwords.h"
@@ -87,19 +87,33 @@ void sendToDevice(const s_lib_dev *dev, const QString &text)
     sendUdp(bytes.constData(), bytes.size(), dev->ip, static_cast<uint16_t>(dev->port));
 }
 
+// A page's first channel as the request gave it (a number, or its decimal text).
+int pageStart(const QJsonObject &o)
+{
+    const QJsonValue v = o.value(QLatin1String("idStart"));
+    if (v.isDouble())
+        return int(qBound(-2147483648.0, v.toDouble(), 2147483647.0));
+    return num(o, "idStart");
+}
+
 // Stores one page of a channel-name list and asks for the next page, or for the first page of
 // the next list. A page that does not move forward ends the chain, so a device that keeps
-// answering with the same "idNext" (or a failure without one) is not asked again at once.
+// answering with the same "idNext" (or a failure without one) is not asked again at once. A
+// channel renamed since the page was read keeps the name its rename gives.
 void storeNamePage(int listIndex, const QJsonObject &o, const QString &devId, const s_lib_dev *dev)
 {
     const NameList &names = kNameLists[listIndex];
-    NamePageRetry::answered(dev->ip);
     const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
+    QVector<int> channels;
+    channels.reserve(arr.size());
+    for (const QJsonValue &element : arr)
+        channels.append(num(element.toObject(), "id"));
+    const QVector<int> stale = DeviceAsks::namePageAnswered(dev->ip, listIndex, pageStart(o), channels);
     updateDevDetail(devId, [&](s_dev_detail &d) {
         QStringList &list = d.*names.list;
-        for (const QJsonValue &element : arr) {
-            const QJsonObject e = element.toObject();
-            setListEntry(list, num(e, "id"), str(e, "name"));
+        for (int i = 0; i < arr.size(); ++i) {
+            if (!stale.contains(channels.at(i)))
+                setListEntry(list, channels.at(i), str(arr.at(i).toObject(), "name"));
         }
     });
 
@@ -178,12 +192,18 @@ const ChannelRename *channelRename(const QString &ops)
     return nullptr;
 }
 
-// A name the device refused stays as it was.
-void storeChannelName(const ChannelRename &r, const QJsonObject &o, const QString &devId)
+// A name the device refused stays as it was; when a page read before the rename was passed over
+// for it, the channel's page is read again.
+void storeChannelName(const ChannelRename &r, const QJsonObject &o, const QString &devId, const s_lib_dev *dev)
 {
+    const int id = num(o, "id");
+    const int list = NamePageAccount::listOfRename(QLatin1String(r.ops));
+    if (DeviceAsks::channelRenameAnswered(dev->ip, list, id, succeeded(o))) {
+        qCDebug(lcReply).noquote() << "reading the channel names of" << devId << "again from" << id;
+        sendToDevice(dev, kNameLists[list].makeRequest(QString::number(id)));
+    }
     if (!succeeded(o))
         return;
-    const int id = num(o, "id");
     const QString name = str(o, "name");
     updateDevDetail(devId, [&](s_dev_detail &d) { setListEntry(d.*r.list, id, name); });
 }
@@ -276,7 +296,7 @@ void handleVersion(const QJsonObject &o, const QString &devId)
 
 void ReplyDispatcher::resendLostNamePages(int64_t nowMs)
 {
-    for (const NamePageRetry::Read &read : NamePageRetry::due(nowMs)) {
+    for (const NamePageAccount::Read &read : DeviceAsks::namePagesDue(nowMs)) {
         qCDebug(lcReply).noquote() << "asking again for" << read.text << "of" << ipToText(read.ip);
         sendUdp(read.text.constData(), read.text.size(), read.ip, read.port);
     }
@@ -348,7 +368,7 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
             // The DSP window's own renames only: a stray changes no name anywhere.
             if (!takeOwnAnswer(o, senderIp))
                 return;
-            storeChannelName(*r, o, devId);
+            storeChannelName(*r, o, devId, dev);
             emit coreEvents()->signal_refreshDevAndChName(compactJson(o));
         } else if (ops == QLatin1String("getLock")) {
             // Our own reading only, and none older than a lock change of ours.
@@ -428,7 +448,7 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         return;
     }
     if (const ChannelRename *r = channelRename(ops)) {
-        storeChannelName(*r, o, devId);
+        storeChannelName(*r, o, devId, dev);
         if (r->toPageName)
             o.insert(kOps, QStringLiteral("setChName"));
         setDevId(o, devId);

@@ -1,9 +1,6 @@
 #include "libhooks.h"
 
 #include "core/deviceasks.h"
-#include "core/namepageretry.h"
-
-#include <QDeadlineTimer>
 
 #include <memory>
 
@@ -24,10 +21,8 @@ int sendUdp(const char *data, int length, uint32_t ip, uint16_t port)
     // device's account.
     const QByteArray datagram = QByteArray::fromRawData(data, data && length > 0 ? length : 0);
     DeviceAsks::Answer answer;
-    if (!datagram.isEmpty()) {
+    if (!datagram.isEmpty())
         answer = DeviceAsks::noteSent(datagram, ip, port);
-        NamePageRetry::noteSent(answer.ops, datagram, ip, port, QDeadlineTimer::current().deadline());
-    }
     const int sent = (*hook)(data, length, ip, port);
     if (sent < 0 && !datagram.isEmpty())
         DeviceAsks::unnoteOwed(ip, answer);

@@ -2,10 +2,10 @@
 
 #include "core/askedreplies.h"
 #include "core/deviceaccount.h"
+#include "core/deviceasks.h"
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
-#include "core/namepageretry.h"
 #include "core/pendingdevicereplies.h"
 #include "core/replydispatcher.h"
 #include "core/startupqueries.h"
@@ -36,7 +36,7 @@ DispatchFixture::DispatchFixture()
     g_holdOffMap.clear();
     PendingDeviceReplies::clear();
     AskedReplies::clear();
-    NamePageRetry::clear();
+    DeviceAsks::clear(DeviceAsks::NamePages);
 }
 
 DispatchFixture::~DispatchFixture()
