@@ -79,6 +79,8 @@ AskAccounts s_accounts;
 quint64 s_asksSequence = 0;
 // The addresses with channel-name page reads, for the tick.
 QSet<uint32_t> s_namePageAddresses;
+// "setIp" waits, by device id.
+QHash<QString, QDeadlineTimer> s_setIpWaits;
 const QChar kAnswerTagSeparator(0x1f);
 
 QString answerKey(const QString &ops, const QString &uiTag)
@@ -430,6 +432,52 @@ bool DeviceAsks::channelRenameAnswered(uint32_t ip, int list, int channel, bool 
     return readAgain;
 }
 
+namespace {
+
+void dropEndedSetIpWaitsLocked()
+{
+    for (auto it = s_setIpWaits.begin(); it != s_setIpWaits.end();)
+        it = it->hasExpired() ? s_setIpWaits.erase(it) : std::next(it);
+}
+
+} // namespace
+
+void DeviceAsks::expectSetIp(const QString &devId, int windowMs)
+{
+    if (devId.isEmpty())
+        return;
+    QMutexLocker locker(&s_asksLock);
+    if (!s_setIpWaits.contains(devId) && s_setIpWaits.size() >= kMaxSetIpWaits) {
+        dropEndedSetIpWaitsLocked();
+        if (s_setIpWaits.size() >= kMaxSetIpWaits) {
+            const auto soonest = std::min_element(s_setIpWaits.begin(), s_setIpWaits.end(),
+                                                  [](const QDeadlineTimer &a, const QDeadlineTimer &b) {
+                                                      return a.deadlineNSecs() < b.deadlineNSecs();
+                                                  });
+            s_setIpWaits.erase(soonest);
+        }
+    }
+    s_setIpWaits.insert(devId, QDeadlineTimer(windowMs));
+}
+
+bool DeviceAsks::takeSetIp(const QString &devId, bool succeeded)
+{
+    QMutexLocker locker(&s_asksLock);
+    dropEndedSetIpWaitsLocked();
+    const auto it = s_setIpWaits.find(devId);
+    if (devId.isEmpty() || it == s_setIpWaits.end())
+        return false;
+    if (succeeded)
+        s_setIpWaits.erase(it);
+    return true;
+}
+
+int DeviceAsks::setIpWaitCount()
+{
+    QMutexLocker locker(&s_asksLock);
+    return s_setIpWaits.size();
+}
+
 void DeviceAsks::forgetAddress(uint32_t ip)
 {
     if (ip == 0)
@@ -443,6 +491,8 @@ void DeviceAsks::forgetAddress(uint32_t ip)
 void DeviceAsks::clear(Part part)
 {
     QMutexLocker locker(&s_asksLock);
+    if (part & SetIp)
+        s_setIpWaits.clear();
     const int accountParts = Owed | Waits | NamePages;
     if ((part & accountParts) == accountParts) {
         s_accounts.clear();

@@ -31,6 +31,8 @@ struct DeviceRequestNote
 // answers never pushes out what another still owes. Past the bound on addresses, those that owe
 // nothing give way first, the ones asked longest ago first. A device that goes or moves ends its
 // account with one call (forgetAddress), its channel name page reads with it (NamePageAccount).
+// The "setIp" waits are kept here too, by device id: the device answers from its new address, and
+// the old address's account ends when it moves.
 // One lock; written from whichever thread sends, read from the receive thread.
 class DeviceAsks
 {
@@ -83,9 +85,18 @@ public:
     // A rename of channel of list was answered: whether its page is to be read again.
     static bool channelRenameAnswered(uint32_t ip, int list, int channel, bool succeeded);
 
+    // "setIp" requests waiting for their reply, by device id, each for its window; not ended by
+    // the address's account ending. Past the bound, the one whose window ends first gives way.
+    static constexpr int kSetIpWindowMs = 5000;
+    static constexpr int kMaxSetIpWaits = kMaxAddresses;
+    static void expectSetIp(const QString &devId, int windowMs = kSetIpWindowMs);
+    // Whether a reply naming devId is to be taken; a "succ" ends the wait for that device.
+    static bool takeSetIp(const QString &devId, bool succeeded);
+    static int setIpWaitCount();
+
     // The device at ip went or moved: nothing is owed at ip any more.
     static void forgetAddress(uint32_t ip);
-    enum Part { Owed = 1, Waits = 2, NamePages = 4, Everything = Owed | Waits | NamePages };
+    enum Part { Owed = 1, Waits = 2, NamePages = 4, SetIp = 8, Everything = Owed | Waits | NamePages | SetIp };
     static void clear(Part part = Everything);
     // Addresses with an account.
     static int addressCount();

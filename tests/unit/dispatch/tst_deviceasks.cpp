@@ -5,6 +5,7 @@
 #include "core/deviceasks.h"
 #include "core/deviceports.h"
 #include "core/pendingdevicereplies.h"
+#include "waitlimits.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -160,6 +161,29 @@ private slots:
             QVERIFY(DeviceAsks::addressCount() <= DeviceAsks::kMaxAddresses);
             QCOMPARE(answer(kX, rename("setDevName", -1, QStringLiteral("Late"))), std::optional<QString>("Late"));
         }
+    }
+
+    // A "setIp" is answered from the device's new address: its wait is by device id and outlives
+    // the old address's account (forgotten when the device moves); a refusal leaves it, a "succ"
+    // ends it. The waits are bounded; the newest stays.
+    void setIpWaitsOutliveTheAddress()
+    {
+        DeviceAsks::clear();
+        DeviceAsks::expectSetIp(QStringLiteral("D2"));
+        send(kX, rename("setDevName", -1, QStringLiteral("x")));
+        DeviceAsks::forgetAddress(kX);
+        DeviceAsks::clear(DeviceAsks::Part(DeviceAsks::Owed | DeviceAsks::Waits | DeviceAsks::NamePages));
+        QVERIFY(DeviceAsks::takeSetIp(QStringLiteral("D2"), false));
+        QVERIFY(DeviceAsks::takeSetIp(QStringLiteral("D2"), true));
+        QVERIFY(!DeviceAsks::takeSetIp(QStringLiteral("D2"), true));
+        QVERIFY(!DeviceAsks::takeSetIp(QString(), true));
+
+        const int many = DeviceAsks::kMaxSetIpWaits + 100;
+        for (int i = 0; i < many; ++i)
+            DeviceAsks::expectSetIp(QStringLiteral("M%1").arg(i), WaitLimits::generousMs());
+        QVERIFY(DeviceAsks::setIpWaitCount() <= DeviceAsks::kMaxSetIpWaits);
+        QVERIFY(DeviceAsks::takeSetIp(QStringLiteral("M%1").arg(many - 1), true));
+        DeviceAsks::clear();
     }
 };
 
