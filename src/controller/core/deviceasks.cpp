@@ -42,6 +42,8 @@ struct AskAccount
     std::shared_ptr<NewestRequests> waits;
     // Made with the first channel-name page read.
     std::shared_ptr<NamePageAccount> names;
+    // Made with the first read told there.
+    std::shared_ptr<ReadsBeforeChanges> reads;
     int ucastRoutes = 0; // "setUcastRx" answers owed
     int mcastRoutes = 0; // "setMcastRx"
     quint64 askedAt = 0; // the newest request to the address
@@ -69,7 +71,10 @@ struct AskAccount
             return true;
         return std::any_of(owed.cbegin(), owed.cend(), [](const OwedAnswers &o) { return o.count > 0; });
     }
-    bool isEmpty() const { return owed.isEmpty() && !waits && !names && ucastRoutes == 0 && mcastRoutes == 0; }
+    bool isEmpty() const
+    {
+        return owed.isEmpty() && !waits && !names && !reads && ucastRoutes == 0 && mcastRoutes == 0;
+    }
 };
 
 using AskAccounts = QHash<uint32_t, AskAccount>;
@@ -153,6 +158,8 @@ void forgetIfEmptyLocked(AskAccounts::iterator account)
 {
     if (account->waits && account->waits->isEmpty())
         account->waits.reset();
+    if (account->reads && account->reads->isEmpty())
+        account->reads.reset();
     if (account->names && account->names->isEmpty()) {
         account->names.reset();
         s_namePageAddresses.remove(account.key());
@@ -240,6 +247,7 @@ DeviceAsks::Answer DeviceAsks::noteSent(const QByteArray &datagram, uint32_t ip,
     const int about = readList >= 0 || renameList >= 0 ? note.kind.section(QLatin1Char('|'), 2).toInt() : 0;
     if (readList >= 0 && nowMs < 0)
         nowMs = QDeadlineTimer::current().deadline();
+    const bool told = ReadsBeforeChanges::isTold(answer.ops);
     QMutexLocker locker(&s_asksLock);
     if (!note.isEmpty())
         noteRequestLocked(ip, note);
@@ -255,6 +263,20 @@ DeviceAsks::Answer DeviceAsks::noteSent(const QByteArray &datagram, uint32_t ip,
         const auto account = s_accounts.find(ip);
         if (account != s_accounts.end() && account->names)
             account->names->renameSent(renameList, about, ++s_asksSequence);
+    }
+    if (told) {
+        AskAccount *account = nullptr;
+        if (ReadsBeforeChanges::isToldRead(answer.ops)) {
+            account = &accountLocked(ip);
+            if (!account->reads)
+                account->reads = std::make_shared<ReadsBeforeChanges>();
+        } else {
+            const auto it = s_accounts.find(ip);
+            if (it != s_accounts.end() && it->reads)
+                account = &*it;
+        }
+        if (account)
+            account->reads->sent(answer.ops, datagram, port, ++s_asksSequence);
     }
     return answer;
 }
@@ -391,6 +413,17 @@ bool DeviceAsks::takeRoute(uint32_t ip, const QString &ops)
     return true;
 }
 
+bool DeviceAsks::believeAnswer(uint32_t ip, const QString &ops, QList<ReadsBeforeChanges::Read> &again)
+{
+    QMutexLocker locker(&s_asksLock);
+    const auto account = s_accounts.find(ip);
+    if (account == s_accounts.end() || !account->reads)
+        return true;
+    const bool believed = account->reads->answered(ops, ip, again);
+    forgetIfEmptyLocked(account);
+    return believed;
+}
+
 QList<NamePageAccount::Read> DeviceAsks::namePagesDue(int64_t nowMs)
 {
     QList<NamePageAccount::Read> reads;
@@ -506,6 +539,8 @@ void DeviceAsks::clear(Part part)
             it->waits.reset();
             it->ucastRoutes = it->mcastRoutes = 0;
         }
+        if (part & Waits)
+            it->reads.reset();
         if ((part & NamePages) && it->names) {
             it->names.reset();
             s_namePageAddresses.remove(it.key());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/namepageaccount.h"
+#include "core/readsbeforechanges.h"
 
 #include <QByteArray>
 #include <QList>
@@ -30,7 +31,8 @@ struct DeviceRequestNote
 // that address's account only. Every bound is the device's own: one device asking much or losing
 // answers never pushes out what another still owes. Past the bound on addresses, those that owe
 // nothing give way first, the ones asked longest ago first. A device that goes or moves ends its
-// account with one call (forgetAddress), its channel name page reads with it (NamePageAccount).
+// account with one call (forgetAddress), its channel name page reads with it (NamePageAccount),
+// and the reads answered with no id that a change may have made stale (ReadsBeforeChanges).
 // The "setIp" waits are kept here too, by device id: the device answers from its new address, and
 // the old address's account ends when it moves.
 // One lock; written from whichever thread sends, read from the receive thread.
@@ -84,6 +86,10 @@ public:
     static QVector<int> namePageAnswered(uint32_t ip, int list, int idStart, const QVector<int> &channels);
     // A rename of channel of list was answered: whether its page is to be read again.
     static bool channelRenameAnswered(uint32_t ip, int list, int channel, bool succeeded);
+
+    // An answer of a read or change told by ReadsBeforeChanges came from ip: whether it is
+    // believed; the reads to send again now are added to again.
+    static bool believeAnswer(uint32_t ip, const QString &ops, QList<ReadsBeforeChanges::Read> &again);
 
     // "setIp" requests waiting for their reply, by device id, each for its window; not ended by
     // the address's account ending. Past the bound, the one whose window ends first gives way.

@@ -259,6 +259,19 @@ void readDeviceName(const s_lib_dev *dev, const QString &devId)
     sendUdp(bytes.constData(), bytes.size(), dev->ip, DevicePorts::kDevice);
 }
 
+// Reads that a change sent after them may have made stale are read again once the change is
+// answered; such an answer goes no further.
+bool believeReadAnswer(const QString &ops, uint32_t senderIp)
+{
+    QList<ReadsBeforeChanges::Read> again;
+    const bool believed = DeviceAsks::believeAnswer(senderIp, ops, again);
+    if (!believed)
+        qCDebug(lcReply).noquote() << ops << "from" << ipToText(senderIp) << "left before a change of ours: not shown";
+    for (const ReadsBeforeChanges::Read &read : again)
+        sendUdp(read.text.constData(), read.text.size(), read.ip, read.port);
+    return believed;
+}
+
 void handleVersion(const QJsonObject &o, const QString &devId)
 {
     QString oemCode = str(o, "oemCode").trimmed();
@@ -346,6 +359,9 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     // They come several times a second per device, and a window thread that fell behind would
     // take every one of them.
     if (userCallLib_isRouteTableReply(ops))
+        return;
+    // A read answered with no id may tell the value from before a change of ours sent after it.
+    if (ReadsBeforeChanges::isTold(ops) && !believeReadAnswer(ops, senderIp))
         return;
 
     if (ops.isEmpty()) {
