@@ -82,7 +82,7 @@ using AskAccounts = QHash<uint32_t, AskAccount>;
 QMutex s_asksLock;
 AskAccounts s_accounts;
 quint64 s_asksSequence = 0;
-// The addresses with channel-name page reads, for the tick.
+// The addresses with a channel-name page read waited for, for the tick.
 QSet<uint32_t> s_namePageAddresses;
 // "setIp" waits, by device id.
 QHash<QString, QDeadlineTimer> s_setIpWaits;
@@ -254,10 +254,9 @@ DeviceAsks::Answer DeviceAsks::noteSent(const QByteArray &datagram, uint32_t ip,
     noteOwedLocked(ip, answer);
     if (readList >= 0) {
         AskAccount &account = accountLocked(ip);
-        if (!account.names) {
+        if (!account.names)
             account.names = std::make_shared<NamePageAccount>();
-            s_namePageAddresses.insert(ip);
-        }
+        s_namePageAddresses.insert(ip);
         account.names->readSent(readList, datagram, port, about, ++s_asksSequence, nowMs);
     } else if (renameList >= 0) {
         const auto account = s_accounts.find(ip);
@@ -438,6 +437,9 @@ QList<NamePageAccount::Read> DeviceAsks::namePagesDue(int64_t nowMs)
             continue;
         }
         account->names->due(nowMs, ip, reads);
+        // Only addresses with a page read waited for are ticked: a new read puts one back.
+        if (!account->names->waiting())
+            s_namePageAddresses.remove(ip);
         forgetIfEmptyLocked(account);
     }
     return reads;
