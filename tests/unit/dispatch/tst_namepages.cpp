@@ -3,6 +3,7 @@
 // undoes the rename.
 
 #include "core/deviceports.h"
+#include "core/namepageaccount.h"
 #include "core/deviceregistry.h"
 #include "core/replydispatcher.h"
 #include "dispatchfixture.h"
@@ -150,8 +151,7 @@ private slots:
             // Heard, but not rested yet: later.
             hear();
             ReplyDispatcher::resendLostNamePages(t + 1000);
-            if (rounds < 8)
-                QCOMPARE(takeSent(), QStringList());
+            QCOMPARE(takeSent(), QStringList());
             ReplyDispatcher::resendLostNamePages(t + 100000);
             const QStringList sent = takeSent();
             if (sent.isEmpty())
@@ -160,7 +160,7 @@ private slots:
             t += 100000;
             QVERIFY(rounds < 8);
         }
-        QVERIFY(rounds >= 1);
+        QCOMPARE(rounds, NamePageAccount::kRounds);
         // Once answered, the chain goes on as usual.
         DispatchFixture::reply(page(QStringLiteral("getAllChNameRx"), 0, 8, QStringLiteral("in")), kDev);
         QCOMPARE(rxNames().value(1), QStringLiteral("in1"));
