@@ -31,6 +31,11 @@ void McastReplyPairing::addDeletion(const QString &dstIp, int row, qint64 sentMs
         m_sentWhileAsked = true;
 }
 
+PendingDeletes::Outcome McastReplyPairing::withdrawDeletion(const QString &dstIp)
+{
+    return m_deletes.withdraw(dstIp);
+}
+
 void McastReplyPairing::forgetLate(qint64 nowMs)
 {
     m_lateDeletes.erase(
@@ -236,6 +241,12 @@ McastReplyPairing::Overlay McastReplyPairing::applyConfirmed(const QList<quint32
     if (out.readAgain)
         m_wanted = true;
     return out;
+}
+
+bool McastReplyPairing::isIdle() const
+{
+    return m_creates.isEmpty() && m_deletes.isEmpty() && m_owedCreates == 0 && m_undecided.isEmpty() &&
+           m_lateDeletes.isEmpty() && !m_wanted && !m_asked;
 }
 
 QStringList McastReplyPairing::pendingCreateGroups() const

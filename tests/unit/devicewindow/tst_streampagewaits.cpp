@@ -1,0 +1,272 @@
+// The stream page of a device window against a device in the library and registry (no network):
+// what it waits for. A change refused because the device has no address waits for nothing and is
+// told once; the window ending its waits (the device went or moved) ends every wait of the page,
+// so nothing late is said or acted on.
+
+#include "app/appglobals.h"
+#include "core/appmode.h"
+#include "core/deviceaddress.h"
+#include "core/deviceeventhandler.h"
+#include "core/deviceregistry.h"
+#include "core/devicewaitscope.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/pagejournal.h"
+#include "dialoganswerer.h"
+#include "dispatchfixture.h"
+#include "offline/offlinedata.h"
+#include "pvo_lib/DevManager.h"
+#include "routing/formmcast.h"
+#include "routing/formstream.h"
+#include "routing/formstreamroute.h"
+#include "routing/stream.h"
+#include "shell/customlistwidget.h"
+#include "shell/managerbt.h"
+#include "shell/mysnackbar.h"
+#include "waitlimits.h"
+
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString kId = QStringLiteral("SB-0201");
+const QString kIp = QStringLiteral("127.0.3.201");
+const QString kGroup = QStringLiteral("239.69.1.2");
+constexpr int kRoutedChannel = 2;
+
+const QJsonObject &tables()
+{
+    static const QJsonObject t{{QStringLiteral("model"), QStringLiteral("pyx2")},
+                               {QStringLiteral("pFrameNum"), QStringLiteral("12")},
+                               {QStringLiteral("chNumRx"), QStringLiteral("4")},
+                               {QStringLiteral("chNumTx"), QStringLiteral("4")},
+                               {QStringLiteral("mcastNumTx"), QStringLiteral("4")}};
+    return t;
+}
+
+// The device as the window finds it, its tables as a read left them: one multicast stream it
+// sends and one receive channel routed.
+void addDevice()
+{
+    DispatchFixture::addDevice(kId, kIp, tables());
+    updateDevDetail(kId, [](s_dev_detail &d) {
+        d.model = QStringLiteral("pyx2");
+        d.version = QStringLiteral("3.1.10");
+        d.sampleByteNum = 3;
+    });
+    s_lib_dev *d = userCallLib_getDevById(kId.toUtf8().constData());
+    QVERIFY(d);
+    s_lib_tx_stream &s = d->mcastTxTable[0];
+    s.sdp = s_sdp{ipOf(kIp.toLatin1().constData()), ipOf(kGroup.toLatin1().constData()), 5004, 1, 3, 0};
+    std::fill(std::begin(s.srcChIdArr), std::end(s.srcChIdArr), -1);
+    s.srcChIdArr[0] = 0;
+    qstrncpy(s.name, "Hall", sizeof s.name);
+    d->validEntries[LibMcastTx].store(1);
+    for (int ch = 0; ch < 4; ++ch)
+        d->rxChMap[ch] = ch == kRoutedChannel ? 1 : -1;
+    d->validEntries[LibRxCh].store(4);
+}
+
+QStringList texts(const QSignalSpy &spy)
+{
+    QStringList out;
+    for (const QList<QVariant> &args : spy)
+        out << args.first().toString();
+    return out;
+}
+
+QStringList opsOf(const QSignalSpy &spy)
+{
+    QStringList out;
+    for (const QString &t : texts(spy))
+        out << QJsonDocument::fromJson(t.toUtf8()).object().value(QLatin1String("ops")).toString();
+    return out;
+}
+
+} // namespace
+
+class TestStreamPageWaits : public QObject
+{
+    Q_OBJECT
+
+private:
+    DispatchFixture *m_fixture = nullptr;
+
+    // The page's changes as the user makes them.
+    static void create(stream *page)
+    {
+        page->findChild<QLineEdit *>(QStringLiteral("stream_name_le"))->setText(QStringLiteral("Stage"));
+        auto *channels = page->findChild<CustomListWidget *>(QStringLiteral("listWidget"));
+        QVERIFY(channels && channels->count() > 0);
+        qobject_cast<FormStream *>(channels->itemWidget(channels->item(1)))->uiWidgetAt2()->setChecked(true);
+        page->findChild<QPushButton *>(QStringLiteral("creat_bt"))->click();
+    }
+
+    static void deleteFirstStream(stream *page)
+    {
+        QCOMPARE(page->streamList()->count(), 1);
+        page->streamList()->setCurrentRow(0);
+        page->setSelectedRows({0});
+        page->findChild<QPushButton *>(QStringLiteral("send_del_bt_1"))->click();
+    }
+
+    static void clearRoute(stream *page)
+    {
+        auto *cell =
+            page->findChild<QPushButton *>(QStringLiteral("listinfo_rxIdArr_%1").arg(kRoutedChannel));
+        QVERIFY(cell);
+        QTest::mouseDClick(cell, Qt::LeftButton);
+    }
+
+    static void setRoute(stream *page)
+    {
+        FormStreamRoute *dialog = page->routeDialog();
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>(QStringLiteral("ucast_devId"))->setText(QStringLiteral("SB-0999"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("ucast_srcChId"))->setText(QStringLiteral("0"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("ucast_dstChId"))->setText(QStringLiteral("3"));
+        dialog->uiWidgetAt26()->click();
+    }
+
+    static void change(stream *page, const QString &which)
+    {
+        if (which == QLatin1String("setMcastTx"))
+            create(page);
+        else if (which == QLatin1String("clrMcastTx"))
+            deleteFirstStream(page);
+        else if (which == QLatin1String("clrRxCh"))
+            clearRoute(page);
+        else
+            setRoute(page);
+    }
+
+    // Every message the user was shown, on the page's bar and on the window's.
+    static QStringList told(const QSignalSpy &pageToasts, DeviceWindow &dw)
+    {
+        QStringList out = texts(pageToasts);
+        if (!dw.toastBar()->button()->text().isEmpty())
+            out << dw.toastBar()->button()->text();
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        g_workMode = 0;
+        g_isChinese = false;
+        m_fixture = new DispatchFixture;
+        clearPageJournal();
+    }
+
+    void cleanup()
+    {
+        delete m_fixture;
+        m_fixture = nullptr;
+        g_isChinese = false;
+        OfflineData::destroyInstance();
+    }
+
+    // A change made on the page while the device has no address (gone, or heard at a second
+    // address too) is not sent, waits for nothing and is told once, on the page, in the user's
+    // language; so no "no answer" follows once the answer would have been due.
+    void changeWithoutAddressWaitsForNothing_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("inQuestion"); // else gone from the registry
+        QTest::addColumn<bool>("chinese");
+        for (const char *ops : {"setMcastTx", "clrMcastTx", "clrRxCh", "setUcastRx"}) {
+            QTest::addRow("%s, address in question", ops) << ops << true << false;
+            QTest::addRow("%s, gone", ops) << ops << false << false;
+        }
+        QTest::newRow("clrMcastTx, gone, Chinese") << "clrMcastTx" << false << true;
+    }
+
+    void changeWithoutAddressWaitsForNothing()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, inQuestion);
+        QFETCH(bool, chinese);
+        g_isChinese = chinese;
+        addDevice();
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        stream *page = dw.streamPage();
+        QSignalSpy pageToasts(page, &stream::toastShown);
+        page->setReplyLimitMs(50);
+        if (inQuestion) {
+            DispatchFixture::announce(kId, QStringLiteral("127.0.4.77"), tables());
+            QCOMPARE(getDevDetail(kId).devId, kId);
+        } else {
+            QVERIFY(DeviceEventHandler::removeDevice(kId));
+        }
+        QCOMPARE(DeviceAddress::current(kId), 0u);
+        sent.clear();
+        m_fixture->clearSent();
+
+        DialogAnswerer answerer;
+        answerer.answers = {true};
+        this->change(page, change);
+        if (change.startsWith(QLatin1String("clr")))
+            QTRY_COMPARE_WITH_TIMEOUT(answerer.questions.size(), 1, WaitLimits::generousMs());
+
+        QVERIFY(!page->waiting());
+        QTest::qWait(300); // a lower bound, well past the page's reply limit
+        QVERIFY(!page->waiting());
+        const QString notSent =
+            chinese ? QStringLiteral("连接已断开，未发送") : QStringLiteral("Not connected, not sent");
+        QCOMPARE(told(pageToasts, dw), QStringList{notSent});
+        QCOMPARE(page->streamList()->count(), 1);
+        QVERIFY2(!opsOf(sent).contains(change), qPrintable(texts(sent).join(' ')));
+        for (const SentDatagram &d : m_fixture->sent())
+            QVERIFY2(!d.text.contains(change), qPrintable(d.text));
+    }
+
+    // Two streams deleted at once; the device loses its address after the first request left:
+    // the second is not sent and waits for nothing, the user is told once, and the first one's
+    // answer still takes its row away.
+    void deletionStopsWhereTheAddressWent()
+    {
+        addDevice();
+        s_lib_dev *d = userCallLib_getDevById(kId.toUtf8().constData());
+        d->mcastTxTable[1] = d->mcastTxTable[0];
+        d->mcastTxTable[1].sdp.dstIp = ipOf("239.69.1.3");
+        qstrncpy(d->mcastTxTable[1].name, "Foyer", sizeof d->mcastTxTable[1].name);
+        d->validEntries[LibMcastTx].store(2);
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        stream *page = dw.streamPage();
+        QCOMPARE(page->streamList()->count(), 2);
+        QSignalSpy pageToasts(page, &stream::toastShown);
+        DialogAnswerer answerer;
+        page->streamList()->setCurrentRow(0);
+        page->setSelectedRows({0, 1});
+        page->findChild<QPushButton *>(QStringLiteral("send_del_bt_1"))->click();
+        QCOMPARE(opsOf(sent).count(QStringLiteral("clrMcastTx")), 1);
+
+        DispatchFixture::announce(kId, QStringLiteral("127.0.4.77"), tables());
+        QCOMPARE(DeviceAddress::current(kId), 0u);
+        QTRY_COMPARE_WITH_TIMEOUT(pageToasts.size(), 1, WaitLimits::generousMs());
+        QCOMPARE(texts(pageToasts), QStringList{QStringLiteral("Not connected, not sent")});
+        QVERIFY(dw.toastBar()->button()->text().isEmpty());
+        QCOMPARE(opsOf(sent).count(QStringLiteral("clrMcastTx")), 1);
+        QCOMPARE(page->pendingDeleteIps(), QStringList{QString::number(ipOf(kGroup.toLatin1().constData()))});
+
+        dw.recvBackData(QStringLiteral(R"({"devId":"%1","ops":"clrMcastTx","result":"succ","dstIp":"%2"})")
+                            .arg(kId, page->pendingDeleteIps().value(0)));
+        QCOMPARE(page->streamList()->count(), 1);
+        auto *row = qobject_cast<FormMcast *>(page->streamList()->itemWidget(page->streamList()->item(0)));
+        QCOMPARE(row->uiWidgetAt3()->text(), QStringLiteral("Foyer"));
+        QCOMPARE(page->lastToast(), QCoreApplication::translate("stream", "删除成功"));
+        QVERIFY(!page->waiting());
+    }
+};
+
+QTEST_MAIN(TestStreamPageWaits)
+#include "tst_streampagewaits.moc"
