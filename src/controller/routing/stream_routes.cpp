@@ -7,6 +7,7 @@
 #include "formstreamroute.h"
 #include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
+#include "routing/core/requestqueue.h"
 #include "shell/messagedialogs.h"
 #include "shell/widgethelpers.h"
 #include "showstreaminfodialog.h"
@@ -287,5 +288,11 @@ void stream::onClrRxCh(const StreamReply &r)
 
 void stream::endWaits()
 {
+    // No late "no answer" for a device that went, and a late answer finds nothing of ours.
     m_routeWaits.clear();
+    m_pairing.endWaits();
+    m_requestQueue->stop();
+    m_replyTimer->stop();
+    m_rereadTimer->stop();
+    m_readAgainTimer->stop();
 }

@@ -266,6 +266,68 @@ private slots:
         QCOMPARE(page->lastToast(), QCoreApplication::translate("stream", "删除成功"));
         QVERIFY(!page->waiting());
     }
+
+    // The page waits for a creation, a deletion and a route clearing when the window ends its
+    // waits: every one of them ends with its timer, so no "no answer" comes, and their answers,
+    // coming late, change no row and say nothing.
+    void windowEndingItsWaitsEndsEveryWaitOfThePage_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::newRow("device went") << "went";
+        QTest::newRow("device moved") << "moved";
+        QTest::newRow("device moved, told by its next reply") << "moved, not told";
+    }
+
+    void windowEndingItsWaitsEndsEveryWaitOfThePage()
+    {
+        QFETCH(QString, event);
+        addDevice();
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        stream *page = dw.streamPage();
+        DialogAnswerer answerer;
+        answerer.answers = {true, true};
+        create(page);
+        deleteFirstStream(page);
+        clearRoute(page);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.questions.size(), 2, WaitLimits::generousMs());
+        const QStringList changes{"setMcastTx", "clrMcastTx", "clrRxCh"};
+        QStringList changesSent = opsOf(sent);
+        changesSent.erase(std::remove_if(changesSent.begin(), changesSent.end(),
+                                         [&](const QString &ops) { return !changes.contains(ops); }),
+                          changesSent.end());
+        QCOMPARE(changesSent, changes);
+        QVERIFY(page->waiting());
+
+        QSignalSpy pageToasts(page, &stream::toastShown);
+        const uint32_t from = ipOf(kIp.toLatin1().constData());
+        const uint32_t to = ipOf("127.0.3.202");
+        if (event == QLatin1String("went")) {
+            QVERIFY(DeviceEventHandler::removeDevice(kId));
+        } else {
+            QVERIFY(updateDevDetail(kId, [to](s_dev_detail &d) { d.ip = to; }));
+            deviceWaitScope()->deviceMoved(kId, from, to);
+        }
+        if (event != QLatin1String("moved, not told"))
+            QVERIFY(!page->waiting());
+
+        const QString group = QString::number(ipOf(kGroup.toLatin1().constData()));
+        for (const QString &answer :
+             {QStringLiteral(R"({"devId":"%1","ops":"setMcastTx","result":"succ"})").arg(kId),
+              QStringLiteral(R"({"devId":"%1","ops":"clrMcastTx","result":"succ","dstIp":"%2"})")
+                  .arg(kId, group),
+              QStringLiteral(R"({"devId":"%1","ops":"clrRxCh","result":"succ","dstChId":"%2"})")
+                  .arg(kId)
+                  .arg(kRoutedChannel)}) {
+            dw.recvBackData(answer);
+        }
+        QVERIFY(!page->waiting());
+        QVERIFY(texts(pageToasts).isEmpty());
+        QCOMPARE(page->streamList()->count(), 1);
+        auto *row = qobject_cast<FormMcast *>(page->streamList()->itemWidget(page->streamList()->item(0)));
+        QCOMPARE(row->uiWidgetAt3()->text(), QStringLiteral("Hall"));
+    }
 };
 
 QTEST_MAIN(TestStreamPageWaits)

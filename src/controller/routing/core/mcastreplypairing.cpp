@@ -249,6 +249,21 @@ bool McastReplyPairing::isIdle() const
            m_lateDeletes.isEmpty() && !m_wanted && !m_asked;
 }
 
+void McastReplyPairing::endWaits()
+{
+    m_creates.clear();
+    m_owedCreates = 0;
+    m_undecided.clear();
+    m_unknown.clear();
+    m_missingOwed.clear();
+    m_failReason.clear();
+    m_deletes.clear();
+    m_lateDeletes.clear();
+    m_wanted = false;
+    m_asked = false;
+    m_sentWhileAsked = false;
+}
+
 QStringList McastReplyPairing::pendingCreateGroups() const
 {
     QStringList out;

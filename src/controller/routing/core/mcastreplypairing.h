@@ -136,6 +136,9 @@ public:
 
     // Nothing waits: no request, no answer still owed, no read wanted or asked.
     bool isIdle() const;
+    // The device went or moved: no request of ours is answered any more and no read is wanted.
+    // The changes it confirmed stay until a read shows them or their hold ends.
+    void endWaits();
 
     QStringList pendingCreateGroups() const;
     QStringList pendingDeleteIps() const { return m_deletes.ips(); }
