@@ -85,6 +85,7 @@ DeviceWindow::DeviceWindow(QWidget *parent)
         connect(page, SIGNAL(sendChangeData(QString)), this, SLOT(sendDataSlots(QString)));
     }
     connect(m_streamPage.data(), &stream::signal_mcast, this, &DeviceWindow::signal_mcast);
+    connect(m_delayPage.data(), &NewDelayCounter::signal_info, this, &DeviceWindow::showResultToast);
     connect(ui.devname_le, &QLineEdit::textChanged, this, &DeviceWindow::on_textChanged);
     connect(deviceWaitScope(), &DeviceWaitScope::signal_waitsEnded, this, [this](const QString &devId) {
         if (!devId.isEmpty() && devId == m_devId)

@@ -1,6 +1,6 @@
-// The stream page of a device window against a device in the library and registry (no network):
-// what it waits for. A change refused because the device has no address waits for nothing and is
-// told once; the window ending its waits (the device went or moved) ends every wait of the page,
+// A device window's pages against a device in the library and registry (no network): what they
+// wait for. A change refused because the device has no address waits for nothing and is told
+// once; the window ending its waits (the device went or moved) ends every wait of the stream page,
 // so nothing late is said or acted on.
 
 #include "app/appglobals.h"
@@ -10,10 +10,13 @@
 #include "core/deviceregistry.h"
 #include "core/devicewaitscope.h"
 #include "devicewindow/devicewindow.h"
+#include "devicewindow/formdevtest.h"
 #include "devicewindow/pagejournal.h"
 #include "dialoganswerer.h"
 #include "dispatchfixture.h"
+#include "inputanswerer.h"
 #include "offline/offlinedata.h"
+#include "overview/newdelaycounter.h"
 #include "pvo_lib/DevManager.h"
 #include "routing/formmcast.h"
 #include "routing/formstream.h"
@@ -22,14 +25,17 @@
 #include "shell/customlistwidget.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
+#include "tools/devtest.h"
 #include "waitlimits.h"
 
 #include <QCheckBox>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -90,7 +96,7 @@ QStringList opsOf(const QSignalSpy &spy)
 
 } // namespace
 
-class TestStreamPageWaits : public QObject
+class TestDevicePageWaits : public QObject
 {
     Q_OBJECT
 
@@ -168,6 +174,7 @@ private slots:
         delete m_fixture;
         m_fixture = nullptr;
         g_isChinese = false;
+        g_workMode = 0;
         OfflineData::destroyInstance();
     }
 
@@ -267,6 +274,84 @@ private slots:
         QVERIFY(!page->waiting());
     }
 
+    // The maintenance and delay statistics pages: a change whose device has no address by the
+    // time it would leave (the address went while the page's box was open, or before the click)
+    // is not sent, waits for nothing, and the window's bar says so once.
+    void otherPagesChangeWithoutAddressWaitsForNothing_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("inQuestion"); // else gone from the registry
+        for (const char *change : {"setDscp", "setPtpDscp", "setPtpDomain", "setCfg", "clrDelayStatUcast"}) {
+            QTest::addRow("%s, address in question", change) << change << true;
+            QTest::addRow("%s, gone", change) << change << false;
+        }
+    }
+
+    void otherPagesChangeWithoutAddressWaitsForNothing()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, inQuestion);
+        addDevice();
+        g_workMode = 2; // the base configuration is written in this mode only
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        devtest *maintenance = dw.devtestPage();
+        QTRY_COMPARE_WITH_TIMEOUT(maintenance->devId(), kId, WaitLimits::generousMs()); // filled once up
+        NewDelayCounter *delay = dw.delayPage();
+        delay->refreshChannels(kId);
+        delay->on_comboBox_activated(QStringLiteral("ucast:3 192.168.1.20->192.168.1.31"));
+        QSignalSpy info(maintenance, &devtest::signal_info);
+        const auto loseAddress = [inQuestion] {
+            if (inQuestion)
+                DispatchFixture::announce(kId, QStringLiteral("127.0.4.77"), tables());
+            else
+                QVERIFY(DeviceEventHandler::removeDevice(kId));
+            QCOMPARE(DeviceAddress::current(kId), 0u);
+        };
+        // The value boxes: the address goes while the user picks the value.
+        QTimer valueBox;
+        connect(&valueBox, &QTimer::timeout, this, [&] {
+            // Shown over a window that is itself not on screen here.
+            auto *box = maintenance->findChild<FormDevtest *>();
+            if (!box || box->isHidden())
+                return;
+            valueBox.stop();
+            loseAddress();
+            box->setDscpValue(46);
+            box->setPtpDscpValue(46);
+            box->setDomainValue(9);
+            box->on_ok_bt_clicked();
+        });
+        valueBox.start(20);
+        InputAnswerer code;
+        sent.clear();
+        if (change == QLatin1String("setDscp")) {
+            maintenance->on_pb_modify_dscp_clicked();
+        } else if (change == QLatin1String("setPtpDscp")) {
+            maintenance->on_pb_modify_ptpdscp_clicked();
+        } else if (change == QLatin1String("setPtpDomain")) {
+            maintenance->on_pb_modify_ptpdomain_clicked();
+        } else if (change == QLatin1String("setCfg")) {
+            // The address goes while the access code is typed.
+            code.texts << QStringLiteral("5230");
+            code.onBox = loseAddress;
+            qobject_cast<QPlainTextEdit *>(maintenance->child("te_oemcfg"))
+                ->setPlainText(QStringLiteral("a=1\n"));
+            qobject_cast<QPushButton *>(maintenance->child("pb_modifycfg"))->click();
+            QCOMPARE(code.presets.size(), 1);
+        } else {
+            loseAddress();
+            delay->clearButton()->click();
+        }
+        QCOMPARE(DeviceAddress::current(kId), 0u);
+        QVERIFY(!maintenance->waiting());
+        QVERIFY(!delay->waiting());
+        QVERIFY2(!opsOf(sent).contains(change), qPrintable(texts(sent).join(' ')));
+        QVERIFY(info.size() <= 1);
+        QCOMPARE(dw.toastBar()->button()->text(), QStringLiteral("Not connected, not sent"));
+    }
+
     // The page waits for a creation, a deletion and a route clearing when the window ends its
     // waits: every one of them ends with its timer, so no "no answer" comes, and their answers,
     // coming late, change no row and say nothing.
@@ -330,5 +415,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStreamPageWaits)
-#include "tst_streampagewaits.moc"
+QTEST_MAIN(TestDevicePageWaits)
+#include "tst_devicepagewaits.moc"
