@@ -352,6 +352,51 @@ private slots:
         QCOMPARE(dw.toastBar()->button()->text(), QStringLiteral("Not connected, not sent"));
     }
 
+    // The window's own settings: a change refused while the device's address is in question
+    // leaves the wait of the one sent before alone, so that one's answer, once the device is
+    // heard at its own address again, is taken.
+    void refusedSettingLeavesTheEarlierOneWaiting_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("device name") << "setDevName";
+        QTest::newRow("sample rate") << "setSampleRate";
+    }
+
+    void refusedSettingLeavesTheEarlierOneWaiting()
+    {
+        QFETCH(QString, setting);
+        addDevice();
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        DialogAnswerer answerer; // the sample rate's restart questions
+        const auto change = [&](const QString &value) {
+            if (setting == QLatin1String("setDevName")) {
+                dw.form().devname_le->setText(value);
+                dw.applyDevName();
+            } else {
+                dw.on_samplerate_comb_activated(value);
+            }
+        };
+        const QString first =
+            setting == QLatin1String("setDevName") ? QStringLiteral("Alpha") : QStringLiteral("96000");
+        change(first);
+        QCOMPARE(opsOf(sent).count(setting), 1);
+        DispatchFixture::announce(kId, QStringLiteral("127.0.4.77"), tables());
+        QCOMPARE(DeviceAddress::current(kId), 0u);
+        change(setting == QLatin1String("setDevName") ? QStringLiteral("Beta") : QStringLiteral("44100"));
+        QCOMPARE(opsOf(sent).count(setting), 1);
+        QCOMPARE(dw.toastBar()->button()->text(), QStringLiteral("Not connected, not sent"));
+        DispatchFixture::announce(kId, kIp, tables());
+        QVERIFY(DeviceAddress::current(kId) != 0);
+
+        dw.recvBackData(QStringLiteral(R"({"devId":"%1","ops":"%2","result":"succ"})").arg(kId, setting));
+        if (setting == QLatin1String("setDevName"))
+            QCOMPARE(dw.devName(), first); // the record is written by the reply dispatcher
+        else
+            QCOMPARE(opsOf(sent).count(QStringLiteral("reboot")), 1);
+    }
+
     // The page waits for a creation, a deletion and a route clearing when the window ends its
     // waits: every one of them ends with its timer, so no "no answer" comes, and their answers,
     // coming late, change no row and say nothing.
