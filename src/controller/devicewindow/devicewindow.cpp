@@ -616,8 +616,8 @@ void DeviceWindow::showResultToast(const QString &text, bool isSucc)
         QStringLiteral("QPushButton{background-color:%1;color:white;border-radius:%2px;"
                        "font-family:Microsoft YaHei;font:bold %3px;}")
             .arg(color)
-            .arg(8 * newAdjScale)
-            .arg(18 * newAdjScale));
+            .arg(int(8 * newAdjScale))
+            .arg(int(18 * newAdjScale))); // whole pixels: a fractional size is dropped
     m_snackbar->showMessage(text, 0);
 }
 

@@ -557,8 +557,8 @@ void stream::showToast(const QString &text, bool isSucc)
             "QPushButton{background-color:%1;color:white;border-radius:%2px;font-family:'Microsoft "
             "YaHei';font-weight:bold;font-size:%3px;}")
             .arg(isSucc ? QStringLiteral("rgb(85,188,179)") : QStringLiteral("rgb(255,0,0)"))
-            .arg(newAdjScale * 8)
-            .arg(newAdjScale * 18));
+            .arg(int(newAdjScale * 8))
+            .arg(int(newAdjScale * 18))); // whole pixels: a fractional size is dropped
     m_snackbar->showMessage(text, 0);
     emit toastShown(text, isSucc);
 }

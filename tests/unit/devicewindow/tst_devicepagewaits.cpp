@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -395,6 +396,24 @@ private slots:
             QCOMPARE(dw.devName(), first); // the record is written by the reply dispatcher
         else
             QCOMPARE(opsOf(sent).count(QStringLiteral("reboot")), 1);
+    }
+
+    // The message bars keep a readable text on a screen scaled by a fraction: a style sheet size
+    // in fractional pixels is dropped, which left the bar's tiny default font.
+    void messagesKeepTheirSizeOnAScaledScreen()
+    {
+        const double was = newAdjScale;
+        newAdjScale = 0.68;
+        const auto restore = qScopeGuard([was] { newAdjScale = was; });
+        DeviceWindow dw;
+        const auto pixels = [](QPushButton *b) {
+            b->ensurePolished();
+            return b->font().pixelSize();
+        };
+        dw.streamPage()->showToast(QStringLiteral("Not connected, not sent"), false);
+        QCOMPARE(pixels(dw.streamPage()->findChild<MySnackbar *>()->button()), 12);
+        dw.showResultToast(QStringLiteral("Not connected, not sent"), false);
+        QCOMPARE(pixels(dw.toastBar()->button()), 12);
     }
 
     // The page waits for a creation, a deletion and a route clearing when the window ends its
