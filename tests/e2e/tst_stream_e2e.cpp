@@ -11,6 +11,7 @@
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
 #include "bedfixture.h"
+#include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
@@ -26,6 +27,7 @@
 #include "shell/appstartup.h"
 #include "shell/customlistwidget.h"
 #include "shell/managerbt.h"
+#include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
 #include "waitlimits.h"
 
@@ -809,6 +811,28 @@ private slots:
             check(3, true);
             QTest::qWait(500);
             QVERIFY(grabScreen(shot + lang + QStringLiteral("-mcast.png")));
+            // A deletion (or, with no stream listed, the creation) while the device is gone: the
+            // page's own bar says it was not sent.
+            const QString notSent =
+                chinese ? QStringLiteral("连接已断开，未发送") : QStringLiteral("Not connected, not sent");
+            QVERIFY(DeviceEventHandler::removeDevice(kDev));
+            if (m_page->streamList()->count() > 0) {
+                m_page->streamList()->setCurrentRow(0);
+                m_page->setSelectedRows({0});
+                child<QPushButton>("send_del_bt_1")->click();
+            } else {
+                child<QPushButton>("creat_bt")->click();
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(m_page->lastToast(), notSent, WaitLimits::generousMs());
+            // Once the bar has slid all the way in.
+            auto *bar = m_page->findChild<MySnackbar *>();
+            QVERIFY(bar);
+            QTRY_VERIFY_WITH_TIMEOUT(bar->geometry().bottom() < m_page->height(), WaitLimits::generousMs());
+            QVERIFY(grabScreen(shot + lang + QStringLiteral("-notsent.png")));
+            // Back as the library's record, still held, tells of it; its start-up queries answered.
+            QVERIFY(DeviceEventHandler::addDevice(kDev));
+            QTRY_COMPARE_WITH_TIMEOUT(getDevDetail(kDev).version, QStringLiteral("3.1.4.6"),
+                                      WaitLimits::generousMs());
             w->close();
             QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
         }

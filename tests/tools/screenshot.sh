@@ -18,7 +18,8 @@
 #   --devpage       with --devwin, the device window page to show (default settings); volume, delay and
 #                   clock show a simulated device whose meters move: OUT-volume-{chs,en}.png (and
 #                   OUT-volume-out-*.png, the output tab), OUT-delay-*.png, OUT-clock-*.png; all writes every one of them; stream
-#                   the stream page: OUT-{chs,en}-routes.png, OUT-{chs,en}-route.png (route dialog), OUT-{chs,en}-mcast.png;
+#                   the stream page: OUT-{chs,en}-routes.png, OUT-{chs,en}-route.png (route dialog), OUT-{chs,en}-mcast.png,
+#                   OUT-{chs,en}-notsent.png (a change refused while the device is gone);
 #                   maintenance the maintenance page in user modes 2 and 1:
 #                   OUT-maintenance-{chs,en}.png, OUT-maintenance-{chs,en}-console.png
 #   --page          a page of the main window instead (clock, network or level overview, or all three)
@@ -137,7 +138,7 @@ fi
 if [ "$devwin" = 1 ] && [ "$devpage" = stream ]; then
     out=${out%.png}
     shot "$out" tst_stream_e2e screenshotStreamPage
-    echo "screenshots: $out-{chs,en}-{routes,route,mcast}.png"
+    echo "screenshots: $out-{chs,en}-{routes,route,mcast,notsent}.png"
     exit 0
 fi
 

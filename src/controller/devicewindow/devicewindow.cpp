@@ -85,6 +85,7 @@ DeviceWindow::DeviceWindow(QWidget *parent)
         connect(page, SIGNAL(sendChangeData(QString)), this, SLOT(sendDataSlots(QString)));
     }
     connect(m_streamPage.data(), &stream::signal_mcast, this, &DeviceWindow::signal_mcast);
+    connect(m_delayPage.data(), &NewDelayCounter::signal_info, this, &DeviceWindow::showResultToast);
     connect(ui.devname_le, &QLineEdit::textChanged, this, &DeviceWindow::on_textChanged);
     connect(deviceWaitScope(), &DeviceWaitScope::signal_waitsEnded, this, [this](const QString &devId) {
         if (!devId.isEmpty() && devId == m_devId)
@@ -615,8 +616,8 @@ void DeviceWindow::showResultToast(const QString &text, bool isSucc)
         QStringLiteral("QPushButton{background-color:%1;color:white;border-radius:%2px;"
                        "font-family:Microsoft YaHei;font:bold %3px;}")
             .arg(color)
-            .arg(8 * newAdjScale)
-            .arg(18 * newAdjScale));
+            .arg(int(8 * newAdjScale))
+            .arg(int(18 * newAdjScale))); // whole pixels: a fractional size is dropped
     m_snackbar->showMessage(text, 0);
 }
 

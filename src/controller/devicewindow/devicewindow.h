@@ -150,6 +150,10 @@ private:
     void onLockAnswered();
     // The one way out for the settings page's requests; nothing leaves offline.
     void sendRequest(const QString &text);
+    // A setting waited for as kind (asking the device to take value) once it leaves; refused
+    // while the device has no address, it waits for nothing and the earlier one of its kind
+    // still waits.
+    void sendSetting(const QString &kind, const std::optional<QString> &value, const QString &request);
     // A change (not a read) for a device with no address now: not sent, and the window says so.
     bool refusedWhileGone(const QString &request);
     // A request leaves: the waits are of the device as it is now.

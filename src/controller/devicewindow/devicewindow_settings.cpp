@@ -68,13 +68,18 @@ void DeviceWindow::sendRequest(const QString &request)
             << QJsonDocument::fromJson(request.toUtf8()).object().value(QLatin1String("ops")).toString();
         return;
     }
-    if (refusedWhileGone(request)) {
-        // Nothing went: no answer is waited for.
-        m_pending.forget(QJsonDocument::fromJson(request.toUtf8()).object().value(QLatin1String("ops")).toString());
+    if (refusedWhileGone(request))
         return;
-    }
     openWait();
     emit sendChangeData(request);
+}
+
+void DeviceWindow::sendSetting(const QString &kind, const std::optional<QString> &value, const QString &request)
+{
+    if (g_workMode != 3 && refusedWhileGone(request))
+        return;
+    m_pending.sent(kind, value);
+    sendRequest(request);
 }
 
 bool DeviceWindow::refusedWhileGone(const QString &request)
@@ -336,8 +341,7 @@ void DeviceWindow::applyDevName()
     }
     if (g_workMode != 3) {
         // The answer confirms the name it carries (or the newest sent), whatever the field holds.
-        m_pending.sent(QStringLiteral("setDevName"), name);
-        sendRequest(DevSettingsRequests::setDevName(m_devId, name));
+        sendSetting(QStringLiteral("setDevName"), name, DevSettingsRequests::setDevName(m_devId, name));
         return;
     }
     if (!m_offlineDev)
@@ -393,8 +397,7 @@ void DeviceWindow::on_samplerate_comb_activated(QString value)
         return;
     }
     m_sampleRateText = value;
-    m_pending.sent(QStringLiteral("setSampleRate"), value);
-    sendRequest(DevSettingsRequests::setSampleRate(m_devId, value));
+    sendSetting(QStringLiteral("setSampleRate"), value, DevSettingsRequests::setSampleRate(m_devId, value));
 }
 
 void DeviceWindow::switchOfflineSampleRate(const QString &value)
@@ -477,8 +480,8 @@ void DeviceWindow::on_PacketTimeDiv_comb_activated(QString value)
         showCombo(ui.PacketTimeDiv_comb, m_lastPacketTimeText);
         return;
     }
-    m_pending.sent(QStringLiteral("setPacketTimeDiv"), ui.PacketTimeDiv_comb->currentText());
-    sendRequest(DevSettingsRequests::setPacketTimeDiv(m_devId, m_packetTimeText));
+    sendSetting(QStringLiteral("setPacketTimeDiv"), ui.PacketTimeDiv_comb->currentText(),
+                DevSettingsRequests::setPacketTimeDiv(m_devId, m_packetTimeText));
 }
 
 void DeviceWindow::on_netdelay_comb_activated(QString value)
@@ -501,8 +504,8 @@ void DeviceWindow::on_netdelay_comb_activated(QString value)
         emit signal_refreshOfflineUi();
         return;
     }
-    m_pending.sent(QStringLiteral("setDelayUs"), value);
-    sendRequest(DevSettingsRequests::setDelayUs(m_devId, PacketTiming::delayUsFromText(value)));
+    sendSetting(QStringLiteral("setDelayUs"), value,
+                DevSettingsRequests::setDelayUs(m_devId, PacketTiming::delayUsFromText(value)));
 }
 
 void DeviceWindow::on_combo_sampleByteNum_activated(QString value)
@@ -521,8 +524,8 @@ void DeviceWindow::on_combo_sampleByteNum_activated(QString value)
         getDevDetail(m_devId, "DeviceWindow::on_combo_sampleByteNum_activated", __LINE__);
     if (record.devId.isEmpty() || bytes == record.sampleByteNum)
         return;
-    m_pending.sent(QStringLiteral("setSampleByteNum"), QString::number(bytes));
-    sendRequest(DevSettingsRequests::setSampleByteNum(record.devId, bytes));
+    sendSetting(QStringLiteral("setSampleByteNum"), QString::number(bytes),
+                DevSettingsRequests::setSampleByteNum(record.devId, bytes));
 }
 
 // ---- other buttons -------------------------------------------------------------------------------

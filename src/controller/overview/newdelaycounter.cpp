@@ -2,7 +2,9 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
+#include "devicewindow/core/reasontomessage.h"
 #include "devicewindow/lockoverlays.h"
 #include "devicewindow/pagejournal.h"
 #include "devicewindow/translucentlock.h"
@@ -331,6 +333,13 @@ void NewDelayCounter::on_refresh_bt_clicked()
 {
     if (g_workMode == 3)
         return;
+    // The window would refuse it: nothing goes and nothing is waited for.
+    if ((!m_ucastSdpId.isEmpty() || !m_mcastSdpId.isEmpty()) && DeviceAddress::current(m_devId) == 0) {
+        qCWarning(lcDelay).noquote() << "NewDelayCounter:" << m_devId
+                                     << "has no address now; clearing not sent";
+        emit signal_info(notConnectedMessage(), false);
+        return;
+    }
     m_histogram.resetScale();
     writeAxis();
     const auto send = [this](const char *ops, const QString &sdpId) {

@@ -39,6 +39,8 @@ public:
     const DelayHistogram &histogram() const { return m_histogram; }
     QComboBox *streamList() const { return m_comboBox; }
     QPushButton *clearButton() const { return m_clearButton; }
+    // Whether a clearing still waits for its answer (for tests).
+    bool waiting() const { return !m_clearPending.isEmpty(); }
     // Value field k in the order avg, max, total, <0.125, <0.25, <0.5, <1, <2, <4, >4 ms.
     QLineEdit *valueField(int k) const { return m_values[k]; }
     QProgressBar *bar(int k) const { return m_bars[k]; }
@@ -54,6 +56,8 @@ public slots:
 
 signals:
     void sendChangeData(QString);
+    // A message for the window's bar.
+    void signal_info(QString text, bool isSucc);
     void sendDevInfo(QString, QString, bool);
     void sendThreadFlag();
     void setFlag(bool);

@@ -102,6 +102,15 @@ stream::stream(QWidget *parent)
     connect(m_readAgainTimer, &QTimer::timeout, this, &stream::syncWithDevice);
     m_requestQueue = new RequestQueue(kDeleteIntervalMs, this);
     connect(m_requestQueue, &RequestQueue::send, this, [this](const QString &text) {
+        // The device lost its address during the batch: the rest is not sent and waits for
+        // nothing, and the user is told once.
+        if (addressForChange("clrMcastTx") == 0) {
+            withdrawDeletion(text);
+            for (const QString &unsent : m_requestQueue->stop())
+                withdrawDeletion(unsent);
+            armReplyTimer();
+            return;
+        }
         m_pairing.noteSentMark(userCallLib_mcastTxReadMark(m_devId.toUtf8().constData()));
         emit sendChangeData(text);
     });
@@ -116,6 +125,12 @@ stream::~stream()
         m_sendList->clearSelection();
     delete m_infoDialog;
     delete m_routeDialog;
+}
+
+bool stream::waiting() const
+{
+    return !m_pairing.isIdle() || !m_routeWaits.isEmpty() || m_replyTimer->isActive() ||
+           m_rereadTimer->isActive() || m_readAgainTimer->isActive() || m_requestQueue->isRunning();
 }
 
 void stream::buildUi()
@@ -542,8 +557,8 @@ void stream::showToast(const QString &text, bool isSucc)
             "QPushButton{background-color:%1;color:white;border-radius:%2px;font-family:'Microsoft "
             "YaHei';font-weight:bold;font-size:%3px;}")
             .arg(isSucc ? QStringLiteral("rgb(85,188,179)") : QStringLiteral("rgb(255,0,0)"))
-            .arg(newAdjScale * 8)
-            .arg(newAdjScale * 18));
+            .arg(int(newAdjScale * 8))
+            .arg(int(newAdjScale * 18))); // whole pixels: a fractional size is dropped
     m_snackbar->showMessage(text, 0);
     emit toastShown(text, isSucc);
 }

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
+
 class CustomListWidget;
 class FormStreamRoute;
 class MySnackbar;
@@ -65,6 +67,8 @@ public:
     QStringList pendingCreateGroups() const { return m_pairing.pendingCreateGroups(); }
     // Creations that timed out and wait for the table read to tell what became of them.
     int undecidedCreations() const { return m_pairing.undecidedCount(); }
+    // Anything this page asked of the device still waits: an answer, a read, a timer, a queued send.
+    bool waiting() const;
     // A table read asked, or due again because the last one predated a confirmed change.
     bool rereadOnItsWay() const;
     // How long a creation or deletion waits for its reply (tests shorten it).
@@ -130,6 +134,9 @@ private:
     int rowOfAddress(const QString &address) const;
     void updateTotal();
     QList<int> checkedChannels() const;
+    // The device's address now. Without one (0) the window would refuse the change named ops: the
+    // user is told here, and the caller sends nothing and notes no wait for it.
+    uint32_t addressForChange(const char *ops);
     void createOnline(const McastCreateForm &form);
     void createOffline(const McastCreateForm &form);
     bool knownGroup(const QString &ip) const;
@@ -141,6 +148,8 @@ private:
     void onClrRxCh(const StreamReply &r);
     // Whether a route reply answers a request of this page still waiting; logs the others.
     bool ownRouteAnswer(const StreamReply &r);
+    // A queued deletion that is not to go after all: it waits for nothing.
+    void withdrawDeletion(const QString &text);
     // Settles the requests that waited too long for their reply.
     void onReplyTimeout();
     void armReplyTimer();

@@ -363,14 +363,20 @@ void stream::on_creat_bt_clicked()
         createOnline(form);
 }
 
+uint32_t stream::addressForChange(const char *ops)
+{
+    const uint32_t ip = DeviceAddress::current(m_devId);
+    if (ip == 0) {
+        qCWarning(lcStreamPage) << m_devId << "has no address now;" << ops << "not sent";
+        showToast(notConnectedMessage(), false);
+    }
+    return ip;
+}
+
 void stream::createOnline(const McastCreateForm &form)
 {
-    // The window would refuse it: nothing goes, so no answer is waited for; the user is told here.
-    if (DeviceAddress::current(m_devId) == 0) {
-        qCWarning(lcStreamPage) << m_devId << "has no address now; setMcastTx not sent";
-        showToast(notConnectedMessage(), false);
+    if (addressForChange("setMcastTx") == 0)
         return;
-    }
     const s_dev_detail record = getDevDetail(m_devId, "stream::on_creat_bt_clicked", __LINE__);
     if (record.devId.isEmpty())
         return;
@@ -456,6 +462,8 @@ void stream::on_send_del_bt_1_clicked()
         m_sendList->setCurrentRow(-1);
         return;
     }
+    if (g_workMode != 3 && addressForChange("clrMcastTx") == 0)
+        return;
     QStringList texts;
     bool removed = false;
     for (const QString &address : chosen) {
@@ -500,6 +508,15 @@ void stream::on_send_del_bt_1_clicked()
     }
     m_requestQueue->start(texts);
     armReplyTimer();
+}
+
+void stream::withdrawDeletion(const QString &text)
+{
+    const QString group =
+        QJsonDocument::fromJson(text.toUtf8()).object().value(QLatin1String("dstIp")).toString();
+    // The rows of the batch's deletions that were answered "succ" go once no other one waits.
+    if (m_pairing.withdrawDeletion(group) == PendingDeletes::Done)
+        removeItem();
 }
 
 void stream::rad_bt_group_clicked()

@@ -3,11 +3,11 @@
 #include "app/appglobals.h"
 #include "centerinparent.h"
 #include "core/deviceregistry.h"
-#include "core/deviceaddress.h"
 #include "devicewindow/core/reasontomessage.h"
 #include "formstreamroute.h"
 #include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
+#include "routing/core/requestqueue.h"
 #include "shell/messagedialogs.h"
 #include "shell/widgethelpers.h"
 #include "showstreaminfodialog.h"
@@ -163,7 +163,7 @@ void stream::onRouteDoubleClick(QObject *button)
                 centerInParent(m_routeDialog, parentWidget() ? parentWidget() : this);
             return;
         }
-        if (showConfirmDialog(this, tr("删除通道路由？"))) {
+        if (showConfirmDialog(this, tr("删除通道路由？")) && addressForChange("clrRxCh") != 0) {
             m_routeWaits.sent(StreamRoute::waitKind(QStringLiteral("clrRxCh"), QString::number(i)));
             emit sendChangeData(QString::fromUtf8(
                 QJsonDocument(QJsonObject{{QStringLiteral("ops"), QStringLiteral("clrRxCh")},
@@ -221,9 +221,6 @@ void stream::on_routeWidget_create()
         showToast(missing, false);
         return;
     }
-    const s_dev_detail record = getDevDetail(m_devId, "stream::on_routeWidget_create", __LINE__);
-    if (record.devId.isEmpty())
-        return;
     QString error;
     const QString text = StreamRoute::request(m_routeDialog->fields(), &error);
     if (text.isEmpty()) {
@@ -232,14 +229,13 @@ void stream::on_routeWidget_create()
                   false);
         return;
     }
-    const uint32_t ip = DeviceAddress::current(m_devId);
-    if (ip == 0) {
-        qCWarning(lcStreamRoutes).noquote() << m_devId << "has no address now: route not sent";
-        showToast(notConnectedMessage(), false);
-        return;
-    }
     const QByteArray data = text.toUtf8();
     const QJsonObject sent = QJsonDocument::fromJson(data).object();
+    // Sent straight to the device, where it is as it leaves; a device gone is told like one in
+    // question.
+    const uint32_t ip = addressForChange(qPrintable(sent.value(QLatin1String("ops")).toString()));
+    if (ip == 0 || getDevDetail(m_devId, "stream::on_routeWidget_create", __LINE__).devId.isEmpty())
+        return;
     m_routeWaits.sent(StreamRoute::waitKind(sent.value(QLatin1String("ops")).toString(),
                                             sent.value(QLatin1String("dstChId")).toString()));
     sendUdp(data.constData(), data.size(), ip, kRoutePort);
@@ -292,5 +288,11 @@ void stream::onClrRxCh(const StreamReply &r)
 
 void stream::endWaits()
 {
+    // No late "no answer" for a device that went, and a late answer finds nothing of ours.
     m_routeWaits.clear();
+    m_pairing.endWaits();
+    m_requestQueue->stop();
+    m_replyTimer->stop();
+    m_rereadTimer->stop();
+    m_readAgainTimer->stop();
 }

@@ -87,6 +87,7 @@ void MySnackbar::showMessage(const QString &message_str, bool isSucc, int y)
                                 "font-family:Microsoft YaHei;font:bold %2px;}")
                : QStringLiteral("QPushButton{background-color:rgb(255,0,0);color:white;border-radius:%1px;"
                                 "font-family:Microsoft YaHei;font:bold %2px;}");
-    setButtonStyle(style.arg(10 * newAdjScale).arg(18 * newAdjScale));
+    // Whole pixels: a fractional size is dropped.
+    setButtonStyle(style.arg(int(10 * newAdjScale)).arg(int(18 * newAdjScale)));
     showMessage(message_str, y);
 }

@@ -48,6 +48,8 @@ public:
     void refreshLock();
     void updateData();
 
+    // Whether a change of this page still waits for its answer (for tests).
+    bool waiting() const { return !m_pending.isEmpty(); }
     // The widgets, for tests.
     QWidget *child(const char *name) const { return findChild<QWidget *>(QLatin1String(name)); }
     QString devId() const { return m_devId; } // empty until the window binds the page

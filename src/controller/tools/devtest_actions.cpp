@@ -249,8 +249,9 @@ void devtest::sendGetCfgReq()
 
 void devtest::sendSetCfgReq(const QString &cfg)
 {
+    // Looked up again: the address may have gone while the access code was typed.
     const s_dev_detail record = getDevDetail(m_devId, "devtest::sendSetCfgReq", __LINE__);
-    if (record.devId.isEmpty() || !DevModelLists::contains(10, record.model))
+    if (refusedWhileGone(record) || !DevModelLists::contains(10, record.model))
         return;
     m_pending.sent(QStringLiteral("setCfg"));
     emit sendChangeData(MaintenanceRules::pageRequest("setCfg", m_devId, "cfg", cfg));

@@ -175,6 +175,8 @@ void devtest::editDscp(bool ptp)
     if (value == current || value < 0 || value > 63)
         return;
     if (!offline) {
+        if (refusedWhileGone(getDevDetail(m_devId, "devtest::editDscp", __LINE__)))
+            return;
         m_pending.sent(QLatin1String(ptp ? "setPtpDscp" : "setDscp"), QString::number(value));
         emit sendChangeData(
             ptp ? MaintenanceRules::pageRequest("setPtpDscp", m_devId, "val", QString::number(value))
@@ -210,6 +212,9 @@ void devtest::on_pb_modify_ptpdomain_clicked()
         return;
     const int value = dialog.domainValue();
     if (value == record.ptpDomain || value < 0 || value > 127)
+        return;
+    // The address may have gone while the box was open.
+    if (refusedWhileGone(getDevDetail(m_devId, "devtest::on_pb_modify_ptpdomain_clicked", __LINE__)))
         return;
     qCDebug(lcDevtest) << "set ptp domain" << value;
     m_pending.sent(QStringLiteral("setPtpDomain"), QString::number(value));

@@ -433,7 +433,7 @@ void channelVoice::showTip(const QString &text, bool success)
         QStringLiteral("QPushButton{background-color:%1;color:white;border-radius:%2px;font-family:Microsoft "
                        "YaHei;font:bold %3px;}")
             .arg(success ? QStringLiteral("rgb(85,188,179)") : QStringLiteral("rgb(255,0,0)"))
-            .arg(8 * newAdjScale)
-            .arg(18 * newAdjScale));
+            .arg(int(8 * newAdjScale))
+            .arg(int(18 * newAdjScale))); // whole pixels: a fractional size is dropped
     m_snackbar->showMessage(text, 0);
 }

@@ -5,7 +5,6 @@
 #include "app/appglobals.h"
 #include "core/appmode.h"
 #include "core/coreevents.h"
-#include "core/deviceaddress.h"
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
 #include "core/devicewaitscope.h"
@@ -26,9 +25,6 @@
 #include "offline/offlinedata.h"
 #include "overview/newdelaycounter.h"
 #include "pvo_lib/DevManager.h"
-#include "routing/formstream.h"
-#include "routing/stream.h"
-#include "shell/customlistwidget.h"
 #include "shell/informationdialog.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
@@ -38,7 +34,6 @@
 #include "waitlimits.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QLabel>
@@ -632,61 +627,6 @@ private slots:
         QVERIFY(m_fixture->sent().isEmpty());
         QCOMPARE(toast, QStringLiteral("Not connected, not sent"));
         QVERIFY(dw.toastBar()->button()->styleSheet().contains(QLatin1String("rgb(255,0,0)")));
-    }
-
-    // A multicast stream created on the stream page while the device has no address (gone, or
-    // heard at a second address too) is not sent and is told once; the page waits for no answer,
-    // so no "no answer" follows once the answer would have been due.
-    void streamCreatedWhileGoneIsToldOnce_data()
-    {
-        QTest::addColumn<bool>("inQuestion"); // else gone from the registry
-        QTest::newRow("address in question") << true;
-        QTest::newRow("gone") << false;
-    }
-
-    void streamCreatedWhileGoneIsToldOnce()
-    {
-        QFETCH(bool, inQuestion);
-        const QJsonObject tables{{QStringLiteral("mcastNumTx"), QStringLiteral("4")}};
-        addDevice(kId, QStringLiteral("pyx2"), QStringLiteral("3.1.10"), tables);
-        DeviceWindow dw;
-        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
-        dw.copyData(kId);
-        stream *page = dw.streamPage();
-        QSignalSpy pageToasts(page, &stream::toastShown);
-        page->setReplyLimitMs(50);
-        if (inQuestion) {
-            QJsonObject extra = tables;
-            extra.insert(QStringLiteral("model"), QStringLiteral("pyx2"));
-            DispatchFixture::announce(kId, QStringLiteral("127.0.4.77"), extra);
-            QCOMPARE(getDevDetail(kId).devId, kId);
-        } else {
-            QVERIFY(DeviceEventHandler::removeDevice(kId));
-        }
-        QCOMPARE(DeviceAddress::current(kId), 0u);
-        sent.clear();
-        m_fixture->clearSent();
-
-        page->findChild<QLineEdit *>(QStringLiteral("stream_name_le"))->setText(QStringLiteral("Gone"));
-        auto *channels = page->findChild<CustomListWidget *>(QStringLiteral("listWidget"));
-        QVERIFY(channels && channels->count() > 0);
-        qobject_cast<FormStream *>(channels->itemWidget(channels->item(0)))->uiWidgetAt2()->setChecked(true);
-        page->findChild<QPushButton *>(QStringLiteral("creat_bt"))->click();
-
-        QVERIFY(page->pendingCreateGroups().isEmpty());
-        QTest::qWait(300); // a lower bound, well past the page's reply limit
-        QStringList told;
-        for (const QList<QVariant> &args : pageToasts)
-            told << args.first().toString();
-        if (!dw.toastBar()->button()->text().isEmpty())
-            told << dw.toastBar()->button()->text();
-        QCOMPARE(told, QStringList{QStringLiteral("Not connected, not sent")});
-        QCOMPARE(page->undecidedCreations(), 0);
-        QVERIFY(!page->rereadOnItsWay());
-        // The window's own reads go on; the creation went nowhere.
-        QVERIFY(requestsOf(sent, QStringLiteral("setMcastTx")).isEmpty());
-        for (const SentDatagram &d : m_fixture->sent())
-            QVERIFY2(!d.text.contains(QLatin1String("setMcastTx")), qPrintable(d.text));
     }
 
     // The window's pages wait with it: the delay page's clearing asked before the device left is

@@ -31,6 +31,11 @@ void McastReplyPairing::addDeletion(const QString &dstIp, int row, qint64 sentMs
         m_sentWhileAsked = true;
 }
 
+PendingDeletes::Outcome McastReplyPairing::withdrawDeletion(const QString &dstIp)
+{
+    return m_deletes.withdraw(dstIp);
+}
+
 void McastReplyPairing::forgetLate(qint64 nowMs)
 {
     m_lateDeletes.erase(
@@ -236,6 +241,27 @@ McastReplyPairing::Overlay McastReplyPairing::applyConfirmed(const QList<quint32
     if (out.readAgain)
         m_wanted = true;
     return out;
+}
+
+bool McastReplyPairing::isIdle() const
+{
+    return m_creates.isEmpty() && m_deletes.isEmpty() && m_owedCreates == 0 && m_undecided.isEmpty() &&
+           m_lateDeletes.isEmpty() && !m_wanted && !m_asked;
+}
+
+void McastReplyPairing::endWaits()
+{
+    m_creates.clear();
+    m_owedCreates = 0;
+    m_undecided.clear();
+    m_unknown.clear();
+    m_missingOwed.clear();
+    m_failReason.clear();
+    m_deletes.clear();
+    m_lateDeletes.clear();
+    m_wanted = false;
+    m_asked = false;
+    m_sentWhileAsked = false;
 }
 
 QStringList McastReplyPairing::pendingCreateGroups() const

@@ -60,6 +60,8 @@ public:
 
     void addCreation(const Creation &c);
     void addDeletion(const QString &dstIp, int row, qint64 sentMs);
+    // A deletion added and then not sent after all; the batch's state as for a reply.
+    PendingDeletes::Outcome withdrawDeletion(const QString &dstIp);
 
     enum class Pairing {
         NotOurs, // no request of ours can be answering: drop it
@@ -131,6 +133,12 @@ public:
     // request saw, is settled; one an older read contradicts is applied and a re-read wanted.
     Overlay applyConfirmed(const QList<quint32> &groupsRead, int storedMark, qint64 nowMs);
     int confirmedCount() const { return int(m_confirmed.size()); }
+
+    // Nothing waits: no request, no answer still owed, no read wanted or asked.
+    bool isIdle() const;
+    // The device went or moved: no request of ours is answered any more and no read is wanted.
+    // The changes it confirmed stay until a read shows them or their hold ends.
+    void endWaits();
 
     QStringList pendingCreateGroups() const;
     QStringList pendingDeleteIps() const { return m_deletes.ips(); }

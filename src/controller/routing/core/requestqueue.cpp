@@ -17,10 +17,12 @@ void RequestQueue::start(const QStringList &texts)
         m_timer.start();
 }
 
-void RequestQueue::stop()
+QStringList RequestQueue::stop()
 {
     m_timer.stop();
-    m_texts.clear();
+    QStringList unsent;
+    unsent.swap(m_texts);
+    return unsent;
 }
 
 void RequestQueue::sendNext()

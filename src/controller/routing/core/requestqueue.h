@@ -15,7 +15,8 @@ public:
 
     // Sends the first text at once and the others every intervalMs.
     void start(const QStringList &texts);
-    void stop();
+    // Stops; the texts not sent yet are given back.
+    QStringList stop();
     bool isRunning() const { return !m_texts.isEmpty() || m_timer.isActive(); }
 
 signals:

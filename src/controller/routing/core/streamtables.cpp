@@ -297,6 +297,17 @@ PendingDeletes::Outcome PendingDeletes::answer(const QString &dstIp, bool succ)
     return NotPending;
 }
 
+PendingDeletes::Outcome PendingDeletes::withdraw(const QString &dstIp)
+{
+    for (int i = 0; i < m_pending.size(); ++i) {
+        if (m_pending.at(i).dstIp == dstIp) {
+            m_pending.removeAt(i);
+            return m_pending.isEmpty() ? Done : Waiting;
+        }
+    }
+    return NotPending;
+}
+
 PendingDeletes::Outcome PendingDeletes::expire(qint64 nowMs, int *dropped, QStringList *droppedIps)
 {
     int n = 0;

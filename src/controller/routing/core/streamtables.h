@@ -124,6 +124,9 @@ public:
     enum Outcome { NotPending, Waiting, Done };
     // A reply for dstIp. Done when it was the last one; rows() then holds the rows to remove.
     Outcome answer(const QString &dstIp, bool succ);
+    // The request for dstIp was not sent after all: it ends unanswered, its row stays. NotPending
+    // when none waits for dstIp, else Done or Waiting as for a reply.
+    Outcome withdraw(const QString &dstIp);
     // Drops the requests that waited the limit or longer by nowMs, as refused; *dropped counts
     // them and *droppedIps names them. NotPending when none was dropped, else Done or Waiting as
     // for a reply.

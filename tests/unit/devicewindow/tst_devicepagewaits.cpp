@@ -1,0 +1,483 @@
+// A device window's pages against a device in the library and registry (no network): what they
+// wait for. A change refused because the device has no address waits for nothing and is told
+// once; the window ending its waits (the device went or moved) ends every wait of the stream page,
+// so nothing late is said or acted on.
+
+#include "app/appglobals.h"
+#include "core/appmode.h"
+#include "core/deviceaddress.h"
+#include "core/deviceeventhandler.h"
+#include "core/deviceregistry.h"
+#include "core/devicewaitscope.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/formdevtest.h"
+#include "devicewindow/pagejournal.h"
+#include "dialoganswerer.h"
+#include "dispatchfixture.h"
+#include "inputanswerer.h"
+#include "offline/offlinedata.h"
+#include "overview/newdelaycounter.h"
+#include "pvo_lib/DevManager.h"
+#include "routing/formmcast.h"
+#include "routing/formstream.h"
+#include "routing/formstreamroute.h"
+#include "routing/stream.h"
+#include "shell/customlistwidget.h"
+#include "shell/managerbt.h"
+#include "shell/mysnackbar.h"
+#include "tools/devtest.h"
+#include "waitlimits.h"
+
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString kId = QStringLiteral("SB-0201");
+const QString kIp = QStringLiteral("127.0.3.201");
+const QString kGroup = QStringLiteral("239.69.1.2");
+constexpr int kRoutedChannel = 2;
+
+const QJsonObject &tables()
+{
+    static const QJsonObject t{{QStringLiteral("model"), QStringLiteral("pyx2")},
+                               {QStringLiteral("pFrameNum"), QStringLiteral("12")},
+                               {QStringLiteral("chNumRx"), QStringLiteral("4")},
+                               {QStringLiteral("chNumTx"), QStringLiteral("4")},
+                               {QStringLiteral("mcastNumTx"), QStringLiteral("4")}};
+    return t;
+}
+
+// The device as the window finds it, its tables as a read left them: one multicast stream it
+// sends and one receive channel routed.
+void addDevice()
+{
+    DispatchFixture::addDevice(kId, kIp, tables());
+    updateDevDetail(kId, [](s_dev_detail &d) {
+        d.model = QStringLiteral("pyx2");
+        d.version = QStringLiteral("3.1.10");
+        d.sampleByteNum = 3;
+    });
+    s_lib_dev *d = userCallLib_getDevById(kId.toUtf8().constData());
+    QVERIFY(d);
+    s_lib_tx_stream &s = d->mcastTxTable[0];
+    s.sdp = s_sdp{ipOf(kIp.toLatin1().constData()), ipOf(kGroup.toLatin1().constData()), 5004, 1, 3, 0};
+    std::fill(std::begin(s.srcChIdArr), std::end(s.srcChIdArr), -1);
+    s.srcChIdArr[0] = 0;
+    qstrncpy(s.name, "Hall", sizeof s.name);
+    d->validEntries[LibMcastTx].store(1);
+    for (int ch = 0; ch < 4; ++ch)
+        d->rxChMap[ch] = ch == kRoutedChannel ? 1 : -1;
+    d->validEntries[LibRxCh].store(4);
+}
+
+QStringList texts(const QSignalSpy &spy)
+{
+    QStringList out;
+    for (const QList<QVariant> &args : spy)
+        out << args.first().toString();
+    return out;
+}
+
+QStringList opsOf(const QSignalSpy &spy)
+{
+    QStringList out;
+    for (const QString &t : texts(spy))
+        out << QJsonDocument::fromJson(t.toUtf8()).object().value(QLatin1String("ops")).toString();
+    return out;
+}
+
+} // namespace
+
+class TestDevicePageWaits : public QObject
+{
+    Q_OBJECT
+
+private:
+    DispatchFixture *m_fixture = nullptr;
+
+    // The page's changes as the user makes them.
+    static void create(stream *page)
+    {
+        page->findChild<QLineEdit *>(QStringLiteral("stream_name_le"))->setText(QStringLiteral("Stage"));
+        auto *channels = page->findChild<CustomListWidget *>(QStringLiteral("listWidget"));
+        QVERIFY(channels && channels->count() > 0);
+        qobject_cast<FormStream *>(channels->itemWidget(channels->item(1)))->uiWidgetAt2()->setChecked(true);
+        page->findChild<QPushButton *>(QStringLiteral("creat_bt"))->click();
+    }
+
+    static void deleteFirstStream(stream *page)
+    {
+        QCOMPARE(page->streamList()->count(), 1);
+        page->streamList()->setCurrentRow(0);
+        page->setSelectedRows({0});
+        page->findChild<QPushButton *>(QStringLiteral("send_del_bt_1"))->click();
+    }
+
+    static void clearRoute(stream *page)
+    {
+        auto *cell =
+            page->findChild<QPushButton *>(QStringLiteral("listinfo_rxIdArr_%1").arg(kRoutedChannel));
+        QVERIFY(cell);
+        QTest::mouseDClick(cell, Qt::LeftButton);
+    }
+
+    static void setRoute(stream *page)
+    {
+        FormStreamRoute *dialog = page->routeDialog();
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>(QStringLiteral("ucast_devId"))->setText(QStringLiteral("SB-0999"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("ucast_srcChId"))->setText(QStringLiteral("0"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("ucast_dstChId"))->setText(QStringLiteral("3"));
+        dialog->uiWidgetAt26()->click();
+    }
+
+    static void change(stream *page, const QString &which)
+    {
+        if (which == QLatin1String("setMcastTx"))
+            create(page);
+        else if (which == QLatin1String("clrMcastTx"))
+            deleteFirstStream(page);
+        else if (which == QLatin1String("clrRxCh"))
+            clearRoute(page);
+        else
+            setRoute(page);
+    }
+
+    // Every message the user was shown, on the page's bar and on the window's.
+    static QStringList told(const QSignalSpy &pageToasts, DeviceWindow &dw)
+    {
+        QStringList out = texts(pageToasts);
+        if (!dw.toastBar()->button()->text().isEmpty())
+            out << dw.toastBar()->button()->text();
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        g_workMode = 0;
+        g_isChinese = false;
+        m_fixture = new DispatchFixture;
+        clearPageJournal();
+    }
+
+    void cleanup()
+    {
+        delete m_fixture;
+        m_fixture = nullptr;
+        g_isChinese = false;
+        g_workMode = 0;
+        OfflineData::destroyInstance();
+    }
+
+    // A change made on the page while the device has no address (gone, or heard at a second
+    // address too) is not sent, waits for nothing and is told once, on the page, in the user's
+    // language; so no "no answer" follows once the answer would have been due.
+    void changeWithoutAddressWaitsForNothing_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("inQuestion"); // else gone from the registry
+        QTest::addColumn<bool>("chinese");
+        for (const char *ops : {"setMcastTx", "clrMcastTx", "clrRxCh", "setUcastRx"}) {
+            QTest::addRow("%s, address in question", ops) << ops << true << false;
+            QTest::addRow("%s, gone", ops) << ops << false << false;
+        }
+        QTest::newRow("clrMcastTx, gone, Chinese") << "clrMcastTx" << false << true;
+    }
+
+    void changeWithoutAddressWaitsForNothing()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, inQuestion);
+        QFETCH(bool, chinese);
+        g_isChinese = chinese;
+        addDevice();
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        stream *page = dw.streamPage();
+        QSignalSpy pageToasts(page, &stream::toastShown);
+        page->setReplyLimitMs(50);
+        if (inQuestion) {
+            DispatchFixture::announce(kId, QStringLiteral("127.0.4.77"), tables());
+            QCOMPARE(getDevDetail(kId).devId, kId);
+        } else {
+            QVERIFY(DeviceEventHandler::removeDevice(kId));
+        }
+        QCOMPARE(DeviceAddress::current(kId), 0u);
+        sent.clear();
+        m_fixture->clearSent();
+
+        DialogAnswerer answerer;
+        answerer.answers = {true};
+        this->change(page, change);
+        if (change.startsWith(QLatin1String("clr")))
+            QTRY_COMPARE_WITH_TIMEOUT(answerer.questions.size(), 1, WaitLimits::generousMs());
+
+        QVERIFY(!page->waiting());
+        QTest::qWait(300); // a lower bound, well past the page's reply limit
+        QVERIFY(!page->waiting());
+        const QString notSent =
+            chinese ? QStringLiteral("连接已断开，未发送") : QStringLiteral("Not connected, not sent");
+        QCOMPARE(told(pageToasts, dw), QStringList{notSent});
+        QCOMPARE(page->streamList()->count(), 1);
+        QVERIFY2(!opsOf(sent).contains(change), qPrintable(texts(sent).join(' ')));
+        for (const SentDatagram &d : m_fixture->sent())
+            QVERIFY2(!d.text.contains(change), qPrintable(d.text));
+    }
+
+    // Two streams deleted at once; the device loses its address after the first request left:
+    // the second is not sent and waits for nothing, the user is told once, and the first one's
+    // answer still takes its row away.
+    void deletionStopsWhereTheAddressWent()
+    {
+        addDevice();
+        s_lib_dev *d = userCallLib_getDevById(kId.toUtf8().constData());
+        d->mcastTxTable[1] = d->mcastTxTable[0];
+        d->mcastTxTable[1].sdp.dstIp = ipOf("239.69.1.3");
+        qstrncpy(d->mcastTxTable[1].name, "Foyer", sizeof d->mcastTxTable[1].name);
+        d->validEntries[LibMcastTx].store(2);
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        stream *page = dw.streamPage();
+        QCOMPARE(page->streamList()->count(), 2);
+        QSignalSpy pageToasts(page, &stream::toastShown);
+        DialogAnswerer answerer;
+        page->streamList()->setCurrentRow(0);
+        page->setSelectedRows({0, 1});
+        page->findChild<QPushButton *>(QStringLiteral("send_del_bt_1"))->click();
+        QCOMPARE(opsOf(sent).count(QStringLiteral("clrMcastTx")), 1);
+
+        DispatchFixture::announce(kId, QStringLiteral("127.0.4.77"), tables());
+        QCOMPARE(DeviceAddress::current(kId), 0u);
+        QTRY_COMPARE_WITH_TIMEOUT(pageToasts.size(), 1, WaitLimits::generousMs());
+        QCOMPARE(texts(pageToasts), QStringList{QStringLiteral("Not connected, not sent")});
+        QVERIFY(dw.toastBar()->button()->text().isEmpty());
+        QCOMPARE(opsOf(sent).count(QStringLiteral("clrMcastTx")), 1);
+        QCOMPARE(page->pendingDeleteIps(), QStringList{QString::number(ipOf(kGroup.toLatin1().constData()))});
+
+        dw.recvBackData(QStringLiteral(R"({"devId":"%1","ops":"clrMcastTx","result":"succ","dstIp":"%2"})")
+                            .arg(kId, page->pendingDeleteIps().value(0)));
+        QCOMPARE(page->streamList()->count(), 1);
+        auto *row = qobject_cast<FormMcast *>(page->streamList()->itemWidget(page->streamList()->item(0)));
+        QCOMPARE(row->uiWidgetAt3()->text(), QStringLiteral("Foyer"));
+        QCOMPARE(page->lastToast(), QCoreApplication::translate("stream", "删除成功"));
+        QVERIFY(!page->waiting());
+    }
+
+    // The maintenance and delay statistics pages: a change whose device has no address by the
+    // time it would leave (the address went while the page's box was open, or before the click)
+    // is not sent, waits for nothing, and the window's bar says so once.
+    void otherPagesChangeWithoutAddressWaitsForNothing_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("inQuestion"); // else gone from the registry
+        for (const char *change : {"setDscp", "setPtpDscp", "setPtpDomain", "setCfg", "clrDelayStatUcast"}) {
+            QTest::addRow("%s, address in question", change) << change << true;
+            QTest::addRow("%s, gone", change) << change << false;
+        }
+    }
+
+    void otherPagesChangeWithoutAddressWaitsForNothing()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, inQuestion);
+        addDevice();
+        g_workMode = 2; // the base configuration is written in this mode only
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        devtest *maintenance = dw.devtestPage();
+        QTRY_COMPARE_WITH_TIMEOUT(maintenance->devId(), kId, WaitLimits::generousMs()); // filled once up
+        NewDelayCounter *delay = dw.delayPage();
+        delay->refreshChannels(kId);
+        delay->on_comboBox_activated(QStringLiteral("ucast:3 192.168.1.20->192.168.1.31"));
+        QSignalSpy info(maintenance, &devtest::signal_info);
+        const auto loseAddress = [inQuestion] {
+            if (inQuestion)
+                DispatchFixture::announce(kId, QStringLiteral("127.0.4.77"), tables());
+            else
+                QVERIFY(DeviceEventHandler::removeDevice(kId));
+            QCOMPARE(DeviceAddress::current(kId), 0u);
+        };
+        // The value boxes: the address goes while the user picks the value.
+        QTimer valueBox;
+        connect(&valueBox, &QTimer::timeout, this, [&] {
+            // Shown over a window that is itself not on screen here.
+            auto *box = maintenance->findChild<FormDevtest *>();
+            if (!box || box->isHidden())
+                return;
+            valueBox.stop();
+            loseAddress();
+            box->setDscpValue(46);
+            box->setPtpDscpValue(46);
+            box->setDomainValue(9);
+            box->on_ok_bt_clicked();
+        });
+        valueBox.start(20);
+        InputAnswerer code;
+        sent.clear();
+        if (change == QLatin1String("setDscp")) {
+            maintenance->on_pb_modify_dscp_clicked();
+        } else if (change == QLatin1String("setPtpDscp")) {
+            maintenance->on_pb_modify_ptpdscp_clicked();
+        } else if (change == QLatin1String("setPtpDomain")) {
+            maintenance->on_pb_modify_ptpdomain_clicked();
+        } else if (change == QLatin1String("setCfg")) {
+            // The address goes while the access code is typed.
+            code.texts << QStringLiteral("5230");
+            code.onBox = loseAddress;
+            qobject_cast<QPlainTextEdit *>(maintenance->child("te_oemcfg"))
+                ->setPlainText(QStringLiteral("a=1\n"));
+            qobject_cast<QPushButton *>(maintenance->child("pb_modifycfg"))->click();
+            QCOMPARE(code.presets.size(), 1);
+        } else {
+            loseAddress();
+            delay->clearButton()->click();
+        }
+        QCOMPARE(DeviceAddress::current(kId), 0u);
+        QVERIFY(!maintenance->waiting());
+        QVERIFY(!delay->waiting());
+        QVERIFY2(!opsOf(sent).contains(change), qPrintable(texts(sent).join(' ')));
+        QVERIFY(info.size() <= 1);
+        QCOMPARE(dw.toastBar()->button()->text(), QStringLiteral("Not connected, not sent"));
+    }
+
+    // The window's own settings: a change refused while the device's address is in question
+    // leaves the wait of the one sent before alone, so that one's answer, once the device is
+    // heard at its own address again, is taken.
+    void refusedSettingLeavesTheEarlierOneWaiting_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("device name") << "setDevName";
+        QTest::newRow("sample rate") << "setSampleRate";
+    }
+
+    void refusedSettingLeavesTheEarlierOneWaiting()
+    {
+        QFETCH(QString, setting);
+        addDevice();
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        DialogAnswerer answerer; // the sample rate's restart questions
+        const auto change = [&](const QString &value) {
+            if (setting == QLatin1String("setDevName")) {
+                dw.form().devname_le->setText(value);
+                dw.applyDevName();
+            } else {
+                dw.on_samplerate_comb_activated(value);
+            }
+        };
+        const QString first =
+            setting == QLatin1String("setDevName") ? QStringLiteral("Alpha") : QStringLiteral("96000");
+        change(first);
+        QCOMPARE(opsOf(sent).count(setting), 1);
+        DispatchFixture::announce(kId, QStringLiteral("127.0.4.77"), tables());
+        QCOMPARE(DeviceAddress::current(kId), 0u);
+        change(setting == QLatin1String("setDevName") ? QStringLiteral("Beta") : QStringLiteral("44100"));
+        QCOMPARE(opsOf(sent).count(setting), 1);
+        QCOMPARE(dw.toastBar()->button()->text(), QStringLiteral("Not connected, not sent"));
+        DispatchFixture::announce(kId, kIp, tables());
+        QVERIFY(DeviceAddress::current(kId) != 0);
+
+        dw.recvBackData(QStringLiteral(R"({"devId":"%1","ops":"%2","result":"succ"})").arg(kId, setting));
+        if (setting == QLatin1String("setDevName"))
+            QCOMPARE(dw.devName(), first); // the record is written by the reply dispatcher
+        else
+            QCOMPARE(opsOf(sent).count(QStringLiteral("reboot")), 1);
+    }
+
+    // The message bars keep a readable text on a screen scaled by a fraction: a style sheet size
+    // in fractional pixels is dropped, which left the bar's tiny default font.
+    void messagesKeepTheirSizeOnAScaledScreen()
+    {
+        const double was = newAdjScale;
+        newAdjScale = 0.68;
+        const auto restore = qScopeGuard([was] { newAdjScale = was; });
+        DeviceWindow dw;
+        const auto pixels = [](QPushButton *b) {
+            b->ensurePolished();
+            return b->font().pixelSize();
+        };
+        dw.streamPage()->showToast(QStringLiteral("Not connected, not sent"), false);
+        QCOMPARE(pixels(dw.streamPage()->findChild<MySnackbar *>()->button()), 12);
+        dw.showResultToast(QStringLiteral("Not connected, not sent"), false);
+        QCOMPARE(pixels(dw.toastBar()->button()), 12);
+    }
+
+    // The page waits for a creation, a deletion and a route clearing when the window ends its
+    // waits: every one of them ends with its timer, so no "no answer" comes, and their answers,
+    // coming late, change no row and say nothing.
+    void windowEndingItsWaitsEndsEveryWaitOfThePage_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::newRow("device went") << "went";
+        QTest::newRow("device moved") << "moved";
+        QTest::newRow("device moved, told by its next reply") << "moved, not told";
+    }
+
+    void windowEndingItsWaitsEndsEveryWaitOfThePage()
+    {
+        QFETCH(QString, event);
+        addDevice();
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        stream *page = dw.streamPage();
+        DialogAnswerer answerer;
+        answerer.answers = {true, true};
+        create(page);
+        deleteFirstStream(page);
+        clearRoute(page);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.questions.size(), 2, WaitLimits::generousMs());
+        const QStringList changes{"setMcastTx", "clrMcastTx", "clrRxCh"};
+        QStringList changesSent = opsOf(sent);
+        changesSent.erase(std::remove_if(changesSent.begin(), changesSent.end(),
+                                         [&](const QString &ops) { return !changes.contains(ops); }),
+                          changesSent.end());
+        QCOMPARE(changesSent, changes);
+        QVERIFY(page->waiting());
+
+        QSignalSpy pageToasts(page, &stream::toastShown);
+        const uint32_t from = ipOf(kIp.toLatin1().constData());
+        const uint32_t to = ipOf("127.0.3.202");
+        if (event == QLatin1String("went")) {
+            QVERIFY(DeviceEventHandler::removeDevice(kId));
+        } else {
+            QVERIFY(updateDevDetail(kId, [to](s_dev_detail &d) { d.ip = to; }));
+            deviceWaitScope()->deviceMoved(kId, from, to);
+        }
+        if (event != QLatin1String("moved, not told"))
+            QVERIFY(!page->waiting());
+
+        const QString group = QString::number(ipOf(kGroup.toLatin1().constData()));
+        for (const QString &answer :
+             {QStringLiteral(R"({"devId":"%1","ops":"setMcastTx","result":"succ"})").arg(kId),
+              QStringLiteral(R"({"devId":"%1","ops":"clrMcastTx","result":"succ","dstIp":"%2"})")
+                  .arg(kId, group),
+              QStringLiteral(R"({"devId":"%1","ops":"clrRxCh","result":"succ","dstChId":"%2"})")
+                  .arg(kId)
+                  .arg(kRoutedChannel)}) {
+            dw.recvBackData(answer);
+        }
+        QVERIFY(!page->waiting());
+        QVERIFY(texts(pageToasts).isEmpty());
+        QCOMPARE(page->streamList()->count(), 1);
+        auto *row = qobject_cast<FormMcast *>(page->streamList()->itemWidget(page->streamList()->item(0)));
+        QCOMPARE(row->uiWidgetAt3()->text(), QStringLiteral("Hall"));
+    }
+};
+
+QTEST_MAIN(TestDevicePageWaits)
+#include "tst_devicepagewaits.moc"
