@@ -28,6 +28,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -123,24 +124,37 @@ void DeviceWindow::initUI()
     // The unlocked look, before the pages are in: set on a filled stack it polishes them all again.
     applyPageStyles(false);
 
-    // Each page is made in its place in the stack: moved there from the window, its whole tree
-    // would be polished again under the new parent's style.
-    m_streamPage.reset(new stream(ui.stream_page));
-    m_devtestPage.reset(new devtest(ui.devtest_page));
-    m_clockPage.reset(new Clock(ui.clock_page));
-    m_voicePage.reset(new channelVoice(ui.voice_page));
-    m_delayPage.reset(new NewDelayCounter(ui.delayCounter_page));
+    // The pages behind the settings page are made apart from the window and put in their place
+    // when first switched to: in the stack, the window's first show would polish every widget of
+    // every one of them in one go. Apart, they take what the device tells all the same; never
+    // polished yet, going in costs them only the one polish they would have had anyway.
+    m_streamPage.reset(new stream);
+    m_devtestPage.reset(new devtest);
+    m_clockPage.reset(new Clock);
+    m_voicePage.reset(new channelVoice);
+    m_delayPage.reset(new NewDelayCounter);
+    m_pagesApart = {{ui.stream_page, m_streamPage.data()},
+                    {ui.devtest_page, m_devtestPage.data()},
+                    {ui.clock_page, m_clockPage.data()},
+                    {ui.voice_page, m_voicePage.data()},
+                    {ui.delayCounter_page, m_delayPage.data()}};
+    // Qt polishes every new widget from a posted request as well: for the pages apart those
+    // requests would polish them all in one pass of the event loop after all.
+    for (QWidget *page : qAsConst(m_pagesApart)) {
+        QCoreApplication::removePostedEvents(page, QEvent::PolishRequest);
+        const auto widgets = page->findChildren<QWidget *>();
+        for (QWidget *w : widgets)
+            QCoreApplication::removePostedEvents(w, QEvent::PolishRequest);
+    }
 
     connect(m_devtestPage.data(), &devtest::signal_info, this, &DeviceWindow::showResultToast);
     connect(this, &DeviceWindow::signal_customControl, m_devtestPage.data(), &devtest::slot_customControl);
     connect(m_devtestPage.data(), &devtest::signal_userModeChanged, this,
             &DeviceWindow::slot_userModeChanged);
 
-    embedPage(ui.voice_page, m_voicePage.data());
-    embedPage(ui.stream_page, m_streamPage.data());
-    embedPage(ui.devtest_page, m_devtestPage.data());
-    embedPage(ui.clock_page, m_clockPage.data());
-    embedPage(ui.delayCounter_page, m_delayPage.data());
+    // A page switched to however the stack is told is in place before it shows.
+    connect(ui.stackedWidget, &QStackedWidget::currentChanged, this,
+            [this](int index) { placePage(ui.stackedWidget->widget(index)); });
 
     m_snackbar = new MySnackbar(this);
 
@@ -339,7 +353,24 @@ void DeviceWindow::btGroupclicked(int index)
         m_voicePage->stopLevelPolling();
         m_delayPage->stopPolling();
     }
+    // In place while its container is still hidden: it then shows with it in this same event.
+    placePage(ui.stackedWidget->widget(index));
     ui.stackedWidget->setCurrentIndex(index);
+}
+
+void DeviceWindow::placePage(QWidget *container)
+{
+    if (!container)
+        return;
+    const auto it = m_pagesApart.find(container);
+    if (it == m_pagesApart.end())
+        return;
+    QWidget *page = it.value();
+    m_pagesApart.erase(it);
+    embedPage(container, page);
+    // Put into a container on screen, a layout would show it only from a later event.
+    if (container->isVisible())
+        page->show();
 }
 
 void DeviceWindow::recvBackData(QString str)

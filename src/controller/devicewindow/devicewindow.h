@@ -6,6 +6,7 @@
 #include "devicewindow/core/lockchanges.h"
 #include "devicewindow/devicewindowform.h"
 
+#include <QHash>
 #include <QSharedPointer>
 #include <QWidget>
 
@@ -176,6 +177,8 @@ private:
     void handleGetCfg(const QString &cfg, const QString &devId);
     void scheduleClose();
     void closeWhenNoQuestionIsOpen();
+    // Puts the page of this stack container in its place, the first time it is switched to.
+    void placePage(QWidget *container);
 
     DeviceWindowForm ui;
     QSharedPointer<stream> m_streamPage;
@@ -184,6 +187,8 @@ private:
     QSharedPointer<channelVoice> m_voicePage;
     QSharedPointer<NewDelayCounter> m_delayPage;
     QSharedPointer<QButtonGroup> m_buttonGroup;
+    // Stack containers whose page has not been switched to yet, with that page.
+    QHash<QWidget *, QWidget *> m_pagesApart;
     QString m_devId;
     QString m_devName;
     QString m_sampleRateText;
