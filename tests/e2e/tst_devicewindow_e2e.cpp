@@ -19,6 +19,7 @@
 #include "mainwindow.h"
 #include "platform/fontsubstitutes.h"
 #include "pvo_lib/DevManager.h"
+#include "receivedtexts.h"
 #include "shell/appstartup.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
@@ -284,7 +285,7 @@ private slots:
 
         // Its hold time runs out (the library's time to live, cut short): the device leaves every
         // list. It keeps announcing itself, so it comes back.
-        QSignalSpy forwarded(coreEvents(), &CoreEvents::signal_recv_message);
+        const ReceivedTexts forwarded(coreEvents(), &CoreEvents::signal_recv_message);
         QVERIFY(QTest::qWaitFor(
             [] {
                 if (s_lib_dev *lib = userCallLib_getDevById(kLate.toUtf8().constData()))
@@ -304,8 +305,8 @@ private slots:
                                 WaitLimits::generousMs()));
         // It answers a request of a device that went since: the controller hands it to no window...
         const auto seen = [&forwarded](const char *ops) {
-            for (const QList<QVariant> &args : forwarded) {
-                if (parse(args.first().toString()).value(QLatin1String("ops")).toString() ==
+            for (const QString &text : forwarded.texts()) {
+                if (parse(text).value(QLatin1String("ops")).toString() ==
                     QLatin1String(ops))
                     return true;
             }

@@ -6,6 +6,7 @@
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
 #include "mainwindow.h"
+#include "receivedtexts.h"
 #include "waitlimits.h"
 
 #include <QJsonDocument>
@@ -223,22 +224,24 @@ private slots:
     void newAdapterChoiceExpiresAndRediscovers()
     {
         QVERIFY(!record().devId.isEmpty());
-        QSignalSpy removed(m_window, &MainWindow::signal_send_delDev);
-        QSignalSpy added(m_window, &MainWindow::signal_send_addDev);
+        const ReceivedTexts removed(m_window, &MainWindow::signal_send_delDev);
+        const ReceivedTexts added(m_window, &MainWindow::signal_send_addDev);
         const int versionQueries = requests(QStringLiteral("getVersion")).size();
         {
             QWriteLocker locker(&g_deviceRegistry->lock);
             g_deviceRegistry->curIp = QStringLiteral("192.0.2.1");
         }
         m_window->on_selectIp_confirm();
-        QVERIFY(DevsimRun::waitFor([&] { return removed.count() >= 1; }, WaitLimits::kGenerousMs));
-        QCOMPARE(removed.first().first().toString(), kDevId);
+        QVERIFY(DevsimRun::waitFor([&] { return !removed.texts().isEmpty(); }, WaitLimits::kGenerousMs));
+        QCOMPARE(removed.texts().first(), kDevId);
         QVERIFY(DevsimRun::waitFor([] { return record().devId.isEmpty(); }, WaitLimits::kGenerousMs));
         QVERIFY(g_myThread->isRunning());
 
         // It comes back with its next announcement and is queried again.
         QVERIFY(DevsimRun::waitFor([] { return !record().devId.isEmpty(); }, WaitLimits::kGenerousMs));
-        QCOMPARE(added.last().first().toString(), kDevId);
+        // The registry holds a device a batch before the window hears of it.
+        QVERIFY(DevsimRun::waitFor([&] { return !added.texts().isEmpty(); }, WaitLimits::kGenerousMs));
+        QCOMPARE(added.texts().last(), kDevId);
         QVERIFY(
             DevsimRun::waitFor([&] { return requests(QStringLiteral("getVersion")).size() > versionQueries; },
                                WaitLimits::kGenerousMs));

@@ -11,6 +11,7 @@
 #include "core/mythread.h"
 #include "devicewindow/devwin.h"
 #include "mainwindow.h"
+#include "receivedtexts.h"
 #include "offline/offlinedata.h"
 #include "shell/mcastwin.h"
 #include "shell/netitemform.h"
@@ -75,14 +76,6 @@ void answerPasswordBox(const QString &text, bool ok)
             box->reject();
     });
     timer->start(20);
-}
-
-QSet<QString> idsIn(const QSignalSpy &spy)
-{
-    QSet<QString> ids;
-    for (const QList<QVariant> &args : spy)
-        ids.insert(args.first().toString());
-    return ids;
 }
 
 } // namespace
@@ -325,8 +318,8 @@ private slots:
         SelectNetDialog *chooser = m_window->adapterChooser();
         QVERIFY(chooser->isVisible());
         QVERIFY(allDevicesKnown());
-        QSignalSpy removed(m_window, &MainWindow::signal_send_delDev);
-        QSignalSpy added(m_window, &MainWindow::signal_send_addDev);
+        const ReceivedTexts removed(m_window, &MainWindow::signal_send_delDev);
+        const ReceivedTexts added(m_window, &MainWindow::signal_send_addDev);
 
         chooser->on_check_changed(kSecondAddress);
         chooser->on_ok_bt_clicked();
@@ -336,13 +329,13 @@ private slots:
             QCOMPARE(g_deviceRegistry->curIp, kSecondAddress);
         }
 
-        QVERIFY(DevsimRun::waitFor([&] { return idsIn(removed) == QSet<QString>(kIds.begin(), kIds.end()); },
+        QVERIFY(DevsimRun::waitFor([&] { return removed.textSet() == QSet<QString>(kIds.begin(), kIds.end()); },
                                    WaitLimits::kGenerousMs));
         QVERIFY(DevsimRun::waitFor([] { return g_boundIp == kSecondIp; }, WaitLimits::kGenerousMs));
         // Each comes back with its next announcement, on the new address.
         QVERIFY(DevsimRun::waitFor(allDevicesKnown, WaitLimits::kGenerousMs));
         // The registry holds a device a batch before the window hears of it.
-        QVERIFY(DevsimRun::waitFor([&] { return idsIn(added) == QSet<QString>(kIds.begin(), kIds.end()); },
+        QVERIFY(DevsimRun::waitFor([&] { return added.textSet() == QSet<QString>(kIds.begin(), kIds.end()); },
                                    WaitLimits::kGenerousMs));
     }
 
