@@ -283,6 +283,7 @@ public:
         s.sends.resent = after.resent - before.resent;
         s.sends.readsDropped = after.readsDropped - before.readsDropped;
         s.sends.changesNotSent = after.changesNotSent - before.changesNotSent;
+        s.sends.ownNotSent = after.ownNotSent - before.ownNotSent;
         s.sends.failed = after.failed - before.failed;
         return s;
     }
@@ -333,11 +334,11 @@ void print(const char *name, const Stage &s)
                 name, s.pollsPerSecond, s.mutesArrived, s.mutesMade, s.actionsAnswered, s.actions, s.stallMs,
                 s.stallWait.c_str());
     std::printf("%-22s sends: %llu sent, %llu reads held back, %llu refused by the system (%llu sent later), "
-                "%llu reads given up, %llu changes not sent, %llu refused for good\n",
+                "%llu reads given up, %llu changes not sent, %llu own requests not sent, %llu refused for good\n",
                 "", (unsigned long long)s.sends.sent, (unsigned long long)s.sends.heldReads,
                 (unsigned long long)s.sends.refusedBySystem, (unsigned long long)s.sends.resent,
                 (unsigned long long)s.sends.readsDropped, (unsigned long long)s.sends.changesNotSent,
-                (unsigned long long)s.sends.failed);
+                (unsigned long long)s.sends.ownNotSent, (unsigned long long)s.sends.failed);
     std::fflush(stdout);
 }
 

@@ -131,6 +131,9 @@ private slots:
                                                       .arg(after)));
         const MyThread::SendCounters counters = g_myThread->sendCounters();
         QVERIFY(counters.heldReads > 0);
+        // The program's own probes to the silent devices may be given up (logged); no change of the user's.
+        qInfo() << "held reads" << counters.heldReads << "reads dropped" << counters.readsDropped
+                << "own requests not sent" << counters.ownNotSent;
         QCOMPARE(counters.changesNotSent, uint64_t(0));
         for (int n = 0; n < kSilentCount; ++n)
             QVERIFY(!getDevDetail(SilentDevices::devId(n)).devId.isEmpty());

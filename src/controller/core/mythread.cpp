@@ -254,7 +254,7 @@ void MyThread::report(const QList<UnicastSender::NotSent> &notSent)
         {
             std::lock_guard<std::mutex> locker(m_socketLock);
             if (n.why == UnicastSender::kRefused)
-                ++(d.read ? m_counters.readsDropped : m_counters.changesNotSent);
+                ++(d.read ? m_counters.readsDropped : d.own ? m_counters.ownNotSent : m_counters.changesNotSent);
             if (!n.tell && now - m_lastFailLogMs < 1000)
                 continue;
             m_lastFailLogMs = now;
@@ -280,6 +280,7 @@ MyThread::SendCounters MyThread::sendCounters() const
     c.resent = m_sender.resent();
     c.readsDropped += m_sender.backlog().readsDropped();
     c.changesNotSent += m_sender.backlog().changesRefused();
+    c.ownNotSent += m_sender.backlog().ownRefused();
     return c;
 }
 

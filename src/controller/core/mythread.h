@@ -42,7 +42,8 @@ public:
         uint64_t refusedBySystem = 0; // tries the system refused for a full buffer (each queued)
         uint64_t resent = 0;         // of those, sent from the backlog later
         uint64_t readsDropped = 0;   // reads the backlog gave up (bound or age)
-        uint64_t changesNotSent = 0; // changes given up; the user was told
+        uint64_t changesNotSent = 0; // the user's changes given up; the user was told
+        uint64_t ownNotSent = 0;     // the program's own requests other than reads given up; logged
         uint64_t failed = 0;         // refused for good (no route, too large, ...)
     };
     SendCounters sendCounters() const;

@@ -16,6 +16,8 @@ void SendBacklog::refuse(const Datagram &d)
 {
     if (d.read)
         ++m_readsDropped;
+    else if (d.own)
+        ++m_ownRefused;
     else
         ++m_changesRefused;
 }

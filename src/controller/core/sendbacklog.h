@@ -59,9 +59,11 @@ public:
     int flush(int64_t nowMs, const std::function<Sent(const Datagram &)> &send,
               const std::function<void(const Datagram &)> &failed);
 
-    // Totals since the start: reads dropped (bound or age), changes refused or given up.
+    // Totals since the start: reads dropped (bound or age), the user's changes refused or given
+    // up, and the program's own other requests (probes) refused or given up.
     uint64_t readsDropped() const { return m_readsDropped; }
     uint64_t changesRefused() const { return m_changesRefused; }
+    uint64_t ownRefused() const { return m_ownRefused; }
 
 private:
     using Queue = std::deque<Datagram>;
@@ -78,4 +80,5 @@ private:
     uint32_t m_nextStart = 0; // the flush starts here, so that every destination gets its turn
     uint64_t m_readsDropped = 0;
     uint64_t m_changesRefused = 0;
+    uint64_t m_ownRefused = 0;
 };

@@ -333,6 +333,40 @@ private slots:
         QVERIFY(SendBacklog().push(d, true) == SendBacklog::Queued::Refused);
     }
 
+    // What the backlog refuses is counted as the user's change only when it is one: the program's
+    // own probe to a device that stopped answering, refused because the share of such devices is
+    // full, is no change the user lost.
+    void backlogCountsOnlyTheUsersChanges_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<bool>("fullOwnQueue"); // else the lagging destinations' share is full
+        QTest::newRow("own probe, own queue full") << true << true;
+        QTest::newRow("own probe, lagging share full") << true << false;
+        QTest::newRow("change, own queue full") << false << true;
+        QTest::newRow("change, lagging share full") << false << false;
+    }
+
+    void backlogCountsOnlyTheUsersChanges()
+    {
+        QFETCH(bool, own);
+        QFETCH(bool, fullOwnQueue);
+        SendBacklog backlog;
+        if (fullOwnQueue) {
+            for (int n = 0; n < SendBacklog::kMaxPerDestination; ++n)
+                QVERIFY(backlog.push(datagram("change", false, 0, kSilent), false) == SendBacklog::Queued::Yes);
+        } else {
+            for (int n = 0; backlog.count() < SendBacklog::kMaxLaggingDatagrams; ++n)
+                QVERIFY(backlog.push(datagram("read", true, 0, kSilent + 1 + uint32_t(n % 50)), false) ==
+                        SendBacklog::Queued::Yes);
+        }
+        SendBacklog::Datagram d = datagram("{\"ops\":\"setPassword\"}", false, 0, kSilent);
+        d.own = own;
+        QVERIFY(backlog.push(d, false) == SendBacklog::Queued::Refused);
+        QCOMPARE(backlog.changesRefused(), uint64_t(own ? 0 : 1));
+        QCOMPARE(backlog.ownRefused(), uint64_t(own ? 1 : 0));
+        QCOMPARE(backlog.readsDropped(), uint64_t(0));
+    }
+
     // Destinations that do not answer fill their share of the backlog only; one that answers
     // always finds room (taking the place of the longest queue's oldest datagram), and each
     // destination's datagrams leave in order, past another's that must wait.
