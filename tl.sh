@@ -62,6 +62,13 @@ run)
     ;;
 test)
     install_missing
+    # Both trees, their tests' files and the compiler cache. Too little disk shows only as odd
+    # test failures (a simulator's log that stays empty), so it is said first.
+    need_gb=10
+    free_gb=$(df -Pk "$top" | awk 'NR == 2 { print int($4 / 1048576) }')
+    if [ "${free_gb:-0}" -lt "$need_gb" ]; then
+        echo "tl.sh: warning: ${free_gb} GB free beside the tree; the builds and tests need about ${need_gb} GB" >&2
+    fi
     build build
     # Every test again, under AddressSanitizer and UBSan (core and widget libraries, devsim and the
     # end-to-end tests). Priorities, so that no test waits long for a core even when every core
@@ -105,12 +112,18 @@ test)
     # The tests' own logs are long: what failed, and where, once more at the very end.
     if [ "$status" != 0 ]; then
         echo "tl.sh: failures (normal tree, then sanitizer tree):"
+        # A build stopped by an error (or a full disk) says so here, not only in the long log above.
+        grep -aE '^FAILED: |error: |No space left' "$asanlog" | head -20 || true
         for log in build/ctest.log build-asan/ctest-unit.log build-asan/ctest-bed.log; do
             [ -f "$log" ] || continue
             echo "== $log"
             grep -aE '^(FAIL!  |   Loc: |QFATAL)|ERROR: (Address|Leak)Sanitizer|runtime error:|^SUMMARY: |^    #[0-9]+ 0x|Segmentation|Child aborted|\*\*\*(Failed|Timeout|Exception)' "$log" |
                 head -150 || true
         done
+    fi
+    if [ "$status" != 0 ]; then
+        echo "tl.sh: free disk at the end (the trees take about ${need_gb} GB):"
+        df -h "$top" "${TMPDIR:-/tmp}" || true
     fi
     exit $status
     ;;

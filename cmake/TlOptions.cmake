@@ -25,6 +25,20 @@ if(TL_FAST_LINKER AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     endif()
 endif()
 
+# Some 180 test programs link the project's libraries. Linked in statically, each program carries a
+# copy of them: the two trees took 21 GB, and a machine with less free disk failed its tests. The
+# sanitizer tree makes them shared libraries (its programs are only tested); the normal tree keeps
+# the programs and benchmarks as they ship, and both trees compress the debug info they link.
+option(TL_SHARED_LIBS "Build the project's libraries as shared libraries" ${TL_SANITIZE})
+set(BUILD_SHARED_LIBS ${TL_SHARED_LIBS})
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -Wl,--compress-debug-sections=zlib TL_HAVE_COMPRESSED_DEBUG)
+    if(TL_HAVE_COMPRESSED_DEBUG)
+        target_link_options(tl_options INTERFACE -Wl,--compress-debug-sections=zlib)
+    endif()
+endif()
+
 # Most of a compile here is parsing Qt's headers again: precompile them. A target's precompiled
 # header is only taken when its Qt modules (QT_*_LIB) match those it was made with.
 option(TL_PCH "Precompile the Qt headers" ON)

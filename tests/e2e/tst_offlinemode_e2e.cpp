@@ -896,13 +896,25 @@ private slots:
     }
 };
 
+// A copy that fails says why: a full disk otherwise shows only as a failed test with no output.
+bool copyOrSay(const QString &from, const QString &to)
+{
+    QFile file(from);
+    if (file.copy(to))
+        return true;
+    qCritical("cannot copy %s to %s: %s", qPrintable(from), qPrintable(to), qPrintable(file.errorString()));
+    return false;
+}
+
 // Runs the tests in a copy of the program folder with a home and working folder of their own.
 int runInCopy(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir work;
-    if (!work.isValid())
+    if (!work.isValid()) {
+        qCritical("cannot make a temporary folder: %s", qPrintable(work.errorString()));
         return 1;
+    }
     const QString prog = work.filePath(QStringLiteral("prog"));
     const QString programDir = QStringLiteral(TL_PROGRAM_DIR);
     QDir().mkpath(prog);
@@ -912,7 +924,8 @@ int runInCopy(int argc, char **argv)
                        QDir::Files);
     while (files.hasNext()) {
         files.next();
-        QFile::copy(files.filePath(), prog + QLatin1Char('/') + files.fileName());
+        if (!copyOrSay(files.filePath(), prog + QLatin1Char('/') + files.fileName()))
+            return 1;
     }
     QDirIterator catalogue(programDir + QStringLiteral("/offlineConfig"), QDir::Files,
                            QDirIterator::Subdirectories);
@@ -921,16 +934,19 @@ int runInCopy(int argc, char **argv)
         const QString to = prog + QStringLiteral("/offlineConfig/") +
                            QDir(programDir + QStringLiteral("/offlineConfig")).relativeFilePath(from);
         QDir().mkpath(QFileInfo(to).absolutePath());
-        QFile::copy(from, to);
+        if (!copyOrSay(from, to))
+            return 1;
     }
     QFile config(prog + QStringLiteral("/appConfig.txt"));
-    if (!config.open(QIODevice::Append | QIODevice::Text))
+    if (!config.open(QIODevice::Append | QIODevice::Text) ||
+        config.write("\nCanShowOffline=1\nCanSwitchLanguage=1\n") < 0 || !config.flush()) {
+        qCritical("cannot write %s: %s", qPrintable(config.fileName()), qPrintable(config.errorString()));
         return 1;
-    config.write("\nCanShowOffline=1\nCanSwitchLanguage=1\n");
+    }
     config.close();
     const QString self =
         prog + QLatin1Char('/') + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    if (!QFile::copy(QCoreApplication::applicationFilePath(), self))
+    if (!copyOrSay(QCoreApplication::applicationFilePath(), self))
         return 1;
 
     QDir().mkpath(work.filePath(QStringLiteral("home")));
@@ -945,8 +961,10 @@ int runInCopy(int argc, char **argv)
     child.setWorkingDirectory(work.filePath(QStringLiteral("cwd")));
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(self, app.arguments().mid(1));
-    if (!child.waitForStarted() || !child.waitForFinished(-1))
+    if (!child.waitForStarted() || !child.waitForFinished(-1)) {
+        qCritical("the test program's copy did not run: %s", qPrintable(child.errorString()));
         return 1;
+    }
     return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
 }
 
