@@ -261,5 +261,6 @@ int main(int argc, char *argv[])
         processTicks = p;
     }
     sim.stop();
+    sim.removeFiles();
     std::_Exit(0); // the windows' teardown is not measured
 }

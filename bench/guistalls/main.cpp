@@ -334,5 +334,7 @@ int main(int argc, char *argv[])
         sampler.report(3, 24, "after provisioning");
     }
     sim.stop();
+    sim.removeFiles();
+    dir.remove();
     std::_Exit(0);
 }

@@ -25,6 +25,8 @@ public:
     // Starts devsim with these device records; false (with a message) when it does not get ready.
     bool start(const QJsonArray &devices, QString *error, const QJsonObject &extra = QJsonObject());
     void stop();
+    // Removes its folder (records and log): for a program that ends without destructors.
+    void removeFiles() { m_dir.remove(); }
     // Gives devsim a command ("move <devId> <address>", "wake <devId> [<address>]",
     // "vanish <devId>", "swap <devId> <devId>", "impersonate <devId> <address>",
     // "unimpersonate <devId> <address>", "hold <devId> <ops> <ops>"; see DevSim::command) and
