@@ -202,7 +202,6 @@ void NetStateForm::refreshData()
         const QString libDevId = fieldText(lib->devId);
         const QString libName = fieldText(lib->name);
         const QString libModel = fieldText(lib->model);
-        const uint32_t ip = lib->ip;
         const int sampleRate = lib->sampleRate;
         const int frames = lib->pFrameNum;
         const int delayUs = lib->delayUs;
