@@ -113,16 +113,14 @@ test)
     if [ "$status" != 0 ]; then
         echo "tl.sh: failures (normal tree, then sanitizer tree):"
         # A build stopped by an error (or a full disk) says so here, not only in the long log above.
-        grep -aE '^FAILED: |error: |No space left' "$asanlog" | head -20 || true
+        grep -aE '^FAILED: |: error: |fatal error|No space left' "$asanlog" | head -20 || true
         for log in build/ctest.log build-asan/ctest-unit.log build-asan/ctest-bed.log; do
             [ -f "$log" ] || continue
             echo "== $log"
             grep -aE '^(FAIL!  |   Loc: |QFATAL)|ERROR: (Address|Leak)Sanitizer|runtime error:|^SUMMARY: |^    #[0-9]+ 0x|Segmentation|Child aborted|\*\*\*(Failed|Timeout|Exception)' "$log" |
                 head -150 || true
         done
-    fi
-    if [ "$status" != 0 ]; then
-        echo "tl.sh: free disk at the end (the trees take about ${need_gb} GB):"
+        echo "tl.sh: free disk at the end (a run needs about ${need_gb} GB):"
         df -h "$top" "${TMPDIR:-/tmp}" || true
     fi
     exit $status
