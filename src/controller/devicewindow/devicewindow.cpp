@@ -532,6 +532,13 @@ void DeviceWindow::slot_userModeChanged()
     ui.pb_setLocalFixIp->setVisible(g_workMode == 1);
 }
 
+void DeviceWindow::takeRecordName()
+{
+    const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::takeRecordName", __LINE__);
+    if (!record.devId.isEmpty())
+        m_devName = record.name;
+}
+
 void DeviceWindow::updateData()
 {
     const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::updateData", __LINE__);
@@ -662,6 +669,7 @@ bool DeviceWindow::event(QEvent *event)
             ui.label_2->setText(m_firmwareNotice);
         const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::event", __LINE__);
         if (!record.devId.isEmpty()) {
+            m_devName = record.name;
             if (!m_devId.isEmpty()) {
                 ui.dev_type_le->setText(record.devModel);
                 ui.devid_le->setText(m_devId);

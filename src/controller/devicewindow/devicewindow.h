@@ -139,6 +139,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The record keeps the name the program took from the device's answers, those to a rename
+    // this window stopped waiting for (the device moved) included: titles show that one.
+    void takeRecordName();
     void initUI();
     void initCursors();
     void initStyle();

@@ -742,6 +742,7 @@ void DeviceWindow::handleMessage(QString reply)
         back.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
         qCDebug(lcDevWin).noquote() << "UDP <= " << back;
     } else if (ops == QLatin1String("getDebugInfo")) {
+        takeRecordName();
         ui.title_le->setText((g_isChinese ? QStringLiteral("设备") : QStringLiteral("Device")) +
                              QStringLiteral(" (") + m_devName + QLatin1Char(')'));
         emit refreshTitleSignal(m_devName);

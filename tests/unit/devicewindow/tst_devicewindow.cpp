@@ -1264,6 +1264,10 @@ private slots:
         w.followRecordName();
         const QString prefix = QCoreApplication::translate("DevWin", "设备");
         QCOMPARE(w.titleLabel()->text(), prefix + QStringLiteral(" (Stage right)"));
+        // The network page's polls refresh the title: with the record's name, never the one the
+        // window held before the move.
+        w.recvBackData(QStringLiteral(R"({"devId":"SB-0101","ops":"getDebugInfo","result":"succ"})"));
+        QCOMPARE(w.titleLabel()->text(), prefix + QStringLiteral(" (Stage right)"));
         // A record changed otherwise: the window's refresh shows it too.
         updateDevDetail(kId, [](s_dev_detail &d) { d.name = QStringLiteral("Stage centre"); });
         w.updateData();
