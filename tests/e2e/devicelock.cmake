@@ -5,4 +5,5 @@ if(TARGET tst_devicelock_e2e)
     # The shipped stand-in of the provisioning tool, which the test puts where the dialog looks.
     target_compile_definitions(tst_devicelock_e2e PRIVATE TL_QORVEX_PATH="$<TARGET_FILE:qorvex>")
     add_dependencies(tst_devicelock_e2e qorvex tl_testbin_translations)
+    set_tests_properties(tst_devicelock_e2e PROPERTIES RESOURCE_LOCK tl_qorvex_fixture)
 endif()

@@ -511,6 +511,7 @@ void DeviceWindow::deviceMoved()
 
 void DeviceWindow::followDevice()
 {
+    refreshShownAddress();
     if (m_voicePage)
         m_voicePage->followAddress();
     if (m_dspDialog)

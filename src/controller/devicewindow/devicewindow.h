@@ -72,12 +72,16 @@ public:
     bool changeIp();
     // Asks, then switches the device to automatic addressing.
     void setAutoIp();
+    // The address field shows where the registry holds the device now.
+    void refreshShownAddress();
 
     // What the window shows and holds.
     const DeviceWindowForm &form() const { return ui; }
     QString devId() const { return m_devId; }
     QString devName() const { return m_devName; }
-    QString autoIpText() const { return m_autoIpText; }
+    // The device's address while it uses automatic addressing (empty with a fixed one), as the
+    // registry holds it now: it follows the device when it moves.
+    QString autoIpText() const;
     int currentPage() const { return m_currentPage; }
     Device_t *offlineDevice() const { return m_offlineDev; }
     stream *streamPage() const { return m_streamPage.data(); }
@@ -200,7 +204,6 @@ private:
     QString m_lastSampleRateText;
     QString m_lastPacketTimeText;
     QString m_lastDelayText;
-    QString m_autoIpText;
     QString m_firmwareNotice;
     int m_currentPage = 0;
     DevDspDialog *m_dspDialog = nullptr;

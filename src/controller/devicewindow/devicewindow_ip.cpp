@@ -102,12 +102,8 @@ void DeviceWindow::fillIpOnline(const s_dev_detail &record)
     }
     refillIpModeCombo(record.model);
     ui.netWidget->hide();
-    if (record.isFixedIp == 0) {
-        m_autoIpText = dotted(record.ip);
-    } else {
-        m_autoIpText.clear();
+    if (record.isFixedIp != 0)
         ui.choose_ip_comb->setCurrentIndex(1);
-    }
     for (QLineEdit *edit : {ui.ip_le, ui.dns_le, ui.netmask_le, ui.gateway_le})
         edit->setReadOnly(true);
 
@@ -210,8 +206,9 @@ void DeviceWindow::applyIpMode(int index)
             ui.le_ip2->setText(unitText(units.qhb));
         if (units.hasQhu)
             ui.le_ip3->setText(unitText(units.qhu));
-        if (dotted(record.ip) == m_autoIpText)
-            ui.ip_le->setText(m_autoIpText);
+        const QString automatic = autoIpText();
+        if (!automatic.isEmpty() && dotted(record.ip) == automatic)
+            ui.ip_le->setText(automatic);
         else
             setAutoIp();
     } else if (index == 1) {
@@ -380,6 +377,25 @@ bool DeviceWindow::changeIp()
     return true;
 }
 
+QString DeviceWindow::autoIpText() const
+{
+    if (g_workMode == 3)
+        return QString();
+    const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::autoIpText", __LINE__);
+    if (record.devId.isEmpty() || record.isFixedIp != 0 || record.ip == 0)
+        return QString();
+    return dotted(record.ip);
+}
+
+void DeviceWindow::refreshShownAddress()
+{
+    if (g_workMode == 3 || m_ipEditing || ui.choose_ip_comb->currentIndex() != 0)
+        return;
+    const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::refreshShownAddress", __LINE__);
+    if (!record.devId.isEmpty() && record.ip != 0)
+        ui.ip_le->setText(dotted(record.ip));
+}
+
 void DeviceWindow::setAutoIp()
 {
     const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::setAutoIp", __LINE__);
@@ -445,6 +461,6 @@ void DeviceWindow::on_pb_setLocalFixIp_clicked()
         QReadLocker locker(&g_deviceRegistry->lock);
         curIp = g_deviceRegistry->curIp;
     }
-    if (!isSameNetwork(toU32(m_autoIpText), toU32(curIp)))
+    if (!isSameNetwork(toU32(autoIpText()), toU32(curIp)))
         showResultToast(tr("重置IP后，请手动刷新设备列表"), true);
 }

@@ -573,7 +573,7 @@ void DeviceWindow::on_pb_edit_type_clicked()
         return;
     // On the heap: the window may close while the dialog waits for the tool.
     QPointer<FormEditDevTypeDialog> dialog = new FormEditDevTypeDialog(this);
-    dialog->setDevInfo(m_devId, m_autoIpText, record.macAddr);
+    dialog->setDevInfo(m_devId, autoIpText(), record.macAddr);
     dialog->execCentered(ui.stackedWidget);
     delete dialog;
 }
@@ -758,7 +758,6 @@ void DeviceWindow::handleMessage(QString reply)
         if (record.devId.isEmpty())
             return;
         ui.ip_le->setText(dotted(record.ip));
-        m_autoIpText = record.isFixedIp == 0 ? dotted(record.ip) : QString();
     } else if (ops == QLatin1String("reboot")) {
         // Only an accepted restart closes the window; anything else leaves it as it was.
         if (succ) {

@@ -2,10 +2,11 @@
 
 #include "app/appglobals.h"
 #include "app/delaymsec.h"
+#include "core/deviceaddress.h"
 #include "core/deviceports.h"
+#include "core/devicesend.h"
 #include "core/mainrequestbuilders.h"
 #include "devicewindow/core/devtyperules.h"
-#include "ipaddr.h"
 #include "platform/childprocessguard.h"
 #include "pvo_lib/libhooks.h"
 #include "shell/dialogchrome.h"
@@ -14,6 +15,7 @@
 
 #include <QDebug>
 #include <QEvent>
+#include <QHostAddress>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -218,25 +220,33 @@ void FormEditDevTypeDialog::on_pb_ok_clicked()
         return;
     }
 
+    // The tool is given the device's address as each run starts, and a run counts only while the
+    // device is still there when it ends: a device that went, moved or is in question meanwhile
+    // gets nothing more.
+    const QString devId = m_devId;
+    const QString ip = addressNow();
+    if (ip.isEmpty()) {
+        qCWarning(lcDevType).noquote() << "not run for" << devId.left(64) << ": no address now";
+        m_result->setText(tr("修改失败"));
+        return;
+    }
     m_result->setText(tr("设备类型修改中...(大概10秒)"));
     setInputsEnabled(false);
     m_running = true;
     QPointer<FormEditDevTypeDialog> alive(this);
-    const QString devId = m_devId;
-    const QString ip = m_ip;
     const QString id = DevTypeRules::idFromMac(m_mac);
     bool done = enableControl(devId, ip);
     if (!alive)
         return;
-    done = done && setDevType(ip, type, id);
+    done = done && addressNow() == ip && setDevType(ip, type, id);
     if (!alive)
         return;
+    done = done && addressNow() == ip;
     if (done) {
         showConfirmDialog(this, tr("修改成功并重启，请刷新列表"));
         // Restart whichever button closed the question: the new type only counts after it.
-        const QByteArray reboot = makeRebootRequest().toUtf8();
-        sendUdp(reboot.constData(), reboot.size(), ipStringToU32(ip.toLatin1().constData()),
-                DevicePorts::kSettings);
+        if (!DeviceSend::send({devId, DeviceBoard::Own}, DevicePorts::kSettings, makeRebootRequest().toUtf8()))
+            qCWarning(lcDevType).noquote() << devId.left(64) << "has no address now; the restart is not sent";
         if (!alive)
             return;
         close();
@@ -245,6 +255,12 @@ void FormEditDevTypeDialog::on_pb_ok_clicked()
     }
     m_running = false;
     setInputsEnabled(true);
+}
+
+QString FormEditDevTypeDialog::addressNow() const
+{
+    const uint32_t ip = DeviceAddress::current(m_devId);
+    return ip == 0 ? QString() : QHostAddress(ip).toString();
 }
 
 void FormEditDevTypeDialog::on_pb_cancel_clicked()

@@ -11,7 +11,8 @@ class QLineEdit;
 // The device type dialog: the user types a model code, and the maker's provisioning tool
 // ("tools/qorvex" beside the program) is run twice, to enable control of the device and to write
 // the type with an id from the device's MAC address; on success the device is told to restart.
-// Device id, address and MAC come from the network: they are checked before the tool runs.
+// Device id, address and MAC come from the network: they are checked before the tool runs. The
+// dialog names the device by its id: its address is looked up again for each step.
 class FormEditDevTypeDialog : public QDialog
 {
     Q_OBJECT
@@ -20,7 +21,8 @@ public:
     explicit FormEditDevTypeDialog(QWidget *parent = nullptr);
     ~FormEditDevTypeDialog() override;
 
-    // ip: the device's address while it uses automatic addressing, empty with a fixed one.
+    // ip: the device's address as its page shows it while it uses automatic addressing, empty
+    // with a fixed one. Only checked: the tool and the restart go where the device is now.
     void setDevInfo(const QString &devId, const QString &ip, const QString &mac);
     // Shows the dialog centred over a view and returns when it closes.
     void execCentered(QWidget *over);
@@ -44,6 +46,8 @@ protected:
 
 private:
     bool runTool(const QStringList &arguments);
+    // Where the device is now, dotted; empty while it has no address or it is in question.
+    QString addressNow() const;
     void setInputsEnabled(bool enabled);
     void retranslate();
     void applyLook();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/jobcancel.h"
+#include "core/devicesend.h"
 #include "core/newestrequests.h"
 #include "core/pendingreplies.h"
 #include "tools/core/gpiochain.h"
@@ -153,7 +154,7 @@ private:
     void onSetCfg(const QJsonObject &o);
     QString askCode(const QString &title, const QString &label);
     // The addresses of the device's second units (large-matrix units, companion board).
-    QList<uint32_t> attachedUnits() const;
+    QList<DeviceTarget> attachedUnits() const;
     void sendToAttachedUnits(const QString &text);
     // Where the console, SSH start and LED blink send: the device's current address while the
     // field shows what the program put there, else the address the user typed; 0 with the

@@ -56,31 +56,28 @@ void appendPlain(QTextEdit *log, const QString &text)
 
 } // namespace
 
-QList<uint32_t> devtest::attachedUnits() const
+QList<DeviceTarget> devtest::attachedUnits() const
 {
     const s_dev_detail record = getDevDetail(m_devId, "devtest::attachedUnits", __LINE__);
-    QList<uint32_t> targets;
-    {
+    QList<DeviceTarget> targets;
+    if (DevModelLists::isLargeMatrixName(m_devId)) {
         QReadLocker lock(&g_deviceRegistry->lock);
-        if (DevModelLists::isLargeMatrixName(m_devId)) {
-            if (g_deviceRegistry->qhbUnitMap.contains(m_devId)) {
-                targets << g_deviceRegistry->qhbUnitMap.value(m_devId).ip;
-                if (g_deviceRegistry->qhuUnitMap.contains(m_devId))
-                    targets << g_deviceRegistry->qhuUnitMap.value(m_devId).ip;
-            }
+        if (g_deviceRegistry->qhbUnitMap.contains(m_devId)) {
+            targets << DeviceTarget{m_devId, DeviceBoard::HostUnit};
+            if (g_deviceRegistry->qhuUnitMap.contains(m_devId))
+                targets << DeviceTarget{m_devId, DeviceBoard::ExtUnit};
         }
+    } else if (isPModel(record.devModel)) {
+        targets << DeviceTarget{m_devId, DeviceBoard::Companion};
     }
-    if (!DevModelLists::isLargeMatrixName(m_devId) && isPModel(record.devModel))
-        targets << DeviceAddress::currentCompanion(m_devId);
-    targets.removeAll(0);
     return targets;
 }
 
 void devtest::sendToAttachedUnits(const QString &text)
 {
     const QByteArray data = text.toUtf8();
-    for (uint32_t ip : attachedUnits())
-        sendUdp(data.constData(), data.size(), ip, 9994);
+    for (const DeviceTarget &unit : attachedUnits())
+        DeviceSend::send(unit, 9994, data);
 }
 
 void devtest::sendRebootReq()
@@ -125,17 +122,17 @@ void devtest::on_pb_resetfactory_clicked()
     }
     if (!showConfirmDialog(this, tr("恢复出厂设置会删除全部用户配置，确认恢复？")))
         return;
-    // The device whose lock was checked, whatever the console's address field says, where it is
-    // after the question. The requests wait for their answers off the GUI thread; the button
-    // waits with them.
-    const uint32_t ip = DeviceAddress::current(m_devId);
-    if (ip == 0) {
+    // The device whose lock was checked, whatever the console's address field says: the run
+    // names it and its boards, and each datagram is addressed as it leaves. The requests wait
+    // for their answers off the GUI thread; the button waits with them.
+    if (DeviceAddress::current(m_devId) == 0) {
         qCWarning(lcDevtest) << "devtest:" << m_devId << "is not on the network; no factory reset";
         emit signal_info(g_isChinese ? QStringLiteral("连接已断开，未发送") : QStringLiteral("Not connected, not sent"),
                          false);
         return;
     }
-    const QList<uint32_t> units = attachedUnits();
+    const DeviceTarget device{m_devId, DeviceBoard::Own};
+    const QList<DeviceTarget> units = attachedUnits();
     pb_resetfactory->setEnabled(false);
     // Closing the window or quitting ends the run: at most the exchange under way finishes.
     if (m_resetCancel)
@@ -143,9 +140,15 @@ void devtest::on_pb_resetfactory_clicked()
     m_resetCancel = JobCancel::make();
     const JobCancel::Ptr cancel = m_resetCancel;
     OffGuiThread::run<QString>(
-        this, [ip, units, cancel] { return FactoryReset::run(ip, units, *cancel); },
+        this, [device, units, cancel] { return FactoryReset::run(device, units, *cancel); },
         [this](const QString &reply) {
             pb_resetfactory->setEnabled(true);
+            if (reply == QLatin1String(FactoryReset::kNotThere)) {
+                emit signal_info(g_isChinese ? QStringLiteral("设备已不在原地址，恢复出厂设置未完成")
+                                             : QStringLiteral("The device left its address; the factory reset did not finish"),
+                                 false);
+                return;
+            }
             if (!FactoryReset::succeeded(reply)) {
                 emit signal_info(reply, false);
                 return;

@@ -327,51 +327,96 @@ private slots:
 
     // The factory reset's steps with a scripted device: the older spelling only after an
     // unanswered first request, the units only after "succ", and nothing more once cancelled
-    // during an exchange (which itself finishes).
+    // during an exchange (which itself finishes). The run names boards, never addresses; a device
+    // that leaves its address (gone, moved, in question) gets nothing more and the run fails.
     void factoryResetSteps_data()
     {
         QTest::addColumn<QStringList>("answers");  // the device's, in order
         QTest::addColumn<int>("cancelDuring");     // the exchange (1-based) during which the page closes; 0 never
-        QTest::addColumn<QStringList>("sent");     // "ops@ip"
+        QTest::addColumn<int>("leaveDuring");      // the exchange during which the device leaves; 0 never
+        QTest::addColumn<uint>("leaveTo");         // its address after that (0: none)
+        QTest::addColumn<QStringList>("sent");     // "ops@board"
         QTest::addColumn<bool>("succeeded");
+        QTest::addColumn<bool>("notThere");        // the run ended because the device left
         const QString none = QStringLiteral("ERR:No Return With 2000ms");
         const QString succ = QStringLiteral(R"({"ops":"resetFactory","result":"succ"})");
-        QTest::newRow("answered") << QStringList{succ} << 0
-                                  << QStringList{"resetFactory@1", "resetFactory@7", "resetFactory@8"} << true;
+        QTest::newRow("answered") << QStringList{succ} << 0 << 0 << 0u
+                                  << QStringList{"resetFactory@own", "resetFactory@host", "resetFactory@ext"}
+                                  << true << false;
         QTest::newRow("older spelling answers")
-            << QStringList{none, succ} << 0
-            << QStringList{"resetFactory@1", "resetFacotry@1", "resetFactory@7", "resetFactory@8"} << true;
-        QTest::newRow("neither answered") << QStringList{none, none} << 0
-                                          << QStringList{"resetFactory@1", "resetFacotry@1"} << false;
-        QTest::newRow("refused") << QStringList{R"({"ops":"resetFactory","result":"fail"})"} << 0
-                                 << QStringList{"resetFactory@1"} << false;
-        QTest::newRow("closed during the first") << QStringList{none} << 1 << QStringList{"resetFactory@1"} << false;
+            << QStringList{none, succ} << 0 << 0 << 0u
+            << QStringList{"resetFactory@own", "resetFacotry@own", "resetFactory@host", "resetFactory@ext"} << true
+            << false;
+        QTest::newRow("neither answered") << QStringList{none, none} << 0 << 0 << 0u
+                                          << QStringList{"resetFactory@own", "resetFacotry@own"} << false << false;
+        QTest::newRow("refused") << QStringList{R"({"ops":"resetFactory","result":"fail"})"} << 0 << 0 << 0u
+                                 << QStringList{"resetFactory@own"} << false << false;
+        QTest::newRow("closed during the first")
+            << QStringList{none} << 1 << 0 << 0u << QStringList{"resetFactory@own"} << false << false;
         QTest::newRow("closed during the older spelling")
-            << QStringList{none, succ} << 2 << QStringList{"resetFactory@1", "resetFacotry@1"} << true;
+            << QStringList{none, succ} << 2 << 0 << 0u << QStringList{"resetFactory@own", "resetFacotry@own"}
+            << true << false;
         QTest::newRow("closed during the first answered")
-            << QStringList{succ} << 1 << QStringList{"resetFactory@1"} << true;
+            << QStringList{succ} << 1 << 0 << 0u << QStringList{"resetFactory@own"} << true << false;
         QTest::newRow("closed during a unit")
-            << QStringList{succ, succ} << 2 << QStringList{"resetFactory@1", "resetFactory@7"} << true;
+            << QStringList{succ, succ} << 2 << 0 << 0u << QStringList{"resetFactory@own", "resetFactory@host"}
+            << true << false;
+        QTest::newRow("no address from the start")
+            << QStringList{succ} << 0 << -1 << 0u << QStringList{} << false << true;
+        QTest::newRow("moved during the unanswered first")
+            << QStringList{none, succ} << 0 << 1 << 0xc000020bu << QStringList{"resetFactory@own"} << false << true;
+        QTest::newRow("in question during the unanswered first")
+            << QStringList{none, succ} << 0 << 1 << 0u << QStringList{"resetFactory@own"} << false << true;
+        QTest::newRow("moved during the unanswered older spelling")
+            << QStringList{none, none} << 0 << 2 << 0xc000020bu
+            << QStringList{"resetFactory@own", "resetFacotry@own"} << false << true;
+        QTest::newRow("moved before the units")
+            << QStringList{succ} << 0 << 1 << 0xc000020bu << QStringList{"resetFactory@own"} << true << false;
     }
 
     void factoryResetSteps()
     {
         QFETCH(QStringList, answers);
         QFETCH(int, cancelDuring);
+        QFETCH(int, leaveDuring);
+        QFETCH(uint, leaveTo);
         QFETCH(QStringList, sent);
         QFETCH(bool, succeeded);
+        QFETCH(bool, notThere);
         JobCancel cancel;
         QStringList asked;
-        const auto exchange = [&](const QString &text, uint32_t ip) {
-            asked << QJsonDocument::fromJson(text.toUtf8()).object().value("ops").toString() +
-                         QLatin1Char('@') + QString::number(ip);
+        uint32_t address = leaveDuring < 0 ? 0 : 0xc000020a;
+        const auto board = [](const DeviceTarget &t) {
+            switch (t.board) {
+            case DeviceBoard::Own:
+                return QStringLiteral("own");
+            case DeviceBoard::Companion:
+                return QStringLiteral("companion");
+            case DeviceBoard::HostUnit:
+                return QStringLiteral("host");
+            case DeviceBoard::ExtUnit:
+                return QStringLiteral("ext");
+            }
+            return QString();
+        };
+        const auto exchange = [&](const QString &text, const DeviceTarget &to) {
+            asked << (to.devId == QLatin1String("dev") ? QString() : to.devId) +
+                         QJsonDocument::fromJson(text.toUtf8()).object().value("ops").toString() +
+                         QLatin1Char('@') + board(to);
             if (asked.size() == cancelDuring)
                 cancel.cancel();
+            if (asked.size() == leaveDuring)
+                address = leaveTo;
             return answers.value(asked.size() - 1, QStringLiteral("ERR:No Return With 2000ms"));
         };
-        const QString reply = FactoryReset::run(1, {7, 8}, cancel, exchange);
+        const auto addressOf = [&](const DeviceTarget &) { return address; };
+        const QString reply =
+            FactoryReset::run({QStringLiteral("dev"), DeviceBoard::Own},
+                              {{QStringLiteral("dev"), DeviceBoard::HostUnit}, {QStringLiteral("dev"), DeviceBoard::ExtUnit}},
+                              cancel, exchange, addressOf);
         QCOMPARE(asked, sent);
         QCOMPARE(FactoryReset::succeeded(reply), succeeded);
+        QCOMPARE(reply == QLatin1String(FactoryReset::kNotThere), notThere);
     }
 };
 

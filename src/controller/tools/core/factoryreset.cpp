@@ -17,25 +17,43 @@ bool unanswered(const QString &reply)
 
 const char FactoryReset::kRequest[] = "{\"ops\":\"resetFactory\"}";
 const char FactoryReset::kOlderRequest[] = "{\"ops\":\"resetFacotry\"}";
+const char FactoryReset::kNotThere[] = "ERR:Device Not At Its Address";
 
-QString FactoryReset::run(uint32_t ip, const QList<uint32_t> &units, const JobCancel &cancel,
-                          const Exchange &exchange)
+QString FactoryReset::run(const DeviceTarget &device, const QList<DeviceTarget> &units, const JobCancel &cancel,
+                          const Exchange &exchange, const AddressOf &addressOf)
 {
     if (cancel.isCancelled())
         return QString::fromLatin1(UdpRequestSync::kSendFail);
-    QString reply = exchange(QLatin1String(kRequest), ip);
+    // The address the run began at: an answer, or the fallback, counts only while the device
+    // is still there.
+    const uint32_t at = addressOf(device);
+    if (at == 0) {
+        qCWarning(lcFactoryReset) << "factory reset:" << device.devId << "has no address; nothing sent";
+        return QString::fromLatin1(kNotThere);
+    }
+    QString reply = exchange(QLatin1String(kRequest), device);
     if (unanswered(reply)) {
         if (cancel.isCancelled()) {
             qCInfo(lcFactoryReset) << "factory reset ended by its page; the older request is not sent";
             return reply;
         }
-        reply = exchange(QLatin1String(kOlderRequest), ip);
+        if (addressOf(device) != at) {
+            qCWarning(lcFactoryReset) << "factory reset:" << device.devId
+                                      << "left its address unanswered; the older request is not sent";
+            return QString::fromLatin1(kNotThere);
+        }
+        reply = exchange(QLatin1String(kOlderRequest), device);
     }
     if (!succeeded(reply))
-        return reply;
-    for (uint32_t unit : units) {
+        return unanswered(reply) && addressOf(device) != at ? QString::fromLatin1(kNotThere) : reply;
+    for (const DeviceTarget &unit : units) {
         if (cancel.isCancelled()) {
             qCInfo(lcFactoryReset) << "factory reset ended by its page; the attached units are not reset";
+            break;
+        }
+        if (addressOf(device) != at) {
+            qCWarning(lcFactoryReset) << "factory reset:" << device.devId
+                                      << "left its address; its attached units are not reset";
             break;
         }
         exchange(QLatin1String(kRequest), unit);
@@ -43,10 +61,12 @@ QString FactoryReset::run(uint32_t ip, const QList<uint32_t> &units, const JobCa
     return reply;
 }
 
-QString FactoryReset::run(uint32_t ip, const QList<uint32_t> &units, const JobCancel &cancel)
+QString FactoryReset::run(const DeviceTarget &device, const QList<DeviceTarget> &units, const JobCancel &cancel)
 {
-    return run(ip, units, cancel,
-               [](const QString &text, uint32_t to) { return sendUdpRequestSync(text, to, kPort); });
+    return run(
+        device, units, cancel,
+        [](const QString &text, const DeviceTarget &to) { return DeviceSend::exchange(to, kPort, text); },
+        DeviceSend::addressOf);
 }
 
 bool FactoryReset::succeeded(const QString &reply)

@@ -1,0 +1,276 @@
+// A device that swaps addresses with another while one of its pages works for it, against
+// simulated devices in the network test bed: the factory reset of a device that leaves its
+// first request unanswered, the settings page's address, and the device type dialog opened before
+// the swap. Whatever was meant for the one device never reaches the other, and the user is told
+// what did not happen.
+
+#include "app/appglobals.h"
+#include "app/settingskeys.h"
+#include "bedfixture.h"
+#include "core/appmode.h"
+#include "core/deviceaddress.h"
+#include "core/deviceregistry.h"
+#include "core/offguithread.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/devicewindowform.h"
+#include "devicewindow/devwin.h"
+#include "devicewindow/formeditdevtypedialog.h"
+#include "dialoganswerer.h"
+#include "mainwindow.h"
+#include "shell/managerbt.h"
+#include "shell/mysnackbar.h"
+#include "tools/devtest.h"
+#include "waitlimits.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Leaves "resetFactory" unanswered; swaps with the second.
+const QString kA = QStringLiteral("RSWA-1101");
+const QString kB = QStringLiteral("RSWB-1102");
+
+QJsonObject parse(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+// Runs step inside the modal loop run starts.
+void during(const std::function<void()> &run, const std::function<void()> &step)
+{
+    bool stepped = false;
+    QTimer::singleShot(0, [&] {
+        step();
+        stepped = true;
+    });
+    run();
+    QVERIFY(stepped);
+}
+
+} // namespace
+
+class TestDialogSwapsE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    MainWindow *m_window = nullptr;
+    QStringList m_ips;
+    QTemporaryDir m_work;
+    QString m_toolPath;
+    QString m_toolLog;
+
+    // The fixture in place of the provisioning tool: one log line per run, each argument followed
+    // by '|'; it prints "succ".
+    bool installFixtureTool()
+    {
+        QFile::remove(m_toolPath);
+        QFile script(m_toolPath);
+        if (!script.open(QIODevice::WriteOnly))
+            return false;
+        script.write("#!/bin/sh\n"
+                     "for a in \"$@\"; do printf '%s|' \"$a\"; done >>\"$TL_QORVEX_LOG\"\n"
+                     "printf '\\n' >>\"$TL_QORVEX_LOG\"\n"
+                     "printf 'succ\\n'\n");
+        script.close();
+        return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    QStringList toolRuns() const
+    {
+        QFile log(m_toolLog);
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    bool swap(const QString &ipA, const QString &ipB)
+    {
+        QString error;
+        if (!m_sim.command(QStringLiteral("swap %1 %2").arg(kA, kB), &error)) {
+            qWarning("swap: %s", qPrintable(error));
+            return false;
+        }
+        return DevsimRun::waitFor([&] { return settledAt(ipA, ipB); }, WaitLimits::generousMs());
+    }
+
+    QStringList received(const QString &devId, const QString &prefix) const
+    {
+        QStringList result;
+        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), devId)) {
+            const QString ops = parse(e.value(QLatin1String("text")).toString()).value(QLatin1String("ops")).toString();
+            if (ops.startsWith(prefix))
+                result << ops;
+        }
+        return result;
+    }
+
+    devtest *page(const QString &devId)
+    {
+        m_window->slot_showDevWindow(devId);
+        DevWin *w = m_window->devWindow(devId);
+        if (!w)
+            return nullptr;
+        w->deviceWindow()->form().test_bt->click();
+        devtest *p = w->deviceWindow()->devtestPage();
+        if (!DevsimRun::waitFor([&] { return p->devId() == devId; }, WaitLimits::kGenerousMs))
+            return nullptr;
+        return p;
+    }
+
+    QString toast(const QString &devId) const
+    {
+        return m_window->devWindow(devId)->deviceWindow()->toastBar()->button()->text();
+    }
+
+    // Both devices where the registry holds them, and the registry agreeing with the bed.
+    bool settledAt(const QString &ipA, const QString &ipB) const
+    {
+        return QHostAddress(DeviceAddress::current(kA)).toString() == ipA &&
+               QHostAddress(DeviceAddress::current(kB)).toString() == ipB &&
+               QHostAddress(getDevDetail(kA).ip).toString() == ipA &&
+               QHostAddress(getDevDetail(kB).ip).toString() == ipB;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        m_ips = DevsimRun::deviceAddresses();
+        QVERIFY(m_ips.size() >= 2);
+        const QString tools = QCoreApplication::applicationDirPath() + QStringLiteral("/tools");
+        QVERIFY(QDir().mkpath(tools));
+        m_toolPath = tools + QStringLiteral("/qorvex");
+        m_toolLog = m_work.filePath(QStringLiteral("qorvex.log"));
+        qputenv("TL_QORVEX_LOG", m_toolLog.toLocal8Bit());
+        QVERIFY(installFixtureTool());
+        const auto device = [this](const QString &id, int k) {
+            return QJsonObject{{"devId", id},        {"ip", m_ips.at(k)},   {"name", id},
+                               {"model", "kvr208"},  {"firmware", "3.1.4"}, {"announce", true},
+                               {"announceMs", 1000}, {"temp", "45123"},     {"uptime", "3725"},
+                               {"free", "Mem: 1024 free"}};
+        };
+        QJsonObject a = device(kA, 0);
+        a.insert("silent", QJsonArray{"resetFactory"});
+        QString error;
+        QVERIFY2(m_sim.start({a, device(kB, 1)}, &error), qPrintable(error));
+
+        SettingsKeys::writeLanguage(false);
+        CanResetFactory = true;
+        CanEditDevType = true;
+        m_window = new MainWindow;
+        m_window->show();
+        QVERIFY(DevsimRun::waitFor(
+            [this] {
+                return getDevDetail(kA).version == QLatin1String("3.1.4") &&
+                       getDevDetail(kB).version == QLatin1String("3.1.4") && settledAt(m_ips.at(0), m_ips.at(1));
+            },
+            WaitLimits::kGenerousMs));
+    }
+
+    // Each case starts with both devices where they began, whatever the one before left.
+    void init()
+    {
+        if (!settledAt(m_ips.at(0), m_ips.at(1)))
+            QVERIFY(swap(m_ips.at(0), m_ips.at(1)));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_window;
+        m_window = nullptr;
+        m_sim.stop();
+        g_workMode = 0;
+        if (!m_toolPath.isEmpty())
+            QFile::remove(m_toolPath);
+    }
+
+    // The device leaves "resetFactory" unanswered and swaps addresses with another while the
+    // run waits: the older spelling that would follow goes nowhere, the other device gets no
+    // reset at all, and the user is told the reset did not finish; no restart is offered.
+    void factoryResetOfADeviceThatSwaps()
+    {
+        devtest *p = page(kA);
+        QVERIFY(p);
+        auto *button = qobject_cast<QPushButton *>(p->child("pb_resetfactory"));
+        QVERIFY(button);
+        DialogAnswerer answers;
+        answers.answers << true << false; // confirm the reset; a restart offer would be declined
+        QMetaObject::invokeMethod(p, "on_pb_resetfactory_clicked");
+        QCOMPARE(answers.questions.size(), 1);
+        QVERIFY(DevsimRun::waitFor([&] { return !received(kA, QStringLiteral("resetFa")).isEmpty(); },
+                                   WaitLimits::generousMs()));
+        QString error;
+        QVERIFY2(m_sim.command(QStringLiteral("swap %1 %2").arg(kA, kB), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor([&] { return button->isEnabled(); }, WaitLimits::generousMs()));
+        QVERIFY(DevsimRun::waitFor([] { return OffGuiThread::pool()->activeThreadCount() == 0; },
+                                   WaitLimits::generousMs()));
+        QCOMPARE(received(kB, QStringLiteral("resetFa")), QStringList());
+        QCOMPARE(received(kA, QStringLiteral("resetFa")), QStringList{QStringLiteral("resetFactory")});
+        QCOMPARE(answers.questions.size(), 1);
+        QCOMPARE(toast(kA), QStringLiteral("The device left its address; the factory reset did not finish"));
+        // Back as they were for what follows.
+        QVERIFY(swap(m_ips.at(0), m_ips.at(1)));
+    }
+
+    // The settings page's address of a device on automatic addressing follows the record when
+    // the device swaps addresses with another.
+    void settingsAddressFollowsTheDevice()
+    {
+        m_window->slot_showDevWindow(kA);
+        QPointer<DevWin> w = m_window->devWindow(kA);
+        QVERIFY(w);
+        DeviceWindow *dw = w->deviceWindow();
+        QVERIFY(DevsimRun::waitFor([&] { return dw->autoIpText() == m_ips.at(0); }, WaitLimits::generousMs()));
+        QVERIFY(swap(m_ips.at(1), m_ips.at(0)));
+        QCOMPARE(dw->autoIpText(), m_ips.at(1));
+        QVERIFY(swap(m_ips.at(0), m_ips.at(1)));
+        QCOMPARE(dw->autoIpText(), m_ips.at(0));
+    }
+
+    // The device type dialog is open when its device swaps addresses with another: the tool runs
+    // at the device's address now, the restart reaches the device, and the other gets nothing.
+    // Last: the device restarts.
+    void typeDialogFollowsTheDevice()
+    {
+        m_window->slot_showDevWindow(kA);
+        QPointer<DevWin> w = m_window->devWindow(kA);
+        QVERIFY(w);
+        DeviceWindow *dw = w->deviceWindow();
+        QFile::remove(m_toolLog);
+        DialogAnswerer answerer;
+        answerer.answers = {true};
+        during([&] { dw->form().pb_edit_type->click(); },
+               [&] {
+                   auto *dialog = dw->findChild<FormEditDevTypeDialog *>();
+                   QVERIFY(dialog);
+                   QVERIFY(swap(m_ips.at(1), m_ips.at(0)));
+                   dialog->typeEdit()->setText(QStringLiteral("KVR999"));
+                   dialog->parts().ok->click();
+               });
+        QVERIFY(DevsimRun::waitFor([&] { return !m_sim.entries("in", kA, "reboot").isEmpty(); },
+                                   WaitLimits::generousMs()));
+        const QStringList runs = toolRuns();
+        QCOMPARE(runs.size(), 2);
+        for (const QString &run : runs) {
+            QVERIFY2(run.contains(QLatin1Char('|') + m_ips.at(1) + QLatin1Char('|')), qPrintable(run));
+            QVERIFY2(!run.contains(QLatin1Char('|') + m_ips.at(0) + QLatin1Char('|')), qPrintable(run));
+        }
+        QCOMPARE(m_sim.entries("in", kB, "reboot").size(), 0);
+    }
+};
+
+QTEST_MAIN(TestDialogSwapsE2e)
+#include "tst_dialogswaps_e2e.moc"
