@@ -4,6 +4,7 @@
 #include "core/appmode.h"
 #include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
+#include "devicewindow/core/reasontomessage.h"
 #include "offline/offlinedevice.h"
 #include "pvo_lib/libhooks.h"
 
@@ -41,8 +42,12 @@ void devtest::sendGpio(GpioRequestKind kind, const QString &text)
     if (target.via == GpioTarget::ChangeData) {
         emit sendChangeData(text);
     } else if (target.via == GpioTarget::Udp) {
-        const QByteArray data = text.toUtf8();
-        sendUdp(data.constData(), data.size(), target.ip, target.port);
+        // Addressed as it leaves: a board that went, moved away or is in question gets nothing.
+        if (!DeviceSend::send({m_devId, target.board}, target.port, text.toUtf8())) {
+            qCWarning(lcDevtest) << "devtest:" << m_devId << "has no address now; GPIO request not sent";
+            if (kind != GpioRequestKind::Get)
+                emit signal_info(notConnectedMessage(), false);
+        }
     } else {
         qCDebug(lcDevtest) << "no address for the GPIO request of" << m_devId;
     }

@@ -5,6 +5,7 @@
 #include "app/appglobals.h"
 #include "core/appmode.h"
 #include "core/deviceregistry.h"
+#include "devicewindow/core/reasontomessage.h"
 #include "devicewindow/formdevtest.h"
 #include "ipaddr.h"
 #include "offline/offlinedevice.h"
@@ -34,10 +35,10 @@ bool succeeded(const QJsonObject &o)
     return text(o, "result") == QLatin1String("succ");
 }
 
-void sendTo(uint32_t ip, quint16 port, const QString &text)
+// Addressed as it leaves; false when the device has no address now.
+bool sendTo(const QString &devId, quint16 port, const QString &text)
 {
-    const QByteArray data = text.toUtf8();
-    sendUdp(data.constData(), data.size(), ip, port);
+    return DeviceSend::send({devId, DeviceBoard::Own}, port, text.toUtf8());
 }
 
 } // namespace
@@ -98,7 +99,8 @@ void devtest::getCpuFreq()
     cb_cpuFreq->show();
     lab_cpuFreq->show();
     lab_curCpuFreq->show();
-    sendTo(record.ip, 9994, MaintenanceRules::msgGetCpuKHz());
+    if (!sendTo(m_devId, 9994, MaintenanceRules::msgGetCpuKHz()))
+        qCInfo(lcDevtest) << "devtest:" << m_devId << "has no address now; CPU clock not asked";
 }
 
 void devtest::onGetOemData(const QJsonObject &o)
@@ -124,8 +126,12 @@ void devtest::on_cb_cpuFreq_currentIndexChanged(int index)
         return;
     const int kHz = MaintenanceRules::cpuKHzToSend(cb_cpuFreq->currentText(), index);
     if (kHz >= 0) {
+        if (!sendTo(m_devId, 9994, MaintenanceRules::msgSetCpuKHz(kHz))) {
+            qCWarning(lcDevtest) << "devtest:" << m_devId << "has no address now; the CPU clock is not sent";
+            emit signal_info(notConnectedMessage(), false);
+            return;
+        }
         m_pending.sent(QStringLiteral("setOemData"));
-        sendTo(record.ip, 9994, MaintenanceRules::msgSetCpuKHz(kHz));
     }
 }
 

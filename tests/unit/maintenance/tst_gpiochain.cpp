@@ -353,6 +353,11 @@ private slots:
         QCOMPARE(int(t.via), via);
         QCOMPARE(uint(t.ip), ip);
         QCOMPARE(int(t.port), port);
+        // The board it names, so that the address is looked up again as the request leaves.
+        const DeviceBoard board = ip == 0xC000020B   ? DeviceBoard::HostUnit
+                                  : ip == 0xC000020C ? DeviceBoard::Companion
+                                                     : DeviceBoard::Own;
+        QCOMPARE(int(t.board), int(board));
     }
 };
 

@@ -183,16 +183,16 @@ GpioTarget gpioRoute(GpioRequestKind kind, const GpioRouteInput &in)
     }
     if (largeMatrix) {
         if (in.unitIp == 0)
-            return {GpioTarget::Nowhere, 0, 0};
-        return {GpioTarget::Udp, in.unitIp, 12000};
+            return {GpioTarget::Nowhere, 0, 0, DeviceBoard::Own};
+        return {GpioTarget::Udp, in.unitIp, 12000, DeviceBoard::HostUnit};
     }
     if (isPModel(in.announcedModel)) {
         if (in.secondIp == 0)
-            return {GpioTarget::Nowhere, 0, 0}; // no companion address known: nothing to send to
-        return {GpioTarget::Udp, in.secondIp, 12002};
+            return {GpioTarget::Nowhere, 0, 0, DeviceBoard::Own}; // no companion address known: nothing to send to
+        return {GpioTarget::Udp, in.secondIp, 12002, DeviceBoard::Companion};
     }
     if (kind != GpioRequestKind::Set &&
         (in.model == QLatin1String("kvr0808") || in.model == QLatin1String("kvr1616")))
-        return {GpioTarget::Udp, in.ownIp, 12002};
-    return {GpioTarget::ChangeData, 0, 0};
+        return {GpioTarget::Udp, in.ownIp, 12002, DeviceBoard::Own};
+    return {GpioTarget::ChangeData, 0, 0, DeviceBoard::Own};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/devicesend.h"
 #include "offline/offlinedevice.h"
 
 #include <QJsonObject>
@@ -81,6 +82,8 @@ struct GpioTarget
     Via via = ChangeData;
     uint32_t ip = 0;
     quint16 port = 0;
+    // The board a Udp request names: its address is looked up again as it leaves.
+    DeviceBoard board = DeviceBoard::Own;
 };
 
 enum class GpioRequestKind { Get, Set, Test };
