@@ -101,7 +101,9 @@ void TestSignalDialog::collectDiscovery(QUdpSocket *socket)
     // Each device is known by the id of the registered device heard at its address now; the
     // bench looks that id up as each request leaves.
     BenchDiscovery::Devices devices = BenchDiscovery::fromTable(table, senders);
-    BenchDiscovery::identify(&devices, registeredDeviceAt);
+    BenchDiscovery::identify(&devices, registeredDeviceAt, [](const QString &devId) {
+        return DeviceAccounts::state(devId) == DeviceAccounts::State::Heard;
+    });
     mDevIdList = devices.ids;
     mDevIpList = devices.ips;
     m_addresses = BenchDiscovery::Addresses(devices, DeviceAddress::current, DeviceAccounts::holderOf);

@@ -157,6 +157,26 @@ private slots:
         QCOMPARE(devices.devIds, (QStringList{"dev-b", "dev-a", ""}));
     }
 
+    // A registered device whose address is in question at discovery time is no one's match: the
+    // host heard there gets nothing, neither by that id nor at its discovery address.
+    void discoveryTakesNoQuestionedHolder()
+    {
+        BenchDiscovery::Devices devices;
+        devices.ids = QStringList{"A", "B"};
+        devices.ips = QList<uint32_t>{0xc0000216, 0xc0000215};
+        const QHash<uint32_t, QString> heard{{0xc0000216, "dev-a"}, {0xc0000215, "dev-b"}};
+        BenchDiscovery::identify(
+            &devices, [&heard](uint32_t ip) { return heard.value(ip); },
+            [](const QString &devId) { return devId != QLatin1String("dev-b"); });
+        QCOMPARE(devices.devIds, (QStringList{"dev-a", ""}));
+        QCOMPARE(devices.questioned, (QList<bool>{false, true}));
+        const BenchDiscovery::Addresses addresses(
+            devices, [](const QString &devId) { return devId == QLatin1String("dev-a") ? 0xc0000216u : 0u; },
+            [](uint32_t) { return QString(); });
+        QCOMPARE(addresses.addressOf(QStringLiteral("A")), 0xc0000216u);
+        QCOMPARE(addresses.addressOf(QStringLiteral("B")), 0u);
+    }
+
     // Where the bench's request to a discovered device goes at the moment it leaves: by the id
     // of the registered device it was, wherever that one is heard now; a device registered
     // nowhere at its discovery address while no registered device is heard there.

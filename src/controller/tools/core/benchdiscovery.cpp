@@ -22,11 +22,17 @@ Devices fromTable(const LinkDevTable &table, const QVector<uint32_t> &senders)
     return devices;
 }
 
-void identify(Devices *devices, const std::function<QString(uint32_t)> &holderAt)
+void identify(Devices *devices, const std::function<QString(uint32_t)> &holderAt,
+              const std::function<bool(const QString &)> &settled)
 {
     devices->devIds.clear();
-    for (const uint32_t ip : qAsConst(devices->ips))
-        devices->devIds.append(ip != 0 && holderAt ? holderAt(ip) : QString());
+    devices->questioned.clear();
+    for (const uint32_t ip : qAsConst(devices->ips)) {
+        const QString holder = ip != 0 && holderAt ? holderAt(ip) : QString();
+        const bool questioned = !holder.isEmpty() && settled && !settled(holder);
+        devices->devIds.append(questioned ? QString() : holder);
+        devices->questioned.append(questioned);
+    }
 }
 
 uint32_t ipOf(const Devices &devices, const QString &id)
@@ -44,7 +50,7 @@ Addresses::Addresses(const Devices &devices, Lookup current, HolderOf holderOf)
 uint32_t Addresses::addressOf(const QString &hostName) const
 {
     const int index = m_devices.ids.indexOf(hostName);
-    if (index < 0 || index >= m_devices.ips.size())
+    if (index < 0 || index >= m_devices.ips.size() || m_devices.questioned.value(index, false))
         return 0;
     const QString devId = m_devices.devIds.value(index);
     if (!devId.isEmpty())

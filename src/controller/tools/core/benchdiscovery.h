@@ -22,6 +22,9 @@ struct Devices
     // The registered device each one is (the one heard at its address at discovery time), same
     // index; empty when none was.
     QStringList devIds;
+    // Same index: the address's holder was in question at discovery time, so the host there is
+    // no one known and nothing is sent to it until a new discovery.
+    QList<bool> questioned;
 };
 
 // Records in use, in table order; a later record with a host name already taken (a device
@@ -30,8 +33,11 @@ struct Devices
 // says (0, or a short list: the text's address).
 Devices fromTable(const LinkDevTable &table, const QVector<uint32_t> &senders = {});
 
-// Fills devIds: holderAt gives the registered device heard at an address now, or an empty text.
-void identify(Devices *devices, const std::function<QString(uint32_t)> &holderAt);
+// Fills devIds: holderAt gives the registered device heard at an address now, or an empty text;
+// settled tells whether that device's address is out of question (none given: every one is). A
+// holder in question is taken for no one, and its entry is marked questioned.
+void identify(Devices *devices, const std::function<QString(uint32_t)> &holderAt,
+              const std::function<bool(const QString &)> &settled = {});
 
 // Address of a host name, 0 when it is not in the list.
 uint32_t ipOf(const Devices &devices, const QString &id);
