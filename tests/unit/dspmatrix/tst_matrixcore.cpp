@@ -118,6 +118,8 @@ private slots:
     void unshareWaitsForSharesInFlight();
     void runnerSilentDevice_data();
     void runnerSilentDevice();
+    void runnerStopsWhenTheDeviceLeaves();
+    void runnerSendsNothingToADeviceWithNoAddress();
 };
 
 void TstMatrixCore::builders_data()
@@ -647,6 +649,64 @@ void TstMatrixCore::runnerSilentDevice()
         QTest::qWait(100);
         QCOMPARE(int(dev.sent), sent);
     }
+}
+
+// The device leaves its address in the middle of a pass (its send refuses from then on): the
+// request refused is the last one tried, and the operation ends as failed at once, not after
+// passes of requests that cannot go anywhere.
+void TstMatrixCore::runnerStopsWhenTheDeviceLeaves()
+{
+    MatrixNodeData m(10, 10);
+    for (auto &row : m.rows())
+        for (MatrixCell &c : row)
+            c.setOn(true);
+    FakeDevice dev;
+    dev.matrix = &m;
+    MatrixBatchRunner runner(dev.sender(), [&m](MatrixBatch::Snapshot *s) {
+        *s = MatrixBatch::snapshotOf(m);
+        return true;
+    });
+    dev.listener = &runner;
+    const MatrixBatchRunner::Sender deliver = dev.sender();
+    std::atomic<int> tried{0};
+    runner.setSender([&](const QByteArray &bytes) {
+        if (++tried > 5)
+            return false;
+        deliver(bytes);
+        return true;
+    });
+    runner.setPacingMicros(0);
+    runner.setSettleMs(10);
+    QSignalSpy done(&runner, &MatrixBatchRunner::signal_finished);
+    QSignalSpy sent(&runner, &MatrixBatchRunner::signal_passSent);
+    runner.start(MatrixBatch::Kind::Clear);
+    QVERIFY(done.wait(WaitLimits::generousMs()));
+    QCOMPARE(done.at(0).at(1).toBool(), false);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(tried.load(), 6);
+    QCOMPARE(dev.sent.load(), 5);
+    QVERIFY(!runner.isRunning());
+}
+
+// Sent by the device's id: one the registry does not hold gets nothing, and the operation fails.
+void TstMatrixCore::runnerSendsNothingToADeviceWithNoAddress()
+{
+    MatrixNodeData m(4, 4);
+    m.rows()[1][1].setOn(true);
+    FakeDevice dev;
+    MatrixBatchRunner runner(dev.sender(), [&m](MatrixBatch::Snapshot *s) {
+        *s = MatrixBatch::snapshotOf(m);
+        return true;
+    });
+    runner.sendTo({QStringLiteral("NOWHERE-0001"), DeviceBoard::Own}, 9992);
+    runner.setSettleMs(10);
+    QSignalSpy done(&runner, &MatrixBatchRunner::signal_finished);
+    QSignalSpy sent(&runner, &MatrixBatchRunner::signal_passSent);
+    runner.start(MatrixBatch::Kind::Clear);
+    QVERIFY(done.wait(WaitLimits::generousMs()));
+    QCOMPARE(done.at(0).at(1).toBool(), false);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(dev.sent.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstMatrixCore)

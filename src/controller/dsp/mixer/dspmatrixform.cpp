@@ -175,21 +175,14 @@ DspMatrixForm::DspMatrixForm(QWidget *parent)
         w->setMouseTracking(true);
     retranslate();
 
-    // The batch passes send from the pool with the address they were started with and read
-    // the matrix only through snapshots taken here, in the GUI thread.
-    const std::shared_ptr<std::atomic<uint32_t>> address = m_batchAddress;
+    // The batch passes send from the pool to the device by its id (see initUI) and read the
+    // matrix only through snapshots taken here, in the GUI thread.
     m_runner = new MatrixBatchRunner(
-        [address](const QByteArray &bytes) {
-            const uint32_t ip = address->load();
-            if (ip != 0)
-                sendUdp(bytes.constData(), bytes.size(), ip, kDspPort);
-        },
+        MatrixBatchRunner::Sender(),
         [this](MatrixBatch::Snapshot *snap) {
             MatrixNodeData *matrix = m_dspData ? m_dspData->getMatrix() : nullptr;
             if (!matrix || !online() || !deviceHeld())
                 return false;
-            // Each pass sends where the device is as it starts.
-            m_batchAddress->store(devIp());
             *snap = MatrixBatch::snapshotOf(*matrix);
             return true;
         },
@@ -367,12 +360,7 @@ void DspMatrixForm::initUI(QString devId)
     if (record.devId.isEmpty())
         return;
     m_onBoard = record.model.contains(QLatin1String("kvr0808p")) || record.model.contains(QLatin1String("kvr1616p"));
-    m_batchAddress->store(devIp());
-}
-
-void DspMatrixForm::setDspAddress(uint32_t address)
-{
-    m_batchAddress->store(address);
+    m_runner->sendTo({devId, m_onBoard ? DeviceBoard::Companion : DeviceBoard::Own}, kDspPort);
 }
 
 void DspMatrixForm::setOfflineDev(Device_t *dev)

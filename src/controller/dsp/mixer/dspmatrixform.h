@@ -50,8 +50,6 @@ public:
     void handleSignal(int index, int inOrOut, bool haveSignal);
     void initLock();
     void initUI(QString devId);
-    // Where the page's requests and polls go (the device moved).
-    void setDspAddress(uint32_t address);
     void setOfflineDev(Device_t *dev);
     void refreshData(CDeviceDspData *data);
     void refresh();
@@ -194,5 +192,4 @@ private:
     MatrixReplies m_replies;
     MatrixBatchRunner *m_runner = nullptr;
     // The address the pool task sends to, without touching the page.
-    std::shared_ptr<std::atomic<uint32_t>> m_batchAddress = std::make_shared<std::atomic<uint32_t>>(0);
 };

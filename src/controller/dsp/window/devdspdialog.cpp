@@ -355,7 +355,6 @@ void DevDspDialog::followAddress()
     if (g_workMode == 3 || !m_worker)
         return;
     const uint32_t address = targetAddress();
-    m_form.pg_matrix->setDspAddress(address);
     if (address == m_address)
         return;
     qCInfo(lcDspWindow).noquote() << "DevDspDialog:" << m_devId << "DSP address" << ipToText(address);

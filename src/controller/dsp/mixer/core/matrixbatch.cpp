@@ -109,13 +109,27 @@ bool isSharePair(Kind a, Kind b)
 
 MatrixBatchRunner::MatrixBatchRunner(Sender sender, SnapshotFn snapshot, QObject *parent)
     : QObject(parent)
-    , m_sender(std::move(sender))
+    , m_sender([sender = std::move(sender)](const QByteArray &bytes) {
+        if (sender)
+            sender(bytes);
+        return bool(sender);
+    })
     , m_snapshot(std::move(snapshot))
 {
     qRegisterMetaType<MatrixBatch::Kind>();
     m_watchdog = new QTimer(this);
     m_watchdog->setInterval(250);
     connect(m_watchdog, &QTimer::timeout, this, &MatrixBatchRunner::checkSilence);
+}
+
+void MatrixBatchRunner::setSender(RefusingSender send)
+{
+    m_sender = std::move(send);
+}
+
+void MatrixBatchRunner::sendTo(const DeviceTarget &target, quint16 port)
+{
+    setSender([target, port](const QByteArray &bytes) { return DeviceSend::send(target, port, bytes); });
 }
 
 void MatrixBatchRunner::noteReply()
@@ -233,17 +247,22 @@ void MatrixBatchRunner::nextPass()
     }
     m_abort = std::make_shared<std::atomic_bool>(false);
     const std::shared_ptr<std::atomic_bool> abort = m_abort;
-    const Sender sender = m_sender;
+    m_refused = std::make_shared<std::atomic_bool>(false);
+    const std::shared_ptr<std::atomic_bool> refused = m_refused;
+    const RefusingSender sender = m_sender;
     const int pacing = m_pacingUs;
     const Kind kind = m_kind;
     m_watcher = new QFutureWatcher<void>(this);
     connect(m_watcher, &QFutureWatcher<void>::finished, this, &MatrixBatchRunner::onPassSent);
-    m_watcher->setFuture(QtConcurrent::run([abort, sender, snap, kind, pacing]() {
+    m_watcher->setFuture(QtConcurrent::run([abort, refused, sender, snap, kind, pacing]() {
         QElapsedTimer clock;
         MatrixBatch::sendPass(kind, snap, [&](const QString &req) {
             if (abort->load())
                 return false;
-            sender(req.toUtf8());
+            if (!sender(req.toUtf8())) {
+                refused->store(true);
+                return false;
+            }
             clock.start();
             while (clock.nsecsElapsed() < qint64(pacing) * 1000) {
                 if (abort->load())
@@ -265,6 +284,12 @@ void MatrixBatchRunner::onPassSent()
         m_watcher = nullptr;
     }
     m_abort.reset();
+    if (m_refused && m_refused->load()) {
+        m_refused.reset();
+        qCWarning(lcDspMatrix) << "matrix batch ended: the device has no address now; nothing more sent";
+        finish(false);
+        return;
+    }
     settleThenPass();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/devicesend.h"
 #include "dsp/model/matrixnodedata.h"
 
 #include <QByteArray>
@@ -79,8 +80,18 @@ public:
     // Fills the snapshot; false when the configuration or the device has gone.
     using SnapshotFn = std::function<bool(MatrixBatch::Snapshot *)>;
 
+    // A send that may refuse (from the pool's thread): false when nothing went, which stops the
+    // pass and ends the operation as failed.
+    using RefusingSender = std::function<bool(const QByteArray &)>;
+
     MatrixBatchRunner(Sender sender, SnapshotFn snapshot, QObject *parent = nullptr);
     ~MatrixBatchRunner() override;
+
+    // The passes from the next one on go through send instead of the constructor's sender.
+    void setSender(RefusingSender send);
+    // The passes name the board, never an address: each request is addressed as it leaves, and
+    // a board that went, moved away or is in question gets nothing more.
+    void sendTo(const DeviceTarget &target, quint16 port);
 
     // A share replaces a running or queued unshare and the other way round; other operations
     // queue behind the running one (an operation already queued is not queued twice).
@@ -114,7 +125,7 @@ private:
     void abortTask();
     void checkSilence();
 
-    Sender m_sender;
+    RefusingSender m_sender;
     SnapshotFn m_snapshot;
     QList<MatrixBatch::Kind> m_queue;
     MatrixBatch::Kind m_kind = MatrixBatch::Kind::Clear;
@@ -129,5 +140,6 @@ private:
     QElapsedTimer m_sinceHeard; // restarted at each pass start and each confirmation
     QTimer *m_watchdog = nullptr;
     std::shared_ptr<std::atomic_bool> m_abort;
+    std::shared_ptr<std::atomic_bool> m_refused; // the pass's send refused a request
     QFutureWatcher<void> *m_watcher = nullptr;
 };
