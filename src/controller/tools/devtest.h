@@ -160,6 +160,8 @@ private:
     // field shows what the program put there, else the address the user typed; 0 with the
     // reason in *problem when there is none.
     uint32_t consoleTarget(QString *problem) const;
+    // The page's device when the console's field shows its address; else empty (a typed host).
+    QString consoleDevice() const;
 
     // devtest_gpio.cpp
     void sendGpio(GpioRequestKind kind, const QString &text);

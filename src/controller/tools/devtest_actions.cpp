@@ -46,6 +46,16 @@ uint32_t typedAddress(const QString &text)
     return MaintenanceRules::consoleAddress(text, &ip) ? ip : 0;
 }
 
+// The console's request and answer: to the device by its id when the field shows the device's
+// own address (addressed as it leaves, its answer counted only while the device is still there),
+// else to the typed host.
+QString consoleExchange(const QString &text, uint32_t typed, quint16 port, const QString &devId)
+{
+    if (devId.isEmpty())
+        return sendUdpRequestSync(text, typed, port);
+    return DeviceSend::exchange({devId, DeviceBoard::Own}, port, text);
+}
+
 void appendPlain(QTextEdit *log, const QString &text)
 {
     QTextCursor c = log->textCursor();
@@ -174,9 +184,10 @@ void devtest::on_pb_openssh_clicked()
         return;
     }
     const QString command = MaintenanceRules::startSshCommand(host);
+    const QString devId = consoleDevice();
     pb_openssh->setEnabled(false);
     OffGuiThread::run<QString>(
-        this, [command, ip] { return sendUdpRequestSync(command, ip, 9999); },
+        this, [command, ip, devId] { return consoleExchange(command, ip, 9999, devId); },
         [this](const QString &reply) {
             pb_openssh->setEnabled(true);
             if (reply.contains(QLatin1String("startSsh ok")))
@@ -392,8 +403,9 @@ void devtest::on_pb_udpsend_clicked()
         destination = MaintenanceRules::consoleDestination(ip, quint16(port));
         appendPlain(te_udpmsgshow, QStringLiteral("Send(") + destination + QStringLiteral(")=>") + text);
         pb_udpsend->setEnabled(false);
+        const QString devId = consoleDevice();
         OffGuiThread::run<QString>(
-            this, [text, ip, port] { return sendUdpRequestSync(text, ip, quint16(port)); },
+            this, [text, ip, port, devId] { return consoleExchange(text, ip, quint16(port), devId); },
             [this](const QString &reply) {
                 pb_udpsend->setEnabled(true);
                 appendPlain(te_udpmsgshow, QStringLiteral("Recv=>") + reply + QLatin1Char('\n'));
@@ -440,6 +452,13 @@ void devtest::slot_checkUartBlinking()
     }
     QUdpSocket socket;
     socket.writeDatagram(QByteArray(1300, '0'), QHostAddress(ip), 7999);
+}
+
+QString devtest::consoleDevice() const
+{
+    const QString text = sb_udpip->text().trimmed();
+    return !m_offline && !m_devId.isEmpty() && !m_filledAddress.isEmpty() && text == m_filledAddress ? m_devId
+                                                                                                        : QString();
 }
 
 uint32_t devtest::consoleTarget(QString *problem) const
