@@ -8,6 +8,7 @@
 #include "app/settingskeys.h"
 #include "bedfixture.h"
 #include "core/appmode.h"
+#include "core/deviceaccount.h"
 #include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "core/offguithread.h"
@@ -39,6 +40,8 @@ namespace {
 // Leaves "resetFactory" unanswered; swaps with the second.
 const QString kA = QStringLiteral("RSWA-1101");
 const QString kB = QStringLiteral("RSWB-1102");
+// Its GPIO lines are read at its own address (port 12002); another host announces its id.
+const QString kC = QStringLiteral("GPQ-1103");
 
 QJsonObject parse(const QString &text)
 {
@@ -149,7 +152,7 @@ private slots:
         if (!DevsimRun::inBed())
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
         m_ips = DevsimRun::deviceAddresses();
-        QVERIFY(m_ips.size() >= 2);
+        QVERIFY(m_ips.size() >= 4);
         const QString tools = QCoreApplication::applicationDirPath() + QStringLiteral("/tools");
         QVERIFY(QDir().mkpath(tools));
         m_toolPath = tools + QStringLiteral("/qorvex");
@@ -165,7 +168,10 @@ private slots:
         QJsonObject a = device(kA, 0);
         a.insert("silent", QJsonArray{"resetFactory"});
         QString error;
-        QVERIFY2(m_sim.start({a, device(kB, 1)}, &error), qPrintable(error));
+        QJsonObject c = device(kC, 2);
+        c.insert("model", "kvr0808");
+        c.insert("announceMs", 2000);
+        QVERIFY2(m_sim.start({a, device(kB, 1), c}, &error), qPrintable(error));
 
         SettingsKeys::writeLanguage(false);
         CanResetFactory = true;
@@ -175,6 +181,7 @@ private slots:
         QVERIFY(DevsimRun::waitFor(
             [this] {
                 return getDevDetail(kA).version == QLatin1String("3.1.4") &&
+                       getDevDetail(kC).version == QLatin1String("3.1.4") &&
                        getDevDetail(kB).version == QLatin1String("3.1.4") && settledAt(m_ips.at(0), m_ips.at(1));
             },
             WaitLimits::kGenerousMs));
@@ -238,6 +245,28 @@ private slots:
         QCOMPARE(dw->autoIpText(), m_ips.at(1));
         QVERIFY(swap(m_ips.at(0), m_ips.at(1)));
         QCOMPARE(dw->autoIpText(), m_ips.at(0));
+    }
+
+    // The maintenance page opens while another host announces the device's id: its GPIO read,
+    // which goes to the device's own address, is not sent while that address is in question.
+    void gpioReadWaitsWhileInQuestion()
+    {
+        const QString other = m_ips.at(3);
+        QString error;
+        QVERIFY2(m_sim.commandHoldingEvents(QStringLiteral("impersonate %1 %2").arg(kC, other),
+                                            [] { return DeviceAccounts::state(kC) != DeviceAccounts::State::Heard; },
+                                            &error),
+                 qPrintable(error));
+        const bool questionedBefore = DeviceAccounts::state(kC) == DeviceAccounts::State::Questioned;
+        devtest *p = page(kC);
+        QVERIFY(p);
+        // In question from before the page filled until now: the read had no address all along.
+        const bool questioned = questionedBefore && DeviceAccounts::state(kC) == DeviceAccounts::State::Questioned;
+        const QList<QJsonObject> reads = m_sim.entries(QStringLiteral("in"), kC, QStringLiteral("getGpioInfo"));
+        QVERIFY2(m_sim.command(QStringLiteral("unimpersonate %1 %2").arg(kC, other), &error), qPrintable(error));
+        if (!questioned)
+            QSKIP("the question was settled before the page had filled");
+        QCOMPARE(reads.size(), 0);
     }
 
     // The device type dialog is open when its device swaps addresses with another: the tool runs
