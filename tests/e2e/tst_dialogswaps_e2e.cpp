@@ -26,11 +26,11 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QJsonDocument>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -87,7 +87,8 @@ private:
                      "printf '\\n' >>\"$TL_QORVEX_LOG\"\n"
                      "printf 'succ\\n'\n");
         script.close();
-        return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ExeOwner);
     }
 
     QStringList toolRuns() const
@@ -112,7 +113,8 @@ private:
     {
         QStringList result;
         for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), devId)) {
-            const QString ops = parse(e.value(QLatin1String("text")).toString()).value(QLatin1String("ops")).toString();
+            const QString ops =
+                parse(e.value(QLatin1String("text")).toString()).value(QLatin1String("ops")).toString();
             if (ops.startsWith(prefix))
                 result << ops;
         }
@@ -160,10 +162,10 @@ private slots:
         qputenv("TL_QORVEX_LOG", m_toolLog.toLocal8Bit());
         QVERIFY(installFixtureTool());
         const auto device = [this](const QString &id, int k) {
-            return QJsonObject{{"devId", id},        {"ip", m_ips.at(k)},   {"name", id},
-                               {"model", "kvr208"},  {"firmware", "3.1.4"}, {"announce", true},
-                               {"announceMs", 1000}, {"temp", "45123"},     {"uptime", "3725"},
-                               {"free", "Mem: 1024 free"}};
+            return QJsonObject{
+                {"devId", id},         {"ip", m_ips.at(k)},       {"name", id},         {"model", "kvr208"},
+                {"firmware", "3.1.4"}, {"announce", true},        {"announceMs", 1000}, {"temp", "45123"},
+                {"uptime", "3725"},    {"free", "Mem: 1024 free"}};
         };
         QJsonObject a = device(kA, 0);
         a.insert("silent", QJsonArray{"resetFactory"});
@@ -182,7 +184,8 @@ private slots:
             [this] {
                 return getDevDetail(kA).version == QLatin1String("3.1.4") &&
                        getDevDetail(kC).version == QLatin1String("3.1.4") &&
-                       getDevDetail(kB).version == QLatin1String("3.1.4") && settledAt(m_ips.at(0), m_ips.at(1));
+                       getDevDetail(kB).version == QLatin1String("3.1.4") &&
+                       settledAt(m_ips.at(0), m_ips.at(1));
             },
             WaitLimits::kGenerousMs));
     }
@@ -240,7 +243,8 @@ private slots:
         QPointer<DevWin> w = m_window->devWindow(kA);
         QVERIFY(w);
         DeviceWindow *dw = w->deviceWindow();
-        QVERIFY(DevsimRun::waitFor([&] { return dw->autoIpText() == m_ips.at(0); }, WaitLimits::generousMs()));
+        QVERIFY(
+            DevsimRun::waitFor([&] { return dw->autoIpText() == m_ips.at(0); }, WaitLimits::generousMs()));
         QVERIFY(swap(m_ips.at(1), m_ips.at(0)));
         QCOMPARE(dw->autoIpText(), m_ips.at(1));
         QVERIFY(swap(m_ips.at(0), m_ips.at(1)));
@@ -253,17 +257,20 @@ private slots:
     {
         const QString other = m_ips.at(3);
         QString error;
-        QVERIFY2(m_sim.commandHoldingEvents(QStringLiteral("impersonate %1 %2").arg(kC, other),
-                                            [] { return DeviceAccounts::state(kC) != DeviceAccounts::State::Heard; },
-                                            &error),
+        QVERIFY2(m_sim.commandHoldingEvents(
+                     QStringLiteral("impersonate %1 %2").arg(kC, other),
+                     [] { return DeviceAccounts::state(kC) != DeviceAccounts::State::Heard; }, &error),
                  qPrintable(error));
         const bool questionedBefore = DeviceAccounts::state(kC) == DeviceAccounts::State::Questioned;
         devtest *p = page(kC);
         QVERIFY(p);
         // In question from before the page filled until now: the read had no address all along.
-        const bool questioned = questionedBefore && DeviceAccounts::state(kC) == DeviceAccounts::State::Questioned;
-        const QList<QJsonObject> reads = m_sim.entries(QStringLiteral("in"), kC, QStringLiteral("getGpioInfo"));
-        QVERIFY2(m_sim.command(QStringLiteral("unimpersonate %1 %2").arg(kC, other), &error), qPrintable(error));
+        const bool questioned =
+            questionedBefore && DeviceAccounts::state(kC) == DeviceAccounts::State::Questioned;
+        const QList<QJsonObject> reads =
+            m_sim.entries(QStringLiteral("in"), kC, QStringLiteral("getGpioInfo"));
+        QVERIFY2(m_sim.command(QStringLiteral("unimpersonate %1 %2").arg(kC, other), &error),
+                 qPrintable(error));
         if (!questioned)
             QSKIP("the question was settled before the page had filled");
         QCOMPARE(reads.size(), 0);

@@ -15,8 +15,8 @@
 
 #include <QDebug>
 #include <QEvent>
-#include <QHostAddress>
 #include <QHBoxLayout>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -245,7 +245,8 @@ void FormEditDevTypeDialog::on_pb_ok_clicked()
     if (done) {
         showConfirmDialog(this, tr("修改成功并重启，请刷新列表"));
         // Restart whichever button closed the question: the new type only counts after it.
-        if (!DeviceSend::send({devId, DeviceBoard::Own}, DevicePorts::kSettings, makeRebootRequest().toUtf8()))
+        if (!DeviceSend::send({devId, DeviceBoard::Own}, DevicePorts::kSettings,
+                              makeRebootRequest().toUtf8()))
             qCWarning(lcDevType).noquote() << devId.left(64) << "has no address now; the restart is not sent";
         if (!alive)
             return;

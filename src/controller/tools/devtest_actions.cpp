@@ -154,9 +154,11 @@ void devtest::on_pb_resetfactory_clicked()
         [this](const QString &reply) {
             pb_resetfactory->setEnabled(true);
             if (reply == QLatin1String(FactoryReset::kNotThere)) {
-                emit signal_info(g_isChinese ? QStringLiteral("设备已不在原地址，恢复出厂设置未完成")
-                                             : QStringLiteral("The device left its address; the factory reset did not finish"),
-                                 false);
+                emit signal_info(
+                    g_isChinese
+                        ? QStringLiteral("设备已不在原地址，恢复出厂设置未完成")
+                        : QStringLiteral("The device left its address; the factory reset did not finish"),
+                    false);
                 return;
             }
             if (!FactoryReset::succeeded(reply)) {
@@ -457,8 +459,9 @@ void devtest::slot_checkUartBlinking()
 QString devtest::consoleDevice() const
 {
     const QString text = sb_udpip->text().trimmed();
-    return !m_offline && !m_devId.isEmpty() && !m_filledAddress.isEmpty() && text == m_filledAddress ? m_devId
-                                                                                                        : QString();
+    return !m_offline && !m_devId.isEmpty() && !m_filledAddress.isEmpty() && text == m_filledAddress
+               ? m_devId
+               : QString();
 }
 
 uint32_t devtest::consoleTarget(QString *problem) const

@@ -337,7 +337,7 @@ private slots:
         QTest::addColumn<uint>("leaveTo");         // its address after that (0: none)
         QTest::addColumn<QStringList>("sent");     // "ops@board"
         QTest::addColumn<bool>("succeeded");
-        QTest::addColumn<bool>("notThere");        // the run ended because the device left
+        QTest::addColumn<bool>("notThere"); // the run ended because the device left
         const QString none = QStringLiteral("ERR:No Return With 2000ms");
         const QString succ = QStringLiteral(R"({"ops":"resetFactory","result":"succ"})");
         QTest::newRow("answered") << QStringList{succ} << 0 << 0 << 0u
@@ -345,10 +345,11 @@ private slots:
                                   << true << false;
         QTest::newRow("older spelling answers")
             << QStringList{none, succ} << 0 << 0 << 0u
-            << QStringList{"resetFactory@own", "resetFacotry@own", "resetFactory@host", "resetFactory@ext"} << true
-            << false;
-        QTest::newRow("neither answered") << QStringList{none, none} << 0 << 0 << 0u
-                                          << QStringList{"resetFactory@own", "resetFacotry@own"} << false << false;
+            << QStringList{"resetFactory@own", "resetFacotry@own", "resetFactory@host", "resetFactory@ext"}
+            << true << false;
+        QTest::newRow("neither answered")
+            << QStringList{none, none} << 0 << 0 << 0u << QStringList{"resetFactory@own", "resetFacotry@own"}
+            << false << false;
         QTest::newRow("refused") << QStringList{R"({"ops":"resetFactory","result":"fail"})"} << 0 << 0 << 0u
                                  << QStringList{"resetFactory@own"} << false << false;
         QTest::newRow("closed during the first")
@@ -364,7 +365,8 @@ private slots:
         QTest::newRow("no address from the start")
             << QStringList{succ} << 0 << -1 << 0u << QStringList{} << false << true;
         QTest::newRow("moved during the unanswered first")
-            << QStringList{none, succ} << 0 << 1 << 0xc000020bu << QStringList{"resetFactory@own"} << false << true;
+            << QStringList{none, succ} << 0 << 1 << 0xc000020bu << QStringList{"resetFactory@own"} << false
+            << true;
         QTest::newRow("in question during the unanswered first")
             << QStringList{none, succ} << 0 << 1 << 0u << QStringList{"resetFactory@own"} << false << true;
         QTest::newRow("moved during the unanswered older spelling")
@@ -410,10 +412,10 @@ private slots:
             return answers.value(asked.size() - 1, QStringLiteral("ERR:No Return With 2000ms"));
         };
         const auto addressOf = [&](const DeviceTarget &) { return address; };
-        const QString reply =
-            FactoryReset::run({QStringLiteral("dev"), DeviceBoard::Own},
-                              {{QStringLiteral("dev"), DeviceBoard::HostUnit}, {QStringLiteral("dev"), DeviceBoard::ExtUnit}},
-                              cancel, exchange, addressOf);
+        const QString reply = FactoryReset::run(
+            {QStringLiteral("dev"), DeviceBoard::Own},
+            {{QStringLiteral("dev"), DeviceBoard::HostUnit}, {QStringLiteral("dev"), DeviceBoard::ExtUnit}},
+            cancel, exchange, addressOf);
         QCOMPARE(asked, sent);
         QCOMPARE(FactoryReset::succeeded(reply), succeeded);
         QCOMPARE(reply == QLatin1String(FactoryReset::kNotThere), notThere);

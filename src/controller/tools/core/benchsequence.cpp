@@ -79,7 +79,8 @@ QString BenchSequence::exchange(const QString &request, const QString &hostName,
     const QString reply = sendUdpRequestSync(request, ip, port);
     // An answer from an address its device no longer holds is another host's.
     if (!UdpRequestSync::isError(reply) && m_setup.addressOf(hostName) != ip) {
-        qInfo().noquote() << "bench:" << hostName << "left its address while it answered; the answer is not taken";
+        qInfo().noquote() << "bench:" << hostName
+                          << "left its address while it answered; the answer is not taken";
         return QString::fromLatin1(UdpRequestSync::kNoReturn);
     }
     return reply;

@@ -19,8 +19,8 @@ const char FactoryReset::kRequest[] = "{\"ops\":\"resetFactory\"}";
 const char FactoryReset::kOlderRequest[] = "{\"ops\":\"resetFacotry\"}";
 const char FactoryReset::kNotThere[] = "ERR:Device Not At Its Address";
 
-QString FactoryReset::run(const DeviceTarget &device, const QList<DeviceTarget> &units, const JobCancel &cancel,
-                          const Exchange &exchange, const AddressOf &addressOf)
+QString FactoryReset::run(const DeviceTarget &device, const QList<DeviceTarget> &units,
+                          const JobCancel &cancel, const Exchange &exchange, const AddressOf &addressOf)
 {
     if (cancel.isCancelled())
         return QString::fromLatin1(UdpRequestSync::kSendFail);
@@ -52,8 +52,8 @@ QString FactoryReset::run(const DeviceTarget &device, const QList<DeviceTarget> 
             break;
         }
         if (addressOf(device) != at) {
-            qCWarning(lcFactoryReset) << "factory reset:" << device.devId
-                                      << "left its address; its attached units are not reset";
+            qCWarning(lcFactoryReset)
+                << "factory reset:" << device.devId << "left its address; its attached units are not reset";
             break;
         }
         exchange(QLatin1String(kRequest), unit);
@@ -61,7 +61,8 @@ QString FactoryReset::run(const DeviceTarget &device, const QList<DeviceTarget> 
     return reply;
 }
 
-QString FactoryReset::run(const DeviceTarget &device, const QList<DeviceTarget> &units, const JobCancel &cancel)
+QString FactoryReset::run(const DeviceTarget &device, const QList<DeviceTarget> &units,
+                          const JobCancel &cancel)
 {
     return run(
         device, units, cancel,

@@ -188,7 +188,8 @@ GpioTarget gpioRoute(GpioRequestKind kind, const GpioRouteInput &in)
     }
     if (isPModel(in.announcedModel)) {
         if (in.secondIp == 0)
-            return {GpioTarget::Nowhere, 0, 0, DeviceBoard::Own}; // no companion address known: nothing to send to
+            return {GpioTarget::Nowhere, 0, 0,
+                    DeviceBoard::Own}; // no companion address known: nothing to send to
         return {GpioTarget::Udp, in.secondIp, 12002, DeviceBoard::Companion};
     }
     if (kind != GpioRequestKind::Set &&
