@@ -170,9 +170,8 @@ private slots:
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
         m_window->show();
-        QVERIFY(
-            DevsimRun::waitFor([] { return ready(kPlain) && ready(kWindowed) && ready(kTaken); },
-                               WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor([] { return ready(kPlain) && ready(kWindowed) && ready(kTaken); },
+                                   WaitLimits::kGenerousMs));
     }
 
     void cleanupTestCase()

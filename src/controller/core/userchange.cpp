@@ -12,8 +12,7 @@ Q_LOGGING_CATEGORY(lcUserChange, "tl.userchange")
 
 UserChange::UserChange(Page page)
     : m_page(std::move(page))
-{
-}
+{}
 
 UserChange::~UserChange()
 {

@@ -200,8 +200,8 @@ private slots:
         QVERIFY(box && set0);
         const auto shown = [&] {
             return QStringList{page.crossButton(1, 2)->styleSheet(), page.crossEdit(1, 2)->text(),
-                               QString::number(page.gainSpinBox()->value()), QString::number(box->isChecked()),
-                               page.gainShareButton()->text()};
+                               QString::number(page.gainSpinBox()->value()),
+                               QString::number(box->isChecked()), page.gainShareButton()->text()};
         };
         const QStringList before = shown();
         const QString configBefore = data->toJson();

@@ -394,10 +394,10 @@ private slots:
         QCOMPARE(DeviceAddress::current(QStringLiteral("MXQ")), 0u);
 
         const bool group = change.startsWith(QLatin1String("group"));
-        QWidget *side = group ? static_cast<QWidget *>(page.group())
+        QWidget *side = group                                     ? static_cast<QWidget *>(page.group())
                         : change.startsWith(QLatin1String("out")) ? static_cast<QWidget *>(page.outChannel())
                                                                   : static_cast<QWidget *>(page.inChannel());
-        FormChannel *strip = group ? nullptr
+        FormChannel *strip = group                       ? nullptr
                              : side == page.outChannel() ? page.outChannel()->strips().at(1)
                                                          : page.inChannel()->strips().at(2);
         FormGroup *groupStrip = page.group()->strips().at(1);
@@ -405,7 +405,8 @@ private slots:
             if (groupStrip && group)
                 return QStringList{groupStrip->getMuteBt()->styleSheet(),
                                    QString::number(groupStrip->getChangeValSlider()->value()),
-                                   groupStrip->getShowValLe()->text(), groupStrip->getChannelNameLe()->text()};
+                                   groupStrip->getShowValLe()->text(),
+                                   groupStrip->getChannelNameLe()->text()};
             return QStringList{strip->getMuteBt()->styleSheet(), strip->getInverseBt()->styleSheet(),
                                QString::number(strip->getChangeValSlider()->value()),
                                strip->getShowValLe()->text()};

@@ -39,8 +39,10 @@ private slots:
         QTest::addColumn<QString>("notice");
         QTest::newRow("at its address") << "own" << false << 2 << QString();
         QTest::newRow("address taken") << "taken" << false << 0 << QStringLiteral("Not connected, not sent");
-        QTest::newRow("address taken, chinese") << "taken" << true << 0 << QStringLiteral("连接已断开，未发送");
-        QTest::newRow("left the registry") << "gone" << false << 0 << QStringLiteral("Not connected, not sent");
+        QTest::newRow("address taken, chinese")
+            << "taken" << true << 0 << QStringLiteral("连接已断开，未发送");
+        QTest::newRow("left the registry")
+            << "gone" << false << 0 << QStringLiteral("Not connected, not sent");
     }
     void toldOnceAndRestored()
     {
@@ -103,9 +105,11 @@ private slots:
         DispatchFixture net;
         addRecord("192.0.2.42");
         bool logged = false;
-        QVERIFY(PageReads::send(DeviceTarget{kId}, 8999, QStringLiteral("{\"ops\":\"getMute\"}"), &logged, "test"));
+        QVERIFY(PageReads::send(DeviceTarget{kId}, 8999, QStringLiteral("{\"ops\":\"getMute\"}"), &logged,
+                                "test"));
         DispatchFixture::announce(QStringLiteral("OTHER"), QStringLiteral("192.0.2.42"));
-        QVERIFY(!PageReads::send(DeviceTarget{kId}, 8999, QStringLiteral("{\"ops\":\"getMute\"}"), &logged, "test"));
+        QVERIFY(!PageReads::send(DeviceTarget{kId}, 8999, QStringLiteral("{\"ops\":\"getMute\"}"), &logged,
+                                 "test"));
         QVERIFY(logged);
         QCOMPARE(net.sent().size(), 1);
     }

@@ -540,7 +540,8 @@ void DspChannelPage::sendFlag(bool mute)
     changeStarts();
     button->setStyleSheet(MixerStrip::pendingLook());
     const int val = current ? 0 : 1;
-    sendChange(mute ? makeSetMuteMsg(m_inOrOut, dataIndex, val) : makeSetInverseMsg(m_inOrOut, dataIndex, val),
+    sendChange(mute ? makeSetMuteMsg(m_inOrOut, dataIndex, val)
+                    : makeSetInverseMsg(m_inOrOut, dataIndex, val),
                dataIndex);
     changeEnds();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/mixer/core/deferreddraw.h"
 #include "core/devicesend.h"
+#include "dsp/mixer/core/deferreddraw.h"
 #include "dsp/mixer/core/mixerreplies.h"
 
 #include <QList>
