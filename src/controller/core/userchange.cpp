@@ -50,11 +50,6 @@ bool UserChange::refuseIfGone(const DeviceTarget &target)
     return true;
 }
 
-void UserChange::refuse()
-{
-    m_refused = true;
-}
-
 namespace PageReads {
 
 bool send(const DeviceTarget &target, quint16 port, const QString &text, bool *loggedGone, const char *who)

@@ -33,8 +33,6 @@ public:
     // For a change that leaves another way (the main window's request path): refused, and true,
     // when the device has no address to send it to now.
     bool refuseIfGone(const DeviceTarget &target);
-    // Refused for a reason of the page's own (the device left the registry).
-    void refuse();
     bool refused() const { return m_refused; }
 
 private:

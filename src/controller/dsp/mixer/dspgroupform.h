@@ -3,10 +3,10 @@
 #include "core/devicesend.h"
 #include "dsp/mixer/core/deferreddraw.h"
 
-#include <functional>
-
 #include <QList>
 #include <QWidget>
+
+#include <functional>
 
 #include <cstdint>
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/devicesend.h"
-
 #include "core/devdetail.h"
+#include "core/devicesend.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
