@@ -2,7 +2,8 @@
 // jumped, a fader change that reaches the configuration only with the device's "succ", the 5 s
 // re-read that redraws once gain, mute and inverse are all in, a windowed model reading by
 // batches, a held-back batch reply landing on the channels it was asked for, the lock refusing
-// changes, and the group page (name rules, the 0..15 read chain, member lists).
+// changes, the group page (name rules, the 0..15 read chain, member lists), and changes made
+// after another device took the device's address.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotMixer (input, output and group page, Chinese and English), which otherwise skips.
@@ -10,6 +11,7 @@
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
 #include "bedfixture.h"
+#include "core/deviceaccount.h"
 #include "core/deviceregistry.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
@@ -17,6 +19,7 @@
 #include "dsp/mixer/channel.h"
 #include "dsp/mixer/dspgroupform.h"
 #include "dsp/mixer/dspinchannelform.h"
+#include "dsp/mixer/dspmatrixform.h"
 #include "dsp/mixer/dspoutchannelform.h"
 #include "dsp/mixer/formchannel.h"
 #include "dsp/mixer/formgroup.h"
@@ -31,9 +34,11 @@
 #include "shell/managerbt.h"
 #include "shell/myhorizontalscrollbar.h"
 #include "shell/myslider.h"
+#include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
 #include "waitlimits.h"
 
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +53,8 @@ namespace {
 
 const QString kPlain = QStringLiteral("MIX-0101");    // kvr208, answers changes
 const QString kWindowed = QStringLiteral("MIX-0202"); // a model of the windowed list
+const QString kTaken = QStringLiteral("MIX-0303");    // kvr208, switched off during a test
+const QString kNewcomer = QStringLiteral("MIX-0404"); // then takes its address
 
 // inputs and outputs with every input gain at gainDb; input 0 and output 1 in group 2.
 QJsonObject configOf(int inputs, int outputs, float gainDb)
@@ -145,7 +152,7 @@ private slots:
             AppStartup::applyScreenScale(); // pictures at the size the program gives itself
         installFontSubstitutes();
         const QStringList ips = DevsimRun::deviceAddresses();
-        QVERIFY(ips.size() >= 2);
+        QVERIFY(ips.size() >= 4);
         const QJsonArray devices{
             device(kPlain, ips.at(0), QStringLiteral("kvr208"),
                    QJsonObject{{"dspConfig", configOf(40, 10, 0)},
@@ -154,14 +161,17 @@ private slots:
             device(kWindowed, ips.at(1), QStringLiteral("q128c0d"),
                    QJsonObject{{"dspConfig", configOf(40, 10, -7)},
                                {"mixerChanges", 1},
-                               {"mixerDelayMs", QJsonObject{{"getGainDbBatchIn", 2500}}}})};
+                               {"mixerDelayMs", QJsonObject{{"getGainDbBatchIn", 2500}}}}),
+            device(kTaken, ips.at(2), QStringLiteral("kvr208"),
+                   QJsonObject{{"dspConfig", configOf(40, 10, 0)}, {"mixerChanges", 1}}),
+            device(kNewcomer, ips.at(3), QStringLiteral("kvr208"), QJsonObject())};
         QString error;
         QVERIFY2(m_sim.start(devices, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
         m_window->show();
-        QVERIFY(
-            DevsimRun::waitFor([] { return ready(kPlain) && ready(kWindowed); }, WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor([] { return ready(kPlain) && ready(kWindowed) && ready(kTaken); },
+                                   WaitLimits::kGenerousMs));
     }
 
     void cleanupTestCase()
@@ -350,6 +360,54 @@ private slots:
         for (int g = 0; g < 16; ++g)
             QCOMPARE(chain.at(g).value(QLatin1String("groupId")).toString(), QString::number(g));
         closeWindow(kPlain);
+    }
+
+    // The device switched off and a newcomer announcing from its address: a mute on the channel,
+    // group and matrix pages reaches neither; each page says so and the button shows the device's
+    // value again, not the look of a change on its way.
+    void changesAfterTheAddressIsTakenAreToldAndUndone()
+    {
+        QPointer<DevWin> win;
+        Channel *page = openMixer(kTaken, 40, &win);
+        QVERIFY(page);
+        DevDspDialog *dsp = win->deviceWindow()->dspWindow();
+        const QString at = DevsimRun::deviceAddresses().at(2);
+        QString error;
+        QVERIFY2(m_sim.command(QStringLiteral("vanish %1").arg(kTaken), &error), qPrintable(error));
+        QVERIFY2(m_sim.command(QStringLiteral("move %1 %2").arg(kNewcomer, at), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return DeviceAccounts::holderOf(QHostAddress(at).toIPv4Address()) == kNewcomer; },
+            WaitLimits::kGenerousMs));
+        const QString notSent = QStringLiteral("Not connected, not sent");
+
+        FormChannel *strip = page->inChannel()->strips().at(1);
+        const QString muteLook = strip->getMuteBt()->styleSheet();
+        strip->getMuteBt()->click();
+        QCOMPARE(page->inChannel()->findChild<MySnackbar *>()->button()->text(), notSent);
+        QCOMPARE(strip->getMuteBt()->styleSheet(), muteLook);
+
+        page->groupButton()->click();
+        FormGroup *group = page->group()->strips().at(3);
+        const QString groupLook = group->getMuteBt()->styleSheet();
+        group->getMuteBt()->click();
+        QCOMPARE(page->group()->findChild<MySnackbar *>()->button()->text(), notSent);
+        QCOMPARE(group->getMuteBt()->styleSheet(), groupLook);
+
+        dsp->form().pb_matrix->click();
+        DspMatrixForm *matrix = dsp->form().pg_matrix;
+        QVERIFY(matrix->crossButton(0, 0));
+        const QString crossLook = matrix->crossButton(0, 0)->styleSheet();
+        matrix->crossButton(0, 0)->click();
+        QCOMPARE(matrix->findChild<MySnackbar *>()->button()->text(), notSent);
+        QCOMPARE(matrix->crossButton(0, 0)->styleSheet(), crossLook);
+
+        // Had any left, the newcomer would have it by now (a lower bound, not a pass condition).
+        QTest::qWait(500);
+        for (const char *ops : {"setMute", "setGroupMute", "setMatrixMute"}) {
+            QVERIFY2(requests(kNewcomer, QLatin1String(ops)).isEmpty(), ops);
+            QVERIFY2(requests(kTaken, QLatin1String(ops)).isEmpty(), ops);
+        }
+        closeWindow(kTaken);
     }
 
     void screenshotMixer()

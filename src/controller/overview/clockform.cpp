@@ -6,6 +6,7 @@
 #include "core/datagramjson.h"
 #include "core/deviceregistry.h"
 #include "core/devicewaitscope.h"
+#include "core/userchange.h"
 #include "dialogchangepriority.h"
 #include "offline/offlinedata.h"
 #include "overview/core/bandwidthestimate.h"
@@ -244,6 +245,15 @@ void ClockForm::recvChangeData(QString str)
         return;
     }
     if (selectedDevId.isEmpty())
+        return;
+    // The main window's request path would drop it with a log line: said here, where it was made.
+    const QString devId = selectedDevId;
+    UserChange change({[this](const QString &notice) { showReplyInformation(this, notice); },
+                       [this, devId] {
+                           for (int i : rowsOfDevId.value(devId))
+                               showRecord(i);
+                       }});
+    if (change.refuseIfGone(DeviceTarget{devId}))
         return;
     m_pending.sent(QStringLiteral("setPtpPriority/") + selectedDevId, str);
     emit sendChangedata(compact({{QStringLiteral("ops"), QStringLiteral("setPtpPriority")},

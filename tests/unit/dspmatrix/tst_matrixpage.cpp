@@ -1,11 +1,15 @@
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
+#include "dispatchfixture.h"
 #include "dsp/mixer/core/matrixbatch.h"
 #include "dsp/mixer/dspmatrixform.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/matrixnodedata.h"
+#include "shell/mysnackbar.h"
 
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -161,6 +165,69 @@ private slots:
         QVERIFY(!data->getMatrix()->rows()[2][1].isOn());
         page.gainShareButton()->click();
         QVERIFY(data->getMatrix()->modeAt(3));
+    }
+
+    // The device's address taken by another device: a change on the page leaves nothing, the
+    // page says so, and its controls show the device's values again (no pending look left).
+    void changeNotSentIsToldAndUndone_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("crosspoint") << "cross";
+        QTest::newRow("crosspoint gain") << "gain";
+        QTest::newRow("gain share") << "share";
+        QTest::newRow("output to 0 dB") << "set0";
+        QTest::newRow("clear all") << "clear";
+        QTest::newRow("reset all") << "reset";
+        QTest::newRow("share all") << "shareAll";
+    }
+    void changeNotSentIsToldAndUndone()
+    {
+        QFETCH(QString, change);
+        DispatchFixture fixture;
+        g_isChinese = false;
+        addRecord(QStringLiteral("MQ"), QStringLiteral("10.0.0"));
+        auto data = config(8, 4);
+        data->getMatrix()->rows()[2][1].setGainDb(-6.0f);
+        DspMatrixForm page;
+        page.initLock();
+        page.initUI(QStringLiteral("MQ"));
+        page.refreshData(data.get());
+        page.selectEdit(1, 2);
+        DispatchFixture::announce(QStringLiteral("INTRUDER"), QStringLiteral("192.0.2.31"));
+        QCOMPARE(DeviceAddress::current(QStringLiteral("MQ")), 0u);
+        auto *box = page.findChild<QCheckBox *>(QStringLiteral("checkBox:2"));
+        auto *set0 = page.findChild<QPushButton *>(QStringLiteral("2"));
+        QVERIFY(box && set0);
+        const auto shown = [&] {
+            return QStringList{page.crossButton(1, 2)->styleSheet(), page.crossEdit(1, 2)->text(),
+                               QString::number(page.gainSpinBox()->value()),
+                               QString::number(box->isChecked()), page.gainShareButton()->text()};
+        };
+        const QStringList before = shown();
+        const QString configBefore = data->toJson();
+        fixture.clearSent();
+
+        if (change == QLatin1String("cross"))
+            page.crossButton(1, 2)->click();
+        else if (change == QLatin1String("gain"))
+            page.gainSpinBox()->setValue(-3.5);
+        else if (change == QLatin1String("share"))
+            box->click();
+        else if (change == QLatin1String("set0"))
+            set0->click();
+        else if (change == QLatin1String("clear"))
+            page.clearButton()->click();
+        else if (change == QLatin1String("reset"))
+            page.resetButton()->click();
+        else
+            page.gainShareButton()->click();
+
+        QVERIFY(!page.batchRunner()->isRunning());
+        QVERIFY(fixture.sent().isEmpty());
+        QCOMPARE(page.findChild<MySnackbar *>()->button()->text(), QStringLiteral("Not connected, not sent"));
+        QCOMPARE(shown(), before);
+        QVERIFY(!page.crossButton(1, 2)->styleSheet().contains(QLatin1String("yellow")));
+        QCOMPARE(data->toJson(), configBefore);
     }
 
     void closeDuringClear()

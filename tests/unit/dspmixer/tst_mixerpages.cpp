@@ -4,6 +4,7 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "dispatchfixture.h"
 #include "dsp/mixer/channel.h"
@@ -18,6 +19,7 @@
 #include "dsp/model/coutputchannel.h"
 #include "shell/myhorizontalscrollbar.h"
 #include "shell/myslider.h"
+#include "shell/mysnackbar.h"
 
 #include <QFocusEvent>
 #include <QHostAddress>
@@ -356,6 +358,87 @@ private slots:
         QCOMPARE(strip->getShowValLe()->text(), field);
         QCOMPARE(data->groups()->at(2).gainDb, gain);
         g_workMode = 0;
+    }
+    // The device's address taken by another device: a change on the channel or group page
+    // leaves nothing, the page says so, and the control shows the device's value again (no
+    // pending look left behind); the configuration keeps the device's values.
+    void changeNotSentIsToldAndUndone_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("input mute") << "inMute";
+        QTest::newRow("input inverse") << "inInverse";
+        QTest::newRow("input fader") << "inFader";
+        QTest::newRow("input zero") << "inZero";
+        QTest::newRow("output mute") << "outMute";
+        QTest::newRow("group mute") << "groupMute";
+        QTest::newRow("group fader") << "groupFader";
+        QTest::newRow("group name") << "groupName";
+    }
+    void changeNotSentIsToldAndUndone()
+    {
+        QFETCH(QString, change);
+        DispatchFixture fixture;
+        g_isChinese = false;
+        addRecord(QStringLiteral("MXQ"), QStringLiteral("kvr208"));
+        auto data = config(10, 4);
+        data->getInputChannels().at(2)->setGainDb(-6.5f);
+        (*data->groups())[1].gainDb = -3.0f;
+        Channel page;
+        page.initLocks();
+        page.setDevId(QStringLiteral("MXQ"));
+        page.refreshData(data.get());
+        page.on_pb_group_clicked();
+        page.on_pb_outchannel_clicked();
+        page.on_pb_inchannel_clicked();
+        DispatchFixture::announce(QStringLiteral("INTRUDER"), QStringLiteral("192.0.2.30"));
+        QCOMPARE(DeviceAddress::current(QStringLiteral("MXQ")), 0u);
+
+        const bool group = change.startsWith(QLatin1String("group"));
+        QWidget *side = group                                     ? static_cast<QWidget *>(page.group())
+                        : change.startsWith(QLatin1String("out")) ? static_cast<QWidget *>(page.outChannel())
+                                                                  : static_cast<QWidget *>(page.inChannel());
+        FormChannel *strip = group                       ? nullptr
+                             : side == page.outChannel() ? page.outChannel()->strips().at(1)
+                                                         : page.inChannel()->strips().at(2);
+        FormGroup *groupStrip = page.group()->strips().at(1);
+        const auto shown = [&] {
+            if (groupStrip && group)
+                return QStringList{groupStrip->getMuteBt()->styleSheet(),
+                                   QString::number(groupStrip->getChangeValSlider()->value()),
+                                   groupStrip->getShowValLe()->text(),
+                                   groupStrip->getChannelNameLe()->text()};
+            return QStringList{strip->getMuteBt()->styleSheet(), strip->getInverseBt()->styleSheet(),
+                               QString::number(strip->getChangeValSlider()->value()),
+                               strip->getShowValLe()->text()};
+        };
+        const QStringList before = shown();
+        const QString configBefore = data->toJson();
+        fixture.clearSent();
+
+        if (change == QLatin1String("inMute") || change == QLatin1String("outMute"))
+            strip->getMuteBt()->click();
+        else if (change == QLatin1String("inInverse"))
+            strip->getInverseBt()->click();
+        else if (change == QLatin1String("inFader"))
+            strip->getChangeValSlider()->setValue(-200);
+        else if (change == QLatin1String("inZero"))
+            strip->getBt0()->click();
+        else if (change == QLatin1String("groupMute"))
+            groupStrip->getMuteBt()->click();
+        else if (change == QLatin1String("groupFader"))
+            groupStrip->getChangeValSlider()->setValue(-200);
+        else {
+            groupStrip->getChannelNameLe()->setText(QStringLiteral("Stage"));
+            page.group()->recvEditName(QStringLiteral("Stage"), groupStrip->getChannelNameLe()->objectName());
+        }
+
+        QVERIFY(fixture.sent().isEmpty());
+        MySnackbar *notice = side->findChild<MySnackbar *>();
+        QVERIFY(notice);
+        QCOMPARE(notice->button()->text(), QStringLiteral("Not connected, not sent"));
+        QCOMPARE(shown(), before);
+        QVERIFY(!shown().join(QLatin1Char(' ')).contains(QLatin1String("yellow")));
+        QCOMPARE(data->toJson(), configBefore);
     }
     // The channel page behind another page of its window: loads and replies go into the
     // configuration only (the reads and the group chain go on); opening it shows the last

@@ -1,6 +1,7 @@
 // The clock, level and network overview pages against the registry and library of a fake
 // network: rows, requests, replies, the priority edit and the warnings.
 
+#include "app/appglobals.h"
 #include "core/appmode.h"
 #include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
@@ -192,6 +193,38 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(answerer.messages, QStringList{QStringLiteral("修改失败")},
                                   WaitLimits::generousMs());
         QCOMPARE(getDevDetail(QStringLiteral("DEV-A")).ptpPriority, 42);
+    }
+
+    // The device's address taken by another device: the priority change leaves nothing, the
+    // page says so once, the row keeps the device's priority, and a "succ" that comes anyway
+    // answers no change of ours.
+    void priorityChangeNotSentIsTold()
+    {
+        DispatchFixture net;
+        g_isChinese = false;
+        addThreeDevices();
+        updateDevDetail(QStringLiteral("DEV-A"), [](s_dev_detail &d) { d.ptpPriority = 5; });
+        DialogAnswerer answerer;
+        ClockForm page;
+        page.resize(1000, 600);
+        page.show();
+        page.refreshData();
+        DispatchFixture::announce(QStringLiteral("INTRUDER"), QStringLiteral("192.0.2.10"));
+        QCOMPARE(DeviceAddress::current(QStringLiteral("DEV-A")), 0u);
+        QSignalSpy requests(&page, &ClockForm::sendChangedata);
+        net.clearSent();
+        page.row(0)->editButton()->click();
+        page.priorityDialog()->lineEdit()->setText(QStringLiteral("42"));
+        page.priorityDialog()->findChild<QPushButton *>(QStringLiteral("ok_bt"))->click();
+        QCOMPARE(requests.size(), 0);
+        QVERIFY(net.sent().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.messages, QStringList{QStringLiteral("Not connected, not sent")},
+                                  WaitLimits::generousMs());
+        QCOMPARE(page.row(0)->text("lab_priority"), QStringLiteral("5"));
+        page.handleMessage(
+            QStringLiteral(R"({"ops":"setPtpPriority","result":"succ","val":"42","devId":"DEV-A"})"));
+        QCOMPARE(getDevDetail(QStringLiteral("DEV-A")).ptpPriority, 5);
+        QCOMPARE(answerer.messages.size(), 1);
     }
 
     // The newest change to a device is the one an answer counts for; an answer without "val"

@@ -2,10 +2,10 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
-#include "core/deviceaddress.h"
 #include "core/devdetail.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
+#include "core/userchange.h"
 #include "devicewindow/translucentlock.h"
 #include "devicewindow/transparentlock.h"
 #include "dsp/mixer/core/mixerchannels.h"
@@ -141,12 +141,27 @@ void DspChannelPage::sendText(const QString &text)
 {
     if (!online())
         return;
-    DeviceAddress::sendText(text, dspAddress(), kDspPort, &m_unsentLogged, "DspChannelPage", m_devId);
+    PageReads::send(target(), kDspPort, text, &m_unsentLogged, "DspChannelPage");
+}
+
+void DspChannelPage::sendChange(const QString &text, int dataIndex)
+{
+    UserChange change({[this](const QString &notice) {
+                           if (m_snackbar)
+                               m_snackbar->showMessage(notice, false, 0);
+                       },
+                       [this, dataIndex] { showDeviceValue(dataIndex); }});
+    change.send(target(), kDspPort, text);
+}
+
+DeviceTarget DspChannelPage::target() const
+{
+    return DspModels::target(m_devId, m_devModel);
 }
 
 uint32_t DspChannelPage::dspAddress() const
 {
-    return m_devId.isEmpty() ? 0 : DspModels::currentAddress(m_devId, m_devModel);
+    return m_devId.isEmpty() ? 0 : DeviceSend::addressOf(target());
 }
 
 void DspChannelPage::restartTimer()
@@ -370,6 +385,22 @@ void DspChannelPage::redrawStrip(FormChannel *strip, int index, const s_dev_deta
         strip->getShowValLe()->setText(MixerText::shortText(r));
 }
 
+void DspChannelPage::showDeviceValue(int dataIndex)
+{
+    FormChannel *strip = m_strips.value(dataIndex - m_scroll->value(), nullptr);
+    MixerChannels::Values v;
+    if (!strip || !m_dspData || !MixerChannels::Side(m_dspData, m_inOrOut).read(dataIndex, &v))
+        return;
+    strip->getMuteBt()->setStyleSheet(v.mute ? MixerStrip::mutedLook() : MixerStrip::offLook());
+    strip->getInverseBt()->setStyleSheet(v.inverse ? MixerStrip::onLook() : MixerStrip::offLook());
+    const double r = MixerText::roundTenth(double(v.gainDb));
+    {
+        const QSignalBlocker blocker(strip->getChangeValSlider());
+        strip->getChangeValSlider()->setValue(MixerText::faderPos(r));
+    }
+    strip->getShowValLe()->setText(MixerText::shortText(r));
+}
+
 void DspChannelPage::showLevel(int slot, double db)
 {
     if (slot < 0 || slot >= m_strips.size())
@@ -439,7 +470,7 @@ void DspChannelPage::sendSliderDbValue_slot(int dataIndex, double gain)
     changeStarts();
     if (FormChannel *strip = m_strips.value(dataIndex - m_scroll->value(), nullptr))
         strip->getShowValLe()->setText(MixerText::shortText(db));
-    sendText(makeSetGainDbMsg(m_inOrOut, dataIndex, db));
+    sendChange(makeSetGainDbMsg(m_inOrOut, dataIndex, db), dataIndex);
     changeEnds();
 }
 
@@ -461,7 +492,7 @@ void DspChannelPage::sendEditDbValue_slot(int inOrOut, int dataIndex, double gai
         const QSignalBlocker blocker(strip->getChangeValSlider());
         strip->getChangeValSlider()->setValue(MixerText::faderPos(gain));
     }
-    sendText(makeSetGainDbMsg(inOrOut, dataIndex, gain));
+    sendChange(makeSetGainDbMsg(inOrOut, dataIndex, gain), dataIndex);
     changeEnds();
 }
 
@@ -509,7 +540,9 @@ void DspChannelPage::sendFlag(bool mute)
     changeStarts();
     button->setStyleSheet(MixerStrip::pendingLook());
     const int val = current ? 0 : 1;
-    sendText(mute ? makeSetMuteMsg(m_inOrOut, dataIndex, val) : makeSetInverseMsg(m_inOrOut, dataIndex, val));
+    sendChange(mute ? makeSetMuteMsg(m_inOrOut, dataIndex, val)
+                    : makeSetInverseMsg(m_inOrOut, dataIndex, val),
+               dataIndex);
     changeEnds();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/devicesend.h"
 #include "dsp/mixer/core/deferreddraw.h"
 #include "dsp/mixer/core/mixerreplies.h"
 
@@ -91,7 +92,12 @@ protected:
     virtual void changeEnds();
 
     bool online() const;
+    // The page's own reads.
     void sendText(const QString &text);
+    // A user's change of the channel at dataIndex: not sent, it is told on the page and the
+    // strip shows the device's value again.
+    void sendChange(const QString &text, int dataIndex);
+    DeviceTarget target() const;
     bool m_unsentLogged = false; // once while the device is gone, not once per poll
     bool windowed() const;
     void restartTimer();
@@ -116,6 +122,8 @@ private:
     void applyScrollStyle(int total);
     void showLevel(int slot, double db);
     void redrawStrip(FormChannel *strip, int index, const s_dev_detail &record);
+    // The strip of dataIndex, if shown, from the configuration (the device's values).
+    void showDeviceValue(int dataIndex);
     // Red toast and a redraw when the device's lock forbids changes (online only).
     bool lockRefuses();
     void sendFlag(bool mute);

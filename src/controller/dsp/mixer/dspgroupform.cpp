@@ -2,9 +2,9 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
-#include "core/deviceaddress.h"
 #include "core/devdetail.h"
 #include "core/deviceregistry.h"
+#include "core/userchange.h"
 #include "devicewindow/translucentlock.h"
 #include "devicewindow/transparentlock.h"
 #include "dsp/mixer/core/groupmembers.h"
@@ -80,12 +80,18 @@ void DspGroupForm::sendText(const QString &text)
 {
     if (!online())
         return;
-    DeviceAddress::sendText(text, dspAddress(), kDspPort, &m_unsentLogged, "DspGroupForm", m_devId);
+    PageReads::send(target(), kDspPort, text, &m_unsentLogged, "DspGroupForm");
+}
+
+void DspGroupForm::sendChange(const QString &text, const std::function<void()> &restore)
+{
+    UserChange change({[this](const QString &notice) { toast(notice, false); }, restore});
+    change.send(target(), kDspPort, text);
 }
 
 uint32_t DspGroupForm::dspAddress() const
 {
-    return m_devId.isEmpty() ? 0 : DeviceAddress::current(m_devId);
+    return m_devId.isEmpty() ? 0 : DeviceSend::addressOf(target());
 }
 
 void DspGroupForm::stopTimer()
@@ -301,6 +307,20 @@ void DspGroupForm::showGain(int group, double gainDb, bool evenWithFocus)
         field->setText(MixerText::groupValueText(gainDb));
 }
 
+void DspGroupForm::showDeviceGain(int group)
+{
+    FormGroup *strip = m_strips.value(group, nullptr);
+    if (!strip || !m_dspData || group >= m_dspData->groups()->size())
+        return;
+    const double gainDb = double(m_dspData->groups()->at(group).gainDb);
+    {
+        const QSignalBlocker blocker(strip->getChangeValSlider());
+        strip->getChangeValSlider()->setValue(MixerText::faderPos(gainDb));
+    }
+    const QSignalBlocker blocker(strip->getShowValLe());
+    strip->getShowValLe()->setText(MixerText::groupFillText(gainDb));
+}
+
 void DspGroupForm::showMute(int group)
 {
     FormGroup *strip = m_strips.value(group, nullptr);
@@ -334,7 +354,7 @@ void DspGroupForm::sendEditDbValue_slot(int groupId, double gain)
     if (lockRefuses())
         return;
     stopTimer();
-    sendText(makeSetGroupGainDbMsg(groupId, gain));
+    sendChange(makeSetGroupGainDbMsg(groupId, gain), [this, groupId] { showDeviceGain(groupId); });
     startTimer();
 }
 
@@ -363,7 +383,7 @@ void DspGroupForm::on_muteBt_clicked()
         return;
     stopTimer();
     button->setStyleSheet(MixerStrip::pendingLook());
-    sendText(makeSetGroupMuteMsg(group, !g.mute));
+    sendChange(makeSetGroupMuteMsg(group, !g.mute), [this, group] { showMute(group); });
     startTimer();
 }
 
@@ -396,7 +416,10 @@ void DspGroupForm::recvEditName(QString name, QString objName)
         } else if (lockRefuses()) {
             field->setText(g.name);
         } else {
-            sendText(makeSetGroupNameMsg(group, trimmed));
+            sendChange(makeSetGroupNameMsg(group, trimmed), [this, group, field] {
+                const QSignalBlocker restoring(field);
+                field->setText(m_dspData->groups()->at(group).name);
+            });
         }
     }
     if (online())

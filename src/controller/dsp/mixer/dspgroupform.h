@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/devicesend.h"
 #include "dsp/mixer/core/deferreddraw.h"
 
 #include <QList>
 #include <QWidget>
+
+#include <functional>
 
 #include <cstdint>
 
@@ -68,13 +71,19 @@ private:
     void draw();
     void fillStrips();
     void fillMemberLists();
+    // The page's own reads.
     void sendText(const QString &text);
+    // A user's change: not sent, it is told on the page and restore() shows the device's value.
+    void sendChange(const QString &text, const std::function<void()> &restore);
+    DeviceTarget target() const { return DeviceTarget{m_devId, DeviceBoard::Own}; }
     bool m_unsentLogged = false; // once while the device is gone, not once per poll
     void stopTimer();
     void startTimer();
     void readGroups();
     void showGain(int group, double gainDb, bool evenWithFocus);
     void showMute(int group);
+    // The group's gain as the device has it, as the page draws it.
+    void showDeviceGain(int group);
     void showReply(const GroupReply &r);
     // Red toast when the device's lock forbids changes (online only).
     bool lockRefuses();

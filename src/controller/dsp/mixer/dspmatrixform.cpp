@@ -2,7 +2,6 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
-#include "core/deviceaddress.h"
 #include "core/devdetail.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
@@ -289,14 +288,24 @@ void DspMatrixForm::sendText(const QString &text, quint16 port)
 {
     if (!online())
         return;
-    DeviceAddress::sendText(text, devIp(), port, &m_unsentLogged, "DspMatrixForm", m_devId);
+    PageReads::send(target(), port, text, &m_unsentLogged, "DspMatrixForm");
+}
+
+DeviceTarget DspMatrixForm::target() const
+{
+    return DeviceTarget{m_devId, m_onBoard ? DeviceBoard::Companion : DeviceBoard::Own};
+}
+
+UserChange::Page DspMatrixForm::changePage(std::function<void()> restore)
+{
+    return {[this](const QString &notice) { showTip(notice, false); }, std::move(restore)};
 }
 
 uint32_t DspMatrixForm::devIp() const
 {
     if (m_devId.isEmpty())
         return 0;
-    return m_onBoard ? DeviceAddress::currentCompanion(m_devId) : DeviceAddress::current(m_devId);
+    return DeviceSend::addressOf(target());
 }
 
 void DspMatrixForm::stopTimer()
@@ -586,7 +595,8 @@ void DspMatrixForm::on_matrixButton_clicked()
     stopTimer();
     bt->setStyleSheet(QLatin1String(kPendingLook));
     if (online()) {
-        sendText(makeSetMatrixMuteMsg(o, i, cell->isOn(), false));
+        UserChange change(changePage([this, i, o] { refreshCrosspoint(i, o); }));
+        change.send(target(), kDspPort, makeSetMatrixMuteMsg(o, i, cell->isOn(), false));
     } else {
         cell->setOn(!cell->isOn());
         refreshCrosspoint(i, o);
@@ -629,9 +639,14 @@ void DspMatrixForm::on_changeGain_spinBox_valueChanged(double value)
     }
     const int code = MatrixRules::spinCode(value);
     if (online()) {
-        // A device gone from the registry sends nothing but keeps the re-read going.
-        if (deviceHeld() && !lockRefuses())
-            sendText(makeSetMatrixGainMsg(o, i, code, false));
+        if (!lockRefuses()) {
+            UserChange change(changePage([this, i, o, cell] {
+                refreshCrosspoint(i, o);
+                const QSignalBlocker block(m_spin);
+                m_spin->setValue(double(cell->getGainDb()));
+            }));
+            change.send(target(), kDspPort, makeSetMatrixGainMsg(o, i, code, false));
+        }
     } else {
         cell->setGainDb(gainCodeToDb(code));
         refreshCrosspoint(i, o);
@@ -649,12 +664,15 @@ void DspMatrixForm::on_gainShare_clicked(bool checked)
     if (!ok)
         return;
     if (online()) {
-        if (!deviceHeld() || lockRefuses()) {
+        if (lockRefuses()) {
             box->setChecked(!checked);
             return;
         }
         stopTimer();
-        sendText(makeSetMatrixModeMsg(o, checked));
+        {
+            UserChange change(changePage([this, box, o] { box->setChecked(m_matrix->modeAt(o)); }));
+            change.send(target(), kDspPort, makeSetMatrixModeMsg(o, checked));
+        }
         startTimer();
         return;
     }
@@ -673,7 +691,7 @@ void DspMatrixForm::on_clearBt_clicked()
         refreshMartix();
         return;
     }
-    if (!deviceHeld() || lockRefuses())
+    if (batchRefused())
         return;
     stopTimer();
     m_runner->start(MatrixBatch::Kind::Clear);
@@ -691,7 +709,7 @@ void DspMatrixForm::on_resetBt_clicked()
         refreshMartix();
         return;
     }
-    if (!deviceHeld() || lockRefuses())
+    if (batchRefused())
         return;
     stopTimer();
     m_runner->start(MatrixBatch::Kind::Reset);
@@ -711,7 +729,7 @@ void DspMatrixForm::on_gainShare_bt_clicked()
         retranslate();
         return;
     }
-    if (!deviceHeld() || lockRefuses())
+    if (batchRefused())
         return;
     stopTimer();
     m_runner->start(m_gainShareAll ? MatrixBatch::Kind::Share : MatrixBatch::Kind::Unshare);
@@ -735,13 +753,17 @@ void DspMatrixForm::on_set0Bt_clicked()
         refreshMartix();
         return;
     }
-    if (!deviceHeld() || lockRefuses())
+    if (lockRefuses())
         return;
     stopTimer();
-    const int nIn = window().nIn;
-    for (int i = 0; i < nIn && i < row.size(); ++i) {
-        if (row.at(i).getGainDb() != 0.0f)
-            sendText(makeSetMatrixGainMsg(o, i, 0, true));
+    {
+        // One notice for the row, however many of its crosspoints were not sent.
+        UserChange change(changePage([this] { refreshMartix(); }));
+        const int nIn = window().nIn;
+        for (int i = 0; i < nIn && i < row.size(); ++i) {
+            if (row.at(i).getGainDb() != 0.0f)
+                change.send(target(), kDspPort, makeSetMatrixGainMsg(o, i, 0, true));
+        }
     }
     // The confirmations carry "isBatch": redraw once they have had time to arrive. The timer
     // dies with the page, so closing meanwhile is safe.
@@ -749,6 +771,13 @@ void DspMatrixForm::on_set0Bt_clicked()
         refreshMartix();
         startTimer();
     });
+}
+
+bool DspMatrixForm::batchRefused()
+{
+    // The passes look the address up for each datagram; one that could not start is told here.
+    UserChange change(changePage({}));
+    return change.refuseIfGone(target()) || lockRefuses();
 }
 
 void DspMatrixForm::slot_refreshBatchClearAndReset()

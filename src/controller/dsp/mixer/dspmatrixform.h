@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/devicesend.h"
+#include "core/userchange.h"
 #include "dsp/mixer/core/deferreddraw.h"
 #include "dsp/mixer/core/matrixreplies.h"
 #include "dsp/mixer/core/matrixrules.h"
@@ -11,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CDeviceDspData;
@@ -142,9 +145,16 @@ private:
     void showTip(const QString &text, bool success, int y = 10);
     void sendRequest();
     void sendMeterRequests();
+    // The page's own reads.
     void sendText(const QString &text, quint16 port = 8999);
+    DeviceTarget target() const;
+    // For a change of the page: told on the page when not sent, restore() showing the device's
+    // values again.
+    UserChange::Page changePage(std::function<void()> restore);
     bool m_unsentLogged = false; // once while the device is gone, not once per poll
     bool lockRefuses();
+    // A whole-matrix operation that cannot start now: said on the page.
+    bool batchRefused();
     void stopTimer();
     void startTimer();
     QString inputName(int i) const;

@@ -6,6 +6,7 @@
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
 #include "core/logtext.h"
+#include "core/userchange.h"
 #include "devicewindow/pagejournal.h"
 #include "dsp/diagram/dspdiagramform.h"
 #include "dsp/mixer/channel.h"
@@ -17,7 +18,6 @@
 #include "dsp/window/core/dspanswerread.h"
 #include "offline/offlinedata.h"
 #include "pvo_lib/DevManager.h"
-#include "pvo_lib/libhooks.h"
 #include "shell/loadingform.h"
 
 #include <QDateTime>
@@ -617,14 +617,13 @@ void DevDspDialog::sendUdpText(const QString &msg, int port, bool userAction)
 {
     if (g_workMode == 3 || port <= 0 || port > 65535)
         return;
-    const uint32_t ip = targetAddress();
-    if (ip == 0) {
-        if (userAction)
-            showNotSent(DspWindowReplies::opsOf(msg));
+    const DeviceTarget target = DspModels::target(m_requestedDevId, m_devModel);
+    if (!userAction) {
+        PageReads::send(target, quint16(port), msg, &m_goneLogged, "DevDspDialog");
         return;
     }
-    const QByteArray bytes = msg.toUtf8();
-    sendUdp(bytes.constData(), bytes.size(), ip, quint16(port));
+    UserChange change({[this, &msg](const QString &) { showNotSent(DspWindowReplies::opsOf(msg)); }, {}});
+    change.send(target, quint16(port), msg);
 }
 
 uint32_t DevDspDialog::targetAddress()
@@ -917,12 +916,11 @@ void DevDspDialog::onCpuUsageReply(const QJsonObject &reply)
 
 void DevDspDialog::getVolumeTimeOut()
 {
-    const uint32_t ip = targetAddress();
-    if (ip == 0)
+    if (targetAddress() == 0)
         return;
-    const auto send = [ip](const QString &text) {
-        const QByteArray bytes = text.toUtf8();
-        sendUdp(bytes.constData(), bytes.size(), ip, kDspPort);
+    const DeviceTarget target = DspModels::target(m_requestedDevId, m_devModel);
+    const auto send = [this, &target](const QString &text) {
+        PageReads::send(target, kDspPort, text, &m_goneLogged, "DevDspDialog");
     };
     if (DspModels::usesBatchMeters(m_model)) {
         send(DspRequests::getVolumeDbBatchIn(m_idStartIn));
@@ -942,11 +940,8 @@ void DevDspDialog::getCpuUsageTimeOut()
         // While the link is down its "未连接" stays: replies by UDP do not bring the link back.
         m_form.title_name_le->clear();
     }
-    const uint32_t ip = targetAddress();
-    if (ip == 0)
-        return;
-    const QByteArray bytes = DspRequests::getCpuUsage().toUtf8();
-    sendUdp(bytes.constData(), bytes.size(), ip, kDspPort);
+    PageReads::send(DspModels::target(m_requestedDevId, m_devModel), kDspPort, DspRequests::getCpuUsage(),
+                    &m_goneLogged, "DevDspDialog");
 }
 
 void DevDspDialog::slot_customControl(QString text)

@@ -1,6 +1,5 @@
 #include "dspwindowrules.h"
 
-#include "core/deviceaddress.h"
 #include "core/devmodellists.h"
 #include "devicewindow/core/pmodel.h"
 #include "dsp/model/dspdeviceinfo.h"
@@ -174,7 +173,12 @@ bool usesSecondAddress(const QString &devModel)
 
 uint32_t currentAddress(const QString &devId, const QString &devModel)
 {
-    return usesSecondAddress(devModel) ? DeviceAddress::currentCompanion(devId) : DeviceAddress::current(devId);
+    return DeviceSend::addressOf(target(devId, devModel));
+}
+
+DeviceTarget target(const QString &devId, const QString &devModel)
+{
+    return DeviceTarget{devId, usesSecondAddress(devModel) ? DeviceBoard::Companion : DeviceBoard::Own};
 }
 
 } // namespace DspModels

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/devdetail.h"
+#include "core/devicesend.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -39,6 +40,8 @@ bool usesSecondAddress(const QString &devModel);
 // Where the device's DSP service answers at this moment, looked up as a request leaves: the
 // device's own address or its companion board's; 0 while the device is gone or the board unknown.
 uint32_t currentAddress(const QString &devId, const QString &devModel);
+// The board a request to the device's DSP service names: the device or its companion board.
+DeviceTarget target(const QString &devId, const QString &devModel);
 } // namespace DspModels
 
 // What a reply of the DSP service means to the window.
