@@ -65,7 +65,7 @@ public:
         LoadTarget t;
         t.devId = id;
         t.name = QStringLiteral("dev-") + id;
-        t.ip = ip(address);
+        addresses.insert(id, ip(address));
         t.port = 9991;
         t.sampleRate = 48000;
         t.pFrameNum = 12;
@@ -119,10 +119,18 @@ public:
         *out = announced.value(group);
         return true;
     }
-    QMap<QString, uint32_t> units; // "<host id>/<unit>" -> address
-    uint32_t unitIp(const QString &host, int unit) override
+    QMap<QString, uint32_t> addresses; // online devId -> address
+    QMap<QString, uint32_t> units;     // "<host id>/<unit>" -> address
+    uint32_t addressOf(const DeviceTarget &to) override
     {
-        return units.value(host + QLatin1Char('/') + QString::number(unit));
+        switch (to.board) {
+        case DeviceBoard::HostUnit:
+            return units.value(to.devId + QStringLiteral("/2"));
+        case DeviceBoard::ExtUnit:
+            return units.value(to.devId + QStringLiteral("/3"));
+        default:
+            return addresses.value(to.devId);
+        }
     }
     QString answer(const QString &text)
     {
@@ -131,22 +139,22 @@ public:
             return replies.value(o);
         return QStringLiteral("{\"ops\":\"%1\",\"result\":\"succ\"}").arg(o);
     }
-    QString udp(const QString &text, uint32_t to, quint16 port, int, const QList<uint32_t> &alsoFrom,
+    QString udp(const QString &text, const DeviceTarget &to, quint16 port, int, const QList<uint32_t> &alsoFrom,
                 const QString &) override
     {
-        sent.append({text, to, port, alsoFrom});
+        sent.append({text, addressOf(to), port, alsoFrom});
         const QString a = answer(text);
         return a.isEmpty() ? QStringLiteral("ERR:No Return With 1000ms") : a;
     }
-    QString tcp(const QString &text, uint32_t to) override
+    QString tcp(const QString &text, const DeviceTarget &to) override
     {
-        sent.append({text, to, 8999, {}});
+        sent.append({text, addressOf(to), 8999, {}});
         const QString a = answer(text);
         return a.isEmpty() ? QStringLiteral("ERR:No Return With 10000ms") : a;
     }
-    void sendOnly(const QString &text, uint32_t to, quint16 port) override
+    void sendOnly(const QString &text, const DeviceTarget &to, quint16 port) override
     {
-        sent.append({text, to, port, {}});
+        sent.append({text, addressOf(to), port, {}});
     }
     void expectSetIp(const QString &devId) override { expectedSetIp << devId; }
     void wait(int) override {}
@@ -553,7 +561,7 @@ private slots:
         {
             JobCancel::Ptr cancel = JobCancel::make();
             QSemaphore asked;
-            QString udp(const QString &text, uint32_t to, quint16 port, int timeoutMs,
+            QString udp(const QString &text, const DeviceTarget &to, quint16 port, int timeoutMs,
                         const QList<uint32_t> &alsoFrom, const QString &namedDevId) override
             {
                 FakeEnv::udp(text, to, port, timeoutMs, alsoFrom, namedDevId);

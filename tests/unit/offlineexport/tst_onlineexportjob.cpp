@@ -72,7 +72,8 @@ public:
         : seen(log)
     {}
 
-    QString udp(const QString &request, uint32_t, quint16) override
+    uint32_t addressOf(const DeviceTarget &) override { return 0xC000020A; }
+    QString udp(const QString &request, const DeviceTarget &, quint16) override
     {
         const QJsonObject r = obj(request);
         const QString ops = r.value("ops").toString();
@@ -111,7 +112,7 @@ public:
         return QString();
     }
 
-    bool openDsp(uint32_t) override { return dspReachable; }
+    bool openDsp(const DeviceTarget &) override { return dspReachable; }
 
     QString dsp(const QString &request) override
     {
@@ -175,7 +176,6 @@ struct Fixture
         src.detail.phyTxChNameList = QStringList{"x", "y"};
         src.detail.txPhyGainList = QList<float>{0, 0};
         src.name = devId;
-        src.ip = 0xC000020A;
         src.port = 8000;
         src.dscp = 26;
         src.phyChNumRx = kPhyRx;

@@ -1,5 +1,6 @@
 #include "offline/load/core/archiveloadnet.h"
 
+#include "core/devicesend.h"
 #include "core/deviceregistry.h"
 #include "core/pendingsetip.h"
 #include "dsp/window/core/dspframe.h"
@@ -10,7 +11,6 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QReadLocker>
 #include <QTcpSocket>
 #include <QUdpSocket>
 
@@ -78,7 +78,7 @@ QString udpExchange(const QString &text, uint32_t ip, quint16 port, int timeoutM
 }
 
 QString tcpExchange(const QString &text, uint32_t ip, quint16 port, int connectMs, int deadlineMs,
-                    const JobCancel *cancel)
+                    const JobCancel *cancel, const std::function<bool()> &holds)
 {
     if (ip == 0)
         return QStringLiteral("ERR:TCP connect failed");
@@ -95,6 +95,10 @@ QString tcpExchange(const QString &text, uint32_t ip, quint16 port, int connectM
             return QStringLiteral("ERR:TCP connect failed ip=%1").arg(QHostAddress(ip).toString());
         }
         socket.waitForConnected(slice(left, cancel));
+    }
+    if (holds && !holds()) {
+        socket.abort();
+        return QLatin1String(kMovedText);
     }
     socket.write(encodeDspFrame(text));
     DspFrameReader reader;
@@ -160,7 +164,6 @@ bool ArchiveLoadNetEnv::target(const QString &onlineDevId, LoadTarget *out)
     LoadTarget t;
     t.devId = onlineDevId;
     t.name = QString::fromUtf8(dev->name, int(qstrnlen(dev->name, sizeof dev->name)));
-    t.ip = dev->ip;
     t.port = quint16(dev->port);
     t.sampleRate = dev->sampleRate;
     t.pFrameNum = dev->pFrameNum;
@@ -196,20 +199,24 @@ bool ArchiveLoadNetEnv::announcedStream(uint32_t group, s_sdp *out)
     return true;
 }
 
-uint32_t ArchiveLoadNetEnv::unitIp(const QString &hostDevId, int unit)
+uint32_t ArchiveLoadNetEnv::addressOf(const DeviceTarget &to)
 {
-    QReadLocker locker(&g_deviceRegistry->lock);
-    const auto &map = unit == 2 ? g_deviceRegistry->qhbUnitMap : g_deviceRegistry->qhuUnitMap;
-    return map.value(hostDevId).ip;
+    return DeviceSend::addressOf(to);
 }
 
-QString ArchiveLoadNetEnv::udp(const QString &text, uint32_t ip, quint16 port, int timeoutMs,
+QString ArchiveLoadNetEnv::udp(const QString &text, const DeviceTarget &to, quint16 port, int timeoutMs,
                                const QList<uint32_t> &alsoFrom, const QString &namedDevId)
 {
+    const uint32_t ip = DeviceSend::addressOf(to);
+    if (ip == 0)
+        return QStringLiteral("ERR:Send Fail");
     return ArchiveLoadNet::udpExchange(
         text, ip, port, timeoutMs,
         [&](uint32_t sender, const QString &answer) {
-            if (sender == ip || alsoFrom.contains(sender))
+            // From where it was sent: the board's only while it still holds the address.
+            if (sender == ip && DeviceSend::addressOf(to) == ip)
+                return true;
+            if (alsoFrom.contains(sender))
                 return true;
             if (namedDevId.isEmpty())
                 return false;
@@ -219,14 +226,23 @@ QString ArchiveLoadNetEnv::udp(const QString &text, uint32_t ip, quint16 port, i
         m_cancel.get());
 }
 
-QString ArchiveLoadNetEnv::tcp(const QString &text, uint32_t ip)
+QString ArchiveLoadNetEnv::tcp(const QString &text, const DeviceTarget &to)
 {
-    return ArchiveLoadNet::tcpExchange(text, ip, ArchiveLoadNet::kDspPort, ArchiveLoadNet::kTcpConnectMs,
-                                       ArchiveLoadNet::kTcpDeadlineMs, m_cancel.get());
+    const uint32_t ip = DeviceSend::addressOf(to);
+    if (ip == 0)
+        return QStringLiteral("ERR:TCP connect failed");
+    const auto holds = [&] { return DeviceSend::addressOf(to) == ip; };
+    const QString reply =
+        ArchiveLoadNet::tcpExchange(text, ip, ArchiveLoadNet::kDspPort, ArchiveLoadNet::kTcpConnectMs,
+                                    ArchiveLoadNet::kTcpDeadlineMs, m_cancel.get(), holds);
+    if (!reply.startsWith(QLatin1String("ERR:")) && !holds())
+        return QLatin1String(ArchiveLoadNet::kMovedText);
+    return reply;
 }
 
-void ArchiveLoadNetEnv::sendOnly(const QString &text, uint32_t ip, quint16 port)
+void ArchiveLoadNetEnv::sendOnly(const QString &text, const DeviceTarget &to, quint16 port)
 {
+    const uint32_t ip = DeviceSend::addressOf(to);
     if (ip == 0)
         return;
     QUdpSocket socket;

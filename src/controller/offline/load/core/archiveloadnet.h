@@ -15,6 +15,9 @@ constexpr int kTcpConnectMs = 3000;
 constexpr int kTcpDeadlineMs = 10000;
 constexpr quint16 kDspPort = 8999;
 
+// An exchange ended because the device left the address it went to.
+constexpr char kMovedText[] = "ERR:device moved";
+
 // How often a wait for a device looks at its cancel.
 constexpr int kCancelSliceMs = 50;
 
@@ -27,8 +30,10 @@ QString udpExchange(const QString &text, uint32_t ip, quint16 port, int timeoutM
 // One framed request and its answer on a fresh TCP connection; the whole exchange ends after
 // deadlineMs, an announced length over 16 MB is refused. An "ERR:" text on failure. A cancel ends
 // the wait within kCancelSliceMs.
+// holds: asked once connected, before the request is written; false ends the exchange there.
 QString tcpExchange(const QString &text, uint32_t ip, quint16 port = kDspPort, int connectMs = kTcpConnectMs,
-                    int deadlineMs = kTcpDeadlineMs, const JobCancel *cancel = nullptr);
+                    int deadlineMs = kTcpDeadlineMs, const JobCancel *cancel = nullptr,
+                    const std::function<bool()> &holds = nullptr);
 
 } // namespace ArchiveLoadNet
 
@@ -48,11 +53,11 @@ public:
     bool target(const QString &onlineDevId, LoadTarget *out) override;
     bool registryKnows(const QString &devId) override;
     bool announcedStream(uint32_t group, s_sdp *out) override;
-    uint32_t unitIp(const QString &hostDevId, int unit) override;
-    QString udp(const QString &text, uint32_t ip, quint16 port, int timeoutMs,
+    uint32_t addressOf(const DeviceTarget &to) override;
+    QString udp(const QString &text, const DeviceTarget &to, quint16 port, int timeoutMs,
                 const QList<uint32_t> &alsoFrom, const QString &namedDevId) override;
-    QString tcp(const QString &text, uint32_t ip) override;
-    void sendOnly(const QString &text, uint32_t ip, quint16 port) override;
+    QString tcp(const QString &text, const DeviceTarget &to) override;
+    void sendOnly(const QString &text, const DeviceTarget &to, quint16 port) override;
     void expectSetIp(const QString &devId) override;
     void wait(int ms) override;
     uint32_t randomSeed() override;
