@@ -1,4 +1,6 @@
 #include "app/jobcancel.h"
+#include "core/deviceaccount.h"
+#include "core/deviceregistry.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "offline/load/core/archiveloadjob.h"
 #include "offline/load/core/archiveloadnet.h"
@@ -8,6 +10,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkDatagram>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QUdpSocket>
@@ -628,6 +631,49 @@ private slots:
         QCOMPARE(exchange.result(), QStringLiteral("ERR:cancelled"));
         // checked limit: the cancel ends the wait instead of letting it run on
         QVERIFY2(sinceCancel.elapsed() < 5000, "the wait went on after the cancel");
+    }
+
+    // An answer from where the request went counts only while the device still holds that
+    // address: once another device is heard there, the next answer (from the address a "setIp"
+    // may answer from) is the one taken.
+    void answerCountsWhileTheDeviceHoldsItsAddress_data()
+    {
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("stays") << false;
+        QTest::newRow("another device is heard there") << true;
+    }
+
+    void answerCountsWhileTheDeviceHoldsItsAddress()
+    {
+        QFETCH(bool, leaves);
+        QUdpSocket device;
+        QVERIFY(device.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        QUdpSocket elsewhere;
+        QVERIFY(elsewhere.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+        const uint32_t own = device.localAddress().toIPv4Address();
+        s_dev_detail d;
+        d.devId = QStringLiteral("MOV-1");
+        d.ip = own;
+        g_deviceRegistry->insertDevDetail(d);
+        DeviceAccounts::heard(d.devId, own, 0);
+        ArchiveLoadNetEnv env{ArchivedDevices()};
+        const QList<uint32_t> alsoFrom{elsewhere.localAddress().toIPv4Address()};
+        QFuture<QString> answer = QtConcurrent::run([&] {
+            return env.udp(QStringLiteral(R"({"ops":"setDevName"})"), DeviceTarget{d.devId, DeviceBoard::Own},
+                           device.localPort(), WaitLimits::generousMs(), alsoFrom, QString());
+        });
+        QVERIFY(device.waitForReadyRead(WaitLimits::generousMs()));
+        const QNetworkDatagram request = device.receiveDatagram();
+        if (leaves)
+            DeviceAccounts::heard(QStringLiteral("MOV-2"), own, 10);
+        device.writeDatagram(R"({"ops":"setDevName","result":"succ","at":"own"})", request.senderAddress(),
+                             quint16(request.senderPort()));
+        elsewhere.writeDatagram(R"({"ops":"setDevName","result":"succ","at":"other"})",
+                                request.senderAddress(), quint16(request.senderPort()));
+        const QJsonObject taken = QJsonDocument::fromJson(answer.result().toUtf8()).object();
+        QCOMPARE(taken.value("at").toString(), leaves ? QStringLiteral("other") : QStringLiteral("own"));
+        DeviceAccounts::clear();
+        g_deviceRegistry->removeDevDetail(d.devId);
     }
 };
 
