@@ -97,50 +97,22 @@ public:
     uint32_t addressOf(const DeviceTarget &to) override { return DeviceSend::addressOf(to); }
     QString udp(const QString &request, const DeviceTarget &to, quint16 port) override
     {
-        const uint32_t ip = DeviceSend::addressOf(to);
-        if (ip == 0)
-            return QString::fromLatin1(UdpRequestSync::kSendFail);
-        // As sendUdpRequestSync, but a stop ends the wait. An answer from the address counts
-        // only while the device still holds it.
-        return ArchiveLoadNet::udpExchange(
-            request, ip, port, UdpRequestSync::kDefaultTimeoutMs,
-            [ip, &to](uint32_t sender, const QString &) {
-                return sender == ip && DeviceSend::addressOf(to) == ip;
-            },
-            m_cancel.get());
+        // As sendUdpRequestSync, but a stop ends the wait.
+        return ArchiveLoadNet::deviceExchange(request, to, port, UdpRequestSync::kDefaultTimeoutMs,
+                                              m_cancel.get());
     }
     void setCancel(JobCancel::Ptr cancel) override
     {
         m_cancel = cancel;
         m_link.setCancel(std::move(cancel));
     }
-    bool openDsp(const DeviceTarget &to) override
-    {
-        m_to = to;
-        m_ip = DeviceSend::addressOf(to);
-        return m_ip != 0 && m_link.open(m_ip, 8999, 3000);
-    }
-    QString dsp(const QString &request) override
-    {
-        // The link goes to an address: once the device has left it, the other end is not it.
-        if (DeviceSend::addressOf(m_to) != m_ip)
-            return QLatin1String(ArchiveLoadNet::kMovedText);
-        const QString reply = m_link.request(request);
-        if (DeviceSend::addressOf(m_to) != m_ip)
-            return QLatin1String(ArchiveLoadNet::kMovedText);
-        return reply;
-    }
-    void closeDsp() override
-    {
-        m_link.close();
-        m_ip = 0;
-    }
+    bool openDsp(const DeviceTarget &to) override { return m_link.open(to, 3000); }
+    QString dsp(const QString &request) override { return m_link.request(request); }
+    void closeDsp() override { m_link.close(); }
 
 private:
-    DspTcpLink m_link;
+    ArchiveLoadNet::DeviceDspLink m_link;
     JobCancel::Ptr m_cancel;
-    DeviceTarget m_to;
-    uint32_t m_ip = 0; // where the open link goes
 };
 
 } // namespace

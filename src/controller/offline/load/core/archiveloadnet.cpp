@@ -77,6 +77,28 @@ QString udpExchange(const QString &text, uint32_t ip, quint16 port, int timeoutM
     }
 }
 
+QString deviceExchange(const QString &text, const DeviceTarget &to, quint16 port, int timeoutMs,
+                       const JobCancel *cancel, const QList<uint32_t> &alsoFrom, const QString &namedDevId)
+{
+    const uint32_t ip = DeviceSend::addressOf(to);
+    if (ip == 0)
+        return QStringLiteral("ERR:Send Fail");
+    return udpExchange(
+        text, ip, port, timeoutMs,
+        [&](uint32_t sender, const QString &answer) {
+            // From where it was sent: the board's only while it still holds the address.
+            if (sender == ip && DeviceSend::addressOf(to) == ip)
+                return true;
+            if (alsoFrom.contains(sender))
+                return true;
+            if (namedDevId.isEmpty())
+                return false;
+            const QJsonObject o = QJsonDocument::fromJson(answer.toUtf8()).object();
+            return o.value(QLatin1String("devId")).toString() == namedDevId;
+        },
+        cancel);
+}
+
 QString tcpExchange(const QString &text, uint32_t ip, quint16 port, int connectMs, int deadlineMs,
                     const JobCancel *cancel, const std::function<bool()> &holds)
 {
@@ -137,6 +159,30 @@ QString tcpExchange(const QString &text, uint32_t ip, quint16 port, int connectM
         socket.abort();
     }
     return result;
+}
+
+bool DeviceDspLink::open(const DeviceTarget &to, int connectMs)
+{
+    m_to = to;
+    m_ip = DeviceSend::addressOf(to);
+    return m_ip != 0 && m_link.open(m_ip, kDspPort, connectMs);
+}
+
+QString DeviceDspLink::request(const QString &text)
+{
+    // Once the device has left the address the link goes to, the other end is not it.
+    if (DeviceSend::addressOf(m_to) != m_ip)
+        return QLatin1String(kMovedText);
+    const QString reply = m_link.request(text);
+    if (DeviceSend::addressOf(m_to) != m_ip)
+        return QLatin1String(kMovedText);
+    return reply;
+}
+
+void DeviceDspLink::close()
+{
+    m_link.close();
+    m_ip = 0;
 }
 
 } // namespace ArchiveLoadNet
@@ -207,23 +253,7 @@ uint32_t ArchiveLoadNetEnv::addressOf(const DeviceTarget &to)
 QString ArchiveLoadNetEnv::udp(const QString &text, const DeviceTarget &to, quint16 port, int timeoutMs,
                                const QList<uint32_t> &alsoFrom, const QString &namedDevId)
 {
-    const uint32_t ip = DeviceSend::addressOf(to);
-    if (ip == 0)
-        return QStringLiteral("ERR:Send Fail");
-    return ArchiveLoadNet::udpExchange(
-        text, ip, port, timeoutMs,
-        [&](uint32_t sender, const QString &answer) {
-            // From where it was sent: the board's only while it still holds the address.
-            if (sender == ip && DeviceSend::addressOf(to) == ip)
-                return true;
-            if (alsoFrom.contains(sender))
-                return true;
-            if (namedDevId.isEmpty())
-                return false;
-            const QJsonObject o = QJsonDocument::fromJson(answer.toUtf8()).object();
-            return o.value(QLatin1String("devId")).toString() == namedDevId;
-        },
-        m_cancel.get());
+    return ArchiveLoadNet::deviceExchange(text, to, port, timeoutMs, m_cancel.get(), alsoFrom, namedDevId);
 }
 
 QString ArchiveLoadNetEnv::tcp(const QString &text, const DeviceTarget &to)
