@@ -194,7 +194,8 @@ private slots:
         QJsonObject ea = exported(kEA, m_ips.at(0), QStringLiteral("-7"),
                                   {QStringLiteral("01_alpha_one"), QStringLiteral("02_alpha_two")});
         ea.insert(QStringLiteral("answerDelayMs"), QJsonObject{{"getIp", 1500}});
-        const QJsonObject eb = exported(kEB, m_ips.at(1), QStringLiteral("5"), {QStringLiteral("05_beta_five")});
+        const QJsonObject eb =
+            exported(kEB, m_ips.at(1), QStringLiteral("5"), {QStringLiteral("05_beta_five")});
         QJsonObject la = device(kLA, m_ips.at(2), QStringLiteral("kvr88"));
         la.insert(QStringLiteral("answerDelayMs"), QJsonObject{{"setDevName", 700}});
         const QJsonObject lb = device(kLB, m_ips.at(3), QStringLiteral("kvr88"));
@@ -207,8 +208,9 @@ private slots:
         QVERIFY(DevsimRun::waitFor([] { return ready(kEA) && ready(kEB) && ready(kLA) && ready(kLB); },
                                    WaitLimits::scaledMs(30000)));
         // The start-up queries are done (they ask for the address too).
-        QVERIFY(DevsimRun::waitFor([this] { return countOps(kEA, "getIp") > 0 && countOps(kEB, "getIp") > 0; },
-                                   WaitLimits::kGenerousMs));
+        QVERIFY(
+            DevsimRun::waitFor([this] { return countOps(kEA, "getIp") > 0 && countOps(kEB, "getIp") > 0; },
+                               WaitLimits::kGenerousMs));
         QTest::qWait(2000);
     }
 
@@ -246,7 +248,8 @@ private slots:
         QSignalSpy finished(form, &SelectParametersForm::signal_finish);
         form->findChild<QPushButton *>(QStringLiteral("export_bt"))->click();
         QString error;
-        QVERIFY2(swapWhen(kEA, kEB, [&] { return countOps(kEA, "getIp") > addressReads; }, &error),
+        QVERIFY2(swapWhen(
+                     kEA, kEB, [&] { return countOps(kEA, "getIp") > addressReads; }, &error),
                  qPrintable(error));
         QVERIFY(DevsimRun::waitFor([&] { return !finished.isEmpty(); }, WaitLimits::scaledMs(60000)));
         const QString detail = form->detailDialog()->textEdit()->toPlainText();
@@ -318,22 +321,24 @@ private slots:
         g_archiveTransfer = true;
         form->findChild<QPushButton *>("loadBt")->click();
         QString error;
-        QVERIFY2(swapWhen(kLA, kLB,
-                          [&] {
-                              for (const QString &t : receivedSince(kLA, startAt)) {
-                                  if (parse(t).value("ops").toString() == QLatin1String("setDevName"))
-                                      return true;
-                              }
-                              return false;
-                          },
-                          &error),
+        QVERIFY2(swapWhen(
+                     kLA, kLB,
+                     [&] {
+                         for (const QString &t : receivedSince(kLA, startAt)) {
+                             if (parse(t).value("ops").toString() == QLatin1String("setDevName"))
+                                 return true;
+                         }
+                         return false;
+                     },
+                     &error),
                  qPrintable(error));
         const qint64 swapAt = QDateTime::currentMSecsSinceEpoch();
         QVERIFY(DevsimRun::waitFor([&] { return !loaded.isEmpty(); }, WaitLimits::scaledMs(60000)));
         QTest::qWait(100);
         const QString detail = form->detailDialog()->textEdit()->toPlainText();
 
-        for (const auto &pair : {qMakePair(kLA, QStringLiteral("BBB")), qMakePair(kLB, QStringLiteral("AAA"))}) {
+        for (const auto &pair :
+             {qMakePair(kLA, QStringLiteral("BBB")), qMakePair(kLB, QStringLiteral("AAA"))}) {
             for (const QString &t : receivedSince(pair.first, startAt))
                 QVERIFY2(!t.contains(pair.second), qPrintable(pair.first + QStringLiteral(" received ") + t));
         }
@@ -342,7 +347,8 @@ private slots:
         for (const QString &t : receivedSince(kLA, swapAt))
             namesAfterSwap = namesAfterSwap || t.contains(QStringLiteral("AAA rx 3"));
         qInfo("archive load: LA's names %s after the swap", namesAfterSwap ? "arrived" : "did not arrive");
-        QVERIFY2(namesAfterSwap || detail.contains(kLA + QStringLiteral(" box setChNameRx")), qPrintable(detail));
+        QVERIFY2(namesAfterSwap || detail.contains(kLA + QStringLiteral(" box setChNameRx")),
+                 qPrintable(detail));
         QVERIFY2(detail.contains(kLA + QStringLiteral(" box setDevName")), qPrintable(detail));
         delete form;
     }

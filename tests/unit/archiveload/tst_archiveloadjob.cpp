@@ -142,8 +142,8 @@ public:
             return replies.value(o);
         return QStringLiteral("{\"ops\":\"%1\",\"result\":\"succ\"}").arg(o);
     }
-    QString udp(const QString &text, const DeviceTarget &to, quint16 port, int, const QList<uint32_t> &alsoFrom,
-                const QString &) override
+    QString udp(const QString &text, const DeviceTarget &to, quint16 port, int,
+                const QList<uint32_t> &alsoFrom, const QString &) override
     {
         sent.append({text, addressOf(to), port, alsoFrom});
         const QString a = answer(text);

@@ -446,8 +446,8 @@ private slots:
         const std::unique_ptr<ExportTransport> transport = makeSocketExportTransport();
         QCOMPARE(transport->addressOf(DeviceTarget{d.devId, DeviceBoard::Own}), own);
         QFuture<QString> answer = QtConcurrent::run([&] {
-            return transport->udp(QStringLiteral(R"({"ops":"getVersion"})"), DeviceTarget{d.devId, DeviceBoard::Own},
-                                  device.localPort());
+            return transport->udp(QStringLiteral(R"({"ops":"getVersion"})"),
+                                  DeviceTarget{d.devId, DeviceBoard::Own}, device.localPort());
         });
         QVERIFY(device.waitForReadyRead(WaitLimits::generousMs()));
         const QNetworkDatagram request = device.receiveDatagram();
@@ -458,8 +458,9 @@ private slots:
         QCOMPARE(answer.result().startsWith(QLatin1String("ERR:")), leaves);
         // Nowhere to send now: nothing goes.
         if (leaves) {
-            QVERIFY(transport->udp(QStringLiteral(R"({"ops":"getVersion"})"), DeviceTarget{d.devId, DeviceBoard::Own},
-                                   device.localPort())
+            QVERIFY(transport
+                        ->udp(QStringLiteral(R"({"ops":"getVersion"})"),
+                              DeviceTarget{d.devId, DeviceBoard::Own}, device.localPort())
                         .startsWith(QLatin1String("ERR:")));
             QVERIFY(!device.hasPendingDatagrams());
         }

@@ -1,7 +1,7 @@
 #include "offline/export/onlineexportjob.h"
 
-#include "core/devmodellists.h"
 #include "core/devicesend.h"
+#include "core/devmodellists.h"
 #include "core/devrequests.h"
 #include "core/udprequestsync.h"
 #include "dsp/defaultconfig/core/tcprequestsync.h"
@@ -251,8 +251,7 @@ bool OnlineExportJob::readPtp(DeviceRun &run)
     const QString reply = m_transport->udp(msgGetVersion(), run.to, kSettingsPort);
     const QJsonObject o = parse(reply);
     if (resultOf(o) != QLatin1String("succ")) {
-        line(run, run.name + tr(" ：获取ptp dscp,流dscp失败:") + reply + where(run),
-             false);
+        line(run, run.name + tr(" ：获取ptp dscp,流dscp失败:") + reply + where(run), false);
         return false;
     }
     run.dev->ptpDscp = intOf(o, "ptpDscp");
@@ -311,9 +310,7 @@ bool OnlineExportJob::readMicInfo(DeviceRun &run)
     const QString reply = m_transport->udp(msgGetInfo(), run.to, kInfoPort);
     const QJsonObject o = parse(reply);
     if (resultOf(o) != QLatin1String("succ")) {
-        line(run,
-             run.name + tr(" ：获取通道增益和幻象电源失败:") + reply + where(run) +
-                 QLatin1Char('\n'),
+        line(run, run.name + tr(" ：获取通道增益和幻象电源失败:") + reply + where(run) + QLatin1Char('\n'),
              false);
         return false;
     }

@@ -1,7 +1,7 @@
 #include "offline/load/core/archiveloadnet.h"
 
-#include "core/devicesend.h"
 #include "core/deviceregistry.h"
+#include "core/devicesend.h"
 #include "core/pendingsetip.h"
 #include "dsp/window/core/dspframe.h"
 
