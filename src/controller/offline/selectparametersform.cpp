@@ -755,7 +755,6 @@ void SelectParametersForm::startOnlineExport()
         if (src.detail.devId.isEmpty() || !lib)
             continue;
         src.name = QString::fromUtf8(lib->name);
-        src.ip = lib->ip;
         src.port = quint16(lib->port);
         src.dscp = lib->dscp;
         src.phyChNumRx = lib->phyChNumRx;

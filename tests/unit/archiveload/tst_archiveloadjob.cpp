@@ -1,4 +1,6 @@
 #include "app/jobcancel.h"
+#include "core/deviceaccount.h"
+#include "core/deviceregistry.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "offline/load/core/archiveloadjob.h"
 #include "offline/load/core/archiveloadnet.h"
@@ -8,6 +10,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkDatagram>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QUdpSocket>
@@ -65,7 +68,7 @@ public:
         LoadTarget t;
         t.devId = id;
         t.name = QStringLiteral("dev-") + id;
-        t.ip = ip(address);
+        addresses.insert(id, ip(address));
         t.port = 9991;
         t.sampleRate = 48000;
         t.pFrameNum = 12;
@@ -119,10 +122,18 @@ public:
         *out = announced.value(group);
         return true;
     }
-    QMap<QString, uint32_t> units; // "<host id>/<unit>" -> address
-    uint32_t unitIp(const QString &host, int unit) override
+    QMap<QString, uint32_t> addresses; // online devId -> address
+    QMap<QString, uint32_t> units;     // "<host id>/<unit>" -> address
+    uint32_t addressOf(const DeviceTarget &to) override
     {
-        return units.value(host + QLatin1Char('/') + QString::number(unit));
+        switch (to.board) {
+        case DeviceBoard::HostUnit:
+            return units.value(to.devId + QStringLiteral("/2"));
+        case DeviceBoard::ExtUnit:
+            return units.value(to.devId + QStringLiteral("/3"));
+        default:
+            return addresses.value(to.devId);
+        }
     }
     QString answer(const QString &text)
     {
@@ -131,22 +142,22 @@ public:
             return replies.value(o);
         return QStringLiteral("{\"ops\":\"%1\",\"result\":\"succ\"}").arg(o);
     }
-    QString udp(const QString &text, uint32_t to, quint16 port, int, const QList<uint32_t> &alsoFrom,
-                const QString &) override
+    QString udp(const QString &text, const DeviceTarget &to, quint16 port, int,
+                const QList<uint32_t> &alsoFrom, const QString &) override
     {
-        sent.append({text, to, port, alsoFrom});
+        sent.append({text, addressOf(to), port, alsoFrom});
         const QString a = answer(text);
         return a.isEmpty() ? QStringLiteral("ERR:No Return With 1000ms") : a;
     }
-    QString tcp(const QString &text, uint32_t to) override
+    QString tcp(const QString &text, const DeviceTarget &to) override
     {
-        sent.append({text, to, 8999, {}});
+        sent.append({text, addressOf(to), 8999, {}});
         const QString a = answer(text);
         return a.isEmpty() ? QStringLiteral("ERR:No Return With 10000ms") : a;
     }
-    void sendOnly(const QString &text, uint32_t to, quint16 port) override
+    void sendOnly(const QString &text, const DeviceTarget &to, quint16 port) override
     {
-        sent.append({text, to, port, {}});
+        sent.append({text, addressOf(to), port, {}});
     }
     void expectSetIp(const QString &devId) override { expectedSetIp << devId; }
     void wait(int) override {}
@@ -553,7 +564,7 @@ private slots:
         {
             JobCancel::Ptr cancel = JobCancel::make();
             QSemaphore asked;
-            QString udp(const QString &text, uint32_t to, quint16 port, int timeoutMs,
+            QString udp(const QString &text, const DeviceTarget &to, quint16 port, int timeoutMs,
                         const QList<uint32_t> &alsoFrom, const QString &namedDevId) override
             {
                 FakeEnv::udp(text, to, port, timeoutMs, alsoFrom, namedDevId);
@@ -620,6 +631,49 @@ private slots:
         QCOMPARE(exchange.result(), QStringLiteral("ERR:cancelled"));
         // checked limit: the cancel ends the wait instead of letting it run on
         QVERIFY2(sinceCancel.elapsed() < 5000, "the wait went on after the cancel");
+    }
+
+    // An answer from where the request went counts only while the device still holds that
+    // address: once another device is heard there, the next answer (from the address a "setIp"
+    // may answer from) is the one taken.
+    void answerCountsWhileTheDeviceHoldsItsAddress_data()
+    {
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("stays") << false;
+        QTest::newRow("another device is heard there") << true;
+    }
+
+    void answerCountsWhileTheDeviceHoldsItsAddress()
+    {
+        QFETCH(bool, leaves);
+        QUdpSocket device;
+        QVERIFY(device.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        QUdpSocket elsewhere;
+        QVERIFY(elsewhere.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+        const uint32_t own = device.localAddress().toIPv4Address();
+        s_dev_detail d;
+        d.devId = QStringLiteral("MOV-1");
+        d.ip = own;
+        g_deviceRegistry->insertDevDetail(d);
+        DeviceAccounts::heard(d.devId, own, 0);
+        ArchiveLoadNetEnv env{ArchivedDevices()};
+        const QList<uint32_t> alsoFrom{elsewhere.localAddress().toIPv4Address()};
+        QFuture<QString> answer = QtConcurrent::run([&] {
+            return env.udp(QStringLiteral(R"({"ops":"setDevName"})"), DeviceTarget{d.devId, DeviceBoard::Own},
+                           device.localPort(), WaitLimits::generousMs(), alsoFrom, QString());
+        });
+        QVERIFY(device.waitForReadyRead(WaitLimits::generousMs()));
+        const QNetworkDatagram request = device.receiveDatagram();
+        if (leaves)
+            DeviceAccounts::heard(QStringLiteral("MOV-2"), own, 10);
+        device.writeDatagram(R"({"ops":"setDevName","result":"succ","at":"own"})", request.senderAddress(),
+                             quint16(request.senderPort()));
+        elsewhere.writeDatagram(R"({"ops":"setDevName","result":"succ","at":"other"})",
+                                request.senderAddress(), quint16(request.senderPort()));
+        const QJsonObject taken = QJsonDocument::fromJson(answer.result().toUtf8()).object();
+        QCOMPARE(taken.value("at").toString(), leaves ? QStringLiteral("other") : QStringLiteral("own"));
+        DeviceAccounts::clear();
+        g_deviceRegistry->removeDevDetail(d.devId);
     }
 };
 

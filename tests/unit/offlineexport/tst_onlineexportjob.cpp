@@ -1,6 +1,8 @@
 // The export job against a scripted device, and its watchdog: what lands in the file, how refused
 // steps show, and that a stalled export stops and discards the project only once the job returned.
 
+#include "core/deviceaccount.h"
+#include "core/deviceregistry.h"
 #include "core/devmodellists.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "offline/export/onlineexportjob.h"
@@ -11,8 +13,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUdpSocket>
+#include <QtConcurrent>
 #include <QtTest>
 
 #include <cstring>
@@ -72,7 +77,8 @@ public:
         : seen(log)
     {}
 
-    QString udp(const QString &request, uint32_t, quint16) override
+    uint32_t addressOf(const DeviceTarget &) override { return 0xC000020A; }
+    QString udp(const QString &request, const DeviceTarget &, quint16) override
     {
         const QJsonObject r = obj(request);
         const QString ops = r.value("ops").toString();
@@ -111,7 +117,7 @@ public:
         return QString();
     }
 
-    bool openDsp(uint32_t) override { return dspReachable; }
+    bool openDsp(const DeviceTarget &) override { return dspReachable; }
 
     QString dsp(const QString &request) override
     {
@@ -175,7 +181,6 @@ struct Fixture
         src.detail.phyTxChNameList = QStringList{"x", "y"};
         src.detail.txPhyGainList = QList<float>{0, 0};
         src.name = devId;
-        src.ip = 0xC000020A;
         src.port = 8000;
         src.dscp = 26;
         src.phyChNumRx = kPhyRx;
@@ -416,6 +421,51 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(finished.size(), 0);
         QVERIFY(!QFile::exists(path));
+    }
+
+    // A read's answer counts only while its device still holds the address it came from: once
+    // another device is heard there, the answer is not the device's (the read fails).
+    void answerCountsWhileTheDeviceHoldsItsAddress_data()
+    {
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("stays") << false;
+        QTest::newRow("another device is heard there") << true;
+    }
+
+    void answerCountsWhileTheDeviceHoldsItsAddress()
+    {
+        QFETCH(bool, leaves);
+        QUdpSocket device;
+        QVERIFY(device.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        const uint32_t own = device.localAddress().toIPv4Address();
+        s_dev_detail d;
+        d.devId = QStringLiteral("MOV-1");
+        d.ip = own;
+        g_deviceRegistry->insertDevDetail(d);
+        DeviceAccounts::heard(d.devId, own, 0);
+        const std::unique_ptr<ExportTransport> transport = makeSocketExportTransport();
+        QCOMPARE(transport->addressOf(DeviceTarget{d.devId, DeviceBoard::Own}), own);
+        QFuture<QString> answer = QtConcurrent::run([&] {
+            return transport->udp(QStringLiteral(R"({"ops":"getVersion"})"),
+                                  DeviceTarget{d.devId, DeviceBoard::Own}, device.localPort());
+        });
+        QVERIFY(device.waitForReadyRead(WaitLimits::generousMs()));
+        const QNetworkDatagram request = device.receiveDatagram();
+        if (leaves)
+            DeviceAccounts::heard(QStringLiteral("MOV-2"), own, 10);
+        device.writeDatagram(R"({"ops":"getVersion","result":"succ"})", request.senderAddress(),
+                             quint16(request.senderPort()));
+        QCOMPARE(answer.result().startsWith(QLatin1String("ERR:")), leaves);
+        // Nowhere to send now: nothing goes.
+        if (leaves) {
+            QVERIFY(transport
+                        ->udp(QStringLiteral(R"({"ops":"getVersion"})"),
+                              DeviceTarget{d.devId, DeviceBoard::Own}, device.localPort())
+                        .startsWith(QLatin1String("ERR:")));
+            QVERIFY(!device.hasPendingDatagrams());
+        }
+        DeviceAccounts::clear();
+        g_deviceRegistry->removeDevDetail(d.devId);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "offline/export/onlineexportjob.h"
 
+#include "core/devicesend.h"
 #include "core/devmodellists.h"
 #include "core/devrequests.h"
 #include "core/udprequestsync.h"
@@ -93,24 +94,24 @@ int slotOf(const QString &name)
 class SocketTransport : public ExportTransport
 {
 public:
-    QString udp(const QString &request, uint32_t ip, quint16 port) override
+    uint32_t addressOf(const DeviceTarget &to) override { return DeviceSend::addressOf(to); }
+    QString udp(const QString &request, const DeviceTarget &to, quint16 port) override
     {
         // As sendUdpRequestSync, but a stop ends the wait.
-        return ArchiveLoadNet::udpExchange(
-            request, ip, port, UdpRequestSync::kDefaultTimeoutMs,
-            [ip](uint32_t sender, const QString &) { return sender == ip; }, m_cancel.get());
+        return ArchiveLoadNet::deviceExchange(request, to, port, UdpRequestSync::kDefaultTimeoutMs,
+                                              m_cancel.get());
     }
     void setCancel(JobCancel::Ptr cancel) override
     {
         m_cancel = cancel;
         m_link.setCancel(std::move(cancel));
     }
-    bool openDsp(uint32_t ip) override { return m_link.open(ip, 8999, 3000); }
+    bool openDsp(const DeviceTarget &to) override { return m_link.open(to, 3000); }
     QString dsp(const QString &request) override { return m_link.request(request); }
     void closeDsp() override { m_link.close(); }
 
 private:
-    DspTcpLink m_link;
+    ArchiveLoadNet::DeviceDspLink m_link;
     JobCancel::Ptr m_cancel;
 };
 
@@ -128,7 +129,7 @@ struct OnlineExportJob::DeviceRun
     const ExportDeviceSource &src;
     Device_t *dev;
     QString name;
-    QString ip;
+    DeviceTarget to;
     bool failed = false;
 };
 
@@ -168,6 +169,11 @@ void OnlineExportJob::line(DeviceRun &run, const QString &text, bool ok)
     emit signal_appendDetailLog(text, ok);
 }
 
+QString OnlineExportJob::where(const DeviceRun &run) const
+{
+    return QStringLiteral(" ip = ") + dotted(m_transport->addressOf(run.to));
+}
+
 ExportResult OnlineExportJob::run()
 {
     ExportResult result;
@@ -188,7 +194,7 @@ ExportResult OnlineExportJob::run()
         }
         if (!dev || src.detail.devId.isEmpty())
             continue;
-        DeviceRun run{src, dev, src.name, dotted(src.ip)};
+        DeviceRun run{src, dev, src.name, DeviceTarget{src.devId, DeviceBoard::Own}};
         line(run, run.name + tr(" 开始解析..."), true);
         emit signal_upDateLoadingText(run.name + tr(" 开始解析..."));
         const bool virtualCard = src.detail.model == QLatin1String(kVirtualCard);
@@ -225,10 +231,10 @@ ExportResult OnlineExportJob::run()
 
 bool OnlineExportJob::readAddress(DeviceRun &run)
 {
-    const QString reply = m_transport->udp(msgGetIp(), run.src.ip, kSettingsPort);
+    const QString reply = m_transport->udp(msgGetIp(), run.to, kSettingsPort);
     const QJsonObject o = parse(reply);
     if (resultOf(o) != QLatin1String("succ")) {
-        line(run, run.name + tr(" ：获取Ip失败:") + reply + QStringLiteral(" ip = ") + run.ip, false);
+        line(run, run.name + tr(" ：获取Ip失败:") + reply + where(run), false);
         return false;
     }
     run.dev->isFixIp = intOf(o, "fixedIp");
@@ -242,11 +248,10 @@ bool OnlineExportJob::readAddress(DeviceRun &run)
 
 bool OnlineExportJob::readPtp(DeviceRun &run)
 {
-    const QString reply = m_transport->udp(msgGetVersion(), run.src.ip, kSettingsPort);
+    const QString reply = m_transport->udp(msgGetVersion(), run.to, kSettingsPort);
     const QJsonObject o = parse(reply);
     if (resultOf(o) != QLatin1String("succ")) {
-        line(run, run.name + tr(" ：获取ptp dscp,流dscp失败:") + reply + QStringLiteral(" ip = ") + run.ip,
-             false);
+        line(run, run.name + tr(" ：获取ptp dscp,流dscp失败:") + reply + where(run), false);
         return false;
     }
     run.dev->ptpDscp = intOf(o, "ptpDscp");
@@ -269,7 +274,7 @@ bool OnlineExportJob::readLevels(DeviceRun &run, bool mutes)
     }
     ExportRules::PagedLevels pages(mutes, run.src.phyChNumRx, run.src.phyChNumTx);
     while (!isStopped()) {
-        const QString reply = m_transport->udp(pages.request(), run.src.ip, run.src.port);
+        const QString reply = m_transport->udp(pages.request(), run.to, run.src.port);
         const QJsonObject o = parse(reply);
         if (resultOf(o).isEmpty()) {
             // No answer: nothing is sent again; the watchdog ends the export.
@@ -283,7 +288,7 @@ bool OnlineExportJob::readLevels(DeviceRun &run, bool mutes)
         if (step == ExportRules::PagedLevels::Step::Failed) {
             const QString what = mutes ? tr(" ：获取静音失败:") : tr(" ：获取增益失败:");
             const QString why = resultOf(o) == QLatin1String("succ") ? pages.failReason() : reply;
-            line(run, run.name + what + why + QStringLiteral(" ip = ") + run.ip + QLatin1Char('\n'), false);
+            line(run, run.name + what + why + where(run) + QLatin1Char('\n'), false);
             return false;
         }
         if (!pause(m_pageMs))
@@ -302,12 +307,10 @@ bool OnlineExportJob::readLevels(DeviceRun &run, bool mutes)
 
 bool OnlineExportJob::readMicInfo(DeviceRun &run)
 {
-    const QString reply = m_transport->udp(msgGetInfo(), run.src.ip, kInfoPort);
+    const QString reply = m_transport->udp(msgGetInfo(), run.to, kInfoPort);
     const QJsonObject o = parse(reply);
     if (resultOf(o) != QLatin1String("succ")) {
-        line(run,
-             run.name + tr(" ：获取通道增益和幻象电源失败:") + reply + QStringLiteral(" ip = ") + run.ip +
-                 QLatin1Char('\n'),
+        line(run, run.name + tr(" ：获取通道增益和幻象电源失败:") + reply + where(run) + QLatin1Char('\n'),
              false);
         return false;
     }
@@ -328,7 +331,7 @@ bool OnlineExportJob::readMicInfo(DeviceRun &run)
 
 void OnlineExportJob::readDsp(DeviceRun &run)
 {
-    if (!m_transport->openDsp(run.src.ip)) {
+    if (!m_transport->openDsp(run.to)) {
         line(run, run.name + tr(" ：tcp连接失败，dsp配置导出失败"), false);
         run.dev->dspValid = false;
         return;
@@ -343,7 +346,6 @@ bool OnlineExportJob::readDspSteps(DeviceRun &run)
 {
     Device_t *dev = run.dev;
     const QString version = run.src.detail.version;
-    const QString tail = QStringLiteral(" ip = ") + run.ip;
 
     QString reply = m_transport->dsp(DiagramRequests::makeGetVersionRequest());
     QJsonObject o = parse(reply);
@@ -374,7 +376,7 @@ bool OnlineExportJob::readDspSteps(DeviceRun &run)
         reply = m_transport->dsp(makeGetConfigNameArrMsg());
         o = parse(reply);
         if (resultOf(o) != QLatin1String("succ")) {
-            line(run, run.name + tr(" ：获取dsp配置失败:") + reply + tail, false);
+            line(run, run.name + tr(" ：获取dsp配置失败:") + reply + where(run), false);
             return false;
         }
         const QJsonValue names = o.value(QLatin1String("nameArr"));
@@ -394,7 +396,7 @@ bool OnlineExportJob::readDspSteps(DeviceRun &run)
             reply = m_transport->dsp(makeGetConfigByNameConvertMsg(programName, false));
             o = parse(reply);
             if (resultOf(o) != QLatin1String("succ")) {
-                line(run, run.name + tr(" ：设置dsp配置失败:") + reply + tail, false);
+                line(run, run.name + tr(" ：设置dsp配置失败:") + reply + where(run), false);
                 continue;
             }
             const QString stored = textOf(o, "name");
@@ -428,7 +430,7 @@ bool OnlineExportJob::readDspSteps(DeviceRun &run)
     reply = m_transport->dsp(makeGetDefaultFileMsg());
     o = parse(reply);
     if (resultOf(o) != QLatin1String("succ")) {
-        line(run, run.name + tr(" ：获取上次加载失败:") + reply + tail, false);
+        line(run, run.name + tr(" ：获取上次加载失败:") + reply + where(run), false);
         return false;
     }
     const QString last = textOf(o, "name");
@@ -449,11 +451,11 @@ bool OnlineExportJob::readDspSteps(DeviceRun &run)
     reply = m_transport->dsp(makeGetConfigMsg());
     o = parse(reply);
     if (resultOf(o) != QLatin1String("succ")) {
-        line(run, run.name + tr("  ：获取当前配置失败:") + reply + tail, false);
+        line(run, run.name + tr("  ：获取当前配置失败:") + reply + where(run), false);
         return false;
     }
     if (!cur || !cur->fromJson(reply, version)) {
-        line(run, run.name + tr("  ：获取当前配置失败:") + reply.left(200) + tail, false);
+        line(run, run.name + tr("  ：获取当前配置失败:") + reply.left(200) + where(run), false);
         return false;
     }
     cur->setConfigName(QLatin1String(kCurConfig));

@@ -6,6 +6,7 @@
 
 #include "app/jobcancel.h"
 #include "core/devdetail.h"
+#include "core/devicesend.h"
 #include "offline/offlinedata.h"
 
 #include <QFutureWatcher>
@@ -21,29 +22,35 @@
 
 class QTimer;
 
-// What the job needs of one selected device, taken in the GUI thread before it starts.
+// What the job needs of one selected device, taken in the GUI thread before it starts. Its
+// address is not among it: each request looks it up as it leaves.
 struct ExportDeviceSource
 {
     QString devId;
     s_dev_detail detail; // the registry's cached record
     QString name;        // announced name
-    uint32_t ip = 0;     // host order
     quint16 port = 0;    // control port
     int dscp = 0;
     int phyChNumRx = 0;
     int phyChNumTx = 0;
 };
 
-// The device side of the job: blocking exchanges, called from the job's thread only.
+// The device side of the job: blocking exchanges, called from the job's thread only. A request
+// names its device; the address is looked up as it leaves, and an answer counts only while the
+// device still holds the address it came from.
 class ExportTransport
 {
 public:
     virtual ~ExportTransport();
+    // Where the device is now (0: nowhere a request may go); for the log's lines.
+    virtual uint32_t addressOf(const DeviceTarget &to) = 0;
     // One UDP request and its reply text, or an "ERR:" text.
-    virtual QString udp(const QString &request, uint32_t ip, quint16 port) = 0;
-    // Opens the DSP link (TCP port 8999); false when the device takes no connection.
-    virtual bool openDsp(uint32_t ip) = 0;
-    // One request on the open link; its reply or an error text.
+    virtual QString udp(const QString &request, const DeviceTarget &to, quint16 port) = 0;
+    // Opens the DSP link (TCP port 8999) to where the device is now; false when it has no
+    // address or takes no connection.
+    virtual bool openDsp(const DeviceTarget &to) = 0;
+    // One request on the open link; its reply or an error text (also once the device has left
+    // the address the link goes to: nothing more is sent on it).
     virtual QString dsp(const QString &request) = 0;
     virtual void closeDsp() = 0;
     // The job's stop: a wait for an answer may end early once it is set.
@@ -98,6 +105,8 @@ private:
 
     void advance() { ++m_progress; }
     void line(DeviceRun &run, const QString &text, bool ok);
+    // " ip = " and the device's address now, for a failure line.
+    QString where(const DeviceRun &run) const;
     // Sleeps ms in small slices; false when stopped meanwhile.
     bool pause(int ms);
     // Each returns false when the device ends here (no completion).

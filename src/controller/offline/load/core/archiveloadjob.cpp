@@ -29,6 +29,12 @@ bool isError(const QString &reply)
     return reply.startsWith(QLatin1String("ERR:"));
 }
 
+// Requests name the device; its address is looked up as each one leaves.
+DeviceTarget own(const LoadTarget &t)
+{
+    return DeviceTarget{t.devId, DeviceBoard::Own};
+}
+
 template<typename T> void copyOwned(const QList<T *> &from, QList<T *> *to)
 {
     for (const T *item : from) {
@@ -244,11 +250,11 @@ bool ArchiveLoadJob::gpio(const Device_t &dev, const LoadTarget &t)
     const int count = qMin(dev.canGpio, dev.gpioInfoList.size());
     // The large matrix's GPIO lines live on its first unit as well: the unit of the device being
     // loaded, not of the archived one (another device when the ids differ).
-    const uint32_t unit = DevModelLists::isLargeMatrixName(dev.devId) ? m_env->unitIp(t.devId, 2) : 0;
+    const bool unit = DevModelLists::isLargeMatrixName(dev.devId);
     for (int i = 0; i < count; ++i) {
         const QString text = R::setGpioInfo(dev, i, t.devId);
-        if (unit != 0 && !m_env->cancelled())
-            m_env->sendOnly(text, unit, kGpioUnitPort);
+        if (unit && !m_env->cancelled())
+            m_env->sendOnly(text, DeviceTarget{t.devId, DeviceBoard::HostUnit}, kGpioUnitPort);
         if (request(t, text, kGpioPort, kTimeoutMs))
             report(t, tr("设置GPIO成功"));
         else
@@ -354,11 +360,13 @@ void ArchiveLoadJob::routes(const Device_t &dev, const QString &onlineId)
         QJsonArray channels;
         for (int ch : m->srcChIdArr)
             channels.append(QString::number(ch));
-        const QJsonObject sdp = R::newStreamSdp(t.ip, address, m->port, m->chNum, dev.sampleByteNum);
+        // The stream leaves from where the device is now.
+        const uint32_t source = m_env->addressOf(own(t));
+        const QJsonObject sdp = R::newStreamSdp(source, address, m->port, m->chNum, dev.sampleByteNum);
         if (!address.isEmpty()) {
             // Pass 2 falls back to this stream, never to the archived address.
             Created c;
-            c.sdp.srcIp = t.ip;
+            c.sdp.srcIp = source;
             c.sdp.dstIp = addressOf(address);
             c.sdp.dstPort = m->port;
             c.sdp.chNum = uint8_t(qMin<uint32_t>(m->chNum, 255));
@@ -397,7 +405,7 @@ bool ArchiveLoadJob::dsp(const ArchivedDevice &archived, const LoadTarget &t)
         abort(tr("请先修改设备") + t.name + tr("采样率为:") + QString::number(dev.sampleRate));
         return false;
     }
-    const QString names = m_env->tcp(makeGetConfigNameArrMsg(), t.ip);
+    const QString names = m_env->tcp(makeGetConfigNameArrMsg(), own(t));
     if (!R::replyOk(names, QStringLiteral("getConfigNameArr"))) {
         fail(t, QStringLiteral("getConfigNameArr"), names);
         return true;
@@ -518,7 +526,8 @@ void ArchiveLoadJob::ipSettings(const Device_t &dev, const QString &onlineId, co
         if (unitId.isEmpty())
             continue;
         QList<uint32_t> from = alsoFrom;
-        if (const uint32_t unitIp = m_env->unitIp(onlineId, unit))
+        const DeviceBoard board = unit == 2 ? DeviceBoard::HostUnit : DeviceBoard::ExtUnit;
+        if (const uint32_t unitIp = m_env->addressOf(DeviceTarget{onlineId, board}))
             from.append(unitIp);
         m_env->expectSetIp(unitId);
         units =
@@ -533,7 +542,7 @@ bool ArchiveLoadJob::request(const LoadTarget &t, const QString &text, quint16 p
 {
     if (m_env->cancelled())
         return false;
-    const QString reply = m_env->udp(text, t.ip, port, timeoutMs, alsoFrom, namedDevId);
+    const QString reply = m_env->udp(text, own(t), port, timeoutMs, alsoFrom, namedDevId);
     const QString ops = R::opsOf(text);
     if (R::replyOk(reply, ops))
         return true;
@@ -545,7 +554,7 @@ bool ArchiveLoadJob::tcpRequest(const LoadTarget &t, const QString &text)
 {
     if (m_env->cancelled())
         return false;
-    const QString reply = m_env->tcp(text, t.ip);
+    const QString reply = m_env->tcp(text, own(t));
     const QString ops = R::opsOf(text);
     if (R::replyOk(reply, ops))
         return true;
@@ -563,7 +572,7 @@ void ArchiveLoadJob::fail(const LoadTarget &t, const QString &what, const QStrin
     if (reason.isEmpty())
         reason = tr("无应答");
     m_env->line(t.name + QLatin1Char(' ') + what + QLatin1Char(' ') + tr("失败") + QStringLiteral(": ") +
-                    reason.left(300) + QStringLiteral(" ip= ") + dotted(t.ip),
+                    reason.left(300) + QStringLiteral(" ip= ") + dotted(m_env->addressOf(own(t))),
                 false);
     m_out.failed.append(t.name + QStringLiteral(": ") + what);
 }

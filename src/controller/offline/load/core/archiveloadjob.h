@@ -6,6 +6,7 @@
 // IP settings, which may move a device). Everything it needs of the world goes through
 // ArchiveLoadEnv, so tests run it against a fake.
 
+#include "core/devicesend.h"
 #include "offline/offlinedata.h"
 #include "pvo_lib/DevManager.h"
 
@@ -42,12 +43,12 @@ struct ArchivedDevice
 };
 using ArchivedDevices = QMap<QString, std::shared_ptr<const ArchivedDevice>>;
 
-// The online device as the job sees it (a copy of its library record).
+// The online device as the job sees it (a copy of its library record). Its address is not among
+// it: each request looks it up as it leaves.
 struct LoadTarget
 {
     QString devId;
     QString name;
-    uint32_t ip = 0;
     quint16 port = 0;
     int sampleRate = 0;
     int pFrameNum = 0;
@@ -67,18 +68,21 @@ public:
     virtual bool registryKnows(const QString &devId) = 0;
     // The announced stream of that group; false when none.
     virtual bool announcedStream(uint32_t group, s_sdp *out) = 0;
-    // Address of a large-matrix host's unit (2 "QHB32-", 3 "QHU24-") by the host's id; 0 unknown.
-    virtual uint32_t unitIp(const QString &hostDevId, int unit) = 0;
+    // Where a board of a device is now; 0 when nothing may go there (for a request's own text, a
+    // log line, or the answers a "setIp" may come from).
+    virtual uint32_t addressOf(const DeviceTarget &to) = 0;
 
-    // One request and its answer. The answer is taken from ip or from one of alsoFrom; with
-    // namedDevId set, also from any sender whose answer names that device (a "setIp" from an
-    // automatic address). Returns the answer, or a text starting with "ERR:".
-    virtual QString udp(const QString &text, uint32_t ip, quint16 port, int timeoutMs,
+    // One request and its answer, to where the board is as it leaves. The answer is taken from
+    // that address while the board still holds it, or from one of alsoFrom; with namedDevId set,
+    // also from any sender whose answer names that device (a "setIp" from an automatic address).
+    // Returns the answer, or a text starting with "ERR:" (also when the board has no address).
+    virtual QString udp(const QString &text, const DeviceTarget &to, quint16 port, int timeoutMs,
                         const QList<uint32_t> &alsoFrom = {}, const QString &namedDevId = QString()) = 0;
-    // One framed request and its answer on TCP port 8999; an "ERR:" text on failure.
-    virtual QString tcp(const QString &text, uint32_t ip) = 0;
-    // A datagram without waiting for an answer.
-    virtual void sendOnly(const QString &text, uint32_t ip, quint16 port) = 0;
+    // One framed request and its answer on TCP port 8999, connected to where the board is; the
+    // answer counts only while the board still holds that address. An "ERR:" text on failure.
+    virtual QString tcp(const QString &text, const DeviceTarget &to) = 0;
+    // A datagram without waiting for an answer; nothing goes while the board has no address.
+    virtual void sendOnly(const QString &text, const DeviceTarget &to, quint16 port) = 0;
     // A "setIp" for the device is about to go out (its answer may come from elsewhere).
     virtual void expectSetIp(const QString &devId) = 0;
     virtual void wait(int ms) = 0;

@@ -1,6 +1,7 @@
 #include "offline/load/core/archiveloadnet.h"
 
 #include "core/deviceregistry.h"
+#include "core/devicesend.h"
 #include "core/pendingsetip.h"
 #include "dsp/window/core/dspframe.h"
 
@@ -10,7 +11,6 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QReadLocker>
 #include <QTcpSocket>
 #include <QUdpSocket>
 
@@ -77,8 +77,30 @@ QString udpExchange(const QString &text, uint32_t ip, quint16 port, int timeoutM
     }
 }
 
+QString deviceExchange(const QString &text, const DeviceTarget &to, quint16 port, int timeoutMs,
+                       const JobCancel *cancel, const QList<uint32_t> &alsoFrom, const QString &namedDevId)
+{
+    const uint32_t ip = DeviceSend::addressOf(to);
+    if (ip == 0)
+        return QStringLiteral("ERR:Send Fail");
+    return udpExchange(
+        text, ip, port, timeoutMs,
+        [&](uint32_t sender, const QString &answer) {
+            // From where it was sent: the board's only while it still holds the address.
+            if (sender == ip && DeviceSend::addressOf(to) == ip)
+                return true;
+            if (alsoFrom.contains(sender))
+                return true;
+            if (namedDevId.isEmpty())
+                return false;
+            const QJsonObject o = QJsonDocument::fromJson(answer.toUtf8()).object();
+            return o.value(QLatin1String("devId")).toString() == namedDevId;
+        },
+        cancel);
+}
+
 QString tcpExchange(const QString &text, uint32_t ip, quint16 port, int connectMs, int deadlineMs,
-                    const JobCancel *cancel)
+                    const JobCancel *cancel, const std::function<bool()> &holds)
 {
     if (ip == 0)
         return QStringLiteral("ERR:TCP connect failed");
@@ -95,6 +117,10 @@ QString tcpExchange(const QString &text, uint32_t ip, quint16 port, int connectM
             return QStringLiteral("ERR:TCP connect failed ip=%1").arg(QHostAddress(ip).toString());
         }
         socket.waitForConnected(slice(left, cancel));
+    }
+    if (holds && !holds()) {
+        socket.abort();
+        return QLatin1String(kMovedText);
     }
     socket.write(encodeDspFrame(text));
     DspFrameReader reader;
@@ -135,6 +161,30 @@ QString tcpExchange(const QString &text, uint32_t ip, quint16 port, int connectM
     return result;
 }
 
+bool DeviceDspLink::open(const DeviceTarget &to, int connectMs)
+{
+    m_to = to;
+    m_ip = DeviceSend::addressOf(to);
+    return m_ip != 0 && m_link.open(m_ip, kDspPort, connectMs);
+}
+
+QString DeviceDspLink::request(const QString &text)
+{
+    // Once the device has left the address the link goes to, the other end is not it.
+    if (DeviceSend::addressOf(m_to) != m_ip)
+        return QLatin1String(kMovedText);
+    const QString reply = m_link.request(text);
+    if (DeviceSend::addressOf(m_to) != m_ip)
+        return QLatin1String(kMovedText);
+    return reply;
+}
+
+void DeviceDspLink::close()
+{
+    m_link.close();
+    m_ip = 0;
+}
+
 } // namespace ArchiveLoadNet
 
 ArchiveLoadNetEnv::ArchiveLoadNetEnv(ArchivedDevices devices, JobCancel::Ptr cancel)
@@ -160,7 +210,6 @@ bool ArchiveLoadNetEnv::target(const QString &onlineDevId, LoadTarget *out)
     LoadTarget t;
     t.devId = onlineDevId;
     t.name = QString::fromUtf8(dev->name, int(qstrnlen(dev->name, sizeof dev->name)));
-    t.ip = dev->ip;
     t.port = quint16(dev->port);
     t.sampleRate = dev->sampleRate;
     t.pFrameNum = dev->pFrameNum;
@@ -196,37 +245,34 @@ bool ArchiveLoadNetEnv::announcedStream(uint32_t group, s_sdp *out)
     return true;
 }
 
-uint32_t ArchiveLoadNetEnv::unitIp(const QString &hostDevId, int unit)
+uint32_t ArchiveLoadNetEnv::addressOf(const DeviceTarget &to)
 {
-    QReadLocker locker(&g_deviceRegistry->lock);
-    const auto &map = unit == 2 ? g_deviceRegistry->qhbUnitMap : g_deviceRegistry->qhuUnitMap;
-    return map.value(hostDevId).ip;
+    return DeviceSend::addressOf(to);
 }
 
-QString ArchiveLoadNetEnv::udp(const QString &text, uint32_t ip, quint16 port, int timeoutMs,
+QString ArchiveLoadNetEnv::udp(const QString &text, const DeviceTarget &to, quint16 port, int timeoutMs,
                                const QList<uint32_t> &alsoFrom, const QString &namedDevId)
 {
-    return ArchiveLoadNet::udpExchange(
-        text, ip, port, timeoutMs,
-        [&](uint32_t sender, const QString &answer) {
-            if (sender == ip || alsoFrom.contains(sender))
-                return true;
-            if (namedDevId.isEmpty())
-                return false;
-            const QJsonObject o = QJsonDocument::fromJson(answer.toUtf8()).object();
-            return o.value(QLatin1String("devId")).toString() == namedDevId;
-        },
-        m_cancel.get());
+    return ArchiveLoadNet::deviceExchange(text, to, port, timeoutMs, m_cancel.get(), alsoFrom, namedDevId);
 }
 
-QString ArchiveLoadNetEnv::tcp(const QString &text, uint32_t ip)
+QString ArchiveLoadNetEnv::tcp(const QString &text, const DeviceTarget &to)
 {
-    return ArchiveLoadNet::tcpExchange(text, ip, ArchiveLoadNet::kDspPort, ArchiveLoadNet::kTcpConnectMs,
-                                       ArchiveLoadNet::kTcpDeadlineMs, m_cancel.get());
+    const uint32_t ip = DeviceSend::addressOf(to);
+    if (ip == 0)
+        return QStringLiteral("ERR:TCP connect failed");
+    const auto holds = [&] { return DeviceSend::addressOf(to) == ip; };
+    const QString reply =
+        ArchiveLoadNet::tcpExchange(text, ip, ArchiveLoadNet::kDspPort, ArchiveLoadNet::kTcpConnectMs,
+                                    ArchiveLoadNet::kTcpDeadlineMs, m_cancel.get(), holds);
+    if (!reply.startsWith(QLatin1String("ERR:")) && !holds())
+        return QLatin1String(ArchiveLoadNet::kMovedText);
+    return reply;
 }
 
-void ArchiveLoadNetEnv::sendOnly(const QString &text, uint32_t ip, quint16 port)
+void ArchiveLoadNetEnv::sendOnly(const QString &text, const DeviceTarget &to, quint16 port)
 {
+    const uint32_t ip = DeviceSend::addressOf(to);
     if (ip == 0)
         return;
     QUdpSocket socket;

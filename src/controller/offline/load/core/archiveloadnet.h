@@ -5,6 +5,8 @@
 // queued signals.
 
 #include "app/jobcancel.h"
+#include "core/devicesend.h"
+#include "dsp/defaultconfig/core/tcprequestsync.h"
 #include "offline/load/core/archiveloadjob.h"
 
 #include <functional>
@@ -15,6 +17,9 @@ constexpr int kTcpConnectMs = 3000;
 constexpr int kTcpDeadlineMs = 10000;
 constexpr quint16 kDspPort = 8999;
 
+// An exchange ended because the device left the address it went to.
+constexpr char kMovedText[] = "ERR:device moved";
+
 // How often a wait for a device looks at its cancel.
 constexpr int kCancelSliceMs = 50;
 
@@ -24,11 +29,36 @@ constexpr int kCancelSliceMs = 50;
 QString udpExchange(const QString &text, uint32_t ip, quint16 port, int timeoutMs,
                     const std::function<bool(uint32_t sender, const QString &answer)> &accept,
                     const JobCancel *cancel = nullptr);
+// udpExchange to where the board is as the datagram leaves (an "ERR:" text when it has no
+// address); an answer from there counts only while the board still holds the address, one from
+// alsoFrom always, and with namedDevId set one from any sender whose answer names that device.
+QString deviceExchange(const QString &text, const DeviceTarget &to, quint16 port, int timeoutMs,
+                       const JobCancel *cancel, const QList<uint32_t> &alsoFrom = {},
+                       const QString &namedDevId = QString());
 // One framed request and its answer on a fresh TCP connection; the whole exchange ends after
 // deadlineMs, an announced length over 16 MB is refused. An "ERR:" text on failure. A cancel ends
 // the wait within kCancelSliceMs.
+// holds: asked once connected, before the request is written; false ends the exchange there.
 QString tcpExchange(const QString &text, uint32_t ip, quint16 port = kDspPort, int connectMs = kTcpConnectMs,
-                    int deadlineMs = kTcpDeadlineMs, const JobCancel *cancel = nullptr);
+                    int deadlineMs = kTcpDeadlineMs, const JobCancel *cancel = nullptr,
+                    const std::function<bool()> &holds = nullptr);
+
+// A DSP link to where a device is as it opens: a request goes on it, and its answer counts, only
+// while the device still holds that address (else kMovedText).
+class DeviceDspLink
+{
+public:
+    void setCancel(JobCancel::Ptr cancel) { m_link.setCancel(std::move(cancel)); }
+    // False when the device has no address now or takes no connection within connectMs.
+    bool open(const DeviceTarget &to, int connectMs);
+    QString request(const QString &text);
+    void close();
+
+private:
+    DspTcpLink m_link;
+    DeviceTarget m_to;
+    uint32_t m_ip = 0; // where the open link goes
+};
 
 } // namespace ArchiveLoadNet
 
@@ -48,11 +78,11 @@ public:
     bool target(const QString &onlineDevId, LoadTarget *out) override;
     bool registryKnows(const QString &devId) override;
     bool announcedStream(uint32_t group, s_sdp *out) override;
-    uint32_t unitIp(const QString &hostDevId, int unit) override;
-    QString udp(const QString &text, uint32_t ip, quint16 port, int timeoutMs,
+    uint32_t addressOf(const DeviceTarget &to) override;
+    QString udp(const QString &text, const DeviceTarget &to, quint16 port, int timeoutMs,
                 const QList<uint32_t> &alsoFrom, const QString &namedDevId) override;
-    QString tcp(const QString &text, uint32_t ip) override;
-    void sendOnly(const QString &text, uint32_t ip, quint16 port) override;
+    QString tcp(const QString &text, const DeviceTarget &to) override;
+    void sendOnly(const QString &text, const DeviceTarget &to, quint16 port) override;
     void expectSetIp(const QString &devId) override;
     void wait(int ms) override;
     uint32_t randomSeed() override;
