@@ -201,8 +201,8 @@ void readChannelName(const ChannelRename &r, int id, const QString &devId, const
 }
 
 // A name the device refused stays as it was; when a page read before the rename was passed over
-// for it, or the answer cannot be told from an older rename's (readBack), the channel's page is
-// read again and its name is what that read tells.
+// for it, or the answer cannot be told from an older rename's or the newest was refused after
+// older ones (readBack), the channel's page is read again and the name is what that read tells.
 void storeChannelName(const ChannelRename &r, const QJsonObject &o, const QString &devId, const s_lib_dev *dev,
                       bool readBack)
 {
@@ -210,7 +210,7 @@ void storeChannelName(const ChannelRename &r, const QJsonObject &o, const QStrin
     const int list = NamePageAccount::listOfRename(QLatin1String(r.ops));
     if (DeviceAsks::channelRenameAnswered(dev->ip, list, id, succeeded(o) && !readBack) || readBack)
         readChannelName(r, id, devId, dev);
-    if (!succeeded(o) || readBack)
+    if (!succeeded(o))
         return;
     const QString name = str(o, "name");
     updateDevDetail(devId, [&](s_dev_detail &d) { setListEntry(d.*r.list, id, name); });
@@ -471,10 +471,11 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     }
     if (ops == QLatin1String("setDevName")) {
         qCDebug(lcReply) << "setDevName";
-        if (succeeded(o) && !readBack) {
+        if (succeeded(o)) {
             const QString name = str(o, "name");
             updateDevDetail(devId, [&name](s_dev_detail &d) { d.name = name; });
-        } else {
+        }
+        if (!succeeded(o) || readBack) {
             // Our newest rename was refused, or its answer may be an older one's; older ones may
             // have been taken meanwhile, and the record would keep a name the device no longer
             // holds: read it back.

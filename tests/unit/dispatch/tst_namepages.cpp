@@ -231,9 +231,9 @@ private slots:
     }
 
     // Renames of one channel answered repeated, late, out of order, without their name, or the
-    // newest refused after older ones: the record never takes an answer that may be an older
-    // rename's, and the channel's page is read back; the page read tells the name the device
-    // holds. For every list and both DSP tags (a device may answer with either).
+    // newest refused after older ones: the channel's page is read back, and the record ends on
+    // the name that read tells. For every list and both DSP tags (a device may answer with
+    // either).
     void renamesTheAnswersCannotTellApartReadTheNameBack_data()
     {
         QTest::addColumn<QString>("ops");
@@ -276,7 +276,6 @@ private slots:
         QFETCH(QStringList, answers);
         QFETCH(QString, held);
         const int channel = 1;
-        const QString before = namesOf(ops).value(channel);
         const QString tagField = tag.isEmpty() ? QString() : QStringLiteral(R"(,"uiTag":"%1")").arg(tag);
         for (int i = 1; i <= renames; ++i)
             send(QStringLiteral(R"({"id":"%1","name":"G%2","ops":"%3"%4})").arg(channel).arg(i).arg(ops, tagField));
@@ -291,9 +290,6 @@ private slots:
                                        .arg(channel)
                                        .arg(ops, result, nameField, answerTagField),
                                    kDev);
-            // No answer that may be an older rename's is believed, nor a refused one.
-            QVERIFY2(namesOf(ops).value(channel) == before || namesOf(ops).value(channel) == held,
-                     qPrintable(namesOf(ops).value(channel)));
         }
         const QString readBack = pageRead(readOpsOf(ops), channel);
         const QStringList sent = takeSent();
