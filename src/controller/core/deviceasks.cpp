@@ -352,8 +352,9 @@ void DeviceAsks::noteRequest(uint32_t ip, const DeviceRequestNote &note)
     noteRequestLocked(ip, note);
 }
 
-std::optional<QString> DeviceAsks::take(uint32_t ip, const QString &kind, const std::optional<QString> &replyValue,
-                                        const QString &fallbackKind, NewestRequests::Placed *placed)
+std::optional<QString> DeviceAsks::take(uint32_t ip, const QString &kind,
+                                        const std::optional<QString> &replyValue, const QString &fallbackKind,
+                                        NewestRequests::Placed *placed)
 {
     if (placed)
         *placed = NewestRequests::Placed();

@@ -73,7 +73,8 @@ public:
     // each is NewestRequests' call of that name on the address's own waits.
     static void noteRequest(uint32_t ip, const DeviceRequestNote &note);
     // The wait of kind, else (when given) of fallbackKind.
-    static std::optional<QString> take(uint32_t ip, const QString &kind, const std::optional<QString> &replyValue,
+    static std::optional<QString> take(uint32_t ip, const QString &kind,
+                                       const std::optional<QString> &replyValue,
                                        const QString &fallbackKind = QString(),
                                        NewestRequests::Placed *placed = nullptr);
     static bool readWanted(uint32_t ip, const QString &kind);

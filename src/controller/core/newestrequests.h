@@ -35,10 +35,11 @@
 // answer to a forgotten request (the caller reads the device's value).
 //
 // An answer that ends a wait may still be an older request's when nothing tells them apart (it
-// carries no value, another value than the newest's, or one an older request of the kind asked too):
-// take() says so (Placed::uncertain), and the caller reads the device's value rather than believe
-// it. It says too when older requests of the kind went out in the newest's wait
-// (Placed::afterOlder): a refusal of the newest leaves the device with whichever of them it took.
+// carries no value, another value than the newest's, or one an older request of the kind asked
+// too, while older ones are owed): take() says so (Placed::uncertain), and the caller reads the
+// device's value, whose reading decides. It says too when older requests of the kind went out in
+// the newest's wait (Placed::afterOlder): a refusal of the newest leaves the device with whichever
+// of them it took.
 class NewestRequests
 {
 public:

@@ -203,8 +203,8 @@ void readChannelName(const ChannelRename &r, int id, const QString &devId, const
 // A name the device refused stays as it was; when a page read before the rename was passed over
 // for it, or the answer cannot be told from an older rename's or the newest was refused after
 // older ones (readBack), the channel's page is read again and the name is what that read tells.
-void storeChannelName(const ChannelRename &r, const QJsonObject &o, const QString &devId, const s_lib_dev *dev,
-                      bool readBack)
+void storeChannelName(const ChannelRename &r, const QJsonObject &o, const QString &devId,
+                      const s_lib_dev *dev, bool readBack)
 {
     const int id = num(o, "id");
     const int list = NamePageAccount::listOfRename(QLatin1String(r.ops));

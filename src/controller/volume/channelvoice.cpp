@@ -900,11 +900,12 @@ void channelVoice::refreshNames(const QString &devId)
         for (int i = 0; i < rows.size(); ++i) {
             const bool network = i >= phy.size();
             // A rename of this page's still waits: its own answer decides the strip's name.
-            const QString kind = network ? QStringLiteral("setChName/%1/%2").arg(output ? 1 : 0).arg(i - phy.size())
-                                         : QStringLiteral("%1/%2")
-                                               .arg(output ? QStringLiteral("setPhyChNameTx")
-                                                           : QStringLiteral("setPhyChNameRx"))
-                                               .arg(i);
+            const QString kind =
+                network
+                    ? QStringLiteral("setChName/%1/%2").arg(output ? 1 : 0).arg(i - phy.size())
+                    : QStringLiteral("%1/%2")
+                          .arg(output ? QStringLiteral("setPhyChNameTx") : QStringLiteral("setPhyChNameRx"))
+                          .arg(i);
             if (!dev && m_namePending.isWaiting(kind))
                 continue;
             rows[i]->name = network ? net.value(i - phy.size()) : phy.at(i);

@@ -237,34 +237,46 @@ private slots:
     void renamesTheAnswersCannotTellApartReadTheNameBack_data()
     {
         QTest::addColumn<QString>("ops");
-        QTest::addColumn<QString>("tag");       // the request's, empty: none
-        QTest::addColumn<QString>("answerTag"); // the answers'
-        QTest::addColumn<int>("renames");       // G1 .. Gn sent
+        QTest::addColumn<QString>("tag");         // the request's, empty: none
+        QTest::addColumn<QString>("answerTag");   // the answers'
+        QTest::addColumn<int>("renames");         // G1 .. Gn sent
         QTest::addColumn<QStringList>("answers"); // "succ:Gk", "fail:Gk"; "succ:" carries no name
-        QTest::addColumn<QString>("held");      // the device's name, told by the page read back
+        QTest::addColumn<QString>("held");        // the device's name, told by the page read back
         const QStringList refusedAfterOne{"succ:G1", "fail:G2"};
         for (const char *ops : {"setChNameRx", "setChNameTx", "setPhyChNameRx", "setPhyChNameTx"}) {
-            QTest::addRow("%s, the newest refused", ops) << ops << "" << "" << 2 << refusedAfterOne << "G1";
-            QTest::addRow("%s, DSP, the newest refused", ops)
-                << ops << "dspUiTag" << "dspUiTag" << 2 << refusedAfterOne << "G1";
+            QTest::addRow("%s, the newest refused", ops) << ops << ""
+                                                         << "" << 2 << refusedAfterOne << "G1";
+            QTest::addRow("%s, DSP, the newest refused", ops) << ops << "dspUiTag"
+                                                              << "dspUiTag" << 2 << refusedAfterOne << "G1";
             QTest::addRow("%s, DSP answered with the matrix tag", ops)
-                << ops << "dspUiTag" << "superMatrixUiTag" << 2 << refusedAfterOne << "G1";
+                << ops << "dspUiTag"
+                << "superMatrixUiTag" << 2 << refusedAfterOne << "G1";
         }
         QTest::newRow("refusal first, the older success late")
-            << "setChNameRx" << "" << "" << 2 << QStringList{"fail:G2", "succ:G1"} << "G1";
+            << "setChNameRx"
+            << ""
+            << "" << 2 << QStringList{"fail:G2", "succ:G1"} << "G1";
         QTest::newRow("older success repeated, then the refusal")
-            << "setChNameRx" << "" << "" << 2 << QStringList{"succ:G1", "succ:G1", "fail:G2", "succ:G1"} << "G1";
-        QTest::newRow("answers without the name")
-            << "setChNameTx" << "" << "" << 2 << QStringList{"succ:", "fail:"} << "G1";
+            << "setChNameRx"
+            << ""
+            << "" << 2 << QStringList{"succ:G1", "succ:G1", "fail:G2", "succ:G1"} << "G1";
+        QTest::newRow("answers without the name") << "setChNameTx"
+                                                  << ""
+                                                  << "" << 2 << QStringList{"succ:", "fail:"} << "G1";
         QTest::newRow("DSP answers without the name")
-            << "setChNameTx" << "dspUiTag" << "superMatrixUiTag" << 2 << QStringList{"succ:", "fail:"} << "G1";
+            << "setChNameTx"
+            << "dspUiTag"
+            << "superMatrixUiTag" << 2 << QStringList{"succ:", "fail:"} << "G1";
         QStringList fifty;
         for (int i = 1; i < 50; ++i)
             fifty << QStringLiteral("succ:G%1").arg(i);
         fifty << QStringLiteral("fail:G50");
-        QTest::newRow("the newest of 50 refused") << "setChNameRx" << "" << "" << 50 << fifty << "G49";
-        QTest::newRow("the newest of 50 refused, DSP")
-            << "setChNameRx" << "dspUiTag" << "dspUiTag" << 50 << fifty << "G49";
+        QTest::newRow("the newest of 50 refused") << "setChNameRx"
+                                                  << ""
+                                                  << "" << 50 << fifty << "G49";
+        QTest::newRow("the newest of 50 refused, DSP") << "setChNameRx"
+                                                       << "dspUiTag"
+                                                       << "dspUiTag" << 50 << fifty << "G49";
     }
 
     void renamesTheAnswersCannotTellApartReadTheNameBack()
@@ -278,14 +290,18 @@ private slots:
         const int channel = 1;
         const QString tagField = tag.isEmpty() ? QString() : QStringLiteral(R"(,"uiTag":"%1")").arg(tag);
         for (int i = 1; i <= renames; ++i)
-            send(QStringLiteral(R"({"id":"%1","name":"G%2","ops":"%3"%4})").arg(channel).arg(i).arg(ops, tagField));
+            send(QStringLiteral(R"({"id":"%1","name":"G%2","ops":"%3"%4})")
+                     .arg(channel)
+                     .arg(i)
+                     .arg(ops, tagField));
         m_fixture->clearSent();
         const QString answerTagField =
             answerTag.isEmpty() ? QString() : QStringLiteral(R"(,"uiTag":"%1")").arg(answerTag);
         for (const QString &a : answers) {
             const QString result = a.section(QLatin1Char(':'), 0, 0);
             const QString name = a.section(QLatin1Char(':'), 1);
-            const QString nameField = name.isEmpty() ? QString() : QStringLiteral(R"(,"name":"%1")").arg(name);
+            const QString nameField =
+                name.isEmpty() ? QString() : QStringLiteral(R"(,"name":"%1")").arg(name);
             DispatchFixture::reply(QStringLiteral(R"({"id":"%1","ops":"%2","result":"%3"%4%5})")
                                        .arg(channel)
                                        .arg(ops, result, nameField, answerTagField),
@@ -294,11 +310,12 @@ private slots:
         const QString readBack = pageRead(readOpsOf(ops), channel);
         const QStringList sent = takeSent();
         QVERIFY2(sent.contains(readBack), qPrintable(sent.join(' ')));
-        DispatchFixture::reply(QStringLiteral(R"({"ops":"%1","idStart":"%2","idNext":"2","arr":[{"id":"%2","name":"%3"}]})")
-                                   .arg(readOpsOf(ops))
-                                   .arg(channel)
-                                   .arg(held),
-                               kDev);
+        DispatchFixture::reply(
+            QStringLiteral(R"({"ops":"%1","idStart":"%2","idNext":"2","arr":[{"id":"%2","name":"%3"}]})")
+                .arg(readOpsOf(ops))
+                .arg(channel)
+                .arg(held),
+            kDev);
         QCOMPARE(namesOf(ops).value(channel), held);
     }
 
@@ -312,7 +329,8 @@ private slots:
             send(QStringLiteral(R"({"id":"1","name":"Hun%1","ops":"setChNameRx"})").arg(i));
         const auto answer = [](int i) {
             DispatchFixture::reply(
-                QStringLiteral(R"({"id":"1","ops":"setChNameRx","result":"succ","name":"Hun%1"})").arg(i), kDev);
+                QStringLiteral(R"({"id":"1","ops":"setChNameRx","result":"succ","name":"Hun%1"})").arg(i),
+                kDev);
         };
         for (int i = 1; i < count; ++i)
             answer(i);
@@ -343,7 +361,8 @@ private slots:
         bool atNew = false;
         for (const SentDatagram &d : m_fixture->sent()) {
             QVERIFY2(d.ip != ipOf("192.0.2.10"), qPrintable(d.text));
-            atNew = atNew || (d.ip == ipOf("192.0.2.11") && d.text == pageRead(QStringLiteral("getAllChNameTx"), 4));
+            atNew = atNew ||
+                    (d.ip == ipOf("192.0.2.11") && d.text == pageRead(QStringLiteral("getAllChNameTx"), 4));
         }
         QVERIFY(atNew);
         // Its answer from there goes on with the chain.

@@ -184,7 +184,8 @@ private slots:
             << QStringList{"s G1", "s G2", "t G2=G2/o", "t G1=-/"};
         QTest::newRow("no value carried, the older still owed")
             << QStringList{"s G1", "s G2", "t *=G2/ou", "t *=-/"};
-        QTest::newRow("no value carried, the older answered") << QStringList{"s G1", "s G2", "t G1=-/", "t *=G2/o"};
+        QTest::newRow("no value carried, the older answered")
+            << QStringList{"s G1", "s G2", "t G1=-/", "t *=G2/o"};
         QTest::newRow("the newest's name asked by an older one too")
             << QStringList{"s A", "s B", "s A", "t A=A/ou"};
         QTest::newRow("a name the device made of the newest, the older owed")
@@ -206,10 +207,11 @@ private slots:
             const QString given = arg.section(QLatin1Char('='), 1).section(QLatin1Char('/'), 0, 0);
             const QString flags = arg.section(QLatin1Char('/'), 1);
             NewestRequests::Placed placed;
-            const std::optional<QString> got =
-                waits.take(kind, reply == QLatin1String("*") ? std::optional<QString>() : std::optional<QString>(reply),
-                           &placed);
-            QVERIFY2(got == (given == QLatin1String("-") ? std::optional<QString>() : std::optional<QString>(given)),
+            const std::optional<QString> got = waits.take(
+                kind, reply == QLatin1String("*") ? std::optional<QString>() : std::optional<QString>(reply),
+                &placed);
+            QVERIFY2(got == (given == QLatin1String("-") ? std::optional<QString>()
+                                                         : std::optional<QString>(given)),
                      qPrintable(step + QStringLiteral(": ") + got.value_or(QStringLiteral("(nothing)"))));
             QVERIFY2(placed.afterOlder == flags.contains(QLatin1Char('o')), qPrintable(step));
             QVERIFY2(placed.uncertain == flags.contains(QLatin1Char('u')), qPrintable(step));
