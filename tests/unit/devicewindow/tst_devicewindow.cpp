@@ -741,7 +741,8 @@ private slots:
             read = read || d.text.contains(QLatin1String("whoIsTambrel"));
         QVERIFY(read);
         DispatchFixture::reply(
-            QStringLiteral(R"({"devId":"%1","model":"m","name":"HeldA","ops":"iAmTambrel"})").arg(kId), g_devIp);
+            QStringLiteral(R"({"devId":"%1","model":"m","name":"HeldA","ops":"iAmTambrel"})").arg(kId),
+            g_devIp);
         QCOMPARE(getDevDetail(kId).name, QStringLiteral("HeldA"));
         QCOMPARE(dw.devName(), QStringLiteral("HeldA"));
         QCOMPARE(titles.last().first().toString(), QStringLiteral("HeldA"));
