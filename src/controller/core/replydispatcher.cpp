@@ -228,9 +228,9 @@ bool isCheckedWhateverItsTags(const QString &ops)
            ops == QLatin1String("setMcastRx");
 }
 
-// *readBack (when given): the device's value is to be read rather than believed, for the answer
-// may be an older request's, or the newest was refused after older ones went out (the device holds
-// whichever of them it took).
+// *readBack (when given): the device's value is to be read as well, and its reading decides: the
+// answer may be an older request's, or the newest was refused after older ones went out (the device
+// holds whichever of them it took).
 bool takeOwnAnswer(QJsonObject &o, uint32_t senderIp, bool *readBack = nullptr)
 {
     NewestRequests::Placed placed;
