@@ -1213,6 +1213,8 @@ void MainWindow::slot_update_chName(int rxTx)
 {
     Q_UNUSED(rxTx)
     g_refreshUiPending = true;
+    for (DevWin *w : qAsConst(devWinMap))
+        w->followRecordName();
 }
 
 void MainWindow::slot_blinkingDev(QString devId)

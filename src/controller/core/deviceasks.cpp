@@ -352,16 +352,19 @@ void DeviceAsks::noteRequest(uint32_t ip, const DeviceRequestNote &note)
     noteRequestLocked(ip, note);
 }
 
-std::optional<QString> DeviceAsks::take(uint32_t ip, const QString &kind, const std::optional<QString> &replyValue,
-                                        const QString &fallbackKind)
+std::optional<QString> DeviceAsks::take(uint32_t ip, const QString &kind,
+                                        const std::optional<QString> &replyValue, const QString &fallbackKind,
+                                        NewestRequests::Placed *placed)
 {
+    if (placed)
+        *placed = NewestRequests::Placed();
     QMutexLocker locker(&s_asksLock);
     const auto account = s_accounts.find(ip);
     if (account == s_accounts.end() || !account->waits)
         return std::nullopt;
-    std::optional<QString> given = account->waits->take(kind, replyValue);
+    std::optional<QString> given = account->waits->take(kind, replyValue, placed);
     if (!given && !fallbackKind.isEmpty())
-        given = account->waits->take(fallbackKind, replyValue);
+        given = account->waits->take(fallbackKind, replyValue, placed);
     forgetIfEmptyLocked(account);
     return given;
 }
@@ -521,6 +524,27 @@ void DeviceAsks::forgetAddress(uint32_t ip)
     const auto account = s_accounts.find(ip);
     if (account != s_accounts.end())
         eraseAccountLocked(account);
+}
+
+void DeviceAsks::moveAddress(uint32_t oldIp, uint32_t newIp)
+{
+    if (oldIp == 0 || oldIp == newIp)
+        return;
+    QMutexLocker locker(&s_asksLock);
+    const auto account = s_accounts.find(oldIp);
+    if (account == s_accounts.end())
+        return;
+    // The device's channel-name pages still waited for are asked at its new address: nothing
+    // else asked at the old one is owed by it any more.
+    std::shared_ptr<NamePageAccount> names = account->names;
+    eraseAccountLocked(account);
+    if (newIp == 0 || !names || !names->waiting())
+        return;
+    AskAccount &moved = accountLocked(newIp);
+    if (!moved.names)
+        moved.names = std::make_shared<NamePageAccount>();
+    moved.names->takeRetries(*names);
+    s_namePageAddresses.insert(newIp);
 }
 
 void DeviceAsks::clear(Part part)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/namepageaccount.h"
+#include "core/newestrequests.h"
 #include "core/readsbeforechanges.h"
 
 #include <QByteArray>
@@ -72,8 +73,10 @@ public:
     // each is NewestRequests' call of that name on the address's own waits.
     static void noteRequest(uint32_t ip, const DeviceRequestNote &note);
     // The wait of kind, else (when given) of fallbackKind.
-    static std::optional<QString> take(uint32_t ip, const QString &kind, const std::optional<QString> &replyValue,
-                                       const QString &fallbackKind = QString());
+    static std::optional<QString> take(uint32_t ip, const QString &kind,
+                                       const std::optional<QString> &replyValue,
+                                       const QString &fallbackKind = QString(),
+                                       NewestRequests::Placed *placed = nullptr);
     static bool readWanted(uint32_t ip, const QString &kind);
     static void readAfterAnswer(uint32_t ip, const QString &kind);
     static std::optional<QString> takeReading(uint32_t ip, const QString &kind, const QString &deviceValue);
@@ -102,6 +105,9 @@ public:
 
     // The device at ip went or moved: nothing is owed at ip any more.
     static void forgetAddress(uint32_t ip);
+    // The device at oldIp moved to newIp: as forgetAddress(oldIp), but its channel-name pages
+    // still waited for follow it, asked again at newIp.
+    static void moveAddress(uint32_t oldIp, uint32_t newIp);
     enum Part { Owed = 1, Waits = 2, NamePages = 4, SetIp = 8, Everything = Owed | Waits | NamePages | SetIp };
     static void clear(Part part = Everything);
     // Addresses with an account.

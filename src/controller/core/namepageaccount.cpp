@@ -143,6 +143,15 @@ void NamePageAccount::heard()
     }
 }
 
+void NamePageAccount::takeRetries(const NamePageAccount &other)
+{
+    for (int i = 0; i < kLists; ++i) {
+        const Retry &r = other.m_lists[i].retry;
+        if (r.active && !m_lists[i].retry.active)
+            m_lists[i].retry = r;
+    }
+}
+
 void NamePageAccount::due(int64_t nowMs, uint32_t ip, QList<Read> &reads)
 {
     for (List &l : m_lists) {

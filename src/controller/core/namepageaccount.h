@@ -59,6 +59,9 @@ public:
     bool renameAnswered(int list, int channel, bool succeeded);
     // The device answered something of ours.
     void heard();
+    // The device moved here from where other was kept: its page reads still waited for are asked
+    // again here, when they are due (what it was asked there is not owed here).
+    void takeRetries(const NamePageAccount &other);
     // The reads to send again now (of the device at ip); those given up are logged and forgotten.
     void due(int64_t nowMs, uint32_t ip, QList<Read> &reads);
     // A read is waited for (kept with the account while the account gives way).

@@ -12,6 +12,7 @@ void NewestRequests::sent(const QString &kind, const std::optional<QString> &val
     auto it = m_waits.find(kind);
     if (it != m_waits.end()) {
         m_byAge.remove(it->order);
+        it->afterOlder = true;
         if (it->value && m_maxReplaced > 0) {
             const QString old = it->value->trimmed();
             const quint64 seq = m_next++;
@@ -37,8 +38,11 @@ void NewestRequests::sent(const QString &kind, const std::optional<QString> &val
         dropOldestReplaced();
 }
 
-std::optional<QString> NewestRequests::take(const QString &kind, const std::optional<QString> &replyValue)
+std::optional<QString> NewestRequests::take(const QString &kind, const std::optional<QString> &replyValue,
+                                            Placed *placed)
 {
+    if (placed)
+        *placed = Placed();
     const auto it = m_waits.find(kind);
     if (it == m_waits.end()) {
         const auto owed = m_overflowedOwed.find(kind);
@@ -63,18 +67,25 @@ std::optional<QString> NewestRequests::take(const QString &kind, const std::opti
             noteTaken(kind, value);
             return std::nullopt;
         }
-        if (tellsRepeats(kind) && m_taken.value(kind).contains(value))
+        if (tellsRepeats(kind) && m_taken.value(kind).values.contains(value))
             return std::nullopt;
     }
+    // Other requests of the kind still owed an answer: this one may be theirs.
+    const bool othersOwed = it->owed > 1;
     if (it->owed > 0)
         --it->owed;
     if (differs) {
-        // Past the cap it may answer a forgotten request as well: only the device can tell.
-        if (it->overflowed) {
+        // Past the caps it may answer a forgotten request, or repeat one: only the device can tell.
+        if (it->overflowed || (tellsRepeats(kind) && m_taken.value(kind).forgotten)) {
             if (!it->readAsked)
                 it->readDue = true;
             return std::nullopt;
         }
+    }
+    if (placed) {
+        placed->afterOlder = it->afterOlder;
+        const bool sameAsOlder = it->value && it->replaced.contains(it->value->trimmed());
+        placed->uncertain = othersOwed && (!replyValue || differs || sameAsOlder);
     }
     const QString given = replyValue ? *replyValue : it->value.value_or(QString());
     if (replyValue && it->value && !differs)
@@ -164,12 +175,14 @@ void NewestRequests::noteTaken(const QString &kind, const QString &value)
     if (it == m_taken.end()) {
         if (m_taken.size() >= m_maxWaits)
             m_taken.erase(m_taken.begin());
-        it = m_taken.insert(kind, QStringList());
+        it = m_taken.insert(kind, Taken());
     }
-    it->removeOne(value);
-    it->append(value);
-    while (it->size() > kTakenPerKind)
-        it->removeFirst();
+    it->values.removeOne(value);
+    it->values.append(value);
+    while (it->values.size() > kTakenPerKind) {
+        it->values.removeFirst();
+        it->forgotten = true;
+    }
 }
 
 bool NewestRequests::isEmpty() const

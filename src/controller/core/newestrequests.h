@@ -30,6 +30,16 @@
 // remembered a while: a later answer carrying one of them that is neither the newest's value nor
 // a replaced one is a repeat, which changes nothing and uses up no request's place. A value the
 // device made of the request (a name trimmed or cut) is never remembered, so it is never a repeat.
+// Past kTakenPerKind such values the oldest are forgotten: from then on an answer of the kind
+// that is neither placed nor remembered may be a forgotten value's repeat, and it is treated as an
+// answer to a forgotten request (the caller reads the device's value).
+//
+// An answer that ends a wait may still be an older request's when nothing tells them apart (it
+// carries no value, another value than the newest's, or one an older request of the kind asked
+// too, while older ones are owed): take() says so (Placed::uncertain), and the caller reads the
+// device's value, whose reading decides. It says too when older requests of the kind went out in
+// the newest's wait (Placed::afterOlder): a refusal of the newest leaves the device with whichever
+// of them it took.
 class NewestRequests
 {
 public:
@@ -44,13 +54,22 @@ public:
     // The kinds whose repeated answers are told (see above); none by default.
     void setRepeatRule(RepeatRule rule) { m_repeatRule = rule; }
 
+    // What take() tells of an answer that ended a wait.
+    struct Placed
+    {
+        bool afterOlder = false; // older requests of the kind went out while the newest waited
+        bool uncertain = false;  // the answer may be an older request's: nothing tells them apart
+    };
+
     // A request of kind went out; value is what it asks the device to take (none: nothing kept).
     void sent(const QString &kind, const std::optional<QString> &value = std::nullopt);
     // Whether an answer of kind is ours: the value it gives (its own when it carries one, else
     // the newest request's), which ends the wait. Nothing when no request of kind waits, or when
     // the answer carries the value of an older request of kind that the newest replaced (that
     // older request's answer: the newest still waits).
-    std::optional<QString> take(const QString &kind, const std::optional<QString> &replyValue = std::nullopt);
+    // placed (when given) tells of an answer that ended the wait, and is cleared otherwise.
+    std::optional<QString> take(const QString &kind, const std::optional<QString> &replyValue = std::nullopt,
+                                Placed *placed = nullptr);
     // Whether the caller should now read the device's value of kind: once per newest request,
     // after an answer that take() could not place because values of the kind were forgotten.
     bool readWanted(const QString &kind);
@@ -84,6 +103,7 @@ private:
         quint64 order = 0;
         qint64 owed = 0;         // requests of the kind sent and not answered yet
         bool overflowed = false; // a value of the kind was forgotten while requests were owed
+        bool afterOlder = false; // it replaced an older request of the kind
         bool readDue = false;    // an answer could not be placed: the caller should read
         bool readAsked = false;  // the read for the newest request was asked for already
         bool readOutstanding = false;
@@ -109,8 +129,13 @@ private:
     // Kinds no longer waited for whose values overflowed, with the answers still owed.
     QHash<QString, qint64> m_overflowedOwed;
     RepeatRule m_repeatRule = nullptr;
-    // Per kind told, the values lately taken as requests' own, oldest first; bounded like the waits.
-    QHash<QString, QStringList> m_taken;
+    struct Taken
+    {
+        QStringList values;     // oldest first
+        bool forgotten = false; // older ones were let go
+    };
+    // Per kind told, the values lately taken as requests' own; bounded like the waits.
+    QHash<QString, Taken> m_taken;
     // Kinds whose wait ended with a refusal, their device's value to be read; bounded likewise.
     QHash<QString, bool> m_readsAfter;
 };

@@ -76,10 +76,12 @@ QString aboutOf(const Kind &k, const QJsonObject &o)
     return ok ? QString::number(n) : text;
 }
 
-// The DSP window's renames are of their own kind: a DSP answer never ends a page's wait.
+// The DSP window's renames are of their own kind: a DSP answer never ends a page's wait. The two
+// DSP tags are one (a device may answer a "dspUiTag" request with the matrix's tag).
 QString tagOf(const QJsonObject &o)
 {
-    return o.value(QLatin1String("uiTag")).toString();
+    const QString tag = o.value(QLatin1String("uiTag")).toString();
+    return tag == QLatin1String("superMatrixUiTag") ? QStringLiteral("dspUiTag") : tag;
 }
 
 // Within the device's account.
@@ -130,7 +132,7 @@ DeviceRequestNote PendingDeviceReplies::noteOf(const QJsonObject &request)
     if (!k && stale.isEmpty())
         return note;
     const QString tag = tagOf(request);
-    // Other tags ("superMatrixUiTag") are matched by the DSP pages themselves.
+    // Other tags are matched by the pages themselves.
     if (!tag.isEmpty() && tag != QLatin1String("dspUiTag"))
         return note;
     if (!stale.isEmpty())
@@ -168,8 +170,11 @@ void PendingDeviceReplies::noteSent(const QByteArray &datagram, uint32_t ip)
         DeviceAsks::noteRequest(ip, noteOf(datagram));
 }
 
-std::optional<QString> PendingDeviceReplies::take(uint32_t ip, const QJsonObject &reply)
+std::optional<QString> PendingDeviceReplies::take(uint32_t ip, const QJsonObject &reply,
+                                                  NewestRequests::Placed *placed)
 {
+    if (placed)
+        *placed = NewestRequests::Placed();
     const QString ops = reply.value(QLatin1String("ops")).toString();
     const Kind *k = kindOf(ops);
     if (!k)
@@ -178,7 +183,16 @@ std::optional<QString> PendingDeviceReplies::take(uint32_t ip, const QJsonObject
     const std::optional<QString> value =
         k->value ? textOf(reply.value(QLatin1String(k->value))) : std::optional<QString>();
     // A request expected without what it was about is answered by any.
-    return DeviceAsks::take(ip, key(ops, tag, aboutOf(*k, reply)), value, key(ops, tag, kAnyAbout));
+    return DeviceAsks::take(ip, key(ops, tag, aboutOf(*k, reply)), value, key(ops, tag, kAnyAbout), placed);
+}
+
+bool PendingDeviceReplies::channelNameReadWanted(uint32_t ip, const QJsonObject &reply)
+{
+    const QString ops = reply.value(QLatin1String("ops")).toString();
+    const Kind *k = kindOf(ops);
+    if (!k || NamePageAccount::listOfRename(ops) < 0)
+        return false;
+    return DeviceAsks::readWanted(ip, key(ops, tagOf(reply), aboutOf(*k, reply)));
 }
 
 bool PendingDeviceReplies::nameReadWanted(uint32_t ip)

@@ -33,10 +33,16 @@ public:
     // Whether reply from ip answers our newest request of its kind: the value it gives (the
     // reply's own "name", "new" or "sampleByteNum", or the request's when the reply carries
     // none); it ends that wait. Nothing for a reply to no request of ours or to an older one.
-    static std::optional<QString> take(uint32_t ip, const QJsonObject &reply);
+    // placed (when given) tells whether the answer may be an older request's, or the newest
+    // came after older ones (NewestRequests::Placed).
+    static std::optional<QString> take(uint32_t ip, const QJsonObject &reply,
+                                       NewestRequests::Placed *placed = nullptr);
     // After a "setDevName" answer that take() could not place (it may answer a rename too old to
     // be remembered): whether the device's name should be read now, once per newest rename.
     static bool nameReadWanted(uint32_t ip);
+    // The same for a channel rename answer (its "ops", "uiTag" and "id"): whether the channel's
+    // name should be read now.
+    static bool channelNameReadWanted(uint32_t ip, const QJsonObject &reply);
     // Our newest rename of the device at ip was refused after older ones may have been taken: its
     // name is to be read back, and takeNameReading() gives that reading once.
     static void readNameAfterRefusal(uint32_t ip);

@@ -192,16 +192,24 @@ const ChannelRename *channelRename(const QString &ops)
     return nullptr;
 }
 
+// The channel's name, read at the device's address from its page (the chain goes on from there).
+void readChannelName(const ChannelRename &r, int id, const QString &devId, const s_lib_dev *dev)
+{
+    const int list = NamePageAccount::listOfRename(QLatin1String(r.ops));
+    qCDebug(lcReply).noquote() << "reading the channel names of" << devId << "again from" << id;
+    sendToDevice(dev, kNameLists[list].makeRequest(QString::number(id)));
+}
+
 // A name the device refused stays as it was; when a page read before the rename was passed over
-// for it, the channel's page is read again.
-void storeChannelName(const ChannelRename &r, const QJsonObject &o, const QString &devId, const s_lib_dev *dev)
+// for it, or the answer cannot be told from an older rename's or the newest was refused after
+// older ones (readBack), the channel's page is read again and the name is what that read tells.
+void storeChannelName(const ChannelRename &r, const QJsonObject &o, const QString &devId,
+                      const s_lib_dev *dev, bool readBack)
 {
     const int id = num(o, "id");
     const int list = NamePageAccount::listOfRename(QLatin1String(r.ops));
-    if (DeviceAsks::channelRenameAnswered(dev->ip, list, id, succeeded(o))) {
-        qCDebug(lcReply).noquote() << "reading the channel names of" << devId << "again from" << id;
-        sendToDevice(dev, kNameLists[list].makeRequest(QString::number(id)));
-    }
+    if (DeviceAsks::channelRenameAnswered(dev->ip, list, id, succeeded(o) && !readBack) || readBack)
+        readChannelName(r, id, devId, dev);
     if (!succeeded(o))
         return;
     const QString name = str(o, "name");
@@ -220,9 +228,15 @@ bool isCheckedWhateverItsTags(const QString &ops)
            ops == QLatin1String("setMcastRx");
 }
 
-bool takeOwnAnswer(QJsonObject &o, uint32_t senderIp)
+// *readBack (when given): the device's value is to be read as well, and its reading decides: the
+// answer may be an older request's, or the newest was refused after older ones went out (the device
+// holds whichever of them it took).
+bool takeOwnAnswer(QJsonObject &o, uint32_t senderIp, bool *readBack = nullptr)
 {
-    const std::optional<QString> given = PendingDeviceReplies::take(senderIp, o);
+    NewestRequests::Placed placed;
+    const std::optional<QString> given = PendingDeviceReplies::take(senderIp, o, &placed);
+    if (readBack)
+        *readBack = given && (placed.uncertain || (placed.afterOlder && !succeeded(o)));
     if (!given) {
         qCWarning(lcReply).noquote() << str(o, "ops") << "reply to no request of ours dropped (from"
                                      << ipToText(senderIp) << str(o, "result") << ")";
@@ -379,12 +393,17 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     }
 
     const QString uiTag = str(o, "uiTag");
-    if (uiTag == QLatin1String("dspUiTag")) {
+    // The two DSP tags are one: a device may answer the DSP window's requests with either.
+    if (uiTag == QLatin1String("dspUiTag") || uiTag == QLatin1String("superMatrixUiTag")) {
         if (const ChannelRename *r = channelRename(ops)) {
             // The DSP window's own renames only: a stray changes no name anywhere.
-            if (!takeOwnAnswer(o, senderIp))
+            bool readBack = false;
+            if (!takeOwnAnswer(o, senderIp, &readBack)) {
+                if (PendingDeviceReplies::channelNameReadWanted(senderIp, o))
+                    readChannelName(*r, num(o, "id"), devId, dev);
                 return;
-            storeChannelName(*r, o, devId, dev);
+            }
+            storeChannelName(*r, o, devId, dev, readBack);
             emit coreEvents()->signal_refreshDevAndChName(compactJson(o));
         } else if (ops == QLatin1String("getLock")) {
             // Our own reading only, and none older than a lock change of ours.
@@ -416,9 +435,13 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     }
     // These answers change what the program believes of the device (its name, whether it has a
     // password, channel names, sample width): only one to a request of ours counts.
-    if (PendingDeviceReplies::isWaitedFor(ops) && !takeOwnAnswer(o, senderIp)) {
+    bool readBack = false;
+    if (PendingDeviceReplies::isWaitedFor(ops) && !takeOwnAnswer(o, senderIp, &readBack)) {
         if (ops == QLatin1String("setDevName") && PendingDeviceReplies::nameReadWanted(senderIp))
             readDeviceName(dev, devId);
+        const ChannelRename *r = channelRename(ops);
+        if (r && PendingDeviceReplies::channelNameReadWanted(senderIp, o))
+            readChannelName(*r, num(o, "id"), devId, dev);
         return;
     }
     if (ops == QLatin1String("iAmTambrel")) {
@@ -451,9 +474,11 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         if (succeeded(o)) {
             const QString name = str(o, "name");
             updateDevDetail(devId, [&name](s_dev_detail &d) { d.name = name; });
-        } else {
-            // Our newest rename was refused; older ones may have been taken meanwhile, and the
-            // record would keep a name the device no longer holds: read it back.
+        }
+        if (!succeeded(o) || readBack) {
+            // Our newest rename was refused, or its answer may be an older one's; older ones may
+            // have been taken meanwhile, and the record would keep a name the device no longer
+            // holds: read it back.
             PendingDeviceReplies::readNameAfterRefusal(senderIp);
             readDeviceName(dev, devId);
         }
@@ -464,7 +489,7 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         return;
     }
     if (const ChannelRename *r = channelRename(ops)) {
-        storeChannelName(*r, o, devId, dev);
+        storeChannelName(*r, o, devId, dev, readBack);
         if (r->toPageName)
             o.insert(kOps, QStringLiteral("setChName"));
         setDevId(o, devId);

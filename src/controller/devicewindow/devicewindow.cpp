@@ -404,6 +404,11 @@ void DeviceWindow::recvBackData(QString str)
     m_devtestPage->handleMessage(str);
 }
 
+void DeviceWindow::followRecordNames()
+{
+    m_voicePage->refreshNames(m_devId);
+}
+
 void DeviceWindow::refreshLock()
 {
     const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::refreshLock", __LINE__);

@@ -41,6 +41,8 @@ public:
     // ---- frame ----
     // Overlays by the device's devLock: 1 read-only veil, 2 hiding cover.
     void refreshLock();
+    // Channel names changed in the record (a rename taken elsewhere, a name read back).
+    void followRecordNames();
     // The DSP page button or its placeholder, by model and firmware.
     void updateDspPageVersion();
     void fillPages(const QString &devId);

@@ -654,6 +654,8 @@ void DeviceWindow::handleMessage(QString reply)
             m_devName = given.trimmed();
             emit refreshTitleSignal(m_devName);
             ui.error_lab->hide();
+            // An answer that may be an older rename's has the name read back as well.
+            m_pending.readAfterAnswer(QStringLiteral("setDevName"));
         } else if (fail) {
             const QSignalBlocker blocker(ui.devname_le);
             ui.devname_le->setText(m_devName);

@@ -400,6 +400,7 @@ void DevWin::followRecordName()
 {
     if (g_workMode == 3)
         return;
+    m_deviceWindow->followRecordNames();
     const s_dev_detail d = getDevDetail(m_devId, "DevWin::followRecordName", __LINE__);
     if (d.devId.isEmpty() || d.name == m_devName)
         return;

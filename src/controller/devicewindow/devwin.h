@@ -51,7 +51,7 @@ public slots:
     void recvBackData(QString str);
     void updateData();
     // The title follows the record's name, whichever answer set it (one taken after this
-    // window's own wait ended, a name read back).
+    // window's own wait ended, a name read back), and the channel page its channel names.
     void followRecordName();
     void refreshTitleSlot(QString str);
     void recvCloseSignal();

@@ -317,12 +317,12 @@ void setSlotAddress(int slot, uint32_t ip)
 
 // Answers still owed at an address that another device holds now, or none, are not that
 // device's: they end at once, before any reply from there is read (the windows' waits end when
-// the registry follows).
-void forgetWhatWasAskedAt(uint32_t ip)
+// the registry follows). Its channel-name pages still waited for follow it to newIp.
+void forgetWhatWasAskedAt(uint32_t ip, uint32_t newIp)
 {
     if (ip == 0)
         return;
-    DeviceAsks::forgetAddress(ip);
+    DeviceAsks::moveAddress(ip, newIp);
 }
 
 // Other devices whose address an announcement changed: one that lost it holds none until it is
@@ -344,7 +344,7 @@ void applyOtherChanges(const QVector<DeviceAccounts::Change> &changes)
                 qCInfo(lcDevManager, "%s moves from %s to %s, where it was heard", id.constData(), from,
                        ipToText(c.to));
             setSlotAddress(slot, c.to);
-            forgetWhatWasAskedAt(c.from);
+            forgetWhatWasAskedAt(c.from, c.to);
         }
         libNotifyDev(&g_libDevTable[slot], "updateDev");
     }
@@ -382,7 +382,7 @@ void addOrUpdateDev(const DevHeader &h)
         writeHeader(d, h);
         if (moved) {
             libRepoll(d, 0, LibTableCount);
-            forgetWhatWasAskedAt(v.left);
+            forgetWhatWasAskedAt(v.left, h.ip);
         }
         g_libDevPollDue[slot].store(1, std::memory_order_relaxed); // the counts may have grown
         d->heardMs = g_libElapsedMs;

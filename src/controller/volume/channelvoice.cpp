@@ -881,14 +881,35 @@ void channelVoice::refreshNames(const QString &devId)
     const Device_t *dev = offline() ? m_offlineDevice : nullptr;
     if (offline() && !dev)
         return;
+    if (!dev && !m_devId.isEmpty()) {
+        // The record's names: a rename taken elsewhere (the DSP window's), or a name read back.
+        const s_dev_detail record = getDevDetail(m_devId, "channelVoice::refreshNames", __LINE__);
+        if (!record.devId.isEmpty()) {
+            m_devRecord.rxChNameList = record.rxChNameList;
+            m_devRecord.txChNameList = record.txChNameList;
+            m_devRecord.phyRxChNameList = record.phyRxChNameList;
+            m_devRecord.phyTxChNameList = record.phyTxChNameList;
+        }
+    }
     for (bool output : {false, true}) {
         const QStringList &phy = dev ? (output ? dev->phyTxChNameList : dev->phyRxChNameList)
                                      : (output ? m_devRecord.phyTxChNameList : m_devRecord.phyRxChNameList);
         const QStringList &net = dev ? (output ? dev->txChNameList : dev->rxChNameList)
                                      : (output ? m_devRecord.txChNameList : m_devRecord.rxChNameList);
         QList<DataItem *> &rows = items(output);
-        for (int i = 0; i < rows.size(); ++i)
-            rows[i]->name = i < phy.size() ? phy.at(i) : net.value(i - phy.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            const bool network = i >= phy.size();
+            // A rename of this page's still waits: its own answer decides the strip's name.
+            const QString kind =
+                network
+                    ? QStringLiteral("setChName/%1/%2").arg(output ? 1 : 0).arg(i - phy.size())
+                    : QStringLiteral("%1/%2")
+                          .arg(output ? QStringLiteral("setPhyChNameTx") : QStringLiteral("setPhyChNameRx"))
+                          .arg(i);
+            if (!dev && m_namePending.isWaiting(kind))
+                continue;
+            rows[i]->name = network ? net.value(i - phy.size()) : phy.at(i);
+        }
     }
     refreshLists();
 }

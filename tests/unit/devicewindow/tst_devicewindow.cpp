@@ -719,6 +719,35 @@ private slots:
         QCOMPARE(titles.size(), 1);
     }
 
+    // An answer that cannot be told from an older rename's (it carries no name while the older
+    // is still owed) is shown, and the device's name is read back: the window, the record and the
+    // title end on what the device holds.
+    void renameAnswerToldApartByReadingTheName()
+    {
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        DeviceWindow dw;
+        dw.copyData(kId);
+        connect(&dw, &DeviceWindow::sendChangeData, [](const QString &t) { RequestDispatcher::dispatch(t); });
+        connect(coreEvents(), &CoreEvents::signal_recv_message, &dw, &DeviceWindow::recvBackData);
+        QSignalSpy titles(&dw, &DeviceWindow::refreshTitleSignal);
+        for (const char *name : {"HeldA", "LostB"}) {
+            dw.form().devname_le->setText(QLatin1String(name));
+            dw.applyDevName();
+        }
+        m_fixture->clearSent();
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setDevName","result":"succ"})"), g_devIp);
+        bool read = false;
+        for (const SentDatagram &d : m_fixture->sent())
+            read = read || d.text.contains(QLatin1String("whoIsTambrel"));
+        QVERIFY(read);
+        DispatchFixture::reply(
+            QStringLiteral(R"({"devId":"%1","model":"m","name":"HeldA","ops":"iAmTambrel"})").arg(kId),
+            g_devIp);
+        QCOMPARE(getDevDetail(kId).name, QStringLiteral("HeldA"));
+        QCOMPARE(dw.devName(), QStringLiteral("HeldA"));
+        QCOMPARE(titles.last().first().toString(), QStringLiteral("HeldA"));
+    }
+
     // The user's renames as the device answers them, through the reply dispatcher: a name that
     // holds the DSP tag's word is answered like any other, and the name shown everywhere is the
     // one the answer gives (its own, or the newest sent when it carries none), never an older

@@ -7,6 +7,7 @@
 #include "core/deviceregistry.h"
 #include "core/replydispatcher.h"
 #include "dispatchfixture.h"
+#include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
 
 #include <QDeadlineTimer>
@@ -46,6 +47,25 @@ void send(const QString &text)
 QStringList rxNames()
 {
     return getDevDetail(QStringLiteral("D1")).rxChNameList;
+}
+
+// The record's list of a channel rename ("setChNameRx"...).
+QStringList namesOf(const QString &renameOps)
+{
+    const s_dev_detail d = getDevDetail(QStringLiteral("D1"));
+    if (renameOps == QLatin1String("setChNameTx"))
+        return d.txChNameList;
+    if (renameOps == QLatin1String("setPhyChNameRx"))
+        return d.phyRxChNameList;
+    if (renameOps == QLatin1String("setPhyChNameTx"))
+        return d.phyTxChNameList;
+    return d.rxChNameList;
+}
+
+// The page read of a rename's list.
+QString readOpsOf(const QString &renameOps)
+{
+    return QString(renameOps).replace(QLatin1String("set"), QLatin1String("getAll"));
 }
 
 } // namespace
@@ -208,6 +228,148 @@ private slots:
             DispatchFixture::reply(page(QStringLiteral("getAllChNameRx"), 2, 4, QStringLiteral("now")), kDev);
             QCOMPARE(rxNames().value(2), QStringLiteral("now2"));
         }
+    }
+
+    // Renames of one channel answered repeated, late, out of order, without their name, or the
+    // newest refused after older ones: the channel's page is read back, and the record ends on
+    // the name that read tells. For every list and both DSP tags (a device may answer with
+    // either).
+    void renamesTheAnswersCannotTellApartReadTheNameBack_data()
+    {
+        QTest::addColumn<QString>("ops");
+        QTest::addColumn<QString>("tag");         // the request's, empty: none
+        QTest::addColumn<QString>("answerTag");   // the answers'
+        QTest::addColumn<int>("renames");         // G1 .. Gn sent
+        QTest::addColumn<QStringList>("answers"); // "succ:Gk", "fail:Gk"; "succ:" carries no name
+        QTest::addColumn<QString>("held");        // the device's name, told by the page read back
+        const QStringList refusedAfterOne{"succ:G1", "fail:G2"};
+        for (const char *ops : {"setChNameRx", "setChNameTx", "setPhyChNameRx", "setPhyChNameTx"}) {
+            QTest::addRow("%s, the newest refused", ops) << ops << ""
+                                                         << "" << 2 << refusedAfterOne << "G1";
+            QTest::addRow("%s, DSP, the newest refused", ops) << ops << "dspUiTag"
+                                                              << "dspUiTag" << 2 << refusedAfterOne << "G1";
+            QTest::addRow("%s, DSP answered with the matrix tag", ops)
+                << ops << "dspUiTag"
+                << "superMatrixUiTag" << 2 << refusedAfterOne << "G1";
+        }
+        QTest::newRow("refusal first, the older success late")
+            << "setChNameRx"
+            << ""
+            << "" << 2 << QStringList{"fail:G2", "succ:G1"} << "G1";
+        QTest::newRow("older success repeated, then the refusal")
+            << "setChNameRx"
+            << ""
+            << "" << 2 << QStringList{"succ:G1", "succ:G1", "fail:G2", "succ:G1"} << "G1";
+        QTest::newRow("answers without the name") << "setChNameTx"
+                                                  << ""
+                                                  << "" << 2 << QStringList{"succ:", "fail:"} << "G1";
+        QTest::newRow("DSP answers without the name")
+            << "setChNameTx"
+            << "dspUiTag"
+            << "superMatrixUiTag" << 2 << QStringList{"succ:", "fail:"} << "G1";
+        QStringList fifty;
+        for (int i = 1; i < 50; ++i)
+            fifty << QStringLiteral("succ:G%1").arg(i);
+        fifty << QStringLiteral("fail:G50");
+        QTest::newRow("the newest of 50 refused") << "setChNameRx"
+                                                  << ""
+                                                  << "" << 50 << fifty << "G49";
+        QTest::newRow("the newest of 50 refused, DSP") << "setChNameRx"
+                                                       << "dspUiTag"
+                                                       << "dspUiTag" << 50 << fifty << "G49";
+    }
+
+    void renamesTheAnswersCannotTellApartReadTheNameBack()
+    {
+        QFETCH(QString, ops);
+        QFETCH(QString, tag);
+        QFETCH(QString, answerTag);
+        QFETCH(int, renames);
+        QFETCH(QStringList, answers);
+        QFETCH(QString, held);
+        const int channel = 1;
+        const QString tagField = tag.isEmpty() ? QString() : QStringLiteral(R"(,"uiTag":"%1")").arg(tag);
+        for (int i = 1; i <= renames; ++i)
+            send(QStringLiteral(R"({"id":"%1","name":"G%2","ops":"%3"%4})")
+                     .arg(channel)
+                     .arg(i)
+                     .arg(ops, tagField));
+        m_fixture->clearSent();
+        const QString answerTagField =
+            answerTag.isEmpty() ? QString() : QStringLiteral(R"(,"uiTag":"%1")").arg(answerTag);
+        for (const QString &a : answers) {
+            const QString result = a.section(QLatin1Char(':'), 0, 0);
+            const QString name = a.section(QLatin1Char(':'), 1);
+            const QString nameField =
+                name.isEmpty() ? QString() : QStringLiteral(R"(,"name":"%1")").arg(name);
+            DispatchFixture::reply(QStringLiteral(R"({"id":"%1","ops":"%2","result":"%3"%4%5})")
+                                       .arg(channel)
+                                       .arg(ops, result, nameField, answerTagField),
+                                   kDev);
+        }
+        const QString readBack = pageRead(readOpsOf(ops), channel);
+        const QStringList sent = takeSent();
+        QVERIFY2(sent.contains(readBack), qPrintable(sent.join(' ')));
+        DispatchFixture::reply(
+            QStringLiteral(R"({"ops":"%1","idStart":"%2","idNext":"2","arr":[{"id":"%2","name":"%3"}]})")
+                .arg(readOpsOf(ops))
+                .arg(channel)
+                .arg(held),
+            kDev);
+        QCOMPARE(namesOf(ops).value(channel), held);
+    }
+
+    // More renames of one channel in flight than the taken names kept, each answered again later
+    // while the newest still waits: a repeat that can no longer be told from the newest's answer
+    // is not believed; the page is read back, and the newest's own answer decides.
+    void renamesPastTheTakenNamesKept()
+    {
+        const int count = 80;
+        for (int i = 1; i <= count; ++i)
+            send(QStringLiteral(R"({"id":"1","name":"Hun%1","ops":"setChNameRx"})").arg(i));
+        const auto answer = [](int i) {
+            DispatchFixture::reply(
+                QStringLiteral(R"({"id":"1","ops":"setChNameRx","result":"succ","name":"Hun%1"})").arg(i),
+                kDev);
+        };
+        for (int i = 1; i < count; ++i)
+            answer(i);
+        m_fixture->clearSent();
+        const QString before = rxNames().value(1);
+        for (int i = 1; i < count; ++i) {
+            answer(i);
+            QCOMPARE(rxNames().value(1), before);
+        }
+        const QStringList sent = takeSent();
+        QCOMPARE(sent.count(pageRead(QStringLiteral("getAllChNameRx"), 1)), 1);
+        answer(count);
+        QCOMPARE(rxNames().value(1), QStringLiteral("Hun80"));
+    }
+
+    // The device moves while a page of its names is lost: the page is asked again at its new
+    // address.
+    void lostPageFollowsTheDeviceToItsNewAddress()
+    {
+        const int64_t t = QDeadlineTimer::current().deadline();
+        send(pageRead(QStringLiteral("getAllChNameTx"), 4));
+        m_fixture->clearSent();
+        DispatchFixture::silence(QStringLiteral("D1"));
+        DispatchFixture::announce(QStringLiteral("D1"), QStringLiteral("192.0.2.11"));
+        QCOMPARE(userCallLib_getDevById("D1")->ip, ipOf("192.0.2.11"));
+        m_fixture->clearSent();
+        ReplyDispatcher::resendLostNamePages(t + 2500);
+        bool atNew = false;
+        for (const SentDatagram &d : m_fixture->sent()) {
+            QVERIFY2(d.ip != ipOf("192.0.2.10"), qPrintable(d.text));
+            atNew = atNew ||
+                    (d.ip == ipOf("192.0.2.11") && d.text == pageRead(QStringLiteral("getAllChNameTx"), 4));
+        }
+        QVERIFY(atNew);
+        // Its answer from there goes on with the chain.
+        m_fixture->clearSent();
+        DispatchFixture::reply(page(QStringLiteral("getAllChNameTx"), 4, 8, QStringLiteral("t")),
+                               QStringLiteral("192.0.2.11"));
+        QCOMPARE(getDevDetail(QStringLiteral("D1")).txChNameList.value(5), QStringLiteral("t5"));
     }
 };
 

@@ -1294,6 +1294,15 @@ private slots:
                 << "read:R49";
         QTest::newRow("the newest of 50 refused") << 50 << refused << "R49" << 1;
         QTest::newRow("the only rename refused") << 1 << QStringList{"fail:R1", "read:name-D1"} << "name-D1" << 1;
+        // More than the taken names kept, answered again while the newest still waits: the early
+        // repeats can no longer be told from the newest's answer, and the name is read instead.
+        QStringList twice;
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 1; i < 80; ++i)
+                twice << QStringLiteral("R%1").arg(i);
+        }
+        twice << "R80";
+        QTest::newRow("80 renames, answered again before the newest") << 80 << twice << "R80" << 1;
     }
 
     void renamesAnsweredTwiceOrRefused()

@@ -132,6 +132,19 @@ private slots:
             << QStringList{"s Longer1", "t Long=Long", "s Longer2", "t Long=Long", "w 0"};
         QTest::newRow("the same name asked again is the newest")
             << QStringList{"s A", "t A=A", "s A", "t A=A", "w 0"};
+        // Past the taken names kept, an early repeat can no longer be told from a name the device
+        // made of the newest: it ends nothing, and the caller is asked (once, "r 1") to read.
+        QStringList many;
+        for (int i = 1; i <= 80; ++i)
+            many << QStringLiteral("s Hun%1").arg(i);
+        for (int i = 1; i < 80; ++i)
+            many << QStringLiteral("t Hun%1=-").arg(i);
+        for (int i = 1; i < 80; ++i)
+            many << QStringLiteral("t Hun%1=-").arg(i) << (i == 1 ? "r 1" : "r 0");
+        many << "w 1"
+             << "t Hun80=Hun80"
+             << "w 0";
+        QTest::newRow("more renames than the taken names kept, repeated before the newest") << many;
     }
 
     void repeatedAnswers()
@@ -146,6 +159,8 @@ private slots:
                 waits.sent(kind, arg);
             } else if (step.startsWith(QLatin1String("w "))) {
                 QVERIFY2(waits.isWaiting(kind) == (arg == QLatin1String("1")), qPrintable(step));
+            } else if (step.startsWith(QLatin1String("r "))) {
+                QVERIFY2(waits.readWanted(kind) == (arg == QLatin1String("1")), qPrintable(step));
             } else {
                 const QString reply = arg.section(QLatin1Char('='), 0, 0);
                 const QString given = arg.section(QLatin1Char('='), 1);
@@ -153,6 +168,53 @@ private slots:
                 QVERIFY2(got == (given == QLatin1String("-") ? std::optional<QString>() : std::optional<QString>(given)),
                          qPrintable(step + QStringLiteral(": ") + got.value_or(QStringLiteral("(nothing)"))));
             }
+        }
+    }
+
+    // What an answer that ends a wait tells of itself: "s V" a request asking V, "t R=G/F" an
+    // answer carrying R ("*": none) that gives G ("-": nothing) with F: "o" older requests went
+    // out in the newest's wait, "u" it may be an older request's (nothing tells them apart).
+    void answersThatMayBeAnOlderRequests_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("one rename") << QStringList{"s A", "t A=A/"};
+        QTest::newRow("the older answered first, the newest refused")
+            << QStringList{"s G1", "s G2", "t G1=-/", "t G2=G2/o"};
+        QTest::newRow("the newest answered first, the older late")
+            << QStringList{"s G1", "s G2", "t G2=G2/o", "t G1=-/"};
+        QTest::newRow("no value carried, the older still owed")
+            << QStringList{"s G1", "s G2", "t *=G2/ou", "t *=-/"};
+        QTest::newRow("no value carried, the older answered")
+            << QStringList{"s G1", "s G2", "t G1=-/", "t *=G2/o"};
+        QTest::newRow("the newest's name asked by an older one too")
+            << QStringList{"s A", "s B", "s A", "t A=A/ou"};
+        QTest::newRow("a name the device made of the newest, the older owed")
+            << QStringList{"s Other", "s Longer", "t Long=Long/ou"};
+    }
+
+    void answersThatMayBeAnOlderRequests()
+    {
+        QFETCH(QStringList, steps);
+        NewestRequests waits;
+        const QString kind = QStringLiteral("setChNameRx||1");
+        for (const QString &step : steps) {
+            const QString arg = step.mid(2);
+            if (step.startsWith(QLatin1String("s "))) {
+                waits.sent(kind, arg);
+                continue;
+            }
+            const QString reply = arg.section(QLatin1Char('='), 0, 0);
+            const QString given = arg.section(QLatin1Char('='), 1).section(QLatin1Char('/'), 0, 0);
+            const QString flags = arg.section(QLatin1Char('/'), 1);
+            NewestRequests::Placed placed;
+            const std::optional<QString> got = waits.take(
+                kind, reply == QLatin1String("*") ? std::optional<QString>() : std::optional<QString>(reply),
+                &placed);
+            QVERIFY2(got == (given == QLatin1String("-") ? std::optional<QString>()
+                                                         : std::optional<QString>(given)),
+                     qPrintable(step + QStringLiteral(": ") + got.value_or(QStringLiteral("(nothing)"))));
+            QVERIFY2(placed.afterOlder == flags.contains(QLatin1Char('o')), qPrintable(step));
+            QVERIFY2(placed.uncertain == flags.contains(QLatin1Char('u')), qPrintable(step));
         }
     }
 

@@ -11,6 +11,7 @@
 #include "overview/clock.h"
 #include "overview/comboboxeventfilter.h"
 #include "overview/newdelaycounter.h"
+#include "pvo_lib/libhooks.h"
 #include "shell/cappedlogview.h"
 #include "shell/informationdialog.h"
 #include "shell/myslider.h"
@@ -543,6 +544,40 @@ private slots:
         QCOMPARE(name(0), QStringLiteral("Zero"));
         answer(0, QStringLiteral("Again")); // a repeat finds nothing waiting
         QCOMPARE(name(0), QStringLiteral("Zero"));
+    }
+
+    // A rename taken elsewhere (the DSP window's) reaches the page's strips when it is told the
+    // names changed; a strip with a rename of its own under way keeps waiting for its answer.
+    void namesTakenElsewhereReachTheStrips()
+    {
+        addDevice(QStringLiteral("pyx2"));
+        channelVoice voice;
+        voice.copyData(kId);
+        voice.stopLevelPolling();
+        const int phyIn = getDevDetail(kId).phyRxChNameList.size();
+        const auto dspRename = [](const QString &ops, int id, const QString &name) {
+            const QByteArray request =
+                QStringLiteral(R"({"id":"%1","name":"%2","ops":"%3","uiTag":"dspUiTag"})")
+                    .arg(id)
+                    .arg(name, ops)
+                    .toUtf8();
+            sendUdp(request.constData(), request.size(), ipOf("192.0.2.10"), 9998);
+            DispatchFixture::reply(
+                QStringLiteral(R"({"id":"%1","name":"%2","ops":"%3","result":"succ","uiTag":"dspUiTag"})")
+                    .arg(id)
+                    .arg(name, ops),
+                QStringLiteral("192.0.2.10"));
+        };
+        voice.recvEditName(QStringLiteral("Mine"), QStringLiteral("ChannelName:netIn:2"));
+        dspRename(QStringLiteral("setChNameRx"), 1, QStringLiteral("T20"));
+        dspRename(QStringLiteral("setPhyChNameTx"), 0, QStringLiteral("T21"));
+        updateDevDetail(kId,
+                        [](s_dev_detail &d) { setListEntry(d.rxChNameList, 2, QStringLiteral("Other")); });
+        QCOMPARE(getDevDetail(kId).rxChNameList.value(1), QStringLiteral("T20"));
+        voice.refreshNames(kId);
+        QCOMPARE(voice.inputItems().at(phyIn + 1)->name, QStringLiteral("T20"));
+        QCOMPARE(voice.outputItems().at(0)->name, QStringLiteral("T21"));
+        QVERIFY(voice.inputItems().at(phyIn + 2)->name != QStringLiteral("Other"));
     }
 
     void scrollingMovesStripsAndPolls()
