@@ -1109,7 +1109,8 @@ void MainWindow::openFactoryTest(bool restricted)
 
 void MainWindow::recvChangeData(QString str)
 {
-    RequestDispatcher::dispatch(str);
+    // The window or page that asked: a change of it that cannot leave is told there.
+    RequestDispatcher::dispatch(str, sender());
 }
 
 void MainWindow::slot_recv_addDev(QString devId)
