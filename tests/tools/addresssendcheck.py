@@ -24,7 +24,7 @@ TEMPORARY_EXCEPTIONS = (
     'controller/devicewindow/formeditdevtypedialog.cpp',
 )
 
-CALL = re.compile(r'(?<![\w.>:])(sendUdp|sendUdpRequestSync|sendDatagram)\s*\('
+CALL = re.compile(r'\b(sendUdp|sendUdpRequestSync|sendDatagram)\s*\('
                   r'|\bDeviceAddress::sendText\s*\(')
 LINE_COMMENT = re.compile(r'//.*$')
 BLOCK_COMMENT = re.compile(r'/\*.*?\*/', re.S)
