@@ -7,10 +7,12 @@
 #include "bedfixture.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
+#include "core/sendnotices.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devwin.h"
 #include "ipaddr.h"
 #include "mainwindow.h"
+#include "pvo_lib/libhooks.h"
 #include "silentdevices.h"
 #include "volume/channelvoice.h"
 #include "volume/formchannelvoice.h"
@@ -115,9 +117,18 @@ private slots:
                 return true;
             },
             WaitLimits::kGenerousMs));
-        // The neighbour queues of the switched-off devices fill the socket's buffer meanwhile.
-        QVERIFY(DevsimRun::waitFor([] { return g_myThread->sendCounters().heldReads > 0; }, WaitLimits::kGenerousMs));
-        QTest::qWait(2000);
+        // The program's own requests to the switched-off devices wait in the kernel for their
+        // addresses, charged to the socket's buffer, until more than half of it is taken.
+        {
+            OwnSends own;
+            const QByteArray request = QByteArray(R"({"ops":"setDevName","name":")") +
+                                       QByteArray(900, 'x') + QByteArray(R"("})");
+            for (int round = 0; round < 3; ++round) {
+                for (int n = 0; n < kSilentCount; ++n)
+                    sendUdp(request.constData(), request.size(),
+                            ipStringToU32(SilentDevices::address(n).toLatin1().constData()), 9991);
+            }
+        }
 
         const uint64_t notSentBefore = g_myThread->sendCounters().changesNotSent;
         QSignalSpy sent(win, &DevWin::sendDataSignal);
