@@ -10,6 +10,7 @@
 #include "core/coreeventpump.h"
 #include "core/coreevents.h"
 #include "core/deviceaddress.h"
+#include "core/devicesend.h"
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
@@ -420,6 +421,8 @@ void MainWindow::connectCoreEvents()
     connect(events, &CoreEvents::signal_showTips, this, &MainWindow::signal_showTips, direct);
     auto *notSent = new NotSentNotice(this);
     connect(events, &CoreEvents::signal_changeNotSent, notSent, &NotSentNotice::add, Qt::QueuedConnection);
+    connect(events, &CoreEvents::signal_deviceChangeNotSent, notSent, &NotSentNotice::addDevice,
+            Qt::QueuedConnection);
     connect(events, &CoreEvents::signal_refreshUi, this, &MainWindow::signal_refreshUi, direct);
     connect(events, &CoreEvents::signal_refreshDevInfoUi, this, &MainWindow::signal_refreshDevInfoUi, direct);
     connect(events, &CoreEvents::signal_refreshDevAndChName, this, &MainWindow::signal_refreshDevAndChName,
@@ -1106,7 +1109,8 @@ void MainWindow::openFactoryTest(bool restricted)
 
 void MainWindow::recvChangeData(QString str)
 {
-    RequestDispatcher::dispatch(str);
+    // The window or page that asked: a change of it that cannot leave is told there.
+    RequestDispatcher::dispatch(str, sender());
 }
 
 void MainWindow::slot_recv_addDev(QString devId)
@@ -1236,15 +1240,14 @@ void MainWindow::slot_sendUdp(QString msg, QString devId)
     const s_dev_detail d = getDevDetail(devId, "MainWindow::slot_sendUdp", __LINE__);
     if (d.devId.isEmpty())
         return;
-    // Where the device is as the route leaves: the registry follows a move a moment later.
-    const uint32_t ip = DeviceAddress::current(devId);
-    if (ip == 0) {
+    // Addressed as the route leaves: the registry follows a move a moment later.
+    const DeviceTarget target{devId, DeviceBoard::Own};
+    if (!DeviceSend::reachable(target)) {
         qCWarning(lcMainWindow).noquote() << devId << "has no address now: route change not sent";
         slot_showTips(d.name + QStringLiteral(": ") + notConnectedMessage());
         return;
     }
-    const QByteArray bytes = msg.toUtf8();
-    sendUdp(bytes.constData(), bytes.size(), ip, static_cast<uint16_t>(d.port));
+    DeviceSend::send(target, static_cast<quint16>(d.port), msg.toUtf8(), routeForm);
 }
 
 void MainWindow::slot_showTips(QString tips)

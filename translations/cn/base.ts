@@ -392,6 +392,10 @@
         <translation>网络繁忙，设置未发送到 %1</translation>
     </message>
     <message>
+        <source>连接已断开，设置未发送到 %1</source>
+        <translation>连接已断开，设置未发送到 %1</translation>
+    </message>
+    <message>
         <source>设备已加锁</source>
         <translation>设备已加锁</translation>
     </message>

@@ -392,6 +392,10 @@
         <translation>Network busy: the change was not sent to %1</translation>
     </message>
     <message>
+        <source>连接已断开，设置未发送到 %1</source>
+        <translation>Not connected: the change was not sent to %1</translation>
+    </message>
+    <message>
         <source>设备已加锁</source>
         <translation>Device locked</translation>
     </message>

@@ -8,6 +8,7 @@ CoreEvents::CoreEvents(QObject *parent)
     : QObject(parent)
 {
     qRegisterMetaType<uint32_t>("uint32_t");
+    qRegisterMetaType<QPointer<QObject>>("QPointer<QObject>");
 }
 
 CoreEvents *coreEvents()

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 
 #include <cstdint>
 
@@ -28,6 +29,9 @@ signals:
     void signal_showTips(QString tips);
     // A change the user made could not be sent to ip (host order); each device once until heard.
     void signal_changeNotSent(uint32_t ip);
+    // A change the user made on page for devId was not sent: gone, its device moved, went or is
+    // in question (else the network was too busy); each device once until heard.
+    void signal_deviceChangeNotSent(QString devId, QPointer<QObject> page, bool gone);
     void sendBackDataSignal(QString msg);
     void signal_refreshUi();
     void signal_refreshDevInfoUi();
@@ -37,6 +41,8 @@ signals:
     // The text of a SAP announcement for the debug log view (only while it is shown).
     void signal_sapText(QString text);
 };
+
+Q_DECLARE_METATYPE(QPointer<QObject>)
 
 // The one instance, created on first use.
 CoreEvents *coreEvents();

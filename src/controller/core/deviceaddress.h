@@ -24,7 +24,8 @@ public:
     // Whether devId may take ip in the registry: no other record is there, or the one there has
     // moved away (and is followed now).
     static bool isFreeFor(uint32_t ip, const QString &devId);
-    // Sends text to ip:port for the page `who` of devId. Nothing goes while the device has no
+    // Sends text to ip:port for the page `who` of devId (core/'s own; pages send with
+    // DeviceSend, which names the device). Nothing goes while the device has no
     // address (ip 0); that is said in the log once until it has one again (*loggedGone keeps
     // it), not once per poll. False when nothing was sent.
     static bool sendText(const QString &text, uint32_t ip, quint16 port, bool *loggedGone, const char *who,

@@ -3,6 +3,7 @@
 #include "core/coreevents.h"
 #include "core/datagramjson.h"
 #include "core/deviceports.h"
+#include "core/devicesend.h"
 #include "core/logtext.h"
 #include "core/replydispatcher.h"
 #include "pvo_lib/DevManager.h"
@@ -152,7 +153,14 @@ MyThread::MyThread()
                   ++m_counters.refusedBySystem;
               return result;
           },
-          [this] { return socketPressedLocked(); })
+          [this] { return socketPressedLocked(); },
+          [this](const DeviceTarget &target, uint32_t *ip) {
+              const auto it = m_waitingAddresses.constFind(target);
+              if (it == m_waitingAddresses.constEnd())
+                  return false;
+              *ip = it.value();
+              return true;
+          })
 {
     installLibraryHooks();
 }
@@ -181,6 +189,10 @@ int MyThread::sendDatagram(const char *data, int length, uint32_t ip, uint16_t p
     d.data = QByteArray(data, length);
     d.ip = ip;
     d.port = port;
+    if (const DeviceSend::Sending *s = DeviceSend::sending()) {
+        d.target = s->target;
+        d.page = s->page;
+    }
     d.read = DestinationPacing::isRead(data, length);
     // Whatever the receive thread sends (polls, the library's reads) is the program's own.
     d.own = OwnSends::active() || QThread::currentThread() == this;
@@ -253,17 +265,39 @@ void MyThread::report(const QList<UnicastSender::NotSent> &notSent)
         const SendBacklog::Datagram &d = n.datagram;
         {
             std::lock_guard<std::mutex> locker(m_socketLock);
-            if (n.why == UnicastSender::kRefused)
+            // The backlog counts what it gave up itself.
+            if (n.why != UnicastSender::kBacklogFull)
                 ++(d.read ? m_counters.readsDropped : d.own ? m_counters.ownNotSent : m_counters.changesNotSent);
             if (!n.tell && now - m_lastFailLogMs < 1000)
                 continue;
             m_lastFailLogMs = now;
         }
         qCWarning(lcThread).noquote() << (d.read ? "read" : d.own ? "own request" : "change") << describe(d.data)
-                                      << "to" << dotted(d.ip) << d.port << "not sent:" << n.why;
-        if (n.tell)
+                                      << "to" << (d.target.isEmpty() ? QString() : d.target.devId) << dotted(d.ip)
+                                      << d.port << "not sent:" << n.why;
+        if (!n.tell)
+            continue;
+        // A device's change is told by its id: its old address may be another device's now.
+        if (d.target.isEmpty())
             emit coreEvents()->signal_changeNotSent(d.ip);
+        else
+            emit coreEvents()->signal_deviceChangeNotSent(
+                d.target.devId, d.page, n.why == UnicastSender::kMoved || n.why == UnicastSender::kNoAddress);
     }
+}
+
+void MyThread::lookUpWaiting()
+{
+    QVector<DeviceTarget> targets;
+    {
+        std::lock_guard<std::mutex> locker(m_socketLock);
+        targets = m_sender.backlog().targets();
+    }
+    QHash<DeviceTarget, uint32_t> found;
+    for (const DeviceTarget &t : qAsConst(targets))
+        found.insert(t, DeviceSend::addressOf(t));
+    std::lock_guard<std::mutex> locker(m_socketLock);
+    m_waitingAddresses = std::move(found);
 }
 
 void MyThread::heard(uint32_t ip)
@@ -348,10 +382,13 @@ void MyThread::run()
     clock.start();
     while (!stop) {
         if (m_backlogWaiting) {
+            lookUpWaiting();
             QList<UnicastSender::NotSent> notSent;
             {
                 std::lock_guard<std::mutex> locker(m_socketLock);
                 m_sender.flush(steadyMs(), &notSent);
+                // Good for this flush only: a device's datagrams wait until it is looked up again.
+                m_waitingAddresses.clear();
                 m_backlogWaiting = m_sender.waiting();
             }
             report(notSent);

@@ -2,6 +2,7 @@
 
 #include "core/unicastsender.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -69,6 +70,10 @@ private:
     // Logs what was given up and tells the user of their changes among it (once per device).
     void report(const QList<UnicastSender::NotSent> &notSent);
     void heard(uint32_t ip);
+    // Looks up where each device with datagrams waiting is now, for the receive loop's next flush
+    // only; outside m_socketLock and any caller's lock (the registry's and the accounts' locks
+    // are never taken under it). Other flushes leave devices' datagrams waiting.
+    void lookUpWaiting();
 
     // Guards the unicast socket's publication: a send uses the descriptor only under it, and
     // run() withdraws the socket under it before closing and deleting it.
@@ -78,6 +83,7 @@ private:
     uint16_t m_unicastPort = 0;
     int m_sendBufferBytes = 0;
     UnicastSender m_sender;
+    QHash<DeviceTarget, uint32_t> m_waitingAddresses; // as lookUpWaiting() found them
     std::atomic<bool> m_backlogWaiting{false};
     SendCounters m_counters;
     int64_t m_lastFailLogMs = INT64_MIN / 2;

@@ -184,12 +184,14 @@ bool RequestDispatcher::build(const QString &str, DeviceDatagram *out)
         return false;
     }
     out->data = datagram.toUtf8();
+    if (out->setIpFor.isEmpty())
+        out->target = DeviceTarget{device.devId, DeviceBoard::Own};
     out->ip = ip;
     out->port = port;
     return true;
 }
 
-void RequestDispatcher::dispatch(const QString &text)
+void RequestDispatcher::dispatch(const QString &text, QObject *page)
 {
     DeviceDatagram d;
     if (!build(text, &d))
@@ -202,5 +204,9 @@ void RequestDispatcher::dispatch(const QString &text)
         if (d.setIpTo != 0)
             DeviceAccounts::expectMove(d.setIpFor, d.setIpTo);
     }
-    sendUdp(d.data.constData(), d.data.size(), d.ip, d.port);
+    // A device's request is addressed again as it leaves, and waits as the device's.
+    if (d.target.isEmpty())
+        sendUdp(d.data.constData(), d.data.size(), d.ip, d.port);
+    else
+        DeviceSend::send(d.target, d.port, d.data, page);
 }

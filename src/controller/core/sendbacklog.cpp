@@ -1,9 +1,45 @@
 #include "sendbacklog.h"
 
+SendBacklog::Destination SendBacklog::destinationOf(const Datagram &d)
+{
+    Destination key;
+    if (d.target.isEmpty())
+        key.ip = d.ip;
+    else
+        key.target = d.target;
+    return key;
+}
+
 int SendBacklog::count(uint32_t ip) const
 {
-    const auto it = m_queues.find(ip);
+    Destination key;
+    key.ip = ip;
+    const auto it = m_queues.find(key);
     return it == m_queues.end() ? 0 : int(it->second.size());
+}
+
+int SendBacklog::count(const DeviceTarget &target) const
+{
+    Destination key;
+    key.target = target;
+    const auto it = m_queues.find(key);
+    return it == m_queues.end() ? 0 : int(it->second.size());
+}
+
+int SendBacklog::countLike(const Datagram &d) const
+{
+    const auto it = m_queues.find(destinationOf(d));
+    return it == m_queues.end() ? 0 : int(it->second.size());
+}
+
+QVector<DeviceTarget> SendBacklog::targets() const
+{
+    QVector<DeviceTarget> list;
+    for (const auto &q : m_queues) {
+        if (!q.first.target.isEmpty())
+            list.append(q.first.target);
+    }
+    return list;
 }
 
 void SendBacklog::count(const Datagram &d, int sign)
@@ -43,13 +79,15 @@ bool SendBacklog::dropOldestRead(Queue &queue, const std::function<void(const Da
     return false;
 }
 
-bool SendBacklog::makeRoomElsewhere(uint32_t ip, const std::function<void(const Datagram &)> &givenUp)
+bool SendBacklog::makeRoomElsewhere(const Destination &own, const std::function<void(const Datagram &)> &givenUp)
 {
     // The longest queue of a destination that does not answer, else the longest of any other.
     auto longest = m_queues.end();
     bool longestAnswers = true;
     for (auto it = m_queues.begin(); it != m_queues.end(); ++it) {
-        if (it->first == ip || it->second.empty())
+        if (!(it->first < own) && !(own < it->first))
+            continue;
+        if (it->second.empty())
             continue;
         const bool answers = m_answering[it->first];
         if (longest == m_queues.end() || (longestAnswers && !answers) ||
@@ -78,12 +116,13 @@ SendBacklog::Queued SendBacklog::push(Datagram d, bool answering,
         refuse(d);
         return Queued::Refused;
     }
-    Queue &queue = m_queues[d.ip];
-    m_answering[d.ip] = answering;
+    const Destination key = destinationOf(d);
+    Queue &queue = m_queues[key];
+    m_answering[key] = answering;
     const auto cleanUp = [&] {
         if (queue.empty()) {
-            m_queues.erase(d.ip);
-            m_answering.erase(d.ip);
+            m_queues.erase(key);
+            m_answering.erase(key);
         }
     };
     // Its own bound first: a read gives way to a change.
@@ -108,7 +147,7 @@ SendBacklog::Queued SendBacklog::push(Datagram d, bool answering,
             cleanUp();
             return Queued::Refused;
         }
-        const bool roomMade = answering ? makeRoomElsewhere(d.ip, givenUp) || dropOldestRead(queue, givenUp)
+        const bool roomMade = answering ? makeRoomElsewhere(key, givenUp) || dropOldestRead(queue, givenUp)
                                         : dropOldestRead(queue, givenUp);
         if (!roomMade) {
             refuse(d);
@@ -128,10 +167,11 @@ int SendBacklog::flush(int64_t nowMs, const std::function<Sent(const Datagram &)
     if (m_queues.empty())
         return 0;
     // Every destination in turn, starting after the one that started the last flush.
-    auto it = m_queues.lower_bound(m_nextStart);
+    auto it = m_started ? m_queues.upper_bound(m_lastStart) : m_queues.begin();
     if (it == m_queues.end())
         it = m_queues.begin();
-    m_nextStart = it->first + 1;
+    m_lastStart = it->first;
+    m_started = true;
     const size_t turns = m_queues.size();
     for (size_t turn = 0; turn < turns && !m_queues.empty(); ++turn) {
         if (it == m_queues.end())

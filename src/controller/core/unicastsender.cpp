@@ -2,6 +2,8 @@
 
 const char UnicastSender::kBacklogFull[] = "the send backlog is full";
 const char UnicastSender::kRefused[] = "refused by the system";
+const char UnicastSender::kMoved[] = "its device moved";
+const char UnicastSender::kNoAddress[] = "its device has no address now";
 
 namespace {
 
@@ -13,9 +15,10 @@ bool isGroup(uint32_t ip)
 
 } // namespace
 
-UnicastSender::UnicastSender(TrySend trySend, Pressed pressed)
+UnicastSender::UnicastSender(TrySend trySend, Pressed pressed, LookUp lookUp)
     : m_trySend(std::move(trySend))
     , m_pressed(std::move(pressed))
+    , m_lookUp(std::move(lookUp))
 {
 }
 
@@ -53,7 +56,7 @@ bool UnicastSender::send(SendBacklog::Datagram d, int64_t nowMs, QList<NotSent> 
         return false;
     // What waits leaves first, so that each destination gets its datagrams in order.
     flush(nowMs, notSent);
-    if (m_backlog.count(d.ip) == 0 && (d.read || mayLeave(d.ip, m_pressed()))) {
+    if (m_backlog.countLike(d) == 0 && (d.read || mayLeave(d.ip, m_pressed()))) {
         switch (m_trySend(d)) {
         case Try::Sent:
             m_pacing.noteSent(d.ip, nowMs);
@@ -72,9 +75,22 @@ void UnicastSender::flush(int64_t nowMs, QList<NotSent> *notSent)
 {
     if (m_backlog.isEmpty())
         return;
+    const char *why = kRefused;
     const int sent = m_backlog.flush(
         nowMs,
         [&](const SendBacklog::Datagram &d) {
+            // A device's datagram goes where the device is now, and only if that is where it
+            // was aimed: another device may hold that address since.
+            if (!d.target.isEmpty() && m_lookUp) {
+                uint32_t now = 0;
+                if (!m_lookUp(d.target, &now))
+                    return SendBacklog::Sent::Held;
+                if (now != d.ip) {
+                    why = now == 0 ? kNoAddress : kMoved;
+                    return SendBacklog::Sent::Failed;
+                }
+            }
+            why = kRefused;
             if (!mayLeave(d.ip, m_pressed()))
                 return SendBacklog::Sent::Held;
             switch (m_trySend(d)) {
@@ -88,7 +104,7 @@ void UnicastSender::flush(int64_t nowMs, QList<NotSent> *notSent)
             }
             return SendBacklog::Sent::Failed;
         },
-        [&](const SendBacklog::Datagram &d) { given(d, kRefused, notSent); });
+        [&](const SendBacklog::Datagram &d) { given(d, why, notSent); });
     m_resent += uint64_t(sent);
 }
 

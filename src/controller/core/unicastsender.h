@@ -25,6 +25,8 @@ public:
     // One datagram handed to the system, and whether its buffer holds more than half its size.
     using TrySend = std::function<Try(const SendBacklog::Datagram &)>;
     using Pressed = std::function<bool()>;
+    // Where target's datagrams go now (0: nowhere); false when that is not known yet (they wait).
+    using LookUp = std::function<bool(const DeviceTarget &target, uint32_t *ip)>;
 
     struct NotSent
     {
@@ -35,8 +37,12 @@ public:
 
     static const char kBacklogFull[];
     static const char kRefused[];
+    static const char kMoved[];
+    static const char kNoAddress[];
 
-    UnicastSender(TrySend trySend, Pressed pressed);
+    // lookUp: where each waiting datagram's device is when its turn comes; a datagram leaves only
+    // while its device still holds the address it was sent to. Without one, only addresses count.
+    UnicastSender(TrySend trySend, Pressed pressed, LookUp lookUp = {});
 
     // Sends d or queues it: true when it left or waits; what was given up (d or others) is added
     // to *notSent. A read to a silent destination held back is false with nothing added.
@@ -62,6 +68,7 @@ private:
 
     TrySend m_trySend;
     Pressed m_pressed;
+    LookUp m_lookUp;
     DestinationPacing m_pacing;
     SendBacklog m_backlog;
     SendNotices m_notices;

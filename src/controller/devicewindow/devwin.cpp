@@ -3,14 +3,13 @@
 #include "app/appglobals.h"
 #include "core/appmode.h"
 #include "core/deviceaccount.h"
-#include "core/deviceaddress.h"
+#include "core/devicesend.h"
 #include "core/deviceregistry.h"
 #include "devicewindow/core/devsettingsrequests.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowresources.h"
 #include "offline/offlinedata.h"
 #include "pvo_lib/DevManager.h"
-#include "pvo_lib/libhooks.h"
 #include "shell/framelesswidget.h"
 #include "shell/loadingform.h"
 #include "shell/modalscope.h"
@@ -319,15 +318,14 @@ void DevWin::statusTick()
 {
     const QString request = DevSettingsRequests::getVersion(m_devId);
     emit sendDataSignal(request);
-    // Where the device is now; while it is gone nothing goes (the title says it is silent).
-    const uint32_t ip = DeviceAddress::current(m_devId);
-    if (ip == 0 && !m_goneLogged && g_workMode != 3)
+    // Addressed as it leaves; while the device is gone nothing goes (the title says it is silent).
+    const DeviceTarget target{m_devId, DeviceBoard::Own};
+    const bool reachable = DeviceSend::reachable(target);
+    if (!reachable && !m_goneLogged && g_workMode != 3)
         qCInfo(lcDevWinStatus) << "DevWin:" << m_devId << "is not on the network; status reads wait for it";
-    m_goneLogged = ip == 0;
-    if (ip != 0 && m_devPort != 0) {
-        const QByteArray bytes = request.toUtf8();
-        sendUdp(bytes.constData(), bytes.size(), ip, m_devPort);
-    }
+    m_goneLogged = !reachable;
+    if (reachable && m_devPort != 0)
+        DeviceSend::send(target, m_devPort, request.toUtf8());
 
     // A monotonic clock: the verdict does not flip at midnight.
     const int online = m_lastSeen.isValid() && m_lastSeen.elapsed() <= kSilentAfterMs ? 1 : 0;

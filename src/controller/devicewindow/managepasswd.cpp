@@ -1,14 +1,13 @@
 #include "managepasswd.h"
 
 #include "app/appglobals.h"
-#include "core/deviceaddress.h"
+#include "core/devicesend.h"
 #include "core/deviceports.h"
 #include "core/deviceregistry.h"
 #include "core/logtext.h"
 #include "core/mainrequestbuilders.h"
 #include "devicewindow/core/lockwords.h"
 #include "devicewindow/core/reasontomessage.h"
-#include "pvo_lib/libhooks.h"
 #include "shell/dialogchrome.h"
 #include "shell/modalscope.h"
 
@@ -244,7 +243,7 @@ void ManagePasswd::sendPassword(const QString &request, const QString &newPasswo
 
 bool ManagePasswd::reachable()
 {
-    if (DeviceAddress::current(m_devId) != 0)
+    if (DeviceSend::reachable(DeviceTarget{m_devId, DeviceBoard::Own}))
         return true;
     qCWarning(lcLock) << "ManagePasswd:" << m_devId << "is not on the network; nothing sent";
     emit signal_information(g_isChinese ? QStringLiteral("连接已断开，未发送") : QStringLiteral("Not connected, not sent"),
@@ -269,13 +268,9 @@ void ManagePasswd::sendDspRequest()
 void ManagePasswd::send(const QString &request, uint16_t port)
 {
     qCDebug(lcLock).noquote() << "ManagePasswd send" << logSafeText(request) << "port" << port;
-    const uint32_t ip = DeviceAddress::current(m_devId);
-    if (ip == 0) {
+    // Addressed as it leaves: a change waiting for the socket goes only while the device is there.
+    if (!DeviceSend::send(DeviceTarget{m_devId, DeviceBoard::Own}, port, request.toUtf8(), this))
         qCWarning(lcLock) << "ManagePasswd:" << m_devId << "is not on the network; not sent";
-        return;
-    }
-    const QByteArray bytes = request.toUtf8();
-    sendUdp(bytes.constData(), bytes.size(), ip, port);
 }
 
 void ManagePasswd::handleReply(const QString &reply)

@@ -1,11 +1,10 @@
 #include "devvolumeform.h"
-#include "core/deviceaddress.h"
 
 #include "app/appglobals.h"
 #include "core/deviceregistry.h"
+#include "core/devicesend.h"
 #include "devvolumeitemform.h"
 #include "overviewwidgets.h"
-#include "pvo_lib/libhooks.h"
 
 #include <QHideEvent>
 #include <QJsonArray>
@@ -105,12 +104,10 @@ void DevVolumeForm::slot_updateVolume()
         R"({"ops":"getAllPhyVolumeDbRx","idStart":"0"})", R"({"ops":"getAllVolumeDbRx","idStart":"0"})",
         R"({"ops":"getAllPhyVolumeDbTx","idStart":"0"})", R"({"ops":"getAllVolumeDbTx","idStart":"0"})"};
     for (const s_dev_detail &d : g_deviceRegistry->devDetailListCopy()) {
-        // Where it is now, not where the registry last saw it.
-        const uint32_t ip = DeviceAddress::current(d.devId);
-        if (ip == 0)
-            continue;
+        // Addressed as each leaves, not where the registry last saw it.
+        const DeviceTarget target{d.devId, DeviceBoard::Own};
         for (const char *request : requests)
-            sendUdp(request, int(strlen(request)), ip, uint16_t(d.port));
+            DeviceSend::send(target, quint16(d.port), QByteArray(request));
     }
 }
 

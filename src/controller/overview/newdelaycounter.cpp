@@ -2,7 +2,7 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
-#include "core/deviceaddress.h"
+#include "core/devicesend.h"
 #include "core/deviceregistry.h"
 #include "devicewindow/core/reasontomessage.h"
 #include "devicewindow/lockoverlays.h"
@@ -334,7 +334,8 @@ void NewDelayCounter::on_refresh_bt_clicked()
     if (g_workMode == 3)
         return;
     // The window would refuse it: nothing goes and nothing is waited for.
-    if ((!m_ucastSdpId.isEmpty() || !m_mcastSdpId.isEmpty()) && DeviceAddress::current(m_devId) == 0) {
+    if ((!m_ucastSdpId.isEmpty() || !m_mcastSdpId.isEmpty()) &&
+        !DeviceSend::reachable(DeviceTarget{m_devId, DeviceBoard::Own})) {
         qCWarning(lcDelay).noquote() << "NewDelayCounter:" << m_devId
                                      << "has no address now; clearing not sent";
         emit signal_info(notConnectedMessage(), false);

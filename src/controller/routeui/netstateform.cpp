@@ -1,5 +1,4 @@
 #include "netstateform.h"
-#include "core/deviceaddress.h"
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
@@ -9,13 +8,13 @@
 #include "core/devmodellists.h"
 #include "core/logtext.h"
 #include "core/mythread.h"
+#include "core/devicesend.h"
 #include "netstateitemform.h"
 #include "offline/offlinedata.h"
 #include "overview/core/companionprobe.h"
 #include "overview/core/overviewtexts.h"
 #include "overview/overviewwidgets.h"
 #include "pvo_lib/DevManager.h"
-#include "pvo_lib/libhooks.h"
 
 #include <QEvent>
 #include <QHideEvent>
@@ -225,10 +224,10 @@ void NetStateForm::refreshData()
         itemsByDevId[r.devId].append(item);
         recordCache.insert(r.devId, r);
 
-        // Where the device is as the read leaves (none while its address is in question): the
-        // library's record may still hold an address another device announces from.
-        const uint32_t to = DeviceAddress::current(r.devId);
-        if (to == 0)
+        // Addressed as the read leaves (nothing while its address is in question): the library's
+        // record may still hold an address another device announces from.
+        const DeviceTarget target{r.devId, DeviceBoard::Own};
+        if (!DeviceSend::reachable(target))
             continue;
         emitOutcome(
             m_warnings.requestSent(r.devId, libName, !DevModelLists::isNotVirtualCard(r.model), g_isChinese));
@@ -237,7 +236,7 @@ void NetStateForm::refreshData()
                                       {QStringLiteral("devId"), r.devId},
                                       {QStringLiteral("devName"), libName}})
                 .toJson(QJsonDocument::Compact);
-        sendUdp(request.constData(), request.size(), to, DevicePorts::kSettings);
+        DeviceSend::send(target, DevicePorts::kSettings, request);
     }
     for (int i = n; i < m_list->count(); ++i)
         m_list->item(i)->setHidden(true);

@@ -104,7 +104,7 @@ stream::stream(QWidget *parent)
     connect(m_requestQueue, &RequestQueue::send, this, [this](const QString &text) {
         // The device lost its address during the batch: the rest is not sent and waits for
         // nothing, and the user is told once.
-        if (addressForChange("clrMcastTx") == 0) {
+        if (!reachableForChange("clrMcastTx")) {
             withdrawDeletion(text);
             for (const QString &unsent : m_requestQueue->stop())
                 withdrawDeletion(unsent);

@@ -136,7 +136,7 @@ private:
     QList<int> checkedChannels() const;
     // The device's address now. Without one (0) the window would refuse the change named ops: the
     // user is told here, and the caller sends nothing and notes no wait for it.
-    uint32_t addressForChange(const char *ops);
+    bool reachableForChange(const char *ops);
     void createOnline(const McastCreateForm &form);
     void createOffline(const McastCreateForm &form);
     bool knownGroup(const QString &ip) const;

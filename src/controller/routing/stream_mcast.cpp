@@ -2,8 +2,8 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
-#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
+#include "core/devicesend.h"
 #include "devicewindow/core/reasontomessage.h"
 #include "formmcast.h"
 #include "formstream.h"
@@ -363,19 +363,18 @@ void stream::on_creat_bt_clicked()
         createOnline(form);
 }
 
-uint32_t stream::addressForChange(const char *ops)
+bool stream::reachableForChange(const char *ops)
 {
-    const uint32_t ip = DeviceAddress::current(m_devId);
-    if (ip == 0) {
-        qCWarning(lcStreamPage) << m_devId << "has no address now;" << ops << "not sent";
-        showToast(notConnectedMessage(), false);
-    }
-    return ip;
+    if (DeviceSend::reachable(DeviceTarget{m_devId, DeviceBoard::Own}))
+        return true;
+    qCWarning(lcStreamPage) << m_devId << "has no address now;" << ops << "not sent";
+    showToast(notConnectedMessage(), false);
+    return false;
 }
 
 void stream::createOnline(const McastCreateForm &form)
 {
-    if (addressForChange("setMcastTx") == 0)
+    if (!reachableForChange("setMcastTx"))
         return;
     const s_dev_detail record = getDevDetail(m_devId, "stream::on_creat_bt_clicked", __LINE__);
     if (record.devId.isEmpty())
@@ -462,7 +461,7 @@ void stream::on_send_del_bt_1_clicked()
         m_sendList->setCurrentRow(-1);
         return;
     }
-    if (g_workMode != 3 && addressForChange("clrMcastTx") == 0)
+    if (g_workMode != 3 && !reachableForChange("clrMcastTx"))
         return;
     QStringList texts;
     bool removed = false;

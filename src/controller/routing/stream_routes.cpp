@@ -3,10 +3,10 @@
 #include "app/appglobals.h"
 #include "centerinparent.h"
 #include "core/deviceregistry.h"
+#include "core/devicesend.h"
 #include "devicewindow/core/reasontomessage.h"
 #include "formstreamroute.h"
 #include "pvo_lib/DevManager.h"
-#include "pvo_lib/libhooks.h"
 #include "routing/core/requestqueue.h"
 #include "shell/messagedialogs.h"
 #include "shell/widgethelpers.h"
@@ -163,7 +163,7 @@ void stream::onRouteDoubleClick(QObject *button)
                 centerInParent(m_routeDialog, parentWidget() ? parentWidget() : this);
             return;
         }
-        if (showConfirmDialog(this, tr("删除通道路由？")) && addressForChange("clrRxCh") != 0) {
+        if (showConfirmDialog(this, tr("删除通道路由？")) && reachableForChange("clrRxCh")) {
             m_routeWaits.sent(StreamRoute::waitKind(QStringLiteral("clrRxCh"), QString::number(i)));
             emit sendChangeData(QString::fromUtf8(
                 QJsonDocument(QJsonObject{{QStringLiteral("ops"), QStringLiteral("clrRxCh")},
@@ -233,12 +233,12 @@ void stream::on_routeWidget_create()
     const QJsonObject sent = QJsonDocument::fromJson(data).object();
     // Sent straight to the device, where it is as it leaves; a device gone is told like one in
     // question.
-    const uint32_t ip = addressForChange(qPrintable(sent.value(QLatin1String("ops")).toString()));
-    if (ip == 0 || getDevDetail(m_devId, "stream::on_routeWidget_create", __LINE__).devId.isEmpty())
+    if (!reachableForChange(qPrintable(sent.value(QLatin1String("ops")).toString())) ||
+        getDevDetail(m_devId, "stream::on_routeWidget_create", __LINE__).devId.isEmpty())
         return;
     m_routeWaits.sent(StreamRoute::waitKind(sent.value(QLatin1String("ops")).toString(),
                                             sent.value(QLatin1String("dstChId")).toString()));
-    sendUdp(data.constData(), data.size(), ip, kRoutePort);
+    DeviceSend::send(DeviceTarget{m_devId, DeviceBoard::Own}, kRoutePort, data, this);
 }
 
 void stream::onRouteSet(const StreamReply &r)

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QString>
 
 #include <cstdint>
 
@@ -13,9 +15,19 @@ class NotSentNotice : public QObject
 public:
     explicit NotSentNotice(QObject *parent = nullptr);
     void add(uint32_t ip);
+    // A change made on page for devId was not sent (gone: the device moved, went or is in
+    // question): told over the page's window while it is open, named by the device's record.
+    void addDevice(const QString &devId, QPointer<QObject> page, bool gone);
 
 private:
     void show();
 
+    struct DeviceEntry
+    {
+        QString devId;
+        QPointer<QObject> page;
+        bool gone = false;
+    };
     QList<uint32_t> m_pending;
+    QList<DeviceEntry> m_pendingDevices;
 };

@@ -6,7 +6,6 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
-#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
 #include "devicewindow/core/devnamerule.h"
@@ -18,7 +17,6 @@
 #include "offline/offlinedata.h"
 #include "offline/offlinedevice.h"
 #include "pvo_lib/DevManager.h"
-#include "pvo_lib/libhooks.h"
 #include "shell/customlistwidget.h"
 #include "shell/myhorizontalscrollbar.h"
 #include "shell/myslider.h"
@@ -298,22 +296,23 @@ int channelVoice::netCount(bool output) const
     return output ? m_chNumTx : m_chNumRx;
 }
 
-uint32_t channelVoice::companionIp() const
+bool channelVoice::boardReachable(DeviceBoard board) const
 {
-    return DeviceAddress::currentCompanion(m_devId);
+    return DeviceSend::reachable(DeviceTarget{m_devId, board});
 }
 
-uint32_t channelVoice::ownIp() const
+bool channelVoice::sendToBoard(DeviceBoard board, quint16 port, const QByteArray &text)
 {
-    const uint32_t ip = DeviceAddress::current(m_devId);
-    if (ip == 0)
-        qCWarning(lcVolume) << "channelVoice:" << m_devId << "is gone; nothing sent";
-    return ip;
+    if (DeviceSend::send(DeviceTarget{m_devId, board}, port, text, this))
+        return true;
+    qCWarning(lcVolume) << "channelVoice:" << m_devId << (board == DeviceBoard::Own ? "is gone" : "has no second address")
+                        << "; nothing sent";
+    return false;
 }
 
 void channelVoice::followAddress()
 {
-    if (offline() || m_devId.isEmpty() || DeviceAddress::current(m_devId) == 0)
+    if (offline() || m_devId.isEmpty() || !boardReachable(DeviceBoard::Own))
         return;
     // The level poll ends when the device goes; on the page it starts again where it is now.
     if (m_polling && !m_poller.isRunning())
@@ -395,22 +394,15 @@ void channelVoice::sendModelRequest(bool opening)
     if (DevModelLists::contains(6, m_pageModel)) {
         emit sendChangeData(compact(getInfo));
     } else if (opening && isPModel(m_devRecord.devModel)) {
-        const QByteArray text = compact(getInfo).toUtf8();
-        if (const uint32_t ip = companionIp())
-            sendUdp(text.constData(), text.size(), ip, 12002);
-        else
-            qCDebug(lcVolume) << "no second address known for" << m_devId;
+        sendToBoard(DeviceBoard::Companion, 12002, compact(getInfo).toUtf8());
     } else if (opening && (m_devRecord.model == QLatin1String("kvr0808") ||
                            m_devRecord.model == QLatin1String("kvr1616"))) {
-        const QByteArray text = compact(getInfo).toUtf8();
-        if (const uint32_t ip = ownIp())
-            sendUdp(text.constData(), text.size(), ip, 12002);
+        sendToBoard(DeviceBoard::Own, 12002, compact(getInfo).toUtf8());
     } else if (VolumeRules::isPowerGainOem(m_pageModel, m_devRecord.oemCode)) {
         const QByteArray text = compact({{QStringLiteral("devId"), m_devId},
                                          {QStringLiteral("ops"), QStringLiteral("getPowerGainInfo")}})
                                     .toUtf8();
-        if (const uint32_t ip = ownIp())
-            sendUdp(text.constData(), text.size(), ip, 12001);
+        sendToBoard(DeviceBoard::Own, 12001, text);
     }
 }
 
@@ -841,8 +833,7 @@ void channelVoice::recvEditName(QString name, QString key)
                            .arg(output ? QStringLiteral("setPhyChNameTx") : QStringLiteral("setPhyChNameRx"))
                            .arg(number),
                        trimmed);
-    if (const uint32_t ip = ownIp())
-        sendUdp(text.constData(), text.size(), ip, static_cast<uint16_t>(m_port));
+    sendToBoard(DeviceBoard::Own, static_cast<quint16>(m_port), text);
 }
 
 void channelVoice::recvEditDbValue(int inOrOut, int index, double value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/devicesend.h"
+
 #include "core/devdetail.h"
 #include "core/newestrequests.h"
 #include "volume/core/pagedfetch.h"
@@ -200,9 +202,11 @@ private:
     int netCount(bool output) const;
     QList<DataItem *> &items(bool output) { return output ? m_outputItems : m_inputItems; }
     bool offline() const;
-    uint32_t companionIp() const;
-    // The device's own address now; 0 while it is gone (then nothing is sent, and it is logged).
-    uint32_t ownIp() const;
+    // Whether a datagram to the device's board may leave now.
+    bool boardReachable(DeviceBoard board) const;
+    // Sends text to the device's board, addressed as it leaves; false while the board has no
+    // address (then nothing is sent, and it is logged).
+    bool sendToBoard(DeviceBoard board, quint16 port, const QByteArray &text);
 
     ShowDataThread m_poller;
     // From the device's announcement when the page was filled.

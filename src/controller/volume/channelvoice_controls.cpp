@@ -3,11 +3,9 @@
 #include "app/appglobals.h"
 #include "channelvoice.h"
 #include "core/appmode.h"
-#include "core/deviceaddress.h"
 #include "devicewindow/core/pmodel.h"
 #include "devicewindow/core/reasontomessage.h"
 #include "offline/offlinedevice.h"
-#include "pvo_lib/libhooks.h"
 #include "shell/myslider.h"
 #include "shell/mysnackbar.h"
 #include "shell/restyle.h"
@@ -375,13 +373,11 @@ void channelVoice::sendPreamp(const QString &ops, const QString &id, const QStri
     const QString kind = setterKind(ops, QString(), id);
     if (m_devRecord.oemCode == QLatin1String("R000052")) {
         m_pending.sent(kind, val);
-        if (const uint32_t ip = ownIp())
-            sendUdp(bytes.constData(), bytes.size(), ip, 12001);
+        sendToBoard(DeviceBoard::Own, 12001, bytes);
     } else if (isPModel(m_devRecord.devModel)) {
-        const uint32_t ip = companionIp();
-        if (ip != 0) {
+        if (boardReachable(DeviceBoard::Companion)) {
             m_pending.sent(kind, val);
-            sendUdp(bytes.constData(), bytes.size(), ip, 12002);
+            sendToBoard(DeviceBoard::Companion, 12002, bytes);
         } else {
             qCDebug(lcVolumeCtl) << "no second address known for" << m_devId << "- nothing sent";
         }
@@ -414,10 +410,10 @@ bool channelVoice::refusedWhileGone(bool output, bool preamp)
 {
     if (offline())
         return false;
-    bool gone = DeviceAddress::current(m_devId) == 0;
+    bool gone = !boardReachable(DeviceBoard::Own);
     // The second board takes these models' preamp changes.
     if (!gone && preamp && m_devRecord.oemCode != QLatin1String("R000052") && isPModel(m_devRecord.devModel))
-        gone = companionIp() == 0;
+        gone = !boardReachable(DeviceBoard::Companion);
     if (!gone)
         return false;
     qCWarning(lcVolumeCtl) << "channelVoice:" << m_devId << "has no address now; the change is not sent";

@@ -1,9 +1,8 @@
 #include "showdatathread.h"
 
-#include "core/deviceaddress.h"
+#include "core/devicesend.h"
 #include "core/deviceregistry.h"
 #include "devicewindow/core/pmodel.h"
-#include "pvo_lib/libhooks.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -100,25 +99,23 @@ void ShowDataThread::recvNetBeginNum(int num, QString name)
         m_settings.netOutBegin = text;
 }
 
-bool ShowDataThread::cycle(const Sender &send)
+bool ShowDataThread::cycle()
 {
     const Settings s = settings();
     const s_dev_detail record = getDevDetail(s.devId, "ShowDataThread::run", __LINE__);
     if (record.devId.isEmpty())
         return false;
     const bool companion = isPModel(record.devModel);
-    const uint32_t companionIp = companion ? DeviceAddress::currentCompanion(s.devId) : 0;
+    const DeviceTarget board{s.devId, DeviceBoard::Companion};
     const auto analog = [&](int count, const QString &begin, const char *batchOps, const char *inOrOut) {
         if (count == 0)
             return;
         if (companion) {
-            // Without a known second address there is nobody to ask.
-            if (companionIp == 0)
-                return;
+            // Without a known second address there is nobody to ask (nothing is sent).
             const QJsonObject o{{QStringLiteral("devId"), s.devId},
                                 {QStringLiteral("idStart"), begin},
                                 {QStringLiteral("ops"), QLatin1String(batchOps)}};
-            send(compact(o).toUtf8(), companionIp, kCompanionLevelPort);
+            DeviceSend::send(board, kCompanionLevelPort, compact(o).toUtf8());
             return;
         }
         emit sendRequest(compact({{QStringLiteral("devId"), s.devId},
@@ -145,11 +142,8 @@ void ShowDataThread::run()
 {
     if (!runFlag())
         return;
-    const Sender send = [](const QByteArray &text, uint32_t ip, uint16_t port) {
-        return sendUdp(text.constData(), text.size(), ip, port);
-    };
     for (;;) {
-        if (!cycle(send)) {
+        if (!cycle()) {
             qCDebug(lcLevels) << "level polling ends: the device is gone";
             return;
         }

@@ -5,7 +5,6 @@
 #include <QThread>
 
 #include <cstdint>
-#include <functional>
 
 // The channel volume page's level poller: every 250 ms, while the page is shown, one level
 // request per channel kind, starting at the first channel of that kind the page shows. Most go
@@ -22,9 +21,7 @@ public:
     bool runFlag() const;
 
     // The datagrams and signals of one cycle; false when the device is gone (the loop ends).
-    // send is the direct path to the companion board (sendUdp in the program).
-    using Sender = std::function<int(const QByteArray &, uint32_t ip, uint16_t port)>;
-    bool cycle(const Sender &send);
+    bool cycle();
 
 signals:
     void sendRequest(QString);

@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <deque>
 #include <set>
 
@@ -435,6 +436,141 @@ private slots:
         QCOMPARE(failed, QStringList({"bad"}));
         QCOMPARE(backlog.readsDropped(), uint64_t(1));
         QVERIFY(backlog.isEmpty());
+    }
+
+    // Changes that wait for the socket are queued by their device: when their turn comes each
+    // goes only where its device still is. After a swap, a device's waiting changes reach neither
+    // address (the user is told, once per device); what the user makes after it goes to the
+    // device's new address.
+    void waitingChangesFollowTheirDevice_data()
+    {
+        QTest::addColumn<QString>("after"); // swap, went, question, moved, stay
+        QTest::addColumn<int>("arrivedA");  // of A's 3 waiting changes, how many arrive
+        QTest::newRow("the two swap") << "swap" << 0;
+        QTest::newRow("A went") << "went" << 0;
+        QTest::newRow("A in question") << "question" << 0;
+        QTest::newRow("A moved elsewhere") << "moved" << 0;
+        QTest::newRow("nothing moved") << "stay" << 3;
+    }
+
+    void waitingChangesFollowTheirDevice()
+    {
+        QFETCH(QString, after);
+        QFETCH(int, arrivedA);
+        const uint32_t ipA = kLive;
+        const uint32_t ipB = kLive + 1;
+        const uint32_t elsewhere = kLive + 2;
+        const DeviceTarget a{QStringLiteral("A"), DeviceBoard::Own};
+        const DeviceTarget b{QStringLiteral("B"), DeviceBoard::Own};
+        QHash<DeviceTarget, uint32_t> where{{a, ipA}, {b, ipB}};
+        bool full = true;
+        QMap<uint32_t, QList<QByteArray>> arrived;
+        UnicastSender sender(
+            [&](const SendBacklog::Datagram &d) {
+                if (full)
+                    return UnicastSender::Try::Full;
+                arrived[d.ip] << d.data;
+                return UnicastSender::Try::Sent;
+            },
+            [] { return false; },
+            [&](const DeviceTarget &t, uint32_t *ip) {
+                *ip = where.value(t, 0);
+                return true;
+            });
+        sender.heard(ipA);
+        sender.heard(ipB);
+        const auto change = [&](const DeviceTarget &t, const QByteArray &text, QList<UnicastSender::NotSent> *n) {
+            SendBacklog::Datagram d;
+            d.data = text;
+            d.target = t;
+            d.ip = where.value(t, 0);
+            d.port = 9991;
+            return sender.send(d, 0, n);
+        };
+        QList<UnicastSender::NotSent> notSent;
+        for (int n = 0; n < 3; ++n) {
+            QVERIFY(change(a, "A" + QByteArray::number(n), &notSent));
+            QVERIFY(change(b, "B" + QByteArray::number(n), &notSent));
+        }
+        QVERIFY(notSent.isEmpty());
+        QCOMPARE(sender.backlog().count(a), 3);
+        QCOMPARE(sender.backlog().count(b), 3);
+
+        if (after == QLatin1String("swap")) {
+            where[a] = ipB;
+            where[b] = ipA;
+        } else if (after == QLatin1String("went") || after == QLatin1String("question")) {
+            where[a] = 0;
+        } else if (after == QLatin1String("moved")) {
+            where[a] = elsewhere;
+        }
+        full = false;
+        sender.flush(10, &notSent);
+        // A's new change goes where A is now (behind nothing of A's old ones).
+        if (where.value(a))
+            QVERIFY(change(a, "A-new", &notSent));
+
+        const auto fromA = [](const QList<QByteArray> &list) {
+            return std::count_if(list.begin(), list.end(), [](const QByteArray &x) { return x.startsWith("A"); });
+        };
+        const auto fromB = [](const QList<QByteArray> &list) {
+            return std::count_if(list.begin(), list.end(), [](const QByteArray &x) { return x.startsWith("B"); });
+        };
+        QCOMPARE(int(fromA(arrived.value(ipA)) - (after == QLatin1String("stay") ? 1 : 0)), arrivedA);
+        if (after == QLatin1String("swap")) {
+            QCOMPARE(int(fromB(arrived.value(ipA))), 0);
+            QCOMPARE(arrived.value(ipB), QList<QByteArray>{"A-new"});
+        } else {
+            QCOMPARE(arrived.value(ipB), QList<QByteArray>({"B0", "B1", "B2"}));
+        }
+        if (after == QLatin1String("moved"))
+            QCOMPARE(arrived.value(elsewhere), QList<QByteArray>{"A-new"});
+        QVERIFY(sender.backlog().isEmpty());
+        // Each change given up is the user's and named by its device; the user hears once per device.
+        QStringList told;
+        int givenUp = 0;
+        for (const UnicastSender::NotSent &n : qAsConst(notSent)) {
+            ++givenUp;
+            QVERIFY(!n.datagram.target.isEmpty());
+            QVERIFY(n.why == UnicastSender::kMoved || n.why == UnicastSender::kNoAddress);
+            if (n.tell)
+                told << n.datagram.target.devId;
+        }
+        const int lost = after == QLatin1String("swap") ? 6 : after == QLatin1String("stay") ? 0 : 3;
+        QCOMPARE(givenUp, lost);
+        QCOMPARE(told.size(), after == QLatin1String("swap") ? 2 : lost ? 1 : 0);
+    }
+
+    // A device not looked up yet: its datagrams wait in order, past it the others leave.
+    void deviceNotLookedUpWaits()
+    {
+        const DeviceTarget a{QStringLiteral("A"), DeviceBoard::Own};
+        bool known = false;
+        QList<QByteArray> arrived;
+        SendBacklog backlog;
+        for (const char *text : {"a0", "a1"}) {
+            SendBacklog::Datagram d = datagram(text, false);
+            d.target = a;
+            QVERIFY(backlog.push(d, true) == SendBacklog::Queued::Yes);
+        }
+        QVERIFY(backlog.push(datagram("plain", false, 0, kLive + 5), true) == SendBacklog::Queued::Yes);
+        QCOMPARE(backlog.targets(), QVector<DeviceTarget>{a});
+        const auto flush = [&] {
+            return backlog.flush(
+                0,
+                [&](const SendBacklog::Datagram &d) {
+                    if (!d.target.isEmpty() && !known)
+                        return SendBacklog::Sent::Held;
+                    arrived << d.data;
+                    return SendBacklog::Sent::Done;
+                },
+                [](const SendBacklog::Datagram &) { QFAIL("nothing fails here"); });
+        };
+        QCOMPARE(flush(), 1);
+        QCOMPARE(backlog.count(a), 2);
+        known = true;
+        QCOMPARE(flush(), 2);
+        QCOMPARE(arrived, QList<QByteArray>({"plain", "a0", "a1"}));
     }
 };
 

@@ -596,7 +596,7 @@ private slots:
 
         auto *poller = const_cast<ShowDataThread *>(&voice.poller());
         QSignalSpy polls(poller, &ShowDataThread::sendRequest);
-        poller->cycle([](const QByteArray &, uint32_t, uint16_t) { return 0; });
+        poller->cycle();
         QCOMPARE(polls.size(), 4); // analog in, analog out, network in, network out
         const QJsonObject in = parse(polls.at(0).first().toString());
         QCOMPARE(in.value(QLatin1String("ops")).toString(), QStringLiteral("getAllPhyLevel"));
@@ -737,23 +737,27 @@ private slots:
         QVERIFY(waitForStrips(voice));
         voice.stopLevelPolling();
         auto *poller = const_cast<ShowDataThread *>(&voice.poller());
-        QList<SentDatagram> direct;
-        const auto record = [&](const QByteArray &text, uint32_t ip, uint16_t port) {
-            direct << SentDatagram{QString::fromUtf8(text), ip, port};
-            return text.size();
+        const auto direct = [&] {
+            QList<SentDatagram> list;
+            for (const SentDatagram &d : m_fixture->sent()) {
+                if (d.port == 8999)
+                    list << d;
+            }
+            return list;
         };
         // Without a known second address nothing goes out (never to 0.0.0.0).
-        poller->cycle(record);
-        QVERIFY(direct.isEmpty());
+        m_fixture->clearSent();
+        poller->cycle();
+        QVERIFY(direct().isEmpty());
         {
             QWriteLocker locker(&g_deviceRegistry->lock);
             g_deviceRegistry->companionIpMap.insert(kId, ipOf("192.0.2.20"));
         }
-        poller->cycle(record);
-        QCOMPARE(direct.size(), 2);
-        QCOMPARE(direct.at(0).ip, ipOf("192.0.2.20"));
-        QCOMPARE(direct.at(0).port, quint16(8999));
-        QCOMPARE(parse(direct.at(0).text).value(QLatin1String("ops")).toString(),
+        poller->cycle();
+        QCOMPARE(direct().size(), 2);
+        QCOMPARE(direct().at(0).ip, ipOf("192.0.2.20"));
+        QCOMPARE(direct().at(0).port, quint16(8999));
+        QCOMPARE(parse(direct().at(0).text).value(QLatin1String("ops")).toString(),
                  QStringLiteral("getVolumeDbBatchIn"));
 
         // The preamp gain goes to port 12002 of the second address.
