@@ -59,6 +59,9 @@ const QStringList kRange = {QStringLiteral("RENUM-0801"), QStringLiteral("RENUM-
                             QStringLiteral("RENUM-0803")};
 // Another host announces its id.
 const QString kD = QStringLiteral("DISP-0909");
+// Another host announces its id, and the user restarts it from its maintenance page. Dormant
+// until its test gives it an address of its own.
+const QString kR = QStringLiteral("RBT-1010");
 // The devices' announcement period (devsim's default).
 constexpr int kPeriodMs = 2000;
 
@@ -234,6 +237,9 @@ private slots:
             devices.append(r);
         }
         devices.append(device(kD, m_ips.at(6), 8));
+        QJsonObject restarted = device(kR, m_ips.at(5), 8);
+        restarted.insert(QStringLiteral("dormant"), true);
+        devices.append(restarted);
         QString error;
         QVERIFY2(m_sim.start(devices, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
@@ -549,8 +555,8 @@ private slots:
 
     // Another host announces the device's id from an address of its own while the device still
     // announces: requests keep going to the device's address (the user's rename included), the
-    // window's title names the other address, and nothing reaches the other host. When the device
-    // restarts (silent) the other host takes its record; back at its own address it takes it back.
+    // window's title names the other address, and nothing reaches the other host. While the device
+    // restarts (silent) its requests wait for it, never going to the other host.
     void anotherHostAnnouncesTheDevicesId()
     {
         const QString own = m_ips.at(6);
@@ -627,18 +633,18 @@ private slots:
         QVERIFY(logged("tcp-open", host).isEmpty());
 
         // It restarts: silent at its own address while the other host still announces its id,
-        // the record goes there.
+        // its requests wait for it; the record stays at its own address.
         QVERIFY2(m_sim.command(QStringLiteral("vanish %1").arg(kD), &error), qPrintable(error));
-        QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::heldAddress(kD) == u32(other); },
-                                   WaitLimits::kGenerousMs));
-        // Back at its own address, it takes its record back (still in dispute with the other).
+        QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::sendAddress(kD) == 0; }, WaitLimits::kGenerousMs));
+        QCOMPARE(DeviceAccounts::heldAddress(kD), u32(own));
+        // Back at its own address, its requests go there again (still in dispute with the other).
         QVERIFY2(m_sim.command(QStringLiteral("wake %1").arg(kD), &error), qPrintable(error));
-        // The last moment it was seen elsewhere: the windows may follow it within the same
-        // round of events in which it is seen back.
+        // The last moment its requests waited: the windows may follow it within the same round
+        // of events in which it is seen back.
         qint64 backAt = 0;
         QVERIFY(DevsimRun::waitFor(
             [&] {
-                if (DeviceAccounts::heldAddress(kD) == u32(own))
+                if (DeviceAccounts::sendAddress(kD) == u32(own))
                     return true;
                 backAt = QDateTime::currentMSecsSinceEpoch();
                 return false;
@@ -670,6 +676,9 @@ private slots:
         QVERIFY(loggedSince(followedAt, "tcp-open", host).isEmpty());
         const QList<QJsonObject> after = loggedSince(followedAt, "in", host);
         QVERIFY2(after.isEmpty(), qPrintable(after.value(0).value(QLatin1String("text")).toString()));
+        // Nor while it restarted.
+        QVERIFY2(logged("in", host).isEmpty(), qPrintable(QJsonDocument(logged("in", host).value(0)).toJson()));
+        QVERIFY(logged("tcp-open", host).isEmpty());
         QCOMPARE(DeviceAccounts::state(kD), DeviceAccounts::State::Disputed);
 
         // The other host stops: once it has been silent a while the dispute ends.
@@ -683,6 +692,97 @@ private slots:
         QCOMPARE(getDevDetail(kD).ip, u32(own));
         win->close();
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kD), WaitLimits::generousMs());
+    }
+
+    // Another host announces the device's id; the window opened then says so at once. The user
+    // restarts the device from its maintenance page: the program drops it while it restarts
+    // (silent), and it comes back at its own address. Nothing of it reaches the other host,
+    // before, during or after the restart, and the user's rename once it is back reaches it.
+    void usersRestartWithAnotherHostAnnouncing()
+    {
+        const QString own = QStringLiteral("192.0.2.40");
+        const QString other = QStringLiteral("192.0.2.41");
+        for (const QString &a : {own, other}) {
+            QVERIFY(bedAddress(a + QStringLiteral("/32"), true));
+            m_addedAddresses << a + QStringLiteral("/32");
+        }
+        const QString host = kR + QLatin1Char('@') + other;
+        QString error;
+        QVERIFY2(m_sim.command(QStringLiteral("wake %1 %2").arg(kR, own), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor([&] { return ready(kR, 8) && getDevDetail(kR).ip == u32(own); },
+                                   WaitLimits::kGenerousMs));
+        QVERIFY2(m_sim.command(QStringLiteral("impersonate %1 %2").arg(kR, other), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return DeviceAccounts::state(kR) == DeviceAccounts::State::Disputed &&
+                       DeviceAccounts::otherAddress(kR) == u32(other) &&
+                       getDevDetail(kR).addressState == int(DeviceAccounts::State::Disputed);
+            },
+            WaitLimits::kGenerousMs));
+
+        // Opened in dispute: its title says so from the start.
+        const QString note = QCoreApplication::translate("DevWin", "also announced from %1").arg(other);
+        m_window->slot_showDevWindow(kR);
+        QPointer<DevWin> win = m_window->devWindow(kR);
+        QVERIFY(win);
+        QVERIFY2(win->titleLabel()->text().contains(note), qPrintable(win->titleLabel()->text()));
+        DeviceWindow *dw = win->deviceWindow();
+        dw->form().test_bt->click();
+        devtest *page = dw->devtestPage();
+        QVERIFY(DevsimRun::waitFor([&] { return page->devId() == kR; }, WaitLimits::kGenerousMs));
+
+        // The restart, asked as a user does; the device answers and falls silent.
+        const qint64 askedAt = QDateTime::currentMSecsSinceEpoch();
+        {
+            DialogAnswerer answers;
+            page->findChild<QPushButton *>(QStringLiteral("pb_reboot"))->click();
+            QCOMPARE(answers.questions.size(), 1);
+        }
+        QVERIFY(DevsimRun::waitFor([&] { return !loggedSince(askedAt, "in", kR, "reboot").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
+        QVERIFY2(m_sim.command(QStringLiteral("vanish %1").arg(kR), &error), qPrintable(error));
+        // The program lets it go while it restarts.
+        QVERIFY(DevsimRun::waitFor([] { return !findDevRecordByDevId(kR); }, WaitLimits::kGenerousMs));
+        // Silent over a few of its periods while the other host announces (a lower bound: a
+        // longer wait only gives the other host more time to be sent something).
+        QTest::qWait(3 * kPeriodMs);
+        QVERIFY(!findDevRecordByDevId(kR));
+
+        // Back at its own address.
+        QVERIFY2(m_sim.command(QStringLiteral("wake %1 %2").arg(kR, own), &error), qPrintable(error));
+        const qint64 wokenAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return findDevRecordByDevId(kR) && DeviceAccounts::sendAddress(kR) == u32(own) &&
+                       getDevDetail(kR).ip == u32(own) && !loggedSince(wokenAt, "in", kR, "getVersion").isEmpty();
+            },
+            WaitLimits::kGenerousMs));
+        QCOMPARE(DeviceAccounts::state(kR), DeviceAccounts::State::Disputed);
+        QVERIFY(DevsimRun::waitFor([&] { return win && win->titleLabel()->text().contains(note); },
+                                   WaitLimits::kGenerousMs));
+        // The user's rename reaches the device.
+        const qint64 renamedAt = QDateTime::currentMSecsSinceEpoch();
+        dw->toastBar()->button()->setText(QString());
+        dw->form().devname_le->setText(QStringLiteral("Restarted R"));
+        dw->applyDevName();
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return !loggedSince(renamedAt, "in", kR, "setDevName").isEmpty() ||
+                       dw->toastBar()->button()->text() == notConnected();
+            },
+            WaitLimits::kGenerousMs));
+        QVERIFY(!loggedSince(renamedAt, "in", kR, "setDevName").isEmpty());
+
+        // Over a status tick and the volume page's polls nothing reaches the other host.
+        dw->pageButtons()->button(4)->click();
+        QTest::qWait(3 * kPeriodMs);
+        const QList<QJsonObject> toOther = logged("in", host);
+        QVERIFY2(toOther.isEmpty(), qPrintable(QString::fromUtf8(QJsonDocument(toOther.value(0)).toJson())));
+        QVERIFY(logged("tcp-open", host).isEmpty());
+
+        QVERIFY2(m_sim.command(QStringLiteral("unimpersonate %1 %2").arg(kR, other), &error), qPrintable(error));
+        win->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kR), WaitLimits::generousMs());
     }
 
     // Announcements from the network's own address and from class E make no device (the datagrams
