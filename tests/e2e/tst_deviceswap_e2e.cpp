@@ -746,6 +746,8 @@ private slots:
         // Silent over a few of its periods while the other host announces (a lower bound: a
         // longer wait only gives the other host more time to be sent something).
         QTest::qWait(3 * kPeriodMs);
+        const QList<QJsonObject> whileAway = logged("in", host);
+        QVERIFY2(whileAway.isEmpty(), qPrintable(QString::fromUtf8(QJsonDocument(whileAway.value(0)).toJson())));
         QVERIFY(!findDevRecordByDevId(kR));
 
         // Back at its own address.
@@ -758,8 +760,13 @@ private slots:
             },
             WaitLimits::kGenerousMs));
         QCOMPARE(DeviceAccounts::state(kR), DeviceAccounts::State::Disputed);
-        QVERIFY(DevsimRun::waitFor([&] { return win && win->titleLabel()->text().contains(note); },
-                                   WaitLimits::kGenerousMs));
+        // The restart closed its window; reopened, it says the device is in dispute.
+        QTRY_VERIFY_WITH_TIMEOUT(!win, WaitLimits::generousMs());
+        m_window->slot_showDevWindow(kR);
+        win = m_window->devWindow(kR);
+        QVERIFY(win);
+        QVERIFY2(win->titleLabel()->text().contains(note), qPrintable(win->titleLabel()->text()));
+        dw = win->deviceWindow();
         // The user's rename reaches the device.
         const qint64 renamedAt = QDateTime::currentMSecsSinceEpoch();
         dw->toastBar()->button()->setText(QString());
