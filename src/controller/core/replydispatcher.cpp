@@ -339,7 +339,8 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
             return;
         devId = QString::fromUtf8(dev->devId, int(strnlen(dev->devId, sizeof dev->devId)));
         const DeviceAccounts::State state = DeviceAccounts::state(devId);
-        if (ownAddress && (state == DeviceAccounts::State::Questioned || state == DeviceAccounts::State::Unclear)) {
+        if (ownAddress &&
+            (state == DeviceAccounts::State::Questioned || state == DeviceAccounts::State::Unclear)) {
             // Its device is heard at another address too: this may be another device answering
             // there. Nothing was sent to it meanwhile.
             dropUnasked(ops, senderIp);

@@ -289,12 +289,14 @@ void DevWin::setDevInfo(QString devId)
             m_devName = dev->devName;
     }
     setWindowTitle(m_devName);
+    QString suffix = offline ? offlineSuffix() : QString();
     // In question or in dispute already: the title says so from the start.
-    if (!offline)
+    if (!offline) {
         readAddressNote();
-    setTitle(stateTitle(tr("设备"), m_devName) +
-                 (offline ? offlineSuffix() : m_addressNote.isEmpty() ? QString() : QStringLiteral("  ") + m_addressNote),
-             offline);
+        if (!m_addressNote.isEmpty())
+            suffix = QStringLiteral("  ") + m_addressNote;
+    }
+    setTitle(stateTitle(tr("设备"), m_devName) + suffix, offline);
     m_deviceWindow->show();
     m_deviceWindow->copyData(devId);
 }
@@ -382,7 +384,8 @@ void DevWin::readAddressNote()
         m_addressNote = tr("also announced from %1").arg(QLatin1String(ipToText(other)));
     } else if (state == DeviceAccounts::State::Unclear && other != 0) {
         const QString held = QLatin1String(ipToText(DeviceAccounts::heldAddress(m_devId)));
-        m_addressNote = tr("announced from two addresses: %1 and %2").arg(held, QLatin1String(ipToText(other)));
+        m_addressNote =
+            tr("announced from two addresses: %1 and %2").arg(held, QLatin1String(ipToText(other)));
     } else {
         m_addressNote.clear();
     }
