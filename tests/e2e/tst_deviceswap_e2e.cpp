@@ -14,6 +14,7 @@
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
+#include "core/requestdispatcher.h"
 #include "core/startupqueries.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
@@ -62,6 +63,8 @@ const QString kD = QStringLiteral("DISP-0909");
 // Another host announces its id, and the user restarts it from its maintenance page. Dormant
 // until its test gives it an address of its own.
 const QString kR = QStringLiteral("RBT-1010");
+// The same, set to automatic addressing: it comes back at a new address.
+const QString kI = QStringLiteral("IPC-1111");
 // The devices' announcement period (devsim's default).
 constexpr int kPeriodMs = 2000;
 
@@ -240,6 +243,9 @@ private slots:
         QJsonObject restarted = device(kR, m_ips.at(5), 8);
         restarted.insert(QStringLiteral("dormant"), true);
         devices.append(restarted);
+        QJsonObject renumbered = device(kI, m_ips.at(5), 8);
+        renumbered.insert(QStringLiteral("dormant"), true);
+        devices.append(renumbered);
         QString error;
         QVERIFY2(m_sim.start(devices, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
@@ -790,6 +796,77 @@ private slots:
         QVERIFY2(m_sim.command(QStringLiteral("unimpersonate %1 %2").arg(kR, other), &error), qPrintable(error));
         win->close();
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kR), WaitLimits::generousMs());
+    }
+
+    // Another host announces the device's id; the user sets the device to automatic addressing
+    // and it comes back at a new address while the other host still announces. Neither address
+    // can be told for the device's: nothing goes to either, the user is told a change is not
+    // sent, and the window names both addresses.
+    void automaticAddressingWithAnotherHostAnnouncing()
+    {
+        const QString own = QStringLiteral("192.0.2.43");
+        const QString other = QStringLiteral("192.0.2.44");
+        const QString fresh = QStringLiteral("192.0.2.45");
+        for (const QString &a : {own, other, fresh}) {
+            QVERIFY(bedAddress(a + QStringLiteral("/32"), true));
+            m_addedAddresses << a + QStringLiteral("/32");
+        }
+        const QString host = kI + QLatin1Char('@') + other;
+        QString error;
+        QVERIFY2(m_sim.command(QStringLiteral("wake %1 %2").arg(kI, own), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor([&] { return ready(kI, 8) && getDevDetail(kI).ip == u32(own); },
+                                   WaitLimits::kGenerousMs));
+        QVERIFY2(m_sim.command(QStringLiteral("impersonate %1 %2").arg(kI, other), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::state(kI) == DeviceAccounts::State::Disputed; },
+                                   WaitLimits::kGenerousMs));
+
+        // Automatic addressing, as the IP settings page asks for it; the device accepts.
+        RequestDispatcher::dispatch(
+            QStringLiteral(R"({"devId":"%1","dns":"","gateway":"","ip":"","isFixedIp":"0","ops":"setIp"})").arg(kI));
+        QVERIFY(DevsimRun::waitFor([] { return !findDevRecordByDevId(kI); }, WaitLimits::kGenerousMs));
+        QVERIFY2(m_sim.command(QStringLiteral("vanish %1").arg(kI), &error), qPrintable(error));
+        QTest::qWait(2 * kPeriodMs);
+        QVERIFY2(m_sim.command(QStringLiteral("wake %1 %2").arg(kI, fresh), &error), qPrintable(error));
+        const qint64 wokenAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return DeviceAccounts::state(kI) == DeviceAccounts::State::Unclear &&
+                       DeviceAccounts::heldAddress(kI) == u32(fresh) && DeviceAccounts::otherAddress(kI) == u32(other);
+            },
+            WaitLimits::kGenerousMs));
+        QCOMPARE(DeviceAccounts::sendAddress(kI), 0u);
+        QVERIFY(DevsimRun::waitFor([&] { return getDevDetail(kI).ip == u32(fresh); }, WaitLimits::kGenerousMs));
+
+        m_window->slot_showDevWindow(kI);
+        QPointer<DevWin> win = m_window->devWindow(kI);
+        QVERIFY(win);
+        const QString note = QCoreApplication::translate("DevWin", "announced from two addresses: %1 and %2")
+                                 .arg(fresh, other);
+        QVERIFY2(win->titleLabel()->text().contains(note), qPrintable(win->titleLabel()->text()));
+        DeviceWindow *dw = win->deviceWindow();
+        dw->toastBar()->button()->setText(QString());
+        dw->form().devname_le->setText(QStringLiteral("Unclear I"));
+        dw->applyDevName();
+        QCOMPARE(dw->toastBar()->button()->text(), notConnected());
+        dw->pageButtons()->button(4)->click();
+        // Over a status tick and the volume page's polls (a lower bound) nothing went to either.
+        QTest::qWait(3 * kPeriodMs);
+        const QList<QJsonObject> toOther = logged("in", host);
+        QVERIFY2(toOther.isEmpty(), qPrintable(QString::fromUtf8(QJsonDocument(toOther.value(0)).toJson())));
+        QVERIFY(logged("tcp-open", host).isEmpty());
+        for (const char *ops : {"getVersion", "getAllPhyVolumeDbRx", "setDevName"})
+            QVERIFY2(loggedSince(wokenAt, "in", kI, QLatin1String(ops)).isEmpty(), ops);
+
+        // The other host stops: the new address is the device's own.
+        QVERIFY2(m_sim.command(QStringLiteral("unimpersonate %1 %2").arg(kI, other), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return DeviceAccounts::sendAddress(kI) == u32(fresh) && !win->titleLabel()->text().contains(note) &&
+                       !loggedSince(wokenAt, "in", kI, "getVersion").isEmpty();
+            },
+            WaitLimits::kGenerousMs));
+        win->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kI), WaitLimits::generousMs());
     }
 
     // Announcements from the network's own address and from class E make no device (the datagrams
