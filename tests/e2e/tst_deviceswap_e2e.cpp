@@ -1,7 +1,8 @@
 // Devices that change addresses under open windows, against simulated devices in the network test
 // bed: two devices that swap addresses at once, a range renumbered through the IP settings page
 // (each device onto the address the one before it has just left), and another host announcing a
-// device's id from an address of its own while the device announces, and while it restarts.
+// device's id from an address of its own while the device announces, while it restarts (by
+// itself, or by the user from its maintenance page), and while it comes back at a new address.
 // Every window ends on its own device, nothing meant for one device reaches another, and a change
 // the user makes meanwhile reaches its device or the user is told.
 // Under Xvfb with TL_SCREENSHOT=<png stem> (QT_QPA_PLATFORM=xcb) the dispute test also takes a
