@@ -59,6 +59,8 @@ bool isSingleHostAddress(uint32_t ip, uint32_t localIp, uint32_t localMask)
 {
     if (ip == 0 || ip == 0xFFFFFFFFu)
         return false;
+    if ((ip >> 24) == 0) // 0.0.0.0/8: "this network", no host's own
+        return false;
     if ((ip >> 28) == 0xE) // 224.0.0.0/4
         return false;
     if ((ip >> 28) == 0xF) // 240.0.0.0/4: reserved, no host's

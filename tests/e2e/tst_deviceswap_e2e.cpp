@@ -1,7 +1,8 @@
 // Devices that change addresses under open windows, against simulated devices in the network test
 // bed: two devices that swap addresses at once, a range renumbered through the IP settings page
 // (each device onto the address the one before it has just left), and another host announcing a
-// device's id from an address of its own while the device announces, and while it restarts.
+// device's id from an address of its own while the device announces, while it restarts (by
+// itself, or by the user from its maintenance page), and while it comes back at a new address.
 // Every window ends on its own device, nothing meant for one device reaches another, and a change
 // the user makes meanwhile reaches its device or the user is told.
 // Under Xvfb with TL_SCREENSHOT=<png stem> (QT_QPA_PLATFORM=xcb) the dispute test also takes a
@@ -14,6 +15,7 @@
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
+#include "core/requestdispatcher.h"
 #include "core/startupqueries.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
@@ -59,6 +61,11 @@ const QStringList kRange = {QStringLiteral("RENUM-0801"), QStringLiteral("RENUM-
                             QStringLiteral("RENUM-0803")};
 // Another host announces its id.
 const QString kD = QStringLiteral("DISP-0909");
+// Another host announces its id, and the user restarts it from its maintenance page. Dormant
+// until its test gives it an address of its own.
+const QString kR = QStringLiteral("RBT-1010");
+// The same, set to automatic addressing: it comes back at a new address.
+const QString kI = QStringLiteral("IPC-1111");
 // The devices' announcement period (devsim's default).
 constexpr int kPeriodMs = 2000;
 
@@ -234,6 +241,12 @@ private slots:
             devices.append(r);
         }
         devices.append(device(kD, m_ips.at(6), 8));
+        QJsonObject restarted = device(kR, m_ips.at(5), 8);
+        restarted.insert(QStringLiteral("dormant"), true);
+        devices.append(restarted);
+        QJsonObject renumbered = device(kI, m_ips.at(5), 8);
+        renumbered.insert(QStringLiteral("dormant"), true);
+        devices.append(renumbered);
         QString error;
         QVERIFY2(m_sim.start(devices, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
@@ -549,8 +562,8 @@ private slots:
 
     // Another host announces the device's id from an address of its own while the device still
     // announces: requests keep going to the device's address (the user's rename included), the
-    // window's title names the other address, and nothing reaches the other host. When the device
-    // restarts (silent) the other host takes its record; back at its own address it takes it back.
+    // window's title names the other address, and nothing reaches the other host. While the device
+    // restarts (silent) its requests wait for it, never going to the other host.
     void anotherHostAnnouncesTheDevicesId()
     {
         const QString own = m_ips.at(6);
@@ -627,18 +640,18 @@ private slots:
         QVERIFY(logged("tcp-open", host).isEmpty());
 
         // It restarts: silent at its own address while the other host still announces its id,
-        // the record goes there.
+        // its requests wait for it; the record stays at its own address.
         QVERIFY2(m_sim.command(QStringLiteral("vanish %1").arg(kD), &error), qPrintable(error));
-        QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::heldAddress(kD) == u32(other); },
-                                   WaitLimits::kGenerousMs));
-        // Back at its own address, it takes its record back (still in dispute with the other).
+        QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::sendAddress(kD) == 0; }, WaitLimits::kGenerousMs));
+        QCOMPARE(DeviceAccounts::heldAddress(kD), u32(own));
+        // Back at its own address, its requests go there again (still in dispute with the other).
         QVERIFY2(m_sim.command(QStringLiteral("wake %1").arg(kD), &error), qPrintable(error));
-        // The last moment it was seen elsewhere: the windows may follow it within the same
-        // round of events in which it is seen back.
+        // The last moment its requests waited: the windows may follow it within the same round
+        // of events in which it is seen back.
         qint64 backAt = 0;
         QVERIFY(DevsimRun::waitFor(
             [&] {
-                if (DeviceAccounts::heldAddress(kD) == u32(own))
+                if (DeviceAccounts::sendAddress(kD) == u32(own))
                     return true;
                 backAt = QDateTime::currentMSecsSinceEpoch();
                 return false;
@@ -670,6 +683,9 @@ private slots:
         QVERIFY(loggedSince(followedAt, "tcp-open", host).isEmpty());
         const QList<QJsonObject> after = loggedSince(followedAt, "in", host);
         QVERIFY2(after.isEmpty(), qPrintable(after.value(0).value(QLatin1String("text")).toString()));
+        // Nor while it restarted.
+        QVERIFY2(logged("in", host).isEmpty(), qPrintable(QJsonDocument(logged("in", host).value(0)).toJson()));
+        QVERIFY(logged("tcp-open", host).isEmpty());
         QCOMPARE(DeviceAccounts::state(kD), DeviceAccounts::State::Disputed);
 
         // The other host stops: once it has been silent a while the dispute ends.
@@ -683,6 +699,175 @@ private slots:
         QCOMPARE(getDevDetail(kD).ip, u32(own));
         win->close();
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kD), WaitLimits::generousMs());
+    }
+
+    // Another host announces the device's id; the window opened then says so at once. The user
+    // restarts the device from its maintenance page: the program drops it while it restarts
+    // (silent), and it comes back at its own address. Nothing of it reaches the other host,
+    // before, during or after the restart, and the user's rename once it is back reaches it.
+    void usersRestartWithAnotherHostAnnouncing()
+    {
+        const QString own = QStringLiteral("192.0.2.40");
+        const QString other = QStringLiteral("192.0.2.41");
+        for (const QString &a : {own, other}) {
+            QVERIFY(bedAddress(a + QStringLiteral("/32"), true));
+            m_addedAddresses << a + QStringLiteral("/32");
+        }
+        const QString host = kR + QLatin1Char('@') + other;
+        QString error;
+        QVERIFY2(m_sim.command(QStringLiteral("wake %1 %2").arg(kR, own), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor([&] { return ready(kR, 8) && getDevDetail(kR).ip == u32(own); },
+                                   WaitLimits::kGenerousMs));
+        QVERIFY2(m_sim.command(QStringLiteral("impersonate %1 %2").arg(kR, other), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return DeviceAccounts::state(kR) == DeviceAccounts::State::Disputed &&
+                       DeviceAccounts::otherAddress(kR) == u32(other) &&
+                       getDevDetail(kR).addressState == int(DeviceAccounts::State::Disputed);
+            },
+            WaitLimits::kGenerousMs));
+
+        // Opened in dispute: its title says so from the start.
+        const QString note = QCoreApplication::translate("DevWin", "also announced from %1").arg(other);
+        m_window->slot_showDevWindow(kR);
+        QPointer<DevWin> win = m_window->devWindow(kR);
+        QVERIFY(win);
+        QVERIFY2(win->titleLabel()->text().contains(note), qPrintable(win->titleLabel()->text()));
+        DeviceWindow *dw = win->deviceWindow();
+        dw->form().test_bt->click();
+        devtest *page = dw->devtestPage();
+        QVERIFY(DevsimRun::waitFor([&] { return page->devId() == kR; }, WaitLimits::kGenerousMs));
+
+        // The restart, asked as a user does; the device answers and falls silent.
+        const qint64 askedAt = QDateTime::currentMSecsSinceEpoch();
+        {
+            DialogAnswerer answers;
+            page->findChild<QPushButton *>(QStringLiteral("pb_reboot"))->click();
+            QCOMPARE(answers.questions.size(), 1);
+        }
+        QVERIFY(DevsimRun::waitFor([&] { return !loggedSince(askedAt, "in", kR, "reboot").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
+        QVERIFY2(m_sim.command(QStringLiteral("vanish %1").arg(kR), &error), qPrintable(error));
+        // The program lets it go while it restarts.
+        QVERIFY(DevsimRun::waitFor([] { return !findDevRecordByDevId(kR); }, WaitLimits::kGenerousMs));
+        // Silent over a few of its periods while the other host announces (a lower bound: a
+        // longer wait only gives the other host more time to be sent something).
+        QTest::qWait(3 * kPeriodMs);
+        const QList<QJsonObject> whileAway = logged("in", host);
+        QVERIFY2(whileAway.isEmpty(), qPrintable(QString::fromUtf8(QJsonDocument(whileAway.value(0)).toJson())));
+        QVERIFY(!findDevRecordByDevId(kR));
+
+        // Back at its own address.
+        QVERIFY2(m_sim.command(QStringLiteral("wake %1 %2").arg(kR, own), &error), qPrintable(error));
+        const qint64 wokenAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return findDevRecordByDevId(kR) && DeviceAccounts::sendAddress(kR) == u32(own) &&
+                       getDevDetail(kR).ip == u32(own) && !loggedSince(wokenAt, "in", kR, "getVersion").isEmpty();
+            },
+            WaitLimits::kGenerousMs));
+        QCOMPARE(DeviceAccounts::state(kR), DeviceAccounts::State::Disputed);
+        // The restart closed its window; reopened, it says the device is in dispute.
+        QTRY_VERIFY_WITH_TIMEOUT(!win, WaitLimits::generousMs());
+        m_window->slot_showDevWindow(kR);
+        win = m_window->devWindow(kR);
+        QVERIFY(win);
+        QVERIFY2(win->titleLabel()->text().contains(note), qPrintable(win->titleLabel()->text()));
+        dw = win->deviceWindow();
+        // The user's rename reaches the device.
+        const qint64 renamedAt = QDateTime::currentMSecsSinceEpoch();
+        dw->toastBar()->button()->setText(QString());
+        dw->form().devname_le->setText(QStringLiteral("Restarted R"));
+        dw->applyDevName();
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return !loggedSince(renamedAt, "in", kR, "setDevName").isEmpty() ||
+                       dw->toastBar()->button()->text() == notConnected();
+            },
+            WaitLimits::kGenerousMs));
+        QVERIFY(!loggedSince(renamedAt, "in", kR, "setDevName").isEmpty());
+
+        // Over a status tick and the volume page's polls nothing reaches the other host.
+        dw->pageButtons()->button(4)->click();
+        QTest::qWait(3 * kPeriodMs);
+        const QList<QJsonObject> toOther = logged("in", host);
+        QVERIFY2(toOther.isEmpty(), qPrintable(QString::fromUtf8(QJsonDocument(toOther.value(0)).toJson())));
+        QVERIFY(logged("tcp-open", host).isEmpty());
+
+        QVERIFY2(m_sim.command(QStringLiteral("unimpersonate %1 %2").arg(kR, other), &error), qPrintable(error));
+        win->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kR), WaitLimits::generousMs());
+    }
+
+    // Another host announces the device's id; the user sets the device to automatic addressing
+    // and it comes back at a new address while the other host still announces. Neither address
+    // can be told for the device's: nothing goes to either, the user is told a change is not
+    // sent, and the window names both addresses.
+    void automaticAddressingWithAnotherHostAnnouncing()
+    {
+        const QString own = QStringLiteral("192.0.2.43");
+        const QString other = QStringLiteral("192.0.2.44");
+        const QString fresh = QStringLiteral("192.0.2.45");
+        for (const QString &a : {own, other, fresh}) {
+            QVERIFY(bedAddress(a + QStringLiteral("/32"), true));
+            m_addedAddresses << a + QStringLiteral("/32");
+        }
+        const QString host = kI + QLatin1Char('@') + other;
+        QString error;
+        QVERIFY2(m_sim.command(QStringLiteral("wake %1 %2").arg(kI, own), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor([&] { return ready(kI, 8) && getDevDetail(kI).ip == u32(own); },
+                                   WaitLimits::kGenerousMs));
+        QVERIFY2(m_sim.command(QStringLiteral("impersonate %1 %2").arg(kI, other), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::state(kI) == DeviceAccounts::State::Disputed; },
+                                   WaitLimits::kGenerousMs));
+
+        // Automatic addressing, as the IP settings page asks for it; the device accepts.
+        RequestDispatcher::dispatch(
+            QStringLiteral(R"({"devId":"%1","dns":"","gateway":"","ip":"","isFixedIp":"0","ops":"setIp"})").arg(kI));
+        QVERIFY(DevsimRun::waitFor([] { return !findDevRecordByDevId(kI); }, WaitLimits::kGenerousMs));
+        QVERIFY2(m_sim.command(QStringLiteral("vanish %1").arg(kI), &error), qPrintable(error));
+        QTest::qWait(2 * kPeriodMs);
+        QVERIFY2(m_sim.command(QStringLiteral("wake %1 %2").arg(kI, fresh), &error), qPrintable(error));
+        const qint64 wokenAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return DeviceAccounts::state(kI) == DeviceAccounts::State::Unclear &&
+                       DeviceAccounts::heldAddress(kI) == u32(fresh) && DeviceAccounts::otherAddress(kI) == u32(other);
+            },
+            WaitLimits::kGenerousMs));
+        QCOMPARE(DeviceAccounts::sendAddress(kI), 0u);
+        QVERIFY(DevsimRun::waitFor([&] { return getDevDetail(kI).ip == u32(fresh); }, WaitLimits::kGenerousMs));
+
+        m_window->slot_showDevWindow(kI);
+        QPointer<DevWin> win = m_window->devWindow(kI);
+        QVERIFY(win);
+        const QString note = QCoreApplication::translate("DevWin", "announced from two addresses: %1 and %2")
+                                 .arg(fresh, other);
+        QVERIFY2(win->titleLabel()->text().contains(note), qPrintable(win->titleLabel()->text()));
+        DeviceWindow *dw = win->deviceWindow();
+        dw->toastBar()->button()->setText(QString());
+        dw->form().devname_le->setText(QStringLiteral("Unclear I"));
+        dw->applyDevName();
+        QCOMPARE(dw->toastBar()->button()->text(), notConnected());
+        dw->pageButtons()->button(4)->click();
+        // Over a status tick and the volume page's polls (a lower bound) nothing went to either.
+        QTest::qWait(3 * kPeriodMs);
+        const QList<QJsonObject> toOther = logged("in", host);
+        QVERIFY2(toOther.isEmpty(), qPrintable(QString::fromUtf8(QJsonDocument(toOther.value(0)).toJson())));
+        QVERIFY(logged("tcp-open", host).isEmpty());
+        for (const char *ops : {"getVersion", "getAllPhyVolumeDbRx", "setDevName"})
+            QVERIFY2(loggedSince(wokenAt, "in", kI, QLatin1String(ops)).isEmpty(), ops);
+
+        // The other host stops: the new address is the device's own.
+        QVERIFY2(m_sim.command(QStringLiteral("unimpersonate %1 %2").arg(kI, other), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return DeviceAccounts::sendAddress(kI) == u32(fresh) && !win->titleLabel()->text().contains(note) &&
+                       !loggedSince(wokenAt, "in", kI, "getVersion").isEmpty();
+            },
+            WaitLimits::kGenerousMs));
+        win->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kI), WaitLimits::generousMs());
     }
 
     // Announcements from the network's own address and from class E make no device (the datagrams

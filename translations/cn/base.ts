@@ -23,6 +23,10 @@
         <source>also announced from %1</source>
         <translation>%1 也以此设备通告</translation>
     </message>
+    <message>
+        <source>announced from two addresses: %1 and %2</source>
+        <translation>此设备以 %1 和 %2 两个地址通告</translation>
+    </message>
 </context>
 <context>
     <name>DeviceWindow</name>

@@ -23,6 +23,10 @@
         <source>also announced from %1</source>
         <translation>also announced from %1</translation>
     </message>
+    <message>
+        <source>announced from two addresses: %1 and %2</source>
+        <translation>announced from two addresses: %1 and %2</translation>
+    </message>
 </context>
 <context>
     <name>DeviceWindow</name>

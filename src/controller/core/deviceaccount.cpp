@@ -9,6 +9,9 @@ namespace {
 constexpr int32_t kSilentMs = 8000;     // an address unheard this long is silent whatever the period
 constexpr int32_t kShortestMoveMs = 1500;
 constexpr int32_t kShortestPeriodMs = 250; // closer announcements are one sent on both groups
+constexpr int32_t kLongestPeriodMs = 30000;
+// In dispute, a device silent this long at its own address is gone: the other host takes its record.
+constexpr int32_t kGoneMs = 60000;
 
 int32_t since(int32_t nowMs, int32_t thenMs)
 {
@@ -29,6 +32,29 @@ int32_t DeviceAccounts::moveAfterMs(int32_t periodMs, bool disputed)
         return kSilentMs;
     return std::clamp(periodMs * 2 + 500, kShortestMoveMs, kSilentMs);
 }
+
+int32_t DeviceAccounts::silentAfterMs(int32_t periodMs)
+{
+    if (periodMs <= 0 || periodMs > kLongestPeriodMs)
+        return kSilentMs;
+    return std::clamp(periodMs * 2 + 500, kShortestMoveMs, kGoneMs);
+}
+
+namespace {
+
+bool twoHosts(DeviceAccounts::State s)
+{
+    return s == DeviceAccounts::State::Disputed || s == DeviceAccounts::State::Unclear;
+}
+
+// Within [0, limit] ms since thenMs: a time from before a wrap of the clock counts as long ago.
+bool within(int32_t nowMs, int32_t thenMs, int32_t limitMs)
+{
+    const int32_t d = since(nowMs, thenMs);
+    return d >= 0 && d <= limitMs;
+}
+
+} // namespace
 
 void DeviceAccounts::setOther(const QString &devId, Account &a, uint32_t ip)
 {
@@ -60,6 +86,16 @@ void DeviceAccounts::release(uint32_t ip, const QString &newcomer, int32_t nowMs
     if (it == m_accounts.end())
         return;
     Account &h = *it;
+    if (twoHosts(h.state)) {
+        // Another host names it: that host is not where it went. It holds no address until it is
+        // heard at one of its own, and this one is the address it had before the other appeared.
+        if (h.before == 0)
+            h.before = ip;
+        h.ip = 0;
+        h.ownSilent = false;
+        v->others.append({holder, ip, 0});
+        return;
+    }
     uint32_t to = 0;
     // Heard elsewhere just now, where nobody else is: that is where it went (two devices that
     // swap addresses each end at the other's).
@@ -77,6 +113,62 @@ void DeviceAccounts::release(uint32_t ip, const QString &newcomer, int32_t nowMs
     }
     Q_UNUSED(newcomer)
     v->others.append({holder, ip, to});
+}
+
+void DeviceAccounts::holdingNone(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *v)
+{
+    const uint32_t other = a.other;
+    const int32_t otherHeardMs = a.otherHeardMs;
+    const bool disputed = twoHosts(a.state) && other != 0;
+    if (disputed && ip == other) {
+        // The other host: the device is still away (restarting, switched off) until it has been
+        // silent long enough to be gone.
+        a.otherHeardMs = nowMs;
+        if (within(nowMs, a.heardMs, kGoneMs))
+            return;
+        a.remembered = false;
+        takeAddress(devId, a, ip, nowMs, v);
+        v->stateChanged = true;
+        return;
+    }
+    const bool itsOwn = (a.before != 0 && ip == a.before) || (a.expected != 0 && ip == a.expected);
+    const bool otherHeard = disputed && within(nowMs, otherHeardMs, kSilentMs);
+    a.remembered = false;
+    a.ownSilent = false;
+    takeAddress(devId, a, ip, nowMs, v);
+    if (itsOwn || !otherHeard)
+        a.before = 0;
+    if (otherHeard) {
+        // Back where it was, or where we asked it to go, it is itself; at a new address while the
+        // other host still announces, neither can be told for it.
+        setOther(devId, a, other);
+        a.otherHeardMs = otherHeardMs;
+        a.state = itsOwn ? State::Disputed : State::Unclear;
+        v->stateChanged = true;
+    }
+}
+
+void DeviceAccounts::remember(const QString &devId, Account &a)
+{
+    if (a.remembered)
+        return;
+    if (a.ip != 0 && m_holders.value(a.ip) == devId)
+        m_holders.remove(a.ip);
+    if (a.before == 0)
+        a.before = a.ip;
+    a.ip = 0;
+    a.ownSilent = false;
+    a.remembered = true;
+    a.rememberedAs = ++m_rememberedCount;
+    m_remembered.enqueue({devId, a.rememberedAs});
+    while (m_remembered.size() > kMaxRemembered) {
+        const QPair<QString, quint64> oldest = m_remembered.dequeue();
+        auto it = m_accounts.find(oldest.first);
+        if (it == m_accounts.end() || !it->remembered || it->rememberedAs != oldest.second)
+            continue;
+        setOther(oldest.first, *it, 0);
+        m_accounts.erase(it);
+    }
 }
 
 DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip, int32_t nowMs)
@@ -100,9 +192,11 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
         if (it == s.m_accounts.end())
             continue;
         s.setOther(q, *it, 0);
+        it->ownSilent = false;
         if (it->state != State::Heard) {
             it->state = State::Heard;
-            v.others.append({q, it->ip, it->ip});
+            if (!it->remembered)
+                v.others.append({q, it->ip, it->ip});
         }
     }
 
@@ -115,15 +209,16 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
     Account &a = *it;
     if (a.ip == ip) {
         const int32_t gap = since(nowMs, a.heardMs);
-        if (gap >= kShortestPeriodMs && gap <= kSilentMs)
+        if (gap >= kShortestPeriodMs && gap <= kLongestPeriodMs)
             a.periodMs = gap;
         a.heardMs = nowMs;
+        a.ownSilent = false;
         v.atOwn = true;
         if (a.state == State::Questioned) {
             // Heard at both: another host names it. Requests stay here.
             a.state = State::Disputed;
             v.stateChanged = true;
-        } else if (a.state == State::Disputed && since(nowMs, a.otherHeardMs) > kSilentMs) {
+        } else if (twoHosts(a.state) && !within(nowMs, a.otherHeardMs, kSilentMs)) {
             a.state = State::Heard;
             s.setOther(devId, a, 0);
             v.stateChanged = true;
@@ -131,25 +226,65 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
         return v;
     }
     if (a.ip == 0) {
-        s.takeAddress(devId, a, ip, nowMs, &v);
+        s.holdingNone(devId, a, ip, nowMs, &v);
         return v;
     }
 
     const uint32_t own = a.ip;
     if (ip == a.before) {
         // Back where it was before another host took its record: it takes it back, and while
-        // that host still names it the two are in dispute.
-        const int32_t heardThere = a.heardMs;
-        const bool otherStillHeard = since(nowMs, heardThere) <= kSilentMs;
+        // that host still names it the two are in dispute (held at a new address, the host it
+        // was in dispute with stays the other).
+        const bool keepOther = twoHosts(a.state) && a.other != 0;
+        const uint32_t otherHost = keepOther ? a.other : own;
+        const int32_t heardThere = keepOther ? a.otherHeardMs : a.heardMs;
+        const bool otherStillHeard = within(nowMs, heardThere, kSilentMs);
         s.m_holders.remove(own);
         a.before = 0;
+        a.ownSilent = false;
         s.takeAddress(devId, a, ip, nowMs, &v);
         v.left = own;
         if (otherStillHeard) {
-            s.setOther(devId, a, own);
+            s.setOther(devId, a, otherHost);
             a.otherHeardMs = heardThere;
             a.state = State::Disputed;
             v.stateChanged = true;
+        }
+        return v;
+    }
+
+    if (twoHosts(a.state)) {
+        const bool asked = a.expected != 0 && ip == a.expected;
+        if (ip == a.other) {
+            // The other host: requests stay with the device's own address, and wait while that is
+            // silent (it restarts); silent long, it is gone and the other host takes its record.
+            a.otherHeardMs = nowMs;
+            if (within(nowMs, a.heardMs, kGoneMs)) {
+                if (!within(nowMs, a.heardMs, silentAfterMs(a.periodMs)))
+                    a.ownSilent = true;
+                return v;
+            }
+        } else if (!asked && within(nowMs, a.heardMs, moveAfterMs(a.periodMs, false))) {
+            // A third address while its own still announces: yet another host.
+            return v;
+        }
+        // Gone to the other host, or moved (asked or not) while the other host names it.
+        const uint32_t other = a.other;
+        const int32_t otherHeardMs = a.otherHeardMs;
+        const bool toOther = ip == other;
+        s.m_holders.remove(own);
+        if (a.before == 0 && !asked)
+            a.before = own;
+        a.ownSilent = false;
+        s.takeAddress(devId, a, ip, nowMs, &v);
+        v.left = own;
+        v.stateChanged = true;
+        if (asked)
+            a.before = 0;
+        if (!toOther && within(nowMs, otherHeardMs, kSilentMs)) {
+            s.setOther(devId, a, other);
+            a.otherHeardMs = otherHeardMs;
+            a.state = asked ? State::Disputed : State::Unclear;
         }
         return v;
     }
@@ -183,17 +318,22 @@ void DeviceAccounts::expectMove(const QString &devId, uint32_t ip)
         it->expected = ip;
 }
 
+void DeviceAccounts::moveRefused(const QString &devId)
+{
+    DeviceAccounts &s = self();
+    QMutexLocker locker(&s.m_mutex);
+    auto it = s.m_accounts.find(devId);
+    if (it != s.m_accounts.end())
+        it->expected = 0;
+}
+
 void DeviceAccounts::forget(const QString &devId)
 {
     DeviceAccounts &s = self();
     QMutexLocker locker(&s.m_mutex);
     auto it = s.m_accounts.find(devId);
-    if (it == s.m_accounts.end())
-        return;
-    if (it->ip != 0 && s.m_holders.value(it->ip) == devId)
-        s.m_holders.remove(it->ip);
-    s.setOther(devId, *it, 0);
-    s.m_accounts.erase(it);
+    if (it != s.m_accounts.end())
+        s.remember(devId, *it);
 }
 
 void DeviceAccounts::clear()
@@ -203,6 +343,7 @@ void DeviceAccounts::clear()
     s.m_accounts.clear();
     s.m_holders.clear();
     s.m_questioners.clear();
+    s.m_remembered.clear();
 }
 
 void DeviceAccounts::backdate(const QString &devId, int32_t ms)
@@ -219,7 +360,7 @@ uint32_t DeviceAccounts::sendAddress(const QString &devId)
     DeviceAccounts &s = self();
     QMutexLocker locker(&s.m_mutex);
     const auto it = s.m_accounts.constFind(devId);
-    if (it == s.m_accounts.constEnd() || it->state == State::Questioned)
+    if (it == s.m_accounts.constEnd() || !it->sendable())
         return 0;
     return it->ip;
 }
@@ -229,9 +370,9 @@ bool DeviceAccounts::lookUp(const QString &devId, uint32_t *sendTo)
     DeviceAccounts &s = self();
     QMutexLocker locker(&s.m_mutex);
     const auto it = s.m_accounts.constFind(devId);
-    if (it == s.m_accounts.constEnd())
+    if (it == s.m_accounts.constEnd() || it->remembered)
         return false;
-    *sendTo = it->state == State::Questioned ? 0 : it->ip;
+    *sendTo = it->sendable() ? it->ip : 0;
     return true;
 }
 

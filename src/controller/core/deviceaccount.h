@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QPair>
+#include <QQueue>
 #include <QString>
 #include <QVector>
 
@@ -16,12 +18,20 @@
 // still announced is in question: nothing is sent to it until that is settled. It moves there
 // when its own address falls silent for a little more than two of its announcement periods, or
 // when another device announces from its own address. Heard at both, it is in dispute: requests
-// keep going to the address it had before, and it takes that address back when it is heard there
-// again after the other host took its record.
+// keep going to its own address and never to the other host's; while its own address is silent
+// (it restarts) they wait for it, and the other host takes its record only once the device has
+// been silent a long while. Heard there again, it takes its address back.
+//
+// What is known of a device outlives its record in the library (our restart, IP change or
+// factory reset drops it there): the address it held, its period, the address it was asked to
+// take and the other host of a dispute. Back where it was, or where it was asked to go, it is
+// itself; back at a new address while the other host still announces its id, neither can be told
+// for the device and nothing goes to either.
 class DeviceAccounts
 {
 public:
-    enum class State { Heard, Questioned, Disputed };
+    // Unclear: heard at a new address while another host announces its id; nothing is sent.
+    enum class State { Heard, Questioned, Disputed, Unclear };
 
     // Another device's address changed by an announcement: to is 0 when it holds none now.
     struct Change
@@ -49,7 +59,10 @@ public:
     // We asked devId to take ip: heard there, it has moved, whether or not its old address
     // still announces for a while.
     static void expectMove(const QString &devId, uint32_t ip);
-    // The device left the library (aged out or evicted): its account and address go.
+    // We asked devId to take an address and it refused: it is expected nowhere.
+    static void moveRefused(const QString &devId);
+    // The device left the library (aged out, evicted, or dropped at our restart or IP change):
+    // its address goes; what is known of it is kept for its return (a bounded number of them).
     static void forget(const QString &devId);
     static void clear();
     // As if devId had last been heard at its address ms earlier (a switched-off device, in tests).
@@ -71,6 +84,11 @@ public:
     // taken to have moved: two announcement periods and a half second for a lost announcement or
     // jitter, between 1.5 s and 8 s; 8 s while its period is not known, or in dispute.
     static int32_t moveAfterMs(int32_t periodMs, bool disputed);
+    // In dispute, how long its own address may be silent before its requests wait for it: two
+    // periods and a half second, however long the period (8 s while it is not known).
+    static int32_t silentAfterMs(int32_t periodMs);
+    // How many devices that left the library are remembered at most.
+    static constexpr int kMaxRemembered = 512;
 
 private:
     struct Account
@@ -85,16 +103,31 @@ private:
         // again, it takes it back.
         uint32_t before = 0;
         uint32_t expected = 0; // the address we asked it to take
+        // In dispute, its own address fell silent: requests wait for it.
+        bool ownSilent = false;
+        // The library no longer holds it: what is known of it waits for its return.
+        bool remembered = false;
+        quint64 rememberedAs = 0;
+
+        bool sendable() const
+        {
+            return !remembered && !ownSilent && state != State::Questioned && state != State::Unclear;
+        }
     };
 
     static DeviceAccounts &self();
     void takeAddress(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *v);
     void release(uint32_t ip, const QString &newcomer, int32_t nowMs, Verdict *v);
     void setOther(const QString &devId, Account &a, uint32_t ip);
+    void holdingNone(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *v);
+    void remember(const QString &devId, Account &a);
 
     mutable QMutex m_mutex;
     QHash<QString, Account> m_accounts;
     QHash<uint32_t, QString> m_holders;
     // Who is heard at an address besides its own: settled when another id announces from there.
     QMultiHash<uint32_t, QString> m_questioners;
+    // Those remembered, oldest first (an entry no longer remembered as such is skipped).
+    QQueue<QPair<QString, quint64>> m_remembered;
+    quint64 m_rememberedCount = 0;
 };

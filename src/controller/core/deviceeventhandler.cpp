@@ -135,12 +135,17 @@ bool DeviceEventHandler::addDevice(const QString &devId)
         return false;
     }
     g_waitingForAddress.remove(devId);
-    const s_dev_detail record = newRecord(*lib);
+    s_dev_detail record = newRecord(*lib);
+    // Back in dispute (or with the other host's id heard at a new address): the record says so
+    // from the start, and so do its open windows.
+    record.addressState = int(DeviceAccounts::state(devId));
+    record.heardAlsoAt = DeviceAccounts::otherAddress(devId);
     g_deviceRegistry->insertDevDetail(record);
     DeviceAddress::dropCompanionsAt(record.ip, devId);
     qCInfo(lcEvents).noquote() << devId << "added at" << ipToText(record.ip);
     StartupQueries::start(devId, static_cast<uint16_t>(record.port));
     emit DeviceAddress::instance()->signal_deviceAdded(devId);
+    emit DeviceAddress::instance()->signal_addressStateChanged(devId);
     return true;
 }
 

@@ -352,7 +352,9 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         if (!dev)
             return;
         devId = QString::fromUtf8(dev->devId, int(strnlen(dev->devId, sizeof dev->devId)));
-        if (ownAddress && DeviceAccounts::state(devId) == DeviceAccounts::State::Questioned) {
+        const DeviceAccounts::State state = DeviceAccounts::state(devId);
+        if (ownAddress &&
+            (state == DeviceAccounts::State::Questioned || state == DeviceAccounts::State::Unclear)) {
             // Its device is heard at another address too: this may be another device answering
             // there. Nothing was sent to it meanwhile.
             dropUnasked(ops, senderIp);
@@ -540,10 +542,13 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
                                << ipToText(senderIp) << ")";
             return;
         }
-        // The device comes back with its new address; only a change it accepted drops it.
+        // The device comes back with its new address; only a change it accepted drops it. One it
+        // refused leaves it where it is: no address is waited for.
         if (succeeded(o)) {
             if (s_lib_dev *dev = userCallLib_getDevById(named.toUtf8().constData()))
                 dev->ttl = 0;
+        } else {
+            DeviceAccounts::moveRefused(named);
         }
         qCDebug(lcReply).noquote() << "mainWindow" << logSafeText(o);
         forward(o);

@@ -288,7 +288,14 @@ void DevWin::setDevInfo(QString devId)
             m_devName = dev->devName;
     }
     setWindowTitle(m_devName);
-    setTitle(stateTitle(tr("设备"), m_devName) + (offline ? offlineSuffix() : QString()), offline);
+    QString suffix = offline ? offlineSuffix() : QString();
+    // In question or in dispute already: the title says so from the start.
+    if (!offline) {
+        readAddressNote();
+        if (!m_addressNote.isEmpty())
+            suffix = QStringLiteral("  ") + m_addressNote;
+    }
+    setTitle(stateTitle(tr("设备"), m_devName) + suffix, offline);
     m_deviceWindow->show();
     m_deviceWindow->copyData(devId);
 }
@@ -365,18 +372,28 @@ QString DevWin::stateSuffix() const
     return suffix;
 }
 
+void DevWin::readAddressNote()
+{
+    const DeviceAccounts::State state = DeviceAccounts::state(m_devId);
+    const uint32_t other = DeviceAccounts::otherAddress(m_devId);
+    if (state == DeviceAccounts::State::Questioned) {
+        m_addressNote = tr("address in question");
+    } else if (state == DeviceAccounts::State::Disputed && other != 0) {
+        m_addressNote = tr("also announced from %1").arg(QLatin1String(ipToText(other)));
+    } else if (state == DeviceAccounts::State::Unclear && other != 0) {
+        const QString held = QLatin1String(ipToText(DeviceAccounts::heldAddress(m_devId)));
+        m_addressNote =
+            tr("announced from two addresses: %1 and %2").arg(held, QLatin1String(ipToText(other)));
+    } else {
+        m_addressNote.clear();
+    }
+}
+
 void DevWin::addressStateChanged()
 {
     if (g_workMode == 3)
         return;
-    const DeviceAccounts::State state = DeviceAccounts::state(m_devId);
-    const uint32_t other = DeviceAccounts::otherAddress(m_devId);
-    if (state == DeviceAccounts::State::Questioned)
-        m_addressNote = tr("address in question");
-    else if (state == DeviceAccounts::State::Disputed && other != 0)
-        m_addressNote = tr("also announced from %1").arg(QLatin1String(ipToText(other)));
-    else
-        m_addressNote.clear();
+    readAddressNote();
     setTitle(stateTitle(tr("设备"), m_devName) + stateSuffix(), false);
     // The DSP link and the pages' polls look the address up again (none while in question).
     if (m_deviceWindow)

@@ -82,6 +82,8 @@ protected:
 private:
     // What the title adds after the name: silent, address in question or in dispute.
     QString stateSuffix() const;
+    // The note on its address (in question, in dispute, two addresses) as the accounts say now.
+    void readAddressNote();
     void buildForm();
     void statusTick();
     void setTitle(const QString &text, bool offlineStyle);

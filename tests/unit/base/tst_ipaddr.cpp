@@ -71,6 +71,8 @@ private slots:
         QTest::newRow(".0 inside a /16") << QByteArray("192.0.2.0") << QByteArray("255.255.0.0") << true;
         QTest::newRow("class E") << QByteArray("240.1.2.3") << QByteArray("255.255.255.0") << false;
         QTest::newRow("class E high") << QByteArray("254.255.255.1") << QByteArray("255.255.255.0") << false;
+        QTest::newRow("this network") << QByteArray("0.1.2.3") << QByteArray("255.255.255.0") << false;
+        QTest::newRow("this network, top") << QByteArray("0.255.255.255") << QByteArray("255.255.255.0") << false;
     }
 
     void singleHostOnLoopback()

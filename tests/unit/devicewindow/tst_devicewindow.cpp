@@ -5,6 +5,7 @@
 #include "app/appglobals.h"
 #include "core/appmode.h"
 #include "core/coreevents.h"
+#include "core/deviceaccount.h"
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
 #include "core/devicewaitscope.h"
@@ -25,6 +26,7 @@
 #include "offline/offlinedata.h"
 #include "overview/newdelaycounter.h"
 #include "pvo_lib/DevManager.h"
+#include "pvo_lib/devmanager_p.h"
 #include "shell/informationdialog.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
@@ -205,6 +207,40 @@ private slots:
         field->setText(QStringLiteral("192.0.2.99"));
         moveTo(QStringLiteral("127.0.3.253"));
         QCOMPARE(field->text(), QStringLiteral("192.0.2.99"));
+    }
+
+    // A window opened while another host announces its device's id says so from the start.
+    void titleSaysTheAddressStateWhenOpened_data()
+    {
+        QTest::addColumn<bool>("newAddress"); // the device came back at a new address
+        QTest::addColumn<QString>("note");
+        QTest::newRow("in dispute") << false << QStringLiteral("also announced from 127.0.3.254");
+        QTest::newRow("two addresses") << true
+                                       << QStringLiteral("announced from two addresses: 127.0.3.253 and 127.0.3.254");
+    }
+
+    void titleSaysTheAddressStateWhenOpened()
+    {
+        QFETCH(bool, newAddress);
+        QFETCH(QString, note);
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        const uint32_t own = ipStringToU32(g_devIp.toLatin1().constData());
+        const uint32_t other = ipStringToU32("127.0.3.254");
+        const int32_t now = g_libElapsedMs;
+        DeviceAccounts::heard(kId, other, now + 100);
+        DeviceAccounts::heard(kId, own, now + 200);
+        if (newAddress) {
+            DeviceAccounts::forget(kId);
+            DeviceAccounts::heard(kId, other, now + 300);
+            DeviceAccounts::heard(kId, ipStringToU32("127.0.3.253"), now + 400);
+        }
+        {
+            DevWin win;
+            win.setDevInfo(kId);
+            const QString title = win.titleLabel()->text();
+            DeviceAccounts::clear();
+            QVERIFY2(title.contains(note), qPrintable(title));
+        }
     }
 
     void repliesReachThePagesInTheirOrder()

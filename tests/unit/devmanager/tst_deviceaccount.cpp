@@ -22,6 +22,8 @@ QString stateName(DeviceAccounts::State s)
         return QStringLiteral("questioned");
     case DeviceAccounts::State::Disputed:
         return QStringLiteral("disputed");
+    case DeviceAccounts::State::Unclear:
+        return QStringLiteral("unclear");
     }
     return QString();
 }
@@ -39,7 +41,14 @@ private slots:
     // A script of lines, run in order:
     //   "<ms> <id> <last byte>"        id announces from 192.0.2.<last byte> at that time
     //   "ask <id> <last byte>"          we asked id to take that address (its IP settings)
-    //   "? <id> <last byte or -> <state>" where requests to id go now (- none) and its state
+    //   "? <id> <last byte or -> <state>" where requests to id go now (- none) and its state, or
+    //                                     "gone" while the library does not hold it
+    //   "forget <id>"                   the library lets it go (aged out, or dropped at our restart,
+    //                                     IP change or factory reset)
+    //   "held <id> <last byte or ->"     the address it holds, in question or not
+    //   "other <id> <last byte or ->"    the other address it is heard at
+    //   "never <id> <last byte>"         from here on, no request to id goes to that address
+    //   "may <id> <last byte>"           ... until here
     void addresses_data()
     {
         QTest::addColumn<QStringList>("script");
@@ -85,27 +94,109 @@ private slots:
         QTest::newRow("the clock wraps")
             << QStringList{"2147483000 A 14", "-2147483296 A 14", "-2147482500 A 22", "? A - questioned",
                            "-2147478000 A 22", "? A 22 heard"};
+
+        // Another host announces A's id from .30 while A announces from its own .19: in dispute,
+        // requests go to .19 and never to .30, whatever the program itself does to A.
+        const QStringList dispute{"0 A 19", "1000 A 19", "1200 A 30", "? A - questioned", "2000 A 19",
+                                  "? A 19 disputed", "never A 30", "2200 A 30", "3000 A 19", "3200 A 30"};
+        QTest::newRow("two hosts: the user's restart")
+            << dispute + QStringList{// "succ": the library drops it while it restarts, silent 10 s
+                                     "forget A", "? A - gone", "4200 A 30", "6200 A 30", "8200 A 30",
+                                     "10200 A 30", "12200 A 30", "? A - gone", "held A -",
+                                     // back at its own address
+                                     "13000 A 19", "? A 19 disputed", "other A 30",
+                                     // dropped once more while the restart is held off
+                                     "forget A", "13200 A 30", "? A - gone", "14000 A 19", "? A 19 disputed",
+                                     "14200 A 30", "15000 A 19", "15200 A 30", "16000 A 19",
+                                     "? A 19 disputed",
+                                     // the other host stops: the dispute ends
+                                     "26000 A 19", "? A 19 heard"};
+        QTest::newRow("two hosts: automatic addressing, back at a new address")
+            << dispute + QStringList{"forget A", "4200 A 30", "6200 A 30",
+                                     // neither address can be told for the device's: nothing goes
+                                     "7000 A 32", "? A - unclear", "held A 32", "other A 30", "never A 32",
+                                     "7200 A 30", "8000 A 32", "8200 A 30", "9000 A 32", "? A - unclear",
+                                     // the other host stops: the new address is its own
+                                     "may A 32", "18000 A 32", "? A 32 heard", "19000 A 32", "? A 32 heard"};
+        QTest::newRow("two hosts: back at a new address, then at its own")
+            << dispute + QStringList{"forget A", "4200 A 30", "5000 A 32", "? A - unclear", "5500 A 19",
+                                     "? A 19 disputed", "other A 30", "held A 19"};
+        QTest::newRow("two hosts: a fixed address")
+            << dispute + QStringList{"ask A 40", "forget A", "4200 A 30", "6200 A 30", "? A - gone",
+                                     // where it was asked to go: its own
+                                     "7000 A 40", "? A 40 disputed", "other A 30", "7200 A 30", "8000 A 40",
+                                     "? A 40 disputed"};
+        QTest::newRow("two hosts: another id announced once from the device's address")
+            << dispute + QStringList{"3300 X 19", "? X 19 heard", "? A - disputed", "held A -", "3400 A 30",
+                                     "3800 A 30", "? A - disputed",
+                                     // the device again: its address back
+                                     "4000 A 19", "? A 19 disputed", "? X - heard", "5000 A 19", "5200 A 30",
+                                     "? A 19 disputed"};
+        QTest::newRow("two hosts: a newcomer at its address while it is switched off")
+            << dispute + QStringList{// silent: its requests wait for it
+                                     "4200 A 30", "5200 A 30", "6200 A 30", "? A - disputed", "held A 19",
+                                     "8200 A 30", "11200 A 30", "13200 A 30", "? A - disputed",
+                                     // a newcomer at .19
+                                     "14000 B 19", "? B 19 heard", "? A - disputed", "14200 A 30",
+                                     "15200 A 30", "? A - disputed",
+                                     // switched on, it gets another address while the other host
+                                     // still announces
+                                     "16000 A 20", "? A - unclear", "held A 20", "other A 30", "never A 20",
+                                     "16200 A 30", "17000 A 20", "? A - unclear", "? B 19 heard",
+                                     "may A 20", "27000 A 20", "? A 20 heard"};
+        QTest::newRow("two hosts: a device announcing every 10 s keeps its address")
+            << QStringList{"0 A 19", "10000 A 19", "10200 A 30", "20000 A 19", "? A 19 disputed", "never A 30",
+                           "20200 A 30", "25200 A 30", "28200 A 30", "? A 19 disputed", "30000 A 19",
+                           "30200 A 30", "38500 A 30", "? A 19 disputed", "40000 A 19", "? A 19 disputed"};
+        QTest::newRow("a device gone long: the other host takes its record, and gives it back")
+            << QStringList{"0 A 19", "1000 A 19", "1200 A 30", "2000 A 19", "? A 19 disputed", "2200 A 30",
+                           "12200 A 30", "? A - disputed", "32200 A 30", "62200 A 30", "? A 30 heard",
+                           "70000 A 19", "? A 19 disputed"};
+        QTest::newRow("the period outlives the library: a move waits two periods, not 8 s")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "forget A", "2500 A 19", "3500 A 25",
+                           "? A - questioned", "5100 A 25", "? A 25 heard"};
     }
 
     void addresses()
     {
         QFETCH(QStringList, script);
+        QVector<QPair<QString, uint32_t>> never;
         for (const QString &line : qAsConst(script)) {
             const QStringList w = line.split(QLatin1Char(' '));
+            const auto ipText = [](uint32_t ip) { return QString::fromLatin1(ipToText(ip)); };
             if (w.at(0) == QLatin1String("?")) {
-                QCOMPARE(QString::fromLatin1(ipToText(DeviceAccounts::sendAddress(w.at(1)))) + QLatin1Char(' ') +
-                             stateName(DeviceAccounts::state(w.at(1))),
-                         QString::fromLatin1(ipToText(addr(w.at(2)))) + QLatin1Char(' ') + w.at(3));
+                uint32_t to = 0;
+                const bool kept = DeviceAccounts::lookUp(w.at(1), &to);
+                QCOMPARE(ipText(DeviceAccounts::sendAddress(w.at(1))) + QLatin1Char(' ') +
+                             (kept ? stateName(DeviceAccounts::state(w.at(1))) : QStringLiteral("gone")),
+                         ipText(addr(w.at(2))) + QLatin1Char(' ') + w.at(3));
+                QCOMPARE(ipText(to), ipText(addr(w.at(2))));
             } else if (w.at(0) == QLatin1String("ask")) {
                 DeviceAccounts::expectMove(w.at(1), addr(w.at(2)));
+            } else if (w.at(0) == QLatin1String("forget")) {
+                DeviceAccounts::forget(w.at(1));
+            } else if (w.at(0) == QLatin1String("held")) {
+                QCOMPARE(ipText(DeviceAccounts::heldAddress(w.at(1))), ipText(addr(w.at(2))));
+            } else if (w.at(0) == QLatin1String("other")) {
+                QCOMPARE(ipText(DeviceAccounts::otherAddress(w.at(1))), ipText(addr(w.at(2))));
+            } else if (w.at(0) == QLatin1String("never")) {
+                never.append({w.at(1), addr(w.at(2))});
+            } else if (w.at(0) == QLatin1String("may")) {
+                never.removeAll({w.at(1), addr(w.at(2))});
             } else {
                 DeviceAccounts::heard(w.at(1), addr(w.at(2)), int32_t(w.at(0).toLongLong()));
             }
             // One device per address, always.
-            for (const char *id : {"A", "B", "C", "D1", "D2", "D3"}) {
+            for (const char *id : {"A", "B", "C", "X", "D1", "D2", "D3"}) {
                 const uint32_t held = DeviceAccounts::heldAddress(QString::fromLatin1(id));
                 if (held != 0)
                     QCOMPARE(DeviceAccounts::holderOf(held), QString::fromLatin1(id));
+            }
+            // Where requests must not go, after every step.
+            for (const auto &n : qAsConst(never)) {
+                if (DeviceAccounts::sendAddress(n.first) == n.second)
+                    QFAIL(qPrintable(QStringLiteral("after \"%1\" requests to %2 go to %3")
+                                         .arg(line, n.first, ipText(n.second))));
             }
         }
     }

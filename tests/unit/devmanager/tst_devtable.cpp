@@ -64,7 +64,8 @@ private slots:
 
     // Another host naming a device that still announces from its address moves nothing: the
     // device is in question (nothing is sent to it) until it is heard at its own address again,
-    // then in dispute, and requests go to its own address; it moves once that falls silent.
+    // then in dispute, and requests go to its own address; while that is silent they wait for
+    // it, and only a device silent a long while is taken to be at the other host.
     void aDeviceHeardAtItsAddressStays()
     {
         announce("VOL-A", "192.0.2.10");
@@ -82,6 +83,12 @@ private slots:
 
         silence("VOL-A");
         m_rec.clear();
+        announce("VOL-A", "192.0.2.22");
+        QCOMPARE(m_rec.eventTags(), QStringList());
+        QCOMPARE(userCallLib_getDevById("VOL-A")->ip, ip("192.0.2.10"));
+        QCOMPARE(DeviceAccounts::sendAddress("VOL-A"), 0u);
+
+        DeviceAccounts::backdate("VOL-A", 60001);
         announce("VOL-A", "192.0.2.22");
         QCOMPARE(m_rec.eventTags(), QStringList{"updateDev:VOL-A"});
         QCOMPARE(userCallLib_getDevById("VOL-A")->ip, ip("192.0.2.22"));

@@ -2,6 +2,7 @@
 
 #include "core/askedreplies.h"
 #include "core/coreevents.h"
+#include "core/deviceaccount.h"
 #include "core/deviceports.h"
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
@@ -944,6 +945,22 @@ private slots:
         QCOMPARE(userCallLib_getDevById("D2")->ttl.load(), 0);
         DispatchFixture::reply(succ, QStringLiteral("192.0.2.50"));
         QCOMPARE(messages(), QStringList{succ});
+    }
+
+    // A fixed address the device refused is expected nowhere: a host that announces its id from
+    // there later does not take it at once.
+    void refusedSetIpExpectsNothing()
+    {
+        PendingSetIp::clear();
+        DispatchFixture::announce(QStringLiteral("D2"), QStringLiteral("192.0.2.11"));
+        RequestDispatcher::dispatch(QStringLiteral(
+            R"({"devId":"D2","dns":"","gateway":"","ip":"192.0.2.50","isFixedIp":"1","ops":"setIp"})"));
+        DispatchFixture::reply(QStringLiteral(R"({"devId":"D2","ops":"setIp","result":"fail"})"),
+                               QStringLiteral("192.0.2.11"));
+        DispatchFixture::announce(QStringLiteral("D2"), QStringLiteral("192.0.2.50"));
+        QCOMPARE(userCallLib_getDevById("D2")->ip, ipOf("192.0.2.11"));
+        QCOMPARE(DeviceAccounts::sendAddress(QStringLiteral("D2")), 0u);
+        PendingSetIp::clear();
     }
 
     // A group we know leaves at the next tick after "succ"; a refusal leaves it alone.
