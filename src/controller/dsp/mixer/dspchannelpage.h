@@ -117,6 +117,8 @@ private:
     void showLevel(int slot, double db);
     void redrawStrip(FormChannel *strip, int index, const s_dev_detail &record);
     // Red toast and a redraw when the device's lock forbids changes (online only).
+    // A change refused while offline on a live device's page; told there.
+    bool offlineRefuses();
     bool lockRefuses();
     void sendFlag(bool mute);
     void onTimer();
