@@ -28,9 +28,9 @@ class ReadsBeforeChanges
 public:
     using Read = NamePageAccount::Read;
     static constexpr int kMaxInFlight = 16;
-    // Answers remembered per read kind, and copies of one doubted at most.
+    // Answers remembered per read kind; copies of one doubted at most (one per read not believed).
     static constexpr int kMaxHeard = 8;
-    static constexpr int kMaxDoubts = 2;
+    static constexpr int kMaxDoubts = kMaxInFlight;
 
     // Whether ops is a read or a change told here.
     static bool isTold(const QString &ops);

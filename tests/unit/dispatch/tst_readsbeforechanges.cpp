@@ -145,6 +145,7 @@ private slots:
         QTest::newRow("copy of a doubted answer before the change's answer") << "RCoaon" << "n" << 2;
         QTest::newRow("copy of an answer from before the change") << "RoCaRon" << "on" << 1;
         QTest::newRow("copy from before the change, reads out of step") << "RRoCaoRn" << "on" << 1;
+        QTest::newRow("three reads from before, each answered twice") << "RRRCaoooooon" << "n" << 6;
         QTest::newRow("the device holds the value from before") << "RCaooo" << "o" << 2;
         QTest::newRow("no change: copies are shown") << "Roo" << "oo" << 0;
         QTest::newRow("read after the change") << "CaRnn" << "nn" << 0;
