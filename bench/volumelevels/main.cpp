@@ -61,14 +61,15 @@ int main(int argc, char **argv)
                                    return sum;
                                });
     VolumeRules::LevelOffsets offsets;
-    const Figures after = run(replies, texts, devIds, versions,
-                              [&offsets](const QStringList &levels, const QString &devId, const QString &version) {
-                                  const bool offset = offsets.needsOffset(devId, version);
-                                  long long sum = 0;
-                                  for (const QString &text : levels)
-                                      sum += VolumeRules::levelWith(text, offset, false).meter;
-                                  return sum;
-                              });
+    const Figures after =
+        run(replies, texts, devIds, versions,
+            [&offsets](const QStringList &levels, const QString &devId, const QString &version) {
+                const bool offset = offsets.needsOffset(devId, version);
+                long long sum = 0;
+                for (const QString &text : levels)
+                    sum += VolumeRules::levelWith(text, offset, false).meter;
+                return sum;
+            });
     // The rule alone, per call.
     const Figures compare = run(replies, texts, devIds, versions,
                                 [](const QStringList &, const QString &, const QString &version) {

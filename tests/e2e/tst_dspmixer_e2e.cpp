@@ -171,9 +171,8 @@ private slots:
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
         m_window->show();
-        QVERIFY(
-            DevsimRun::waitFor([] { return ready(kPlain) && ready(kWindowed) && ready(kRepeating); },
-                               WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor([] { return ready(kPlain) && ready(kWindowed) && ready(kRepeating); },
+                                   WaitLimits::kGenerousMs));
     }
 
     void cleanupTestCase()
@@ -269,7 +268,8 @@ private slots:
                                    WaitLimits::kGenerousMs));
         disconnect(watch);
         QVERIFY(ch->isMute());
-        QVERIFY2(!seen->mutesAfter.contains(QStringLiteral("0")), qPrintable(seen->mutesAfter.join(QLatin1Char(','))));
+        QVERIFY2(!seen->mutesAfter.contains(QStringLiteral("0")),
+                 qPrintable(seen->mutesAfter.join(QLatin1Char(','))));
         closeWindow(kRepeating);
     }
 

@@ -89,7 +89,8 @@ void ReadsBeforeChanges::sent(const QString &ops, const QByteArray &datagram, ui
     r.port = port;
 }
 
-bool ReadsBeforeChanges::answered(const QString &ops, const QByteArray &answer, uint32_t ip, QList<Read> &again)
+bool ReadsBeforeChanges::answered(const QString &ops, const QByteArray &answer, uint32_t ip,
+                                  QList<Read> &again)
 {
     const auto told = toldKinds().constFind(ops);
     if (told == toldKinds().constEnd())

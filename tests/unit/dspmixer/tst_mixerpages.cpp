@@ -1,6 +1,7 @@
 // The mixer widgets offscreen: the strips' gain and name fields, the channel frame's forwarding,
 // the input and output pages online (requests through a recording sendUdp, replies handed in as
-// the DSP window would), the group page offline, and pages that wait while hidden.
+// the DSP window would), the group page offline, a live device's pages once offline mode began, and
+// pages that wait while hidden.
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
@@ -17,8 +18,8 @@
 #include "dsp/model/cinputchannel.h"
 #include "dsp/model/coutputchannel.h"
 #include "shell/myhorizontalscrollbar.h"
-#include "shell/mysnackbar.h"
 #include "shell/myslider.h"
+#include "shell/mysnackbar.h"
 
 #include <QFocusEvent>
 #include <QHostAddress>
