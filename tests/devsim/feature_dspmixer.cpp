@@ -10,6 +10,12 @@
 //       side's array and storing the value (another feature answers them when this is 0)
 //   "mixerDelayMs" (object of "ops" name to ms, {}): those replies leave that much later, so a
 //       windowed reply can be held back
+//   "mixerTwice" (array of "ops" names, []): those answers leave twice, the copy right after (a
+//       network that delivers a datagram twice)
+//   "mixerLate" (array of read "ops" names, []): answers of those, made when their request comes,
+//       are kept while they read the same; the first read that finds its values changed lets them
+//       go, right before its own answer, and ends the keeping (reads answered late, after a
+//       change sent after them)
 //   "fail" / "silent" (see SimFeature) apply to these requests too.
 
 #include "feature_dsphooks.h"
@@ -41,6 +47,8 @@ public:
     {
         m_changes = number(info.record, "mixerChanges", 0) == 1;
         m_delays = info.record.value(QLatin1String("mixerDelayMs")).toObject();
+        m_twice = info.record.value(QLatin1String("mixerTwice")).toArray();
+        m_late = info.record.value(QLatin1String("mixerLate")).toArray();
     }
 
     bool handle(quint16 port, const QByteArray &data, const QJsonObject &request, const Reply &reply) override
@@ -56,11 +64,25 @@ public:
         if (isSilent(request))
             return true;
         const QByteArray out = finish(answer);
+        const int copies = m_twice.contains(QJsonValue(ops)) ? 2 : 1;
+        if (m_late.contains(QJsonValue(ops))) {
+            if (m_held.isEmpty() || m_held.last() == out) {
+                for (int copy = 0; copy < copies; ++copy)
+                    m_held.append(out);
+                return true;
+            }
+            m_late = QJsonArray();
+            for (const QByteArray &held : qAsConst(m_held))
+                reply(kDspPort, held);
+            m_held.clear();
+        }
         const int delay = m_delays.value(ops).toInt(0);
-        if (delay > 0)
-            QTimer::singleShot(delay, info().owner, [reply, out] { reply(kDspPort, out); });
-        else
-            reply(kDspPort, out);
+        for (int copy = 0; copy < copies; ++copy) {
+            if (delay > 0)
+                QTimer::singleShot(delay, info().owner, [reply, out] { reply(kDspPort, out); });
+            else
+                reply(kDspPort, out);
+        }
         return true;
     }
 
@@ -227,6 +249,9 @@ private:
 
     bool m_changes = false;
     QJsonObject m_delays;
+    QJsonArray m_twice;
+    QJsonArray m_late;
+    QList<QByteArray> m_held;
 };
 
 } // namespace

@@ -2,8 +2,9 @@
 // jumped, a fader change that reaches the configuration only with the device's "succ", the 5 s
 // re-read that redraws once gain, mute and inverse are all in, a windowed model reading by
 // batches, a held-back batch reply landing on the channels it was asked for, the lock refusing
-// changes, the group page (name rules, the 0..15 read chain, member lists), and changes made
-// after another device took the device's address.
+// changes, the group page (name rules, the 0..15 read chain, member lists), changes made
+// after another device took the device's address, and a mute read answered late and twice
+// after a click that is not undone by it.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotMixer (input, output and group page, Chinese and English), which otherwise skips.
@@ -12,6 +13,7 @@
 #include "app/settingskeys.h"
 #include "bedfixture.h"
 #include "core/deviceaccount.h"
+#include "core/coreevents.h"
 #include "core/deviceregistry.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
@@ -49,12 +51,16 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 const QString kPlain = QStringLiteral("MIX-0101");    // kvr208, answers changes
 const QString kWindowed = QStringLiteral("MIX-0202"); // a model of the windowed list
 const QString kTaken = QStringLiteral("MIX-0303");    // kvr208, switched off during a test
 const QString kNewcomer = QStringLiteral("MIX-0404"); // then takes its address
+// kvr208 whose mute reads are answered late, with the first read after a mute change, and twice.
+const QString kRepeating = QStringLiteral("MIX-0505");
 
 // inputs and outputs with every input gain at gainDb; input 0 and output 1 in group 2.
 QJsonObject configOf(int inputs, int outputs, float gainDb)
@@ -152,7 +158,7 @@ private slots:
             AppStartup::applyScreenScale(); // pictures at the size the program gives itself
         installFontSubstitutes();
         const QStringList ips = DevsimRun::deviceAddresses();
-        QVERIFY(ips.size() >= 4);
+        QVERIFY(ips.size() >= 5);
         const QJsonArray devices{
             device(kPlain, ips.at(0), QStringLiteral("kvr208"),
                    QJsonObject{{"dspConfig", configOf(40, 10, 0)},
@@ -164,13 +170,19 @@ private slots:
                                {"mixerDelayMs", QJsonObject{{"getGainDbBatchIn", 2500}}}}),
             device(kTaken, ips.at(2), QStringLiteral("kvr208"),
                    QJsonObject{{"dspConfig", configOf(40, 10, 0)}, {"mixerChanges", 1}}),
-            device(kNewcomer, ips.at(3), QStringLiteral("kvr208"), QJsonObject())};
+            device(kNewcomer, ips.at(3), QStringLiteral("kvr208"), QJsonObject()),
+
+            device(kRepeating, ips.at(4), QStringLiteral("kvr208"),
+                   QJsonObject{{"dspConfig", configOf(40, 10, 0)},
+                               {"mixerChanges", 1},
+                               {"mixerTwice", QJsonArray{"getMute"}},
+                               {"mixerLate", QJsonArray{"getMute"}}})};
         QString error;
         QVERIFY2(m_sim.start(devices, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
         m_window->show();
-        QVERIFY(DevsimRun::waitFor([] { return ready(kPlain) && ready(kWindowed) && ready(kTaken); },
+        QVERIFY(DevsimRun::waitFor([] { return ready(kPlain) && ready(kWindowed) && ready(kTaken) && ready(kRepeating); },
                                    WaitLimits::kGenerousMs));
     }
 
@@ -227,6 +239,49 @@ private slots:
         QVERIFY(DevsimRun::waitFor([&] { return ch->isMute(); }, WaitLimits::kGenerousMs));
         QVERIFY(last->getMuteBt()->styleSheet().contains(QLatin1String("211, 20, 27")));
         closeWindow(kPlain);
+    }
+
+    // A mute read left before the click and is answered after the click's answer, with the next
+    // read, twice (the network repeats it): neither copy reaches the pages, which show the device
+    // muted from the click's answer on.
+    void repeatedReadAnswerAfterAChange()
+    {
+        struct Seen
+        {
+            bool changeAnswered = false;
+            QStringList mutesAfter; // channel 1's mute in the reads handed on after the answer
+        };
+        const auto seen = std::make_shared<Seen>();
+        const QMetaObject::Connection watch = connect(
+            coreEvents(), &CoreEvents::signal_recv_message, this,
+            [seen](const QString &message) {
+                const QJsonObject o = QJsonDocument::fromJson(message.toUtf8()).object();
+                if (o.value(QLatin1String("devId")).toString() != kRepeating)
+                    return;
+                const QString ops = o.value(QLatin1String("ops")).toString();
+                if (ops == QLatin1String("setMute"))
+                    seen->changeAnswered = true;
+                else if (ops == QLatin1String("getMute") && seen->changeAnswered)
+                    seen->mutesAfter << o.value(QLatin1String("inArr")).toArray().at(0).toString();
+            },
+            Qt::QueuedConnection);
+        QPointer<DevWin> win;
+        Channel *page = openMixer(kRepeating, 40, &win);
+        QVERIFY(page);
+        // A mute read is on its way: the device keeps its answer.
+        QVERIFY(DevsimRun::waitFor([&] { return !requests(kRepeating, QStringLiteral("getMute")).isEmpty(); },
+                                   WaitLimits::kGenerousMs));
+        CInputChannel *ch = page->dspData()->getInputChannels().at(0);
+        QVERIFY(!ch->isMute());
+        page->inChannel()->strips().at(0)->getMuteBt()->click();
+        // Shown muted by a read that left after the click.
+        QVERIFY(DevsimRun::waitFor([&] { return seen->mutesAfter.contains(QStringLiteral("1")); },
+                                   WaitLimits::kGenerousMs));
+        disconnect(watch);
+        QVERIFY(ch->isMute());
+        QVERIFY2(!seen->mutesAfter.contains(QStringLiteral("0")),
+                 qPrintable(seen->mutesAfter.join(QLatin1Char(','))));
+        closeWindow(kRepeating);
     }
 
     // The timed read redraws only when gain, mute and inverse have all come back (the device

@@ -19,6 +19,10 @@
 <context>
     <name>DspChannelPage</name>
     <message>
+        <source>离线模式下不能改动在线设备</source>
+        <translation>Offline mode: the online device is not changed</translation>
+    </message>
+    <message>
         <source>Jump To:</source>
         <translation>Jump To:</translation>
     </message>
@@ -29,6 +33,10 @@
 </context>
 <context>
     <name>DspGroupForm</name>
+    <message>
+        <source>离线模式下不能改动在线设备</source>
+        <translation>Offline mode: the online device is not changed</translation>
+    </message>
     <message>
         <source>组</source>
         <translation>Group</translation>

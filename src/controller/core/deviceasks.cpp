@@ -415,13 +415,14 @@ bool DeviceAsks::takeRoute(uint32_t ip, const QString &ops)
     return true;
 }
 
-bool DeviceAsks::believeAnswer(uint32_t ip, const QString &ops, QList<ReadsBeforeChanges::Read> &again)
+bool DeviceAsks::believeAnswer(uint32_t ip, const QString &ops, const QByteArray &answer,
+                               QList<ReadsBeforeChanges::Read> &again)
 {
     QMutexLocker locker(&s_asksLock);
     const auto account = s_accounts.find(ip);
     if (account == s_accounts.end() || !account->reads)
         return true;
-    const bool believed = account->reads->answered(ops, ip, again);
+    const bool believed = account->reads->answered(ops, answer, ip, again);
     forgetIfEmptyLocked(account);
     return believed;
 }

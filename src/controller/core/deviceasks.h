@@ -92,7 +92,8 @@ public:
 
     // An answer of a read or change told by ReadsBeforeChanges came from ip: whether it is
     // believed; the reads to send again now are added to again.
-    static bool believeAnswer(uint32_t ip, const QString &ops, QList<ReadsBeforeChanges::Read> &again);
+    static bool believeAnswer(uint32_t ip, const QString &ops, const QByteArray &answer,
+                              QList<ReadsBeforeChanges::Read> &again);
 
     // "setIp" requests waiting for their reply, by device id, each for its window; not ended by
     // the address's account ending. Past the bound, the one whose window ends first gives way.

@@ -1,5 +1,7 @@
 #include "readsbeforechanges.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
 
 namespace {
@@ -29,6 +31,12 @@ const QHash<QString, Told> &toldKinds()
     return table;
 }
 
+// Two seeds make a 64-bit digest: answers that differ are not taken for copies of each other.
+quint64 digestOf(const QByteArray &bytes)
+{
+    return (quint64(qHash(bytes, 0x9e3779b9U)) << 32) | qHash(bytes, 0x85ebca6bU);
+}
+
 } // namespace
 
 bool ReadsBeforeChanges::isTold(const QString &ops)
@@ -48,6 +56,13 @@ void ReadsBeforeChanges::sent(const QString &ops, const QByteArray &datagram, ui
     if (told == toldKinds().constEnd())
         return;
     if (told->change) {
+        // Any answer heard so far may come again after the change, as a copy.
+        for (ReadKind &r : m_reads) {
+            if (r.value != told->value)
+                continue;
+            for (Heard &h : r.heard)
+                h.doubts = std::max(h.doubts, 1);
+        }
         // Only a read already on its way can be answered with the value from before.
         const bool readInFlight = std::any_of(m_reads.cbegin(), m_reads.cend(), [&](const ReadKind &r) {
             return !r.inFlight.isEmpty() && r.value == told->value;
@@ -74,7 +89,8 @@ void ReadsBeforeChanges::sent(const QString &ops, const QByteArray &datagram, ui
     r.port = port;
 }
 
-bool ReadsBeforeChanges::answered(const QString &ops, uint32_t ip, QList<Read> &again)
+bool ReadsBeforeChanges::answered(const QString &ops, const QByteArray &answer, uint32_t ip,
+                                  QList<Read> &again)
 {
     const auto told = toldKinds().constFind(ops);
     if (told == toldKinds().constEnd())
@@ -95,14 +111,54 @@ bool ReadsBeforeChanges::answered(const QString &ops, uint32_t ip, QList<Read> &
     // A read no longer remembered counts as the oldest.
     const quint64 readAt = r->inFlight.isEmpty() ? 0 : r->inFlight.takeFirst();
     const auto v = m_values.constFind(told->value);
-    const bool believed = v == m_values.constEnd() || v->changedAt < readAt;
+    const bool inOrder = v == m_values.constEnd() || v->changedAt < readAt;
+    const quint64 digest = digestOf(answer);
+    Heard *heard = findHeard(*r, digest, answer.size());
+    bool believed = inOrder;
+    if (!inOrder) {
+        // Its copy may still come, after a newer read left.
+        noteHeard(*r, digest, answer.size(), 1);
+    } else if (heard && heard->doubts > 0) {
+        // Reads the same as an answer that may come again: a copy or this read's, no telling.
+        --heard->doubts;
+        believed = false;
+    } else {
+        noteHeard(*r, digest, answer.size(), 0);
+    }
     if (!believed) {
         r->readAgain = true;
-        if (v->unanswered == 0)
+        if (v == m_values.constEnd() || v->unanswered == 0)
             readAgainNow(told->value, ip, again);
     }
     prune(told->value);
     return believed;
+}
+
+ReadsBeforeChanges::Heard *ReadsBeforeChanges::findHeard(ReadKind &r, quint64 digest, int size)
+{
+    for (Heard &h : r.heard) {
+        if (h.digest == digest && h.size == size)
+            return &h;
+    }
+    return nullptr;
+}
+
+// The newest goes last; past the bound the oldest gives way.
+void ReadsBeforeChanges::noteHeard(ReadKind &r, quint64 digest, int size, int addDoubts)
+{
+    Heard h;
+    for (int i = 0; i < r.heard.size(); ++i) {
+        if (r.heard.at(i).digest == digest && r.heard.at(i).size == size) {
+            h = r.heard.takeAt(i);
+            break;
+        }
+    }
+    h.digest = digest;
+    h.size = size;
+    h.doubts = std::min(h.doubts + addDoubts, kMaxDoubts);
+    if (r.heard.size() >= kMaxHeard)
+        r.heard.removeFirst();
+    r.heard.append(h);
 }
 
 void ReadsBeforeChanges::readAgainNow(int value, uint32_t ip, QList<Read> &again)
@@ -116,7 +172,7 @@ void ReadsBeforeChanges::readAgainNow(int value, uint32_t ip, QList<Read> &again
 }
 
 // A value's changes matter while a read that left before the newest is unanswered, or it is
-// unanswered itself; a read kind while it is in flight or to be read again.
+// unanswered itself.
 void ReadsBeforeChanges::prune(int value)
 {
     const auto v = m_values.find(value);
@@ -127,8 +183,6 @@ void ReadsBeforeChanges::prune(int value)
         if (!olderRead)
             m_values.erase(v);
     }
-    for (auto it = m_reads.begin(); it != m_reads.end();)
-        it = it->inFlight.isEmpty() && !it->readAgain ? m_reads.erase(it) : std::next(it);
 }
 
 bool ReadsBeforeChanges::isEmpty() const

@@ -18,25 +18,42 @@
 // value it reads was sent after that read left, the answer may tell the value from before the
 // change (even after the change's own answer): it is not believed, and the read is sent again once
 // no change of the value is unanswered. A read that left after the newest change is believed.
+//
+// The network may deliver an answer twice: a copy of an earlier answer then passes for a newer
+// read's. So an answer that reads the same as one heard before a change (or one not believed)
+// cannot be told from such a copy: it is not believed either and the read goes again. Each such
+// answer is doubted a bounded number of times, so a device that really holds that value is shown it.
 class ReadsBeforeChanges
 {
 public:
     using Read = NamePageAccount::Read;
     static constexpr int kMaxInFlight = 16;
+    // Answers remembered per read kind; copies of one doubted at most (one per read not believed).
+    static constexpr int kMaxHeard = 8;
+    static constexpr int kMaxDoubts = kMaxInFlight;
 
     // Whether ops is a read or a change told here.
     static bool isTold(const QString &ops);
     static bool isToldRead(const QString &ops);
 
     void sent(const QString &ops, const QByteArray &datagram, uint16_t port, quint64 seq);
-    // An answer of ops from ip came: whether it is believed; reads to send again now are added.
-    bool answered(const QString &ops, uint32_t ip, QList<Read> &again);
+    // An answer of ops from ip came (its bytes): whether it is believed; reads to send again now
+    // are added.
+    bool answered(const QString &ops, const QByteArray &answer, uint32_t ip, QList<Read> &again);
     bool isEmpty() const;
 
 private:
+    // An answer heard, by its bytes' digest.
+    struct Heard
+    {
+        quint64 digest = 0;
+        int size = 0;
+        int doubts = 0; // copies still to come that are not believed
+    };
     struct ReadKind
     {
         QVector<quint64> inFlight; // when each read still unanswered left, oldest first
+        QVector<Heard> heard;      // oldest first
         QByteArray text;
         int value = 0;
         uint16_t port = 0;
@@ -47,9 +64,12 @@ private:
         quint64 changedAt = 0; // the newest change sent
         int unanswered = 0;
     };
+    static Heard *findHeard(ReadKind &r, quint64 digest, int size);
+    static void noteHeard(ReadKind &r, quint64 digest, int size, int addDoubts);
     void readAgainNow(int value, uint32_t ip, QList<Read> &again);
     void prune(int value);
 
-    QHash<QString, ReadKind> m_reads; // by the read's "ops"
+    // By the read's "ops"; a kind stays once read (a dozen at most), for the answers it heard.
+    QHash<QString, ReadKind> m_reads;
     QHash<int, Value> m_values;
 };

@@ -275,10 +275,10 @@ void readDeviceName(const s_lib_dev *dev, const QString &devId)
 
 // Reads that a change sent after them may have made stale are read again once the change is
 // answered; such an answer goes no further.
-bool believeReadAnswer(const QString &ops, uint32_t senderIp)
+bool believeReadAnswer(const QString &ops, const QByteArray &answer, uint32_t senderIp)
 {
     QList<ReadsBeforeChanges::Read> again;
-    const bool believed = DeviceAsks::believeAnswer(senderIp, ops, again);
+    const bool believed = DeviceAsks::believeAnswer(senderIp, ops, answer, again);
     if (!believed)
         qCDebug(lcReply).noquote() << ops << "from" << ipToText(senderIp) << "left before a change of ours: not shown";
     for (const ReadsBeforeChanges::Read &read : again)
@@ -377,7 +377,7 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     if (userCallLib_isRouteTableReply(ops))
         return;
     // A read answered with no id may tell the value from before a change of ours sent after it.
-    if (ReadsBeforeChanges::isTold(ops) && !believeReadAnswer(ops, senderIp))
+    if (ReadsBeforeChanges::isTold(ops) && !believeReadAnswer(ops, text, senderIp))
         return;
 
     if (ops.isEmpty()) {

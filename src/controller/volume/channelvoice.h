@@ -6,6 +6,7 @@
 #include "core/newestrequests.h"
 #include "volume/core/pagedfetch.h"
 #include "volume/core/stripbatches.h"
+#include "volume/core/volumerules.h"
 #include "volume/showdatathread.h"
 
 #include <QHash>
@@ -217,6 +218,7 @@ private:
     int m_phyChNumRx = 0;
     int m_phyChNumTx = 0;
     s_dev_detail m_devRecord;
+    VolumeRules::LevelOffsets m_levelOffsets;
     QString m_styleBlue;
     QString m_styleRed;
     QString m_styleYellow;

@@ -89,13 +89,13 @@ void channelVoice::applyLevels(const QJsonObject &o, bool output, qint64 first, 
 {
     const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
     const QList<DataItem *> &rows = items(output);
+    const bool offset = m_levelOffsets.needsOffset(m_devId, m_devRecord.version);
     // A tab's window of rows, whether or not its strips are built yet: they show the rows once built.
     for (int k = 0; k < StripsPerTab && k < arr.size(); ++k) {
         const qint64 p = first + k;
         if (p < 0 || p >= limit || p >= rows.size())
             continue;
-        const VolumeRules::Level l =
-            VolumeRules::levelOf(element(arr.at(k)), m_devRecord.version, analogInput);
+        const VolumeRules::Level l = VolumeRules::levelWith(element(arr.at(k)), offset, analogInput);
         rows[int(p)]->meterLevel = l.meter;
         rows[int(p)]->levelValue = l.value;
     }

@@ -8,6 +8,7 @@
 #include "dispatchfixture.h"
 #include "pvo_lib/libhooks.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -34,6 +35,12 @@ QString readAnswer(const QString &ops)
                ? QStringLiteral(R"({"ops":"%1","uiTag":"dspUiTag","idStart":"0","arr":["1","0"],"result":"succ"})")
                      .arg(ops)
                : QStringLiteral(R"({"ops":"%1","uiTag":"dspUiTag","inArr":["1","0"],"result":"succ"})").arg(ops);
+}
+
+// The read's answer once the device holds the change (channel 0 muted no more).
+QString changedAnswer(const QString &ops)
+{
+    return readAnswer(ops).replace(QLatin1String(R"(["1","0"])"), QLatin1String(R"(["0","0"])"));
 }
 
 const QString kChange = QStringLiteral(R"({"inArr":[{"index":"0","val":"0"}],"ops":"setMute","uiTag":"dspUiTag"})");
@@ -119,11 +126,71 @@ private slots:
         if (readAgainAt >= 0) {
             // The read sent again left after the change: its answer is shown.
             const int before = messages.count();
-            DispatchFixture::reply(readAnswer(readOps), kDev);
+            DispatchFixture::reply(changedAnswer(readOps), kDev);
             QCOMPARE(messages.count(), before + 1);
             const QJsonObject last = QJsonDocument::fromJson(messages.last().first().toString().toUtf8()).object();
             QCOMPARE(last.value(QLatin1String("ops")).toString(), readOps);
         }
+    }
+
+    // The network delivers answers twice. Steps: R sends the read, C the change, a answers the
+    // change, o answers a read with the value from before the change, n with the value after it.
+    // shown: the values the pages were given, in order; reads: those the controller sent again.
+    void repeatedAnswers_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("copy of a doubted answer after the read again left") << "RCaoon" << "n" << 2;
+        QTest::newRow("copy of a doubted answer before the change's answer") << "RCoaon" << "n" << 2;
+        QTest::newRow("copy of an answer from before the change") << "RoCaRon" << "on" << 1;
+        QTest::newRow("copy from before the change, reads out of step") << "RRoCaoRn" << "on" << 1;
+        QTest::newRow("three reads from before, each answered twice") << "RRRCaoooooon" << "n" << 6;
+        QTest::newRow("the device holds the value from before") << "RCaooo" << "o" << 2;
+        QTest::newRow("no change: copies are shown") << "Roo" << "oo" << 0;
+        QTest::newRow("read after the change") << "CaRnn" << "nn" << 0;
+    }
+
+    void repeatedAnswers()
+    {
+        QFETCH(QString, steps);
+        QSignalSpy messages(coreEvents(), &CoreEvents::signal_recv_message);
+        const QString ops = QStringLiteral("getMute");
+        int reads = 0;
+        for (const QChar step : steps) {
+            switch (step.toLatin1()) {
+            case 'R':
+                send(readRequest(ops));
+                break;
+            case 'C':
+                send(kChange);
+                break;
+            case 'a':
+                DispatchFixture::reply(kChangeAnswer, kDev);
+                break;
+            case 'o':
+                DispatchFixture::reply(readAnswer(ops), kDev);
+                break;
+            default:
+                DispatchFixture::reply(changedAnswer(ops), kDev);
+                break;
+            }
+            if (step.isLower()) {
+                for (const SentDatagram &d : m_fixture->sent())
+                    reads += d.text == readRequest(ops);
+            }
+            m_fixture->clearSent();
+        }
+        QString shown;
+        for (const QList<QVariant> &args : messages) {
+            const QJsonObject o = QJsonDocument::fromJson(args.first().toString().toUtf8()).object();
+            if (o.value(QLatin1String("ops")).toString() != ops)
+                continue;
+            const QString first = o.value(QLatin1String("inArr")).toArray().first().toString();
+            shown += first == QLatin1String("1") ? QLatin1Char('o') : QLatin1Char('n');
+        }
+        QTEST(shown, "shown");
+        QTEST(reads, "reads");
     }
 };
 

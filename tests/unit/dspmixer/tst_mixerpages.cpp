@@ -1,6 +1,7 @@
 // The mixer widgets offscreen: the strips' gain and name fields, the channel frame's forwarding,
 // the input and output pages online (requests through a recording sendUdp, replies handed in as
-// the DSP window would), the group page offline, and pages that wait while hidden.
+// the DSP window would), the group page offline, a live device's pages once offline mode began, and
+// pages that wait while hidden.
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
@@ -267,6 +268,55 @@ private slots:
         in->strips().at(0)->getBt0()->click();
         QVERIFY(fixture.sent().isEmpty());
         addRecord(QStringLiteral("MX1"), QStringLiteral("kvr208"), 0);
+    }
+
+    // A page of a live device still open when offline mode begins: its changes go nowhere, so
+    // they are refused where they were made and the controls keep the device's values.
+    void liveDevicePageInOfflineMode()
+    {
+        DispatchFixture fixture;
+        addRecord(QStringLiteral("MX3"), QStringLiteral("kvr208"));
+        auto data = config(10, 4);
+        Channel page;
+        page.initLocks();
+        page.setDevId(QStringLiteral("MX3"));
+        page.refreshData(data.get());
+        DspInChannelForm *in = page.inChannel();
+        FormChannel *strip = in->strips().at(2);
+        const float gain = data->getInputChannels().at(2)->getGainDb();
+        const int fader = strip->getChangeValSlider()->value();
+        g_workMode = 3;
+        fixture.clearSent();
+        strip->getMuteBt()->click();
+        strip->getInverseBt()->click();
+        strip->getChangeValSlider()->setValue(-100);
+        strip->getBt0()->click();
+        g_workMode = 0;
+        QVERIFY(fixture.sent().isEmpty());
+        QVERIFY(!data->getInputChannels().at(2)->isMute());
+        QVERIFY(!data->getInputChannels().at(2)->isInverse());
+        QCOMPARE(data->getInputChannels().at(2)->getGainDb(), gain);
+        QVERIFY(!strip->getMuteBt()->styleSheet().contains(QLatin1String("211, 20, 27")));
+        QVERIFY(!strip->getMuteBt()->styleSheet().contains(QLatin1String("yellow")));
+        QCOMPARE(strip->getChangeValSlider()->value(), fader);
+        const auto *told = in->findChild<MySnackbar *>();
+        QVERIFY(told);
+        QCOMPARE(told->button()->text(), DspChannelPage::tr("离线模式下不能改动在线设备"));
+
+        // The group page the same.
+        page.on_pb_group_clicked();
+        FormGroup *group = page.group()->strips().at(1);
+        g_workMode = 3;
+        group->getMuteBt()->click();
+        group->getBt0()->click();
+        page.group()->recvEditName(QStringLiteral("Stage"), QStringLiteral("组:1"));
+        g_workMode = 0;
+        QVERIFY(fixture.sent().isEmpty());
+        QVERIFY(!data->groups()->at(1).mute);
+        QVERIFY(data->groups()->at(1).name != QStringLiteral("Stage"));
+        QCOMPARE(group->getChannelNameLe()->text(), data->groups()->at(1).name);
+        QCOMPARE(page.group()->findChild<MySnackbar *>()->button()->text(),
+                 DspGroupForm::tr("离线模式下不能改动在线设备"));
     }
 
     void jumpField()

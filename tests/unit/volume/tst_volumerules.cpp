@@ -50,6 +50,32 @@ private slots:
         const VolumeRules::Level l = VolumeRules::levelOf(text, version, analogInput);
         QTEST(l.meter, "meter");
         QTEST(l.value, "value");
+        // The same through the offset worked out once per device.
+        VolumeRules::LevelOffsets offsets;
+        const VolumeRules::Level once =
+            VolumeRules::levelWith(text, offsets.needsOffset(QStringLiteral("D1"), version), analogInput);
+        QTEST(once.meter, "meter");
+        QTEST(once.value, "value");
+    }
+
+    // The offset is kept per device and worked out again when the device's version changes.
+    void offsetFollowsTheVersion()
+    {
+        VolumeRules::LevelOffsets offsets;
+        QVERIFY(offsets.needsOffset(QStringLiteral("D1"), QStringLiteral("3.0.5")));
+        QVERIFY(!offsets.needsOffset(QStringLiteral("D2"), QStringLiteral("3.1.0")));
+        QVERIFY(offsets.needsOffset(QStringLiteral("D1"), QStringLiteral("3.0.5")));
+        // An upgrade, then a downgrade, of the same device.
+        QVERIFY(!offsets.needsOffset(QStringLiteral("D1"), QStringLiteral("3.0.10")));
+        QVERIFY(offsets.needsOffset(QStringLiteral("D1"), QString()));
+        QVERIFY(!offsets.needsOffset(QStringLiteral("D2"), QStringLiteral("3.1.0")));
+        // Past the bound the answers stay right.
+        for (int i = 0; i < 3 * VolumeRules::LevelOffsets::kMaxDevices; ++i) {
+            const QString version = i % 2 ? QStringLiteral("3.0.6") : QStringLiteral("2.9");
+            QCOMPARE(offsets.needsOffset(QStringLiteral("N%1").arg(i), version), i % 2 == 0);
+        }
+        QVERIFY(offsets.size() <= VolumeRules::LevelOffsets::kMaxDevices);
+        QVERIFY(offsets.needsOffset(QStringLiteral("D1"), QStringLiteral("1.0")));
     }
 
     void gainsAndJumps()

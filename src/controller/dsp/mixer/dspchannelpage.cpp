@@ -455,9 +455,20 @@ bool DspChannelPage::lockRefuses()
     return true;
 }
 
+bool DspChannelPage::offlineRefuses()
+{
+    // A live device's page still open in offline mode: its configuration is not the project's.
+    if (online() || m_devId.isEmpty())
+        return false;
+    if (m_snackbar)
+        m_snackbar->showMessage(tr("离线模式下不能改动在线设备"), false, 0);
+    refreshUI();
+    return true;
+}
+
 void DspChannelPage::sendSliderDbValue_slot(int dataIndex, double gain)
 {
-    if (!m_dspData)
+    if (!m_dspData || offlineRefuses())
         return;
     const double db = gain / 10.0;
     if (!online()) {
@@ -476,7 +487,7 @@ void DspChannelPage::sendSliderDbValue_slot(int dataIndex, double gain)
 
 void DspChannelPage::sendEditDbValue_slot(int inOrOut, int dataIndex, double gain)
 {
-    if (!m_dspData)
+    if (!m_dspData || offlineRefuses())
         return;
     if (!online()) {
         MixerChannels::Side(m_dspData, m_inOrOut).setGainDb(dataIndex, float(gain));
@@ -530,6 +541,8 @@ void DspChannelPage::sendFlag(bool mute)
     if (!ok || !side.read(dataIndex, &v))
         return;
     const bool current = mute ? v.mute : v.inverse;
+    if (offlineRefuses())
+        return;
     if (!online()) {
         mute ? side.setMute(dataIndex, !current) : side.setInverse(dataIndex, !current);
         refreshUI();

@@ -125,6 +125,8 @@ private:
     // The strip of dataIndex, if shown, from the configuration (the device's values).
     void showDeviceValue(int dataIndex);
     // Red toast and a redraw when the device's lock forbids changes (online only).
+    // A change refused while offline on a live device's page; told there.
+    bool offlineRefuses();
     bool lockRefuses();
     void sendFlag(bool mute);
     void onTimer();

@@ -330,6 +330,16 @@ void DspGroupForm::showMute(int group)
                                                                           : MixerStrip::offLook());
 }
 
+bool DspGroupForm::offlineRefuses()
+{
+    // A live device's page still open in offline mode: its groups are not the project's.
+    if (online() || m_devId.isEmpty())
+        return false;
+    toast(tr("离线模式下不能改动在线设备"), false);
+    refresh();
+    return true;
+}
+
 bool DspGroupForm::lockRefuses()
 {
     if (!online())
@@ -344,7 +354,7 @@ bool DspGroupForm::lockRefuses()
 
 void DspGroupForm::sendEditDbValue_slot(int groupId, double gain)
 {
-    if (!m_dspData || groupId < 0 || groupId >= m_dspData->groups()->size())
+    if (!m_dspData || groupId < 0 || groupId >= m_dspData->groups()->size() || offlineRefuses())
         return;
     if (!online()) {
         (*m_dspData->groups())[groupId].gainDb = float(gain);
@@ -372,6 +382,8 @@ void DspGroupForm::on_muteBt_clicked()
     bool ok = false;
     const int group = MixerText::namePart(button->objectName(), 1, &ok);
     if (!ok || group < 0 || group >= m_dspData->groups()->size())
+        return;
+    if (offlineRefuses())
         return;
     DspGroupData &g = (*m_dspData->groups())[group];
     if (!online()) {
@@ -403,7 +415,9 @@ void DspGroupForm::recvEditName(QString name, QString objName)
     if (trimmed != g.name) {
         const QSignalBlocker blocker(field);
         const MixerText::NameCheck check = MixerText::checkGroupName(trimmed);
-        if (check != MixerText::NameCheck::Ok) {
+        if (check == MixerText::NameCheck::Ok && offlineRefuses()) {
+            field->setText(g.name);
+        } else if (check != MixerText::NameCheck::Ok) {
             toast(check == MixerText::NameCheck::Empty              ? tr("设置失败,名字不能为空")
                   : check == MixerText::NameCheck::SpecialCharacter ? tr("设置失败,名字不能有特殊字符")
                                                                     : tr("设置失败,名字不能太长"),

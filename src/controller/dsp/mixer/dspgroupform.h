@@ -86,6 +86,8 @@ private:
     void showDeviceGain(int group);
     void showReply(const GroupReply &r);
     // Red toast when the device's lock forbids changes (online only).
+    // A change refused while offline on a live device's page; told there.
+    bool offlineRefuses();
     bool lockRefuses();
     void toast(const QString &text, bool ok);
 

@@ -15,7 +15,25 @@ bool levelNeedsOffset(const QString &version)
     return compareVersions(version, QStringLiteral("3.0.6")) < 0;
 }
 
+bool LevelOffsets::needsOffset(const QString &devId, const QString &version)
+{
+    const auto known = m_byDevice.constFind(devId);
+    if (known != m_byDevice.constEnd() && known->version == version)
+        return known->offset;
+    // Few devices show levels at once: past the bound all are worked out again.
+    if (known == m_byDevice.constEnd() && m_byDevice.size() >= kMaxDevices)
+        m_byDevice.clear();
+    const bool offset = levelNeedsOffset(version);
+    m_byDevice.insert(devId, Known{version, offset});
+    return offset;
+}
+
 Level levelOf(const QString &text, const QString &version, bool analogInput)
+{
+    return levelWith(text, levelNeedsOffset(version), analogInput);
+}
+
+Level levelWith(const QString &text, bool offset, bool analogInput)
 {
     const QString t = text == QLatin1String("-inf") ? QStringLiteral("-120") : text;
     Level l;
@@ -24,7 +42,7 @@ Level levelOf(const QString &text, const QString &version, bool analogInput)
     l.value = ok && std::isfinite(v) ? v : 0;
     // Truncated toward zero, kept inside int before the cast.
     long long whole = static_cast<long long>(std::trunc(qBound(-1.0e6, l.value, 1.0e6)));
-    if (levelNeedsOffset(version))
+    if (offset)
         whole += 3;
     const int low = analogInput ? -90 : -60;
     l.meter = int(qBound<long long>(low, whole, 0));

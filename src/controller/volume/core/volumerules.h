@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPair>
 #include <QString>
 
@@ -15,7 +16,27 @@ struct Level
 
 // Firmware below 3.0.6 reports levels 3 dB low. analogInput widens the range to -90.
 Level levelOf(const QString &text, const QString &version, bool analogInput);
+// The same with the offset already known (LevelOffsets).
+Level levelWith(const QString &text, bool offset, bool analogInput);
 bool levelNeedsOffset(const QString &version);
+
+// Whether a device's levels need the offset, worked out once per device and version: a page
+// shows many levels a second and the version comparison is the dear part.
+class LevelOffsets
+{
+public:
+    static constexpr int kMaxDevices = 64;
+    bool needsOffset(const QString &devId, const QString &version);
+    int size() const { return m_byDevice.size(); }
+
+private:
+    struct Known
+    {
+        QString version;
+        bool offset = false;
+    };
+    QHash<QString, Known> m_byDevice;
+};
 
 // A gain text of a reply in dB: "-inf" is -60, the rest limited to -60 .. 12.
 float gainOf(const QString &text);
