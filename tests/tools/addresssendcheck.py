@@ -15,13 +15,12 @@ import sys
 # Where the address-taking sends belong.
 OWNERS = ('controller/core/', 'controller/pvo_lib/')
 
-# Folders whose sends are still being turned into DeviceSend ones. Each entry goes as soon as its
-# folder is done; none is added for new code.
-TEMPORARY_EXCEPTIONS = (
-    'controller/dsp/',
-    'controller/offline/',
-    'controller/tools/',
-    'controller/devicewindow/formeditdevtypedialog.cpp',
+# Files whose job is an address of their own, not a device's: the maintenance console sends
+# to the host the user typed, and the factory bench looks its host up again for every exchange
+# and drops an answer from an address its host left.
+ADDRESS_IS_THE_JOB = (
+    'controller/tools/devtest_actions.cpp',
+    'controller/tools/core/benchsequence.cpp',
 )
 
 CALL = re.compile(r'\b(sendUdp|sendUdpRequestSync|sendDatagram)\s*\('
@@ -51,7 +50,7 @@ def main():
                 continue
             path = os.path.join(root, name)
             rel = os.path.relpath(path, src).replace(os.sep, '/')
-            if rel.startswith(OWNERS) or rel.startswith(TEMPORARY_EXCEPTIONS):
+            if rel.startswith(OWNERS) or rel in ADDRESS_IS_THE_JOB:
                 continue
             found.extend((rel, n, line) for n, line in calls(path))
     for rel, n, line in found:
