@@ -269,7 +269,7 @@ void MyThread::report(const QList<UnicastSender::NotSent> &notSent)
 void MyThread::heard(uint32_t ip)
 {
     std::lock_guard<std::mutex> locker(m_socketLock);
-    m_sender.heard(ip);
+    m_sender.heard(ip, steadyMs());
 }
 
 MyThread::SendCounters MyThread::sendCounters() const

@@ -19,9 +19,14 @@ UnicastSender::UnicastSender(TrySend trySend, Pressed pressed)
 {
 }
 
-bool UnicastSender::mayLeave(uint32_t ip, bool pressed) const
+bool UnicastSender::mayLeave(uint32_t ip, int64_t nowMs, bool pressed) const
 {
-    return !pressed || isGroup(ip) || (m_pacing.wasHeard(ip) && !m_pacing.waitsForAnswer(ip));
+    if (!pressed || isGroup(ip))
+        return true;
+    if (!m_pacing.wasHeard(ip))
+        return false;
+    // Waiting for an answer, only one whose time is known (an announcement alone tells nothing).
+    return !m_pacing.waitsForAnswer(ip) || (m_pacing.hasAnswered(ip) && m_pacing.answers(ip, nowMs));
 }
 
 void UnicastSender::given(const SendBacklog::Datagram &d, const char *why, QList<NotSent> *notSent)
@@ -35,8 +40,7 @@ void UnicastSender::given(const SendBacklog::Datagram &d, const char *why, QList
 
 bool UnicastSender::queue(SendBacklog::Datagram d, int64_t nowMs, QList<NotSent> *notSent)
 {
-    const bool answering = isGroup(d.ip) || !m_pacing.waitsForAnswer(d.ip) ||
-                           nowMs - m_pacing.unansweredSince(d.ip) < DestinationPacing::kSlowAnswerMs;
+    const bool answering = isGroup(d.ip) || m_pacing.answers(d.ip, nowMs);
     const SendBacklog::Datagram copy = d;
     const auto givenUp = [&](const SendBacklog::Datagram &g) { given(g, kBacklogFull, notSent); };
     if (m_backlog.push(std::move(d), answering, givenUp) == SendBacklog::Queued::Yes)
@@ -53,7 +57,7 @@ bool UnicastSender::send(SendBacklog::Datagram d, int64_t nowMs, QList<NotSent> 
         return false;
     // What waits leaves first, so that each destination gets its datagrams in order.
     flush(nowMs, notSent);
-    if (m_backlog.count(d.ip) == 0 && (d.read || mayLeave(d.ip, m_pressed()))) {
+    if (m_backlog.count(d.ip) == 0 && (d.read || mayLeave(d.ip, nowMs, m_pressed()))) {
         switch (m_trySend(d)) {
         case Try::Sent:
             m_pacing.noteSent(d.ip, nowMs);
@@ -75,7 +79,7 @@ void UnicastSender::flush(int64_t nowMs, QList<NotSent> *notSent)
     const int sent = m_backlog.flush(
         nowMs,
         [&](const SendBacklog::Datagram &d) {
-            if (!mayLeave(d.ip, m_pressed()))
+            if (!mayLeave(d.ip, nowMs, m_pressed()))
                 return SendBacklog::Sent::Held;
             switch (m_trySend(d)) {
             case Try::Sent:
@@ -92,9 +96,9 @@ void UnicastSender::flush(int64_t nowMs, QList<NotSent> *notSent)
     m_resent += uint64_t(sent);
 }
 
-void UnicastSender::heard(uint32_t ip)
+void UnicastSender::heard(uint32_t ip, int64_t nowMs)
 {
-    m_pacing.heard(ip);
+    m_pacing.heard(ip, nowMs);
     m_notices.heard(ip);
 }
 
