@@ -14,11 +14,15 @@
 //
 // Then the bulk stage, twice: 20 changes to each switched-off device as fast as they are made, then
 // 44 changes on the two live devices (mutes on the channel page of one, mutes through the windows'
-// request door for the other, 50 ms apart); it prints the live changes that arrived and the
-// devices the user was told a change was not sent to (live ones among them).
+// request door for the other, 50 ms apart); it prints the live changes that arrived, the
+// devices the user was told a change was not sent to (live ones among them) and the boxes that
+// told it.
+//
+// The live devices answer their mutes and level reads after [answer ms] (default 0: at once), as
+// a slower firmware does.
 //
 // tests/bed/netbed.sh build/benchbin/bench_silentdevices [silent devices, default 20] [rounds of
-// program actions, default 3]
+// program actions, default 3] [answer ms, default 0]
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
@@ -35,6 +39,7 @@
 #include "dsp/programs/programitemform.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
+#include "shell/informationdialog.h"
 #include "shell/managerbt.h"
 #include "inputanswerer.h"
 #include "mainwindow.h"
@@ -318,12 +323,20 @@ void bulk(Bench &b, int silent, int round)
     bench::runEvents(3000);
     const int arrived = b.count(kVol, "setPhyMuteRx") - vol0 + b.count(kPrg, "setPhyMuteRx") - prg0;
     QObject::disconnect(c);
+    int boxes = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<InformationDialog *>(w);
+        if (box && box->isVisible()) {
+            ++boxes;
+            box->close();
+        }
+    }
     const uint32_t volIp = getDevDetail(kVol).ip;
     const uint32_t prgIp = getDevDetail(kPrg).ip;
     std::printf("bulk round %d: %d changes to %d silent devices, then live changes %2d of 44 arrived | "
-                "devices told not sent: %d (live among them: %d)\n",
+                "devices told not sent: %d (live among them: %d), boxes open: %d\n",
                 round, 20 * silent, silent, arrived, int(told.size()),
-                int(told.contains(volIp)) + int(told.contains(prgIp)));
+                int(told.contains(volIp)) + int(told.contains(prgIp)), boxes);
     std::fflush(stdout);
 }
 
@@ -352,6 +365,13 @@ int main(int argc, char *argv[])
     const QStringList numbers = OffscreenArgs::positional(app.arguments());
     const int silent = qBound(0, numbers.value(0, QStringLiteral("20")).toInt(), 150);
     const int rounds = qBound(1, numbers.value(1, QStringLiteral("3")).toInt(), 50);
+    const int answerMs = qBound(0, numbers.value(2, QStringLiteral("0")).toInt(), 3000);
+    QJsonObject delays;
+    if (answerMs > 0) {
+        for (const char *ops : {"setPhyMuteRx", "getAllPhyVolumeDbRx", "getAllPhyVolumeDbTx", "getAllVolumeDbRx",
+                                "getAllVolumeDbTx"})
+            delays.insert(QLatin1String(ops), answerMs);
+    }
     if (!DevsimRun::inBed()) {
         std::fprintf(stderr, "run it in the network test bed: tests/bed/netbed.sh %s\n", argv[0]);
         return 2;
@@ -360,13 +380,13 @@ int main(int argc, char *argv[])
     QDir::setCurrent(dir.path());
 
     const QStringList ips = DevsimRun::deviceAddresses();
-    const QJsonObject vol{{"devId", kVol},     {"ip", ips.at(0)},      {"name", "VolA"},
+    QJsonObject vol{{"devId", kVol},     {"ip", ips.at(0)},      {"name", "VolA"},
                           {"model", "pyx4"},   {"firmware", "3.1.10"}, {"phyChNumRx", 8},
                           {"phyChNumTx", 4},   {"chNumRx", 8},         {"chNumTx", 8},
                           {"ucastNumRx", 2},   {"levelsMove", true},   {"announce", true},
                           {"announceMs", 1000}};
     const QJsonObject config{{"customStr", "speech"}, {"sampleRate", "48000"}, {"version", "4"}};
-    const QJsonObject prg{{"devId", kPrg},
+    QJsonObject prg{{"devId", kPrg},
                           {"ip", ips.at(1)},
                           {"name", "PrgB"},
                           {"model", "kvr208"},
@@ -379,6 +399,10 @@ int main(int argc, char *argv[])
                           {"phyChNumTx", "2"},
                           {"dspPrograms", QJsonArray{QJsonObject{{"name", "01_speech"}, {"config", config}},
                                                      QJsonObject{{"name", "07_band"}, {"config", config}}}}};
+    if (answerMs > 0) {
+        vol.insert(QStringLiteral("answerDelayMs"), delays);
+        prg.insert(QStringLiteral("answerDelayMs"), delays);
+    }
     Bench b;
     QString error;
     if (!b.sim.start({vol, prg}, &error)) {

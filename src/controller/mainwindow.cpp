@@ -164,6 +164,10 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // The way out ends what the device windows run before anything else (a factory reset sends
+    // no more once its window is hidden); deleting them one by one comes much later.
+    for (DevWin *w : qAsConst(devWinMap))
+        w->hide();
     if (g_upgradeProcess)
         g_upgradeProcess->close();
     if (g_myThread->isRunning()) {

@@ -16,6 +16,7 @@
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
 #include "core/offguithread.h"
+#include "core/udprequestsync.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
 #include "devicewindow/devwin.h"
@@ -49,6 +50,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -590,8 +592,10 @@ private slots:
 
     // The window closed, or the program quitting, right after the reset was confirmed: the
     // "resetFactory" under way may finish, but the fallback "resetFacotry" that would follow its
-    // unanswered wait never leaves, and nothing more is asked or shown. Last: a row ends the
-    // main window.
+    // unanswered wait never leaves, and nothing more is asked or shown. The unanswered wait ends
+    // only when the test lets it: after the close, or, when the program quits, at the first step
+    // of the way out (the receive thread ending), whatever the machine's speed. Last: a row ends
+    // the main window.
     void closingEndsTheReset_data()
     {
         QTest::addColumn<bool>("quit");
@@ -609,18 +613,32 @@ private slots:
         const int older = requests(kReset, QStringLiteral("resetFacotry")).size();
         DialogAnswerer answers;
         answers.answers << true << true; // confirm the reset; a restart offer would be taken
+        std::optional<UdpRequestSync::HeldAnswerWaits> held;
+        held.emplace();
         QMetaObject::invokeMethod(p, "on_pb_resetfactory_clicked");
         QCOMPARE(answers.questions.size(), 1);
         QVERIFY(DevsimRun::waitFor(
             [&] { return requests(kReset, QStringLiteral("resetFactory")).size() == first + 1; },
             WaitLimits::generousMs()));
         if (quit) {
+            // The way out has begun once the receive thread ends: the reset's wait runs out there
+            // and its run ends before the quit goes on.
+            const QMetaObject::Connection ending = connect(
+                g_myThread, &QThread::finished, g_myThread,
+                [&held] {
+                    held.reset();
+                    OffGuiThread::pool()->waitForDone(WaitLimits::generousMs());
+                },
+                Qt::DirectConnection);
+            QVERIFY(g_myThread->isRunning());
             delete m_window; // as the program's way out does
             m_window = nullptr;
+            disconnect(ending);
         } else {
             win->close();
             QVERIFY(DevsimRun::waitFor([&] { return win.isNull(); }, WaitLimits::generousMs()));
         }
+        held.reset();
         // The run has ended once the pool is idle: by then the fallback would have left.
         QVERIFY(DevsimRun::waitFor([] { return OffGuiThread::pool()->activeThreadCount() == 0; },
                                    WaitLimits::generousMs()));

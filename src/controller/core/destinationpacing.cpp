@@ -46,9 +46,10 @@ DestinationPacing::Verdict DestinationPacing::admitRead(uint32_t ip, int64_t now
         return Verdict::Send;
     Waiting &w = it.value();
     const int64_t quietMs = nowMs - w.sinceMs;
+    const int64_t allowanceMs = answerAllowanceMs(ip);
     Verdict verdict = Verdict::Send;
-    if (quietMs < kSilentAfterMs) {
-        if (pressed && quietMs >= kSlowAnswerMs)
+    if (quietMs < std::max(kSilentAfterMs, allowanceMs)) {
+        if (pressed && quietMs >= allowanceMs)
             verdict = Verdict::Hold;
     } else if (pressed || nowMs < w.nextReadMs) {
         verdict = Verdict::Hold;
@@ -83,16 +84,21 @@ void DestinationPacing::noteSent(uint32_t ip, int64_t nowMs)
     m_waiting.insert(ip, w);
 }
 
-void DestinationPacing::heard(uint32_t ip)
+void DestinationPacing::heard(uint32_t ip, int64_t nowMs)
 {
-    if (!m_heard.contains(ip)) {
-        if (m_heard.size() >= kMaxTracked)
-            m_heard.clear();
-        m_heard.insert(ip);
-    }
+    if (!m_heard.contains(ip) && m_heard.size() >= kMaxTracked)
+        m_heard.clear();
+    Heard &h = m_heard[ip];
     const auto it = m_waiting.find(ip);
     if (it == m_waiting.end())
         return;
+    // A wait longer than any answer takes ended with the device's return, not with an answer.
+    const int64_t tookMs = nowMs - it.value().sinceMs;
+    if (tookMs >= 0 && tookMs <= kLongestAnswerMs &&
+        (tookMs >= h.answerMs || nowMs - h.measuredMs > kAnswerMemoryMs)) {
+        h.answerMs = tookMs;
+        h.measuredMs = nowMs;
+    }
     if (it.value().gapMs != 0)
         qCInfo(lcPacing).noquote() << dotted(ip) << "answers again";
     m_waiting.erase(it);
@@ -102,7 +108,28 @@ void DestinationPacing::heard(uint32_t ip)
 bool DestinationPacing::isSilent(uint32_t ip, int64_t nowMs) const
 {
     const auto it = m_waiting.constFind(ip);
-    return it != m_waiting.constEnd() && nowMs - it.value().sinceMs >= kSilentAfterMs;
+    return it != m_waiting.constEnd() &&
+           nowMs - it.value().sinceMs >= std::max(kSilentAfterMs, answerAllowanceMs(ip));
+}
+
+bool DestinationPacing::hasAnswered(uint32_t ip) const
+{
+    const auto it = m_heard.constFind(ip);
+    return it != m_heard.constEnd() && it.value().answerMs >= 0;
+}
+
+int64_t DestinationPacing::answerAllowanceMs(uint32_t ip) const
+{
+    const auto it = m_heard.constFind(ip);
+    if (it == m_heard.constEnd() || it.value().answerMs < 0)
+        return kSlowAnswerMs;
+    return std::min(kLongestAnswerMs, std::max(kSlowAnswerMs, 2 * it.value().answerMs));
+}
+
+bool DestinationPacing::answers(uint32_t ip, int64_t nowMs) const
+{
+    const auto it = m_waiting.constFind(ip);
+    return it == m_waiting.constEnd() || nowMs - it.value().sinceMs < answerAllowanceMs(ip);
 }
 
 uint64_t DestinationPacing::takeHeldSinceLog()

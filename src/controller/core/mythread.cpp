@@ -303,7 +303,7 @@ void MyThread::lookUpWaiting()
 void MyThread::heard(uint32_t ip)
 {
     std::lock_guard<std::mutex> locker(m_socketLock);
-    m_sender.heard(ip);
+    m_sender.heard(ip, steadyMs());
 }
 
 MyThread::SendCounters MyThread::sendCounters() const

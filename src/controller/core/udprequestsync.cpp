@@ -4,6 +4,8 @@
 #include <QDebug>
 #include <QUdpSocket>
 
+#include <atomic>
+
 namespace UdpRequestSync {
 
 const char kSendFail[] = "ERR:Send Fail";
@@ -14,6 +16,29 @@ const char kErrorPrefix[] = "ERR:";
 bool isError(const QString &reply)
 {
     return reply.startsWith(QLatin1String(kErrorPrefix));
+}
+
+namespace {
+
+std::atomic<int> g_heldWaits{0};
+// How often a held wait looks whether it is let go.
+constexpr int kHeldSliceMs = 20;
+
+} // namespace
+
+HeldAnswerWaits::HeldAnswerWaits()
+{
+    ++g_heldWaits;
+}
+
+HeldAnswerWaits::~HeldAnswerWaits()
+{
+    --g_heldWaits;
+}
+
+bool HeldAnswerWaits::active()
+{
+    return g_heldWaits.load() > 0;
 }
 
 } // namespace UdpRequestSync
@@ -40,8 +65,12 @@ QString sendUdpRequestSync(const QString &text, uint32_t ip, quint16 port, const
     for (;;) {
         if (!socket.hasPendingDatagrams()) {
             const qint64 left = deadline.remainingTime();
-            if (left <= 0 || !socket.waitForReadyRead(int(left)))
-                return QString::fromLatin1(kNoReturn);
+            if (left <= 0 || !socket.waitForReadyRead(int(left))) {
+                if (!HeldAnswerWaits::active())
+                    return QString::fromLatin1(kNoReturn);
+                socket.waitForReadyRead(kHeldSliceMs);
+                continue;
+            }
         }
         while (socket.hasPendingDatagrams()) {
             QByteArray buffer(kMaxReplyBytes, '\0');
@@ -60,7 +89,7 @@ QString sendUdpRequestSync(const QString &text, uint32_t ip, quint16 port, const
                 buffer.truncate(zero);
             return QString::fromUtf8(buffer);
         }
-        if (deadline.hasExpired())
+        if (deadline.hasExpired() && !HeldAnswerWaits::active())
             return QString::fromLatin1(kNoReturn);
     }
 }

@@ -20,6 +20,20 @@ extern const char kErrorPrefix[]; // "ERR:"
 // True for the failure texts above.
 bool isError(const QString &reply);
 
+// For tests: while one lives, a request whose wait for its answer runs out stays unanswered
+// until the last one ends (an answer still ends it at once), so that the test, not the clock,
+// decides when an unanswered request is given up.
+class HeldAnswerWaits
+{
+public:
+    HeldAnswerWaits();
+    ~HeldAnswerWaits();
+    HeldAnswerWaits(const HeldAnswerWaits &) = delete;
+    HeldAnswerWaits &operator=(const HeldAnswerWaits &) = delete;
+
+    static bool active();
+};
+
 } // namespace UdpRequestSync
 
 // Sends the UTF-8 text as one datagram to ip:port (ip in host order) from a socket bound to

@@ -22,9 +22,14 @@ UnicastSender::UnicastSender(TrySend trySend, Pressed pressed, LookUp lookUp)
 {
 }
 
-bool UnicastSender::mayLeave(uint32_t ip, bool pressed) const
+bool UnicastSender::mayLeave(uint32_t ip, int64_t nowMs, bool pressed) const
 {
-    return !pressed || isGroup(ip) || (m_pacing.wasHeard(ip) && !m_pacing.waitsForAnswer(ip));
+    if (!pressed || isGroup(ip))
+        return true;
+    if (!m_pacing.wasHeard(ip))
+        return false;
+    // Waiting for an answer, only one whose time is known (an announcement alone tells nothing).
+    return !m_pacing.waitsForAnswer(ip) || (m_pacing.hasAnswered(ip) && m_pacing.answers(ip, nowMs));
 }
 
 void UnicastSender::given(const SendBacklog::Datagram &d, const char *why, QList<NotSent> *notSent)
@@ -38,8 +43,7 @@ void UnicastSender::given(const SendBacklog::Datagram &d, const char *why, QList
 
 bool UnicastSender::queue(SendBacklog::Datagram d, int64_t nowMs, QList<NotSent> *notSent)
 {
-    const bool answering = isGroup(d.ip) || !m_pacing.waitsForAnswer(d.ip) ||
-                           nowMs - m_pacing.unansweredSince(d.ip) < DestinationPacing::kSlowAnswerMs;
+    const bool answering = isGroup(d.ip) || m_pacing.answers(d.ip, nowMs);
     const SendBacklog::Datagram copy = d;
     const auto givenUp = [&](const SendBacklog::Datagram &g) { given(g, kBacklogFull, notSent); };
     if (m_backlog.push(std::move(d), answering, givenUp) == SendBacklog::Queued::Yes)
@@ -56,7 +60,7 @@ bool UnicastSender::send(SendBacklog::Datagram d, int64_t nowMs, QList<NotSent> 
         return false;
     // What waits leaves first, so that each destination gets its datagrams in order.
     flush(nowMs, notSent);
-    if (m_backlog.countLike(d) == 0 && (d.read || mayLeave(d.ip, m_pressed()))) {
+    if (m_backlog.countLike(d) == 0 && (d.read || mayLeave(d.ip, nowMs, m_pressed()))) {
         switch (m_trySend(d)) {
         case Try::Sent:
             m_pacing.noteSent(d.ip, nowMs);
@@ -91,7 +95,7 @@ void UnicastSender::flush(int64_t nowMs, QList<NotSent> *notSent)
                 }
             }
             why = kRefused;
-            if (!mayLeave(d.ip, m_pressed()))
+            if (!mayLeave(d.ip, nowMs, m_pressed()))
                 return SendBacklog::Sent::Held;
             switch (m_trySend(d)) {
             case Try::Sent:
@@ -108,9 +112,9 @@ void UnicastSender::flush(int64_t nowMs, QList<NotSent> *notSent)
     m_resent += uint64_t(sent);
 }
 
-void UnicastSender::heard(uint32_t ip)
+void UnicastSender::heard(uint32_t ip, int64_t nowMs)
 {
-    m_pacing.heard(ip);
+    m_pacing.heard(ip, nowMs);
     m_notices.heard(ip);
 }
 

@@ -14,10 +14,11 @@
 //
 // A datagram to an address no host answers ARP for waits in the kernel for seconds, charged to
 // the socket's send buffer. So while the buffer is more than half full, nothing goes to a
-// destination that was never heard from or has a datagram unanswered (reads are held back,
-// DestinationPacing; changes wait in its queue until it answers or the buffer drains): the other
-// half stays for the destinations that answer, whose datagrams leave at once. Thread-safe through the caller: one
-// lock around every call.
+// destination that was never heard from or does not answer (DestinationPacing::answers: a
+// datagram unanswered for longer than its measured answer time allows; reads are held back,
+// changes wait in its queue until it answers or the buffer drains): the other half stays for the
+// destinations that answer, however slowly, whose datagrams leave at once. Thread-safe through
+// the caller: one lock around every call.
 class UnicastSender
 {
 public:
@@ -53,7 +54,7 @@ public:
     // Forgets every destination and drops what waits (the socket is gone).
     void reset();
     // A datagram from ip arrived.
-    void heard(uint32_t ip);
+    void heard(uint32_t ip, int64_t nowMs);
 
     const DestinationPacing &pacing() const { return m_pacing; }
     DestinationPacing &pacing() { return m_pacing; }
@@ -62,7 +63,7 @@ public:
 
 private:
     // May a datagram to ip leave now (not counting the socket's own refusal)?
-    bool mayLeave(uint32_t ip, bool pressed) const;
+    bool mayLeave(uint32_t ip, int64_t nowMs, bool pressed) const;
     bool queue(SendBacklog::Datagram d, int64_t nowMs, QList<NotSent> *notSent);
     void given(const SendBacklog::Datagram &d, const char *why, QList<NotSent> *notSent);
 

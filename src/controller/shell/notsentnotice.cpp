@@ -1,6 +1,7 @@
 #include "notsentnotice.h"
 
 #include "core/deviceregistry.h"
+#include "shell/informationdialog.h"
 #include "shell/messagedialogs.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@ namespace {
 
 // A bound on the names in one box; the log has every one.
 constexpr int kMaxNamed = 8;
+// A bound on the device reports waiting for the next turn of the event loop.
+constexpr int kMaxPendingDevices = 64;
 
 QString label(uint32_t ip)
 {
@@ -40,13 +43,23 @@ NotSentNotice::NotSentNotice(QObject *parent)
 {
 }
 
+void NotSentNotice::schedule()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, &NotSentNotice::show);
+}
+
 void NotSentNotice::add(uint32_t ip)
 {
     if (m_pending.contains(ip))
         return;
-    if (m_pending.isEmpty() && m_pendingDevices.isEmpty())
-        QTimer::singleShot(0, this, &NotSentNotice::show);
-    m_pending.append(ip);
+    schedule();
+    if (m_pending.size() < kMaxNamed + 1)
+        m_pending.append(ip);
+    else
+        m_overflow = true;
 }
 
 void NotSentNotice::addDevice(const QString &devId, QPointer<QObject> page, bool gone)
@@ -55,57 +68,100 @@ void NotSentNotice::addDevice(const QString &devId, QPointer<QObject> page, bool
         if (e.devId == devId && e.page == page && e.gone == gone)
             return;
     }
-    if (m_pending.isEmpty() && m_pendingDevices.isEmpty())
-        QTimer::singleShot(0, this, &NotSentNotice::show);
-    m_pendingDevices.append(DeviceEntry{devId, page, gone});
+    schedule();
+    if (m_pendingDevices.size() < kMaxPendingDevices)
+        m_pendingDevices.append(DeviceEntry{devId, page, gone});
+    else
+        m_overflow = true;
 }
 
 void NotSentNotice::show()
 {
-    // A device's changes: over the window of the page that made them, one box per window and kind.
+    m_scheduled = false;
+    QStringList busy;
+    for (uint32_t ip : qAsConst(m_pending))
+        busy << label(ip);
+    m_pending.clear();
+
+    // A device's changes dropped for its address: over the window of the page that made them,
+    // one box per window.
     struct Box
     {
         QPointer<QWidget> where;
-        bool gone;
         QStringList names;
     };
     QList<Box> boxes;
     for (const DeviceEntry &e : qAsConst(m_pendingDevices)) {
+        const QString name = deviceLabel(e.devId);
+        if (!e.gone) {
+            if (!busy.contains(name))
+                busy << name;
+            continue;
+        }
         auto *pageWidget = qobject_cast<QWidget *>(e.page.data());
         QWidget *where = pageWidget && pageWidget->window()->isVisible() ? pageWidget->window() : nullptr;
         if (!where)
             where = QApplication::activeWindow();
         if (!where)
             where = qobject_cast<QWidget *>(parent());
-        auto box = std::find_if(boxes.begin(), boxes.end(),
-                                [&](const Box &b) { return b.where == where && b.gone == e.gone; });
+        auto box = std::find_if(boxes.begin(), boxes.end(), [&](const Box &b) { return b.where == where; });
         if (box == boxes.end())
-            box = boxes.insert(boxes.end(), Box{where, e.gone, {}});
-        const QString label = deviceLabel(e.devId);
-        if (!box->names.contains(label) && box->names.size() <= kMaxNamed)
-            box->names << (box->names.size() == kMaxNamed ? QStringLiteral("…") : label);
+            box = boxes.insert(boxes.end(), Box{where, {}});
+        if (!box->names.contains(name) && box->names.size() <= kMaxNamed)
+            box->names << (box->names.size() == kMaxNamed ? QStringLiteral("…") : name);
     }
     m_pendingDevices.clear();
     for (const Box &b : qAsConst(boxes)) {
-        const QString names = b.names.join(QStringLiteral(", "));
-        showReplyInformation(b.where, b.gone ? QCoreApplication::translate("MyThread", "连接已断开，设置未发送到 %1")
-                                                    .arg(names)
-                                             : QCoreApplication::translate("MyThread", "网络繁忙，设置未发送到 %1")
-                                                    .arg(names));
+        showReplyInformation(b.where, QCoreApplication::translate("MyThread", "连接已断开，设置未发送到 %1")
+                                          .arg(b.names.join(QStringLiteral(", "))));
     }
 
-    QStringList names;
-    for (int i = 0; i < m_pending.size() && i < kMaxNamed; ++i)
-        names << label(m_pending.at(i));
-    if (m_pending.size() > kMaxNamed)
+    const bool overflow = m_overflow;
+    m_overflow = false;
+    if (!busy.isEmpty() || overflow)
+        showBusy(busy, overflow);
+}
+
+void NotSentNotice::showBusy(const QStringList &labels, bool overflow)
+{
+    // A box closed (and maybe not deleted yet) is no longer open.
+    const bool open = m_box && m_box->isVisible();
+    if (!open) {
+        m_named.clear();
+        m_more = false;
+    }
+    m_more = m_more || overflow;
+    for (const QString &name : labels) {
+        if (m_named.contains(name))
+            continue;
+        if (m_named.size() < kMaxNamed)
+            m_named.append(name);
+        else
+            m_more = true;
+    }
+    QStringList names = m_named;
+    if (m_more)
         names << QStringLiteral("…");
-    m_pending.clear();
-    if (names.isEmpty())
+    const QString text =
+        QCoreApplication::translate("MyThread", "网络繁忙，设置未发送到 %1").arg(names.join(QStringLiteral(", ")));
+    if (open) {
+        m_box->setText(text);
         return;
+    }
+    // Modal without a loop of its own, as the boxes opened by replies.
+    m_box = new InformationDialog(nullptr);
+    m_box->setAttribute(Qt::WA_DeleteOnClose);
+    m_box->setWindowModality(Qt::ApplicationModal);
+    m_box->setText(text);
     // Where the user is: the window they work in, or the main window when none of ours is active.
     QWidget *where = QApplication::activeWindow();
     if (!where)
         where = qobject_cast<QWidget *>(parent());
-    showReplyInformation(where, QCoreApplication::translate("MyThread", "网络繁忙，设置未发送到 %1")
-                                    .arg(names.join(QStringLiteral(", "))));
+    if (where && where->isVisible()) {
+        m_box->adjustSize();
+        m_box->move(where->frameGeometry().center() - m_box->rect().center());
+    }
+    m_box->show();
+    m_box->raise();
+    m_box->activateWindow();
 }

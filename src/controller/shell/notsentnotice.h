@@ -4,12 +4,17 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
-// Tells the user which devices a change of theirs was not sent to: the addresses reported in one
-// turn of the event loop make one box, shown over the window the user is in, naming each device
-// by its name and address.
+class InformationDialog;
+
+// Tells the user which devices a change of theirs was not sent to, naming each device by its name
+// and address. Changes given up for a busy network make one box, shown over the window the user
+// is in: what is reported while it is open joins it; once it is closed, the next report opens a
+// new one. Changes dropped because their device moved, went or is in question are told over the
+// window of the page that made them.
 class NotSentNotice : public QObject
 {
 public:
@@ -20,7 +25,9 @@ public:
     void addDevice(const QString &devId, QPointer<QObject> page, bool gone);
 
 private:
+    void schedule();
     void show();
+    void showBusy(const QStringList &labels, bool overflow);
 
     struct DeviceEntry
     {
@@ -28,6 +35,11 @@ private:
         QPointer<QObject> page;
         bool gone = false;
     };
-    QList<uint32_t> m_pending;
-    QList<DeviceEntry> m_pendingDevices;
+    QList<uint32_t> m_pending; // bounded: past it only that there were more is kept
+    QList<DeviceEntry> m_pendingDevices; // bounded the same way
+    bool m_overflow = false;
+    bool m_scheduled = false;
+    QStringList m_named; // in the open busy box
+    bool m_more = false; // the box names fewer devices than were reported
+    QPointer<InformationDialog> m_box;
 };

@@ -32,6 +32,8 @@ DispatchFixture::DispatchFixture()
         return length;
     });
     clearLibrary();
+    // What the program knew of devices outlives their records; a fixture starts as a new program.
+    DeviceAccounts::clear();
     g_deviceRegistry->clear();
     g_holdOffMap.clear();
     PendingDeviceReplies::clear();
@@ -47,6 +49,7 @@ DispatchFixture::~DispatchFixture()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     MyThread::installLibraryHooks();
     clearLibrary();
+    DeviceAccounts::clear();
     g_deviceRegistry->clear();
     g_holdOffMap.clear();
 }

@@ -169,13 +169,13 @@ private slots:
                 sender.flush(kernel.now, notSent);
                 for (uint32_t ip : live) {
                     if (!kernel.arrived.value(ip).isEmpty())
-                        sender.heard(ip);
+                        sender.heard(ip, kernel.now);
                 }
             }
         };
         // The live devices announced themselves.
         for (uint32_t ip : live)
-            sender.heard(ip);
+            sender.heard(ip, kernel.now);
         QSet<uint32_t> told;
         for (int round = 0; round < 2; ++round) {
             QList<UnicastSender::NotSent> notSent;
@@ -213,7 +213,7 @@ private slots:
         for (int64_t t = 0; t < 5000; t += 20) {
             pacing.noteSent(kLive, t);
             QVERIFY(pacing.admitRead(kLive, t, false) == V::Send);
-            pacing.heard(kLive);
+            pacing.heard(kLive, t);
         }
 
         pacing.noteSent(kSilent, 0);
@@ -232,7 +232,7 @@ private slots:
 
         // An announcement or a reply from it: asked at once, and paced from the start if it
         // falls silent again.
-        pacing.heard(kSilent);
+        pacing.heard(kSilent, 80000);
         QVERIFY(!pacing.isSilent(kSilent, 80000));
         QVERIFY(pacing.admitRead(kSilent, 80000, false) == V::Send);
         pacing.noteSent(kSilent, 80000);
@@ -276,7 +276,7 @@ private slots:
         const uint32_t untracked = 0x0A000000 + uint32_t(DestinationPacing::kMaxTracked) + 50;
         QVERIFY(!pacing.waitsForAnswer(untracked));
         QVERIFY(pacing.admitRead(untracked, 60000, true) == DestinationPacing::Verdict::Send);
-        pacing.heard(0x0A000000);
+        pacing.heard(0x0A000000, 60000);
         QCOMPARE(pacing.trackedCount(), DestinationPacing::kMaxTracked - 1);
     }
 
@@ -477,8 +477,8 @@ private slots:
                 *ip = where.value(t, 0);
                 return true;
             });
-        sender.heard(ipA);
-        sender.heard(ipB);
+        sender.heard(ipA, 0);
+        sender.heard(ipB, 0);
         const auto change = [&](const DeviceTarget &t, const QByteArray &text, QList<UnicastSender::NotSent> *n) {
             SendBacklog::Datagram d;
             d.data = text;

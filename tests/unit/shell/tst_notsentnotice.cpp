@@ -1,5 +1,6 @@
-// A change given up before it left is told by its device's record (name and the address it holds
-// now), once per device, page and kind in one turn of the event loop.
+// The box that tells the user which devices a change of theirs was not sent to: one box for a
+// busy network, whatever the turns of the event loop the devices were reported in; a change given
+// up before it left is told by its device's record (name and the address it holds now).
 
 #include "app/appglobals.h"
 #include "core/deviceregistry.h"
@@ -12,6 +13,19 @@
 #include <QtWidgets>
 
 namespace {
+
+constexpr uint32_t kFirst = 0xC000020A; // 192.0.2.10
+
+QList<InformationDialog *> boxes()
+{
+    QList<InformationDialog *> shown;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<InformationDialog *>(w);
+        if (box && box->isVisible())
+            shown << box;
+    }
+    return shown;
+}
 
 s_dev_detail record(const QString &devId, const QString &name, const char *ip)
 {
@@ -42,10 +56,9 @@ class TestNotSentNotice : public QObject
 private slots:
     void init()
     {
+        adjScale = adjFontScale = 1.0;
+        g_isChinese = true;
         g_deviceRegistry->clear();
-        // The two swapped addresses: the record says where each is now.
-        g_deviceRegistry->insertDevDetail(record(QStringLiteral("A"), QStringLiteral("Amp"), "192.0.2.11"));
-        g_deviceRegistry->insertDevDetail(record(QStringLiteral("B"), QStringLiteral("Bass"), "192.0.2.10"));
     }
 
     void cleanup()
@@ -55,6 +68,69 @@ private slots:
                 delete w;
         }
         g_deviceRegistry->clear();
+    }
+
+    // The two swapped addresses: the record says where each is now.
+    static void insertSwapped()
+    {
+        g_deviceRegistry->insertDevDetail(record(QStringLiteral("A"), QStringLiteral("Amp"), "192.0.2.11"));
+        g_deviceRegistry->insertDevDetail(record(QStringLiteral("B"), QStringLiteral("Bass"), "192.0.2.10"));
+    }
+
+    // Devices reported while the box is open join it, each named once; once it is closed, a new
+    // report opens a new box that names only what is new.
+    void oneBoxWhileOpen()
+    {
+        QWidget window;
+        window.show();
+        NotSentNotice notice(&window);
+        notice.add(kFirst);
+        notice.add(kFirst + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 1, WaitLimits::generousMs());
+        QPointer<InformationDialog> box = boxes().first();
+        QCOMPARE(box->label()->text(), QStringLiteral("网络繁忙，设置未发送到 192.0.2.10, 192.0.2.11"));
+
+        // Later turns of the event loop: the same box names them too.
+        for (uint32_t ip : {kFirst + 2, kFirst, kFirst + 3}) {
+            notice.add(ip);
+            QTest::qWait(0);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(box->label()->text().contains(QLatin1String("192.0.2.13")),
+                                 WaitLimits::generousMs());
+        QCOMPARE(boxes().size(), 1);
+        QCOMPARE(boxes().first(), box.data());
+        QCOMPARE(box->label()->text(),
+                 QStringLiteral("网络繁忙，设置未发送到 192.0.2.10, 192.0.2.11, 192.0.2.12, 192.0.2.13"));
+
+        box->close();
+        QTRY_VERIFY_WITH_TIMEOUT(boxes().isEmpty(), WaitLimits::generousMs());
+        notice.add(kFirst + 4);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 1, WaitLimits::generousMs());
+        QCOMPARE(boxes().first()->label()->text(), QStringLiteral("网络繁忙，设置未发送到 192.0.2.14"));
+        boxes().first()->close();
+        QTRY_VERIFY_WITH_TIMEOUT(boxes().isEmpty(), WaitLimits::generousMs());
+    }
+
+    // However many devices, the box names a bounded number and says there are more.
+    void manyDevicesBounded()
+    {
+        NotSentNotice notice;
+        for (uint32_t n = 0; n < 3; ++n)
+            notice.add(kFirst + n);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 1, WaitLimits::generousMs());
+        for (uint32_t n = 3; n < 200; ++n) {
+            notice.add(kFirst + n);
+            if (n % 10 == 0)
+                QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(boxes().first()->label()->text().endsWith(QStringLiteral("…")),
+                                 WaitLimits::generousMs());
+        QCOMPARE(boxes().size(), 1);
+        QVERIFY(boxes().first()->label()->text().size() < 300);
+        boxes().first()->close();
+        QTRY_VERIFY_WITH_TIMEOUT(boxes().isEmpty(), WaitLimits::generousMs());
     }
 
     void namesTheDeviceByItsRecord_data()
@@ -69,6 +145,7 @@ private slots:
     {
         QFETCH(bool, gone);
         QFETCH(QString, kind);
+        insertSwapped();
         QWidget window;
         auto *page = new QWidget(&window);
         window.show();
@@ -87,6 +164,7 @@ private slots:
     // The page closed before the notice was shown: it is shown all the same.
     void pageGoneStillTells()
     {
+        insertSwapped();
         QWidget window;
         window.show();
         NotSentNotice notice(&window);
