@@ -598,21 +598,27 @@ private slots:
     // the main window.
     void closingEndsTheReset_data()
     {
-        QTest::addColumn<bool>("quit");
-        QTest::newRow("device window closed") << false;
-        QTest::newRow("program quits") << true;
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("away");
+        QTest::newRow("another page shown, nothing ends") << "none" << true;
+        QTest::newRow("device window closed") << "close" << false;
+        QTest::newRow("another page shown, device window hidden") << "hide" << true;
+        QTest::newRow("program quits") << "quit" << false;
     }
 
     void closingEndsTheReset()
     {
-        QFETCH(bool, quit);
+        QFETCH(QString, end);
+        QFETCH(bool, away);
+        const bool quit = end == QLatin1String("quit");
         devtest *p = page(kReset);
         QVERIFY(p);
         QPointer<DevWin> win = m_window->devWindow(kReset);
         const int first = requests(kReset, QStringLiteral("resetFactory")).size();
         const int older = requests(kReset, QStringLiteral("resetFacotry")).size();
         DialogAnswerer answers;
-        answers.answers << true << true; // confirm the reset; a restart offer would be taken
+        // Confirm the reset; a restart offer is declined.
+        answers.answers << true << false;
         std::optional<UdpRequestSync::HeldAnswerWaits> held;
         held.emplace();
         QMetaObject::invokeMethod(p, "on_pb_resetfactory_clicked");
@@ -620,6 +626,18 @@ private slots:
         QVERIFY(DevsimRun::waitFor(
             [&] { return requests(kReset, QStringLiteral("resetFactory")).size() == first + 1; },
             WaitLimits::generousMs()));
+        if (away) {
+            win->deviceWindow()->form().devinit_bt->click(); // the user moves on to another page
+            QVERIFY(!p->isVisible());
+        }
+        if (end == QLatin1String("none")) {
+            // Only a page switch: the run goes on to the fallback and the restart offer.
+            held.reset();
+            QVERIFY(DevsimRun::waitFor([&] { return answers.questions.size() == 2; },
+                                       WaitLimits::generousMs()));
+            QCOMPARE(requests(kReset, QStringLiteral("resetFacotry")).size(), older + 1);
+            return;
+        }
         if (quit) {
             // The way out has begun once the receive thread ends: the reset's wait runs out there
             // and its run ends before the quit goes on.
@@ -634,9 +652,11 @@ private slots:
             delete m_window; // as the program's way out does
             m_window = nullptr;
             disconnect(ending);
-        } else {
+        } else if (end == QLatin1String("close")) {
             win->close();
             QVERIFY(DevsimRun::waitFor([&] { return win.isNull(); }, WaitLimits::generousMs()));
+        } else {
+            win->hide(); // the way out's first step, the window not yet deleted
         }
         held.reset();
         // The run has ended once the pool is idle: by then the fallback would have left.

@@ -230,6 +230,57 @@ private slots:
         QCOMPARE(data->toJson(), configBefore);
     }
 
+    // A live device's page still open in offline mode: a change is neither sent nor applied,
+    // the page says so, and its controls show the device's values again.
+    void liveDevicePageInOfflineMode_data() { changeNotSentIsToldAndUndone_data(); }
+    void liveDevicePageInOfflineMode()
+    {
+        QFETCH(QString, change);
+        DispatchFixture fixture;
+        addRecord(QStringLiteral("MO"), QStringLiteral("10.0.0"));
+        auto data = config(8, 4);
+        data->getMatrix()->rows()[2][1].setGainDb(-6.0f);
+        DspMatrixForm page;
+        page.initLock();
+        page.initUI(QStringLiteral("MO"));
+        page.refreshData(data.get());
+        page.selectEdit(1, 2);
+        auto *box = page.findChild<QCheckBox *>(QStringLiteral("checkBox:2"));
+        auto *set0 = page.findChild<QPushButton *>(QStringLiteral("2"));
+        QVERIFY(box && set0);
+        const auto shown = [&] {
+            return QStringList{page.crossButton(1, 2)->styleSheet(), page.crossEdit(1, 2)->text(),
+                               QString::number(page.gainSpinBox()->value()),
+                               QString::number(box->isChecked()), page.gainShareButton()->text()};
+        };
+        const QStringList before = shown();
+        const QString configBefore = data->toJson();
+        g_workMode = 3;
+        fixture.clearSent();
+
+        if (change == QLatin1String("cross"))
+            page.crossButton(1, 2)->click();
+        else if (change == QLatin1String("gain"))
+            page.gainSpinBox()->setValue(-3.5);
+        else if (change == QLatin1String("share"))
+            box->click();
+        else if (change == QLatin1String("set0"))
+            set0->click();
+        else if (change == QLatin1String("clear"))
+            page.clearButton()->click();
+        else if (change == QLatin1String("reset"))
+            page.resetButton()->click();
+        else
+            page.gainShareButton()->click();
+
+        QVERIFY(!page.batchRunner()->isRunning());
+        QVERIFY(fixture.sent().isEmpty());
+        QCOMPARE(page.findChild<MySnackbar *>()->button()->text(),
+                 QCoreApplication::translate("DspChannelPage", "离线模式下不能改动在线设备"));
+        QCOMPARE(shown(), before);
+        QCOMPARE(data->toJson(), configBefore);
+    }
+
     void closeDuringClear()
     {
         addRecord(QStringLiteral("M3"), QStringLiteral("3.2"));
