@@ -279,8 +279,26 @@ void devtest::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
+void devtest::watchResetWindow()
+{
+    // This page hidden behind another page of its window gets no hide event when the window
+    // hides: the window's own hide ends the run. Switching pages hides no window.
+    QWidget *top = window();
+    if (top == this || top == m_resetWindow)
+        return;
+    if (m_resetWindow)
+        m_resetWindow->removeEventFilter(this);
+    m_resetWindow = top;
+    top->installEventFilter(this);
+}
+
 bool devtest::eventFilter(QObject *watched, QEvent *e)
 {
+    if (watched == m_resetWindow) {
+        if (e->type() == QEvent::Hide && !e->spontaneous() && m_resetCancel)
+            m_resetCancel->cancel();
+        return QWidget::eventFilter(watched, e);
+    }
     if (comboBoxEventFilter(watched, e))
         return true;
     if (e->type() == QEvent::Wheel)

@@ -114,6 +114,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void watchResetWindow();
     // devtest_form.cpp
     void buildForm();
     void buildConsolePanel(QWidget *panel);
@@ -292,4 +293,6 @@ private:
     QPushButton *pb_save = nullptr;
     // The factory reset running off the GUI thread; cancelled when the window closes or goes.
     JobCancel::Ptr m_resetCancel;
+    // The top-level window whose hide ends the run.
+    QPointer<QWidget> m_resetWindow;
 };

@@ -148,6 +148,7 @@ void devtest::on_pb_resetfactory_clicked()
     if (m_resetCancel)
         m_resetCancel->cancel();
     m_resetCancel = JobCancel::make();
+    watchResetWindow();
     const JobCancel::Ptr cancel = m_resetCancel;
     OffGuiThread::run<QString>(
         this, [device, units, cancel] { return FactoryReset::run(device, units, *cancel); },

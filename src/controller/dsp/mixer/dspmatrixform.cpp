@@ -342,6 +342,15 @@ bool DspMatrixForm::lockRefuses()
     return true;
 }
 
+bool DspMatrixForm::offlineRefuses()
+{
+    // A live device's page still open in offline mode: its matrix is not the project's.
+    if (online() || m_devId.isEmpty())
+        return false;
+    showTip(QCoreApplication::translate("DspChannelPage", "离线模式下不能改动在线设备"), false);
+    return true;
+}
+
 void DspMatrixForm::initLock()
 {
     m_translucent = new TranslucentLock(this);
@@ -592,6 +601,10 @@ void DspMatrixForm::on_matrixButton_clicked()
     MatrixCell *cell = cellAt(i, o);
     if (!cell || lockRefuses())
         return;
+    if (offlineRefuses()) {
+        refreshCrosspoint(i, o);
+        return;
+    }
     stopTimer();
     bt->setStyleSheet(QLatin1String(kPendingLook));
     if (online()) {
@@ -637,6 +650,13 @@ void DspMatrixForm::on_changeGain_spinBox_valueChanged(double value)
         startTimer();
         return;
     }
+    if (offlineRefuses()) {
+        refreshCrosspoint(i, o);
+        const QSignalBlocker block(m_spin);
+        m_spin->setValue(double(cell->getGainDb()));
+        startTimer();
+        return;
+    }
     const int code = MatrixRules::spinCode(value);
     if (online()) {
         if (!lockRefuses()) {
@@ -663,6 +683,10 @@ void DspMatrixForm::on_gainShare_clicked(bool checked)
     const int o = box->objectName().section(QLatin1Char(':'), -1).toInt(&ok);
     if (!ok)
         return;
+    if (offlineRefuses()) {
+        box->setChecked(m_matrix->modeAt(o));
+        return;
+    }
     if (online()) {
         if (lockRefuses()) {
             box->setChecked(!checked);
@@ -684,6 +708,10 @@ void DspMatrixForm::on_clearBt_clicked()
 {
     if (!m_matrix)
         return;
+    if (offlineRefuses()) {
+        refreshMartix();
+        return;
+    }
     if (!online()) {
         for (auto &row : m_matrix->rows())
             for (MatrixCell &c : row)
@@ -702,6 +730,10 @@ void DspMatrixForm::on_resetBt_clicked()
 {
     if (!m_matrix)
         return;
+    if (offlineRefuses()) {
+        refreshMartix();
+        return;
+    }
     if (!online()) {
         for (auto &row : m_matrix->rows())
             for (MatrixCell &c : row)
@@ -718,7 +750,7 @@ void DspMatrixForm::on_resetBt_clicked()
 
 void DspMatrixForm::on_gainShare_bt_clicked()
 {
-    if (!m_matrix)
+    if (!m_matrix || offlineRefuses())
         return;
     if (!online()) {
         for (int o = 0; o < m_matrix->getModeList().size(); ++o)
@@ -746,6 +778,10 @@ void DspMatrixForm::on_set0Bt_clicked()
     if (!ok || !m_matrix || o < 0 || o >= m_matrix->rows().size())
         return;
     m_gridArea->setFocus();
+    if (offlineRefuses()) {
+        refreshMartix();
+        return;
+    }
     QVector<MatrixCell> &row = m_matrix->rows()[o];
     if (!online()) {
         for (MatrixCell &c : row)

@@ -153,6 +153,7 @@ private:
     UserChange::Page changePage(std::function<void()> restore);
     bool m_unsentLogged = false; // once while the device is gone, not once per poll
     bool lockRefuses();
+    bool offlineRefuses();
     // A whole-matrix operation that cannot start now: said on the page.
     bool batchRefused();
     void stopTimer();
