@@ -64,6 +64,8 @@ const QString kD = QStringLiteral("DISP-0909");
 // Another host announces its id, and the user restarts it from its maintenance page. Dormant
 // until its test gives it an address of its own.
 const QString kR = QStringLiteral("RBT-1010");
+// Restarted by the user while no other host names it; one starts to during the restart.
+const QString kQ = QStringLiteral("RBQ-1212");
 // The same, set to automatic addressing: it comes back at a new address.
 const QString kI = QStringLiteral("IPC-1111");
 // The devices' announcement period (devsim's default).
@@ -244,6 +246,9 @@ private slots:
         QJsonObject restarted = device(kR, m_ips.at(5), 8);
         restarted.insert(QStringLiteral("dormant"), true);
         devices.append(restarted);
+        QJsonObject quiet = device(kQ, m_ips.at(5), 8);
+        quiet.insert(QStringLiteral("dormant"), true);
+        devices.append(quiet);
         QJsonObject renumbered = device(kI, m_ips.at(5), 8);
         renumbered.insert(QStringLiteral("dormant"), true);
         devices.append(renumbered);
@@ -797,6 +802,77 @@ private slots:
         QVERIFY2(m_sim.command(QStringLiteral("unimpersonate %1 %2").arg(kR, other), &error), qPrintable(error));
         win->close();
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kR), WaitLimits::generousMs());
+    }
+
+    // The user restarts a device nobody else names; while it is silent another host starts to
+    // announce its id. Its requests wait for it: nothing of it reaches the other host, and back
+    // at its own address it is itself.
+    void usersRestartThenAnotherHostAnnounces()
+    {
+        const QString own = QStringLiteral("192.0.2.46");
+        const QString other = QStringLiteral("192.0.2.47");
+        for (const QString &a : {own, other}) {
+            QVERIFY(bedAddress(a + QStringLiteral("/32"), true));
+            m_addedAddresses << a + QStringLiteral("/32");
+        }
+        const QString host = kQ + QLatin1Char('@') + other;
+        QString error;
+        QVERIFY2(m_sim.command(QStringLiteral("wake %1 %2").arg(kQ, own), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor([&] { return ready(kQ, 8) && getDevDetail(kQ).ip == u32(own); },
+                                   WaitLimits::kGenerousMs));
+        QCOMPARE(DeviceAccounts::state(kQ), DeviceAccounts::State::Heard);
+
+        m_window->slot_showDevWindow(kQ);
+        QPointer<DevWin> win = m_window->devWindow(kQ);
+        QVERIFY(win);
+        DeviceWindow *dw = win->deviceWindow();
+        dw->form().test_bt->click();
+        devtest *page = dw->devtestPage();
+        QVERIFY(DevsimRun::waitFor([&] { return page->devId() == kQ; }, WaitLimits::kGenerousMs));
+
+        const qint64 askedAt = QDateTime::currentMSecsSinceEpoch();
+        {
+            DialogAnswerer answers;
+            page->findChild<QPushButton *>(QStringLiteral("pb_reboot"))->click();
+            QCOMPARE(answers.questions.size(), 1);
+        }
+        QVERIFY(DevsimRun::waitFor([&] { return !loggedSince(askedAt, "in", kQ, "reboot").isEmpty(); },
+                                   WaitLimits::kGenerousMs));
+        QVERIFY2(m_sim.command(QStringLiteral("vanish %1").arg(kQ), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor([] { return !findDevRecordByDevId(kQ); }, WaitLimits::kGenerousMs));
+        // Only now does another host name it.
+        QVERIFY2(m_sim.command(QStringLiteral("impersonate %1 %2").arg(kQ, other), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return DeviceAccounts::otherAddress(kQ) == u32(other) ||
+                       DeviceAccounts::heldAddress(kQ) == u32(other);
+            },
+            WaitLimits::kGenerousMs));
+        // A few of its periods (a lower bound: a longer wait only gives the other host more time).
+        QTest::qWait(3 * kPeriodMs);
+        const QList<QJsonObject> whileAway = logged("in", host);
+        QVERIFY2(whileAway.isEmpty(), qPrintable(QString::fromUtf8(QJsonDocument(whileAway.value(0)).toJson())));
+        QVERIFY(!findDevRecordByDevId(kQ));
+
+        // Back at its own address: itself, in dispute with the other host.
+        QVERIFY2(m_sim.command(QStringLiteral("wake %1 %2").arg(kQ, own), &error), qPrintable(error));
+        const qint64 wokenAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return findDevRecordByDevId(kQ) && DeviceAccounts::sendAddress(kQ) == u32(own) &&
+                       getDevDetail(kQ).ip == u32(own) && !loggedSince(wokenAt, "in", kQ, "getVersion").isEmpty();
+            },
+            WaitLimits::kGenerousMs));
+        QCOMPARE(DeviceAccounts::state(kQ), DeviceAccounts::State::Disputed);
+        QTest::qWait(2 * kPeriodMs);
+        const QList<QJsonObject> toOther = logged("in", host);
+        QVERIFY2(toOther.isEmpty(), qPrintable(QString::fromUtf8(QJsonDocument(toOther.value(0)).toJson())));
+        QVERIFY(logged("tcp-open", host).isEmpty());
+
+        QVERIFY2(m_sim.command(QStringLiteral("unimpersonate %1 %2").arg(kQ, other), &error), qPrintable(error));
+        if (win)
+            win->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kQ), WaitLimits::generousMs());
     }
 
     // Another host announces the device's id; the user sets the device to automatic addressing

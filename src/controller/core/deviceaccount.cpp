@@ -72,6 +72,7 @@ void DeviceAccounts::takeAddress(const QString &devId, Account &a, uint32_t ip, 
     a.ip = ip;
     a.heardMs = nowMs;
     a.state = State::Heard;
+    a.restarting = false;
     if (a.expected == ip)
         a.expected = 0;
     setOther(devId, a, 0);
@@ -117,6 +118,14 @@ void DeviceAccounts::release(uint32_t ip, const QString &newcomer, int32_t nowMs
 
 void DeviceAccounts::holdingNone(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *v)
 {
+    if (a.restarting && !twoHosts(a.state) && a.before != 0 && ip != a.before && ip != a.expected) {
+        // Restarted by us, it comes back where it was: a host that names it elsewhere meanwhile
+        // is another host, as in a dispute.
+        setOther(devId, a, ip);
+        a.otherHeardMs = nowMs;
+        a.state = State::Disputed;
+        v->stateChanged = true;
+    }
     const uint32_t other = a.other;
     const int32_t otherHeardMs = a.otherHeardMs;
     const bool disputed = twoHosts(a.state) && other != 0;
@@ -316,6 +325,15 @@ void DeviceAccounts::expectMove(const QString &devId, uint32_t ip)
     auto it = s.m_accounts.find(devId);
     if (it != s.m_accounts.end() && it->ip != ip)
         it->expected = ip;
+}
+
+void DeviceAccounts::restarting(const QString &devId)
+{
+    DeviceAccounts &s = self();
+    QMutexLocker locker(&s.m_mutex);
+    auto it = s.m_accounts.find(devId);
+    if (it != s.m_accounts.end())
+        it->restarting = true;
 }
 
 void DeviceAccounts::moveRefused(const QString &devId)

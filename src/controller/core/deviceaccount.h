@@ -59,6 +59,10 @@ public:
     // We asked devId to take ip: heard there, it has moved, whether or not its old address
     // still announces for a while.
     static void expectMove(const QString &devId, uint32_t ip);
+    // The user restarted devId and it said yes: it comes back where it was. Until then another host
+    // that starts announcing its id is not it (requests wait for the device), until the device has
+    // been silent long enough to be gone.
+    static void restarting(const QString &devId);
     // We asked devId to take an address and it refused: it is expected nowhere.
     static void moveRefused(const QString &devId);
     // The device left the library (aged out, evicted, or dropped at our restart or IP change):
@@ -105,6 +109,8 @@ private:
         uint32_t expected = 0; // the address we asked it to take
         // In dispute, its own address fell silent: requests wait for it.
         bool ownSilent = false;
+        // We restarted it: until heard again it is back only where it was.
+        bool restarting = false;
         // The library no longer holds it: what is known of it waits for its return.
         bool remembered = false;
         quint64 rememberedAs = 0;

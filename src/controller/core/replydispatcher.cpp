@@ -594,8 +594,11 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
                 d.fixedIp = settings;
         });
     } else if (ops == QLatin1String("reboot")) {
-        if (succeeded(o))
+        if (succeeded(o)) {
+            // It comes back where it is: another host naming it meanwhile is not it.
+            DeviceAccounts::restarting(devId);
             g_holdOffMap.insert(devId, 100);
+        }
     } else if (ops == QLatin1String("getGpioInfo") || ops == QLatin1String("setGpioInfo") ||
                ops == QLatin1String("testGpio")) {
         forward(o); // "devId" was added above when missing

@@ -43,6 +43,7 @@ private slots:
     //   "ask <id> <last byte>"          we asked id to take that address (its IP settings)
     //   "? <id> <last byte or -> <state>" where requests to id go now (- none) and its state, or
     //                                     "gone" while the library does not hold it
+    //   "restart <id>"                  the user restarted id and it said yes: it comes back where it was
     //   "forget <id>"                   the library lets it go (aged out, or dropped at our restart,
     //                                     IP change or factory reset)
     //   "held <id> <last byte or ->"     the address it holds, in question or not
@@ -152,6 +153,27 @@ private slots:
             << QStringList{"0 A 19", "1000 A 19", "1200 A 30", "2000 A 19", "? A 19 disputed", "2200 A 30",
                            "12200 A 30", "? A - disputed", "32200 A 30", "62200 A 30", "? A 30 heard",
                            "70000 A 19", "? A 19 disputed"};
+        // The user restarts A, heard at .19 alone; meanwhile another host starts announcing its id
+        // from .30. Requests wait for A, never go to .30.
+        const QStringList restart{"0 A 19", "1000 A 19", "2000 A 19", "restart A", "forget A", "? A - gone",
+                                  "never A 30", "4000 A 30", "? A - gone", "held A -"};
+        QTest::newRow("one host: the user's restart, another host announces its id meanwhile")
+            << restart + QStringList{"6000 A 30", "8000 A 30", "10000 A 30", "? A - gone", "held A -",
+                                     // back at its own address: itself, in dispute with the other
+                                     "12000 A 19", "? A 19 disputed", "other A 30", "12200 A 30", "13000 A 19",
+                                     "? A 19 disputed",
+                                     // the other host stops: the dispute ends
+                                     "22000 A 19", "? A 19 heard"};
+        QTest::newRow("one host: the user's restart, back at a new address while another host announces")
+            << restart + QStringList{"6000 A 30", "7000 A 32", "? A - unclear", "held A 32", "other A 30",
+                                     "never A 32", "7200 A 30", "8000 A 32", "? A - unclear", "may A 32",
+                                     "17000 A 32", "? A 32 heard"};
+        QTest::newRow("one host: the user's restart, never back: the other host takes the record after a minute")
+            << restart + QStringList{"30000 A 30", "? A - gone", "61000 A 30", "? A - gone", "may A 30",
+                                     "62500 A 30", "? A 30 heard"};
+        QTest::newRow("one host: the user's restart, back at its own address with nobody else")
+            << QStringList{"0 A 19", "1000 A 19", "restart A", "forget A", "? A - gone", "11000 A 19",
+                           "? A 19 heard", "12000 A 19", "? A 19 heard"};
         QTest::newRow("the period outlives the library: a move waits two periods, not 8 s")
             << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "forget A", "2500 A 19", "3500 A 25",
                            "? A - questioned", "5100 A 25", "? A 25 heard"};
@@ -173,6 +195,8 @@ private slots:
                 QCOMPARE(ipText(to), ipText(addr(w.at(2))));
             } else if (w.at(0) == QLatin1String("ask")) {
                 DeviceAccounts::expectMove(w.at(1), addr(w.at(2)));
+            } else if (w.at(0) == QLatin1String("restart")) {
+                DeviceAccounts::restarting(w.at(1));
             } else if (w.at(0) == QLatin1String("forget")) {
                 DeviceAccounts::forget(w.at(1));
             } else if (w.at(0) == QLatin1String("held")) {
