@@ -276,7 +276,7 @@ void DeviceWindow::copyOfflineData(const QString &devId)
     m_lastDelayText = ui.netdelay_comb->currentText();
     m_lastSampleRateText = ui.samplerate_comb->currentText();
 
-    ui.dev_type_le->setText(dev->devListInfo.oemModel);
+    ui.dev_type_le->setText(offlineDeviceType(*dev, dev->devListInfo.oemModel));
     if (DevModelLists::isLargeMatrixCode(dev->model))
         ui.dsp_bt->hide();
 

@@ -7,6 +7,7 @@
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/dspglobals.h"
 #include "dsp/model/dsplimits.h"
+#include "dsp/programs/core/programnames.h"
 #include "offline/offlinejson.h"
 #include "offline/offlinelog.h"
 
@@ -61,6 +62,27 @@ void takeCatalogueCounts(Device_t *dev)
     dev->phyChNumTx = info.phyChNumTx;
     dev->usbInNum = info.usbInNum;
     dev->usbOutNum = info.usbOutNum;
+}
+
+// The program page places a program only by a name of the slot's two digits, "_" and its own
+// name; any other shows as an old version that cannot be loaded offline. Catalogue authors learn
+// it here, as the later of two programs for one slot takes it.
+void logUnplacedProgram(const QString &devModel, const QString &name, QMap<int, QString> *slotsTaken)
+{
+    if (!isSlotProgramName(name)) {
+        qCWarning(lcOffline).noquote().nospace()
+            << "catalogue program \"" << name << "\" of " << devModel
+            << " has no slot: its name must be the slot 01 to 20 in two digits, \"_\" and the "
+               "program's name (\"01_Speech\"); it shows as an old version";
+        return;
+    }
+    const int slot = programSlotNumber(name);
+    const QString earlier = slotsTaken->value(slot);
+    if (!earlier.isEmpty())
+        qCWarning(lcOffline).noquote().nospace()
+            << "catalogue program \"" << earlier << "\" of " << devModel << " loses slot " << slot
+            << " to \"" << name << "\"; it shows as an old version";
+    slotsTaken->insert(slot, name);
 }
 
 void addLargeMatrixUnits(Device_t *dev)
@@ -159,6 +181,7 @@ Device_t *OfflineData::createOfflineDevice(const QString &entryText, const QStri
     }
 
     MatrixGainScope gains;
+    QMap<int, QString> slotsTaken; // slot -> the catalogue program placed there so far
     for (const QString &configText : configTexts) {
         QJsonObject program = QJsonDocument::fromJson(configText.toUtf8()).object();
         QString text = configText;
@@ -174,6 +197,7 @@ Device_t *OfflineData::createOfflineDevice(const QString &entryText, const QStri
             const QString name = textOf(program, "name");
             config->setConfigName(name);
             config->setConfigIndex(indexOfName(name));
+            logUnplacedProgram(dev->devModel, name, &slotsTaken);
         } else {
             config->setConfigName(QString());
             config->setConfigIndex(0);

@@ -39,6 +39,13 @@ void Device_t::clearDspConfigs()
     dspConfigList.clear();
 }
 
+QString offlineDeviceType(const Device_t &dev, const QString &oemModel)
+{
+    if (!oemModel.isEmpty())
+        return oemModel;
+    return dev.model.isEmpty() ? dev.devListInfo.model : dev.model;
+}
+
 int packetsPerSecond(int sampleRate, int pFrameNum)
 {
     if (sampleRate <= 0 || pFrameNum <= 0)

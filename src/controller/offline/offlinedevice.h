@@ -184,6 +184,11 @@ struct Device_t : OfflineDevDetail
     bool dspValid = true;
 };
 
+// The type an offline device shows, from the OEM model code the page reads (the catalogue's or the
+// detail's): that code, or else the device's model code, since an entry's empty "oemModel" means
+// its model (and a copy keeps it empty).
+QString offlineDeviceType(const Device_t &dev, const QString &oemModel);
+
 // Packets per second of a stream of that rate and frames per packet (integer division); 0 when
 // either is not positive, so a record read without "pFrameNum" never divides by zero.
 int packetsPerSecond(int sampleRate, int pFrameNum);

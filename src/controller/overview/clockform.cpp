@@ -203,7 +203,7 @@ void ClockForm::refreshOfflineData()
         rec.devId = d->devId;
         rec.devName = d->devName;
         rec.ip = noValueText();
-        rec.model = d->oemModel;
+        rec.model = offlineDeviceType(*d, d->oemModel);
         const BandwidthTotals bandwidth = BandwidthEstimate::offline(d, devices, streams);
         rec.bandwidth = OverviewTexts::bandwidthText(bandwidth.rx, bandwidth.tx);
         rec.sync = rec.ppm = rec.masterSlave = noValueText();

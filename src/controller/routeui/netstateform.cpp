@@ -281,7 +281,7 @@ void NetStateForm::refreshOfflineData()
         rec.offline = true;
         rec.tipShown = false;
         rec.setBaseInfo(withoutLineBreaks(d->version), d->devId, d->devName,
-                        DevModelLists::modelDisplayName(d->model), d->oemModel);
+                        DevModelLists::modelDisplayName(d->model), offlineDeviceType(*d, d->oemModel));
         rec.setStreamInfo(QString::number(d->sampleRate),
                           QString::number(d->packetTime, 'f', 2) + QStringLiteral("ms"),
                           QString::number(d->delayMs) + QStringLiteral("ms"));

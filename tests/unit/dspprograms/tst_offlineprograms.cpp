@@ -93,6 +93,39 @@ private slots:
         QCOMPARE(f.dev.dspConfigList.size(), 2);
     }
 
+    // A catalogue device lists its programs before its defaults (file-name order): the system
+    // default is the default at the record's rate, whatever comes first.
+    void systemDefaultIsTheDefaultAtTheRecordsRate_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("48 kHz") << 48000 << "default 48k";
+        QTest::newRow("96 kHz") << 96000 << "default 96k";
+        QTest::newRow("no default at the rate") << 44100 << "speech";
+    }
+
+    void systemDefaultIsTheDefaultAtTheRecordsRate()
+    {
+        QFETCH(int, rate);
+        QFETCH(QString, loaded);
+        Device_t dev;
+        dev.phyChNumRx = 2;
+        dev.phyChNumTx = 2;
+        dev.sampleRate = rate;
+        dev.dspConfigList.append(configFor(dev, QStringLiteral("01_Speech"), 1, QStringLiteral("speech")));
+        dev.dspConfigList.append(configFor(dev, QString(), 0, QStringLiteral("default 96k")));
+        dev.dspConfigList.last()->setSampleRate(96000);
+        dev.dspConfigList.append(configFor(dev, QString(), 0, QStringLiteral("default 48k")));
+        dev.dspConfigList.append(configFor(dev, QStringLiteral("curConfig"), -1, QStringLiteral("live")));
+        dev.currentDspId = 1;
+        ProgramSlotTable table;
+        table.assign(OfflinePrograms::storedNames(&dev));
+        QCOMPARE(OfflinePrograms::load(&dev, table, 0), R::Done);
+        QCOMPARE(OfflinePrograms::current(&dev)->getCustomStr(), loaded);
+        QCOMPARE(dev.currentDspId, 0);
+        QCOMPARE(dev.dspConfigList.size(), 4);
+    }
+
     void refusals()
     {
         Fixture f;

@@ -21,6 +21,14 @@ namespace {
 
 const QString kCatalogue = QStringLiteral(TL_TEST_DATA_DIR "/offline/catalogue");
 
+// Warnings of the offline project's log category, as a test collects them.
+QStringList g_offlineWarnings;
+void keepOfflineWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && qstrcmp(context.category, "tl.offline") == 0)
+        g_offlineWarnings << text;
+}
+
 // Each model of the test catalogue by its devModel.
 QMap<QString, CatalogueModel> catalogueModels()
 {
@@ -185,6 +193,10 @@ private slots:
 
         // A model of list 9: its "Config-" programs, and a live copy of the default at 48000 Hz
         // (the 96000 Hz default does not qualify).
+        // "2_Speech" keeps its number as the configuration's index, but no program row takes
+        // a name without the slot's two digits: the catalogue's author is told.
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^catalogue program \"2_Speech\" of DB2 has no slot")));
         Device_t *db = addFromCatalogue(project, models.value("DB2"));
         QCOMPARE(db->devId, QStringLiteral("DB2-1"));
         QCOMPARE(db->devName, db->devId);
@@ -279,6 +291,39 @@ private slots:
             expected << QStringLiteral("curConfig:-1:48000");
         QCOMPARE(configSummary(dev), expected);
         delete dev;
+    }
+
+    // A catalogue program that no program row takes is logged for the catalogue's author: a name
+    // without the slot's two digits, a slot outside 1 to 20, the earlier of two for one slot.
+    void catalogueProgramsWithoutASlotAreLogged_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("logged");
+        QTest::newRow("slot names") << QStringList{"01_Speech", "20_Music"} << QStringList();
+        QTest::newRow("one digit") << QStringList{"1_Speech"} << QStringList{"\"1_Speech\" of K has no slot"};
+        QTest::newRow("slot 0") << QStringList{"00_Speech"} << QStringList{"\"00_Speech\" of K has no slot"};
+        QTest::newRow("slot 21") << QStringList{"21_Speech"} << QStringList{"\"21_Speech\" of K has no slot"};
+        QTest::newRow("no underscore") << QStringList{"Speech"} << QStringList{"\"Speech\" of K has no slot"};
+        QTest::newRow("two for slot 3") << QStringList{"03_a", "03_b"}
+                                        << QStringList{"\"03_a\" of K loses slot 3 to \"03_b\""};
+    }
+
+    void catalogueProgramsWithoutASlotAreLogged()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, logged);
+        QStringList programs;
+        for (const QString &name : names)
+            programs << QStringLiteral(R"({"config":{"sampleRate":"48000"},"name":"%1"})").arg(name);
+        g_offlineWarnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepOfflineWarnings);
+        Device_t *dev = OfflineData::instance()->createOfflineDevice(
+            QStringLiteral(R"({"devModel":"K","model":"kvr208","chNumRx":"1","chNumTx":"1"})"), programs);
+        qInstallMessageHandler(previous);
+        delete dev;
+        QCOMPARE(g_offlineWarnings.size(), logged.size());
+        for (int i = 0; i < logged.size(); ++i)
+            QVERIFY2(g_offlineWarnings.at(i).contains(logged.at(i)), qPrintable(g_offlineWarnings.at(i)));
     }
 
     // Catalogue entries with counts past any device: lists as long as a device's tables, DSP

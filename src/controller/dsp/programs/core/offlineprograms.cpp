@@ -48,6 +48,18 @@ CDeviceDspData *copyOf(const CDeviceDspData &source)
     return nullptr;
 }
 
+// Program 0: the model's default at the record's rate. A catalogue lists its programs and
+// defaults in file-name order, so the first configuration may well be a program ("Config-01_…"
+// before "Config-default"); a record without such a default keeps taking its first one.
+const CDeviceDspData *systemDefault(const Device_t *dev)
+{
+    for (const CDeviceDspData *config : dev->dspConfigList) {
+        if (config->getConfigName().isEmpty() && config->getSampleRate() == dev->sampleRate)
+            return config;
+    }
+    return dev->dspConfigList.value(0, nullptr);
+}
+
 } // namespace
 
 CDeviceDspData *OfflinePrograms::current(const Device_t *dev)
@@ -121,7 +133,7 @@ OfflinePrograms::Result OfflinePrograms::load(Device_t *dev, const ProgramSlotTa
         return Result::Failed;
     const CDeviceDspData *program = nullptr;
     if (slot == 0)
-        program = dev->dspConfigList.value(0, nullptr);
+        program = systemDefault(dev);
     else if (!table.isOldVersion(slot))
         program = findProgram(dev, table.storedName(slot));
     if (!program)
