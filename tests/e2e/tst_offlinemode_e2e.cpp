@@ -18,7 +18,10 @@
 #include "core/mythread.h"
 #include "devicewindow/devwin.h"
 #include "dialoganswerer.h"
+#include "devicewindow/devicewindow.h"
 #include "dsp/model/cdevicedspdata.h"
+#include "dsp/window/devdspdialog.h"
+#include "dsp/window/devdspdialogform.h"
 #include "mainwindow.h"
 #include "modalcatcher.h"
 #include "offline/adddevform.h"
@@ -889,6 +892,61 @@ private slots:
             QVERIFY(grab(shot + lang + QStringLiteral("-list.png")));
             menu()->deviceContextMenu()->hide();
 
+            DialogAnswerer answerer;
+            leave(answerer, DialogAnswerer::DontSave);
+            QCOMPARE(g_workMode, 0);
+        }
+    }
+
+    // Every model of the shipped catalogue added once: each device's window and, for a DSP model,
+    // its DSP window's program page, as <stem>-<devId>{,-programs}-{chs,en}.png.
+    void screenshotShippedDevices()
+    {
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (shot.isEmpty())
+            QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
+        for (const bool chinese : {true, false}) {
+            if (chinese)
+                menu()->on_chinese_bt_clicked();
+            else
+                menu()->on_english_bt_clicked();
+            const QString lang = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
+            QFile::remove(configPath());
+            {
+                DialogAnswerer answerer;
+                enter(answerer, false);
+            }
+            AddDevForm *form = menu()->addDeviceForm();
+            QVERIFY(form);
+            for (int p = 0; p < form->pages()->count(); ++p) {
+                auto *page = qobject_cast<QListWidget *>(form->pages()->widget(p));
+                for (int i = 0; page && i < page->count(); ++i) {
+                    if (auto *row = qobject_cast<FormAddDev *>(page->itemWidget(page->item(i))))
+                        row->addButton()->click();
+                }
+            }
+            form->on_close_bt_clicked();
+            for (const QString &devId : projectIds()) {
+                m_window->slot_showDevWindow(devId);
+                QPointer<DevWin> window = m_window->devWindow(devId);
+                QVERIFY(window);
+                QTest::qWait(800);
+                QVERIFY(grabScreen(shot + QLatin1Char('-') + devId + lang + QStringLiteral(".png")));
+                QPushButton *dsp = window->deviceWindow()->findChild<QPushButton *>(QStringLiteral("dsp_bt"));
+                if (dsp && dsp->isVisible()) {
+                    dsp->click();
+                    DevDspDialog *dspWindow = window->deviceWindow()->dspWindow();
+                    QVERIFY(dspWindow);
+                    QTest::qWait(800);
+                    dspWindow->form().pb_program->click();
+                    QTest::qWait(800);
+                    QVERIFY(grabScreen(shot + QLatin1Char('-') + devId + QStringLiteral("-programs") + lang +
+                                       QStringLiteral(".png")));
+                    dspWindow->close();
+                }
+                window->close();
+                QTest::qWait(300);
+            }
             DialogAnswerer answerer;
             leave(answerer, DialogAnswerer::DontSave);
             QCOMPARE(g_workMode, 0);
