@@ -94,14 +94,15 @@ private slots:
     }
 
     // A catalogue device lists its programs before its defaults (file-name order): the system
-    // default is the default at the record's rate, whatever comes first.
+    // default is the default at the record's rate, else a default of another rate, never the
+    // program that comes first.
     void systemDefaultIsTheDefaultAtTheRecordsRate_data()
     {
         QTest::addColumn<int>("rate");
         QTest::addColumn<QString>("loaded");
         QTest::newRow("48 kHz") << 48000 << "default 48k";
         QTest::newRow("96 kHz") << 96000 << "default 96k";
-        QTest::newRow("no default at the rate") << 44100 << "speech";
+        QTest::newRow("no default at the rate") << 44100 << "default 96k";
     }
 
     void systemDefaultIsTheDefaultAtTheRecordsRate()

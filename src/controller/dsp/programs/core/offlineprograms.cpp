@@ -48,16 +48,22 @@ CDeviceDspData *copyOf(const CDeviceDspData &source)
     return nullptr;
 }
 
-// Program 0: the model's default at the record's rate. A catalogue lists its programs and
-// defaults in file-name order, so the first configuration may well be a program ("Config-01_…"
-// before "Config-default"); a record without such a default keeps taking its first one.
+// Program 0: the model's default at the record's rate, else its first default of another rate.
+// A catalogue lists its programs and defaults in file-name order, so the first configuration may
+// well be a program ("Config-01_…" before "Config-default"); a record without any default keeps
+// taking its first configuration.
 const CDeviceDspData *systemDefault(const Device_t *dev)
 {
+    const CDeviceDspData *otherRate = nullptr;
     for (const CDeviceDspData *config : dev->dspConfigList) {
-        if (config->getConfigName().isEmpty() && config->getSampleRate() == dev->sampleRate)
+        if (!config->getConfigName().isEmpty())
+            continue;
+        if (config->getSampleRate() == dev->sampleRate)
             return config;
+        if (!otherRate)
+            otherRate = config;
     }
-    return dev->dspConfigList.value(0, nullptr);
+    return otherRate ? otherRate : dev->dspConfigList.value(0, nullptr);
 }
 
 } // namespace

@@ -33,9 +33,9 @@ public:
     // Stores a copy of the live configuration in slot (1 to 20) under the user's name; over a named
     // row it replaces that row's program.
     static Result save(Device_t *dev, const ProgramSlotTable &table, int slot, const QString &userName);
-    // Copies program slot (0: the default configuration at the record's rate, else the record's
-    // first configuration) into the live one and makes it the current program number. Empty and
-    // old-version rows are refused by the page before.
+    // Copies program slot (0: the default configuration at the record's rate, else the first
+    // default, else the record's first configuration) into the live one and makes it the current
+    // program number. Empty and old-version rows are refused by the page before.
     static Result load(Device_t *dev, const ProgramSlotTable &table, int slot);
     // Deletes the first program numbered slot (1 to 20).
     static Result remove(Device_t *dev, int slot);
