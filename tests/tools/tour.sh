@@ -44,7 +44,7 @@ cases=(
     "dspprograms tst_dspprograms_e2e screenshotProgramPage"
     "defaultconfig tst_defaultconfig_e2e screenshotEditor"
     # Offline mode with a small project, archives and export.
-    "offline tst_offlinemode_e2e screenshotOfflineMode screenshotOfflineDialogs"
+    "offline tst_offlinemode_e2e screenshotOfflineMode screenshotOfflineDialogs screenshotShippedDevices"
     "archiveload tst_archiveload_e2e screenshotDialog"
     "export tst_export_e2e screenshotDialog"
     # Factory test dialog.
