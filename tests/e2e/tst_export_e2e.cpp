@@ -26,6 +26,7 @@
 #include "waitlimits.h"
 
 #include <QCheckBox>
+#include <QMap>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -289,6 +290,77 @@ private slots:
         QCOMPARE(countOps(kCard, "getIp"), cardAddressBefore);
         QVERIFY(countOps(kCard, "getAllPhyGainDbRx") > cardGainsBefore);
         QVERIFY(m_sim.entries("tcp-open", kCard).isEmpty());
+    }
+
+    // Two exports from one opening, only "设备路由" ticked for the first: the dialog stays open and
+    // the second writes what it shows then, field by field; here both files are the same.
+    void secondExportWritesWhatTheDialogShows()
+    {
+        open({kDsp, kMic});
+        QListWidget *params = m_form->parameterTree();
+        const auto rowsOf = [params] {
+            QMap<QString, QCheckBox *> out;
+            for (int i = 0; i < params->count(); ++i) {
+                if (auto *row = qobject_cast<ContentWidgetForm *>(params->itemWidget(params->item(i))))
+                    out.insert(row->checkBox()->objectName().section(QLatin1String(":checkBox"), 0, 0),
+                               row->checkBox());
+            }
+            return out;
+        };
+        for (QCheckBox *box : rowsOf())
+            box->setChecked(false);
+        rowsOf().value(QStringLiteral("3:0"))->setChecked(true);
+        const QString first = m_dir.filePath(QStringLiteral("first.odt"));
+        const QString second = m_dir.filePath(QStringLiteral("second.odt"));
+        QVERIFY(exportTo(first));
+        QCOMPARE(toast(), QCoreApplication::translate("SelectParametersForm", "导出成功"));
+        QVERIFY(m_form->isVisible());
+        // What the dialog shows now.
+        QMap<QString, bool> shown;
+        const auto rows = rowsOf();
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            shown.insert(it.key(), it.value()->isChecked());
+        QCOMPARE(shown.size(), 13);
+        QVERIFY(DevsimRun::waitFor([this] { return !m_form->isExporting(); }, WaitLimits::kGenerousMs));
+        QVERIFY(exportTo(second));
+        QCOMPARE(toast(), QCoreApplication::translate("SelectParametersForm", "导出成功"));
+
+        const QString a = readFile(first);
+        const QString b = readFile(second);
+        OfflineData loaded;
+        loaded.loadDevArray(b);
+        QCOMPARE(loaded.deviceCount(), 2);
+        OfflineData known;
+        OnlineRecords::buildOnlineDevRecords(&known);
+        for (const QString &devId : {kDsp, kMic}) {
+            const Device_t *d = find(loaded, devId);
+            const Device_t *k = find(known, devId);
+            QVERIFY2(d && k, qPrintable(devId));
+            QCOMPARE(d->devName, shown.value("0:0") ? k->devName : devId);
+            QStringList fixedNames;
+            for (int i = 1; i <= k->rxChNameList.size(); ++i)
+                fixedNames << QStringLiteral("In%1").arg(i);
+            QCOMPARE(d->rxChNameList, shown.value("0:1") ? k->rxChNameList : fixedNames);
+            QCOMPARE(d->sampleRate, shown.value("1:0") ? k->sampleRate : 48000);
+            if (!shown.value("1:2"))
+                QCOMPARE(d->delayMs, 5);
+            if (!shown.value("1:3"))
+                QCOMPARE(d->packetTime, 0.25f);
+            if (!shown.value("1:4"))
+                QCOMPARE(d->ptpPriority, 128);
+            QCOMPARE(routes(d), shown.value("3:0") ? routes(k) : QStringList());
+        }
+        // One choice shown throughout: the two files agree key by key.
+        const QJsonArray fa = QJsonDocument::fromJson(a.toUtf8()).object().value("devArray").toArray();
+        const QJsonArray fb = QJsonDocument::fromJson(b.toUtf8()).object().value("devArray").toArray();
+        QCOMPARE(fa.size(), fb.size());
+        for (int i = 0; i < fa.size(); ++i) {
+            const QJsonObject da = fa.at(i).toObject().value("devDetail").toObject();
+            const QJsonObject db = fb.at(i).toObject().value("devDetail").toObject();
+            for (const QString &key : da.keys())
+                QVERIFY2(da.value(key) == db.value(key), qPrintable(da.value("devId").toString() + " " + key));
+            QCOMPARE(fa.at(i).toObject().value("devRoute"), fb.at(i).toObject().value("devRoute"));
+        }
     }
 
     void silentDeviceFailsAndKeepsTheOldFile()
