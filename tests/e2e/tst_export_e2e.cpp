@@ -26,11 +26,11 @@
 #include "waitlimits.h"
 
 #include <QCheckBox>
-#include <QMap>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QListWidget>
+#include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -358,7 +358,8 @@ private slots:
             const QJsonObject da = fa.at(i).toObject().value("devDetail").toObject();
             const QJsonObject db = fb.at(i).toObject().value("devDetail").toObject();
             for (const QString &key : da.keys())
-                QVERIFY2(da.value(key) == db.value(key), qPrintable(da.value("devId").toString() + " " + key));
+                QVERIFY2(da.value(key) == db.value(key),
+                         qPrintable(da.value("devId").toString() + " " + key));
             QCOMPARE(fa.at(i).toObject().value("devRoute"), fb.at(i).toObject().value("devRoute"));
         }
     }

@@ -340,7 +340,8 @@ private slots:
         f.addDevice("DEV-1", dspModel());
         f.addDevice("GONE-1", dspModel());
         f.sources[1].detail = s_dev_detail();
-        OnlineExportJob job(&f.project, f.sources, SelectedParams(), path, std::make_unique<FakeDevice>(&f.seen));
+        OnlineExportJob job(&f.project, f.sources, SelectedParams(), path,
+                            std::make_unique<FakeDevice>(&f.seen));
         job.setPauses(0, 0);
         QSignalSpy lines(&job, &OnlineExportJob::signal_appendDetailLog);
         const ExportResult result = job.run();

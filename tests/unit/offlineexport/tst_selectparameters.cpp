@@ -192,9 +192,9 @@ private slots:
         showing.start();
         while (toast->isVisible()) {
             const QRect drawn = inForm(toast).intersected(inForm(toast->parentWidget()));
-            for (QWidget *control : {static_cast<QWidget *>(confirm), static_cast<QWidget *>(cancel),
-                                     static_cast<QWidget *>(form.deviceTree()),
-                                     static_cast<QWidget *>(form.parameterTree())})
+            for (QWidget *control :
+                 {static_cast<QWidget *>(confirm), static_cast<QWidget *>(cancel),
+                  static_cast<QWidget *>(form.deviceTree()), static_cast<QWidget *>(form.parameterTree())})
                 QVERIFY2(!drawn.intersects(inForm(control)), control->objectName().toUtf8().constData());
             // The widget a press there goes to (a widget that lets mouse events through is passed over).
             QCOMPARE(host.childAt(confirm->mapTo(&host, confirm->rect().center())),

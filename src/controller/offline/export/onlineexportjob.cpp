@@ -197,7 +197,8 @@ ExportResult OnlineExportJob::run()
         DeviceRun run{src, dev, src.name, DeviceTarget{src.devId, DeviceBoard::Own}};
         if (src.detail.devId.isEmpty()) {
             // Gone since it was listed: shown checked, so its absence from the file is a failure.
-            line(run, (dev->devName.isEmpty() ? src.devId : dev->devName) + tr(" ：设备已离线，未导出"), false);
+            line(run, (dev->devName.isEmpty() ? src.devId : dev->devName) + tr(" ：设备已离线，未导出"),
+                 false);
             ++result.failed;
             continue;
         }
