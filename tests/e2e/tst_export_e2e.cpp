@@ -5,7 +5,7 @@
 // old file as it was.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
-// screenshotDialog (Chinese and English), which otherwise skips.
+// screenshotDialog (Chinese and English, each also with a check toast showing), which otherwise skips.
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
@@ -409,6 +409,15 @@ private slots:
             m_form->raise();
             QTest::qWait(500);
             QVERIFY(grabScreen(stem + (chinese ? QStringLiteral("-chs.png") : QStringLiteral("-en.png"))));
+            // The check toast at rest, in the note's band.
+            m_form->clearSelection();
+            auto *toastBar = m_form->findChild<MySnackbar *>();
+            m_form->findChild<QPushButton *>(QStringLiteral("export_bt"))->click();
+            QTest::qWait(700);
+            QVERIFY(toastBar->isVisible());
+            QVERIFY(grabScreen(
+                stem + (chinese ? QStringLiteral("-chs-toast.png") : QStringLiteral("-en-toast.png"))));
+            QTRY_VERIFY_WITH_TIMEOUT(!toastBar->isVisible(), WaitLimits::generousMs());
         }
     }
 };

@@ -213,6 +213,7 @@ void SelectParametersForm::buildForm()
     ui->toastBand = new QWidget(ui->centralwidget);
     ui->toastBand->setObjectName(QStringLiteral("toastBand"));
     ui->toastBand->setMinimumHeight(int(70 * newAdjScale));
+    ui->toastBand->setStyleSheet(QStringLiteral("#toastBand{border:none;background:transparent;}"));
     auto *band = new QVBoxLayout(ui->toastBand);
     band->setContentsMargins(0, 0, 0, 0);
     ui->label = new QLabel(ui->toastBand);
