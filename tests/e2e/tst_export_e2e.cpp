@@ -5,7 +5,7 @@
 // old file as it was.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
-// screenshotDialog (Chinese and English), which otherwise skips.
+// screenshotDialog (Chinese and English, each also with a check toast showing), which otherwise skips.
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
@@ -30,6 +30,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QListWidget>
+#include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -291,6 +292,78 @@ private slots:
         QVERIFY(m_sim.entries("tcp-open", kCard).isEmpty());
     }
 
+    // Two exports from one opening, only "设备路由" ticked for the first: the dialog stays open and
+    // the second writes what it shows then, field by field; here both files are the same.
+    void secondExportWritesWhatTheDialogShows()
+    {
+        open({kDsp, kMic});
+        QListWidget *params = m_form->parameterTree();
+        const auto rowsOf = [params] {
+            QMap<QString, QCheckBox *> out;
+            for (int i = 0; i < params->count(); ++i) {
+                if (auto *row = qobject_cast<ContentWidgetForm *>(params->itemWidget(params->item(i))))
+                    out.insert(row->checkBox()->objectName().section(QLatin1String(":checkBox"), 0, 0),
+                               row->checkBox());
+            }
+            return out;
+        };
+        for (QCheckBox *box : rowsOf())
+            box->setChecked(false);
+        rowsOf().value(QStringLiteral("3:0"))->setChecked(true);
+        const QString first = m_dir.filePath(QStringLiteral("first.odt"));
+        const QString second = m_dir.filePath(QStringLiteral("second.odt"));
+        QVERIFY(exportTo(first));
+        QCOMPARE(toast(), QCoreApplication::translate("SelectParametersForm", "导出成功"));
+        QVERIFY(m_form->isVisible());
+        // What the dialog shows now.
+        QMap<QString, bool> shown;
+        const auto rows = rowsOf();
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            shown.insert(it.key(), it.value()->isChecked());
+        QCOMPARE(shown.size(), 13);
+        QVERIFY(DevsimRun::waitFor([this] { return !m_form->isExporting(); }, WaitLimits::kGenerousMs));
+        QVERIFY(exportTo(second));
+        QCOMPARE(toast(), QCoreApplication::translate("SelectParametersForm", "导出成功"));
+
+        const QString a = readFile(first);
+        const QString b = readFile(second);
+        OfflineData loaded;
+        loaded.loadDevArray(b);
+        QCOMPARE(loaded.deviceCount(), 2);
+        OfflineData known;
+        OnlineRecords::buildOnlineDevRecords(&known);
+        for (const QString &devId : {kDsp, kMic}) {
+            const Device_t *d = find(loaded, devId);
+            const Device_t *k = find(known, devId);
+            QVERIFY2(d && k, qPrintable(devId));
+            QCOMPARE(d->devName, shown.value("0:0") ? k->devName : devId);
+            QStringList fixedNames;
+            for (int i = 1; i <= k->rxChNameList.size(); ++i)
+                fixedNames << QStringLiteral("In%1").arg(i);
+            QCOMPARE(d->rxChNameList, shown.value("0:1") ? k->rxChNameList : fixedNames);
+            QCOMPARE(d->sampleRate, shown.value("1:0") ? k->sampleRate : 48000);
+            if (!shown.value("1:2"))
+                QCOMPARE(d->delayMs, 5);
+            if (!shown.value("1:3"))
+                QCOMPARE(d->packetTime, 0.25f);
+            if (!shown.value("1:4"))
+                QCOMPARE(d->ptpPriority, 128);
+            QCOMPARE(routes(d), shown.value("3:0") ? routes(k) : QStringList());
+        }
+        // One choice shown throughout: the two files agree key by key.
+        const QJsonArray fa = QJsonDocument::fromJson(a.toUtf8()).object().value("devArray").toArray();
+        const QJsonArray fb = QJsonDocument::fromJson(b.toUtf8()).object().value("devArray").toArray();
+        QCOMPARE(fa.size(), fb.size());
+        for (int i = 0; i < fa.size(); ++i) {
+            const QJsonObject da = fa.at(i).toObject().value("devDetail").toObject();
+            const QJsonObject db = fb.at(i).toObject().value("devDetail").toObject();
+            for (const QString &key : da.keys())
+                QVERIFY2(da.value(key) == db.value(key),
+                         qPrintable(da.value("devId").toString() + " " + key));
+            QCOMPARE(fa.at(i).toObject().value("devRoute"), fb.at(i).toObject().value("devRoute"));
+        }
+    }
+
     void silentDeviceFailsAndKeepsTheOldFile()
     {
         const QString file = m_dir.filePath(QStringLiteral("old.odt"));
@@ -336,6 +409,15 @@ private slots:
             m_form->raise();
             QTest::qWait(500);
             QVERIFY(grabScreen(stem + (chinese ? QStringLiteral("-chs.png") : QStringLiteral("-en.png"))));
+            // The check toast at rest, in the note's band.
+            m_form->clearSelection();
+            auto *toastBar = m_form->findChild<MySnackbar *>();
+            m_form->findChild<QPushButton *>(QStringLiteral("export_bt"))->click();
+            QTest::qWait(700);
+            QVERIFY(toastBar->isVisible());
+            QVERIFY(grabScreen(
+                stem + (chinese ? QStringLiteral("-chs-toast.png") : QStringLiteral("-en-toast.png"))));
+            QTRY_VERIFY_WITH_TIMEOUT(!toastBar->isVisible(), WaitLimits::generousMs());
         }
     }
 };

@@ -16,6 +16,10 @@
         <translation> 导出完成</translation>
     </message>
     <message>
+        <source> ：设备已离线，未导出</source>
+        <translation> ：设备已离线，未导出</translation>
+    </message>
+    <message>
         <source> ：获取Ip失败:</source>
         <translation> ：获取Ip失败:</translation>
     </message>

@@ -16,6 +16,10 @@
         <translation> export done</translation>
     </message>
     <message>
+        <source> ：设备已离线，未导出</source>
+        <translation> : the device is offline, not exported</translation>
+    </message>
+    <message>
         <source> ：获取Ip失败:</source>
         <translation> : reading the address failed: </translation>
     </message>

@@ -2,6 +2,7 @@
 
 #include "app/appglobals.h"
 #include "shell/dialogchrome.h"
+#include "tools/core/maintenancerules.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -23,9 +24,18 @@ FormDevtest::FormDevtest(QWidget *parent)
     m_parts = SmallDialog::build(this, "title_widget", "horizontalWidget");
     auto *layout = new QVBoxLayout(m_parts.content);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_domainRow = addRow("domain_widget", "lb_domain", "domain_spinbox", 127, &m_domainLabel, &m_domain);
-    m_ptpRow = addRow("ptp_widget", "label", "spinBox", 63, &m_ptpLabel, &m_ptpDscp);
-    m_dscpRow = addRow("dscp_widget", "label_5", "dscp_spinbox", 63, &m_dscpLabel, &m_dscp);
+    using MaintenanceRules::maxSettingValue;
+    m_domainRow = addRow("domain_widget", "lb_domain", "domain_spinbox",
+                         maxSettingValue(QStringLiteral("setPtpDomain")), &m_domainLabel, &m_domain);
+    m_ptpRow = addRow("ptp_widget", "label", "spinBox", maxSettingValue(QStringLiteral("setPtpDscp")),
+                      &m_ptpLabel, &m_ptpDscp);
+    m_dscpRow = addRow("dscp_widget", "label_5", "dscp_spinbox", maxSettingValue(QStringLiteral("setDscp")),
+                       &m_dscpLabel, &m_dscp);
+    int i = 0;
+    for (QSpinBox *spin : {m_domain, m_ptpDscp, m_dscp}) {
+        bool *edited = &m_edited[i++];
+        connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [edited] { *edited = true; });
+    }
     for (QWidget *row : {m_domainRow, m_ptpRow, m_dscpRow})
         layout->addWidget(row);
 
@@ -130,16 +140,19 @@ void FormDevtest::showDscpRow(bool ptp)
 void FormDevtest::setDomainValue(int value)
 {
     m_domain->setValue(value);
+    m_edited[0] = false;
 }
 
 void FormDevtest::setPtpDscpValue(int value)
 {
     m_ptpDscp->setValue(value);
+    m_edited[1] = false;
 }
 
 void FormDevtest::setDscpValue(int value)
 {
     m_dscp->setValue(value);
+    m_edited[2] = false;
 }
 
 int FormDevtest::domainValue() const

@@ -7,9 +7,9 @@
 class QLabel;
 class QSpinBox;
 
-// The maintenance page's value dialog: one row of PTP domain (0..127), PTP DSCP (0..63) or stream
-// DSCP (0..63). The page shows one row, sets its value, runs exec() and, when isAccepted(), reads
-// the value back and sends the request itself; the dialog sends nothing.
+// The maintenance page's value dialog: one row of PTP domain, PTP DSCP or stream DSCP, each 0..63. The page
+// shows one row, sets its value, runs exec() and, when isAccepted(), reads the value back and sends the
+// request itself; the dialog sends nothing.
 class FormDevtest : public QDialog
 {
     Q_OBJECT
@@ -29,6 +29,11 @@ public:
     int domainValue() const;
     int ptpDscpValue() const;
     int dscpValue() const;
+    // Whether the user changed the box since its value was set: a value the box could not show
+    // (out of its range, or unknown) reads back as its nearest, which is no choice of the user's.
+    bool domainEdited() const { return m_edited[0]; }
+    bool ptpDscpEdited() const { return m_edited[1]; }
+    bool dscpEdited() const { return m_edited[2]; }
 
     QSpinBox *domainSpinBox() const { return m_domain; }
     QSpinBox *ptpDscpSpinBox() const { return m_ptpDscp; }
@@ -61,4 +66,5 @@ private:
     QSpinBox *m_ptpDscp = nullptr;
     QSpinBox *m_dscp = nullptr;
     bool m_accepted = false;
+    bool m_edited[3] = {false, false, false};
 };

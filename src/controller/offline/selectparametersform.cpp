@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -48,6 +49,7 @@ struct SelectParametersForm::Form
     QPushButton *cancel_bt = nullptr;
     QPushButton *export_bt = nullptr;
     QLabel *label = nullptr;
+    QWidget *toastBand = nullptr;
 };
 
 namespace {
@@ -87,7 +89,10 @@ SelectParametersForm::SelectParametersForm(QWidget *parent)
     initParameterTree();
     setTexts();
 
-    mSnackbar = new MySnackbar(this);
+    mSnackbar = new MySnackbar(ui->toastBand);
+    // A toast is only read: a click meant for what lies below it is not lost.
+    mSnackbar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mSnackbar->button()->setAttribute(Qt::WA_TransparentForMouseEvents);
     mDetailDialog = new DetailDialog(this);
     mExportRun = new OnlineExportRun(this);
     connect(this, &SelectParametersForm::signal_appendDetailLog, mDetailDialog, &DetailDialog::appendLine);
@@ -203,11 +208,20 @@ void SelectParametersForm::buildForm()
                      2);
     central->addWidget(ui->widget, 1);
 
-    ui->label = new QLabel(ui->centralwidget);
+    // The note's band, as high as a toast: the toasts show there, clipped to it, so that none
+    // covers the lists or the buttons.
+    ui->toastBand = new QWidget(ui->centralwidget);
+    ui->toastBand->setObjectName(QStringLiteral("toastBand"));
+    ui->toastBand->setMinimumHeight(int(70 * newAdjScale));
+    ui->toastBand->setStyleSheet(QStringLiteral("#toastBand{border:none;background:transparent;}"));
+    auto *band = new QVBoxLayout(ui->toastBand);
+    band->setContentsMargins(0, 0, 0, 0);
+    ui->label = new QLabel(ui->toastBand);
     ui->label->setObjectName(QStringLiteral("label"));
     ui->label->setWordWrap(true);
     ui->label->setContentsMargins(scaled(20), 0, scaled(20), 0);
-    central->addWidget(ui->label);
+    band->addWidget(ui->label);
+    central->addWidget(ui->toastBand);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -418,17 +432,24 @@ void SelectParametersForm::initParameterTree()
 {
     for (auto &rows : mParamRows)
         rows.clear();
+    // A rebuilt tree (after an export) shows the choice the next export writes.
     const auto titles = ExportRules::paramGroupTitles();
     for (int type = 0; type < titles.size(); ++type) {
-        addParameterTitle(type, tr(titles.at(type)));
+        TitleWidgetForm *header = addParameterTitle(type, tr(titles.at(type)));
+        bool all = true;
         for (const ExportRules::ParamRow &row : ExportRules::paramRows()) {
-            if (row.titleType == type)
-                addParameterItem(row.titleType, row.contentType, tr(row.text));
+            if (row.titleType != type)
+                continue;
+            const bool on = mSelectedParams.flag(row.flag);
+            addParameterItem(row.titleType, row.contentType, tr(row.text), on);
+            all = all && on;
         }
+        // The header's select-all first selects a group that is not whole.
+        header->setAllChecked(all);
     }
 }
 
-void SelectParametersForm::addParameterTitle(int type, const QString &text)
+TitleWidgetForm *SelectParametersForm::addParameterTitle(int type, const QString &text)
 {
     auto *title = new TitleWidgetForm(ui->devDetail_listwidget);
     title->setIconButtonVisible(false);
@@ -442,14 +463,16 @@ void SelectParametersForm::addParameterTitle(int type, const QString &text)
     item->setSizeHint(QSize(ui->devDetail_listwidget->width(), scaled(30)));
     ui->devDetail_listwidget->setItemWidget(item, title);
     QTimer::singleShot(0, this, &SelectParametersForm::placeHeaderButtons);
+    return title;
 }
 
-void SelectParametersForm::addParameterItem(int titleType, int contentType, const QString &text)
+void SelectParametersForm::addParameterItem(int titleType, int contentType, const QString &text, bool checked)
 {
     auto *row = new ContentWidgetForm(ui->devDetail_listwidget);
     row->checkBox()->setObjectName(QStringLiteral("%1:%2:checkBox").arg(titleType).arg(contentType));
     row->setText(text);
-    row->checkBox()->setChecked(true);
+    // Before the connection: the state shown is the flag's, it changes nothing.
+    row->checkBox()->setChecked(checked);
     connect(row, &ContentWidgetForm::signal_checkBox_clicked, this,
             &SelectParametersForm::slot_detail_checkBox_clicked);
     auto *item = new QListWidgetItem(ui->devDetail_listwidget);
@@ -584,6 +607,18 @@ void SelectParametersForm::refreshOnlineDevList()
     }
     mDeviceGroups.insert(0, rows);
     mCheckAllDevices = false;
+    // Selected are the listed devices shown checked: one that has gone is not exported unseen (its
+    // check state is kept for when it is listed again).
+    QSet<QString> listed;
+    for (const Device_t *dev : devices)
+        listed.insert(dev->devId);
+    const QSet<QString> checked(mCheckedDevIds.cbegin(), mCheckedDevIds.cend());
+    QStringList selected;
+    for (const QString &devId : qAsConst(mSelectedDevIds)) {
+        if (listed.contains(devId) && checked.contains(devId))
+            selected << devId;
+    }
+    mSelectedDevIds = selected;
 }
 
 void SelectParametersForm::loadTypeList()
@@ -752,8 +787,12 @@ void SelectParametersForm::startOnlineExport()
         src.devId = devId;
         src.detail = getDevDetail(devId);
         const s_lib_dev *lib = userCallLib_getDevById(devId.toUtf8().constData());
-        if (src.detail.devId.isEmpty() || !lib)
+        if (src.detail.devId.isEmpty() || !lib) {
+            // The job reports it as not exported.
+            src.detail = s_dev_detail();
+            sources << src;
             continue;
+        }
         src.name = QString::fromUtf8(lib->name);
         src.port = quint16(lib->port);
         src.dscp = lib->dscp;

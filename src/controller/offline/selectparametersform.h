@@ -21,6 +21,7 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class TitleWidgetForm;
 struct ExportResult;
 
 // The dialog that chooses devices and parameter groups: export mode writes online devices (or the
@@ -102,8 +103,8 @@ private:
     void initParameterTree();
     void clearTrees();
     void clearListWidget(QListWidget *list);
-    void addParameterTitle(int type, const QString &text);
-    void addParameterItem(int titleType, int contentType, const QString &text);
+    TitleWidgetForm *addParameterTitle(int type, const QString &text);
+    void addParameterItem(int titleType, int contentType, const QString &text, bool checked);
     void addDeviceTitle(int type, const QString &text, bool expanded, int row);
     QListWidgetItem *addDeviceRow(const QString &devId, const QString &devModel, const QString &devName,
                                   int type, int sourcePos, int row);

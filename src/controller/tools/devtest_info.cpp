@@ -178,7 +178,11 @@ void devtest::editDscp(bool ptp)
     if (!m_valueDialog->isAccepted() || ModalScope::closing(this))
         return;
     const int value = ptp ? m_valueDialog->ptpDscpValue() : m_valueDialog->dscpValue();
-    if (value == current || value < 0 || value > 63)
+    // Only what the user changed: the box shows an unknown (-1) value as 0.
+    const bool edited = ptp ? m_valueDialog->ptpDscpEdited() : m_valueDialog->dscpEdited();
+    const char *ops = ptp ? "setPtpDscp" : "setDscp";
+    if (!edited || value == current || value < 0 ||
+        value > MaintenanceRules::maxSettingValue(QLatin1String(ops)))
         return;
     if (!offline) {
         if (refusedWhileGone(getDevDetail(m_devId, "devtest::editDscp", __LINE__)))
@@ -217,7 +221,9 @@ void devtest::on_pb_modify_ptpdomain_clicked()
     if (!dialog.isAccepted() || ModalScope::closing(this))
         return;
     const int value = dialog.domainValue();
-    if (value == record.ptpDomain || value < 0 || value > 127)
+    // Only what the user changed: a domain beyond the box (or unknown, -1) shows as its nearest.
+    if (!dialog.domainEdited() || value == record.ptpDomain || value < 0 ||
+        value > MaintenanceRules::maxSettingValue(QStringLiteral("setPtpDomain")))
         return;
     // The address may have gone while the box was open.
     if (refusedWhileGone(getDevDetail(m_devId, "devtest::on_pb_modify_ptpdomain_clicked", __LINE__)))

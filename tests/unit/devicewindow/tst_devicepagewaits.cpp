@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
 
@@ -275,6 +276,81 @@ private slots:
         QVERIFY(!page->waiting());
     }
 
+    // The maintenance page's value boxes (0..63 each) send only what the user changed: a device
+    // value the box cannot show (a domain of 100 another tool set, or -1 not yet known) shows as
+    // the nearest, and OK on it sends nothing; a digit that would pass 63 is not taken.
+    void valueBoxSendsOnlyWhatTheUserChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("deviceValue");
+        QTest::addColumn<int>("typed");    // -1: the user leaves the box as shown
+        QTest::addColumn<QString>("sent"); // the value sent, empty: nothing
+        QTest::newRow("domain 100, untouched") << "setPtpDomain" << 100 << -1 << "";
+        QTest::newRow("domain unknown, untouched") << "setPtpDomain" << -1 << -1 << "";
+        QTest::newRow("domain 100, typed 63") << "setPtpDomain" << 100 << 63 << "63";
+        QTest::newRow("domain 3, typed 64") << "setPtpDomain" << 3 << 64 << "6"; // the 4 is refused
+        QTest::newRow("domain 3, typed 12") << "setPtpDomain" << 3 << 12 << "12";
+        QTest::newRow("domain 3, typed 3") << "setPtpDomain" << 3 << 3 << "";
+        QTest::newRow("stream DSCP unknown, untouched") << "setDscp" << -1 << -1 << "";
+        QTest::newRow("stream DSCP 34, typed 46") << "setDscp" << 34 << 46 << "46";
+        QTest::newRow("PTP DSCP unknown, untouched") << "setPtpDscp" << -1 << -1 << "";
+        QTest::newRow("PTP DSCP unknown, typed 0") << "setPtpDscp" << -1 << 0 << "0";
+    }
+
+    void valueBoxSendsOnlyWhatTheUserChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, deviceValue);
+        QFETCH(int, typed);
+        QFETCH(QString, sent);
+        addDevice();
+        updateDevDetail(kId, [&](s_dev_detail &d) {
+            (change == QLatin1String("setPtpDomain") ? d.ptpDomain
+             : change == QLatin1String("setDscp")    ? d.dscp
+                                                     : d.ptpDscp) = deviceValue;
+        });
+        DeviceWindow dw;
+        QSignalSpy requests(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        devtest *maintenance = dw.devtestPage();
+        QTRY_COMPARE_WITH_TIMEOUT(maintenance->devId(), kId, WaitLimits::generousMs());
+        QTimer valueBox;
+        connect(&valueBox, &QTimer::timeout, this, [&] {
+            auto *box = maintenance->findChild<FormDevtest *>();
+            if (!box || box->isHidden())
+                return;
+            valueBox.stop();
+            QSpinBox *spin = change == QLatin1String("setPtpDomain") ? box->domainSpinBox()
+                             : change == QLatin1String("setDscp")    ? box->dscpSpinBox()
+                                                                     : box->ptpDscpSpinBox();
+            QCOMPARE(spin->maximum(), 63);
+            QCOMPARE(spin->value(), qBound(0, deviceValue, 63));
+            if (typed >= 0) {
+                // Typed as a user types: the whole text replaced, then Enter.
+                spin->selectAll();
+                QTest::keyClicks(spin, QString::number(typed));
+                QTest::keyClick(spin, Qt::Key_Return);
+            }
+            box->on_ok_bt_clicked();
+        });
+        valueBox.start(20);
+        requests.clear();
+        if (change == QLatin1String("setPtpDomain"))
+            maintenance->on_pb_modify_ptpdomain_clicked();
+        else if (change == QLatin1String("setDscp"))
+            maintenance->on_pb_modify_dscp_clicked();
+        else
+            maintenance->on_pb_modify_ptpdscp_clicked();
+        QVERIFY(!valueBox.isActive());
+        QStringList values;
+        for (const QString &t : texts(requests)) {
+            const QJsonObject o = QJsonDocument::fromJson(t.toUtf8()).object();
+            if (o.value("ops").toString() == change)
+                values << o.value(change == QLatin1String("setDscp") ? "dscp" : "val").toString();
+        }
+        QCOMPARE(values, sent.isEmpty() ? QStringList() : QStringList{sent});
+    }
+
     // The maintenance and delay statistics pages: a change whose device has no address by the
     // time it would leave (the address went while the page's box was open, or before the click)
     // is not sent, waits for nothing, and the window's bar says so once.
@@ -319,9 +395,10 @@ private slots:
                 return;
             valueBox.stop();
             loseAddress();
-            box->setDscpValue(46);
-            box->setPtpDscpValue(46);
-            box->setDomainValue(9);
+            // The user's choice.
+            box->dscpSpinBox()->setValue(46);
+            box->ptpDscpSpinBox()->setValue(46);
+            box->domainSpinBox()->setValue(9);
             box->on_ok_bt_clicked();
         });
         valueBox.start(20);

@@ -945,10 +945,17 @@ private slots:
     void maintenanceValuesAndAnswer()
     {
         FormDevtest dialog(m_host);
+        // Each box is 0..63, the PTP domain's too: a value beyond shows as 63.
         dialog.setDomainValue(100);
         dialog.setPtpDscpValue(64);
         dialog.setDscpValue(63);
-        QCOMPARE(dialog.domainValue(), 100);
+        QCOMPARE(dialog.domainSpinBox()->maximum(), 63);
+        QCOMPARE(dialog.domainValue(), 63);
+        QVERIFY(!dialog.domainEdited() && !dialog.ptpDscpEdited() && !dialog.dscpEdited());
+        dialog.domainSpinBox()->stepBy(-1);
+        QVERIFY(dialog.domainEdited());
+        dialog.setDomainValue(5);
+        QVERIFY(!dialog.domainEdited());
         QCOMPARE(dialog.ptpDscpValue(), 63);
         QCOMPARE(dialog.dscpValue(), 63);
         dialog.showDscpRow(false);

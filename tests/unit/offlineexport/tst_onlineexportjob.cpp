@@ -330,6 +330,32 @@ private slots:
             QVERIFY(!QFile::exists(path)); // nothing succeeded: no file at all
     }
 
+    // A device listed and checked that has left the registry before the start: a red line and a
+    // failure, so the toast does not call a file without it a success; the others are written.
+    void deviceGoneSinceListingIsAFailure()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out.odt");
+        Fixture f;
+        f.addDevice("DEV-1", dspModel());
+        f.addDevice("GONE-1", dspModel());
+        f.sources[1].detail = s_dev_detail();
+        OnlineExportJob job(&f.project, f.sources, SelectedParams(), path,
+                            std::make_unique<FakeDevice>(&f.seen));
+        job.setPauses(0, 0);
+        QSignalSpy lines(&job, &OnlineExportJob::signal_appendDetailLog);
+        const ExportResult result = job.run();
+        QCOMPARE(result.failed, 1);
+        QCOMPARE(result.written, 1);
+        QVERIFY(result.fileWritten);
+        bool told = false;
+        for (const QList<QVariant> &l : lines)
+            told = told || (!l.at(1).toBool() && l.at(0).toString().startsWith("GONE-1"));
+        QVERIFY(told);
+        QVERIFY(!archivedDevice(readFile(path), "DEV-1").isEmpty());
+        QVERIFY(archivedDevice(readFile(path), "GONE-1").isEmpty());
+    }
+
     void watchdogCountsIdleTicks()
     {
         ExportWatchdog w;

@@ -132,6 +132,81 @@ private slots:
         QVERIFY(form.selectedParams().packetSize);
     }
 
+    // After an export the finish handling lists the devices again, which rebuilds both trees: the
+    // rows show the choice that the next export writes (only routes here), and a group header's
+    // select-all first selects its cleared group.
+    void rebuiltTreeShowsTheChoice()
+    {
+        g_workMode = 0;
+        QWidget host;
+        SelectParametersForm form(&host);
+        form.showMode(&host, 1);
+        for (int group : {0, 1, 2, 4})
+            form.slot_selectAllChild(false, group);
+        form.refreshOnlineDevList();
+        const QList<ContentWidgetForm *> shown = rows(form.parameterTree());
+        QCOMPARE(shown.size(), 13);
+        for (ContentWidgetForm *w : shown) {
+            const QString name = w->checkBox()->objectName();
+            const bool route = name == QLatin1String("3:0:checkBox");
+            QVERIFY2(w->checkBox()->isChecked() == route, qPrintable(name));
+        }
+        for (int f = 0; f < SelectedParams::FlagCount; ++f)
+            QCOMPARE(form.selectedParams().flag(f), f == SelectedParams::Route);
+        QListWidget *tree = form.parameterTree();
+        for (int i = 0; i < tree->count(); ++i) {
+            auto *t = qobject_cast<TitleWidgetForm *>(tree->itemWidget(tree->item(i)));
+            if (t && t->showHideButton()->objectName() == QLatin1String("1:parameter"))
+                t->allButton()->click();
+        }
+        QVERIFY(form.selectedParams().sampleRate && form.selectedParams().streamDscp);
+        QVERIFY(paramRow(form, "1:6")->checkBox()->isChecked());
+        // A new opening checks everything again.
+        form.showMode(&host, 1);
+        for (ContentWidgetForm *w : rows(form.parameterTree()))
+            QVERIFY(w->checkBox()->isChecked());
+        QVERIFY(form.selectedParams().devName);
+    }
+
+    // The check toasts show in the note's band: while one shows (2 s), it covers neither list nor
+    // button, and a click at the Export button reaches the button.
+    void toastLeavesTheControlsFree()
+    {
+        QWidget host;
+        host.resize(1600, 1000);
+        host.show();
+        SelectParametersForm form(&host);
+        form.showMode(&host, 1);
+        form.clearSelection();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto *confirm = form.findChild<QPushButton *>(QStringLiteral("export_bt"));
+        auto *cancel = form.findChild<QPushButton *>(QStringLiteral("cancel_bt"));
+        auto *toast = form.findChild<MySnackbar *>();
+        QVERIFY(confirm && cancel && toast);
+        const auto inForm = [&form](QWidget *w) { return QRect(w->mapTo(&form, QPoint()), w->size()); };
+        QSignalSpy clicks(confirm, &QPushButton::clicked);
+        confirm->click();
+        QVERIFY(toast->isVisible());
+        int looks = 0;
+        QElapsedTimer showing;
+        showing.start();
+        while (toast->isVisible()) {
+            const QRect drawn = inForm(toast).intersected(inForm(toast->parentWidget()));
+            for (QWidget *control :
+                 {static_cast<QWidget *>(confirm), static_cast<QWidget *>(cancel),
+                  static_cast<QWidget *>(form.deviceTree()), static_cast<QWidget *>(form.parameterTree())})
+                QVERIFY2(!drawn.intersects(inForm(control)), control->objectName().toUtf8().constData());
+            // The widget a press there goes to (a widget that lets mouse events through is passed over).
+            QCOMPARE(host.childAt(confirm->mapTo(&host, confirm->rect().center())),
+                     static_cast<QWidget *>(confirm));
+            ++looks;
+            QTest::qWait(100);
+            QVERIFY(showing.elapsed() < WaitLimits::generousMs());
+        }
+        QVERIFY(looks > 0);
+        QCOMPARE(clicks.size(), 1);
+    }
+
     void confirmNeedsADeviceAndAParameter()
     {
         QWidget host;

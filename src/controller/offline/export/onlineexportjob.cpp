@@ -192,9 +192,16 @@ ExportResult OnlineExportJob::run()
                 break;
             }
         }
-        if (!dev || src.detail.devId.isEmpty())
+        if (!dev)
             continue;
         DeviceRun run{src, dev, src.name, DeviceTarget{src.devId, DeviceBoard::Own}};
+        if (src.detail.devId.isEmpty()) {
+            // Gone since it was listed: shown checked, so its absence from the file is a failure.
+            line(run, (dev->devName.isEmpty() ? src.devId : dev->devName) + tr(" ：设备已离线，未导出"),
+                 false);
+            ++result.failed;
+            continue;
+        }
         line(run, run.name + tr(" 开始解析..."), true);
         emit signal_upDateLoadingText(run.name + tr(" 开始解析..."));
         const bool virtualCard = src.detail.model == QLatin1String(kVirtualCard);

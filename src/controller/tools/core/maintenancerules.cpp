@@ -102,7 +102,8 @@ QString pageRequest(const char *ops, const QString &devId, const QJsonObject &ex
 
 int maxSettingValue(const QString &ops)
 {
-    return ops == QLatin1String("setPtpDomain") ? 127 : 63;
+    Q_UNUSED(ops)
+    return 63;
 }
 
 int settingReplyValue(const QJsonObject &reply)

@@ -37,7 +37,7 @@ QString pageRequest(const char *ops, const QString &devId, const char *key = nul
                     const QString &value = QString());
 QString pageRequest(const char *ops, const QString &devId, const QJsonObject &extra);
 
-// Stream and PTP DSCP are 0..63, the PTP domain 0..127.
+// The highest value of "setDscp", "setPtpDscp" and "setPtpDomain": each 0..63.
 int maxSettingValue(const QString &ops);
 // The value of a "setDscp"/"setPtpDscp"/"setPtpDomain" reply ("dscp" or "val"), or -1 when it is
 // not a number in the range of that setting.
