@@ -1022,8 +1022,21 @@ private slots:
             const QString lang = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
             QFile::remove(configPath());
             {
+                // The question about the last save, pictured once it has been drawn.
                 DialogAnswerer answerer;
+                int polls = 0;
+                bool grabbedQuestion = false;
+                answerer.hold = [&] {
+                    auto *q = qobject_cast<RebootDialog *>(QApplication::activeModalWidget());
+                    if (grabbedQuestion || !q || q->label()->text() != MainWindow::loadLastSavedQuestion())
+                        return false;
+                    if (++polls < 20)
+                        return true;
+                    grabbedQuestion = grab(shot + lang + QStringLiteral("-load.png"));
+                    return false;
+                };
                 enter(answerer, true);
+                QVERIFY(grabbedQuestion);
             }
             QTest::qWait(800);
             QVERIFY(grab(shot + lang + QStringLiteral(".png")));
@@ -1091,9 +1104,25 @@ private slots:
             emit row->customContextMenuRequested(QPoint(1, 1));
             QTest::qWait(800);
             QVERIFY(grab(shot + lang + QStringLiteral("-list.png")));
-            menu()->deviceContextMenu()->hide();
 
+            // Delete asks first: the question pictured, then answered with cancel.
             DialogAnswerer answerer;
+            int polls = 0;
+            bool grabbedQuestion = false;
+            answerer.answers = {false};
+            answerer.hold = [&] {
+                if (grabbedQuestion || !qobject_cast<RebootDialog *>(QApplication::activeModalWidget()))
+                    return false;
+                if (++polls < 20)
+                    return true;
+                grabbedQuestion = grab(shot + lang + QStringLiteral("-delete.png"));
+                return false;
+            };
+            menu()->deviceContextMenu()->deleteButton()->click();
+            QVERIFY(grabbedQuestion);
+            QVERIFY(!menu()->deviceContextMenu()->isVisible());
+            answerer.hold = nullptr;
+
             leave(answerer, DialogAnswerer::DontSave);
             QCOMPARE(g_workMode, 0);
         }

@@ -390,7 +390,7 @@
     </message>
     <message>
         <source>取消：从空白工程开始，上次保存的工程保持不变；新工程添加设备后，上次的工程另存为带日期的副本。</source>
-        <translation>Cancel starts an empty project and leaves the saved one as it is; once the new project has devices, the saved one is kept as a dated copy.</translation>
+        <translation>Cancel: start empty. The saved project stays, kept as a dated copy once you add devices.</translation>
     </message>
 </context>
 <context>
