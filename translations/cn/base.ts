@@ -537,8 +537,8 @@
         <translation>文件 %1 超过 %2 MB，未读取</translation>
     </message>
     <message>
-        <source>上次保存的工程已另存为 %1</source>
-        <translation>上次保存的工程已另存为 %1</translation>
+        <source>上次保存的工程已另存为同一文件夹中的 %1</source>
+        <translation>上次保存的工程已另存为同一文件夹中的 %1</translation>
     </message>
 </context>
 <context>

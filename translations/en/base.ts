@@ -537,8 +537,8 @@
         <translation>The file %1 is larger than %2 MB and was not read</translation>
     </message>
     <message>
-        <source>上次保存的工程已另存为 %1</source>
-        <translation>The last saved project was kept as %1</translation>
+        <source>上次保存的工程已另存为同一文件夹中的 %1</source>
+        <translation>The last saved project was kept in the same folder as %1</translation>
     </message>
 </context>
 <context>

@@ -26,6 +26,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -628,7 +629,8 @@ bool TopMenuForm::saveProject()
     const AutosaveFile::Session::Result result = project ? m_autosave.save(project, path)
                                                          : AutosaveFile::Session::Result();
     if (!result.keptAside.isEmpty())
-        emit signal_showDialog(tr("上次保存的工程已另存为 %1").arg(QDir::toNativeSeparators(result.keptAside)), true);
+        emit signal_showDialog(tr("上次保存的工程已另存为同一文件夹中的 %1").arg(QFileInfo(result.keptAside).fileName()),
+                               true);
     if (!result.written && !result.skipped) {
         // A project dropped while the save ran (offline mode left meanwhile) is no failure.
         if (project) {
