@@ -885,6 +885,41 @@ private slots:
         removeKeptBeside();
     }
 
+    // An import replaces the project: the loaded one's file is kept beside at the next save.
+    void importKeepsTheFilesProjectBesideAtTheNextSave()
+    {
+        removeKeptBeside();
+        DialogAnswerer answerer;
+        ModalCatcher catcher;
+        enter(answerer, false);
+        const QString imported = addDevice();
+        const QString file = QDir::current().filePath(QStringLiteral("replace.odt"));
+        QVERIFY(OfflineData::instance()->saveToFile(file));
+        leave(answerer, DialogAnswerer::DontSave);
+        {
+            OfflineData earlier;
+            for (int i = 0; i < 3; ++i)
+                earlier.insertDevice(earlier.createOfflineDevice(m_catalogueEntry, m_catalogueDsp), i);
+            QVERIFY(earlier.saveToFile(configPath()));
+        }
+        const QByteArray saved = readFile(configPath());
+
+        enter(answerer, true);
+        QCOMPARE(projectIds().size(), 3);
+        catcher.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, file); };
+        button("import_bt")->click();
+        confirmWithUnticked({});
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(projectIds(), QStringList{imported}, WaitLimits::generousMs());
+        autosaveTick();
+        QCOMPARE(archiveIds(configPath()), QStringList{imported});
+        const QStringList beside = keptBeside();
+        QCOMPARE(beside.size(), 1);
+        QCOMPARE(readFile(QFileInfo(configPath()).absoluteDir().filePath(beside.first())), saved);
+        removeKeptBeside();
+    }
+
     // A tick that comes while the project is gone (leaving offline mode, quitting) makes no new,
     // empty project and writes nothing.
     void noTickSavesAProjectThatIsGone()

@@ -43,7 +43,8 @@
 #   --offline       offline mode with an empty project and the prompt shown when leaving it, with
 #                   the language switch on: writes OUT-chs.png, OUT-en.png, OUT-chs-leave.png and
 #                   OUT-en-leave.png; then the add-device dialog over a few added devices and the device
-#                   list with its pop-up: OUT-chs-add.png, OUT-en-add.png, OUT-chs-list.png, OUT-en-list.png
+#                   list with its pop-up: OUT-chs-add.png, OUT-en-add.png, OUT-chs-list.png, OUT-en-list.png;
+#                   the question about the last save and the delete's question: OUT-{chs,en}-{load,delete}.png
 #   --grid          the routing grid with four simulated devices that route to each other, in both
 #                   languages: OUT-{chs,en}-{collapsed,expanded,search}.png
 #   --factory       the factory test dialog after a passing test on a simulated bench, and its
@@ -175,6 +176,7 @@ if [ "$offline" = 1 ]; then
     shot "$out" tst_offlinemode_e2e screenshotOfflineMode screenshotOfflineDialogs
     echo "screenshots: $out-chs.png $out-en.png $out-chs-leave.png $out-en-leave.png"
     echo "             $out-chs-add.png $out-en-add.png $out-chs-list.png $out-en-list.png"
+    echo "             $out-{chs,en}-{load,delete}.png"
     exit 0
 fi
 

@@ -80,7 +80,8 @@ bool readAddress(const QString &text, uint32_t *ip)
 
 void refuseAddress(const QString &devId, const QString &key, const QString &text, QStringList *bad)
 {
-    qCWarning(lcOffline).nospace() << "device " << devId << ": \"" << key << "\" " << text
+    // A hostile file's text is not copied into the log whole.
+    qCWarning(lcOffline).nospace() << "device " << devId << ": \"" << key << "\" " << text.left(64)
                                    << " is no address, left empty";
     if (!bad->contains(key))
         bad->append(key);
