@@ -55,6 +55,38 @@ uint32_t ipStringToU32(const char *text)
     return value;
 }
 
+bool parseDottedQuad(const char *text, uint32_t *ip)
+{
+    if (!text)
+        return false;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const char *p = text;
+    uint32_t value = 0;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0 && *p++ != '.')
+            return false;
+        if (!isDigit(*p))
+            return false;
+        // "010" is 10 to some readers and 8 to others.
+        if (*p == '0' && isDigit(p[1]))
+            return false;
+        uint32_t n = 0;
+        for (int digits = 0; isDigit(*p); ++p) {
+            if (++digits > 3)
+                return false;
+            n = n * 10 + uint32_t(*p - '0');
+        }
+        if (n > 255)
+            return false;
+        value = (value << 8) | n;
+    }
+    if (*p != '\0')
+        return false;
+    if (ip)
+        *ip = value;
+    return true;
+}
+
 bool isSingleHostAddress(uint32_t ip, uint32_t localIp, uint32_t localMask)
 {
     if (ip == 0 || ip == 0xFFFFFFFFu)

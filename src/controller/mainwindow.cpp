@@ -175,9 +175,12 @@ MainWindow::~MainWindow()
         g_myThread->quit();
         g_myThread->wait();
     }
-    // The pool jobs end before what they report to or read goes.
-    if (topMenu)
+    // The pool jobs end before what they report to or read goes, and no autosave tick comes
+    // while the project goes.
+    if (topMenu) {
+        topMenu->stopAutoSave();
         topMenu->stopJobs();
+    }
     // Nothing is saved on the way out. This runs the event loop briefly: first, while every
     // member a queued slot may reach still exists.
     OfflineData::destroyInstance();
@@ -640,7 +643,7 @@ void MainWindow::enterOfflineMode()
     netCheckTimer->stop();
     delayMsec(500);
     g_workMode = 3;
-    if (showConfirmDialog(this, tr("是否加载上次保存？"))) {
+    if (showConfirmDialog(this, loadLastSavedQuestion())) {
         showLoading(-1, loadingText());
         delayMsec(50);
         OfflineData::destroyInstance();
@@ -649,15 +652,25 @@ void MainWindow::enterOfflineMode()
         showLoading(-1, g_isChinese ? QStringLiteral("初始化中...") : QStringLiteral("Initializing..."));
         delayMsec(50);
         OfflineData::destroyInstance();
+        // The saved project stays in the file until the new one has devices of its own.
+        topMenu->projectStarted(false);
         resetPagesForNewProject();
     }
     topMenu->on_pbRoute_clicked();
     loadingForm->hideLoading();
 }
 
+QString MainWindow::loadLastSavedQuestion()
+{
+    return tr("是否加载上次保存？") + QLatin1Char('\n') +
+           tr("取消：从空白工程开始，上次保存的工程保持不变；新工程添加设备后，上次的工程另存为带日期的副本。");
+}
+
 void MainWindow::loadAutosave()
 {
     const AutosaveFile::ReadResult read = AutosaveFile::read(AutosaveFile::defaultPath());
+    // Unavailable: a file may be there that could not be read; the saves keep it.
+    topMenu->projectStarted(read.outcome != AutosaveFile::ReadResult::Unavailable);
     switch (read.outcome) {
     case AutosaveFile::ReadResult::Loaded:
         OfflineData::instance()->loadDevArray(read.text);
@@ -692,6 +705,8 @@ void MainWindow::exitOfflineMode()
         delayMsec(100);
     }
     g_workMode = 0;
+    // No tick while the project goes.
+    topMenu->updateAutoSaveTimer();
     OfflineData::destroyInstance();
     routeForm->resetData();
     routeForm->rebuildGrid();
@@ -712,6 +727,8 @@ void MainWindow::exitOfflineMode()
 
 void MainWindow::onOfflineProjectLoaded()
 {
+    // The imported devices replaced the project: the file's last one is kept at the next save.
+    topMenu->projectStarted(false);
     showLoading(-1, loadingText());
     for (const QString &devId : offlineDeviceIds())
         slot_devWinClosed(devId);

@@ -50,6 +50,8 @@ public:
     void expireAllDevices();
     // Pages for a new, empty offline project.
     void resetPagesForNewProject();
+    // "Load the last saved project?", with what Cancel does to it.
+    static QString loadLastSavedQuestion();
     // A new adapter choice (the registry's curIp): every device expires and the receive thread
     // restarts on the new address.
     void on_selectIp_confirm();

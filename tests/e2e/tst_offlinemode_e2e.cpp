@@ -196,6 +196,29 @@ private:
         button("pbOffline")->click();
     }
 
+    // One tick of the autosave timer, as its 30 s would give it; the timer gets its 30 s back.
+    void autosaveTick()
+    {
+        QTimer *timer = menu()->autoSaveTimerForTest();
+        QSignalSpy ticked(timer, &QTimer::timeout);
+        timer->start(1);
+        QVERIFY(ticked.wait(WaitLimits::generousMs()));
+        timer->stop();
+        menu()->updateAutoSaveTimer();
+    }
+
+    QStringList keptBeside() const
+    {
+        return QFileInfo(configPath()).absoluteDir().entryList({QStringLiteral("config-*.dt")}, QDir::Files);
+    }
+
+    void removeKeptBeside()
+    {
+        QDir folder = QFileInfo(configPath()).absoluteDir();
+        for (const QString &name : keptBeside())
+            QVERIFY(folder.remove(name));
+    }
+
     QString addDevice()
     {
         OfflineData *project = OfflineData::instance();
@@ -322,7 +345,8 @@ private slots:
         DialogAnswerer answerer;
         enter(answerer, true);
         QCOMPARE(answerer.questions,
-                 QStringList({mainText("是否进入离线模式？"), mainText("是否加载上次保存？")}));
+                 QStringList({mainText("是否进入离线模式？"), MainWindow::loadLastSavedQuestion()}));
+        QVERIFY(MainWindow::loadLastSavedQuestion().startsWith(mainText("是否加载上次保存？")));
         QCOMPARE(g_workMode, 3);
         QTRY_COMPARE_WITH_TIMEOUT(g_boundIp.load(), kLoopback, WaitLimits::generousMs());
         QVERIFY(!m_window->adapterCheckTimer()->isActive());
@@ -787,10 +811,12 @@ private slots:
 
         CustomDevListWidget *list = menu()->deviceList();
         QVERIFY(list->deviceRow(sender));
+        answerer.clear();
         emit list->deviceRow(sender)->customContextMenuRequested(QPoint(1, 1));
         FormCustomContextMenu *popup = menu()->deviceContextMenu();
         QVERIFY(popup->isVisible());
         popup->deleteButton()->click();
+        QCOMPARE(answerer.questions.size(), 1);
 
         // The window went before the record it holds.
         QVERIFY(senderWindow.isNull());
@@ -807,6 +833,219 @@ private slots:
         QVERIFY(receiverWindow);
     }
 
+    // "Cancel" to loading the last save starts an empty project; the saved one stays in the file
+    // through the autosave's ticks and a "save and leave", until the new project has devices: then
+    // the file takes the new project and the earlier one is kept beside it, and the user is told.
+    void cancelledLoadKeepsTheSavedProject()
+    {
+        removeKeptBeside();
+        QByteArray saved;
+        {
+            OfflineData earlier;
+            for (int i = 0; i < 5; ++i)
+                earlier.insertDevice(earlier.createOfflineDevice(m_catalogueEntry, m_catalogueDsp), i);
+            saved = earlier.saveToJson().toUtf8();
+        }
+        QVERIFY(writeFile(configPath(), saved));
+        const QStringList earlierIds = archiveIds(configPath());
+        QCOMPARE(earlierIds.size(), 5);
+
+        DialogAnswerer answerer;
+        enter(answerer, false);
+        QCOMPARE(answerer.questions.value(1), MainWindow::loadLastSavedQuestion());
+        QCOMPARE(projectIds(), QStringList());
+        autosaveTick();
+        QCOMPARE(readFile(configPath()), saved);
+        // Saving the empty project on the way out does not replace it either.
+        leave(answerer, DialogAnswerer::Save);
+        QCOMPARE(g_workMode, 0);
+        QCOMPARE(readFile(configPath()), saved);
+        QCOMPARE(keptBeside(), QStringList());
+
+        // The next entry finds it.
+        enter(answerer, true);
+        QCOMPARE(projectIds(), earlierIds);
+        leave(answerer, DialogAnswerer::DontSave);
+
+        // A new project with a device of its own is saved; the earlier one is kept beside it.
+        enter(answerer, false);
+        const QString id = addDevice();
+        QSignalSpy toasts(menu(), &TopMenuForm::signal_showDialog);
+        autosaveTick();
+        QCOMPARE(archiveIds(configPath()), QStringList{id});
+        const QStringList beside = keptBeside();
+        QCOMPARE(beside.size(), 1);
+        QCOMPARE(readFile(QFileInfo(configPath()).absoluteDir().filePath(beside.first())), saved);
+        QCOMPARE(toasts.size(), 1);
+        QVERIFY(toasts.first().at(0).toString().contains(beside.first()));
+        QCOMPARE(toasts.first().at(1).toBool(), true);
+        // Later ticks write the project and keep nothing more.
+        addDevice();
+        autosaveTick();
+        QCOMPARE(archiveIds(configPath()).size(), 2);
+        QCOMPARE(keptBeside(), beside);
+        QCOMPARE(toasts.size(), 1);
+        removeKeptBeside();
+    }
+
+    // An import replaces the project: the loaded one's file is kept beside at the next save.
+    void importKeepsTheFilesProjectBesideAtTheNextSave()
+    {
+        removeKeptBeside();
+        DialogAnswerer answerer;
+        ModalCatcher catcher;
+        enter(answerer, false);
+        const QString imported = addDevice();
+        const QString file = QDir::current().filePath(QStringLiteral("replace.odt"));
+        QVERIFY(OfflineData::instance()->saveToFile(file));
+        leave(answerer, DialogAnswerer::DontSave);
+        {
+            OfflineData earlier;
+            for (int i = 0; i < 3; ++i)
+                earlier.insertDevice(earlier.createOfflineDevice(m_catalogueEntry, m_catalogueDsp), i);
+            QVERIFY(earlier.saveToFile(configPath()));
+        }
+        const QByteArray saved = readFile(configPath());
+
+        enter(answerer, true);
+        QCOMPARE(projectIds().size(), 3);
+        catcher.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, file); };
+        button("import_bt")->click();
+        confirmWithUnticked({});
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(projectIds(), QStringList{imported}, WaitLimits::generousMs());
+        autosaveTick();
+        QCOMPARE(archiveIds(configPath()), QStringList{imported});
+        const QStringList beside = keptBeside();
+        QCOMPARE(beside.size(), 1);
+        QCOMPARE(readFile(QFileInfo(configPath()).absoluteDir().filePath(beside.first())), saved);
+        removeKeptBeside();
+    }
+
+    // A tick that comes while the project is gone (leaving offline mode, quitting) makes no new,
+    // empty project and writes nothing.
+    void noTickSavesAProjectThatIsGone()
+    {
+        DialogAnswerer answerer;
+        enter(answerer, false);
+        addDevice();
+        addDevice();
+        menu()->on_action_save_clicked();
+        const QByteArray saved = readFile(configPath());
+        QCOMPARE(archiveIds(configPath()).size(), 2);
+        OfflineData::destroyInstance();
+        autosaveTick();
+        QVERIFY(!g_offlineData.load());
+        QCOMPARE(readFile(configPath()), saved);
+    }
+
+    // Delete asks first, naming the device; "cancel" keeps it.
+    void deleteAsksFirst()
+    {
+        DialogAnswerer answerer;
+        enter(answerer, false);
+        const QString first = addDevice();
+        const QString second = addDevice();
+        getOfflineDevice(second)->devName = QStringLiteral("Stage left");
+        menu()->reloadOfflineProject();
+        CustomDevListWidget *list = menu()->deviceList();
+        FormCustomContextMenu *popup = menu()->deviceContextMenu();
+
+        answerer.clear();
+        answerer.answers = {false};
+        emit list->deviceRow(second)->customContextMenuRequested(QPoint(1, 1));
+        QVERIFY(popup->isVisible());
+        popup->deleteButton()->click();
+        QCOMPARE(answerer.questions,
+                 QStringList{QCoreApplication::translate("CustomDevListWidget", "是否删除设备 %1？")
+                                 .arg(QStringLiteral("Stage left (%1)").arg(second))});
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(projectIds(), (QStringList{first, second}));
+        QCOMPARE(list->deviceRowIds(), (QStringList{first, second}));
+
+        answerer.clear();
+        emit list->deviceRow(first)->customContextMenuRequested(QPoint(1, 1));
+        popup->deleteButton()->click();
+        QCOMPARE(answerer.questions.size(), 1);
+        QVERIFY(answerer.questions.first().contains(first));
+        QCOMPARE(projectIds(), QStringList{second});
+        QCOMPARE(list->deviceRowIds(), QStringList{second});
+    }
+
+    // While the question is open the list changes: the answer still acts on the device it named,
+    // and on nothing once that device has gone.
+    void deleteAnswerActsOnTheDeviceItNamed_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("list reloaded, another pop-up asked for") << "reload";
+        QTest::newRow("project loaded again with the same ids") << "replace";
+    }
+
+    void deleteAnswerActsOnTheDeviceItNamed()
+    {
+        QFETCH(QString, meanwhile);
+        DialogAnswerer answerer;
+        enter(answerer, false);
+        const QString first = addDevice();
+        const QString second = addDevice();
+        menu()->reloadOfflineProject();
+        CustomDevListWidget *list = menu()->deviceList();
+        const QString text = OfflineData::instance()->saveToJson();
+
+        bool changed = false;
+        answerer.clear();
+        answerer.hold = [&] {
+            if (changed)
+                return false;
+            changed = true;
+            if (meanwhile == QLatin1String("reload")) {
+                menu()->reloadOfflineProject();
+                emit list->deviceRow(second)->customContextMenuRequested(QPoint(1, 1));
+            } else {
+                OfflineData::destroyInstance();
+                OfflineData::instance()->loadDevArray(text);
+                menu()->reloadOfflineProject();
+            }
+            return false;
+        };
+        emit list->deviceRow(first)->customContextMenuRequested(QPoint(1, 1));
+        menu()->deviceContextMenu()->deleteButton()->click();
+        QVERIFY(changed);
+        QCOMPARE(answerer.questions.size(), 1);
+        if (meanwhile == QLatin1String("reload"))
+            QCOMPARE(projectIds(), QStringList{second});
+        else
+            QCOMPARE(projectIds(), (QStringList{first, second}));
+        QCOMPARE(list->deviceRowIds(), projectIds());
+    }
+
+    // Like a menu, the pop-up closes when the user clicks elsewhere or presses Escape.
+    void popupClosesWhenTheUserGoesElsewhere()
+    {
+        DialogAnswerer answerer;
+        enter(answerer, false);
+        const QString id = addDevice();
+        menu()->reloadOfflineProject();
+        CustomDevListWidget *list = menu()->deviceList();
+        FormCustomContextMenu *popup = menu()->deviceContextMenu();
+        QVERIFY(popup->isWindow());
+
+        emit list->deviceRow(id)->customContextMenuRequested(QPoint(1, 1));
+        QVERIFY(popup->isVisible());
+        // A click on the routing page, away from the pop-up.
+        QWidget *elsewhere = m_window->centralWidget();
+        const QPoint far = elsewhere->mapTo(m_window, QPoint(elsewhere->width() - 5, elsewhere->height() - 5));
+        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, far);
+        QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), WaitLimits::generousMs());
+
+        emit list->deviceRow(id)->customContextMenuRequested(QPoint(1, 1));
+        QVERIFY(popup->isVisible());
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(projectIds(), QStringList{id});
+    }
+
     void screenshotOfflineMode()
     {
         const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
@@ -821,8 +1060,21 @@ private slots:
             const QString lang = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
             QFile::remove(configPath());
             {
+                // The question about the last save, pictured once it has been drawn.
                 DialogAnswerer answerer;
+                int polls = 0;
+                bool grabbedQuestion = false;
+                answerer.hold = [&] {
+                    auto *q = qobject_cast<RebootDialog *>(QApplication::activeModalWidget());
+                    if (grabbedQuestion || !q || q->label()->text() != MainWindow::loadLastSavedQuestion())
+                        return false;
+                    if (++polls < 20)
+                        return true;
+                    grabbedQuestion = grab(shot + lang + QStringLiteral("-load.png"));
+                    return false;
+                };
                 enter(answerer, true);
+                QVERIFY(grabbedQuestion);
             }
             QTest::qWait(800);
             QVERIFY(grab(shot + lang + QStringLiteral(".png")));
@@ -890,9 +1142,25 @@ private slots:
             emit row->customContextMenuRequested(QPoint(1, 1));
             QTest::qWait(800);
             QVERIFY(grab(shot + lang + QStringLiteral("-list.png")));
-            menu()->deviceContextMenu()->hide();
 
+            // Delete asks first: the question pictured, then answered with cancel.
             DialogAnswerer answerer;
+            int polls = 0;
+            bool grabbedQuestion = false;
+            answerer.answers = {false};
+            answerer.hold = [&] {
+                if (grabbedQuestion || !qobject_cast<RebootDialog *>(QApplication::activeModalWidget()))
+                    return false;
+                if (++polls < 20)
+                    return true;
+                grabbedQuestion = grab(shot + lang + QStringLiteral("-delete.png"));
+                return false;
+            };
+            menu()->deviceContextMenu()->deleteButton()->click();
+            QVERIFY(grabbedQuestion);
+            QVERIFY(!menu()->deviceContextMenu()->isVisible());
+            answerer.hold = nullptr;
+
             leave(answerer, DialogAnswerer::DontSave);
             QCOMPARE(g_workMode, 0);
         }

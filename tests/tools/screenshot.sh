@@ -44,6 +44,7 @@
 #                   the language switch on: writes OUT-chs.png, OUT-en.png, OUT-chs-leave.png and
 #                   OUT-en-leave.png; then the add-device dialog over a few added devices and the device
 #                   list with its pop-up: OUT-chs-add.png, OUT-en-add.png, OUT-chs-list.png, OUT-en-list.png;
+#                   the question about the last save and the delete's question: OUT-{chs,en}-{load,delete}.png;
 #                   then each shipped catalogue model's device window and DSP program page:
 #                   OUT-<devId>-{chs,en}.png, OUT-<devId>-programs-{chs,en}.png
 #   --grid          the routing grid with four simulated devices that route to each other, in both
@@ -177,6 +178,7 @@ if [ "$offline" = 1 ]; then
     shot "$out" tst_offlinemode_e2e screenshotOfflineMode screenshotOfflineDialogs screenshotShippedDevices
     echo "screenshots: $out-chs.png $out-en.png $out-chs-leave.png $out-en-leave.png"
     echo "             $out-chs-add.png $out-en-add.png $out-chs-list.png $out-en-list.png"
+    echo "             $out-{chs,en}-{load,delete}.png"
     echo "             $out-<devId>-{chs,en}.png $out-<devId>-programs-{chs,en}.png"
     exit 0
 fi

@@ -388,6 +388,10 @@
         <source>上次保存的离线工程 %1 超过 %2 MB，未读取，已另存为 %3，离线工程从空白开始。</source>
         <translation>上次保存的离线工程 %1 超过 %2 MB，未读取，已另存为 %3，离线工程从空白开始。</translation>
     </message>
+    <message>
+        <source>取消：从空白工程开始，上次保存的工程保持不变；新工程添加设备后，上次的工程另存为带日期的副本。</source>
+        <translation>取消：从空白工程开始，上次保存的工程保持不变；新工程添加设备后，上次的工程另存为带日期的副本。</translation>
+    </message>
 </context>
 <context>
     <name>MyThread</name>
@@ -531,6 +535,10 @@
     <message>
         <source>文件 %1 超过 %2 MB，未读取</source>
         <translation>文件 %1 超过 %2 MB，未读取</translation>
+    </message>
+    <message>
+        <source>上次保存的工程已另存为同一文件夹中的 %1</source>
+        <translation>上次保存的工程已另存为同一文件夹中的 %1</translation>
     </message>
 </context>
 <context>

@@ -23,6 +23,10 @@
         <source>磁盘空间不足</source>
         <translation>磁盘空间不足</translation>
     </message>
+    <message>
+        <source>以下设备在文件中的地址无效，已留空（地址无效的组播流未读入）：%1</source>
+        <translation>以下设备在文件中的地址无效，已留空（地址无效的组播流未读入）：%1</translation>
+    </message>
 </context>
 <context>
     <name>OfflineTips</name>

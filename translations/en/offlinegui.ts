@@ -61,4 +61,11 @@
         <translation>All</translation>
     </message>
 </context>
+<context>
+    <name>CustomDevListWidget</name>
+    <message>
+        <source>是否删除设备 %1？</source>
+        <translation>Delete device %1?</translation>
+    </message>
+</context>
 </TS>

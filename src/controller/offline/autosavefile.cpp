@@ -144,4 +144,57 @@ bool save(OfflineData *project, const QString &path, QString *errorText)
     return project->saveToFile(path, errorText);
 }
 
+bool holdsWork(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile())
+        return false;
+    QString text;
+    if (OfflineData::readArchiveFile(path, &text) != OfflineData::FileRead::Ok)
+        return true;
+    if (text.trimmed().isEmpty())
+        return false;
+    return !OfflineData::checkFile(text) || !OfflineData::listArchiveDevices(text).isEmpty();
+}
+
+bool Session::wanted(const OfflineData *project) const
+{
+    return project && (m_projectsFile || project->deviceCount() > 0);
+}
+
+Session::Result Session::save(OfflineData *project, const QString &path)
+{
+    Result result;
+    if (!project) {
+        result.error = QStringLiteral("no project");
+        return result;
+    }
+    if (!m_projectsFile) {
+        if (project->deviceCount() == 0) {
+            qCInfo(lcOffline) << "An empty project that is not the file's is not saved over" << path;
+            result.skipped = true;
+            return result;
+        }
+        if (m_keptAside.isEmpty() && holdsWork(path)) {
+            // A copy: the file itself stays whole until the new one replaces it.
+            const QString aside = asideName(path);
+            if (!QFile::copy(path, aside)) {
+                QFile::remove(aside);
+                result.error = QStringLiteral("cannot keep the last project as ") + QDir::toNativeSeparators(aside);
+                qCWarning(lcOffline) << "Autosave not written:" << result.error;
+                return result;
+            }
+            qCInfo(lcOffline) << "The file's last project kept as" << aside;
+            m_keptAside = aside;
+            result.keptAside = aside;
+        }
+    }
+    result.written = AutosaveFile::save(project, path, &result.error);
+    if (result.written) {
+        m_projectsFile = true;
+        m_keptAside.clear();
+    }
+    return result;
+}
+
 } // namespace AutosaveFile

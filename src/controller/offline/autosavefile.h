@@ -38,4 +38,52 @@ ReadResult read(const QString &path);
 // On failure the file keeps its last content and errorText says why.
 bool save(OfflineData *project, const QString &path, QString *errorText = nullptr);
 
+// Whether the file holds saved work a save would replace: a project with devices, or a file that
+// cannot be read (its content is unknown). Not: no file, an empty one, a project without devices,
+// or what save() moves aside anyway (a link, a pipe, a folder).
+bool holdsWork(const QString &path);
+
+// Where the project of an offline session came from, and so what its saves may do to the file.
+// A project that is not the file's (the user started afresh, or an import replaced the project)
+// is not written while it has no devices; its first write keeps the file's project beside it
+// ("config-20261214-130501.dt") before replacing it. Once written, the file is the project's.
+class Session
+{
+public:
+    // The project was read from the file (or the file was new, or kept aside as no project).
+    void startedFromFile()
+    {
+        m_projectsFile = true;
+        m_keptAside.clear();
+    }
+    // The project is not the file's.
+    void startedAfresh()
+    {
+        m_projectsFile = false;
+        m_keptAside.clear();
+    }
+    bool projectsFile() const { return m_projectsFile; }
+
+    // Whether the autosave writes this project now: not when there is none, nor for a project
+    // that is not the file's and still has no devices.
+    bool wanted(const OfflineData *project) const;
+
+    struct Result
+    {
+        bool written = false;
+        // Nothing written: a project that is not the file's and has no devices.
+        bool skipped = false;
+        QString error;
+        // Where the file's earlier project was kept, when this save did so.
+        QString keptAside;
+    };
+    // Saves as save() does, with the rules above (a leave with "save" too).
+    Result save(OfflineData *project, const QString &path);
+
+private:
+    bool m_projectsFile = true;
+    // The file's last project, once kept: a failed write does not keep it twice.
+    QString m_keptAside;
+};
+
 } // namespace AutosaveFile

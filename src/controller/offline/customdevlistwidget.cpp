@@ -7,6 +7,7 @@
 #include "offline/offlinedata.h"
 #include "offline/offlinelog.h"
 #include "offline/projectbusy.h"
+#include "shell/messagedialogs.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -235,32 +236,36 @@ QListWidgetItem *CustomDevListWidget::itemOfDevice(const Device_t *dev, int *typ
     return nullptr;
 }
 
-Device_t *CustomDevListWidget::stillListed(Device_t *dev, const QString &devId)
+OfflineDeviceRef CustomDevListWidget::currentDevice() const
 {
-    OfflineData *project = g_offlineData.load();
-    if (!project)
-        return nullptr;
-    // A row without a record of its own (none so far) falls back to the id.
-    if (!dev)
-        return getOfflineDevice(devId);
-    // Compared as an address first: a deleted record is never read.
-    return project->deviceList()->contains(dev) && dev->devId == devId ? dev : nullptr;
+    return OfflineDeviceRef(g_offlineData.load(), m_curDevice, m_curDevId);
 }
 
 void CustomDevListWidget::slot_del_widget()
 {
-    const QString devId = m_curDevId;
-    Device_t *dev = m_curDevice;
-    ProjectBusy::whenFree(this, [this, dev, devId] { deleteDevice(dev, devId); });
+    // Like a menu: the pop-up has done its part once an entry is chosen.
+    emit hide_signal();
+    const OfflineDeviceRef target = currentDevice();
+    const Device_t *dev = target.resolve();
+    if (!dev)
+        return;
+    const QString named =
+        dev->devName == dev->devId ? dev->devId : dev->devName + QStringLiteral(" (") + dev->devId + QLatin1Char(')');
+    if (!showConfirmDialog(this, tr("是否删除设备 %1？").arg(named)))
+        return;
+    ProjectBusy::whenFree(this, [this, target] { deleteDevice(target); });
 }
 
-void CustomDevListWidget::deleteDevice(Device_t *target, const QString &devId)
+void CustomDevListWidget::deleteDevice(const OfflineDeviceRef &target)
 {
-    if (!stillListed(target, devId))
+    const QString devId = target.devId();
+    if (!target.resolve()) {
+        qCInfo(lcOffline) << "Device to delete has gone meanwhile:" << devId;
         return;
+    }
     // The device's windows hold its record: they close before it goes.
     emit signal_closeDevWindows(devId);
-    Device_t *dev = stillListed(target, devId);
+    Device_t *dev = target.resolve();
     if (!dev)
         return;
     const QString model = dev->devModel;
@@ -283,15 +288,15 @@ void CustomDevListWidget::deleteDevice(Device_t *target, const QString &devId)
 
 void CustomDevListWidget::slot_copy_widget()
 {
-    const QString devId = m_curDevId;
-    Device_t *dev = m_curDevice;
-    ProjectBusy::whenFree(this, [this, dev, devId] { copyDevice(dev, devId); });
+    emit hide_signal();
+    const OfflineDeviceRef source = currentDevice();
+    ProjectBusy::whenFree(this, [this, source] { copyDevice(source); });
 }
 
-void CustomDevListWidget::copyDevice(Device_t *sourceRecord, const QString &devId)
+void CustomDevListWidget::copyDevice(const OfflineDeviceRef &sourceRef)
 {
     OfflineData *project = g_offlineData.load();
-    const Device_t *source = stillListed(sourceRecord, devId);
+    const Device_t *source = sourceRef.resolve();
     if (!source)
         return;
     emit signal_showLoading(-1, g_isChinese ? QStringLiteral("加载中...") : QStringLiteral("Loading..."));
@@ -369,6 +374,8 @@ void CustomDevListWidget::dropRow(QListWidgetItem *item)
 
 void CustomDevListWidget::clearRows()
 {
+    // The pop-up belongs to a row that goes now.
+    emit hide_signal();
     for (int i = count() - 1; i >= 0; --i) {
         QListWidgetItem *it = item(i);
         if (itemWidget(it))

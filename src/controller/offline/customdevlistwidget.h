@@ -1,5 +1,6 @@
 #pragma once
 
+#include "offline/offlinedeviceref.h"
 #include "offline/offlinetypes.h"
 
 #include <QHash>
@@ -47,7 +48,8 @@ public slots:
     void slot_showAddDetail(int type);
     void slot_customContextMenuRequested();
     // Delete and copy act on the device whose pop-up was asked for last. While a save or a
-    // project job reads the project they wait for it.
+    // project job reads the project they wait for it. Delete asks first; the answer acts on the
+    // device it named, whatever the list became meanwhile.
     void slot_del_widget();
     void slot_copy_widget();
 
@@ -79,10 +81,10 @@ private:
     void dropRow(QListWidgetItem *item);
     QListWidgetItem *itemOfDevice(const QString &devId, int *type) const;
     QListWidgetItem *itemOfDevice(const Device_t *dev, int *type) const;
-    // dev when the project still holds it under devId, else null.
-    static Device_t *stillListed(Device_t *dev, const QString &devId);
-    void deleteDevice(Device_t *dev, const QString &devId);
-    void copyDevice(Device_t *source, const QString &devId);
+    // The device whose pop-up was asked for last.
+    OfflineDeviceRef currentDevice() const;
+    void deleteDevice(const OfflineDeviceRef &target);
+    void copyDevice(const OfflineDeviceRef &source);
 
     QMap<int, QList<QListWidgetItem *>> m_typeRows;
     QMap<int, QListWidgetItem *> m_titleItems;

@@ -3,6 +3,7 @@
 #include "app/appglobals.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -10,6 +11,8 @@ FormCustomContextMenu::FormCustomContextMenu(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("FormCustomContextMenu"));
+    // A pop-up window, as a menu is: it closes when the user clicks or goes anywhere else.
+    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     resize(int(117 * newAdjScale), int(60 * newAdjScale));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -47,6 +50,15 @@ void FormCustomContextMenu::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange)
         retranslate();
     QWidget::changeEvent(event);
+}
+
+void FormCustomContextMenu::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FormCustomContextMenu::on_del_bt_clicked()

@@ -4,7 +4,7 @@
 
 class QPushButton;
 
-// The small delete / copy pop-up of the offline device list.
+// The small delete / copy pop-up of the offline device list; a pop-up window placed at the pointer.
 class FormCustomContextMenu : public QWidget
 {
     Q_OBJECT
@@ -25,6 +25,7 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void retranslate();

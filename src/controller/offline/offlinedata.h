@@ -168,6 +168,9 @@ public:
     // The devices of the last load whose id an earlier device already had, as (id in the file,
     // new id), in file order.
     QList<QPair<QString, QString>> renamedDevices() const { return m_renamedDevices; }
+    // The devices of the last load with texts that are no address where the file holds one, per
+    // device id in file order with the keys: those addresses were left empty, such streams out.
+    QList<QPair<QString, QStringList>> badAddresses() const { return m_badAddresses; }
     // What the user is told after a load: the renamed and the cut devices and the emptied DSP
     // configurations, one line each; empty when the file was taken whole.
     QString loadNotes() const;
@@ -208,8 +211,8 @@ private:
     // The catalogue part of a device, as an archive's "devListInfo" and a catalogue entry carry it.
     static void readDevListInfo(const QJsonObject &obj, DevListInfo &info);
     static void readChannelData(const QJsonObject &obj, Device_t *dev);
-    static void readMcastList(const QJsonObject &devDetail, Device_t *dev);
-    static void readDevRoute(const QJsonObject &obj, Device_t *dev);
+    static void readMcastList(const QJsonObject &devDetail, Device_t *dev, LoadContext &ctx);
+    static void readDevRoute(const QJsonObject &obj, Device_t *dev, LoadContext &ctx);
     // The configurations the DSP model refused (kept empty), by quoted name or position.
     static QStringList readDsp(const QJsonObject &obj, Device_t *dev);
 
@@ -227,6 +230,7 @@ private:
     QStringList m_cutDevices;
     QList<QPair<QString, QString>> m_renamedDevices;
     QList<QPair<QString, QStringList>> m_emptiedConfigs;
+    QList<QPair<QString, QStringList>> m_badAddresses;
 };
 
 // The project (null until first use). Read it through OfflineData::instance() where it may not

@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 
@@ -29,6 +30,8 @@ struct OfflineData::LoadContext
 {
     // The largest device number read per model.
     QMap<QString, uint> largestNumber;
+    // The keys of the device being read whose text is no address.
+    QStringList badAddresses;
 };
 
 namespace {
@@ -68,10 +71,58 @@ QString dotted(uint32_t ip)
     return QString::fromLatin1(ipToText(ip));
 }
 
-uint32_t addressOf(const QString &text)
+// Whether text is an address as the writers write it; blanks around it are no part of it.
+bool readAddress(const QString &text, uint32_t *ip)
 {
-    const QByteArray bytes = text.toUtf8();
-    return ipStringToU32(bytes.constData());
+    const QByteArray bytes = text.trimmed().toUtf8();
+    return parseDottedQuad(bytes.constData(), ip);
+}
+
+void refuseAddress(const QString &devId, const QString &key, const QString &text, QStringList *bad)
+{
+    // A hostile file's text is not copied into the log whole.
+    qCWarning(lcOffline).nospace() << "device " << devId << ": \"" << key << "\" " << text.left(64)
+                                   << " is no address, left empty";
+    if (!bad->contains(key))
+        bad->append(key);
+}
+
+// An address the file keeps as a number: empty (or missing) gives 0; a text that is no address
+// gives 0 too, with a log line and the key noted, never another address.
+uint32_t addressOf(const QJsonObject &o, const char *key, const QString &devId, QStringList *bad)
+{
+    const QString text = OfflineJson::textOf(o, key);
+    uint32_t ip = 0;
+    if (text.trimmed().isEmpty() || readAddress(text, &ip))
+        return ip;
+    refuseAddress(devId, QLatin1String(key), text, bad);
+    return 0;
+}
+
+// An address the file keeps as text (with "/N" after it where withPrefix allows one, N 0..32):
+// as read, without blanks around it; empty when it is no address, with a log line and the key
+// noted.
+QString addressTextOf(const QJsonObject &o, const char *key, const QString &devId, QStringList *bad,
+                      bool withPrefix = false)
+{
+    const QString text = OfflineJson::textOf(o, key);
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    QString address = trimmed;
+    bool ok = true;
+    const int slash = trimmed.indexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        address = trimmed.left(slash);
+        const QString prefix = trimmed.mid(slash + 1);
+        static const QRegularExpression bits(QRegularExpression::anchoredPattern(QStringLiteral("0|[1-9][0-9]?")));
+        ok = withPrefix && bits.match(prefix).hasMatch() && prefix.toInt() <= 32;
+    }
+    uint32_t ip = 0;
+    if (ok && readAddress(address, &ip))
+        return trimmed;
+    refuseAddress(devId, QLatin1String(key), text, bad);
+    return QString();
 }
 
 QJsonArray numberedNames(const char *prefix, int count)
@@ -504,6 +555,7 @@ void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds, c
     m_cutDevices.clear();
     m_renamedDevices.clear();
     m_emptiedConfigs.clear();
+    m_badAddresses.clear();
     const QJsonObject top = topObject(text);
     if (!top.contains(QLatin1String("devArray")))
         return;
@@ -516,6 +568,7 @@ void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds, c
     QList<Device_t *> loaded;
     QList<const Device_t *> cut;
     QList<QPair<const Device_t *, QStringList>> emptied;
+    QList<QPair<const Device_t *, QStringList>> badAddresses;
     LoadContext ctx;
     const auto pause = [&self, &loaded, cancel](int ms) {
         if (cancel ? cancel->wait(ms) : (delayMsec(ms), !self.isNull()))
@@ -533,10 +586,13 @@ void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds, c
         auto *dev = new Device_t;
         loaded.append(dev);
         const int cutsBefore = offlineCuts();
+        ctx.badAddresses.clear();
         readDevDetail(detail, dev, ctx);
         if (!pause(10))
             return;
-        readDevRoute(objectOf(obj, "devRoute"), dev);
+        readDevRoute(objectOf(obj, "devRoute"), dev, ctx);
+        if (!ctx.badAddresses.isEmpty())
+            badAddresses.append(qMakePair(static_cast<const Device_t *>(dev), ctx.badAddresses));
         if (!pause(10))
             return;
         if (obj.contains(QLatin1String("dsp"))) {
@@ -561,6 +617,8 @@ void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds, c
             m_cutDevices.append(dev->devId);
         for (const auto &e : qAsConst(emptied))
             m_emptiedConfigs.append(qMakePair(e.first->devId, e.second));
+        for (const auto &e : qAsConst(badAddresses))
+            m_badAddresses.append(qMakePair(e.first->devId, e.second));
     }
     // The largest number read, not the last: a copy saved after its source would otherwise
     // let the next new device repeat an id.
@@ -619,6 +677,7 @@ void OfflineData::adoptFrom(OfflineData &other)
     m_cutDevices = other.m_cutDevices;
     m_renamedDevices = other.m_renamedDevices;
     m_emptiedConfigs = other.m_emptiedConfigs;
+    m_badAddresses = other.m_badAddresses;
     LoadContext ctx;
     ctx.largestNumber = other.m_modelCounters;
     {
@@ -636,9 +695,11 @@ void OfflineData::adoptFrom(OfflineData &other)
                 if (id == renamed.first)
                     id = renamed.second;
             }
-            for (auto &e : m_emptiedConfigs) {
-                if (e.first == renamed.first)
-                    e.first = renamed.second;
+            for (auto *reports : {&m_emptiedConfigs, &m_badAddresses}) {
+                for (auto &e : *reports) {
+                    if (e.first == renamed.first)
+                        e.first = renamed.second;
+                }
             }
         }
         m_devices.append(other.m_devices);
@@ -667,6 +728,13 @@ QString OfflineData::loadNotes() const
         for (const auto &e : m_emptiedConfigs)
             devices << e.first + QStringLiteral(": ") + e.second.join(QStringLiteral(", "));
         notes << tr("以下 DSP 配置无法读取，已留为空配置：%1").arg(devices.join(QStringLiteral("; ")));
+    }
+    if (!m_badAddresses.isEmpty()) {
+        QStringList devices;
+        for (const auto &e : m_badAddresses)
+            devices << e.first + QStringLiteral(": ") + e.second.join(QStringLiteral(", "));
+        notes << tr("以下设备在文件中的地址无效，已留空（地址无效的组播流未读入）：%1")
+                     .arg(devices.join(QStringLiteral("; ")));
     }
     return notes.join(QLatin1Char('\n'));
 }
@@ -728,22 +796,23 @@ void OfflineData::readDevDetail(const QJsonObject &o, Device_t *dev, LoadContext
         dev->gpioInfoList.append(g);
     }
 
+    QStringList *bad = &ctx.badAddresses;
     const QJsonObject fixIp = objectOf(o, "fixIpStr");
-    dev->ipAndMask = textOf(fixIp, "ipAndMask");
-    dev->dns = textOf(fixIp, "dns");
-    dev->gateway = textOf(fixIp, "gateway");
+    dev->ipAndMask = addressTextOf(fixIp, "ipAndMask", dev->devId, bad, true);
+    dev->dns = addressTextOf(fixIp, "dns", dev->devId, bad);
+    dev->gateway = addressTextOf(fixIp, "gateway", dev->devId, bad);
 
     const QJsonObject qServer = objectOf(o, "qServerStr");
     UnitAddress unit;
     unit.chNumRx = uint32_t(info.chNumRx);
     unit.chNumTx = uint32_t(info.chNumTx);
-    unit.ip = addressOf(textOf(qServer, "qhbIp"));
+    unit.ip = addressOf(qServer, "qhbIp", dev->devId, bad);
     dev->qhbUnits[dev->devId] = unit;
-    unit.ip = addressOf(textOf(qServer, "qhuIp"));
+    unit.ip = addressOf(qServer, "qhuIp", dev->devId, bad);
     dev->qhuUnits[dev->devId] = unit;
 
     readChannelData(objectOf(o, "channelData"), dev);
-    readMcastList(o, dev);
+    readMcastList(o, dev, ctx);
 }
 
 void OfflineData::readDevListInfo(const QJsonObject &o, DevListInfo &info)
@@ -807,7 +876,7 @@ void OfflineData::readChannelData(const QJsonObject &o, Device_t *dev)
     readInts("powerList", dev->phyChNumRx, dev->powerList);
 }
 
-void OfflineData::readMcastList(const QJsonObject &devDetail, Device_t *dev)
+void OfflineData::readMcastList(const QJsonObject &devDetail, Device_t *dev, LoadContext &ctx)
 {
     dev->clearMcastList();
     // Every stream of its own carries at least one of its transmit channels, at most 8.
@@ -823,7 +892,16 @@ void OfflineData::readMcastList(const QJsonObject &devDetail, Device_t *dev)
         m->chNum = uint32_t(intOf(e, "chNum"));
         m->sampleRate = uint32_t(intOf(e, "sampleRate"));
         const QJsonObject fixIp = objectOf(e, "fixIpStr");
-        m->ip = textOf(fixIp, "ip");
+        // A stream is found by its group: one whose group is no address is left out.
+        QStringList badGroup;
+        m->ip = addressTextOf(fixIp, "ip", dev->devId, &badGroup);
+        if (!badGroup.isEmpty()) {
+            const QString key = QStringLiteral("mcastList ip");
+            if (!ctx.badAddresses.contains(key))
+                ctx.badAddresses.append(key);
+            delete m;
+            continue;
+        }
         m->port = uint16_t(intOf(fixIp, "port"));
         m->srcDevId = textOf(e, "srcDevId");
         dev->mcastList.append(m);
@@ -831,7 +909,7 @@ void OfflineData::readMcastList(const QJsonObject &devDetail, Device_t *dev)
     }
 }
 
-void OfflineData::readDevRoute(const QJsonObject &o, Device_t *dev)
+void OfflineData::readDevRoute(const QJsonObject &o, Device_t *dev, LoadContext &ctx)
 {
     // A route ends in one of the device's receive channels.
     for (const QJsonValue &v : boundedArray(o, "ucastList", dev->chNumRx, dev->devId)) {
@@ -850,8 +928,8 @@ void OfflineData::readDevRoute(const QJsonObject &o, Device_t *dev)
         r->srcChId = intOf(e, "srcChId");
         r->dstChId = intOf(e, "dstChId");
         const QJsonObject sdp = objectOf(e, "sdpInfo");
-        r->sdp.srcIp = addressOf(textOf(sdp, "srcIp"));
-        r->sdp.dstIp = addressOf(textOf(sdp, "dstIp"));
+        r->sdp.srcIp = addressOf(sdp, "srcIp", dev->devId, &ctx.badAddresses);
+        r->sdp.dstIp = addressOf(sdp, "dstIp", dev->devId, &ctx.badAddresses);
         r->sdp.dstPort = uint16_t(intOf(sdp, "dstPort"));
         r->sdp.chNum = uint8_t(intOf(sdp, "chNum"));
         r->sdp.sampleByteNum = uint8_t(intOf(sdp, "sampleByteNum"));

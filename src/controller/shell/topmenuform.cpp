@@ -26,6 +26,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -104,8 +105,9 @@ TopMenuForm::TopMenuForm(QWidget *parent)
     ui->pbRoute->click();
     updateWorkMode();
     connect(autoSaveTimer, &QTimer::timeout, this, [this] {
-        // Not while a job fills the project (an import).
-        if (!isSaving && !ProjectBusy::isBusy())
+        // Not while a job fills the project (an import), never for a project that is gone (a tick
+        // on the way out would save a new, empty one), nor for an empty one started afresh.
+        if (g_workMode == 3 && !isSaving && !ProjectBusy::isBusy() && m_autosave.wanted(g_offlineData.load()))
             on_action_save_clicked();
     });
 
@@ -301,10 +303,11 @@ void TopMenuForm::initContextMenu()
     connect(contextMenu, &FormCustomContextMenu::signal_copy_bt_clicked, list,
             &CustomDevListWidget::slot_copy_widget);
     connect(list, &CustomDevListWidget::move_signal, this, [this, list] {
-        QPoint at = mapFromGlobal(QCursor::pos());
+        QPoint at = QCursor::pos();
         // Never past the list's right edge.
-        if (at.x() + contextMenu->width() > list->width())
-            at.setX(list->width() - contextMenu->width());
+        const int right = list->mapToGlobal(QPoint(list->width(), 0)).x();
+        if (at.x() + contextMenu->width() > right)
+            at.setX(right - contextMenu->width());
         contextMenu->move(at);
         contextMenu->show();
         contextMenu->raise();
@@ -620,14 +623,19 @@ bool TopMenuForm::saveProject()
     QElapsedTimer elapsed;
     elapsed.start();
     const QString path = AutosaveFile::defaultPath();
-    QPointer<OfflineData> project = OfflineData::instance();
-    QString error;
+    // Never a new project made for the save: with none there is nothing to write.
+    QPointer<OfflineData> project = g_offlineData.load();
     bool saved = true;
-    if (!AutosaveFile::save(project, path, &error)) {
+    const AutosaveFile::Session::Result result = project ? m_autosave.save(project, path)
+                                                         : AutosaveFile::Session::Result();
+    if (!result.keptAside.isEmpty())
+        emit signal_showDialog(tr("上次保存的工程已另存为同一文件夹中的 %1").arg(QFileInfo(result.keptAside).fileName()),
+                               true);
+    if (!result.written && !result.skipped) {
         // A project dropped while the save ran (offline mode left meanwhile) is no failure.
         if (project) {
             saved = false;
-            emit signal_showDialog(tr("无法打开文件:") + error, false);
+            emit signal_showDialog(tr("无法打开文件:") + result.error, false);
         } else {
             qDebug() << "save cut short: the project was dropped";
         }
@@ -748,6 +756,19 @@ void TopMenuForm::updateAutoSaveTimer()
         autoSaveTimer->start(30000);
     else
         autoSaveTimer->stop();
+}
+
+void TopMenuForm::stopAutoSave()
+{
+    autoSaveTimer->stop();
+}
+
+void TopMenuForm::projectStarted(bool fromFile)
+{
+    if (fromFile)
+        m_autosave.startedFromFile();
+    else
+        m_autosave.startedAfresh();
 }
 
 void TopMenuForm::updateWorkMode()

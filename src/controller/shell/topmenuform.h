@@ -1,5 +1,6 @@
 #pragma once
 
+#include "offline/autosavefile.h"
 #include "offline/offlinetypes.h"
 
 #include <QList>
@@ -59,6 +60,11 @@ public:
     void reloadOfflineProject();
     void resetAddDevForm();
     void updateAutoSaveTimer();
+    // Before the project goes on the way out: no tick saves from then on.
+    void stopAutoSave();
+    // Whether the offline project now in use was read from "config.dt" (false: started afresh,
+    // or replaced by an import); decides what its saves may do to the file.
+    void projectStarted(bool fromFile);
     void updateWorkMode();
 
     // Feature switches of the main window.
@@ -163,6 +169,7 @@ private:
     bool m_leaveAfterSave = false;
     // Whether the last save wrote the file (a leave with "save" goes on only then).
     bool m_lastSaveOk = true;
+    AutosaveFile::Session m_autosave;
     QString m_lastCfgDirPath;
     FormCustomContextMenu *contextMenu = nullptr;
     // Children of the host, which may delete them first.

@@ -4,6 +4,7 @@
 
 #include "offline/autosavefile.h"
 #include "offline/offlinedata.h"
+#include "offline/offlinedevice.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,18 @@
 namespace {
 
 const QByteArray kProject = R"({"devArray":[],"guiVersion":"1"})";
+
+// An archive of five devices, as an earlier session saved it.
+QByteArray fiveDevices()
+{
+    QByteArray devices;
+    for (int i = 1; i <= 5; ++i) {
+        if (i > 1)
+            devices += ',';
+        devices += R"({"devDetail":{"devId":"KVR208-)" + QByteArray::number(i) + R"(","devModel":"KVR208"},"devRoute":{}})";
+    }
+    return R"({"devArray":[)" + devices + R"(],"guiVersion":""})";
+}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -308,6 +321,81 @@ private slots:
         QVERIFY(OfflineData::checkFile(QString::fromUtf8(readFile(path))));
         // Nothing else is left in the folder (no temporary file).
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("config.dt")});
+    }
+
+    // A project that is not the file's (started afresh, or replaced by an import) leaves the
+    // saved project alone while it is empty; its first write keeps that project beside the file.
+    void sessionKeepsTheSavedProject_data()
+    {
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<bool>("keptBeside");
+        QTest::newRow("five devices") << fiveDevices() << true;
+        QTest::newRow("not a project") << QByteArray("{\"devArray\":[1") << true;
+        QTest::newRow("project without devices") << kProject << false;
+        QTest::newRow("empty file") << QByteArray() << false;
+    }
+
+    void sessionKeepsTheSavedProject()
+    {
+        QFETCH(QByteArray, saved);
+        QFETCH(bool, keptBeside);
+        QTemporaryDir home;
+        const QString path = home.filePath(QStringLiteral("config.dt"));
+        QVERIFY(writeFile(path, saved));
+        AutosaveFile::Session session;
+        session.startedAfresh();
+        OfflineData project;
+        QVERIFY(!session.wanted(&project));
+        QVERIFY(!session.wanted(nullptr));
+        // Even an explicit save writes nothing for the empty project.
+        const AutosaveFile::Session::Result empty = session.save(&project, path);
+        QVERIFY(empty.skipped);
+        QVERIFY(!empty.written);
+        QCOMPARE(readFile(path), saved);
+        QCOMPARE(QDir(home.path()).entryList(QDir::Files), QStringList{QStringLiteral("config.dt")});
+
+        auto *dev = new Device_t;
+        dev->devId = QStringLiteral("NEW-1");
+        project.insertDevice(dev, 0);
+        QVERIFY(session.wanted(&project));
+        const AutosaveFile::Session::Result first = session.save(&project, path);
+        QVERIFY2(first.written, qPrintable(first.error));
+        QCOMPARE(OfflineData::listArchiveDevices(QString::fromUtf8(readFile(path))).value(0).devId,
+                 QStringLiteral("NEW-1"));
+        const QStringList beside =
+            QDir(home.path()).entryList({QStringLiteral("config-*.dt")}, QDir::Files);
+        QCOMPARE(beside.size(), keptBeside ? 1 : 0);
+        QCOMPARE(first.keptAside.isEmpty(), !keptBeside);
+        if (keptBeside) {
+            QCOMPARE(first.keptAside, QDir(home.path()).filePath(beside.first()));
+            QCOMPARE(readFile(first.keptAside), saved);
+        }
+        // From now on the file is the project's: later saves replace it, keep nothing more, and
+        // an empty project is written too (the user deleted the devices).
+        QVERIFY(session.projectsFile());
+        project.removeDevice(dev);
+        QVERIFY(session.wanted(&project));
+        const AutosaveFile::Session::Result second = session.save(&project, path);
+        QVERIFY(second.written);
+        QVERIFY(second.keptAside.isEmpty());
+        QCOMPARE(OfflineData::listArchiveDevices(QString::fromUtf8(readFile(path))).size(), 0);
+        QCOMPARE(QDir(home.path()).entryList({QStringLiteral("config-*.dt")}, QDir::Files).size(),
+                 keptBeside ? 1 : 0);
+    }
+
+    // The project read from the file writes over it as before, empty or not.
+    void sessionFromTheFileWritesOverIt()
+    {
+        QTemporaryDir home;
+        const QString path = home.filePath(QStringLiteral("config.dt"));
+        QVERIFY(writeFile(path, fiveDevices()));
+        AutosaveFile::Session session;
+        session.startedFromFile();
+        OfflineData project;
+        QVERIFY(session.wanted(&project));
+        QVERIFY(session.save(&project, path).written);
+        QCOMPARE(OfflineData::listArchiveDevices(QString::fromUtf8(readFile(path))).size(), 0);
+        QCOMPARE(QDir(home.path()).entryList(QDir::Files), QStringList{QStringLiteral("config.dt")});
     }
 };
 

@@ -277,8 +277,8 @@ private slots:
         QTest::newRow("own streams join the project")
             << dev(R"("chNumTx":"2","mcastList":[{"fixIpStr":{"ip":"239.0.0.9"}},{}])") << "mcastCount"
             << QVariant(2);
-        QTest::newRow("unit address short form")
-            << dev(R"("devId":"Q-1","qServerStr":{"qhbIp":"10.1"})") << "qhbIp" << QVariant(10u * 256 + 1);
+        QTest::newRow("unit address") << dev(R"("devId":"Q-1","qServerStr":{"qhbIp":"10.0.0.1"})") << "qhbIp"
+                                      << QVariant(0x0A000001u);
         QTest::newRow("unit address missing") << dev(R"("devId":"Q-1")") << "qhbIp" << QVariant(0u);
         QTest::newRow("dsp")
             << archiveOf(
@@ -322,6 +322,156 @@ private slots:
         OfflineData *project = OfflineData::instance();
         project->loadDevArray(archive);
         QCOMPARE(::field(project, field), expected);
+    }
+
+    // Every address the archive holds: the dotted text the writers write, or nothing. Anything else
+    // is left empty (a stream without its group is left out) and named in the load's report,
+    // never read as another address.
+    void addressFields_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("reported");
+        struct Case
+        {
+            const char *name;
+            const char *text;
+            const char *read; // null: as written; "-": refused
+        };
+        const Case cases[] = {
+            {"good", "192.0.2.7", nullptr},
+            {"lowest", "0.0.0.0", nullptr},
+            {"highest", "255.255.255.255", nullptr},
+            {"blanks around", " 192.0.2.7\t", "192.0.2.7"},
+            {"empty", "", ""},
+            {"only blanks", "  ", ""},
+            {"300 in a byte", "1.2.3.300", "-"},
+            {"256 in the top byte", "256.1.2.3", "-"},
+            {"two parts", "10.1", "-"},
+            {"three parts", "10.0.1", "-"},
+            {"five parts", "1.2.3.4.5", "-"},
+            {"empty part", "1..2.3", "-"},
+            {"trailing dot", "1.2.3.4.", "-"},
+            {"blank inside", "192.0.2. 7", "-"},
+            {"leading zero", "192.0.2.07", "-"},
+            {"leading zeros", "010.000.002.001", "-"},
+            {"sign", "+1.2.3.4", "-"},
+            {"minus", "-1.2.3.4", "-"},
+            {"words after", "1.2.3.4 x.y", "-"},
+            {"letters", "7abc.1.2.3", "-"},
+            {"hexadecimal", "0x7f.0.0.1", "-"},
+            {"full-width digit", "\xef\xbc\x91.2.3.4", "-"},
+            {"long part", "0001.2.3.4", "-"},
+        };
+        const char *keys[] = {"qhbIp", "qhuIp", "srcIp", "dstIp", "ipAndMask", "dns", "gateway", "streamIp"};
+        for (const char *key : keys) {
+            for (const Case &c : cases) {
+                const QString text = QString::fromUtf8(c.text);
+                const bool refused = c.read && QByteArray(c.read) == "-";
+                const bool numeric = QByteArray(key).endsWith("Ip") && QByteArray(key) != "streamIp";
+                QString expected = c.read && !refused ? QString::fromUtf8(c.read) : text;
+                if (refused)
+                    expected = QByteArray(key) == "streamIp" ? QStringLiteral("(left out)") : QString();
+                if (numeric && expected.isEmpty())
+                    expected = QStringLiteral("0.0.0.0");
+                QTest::addRow("%s: %s", key, c.name) << QString::fromLatin1(key) << text << expected << refused;
+            }
+        }
+        // The device's own address may carry its prefix length; no other address does.
+        QTest::newRow("ipAndMask: prefix") << "ipAndMask" << "192.0.2.7/24" << "192.0.2.7/24" << false;
+        QTest::newRow("ipAndMask: prefix 0") << "ipAndMask" << "192.0.2.7/0" << "192.0.2.7/0" << false;
+        QTest::newRow("ipAndMask: prefix 32") << "ipAndMask" << "192.0.2.7/32" << "192.0.2.7/32" << false;
+        QTest::newRow("ipAndMask: prefix 33") << "ipAndMask" << "192.0.2.7/33" << "" << true;
+        QTest::newRow("ipAndMask: prefix 024") << "ipAndMask" << "192.0.2.7/024" << "" << true;
+        QTest::newRow("ipAndMask: no prefix after /") << "ipAndMask" << "192.0.2.7/" << "" << true;
+        QTest::newRow("ipAndMask: bad address, prefix") << "ipAndMask" << "192.0.2.300/24" << "" << true;
+        QTest::newRow("dns: prefix") << "dns" << "192.0.2.7/24" << "" << true;
+    }
+
+    void addressFields()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QFETCH(bool, reported);
+        const QString value = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact))
+                                  .mid(1)
+                                  .chopped(1);
+        QString detail = QStringLiteral(R"("devId":"Q-1","chNumRx":"1","chNumTx":"1")");
+        QString route;
+        if (key == QLatin1String("qhbIp") || key == QLatin1String("qhuIp"))
+            detail += QStringLiteral(R"(,"qServerStr":{"%1":%2})").arg(key, value);
+        else if (key == QLatin1String("srcIp") || key == QLatin1String("dstIp"))
+            route = QStringLiteral(R"("mcastList":[{"mcastName":"s","sdpInfo":{"%1":%2}}])").arg(key, value);
+        else if (key == QLatin1String("streamIp"))
+            detail += QStringLiteral(R"(,"mcastList":[{"mcastName":"s","fixIpStr":{"ip":%1,"port":"5004"}}])")
+                          .arg(value);
+        else
+            detail += QStringLiteral(R"(,"isFixIp":"1","fixIpStr":{"%1":%2})").arg(key, value);
+        OfflineData *project = OfflineData::instance();
+        project->loadDevArray(archiveOf(QStringLiteral(R"("devDetail":{%1},"devRoute":{%2})").arg(detail, route)));
+        QCOMPARE(project->deviceCount(), 1);
+        const Device_t *d = project->deviceList()->first();
+        const auto dotted = [](uint32_t ip) {
+            return QStringLiteral("%1.%2.%3.%4").arg(ip >> 24).arg((ip >> 16) & 0xFF).arg((ip >> 8) & 0xFF).arg(ip & 0xFF);
+        };
+        QString read;
+        if (key == QLatin1String("qhbIp"))
+            read = dotted(d->qhbUnits.value(d->devId).ip);
+        else if (key == QLatin1String("qhuIp"))
+            read = dotted(d->qhuUnits.value(d->devId).ip);
+        else if (key == QLatin1String("srcIp"))
+            read = dotted(d->mcastRouteList.value(0)->sdp.srcIp);
+        else if (key == QLatin1String("dstIp"))
+            read = dotted(d->mcastRouteList.value(0)->sdp.dstIp);
+        else if (key == QLatin1String("ipAndMask"))
+            read = d->ipAndMask;
+        else if (key == QLatin1String("dns"))
+            read = d->dns;
+        else if (key == QLatin1String("gateway"))
+            read = d->gateway;
+        else
+            read = d->mcastList.isEmpty() ? QStringLiteral("(left out)") : d->mcastList.first()->ip;
+        QCOMPARE(read, expected);
+        // The stream left out is not in the project's list either.
+        if (key == QLatin1String("streamIp"))
+            QCOMPARE(project->mcastCount(), d->mcastList.size());
+        // The rest of the device is read all the same.
+        QCOMPARE(d->devId, QStringLiteral("Q-1"));
+        QCOMPARE(d->chNumRx, 1);
+        if (reported) {
+            QCOMPARE(project->badAddresses().size(), 1);
+            QCOMPARE(project->badAddresses().first().first, QStringLiteral("Q-1"));
+            QCOMPARE(project->badAddresses().first().second.size(), 1);
+            QVERIFY(project->loadNotes().contains(QLatin1String("Q-1")));
+        } else {
+            QVERIFY(project->badAddresses().isEmpty());
+            QVERIFY(project->loadNotes().isEmpty());
+        }
+    }
+
+    // What was left empty is saved empty: the next load has nothing to report.
+    void refusedAddressesAreNotWrittenBack()
+    {
+        OfflineData *project = OfflineData::instance();
+        project->loadDevArray(archiveOf(
+            R"("devDetail":{"devId":"Q-1","chNumRx":"1","isFixIp":"1","qServerStr":{"qhbIp":"1.2.3.300"},)"
+            R"("fixIpStr":{"ipAndMask":"10.1/8","gateway":"192.0.2.1","dns":"8.8.8"}},)"
+            R"("devRoute":{"mcastList":[{"sdpInfo":{"srcIp":"192.0.2.10","dstIp":"239.1.2.3.4"}}]})"));
+        QCOMPARE(project->badAddresses().value(0).second,
+                 (QStringList{"ipAndMask", "dns", "qhbIp", "dstIp"}));
+        const QString saved = project->saveToJson();
+        OfflineData::destroyInstance();
+        project = OfflineData::instance();
+        project->loadDevArray(saved);
+        QVERIFY(project->badAddresses().isEmpty());
+        const Device_t *d = project->deviceList()->first();
+        QCOMPARE(d->gateway, QStringLiteral("192.0.2.1"));
+        QCOMPARE(d->ipAndMask, QString());
+        QCOMPARE(d->qhbUnits.value(d->devId).ip, 0u);
+        QCOMPARE(d->mcastRouteList.first()->sdp.srcIp, 0xC000020Au);
+        QCOMPARE(d->mcastRouteList.first()->sdp.dstIp, 0u);
     }
 
     // Small hostile archives that once asked for hundreds of megabytes or minutes: what a device

@@ -4,6 +4,7 @@
 // type 0 with the models AB-24 (a small picture) and CD8 (a picture that is no image), type 1
 // with EF16 (no picture).
 
+#include "dialoganswerer.h"
 #include "offline/adddevform.h"
 #include "offline/contentwidgetform.h"
 #include "offline/customdevlistwidget.h"
@@ -52,6 +53,8 @@ QStringList projectIds()
 // The device list and the add dialog wired as the top menu wires them.
 struct Fixture
 {
+    // Answers the delete's question with OK unless told otherwise.
+    DialogAnswerer answerer;
     CustomDevListWidget list;
     AddDevForm form{nullptr, kCatalogue};
     QMap<QString, CatalogueModel> catalogue = models();
@@ -214,6 +217,7 @@ private slots:
 
         QVERIFY(recordThereWhenClosing);
         QCOMPARE(removed.size(), 1);
+        QCOMPARE(f.answerer.questions.size(), 1);
         QVERIFY(!popupHidden.isEmpty());
         QCOMPARE(f.list.deviceRowIds(), QStringList({"AB-24-1", "EF16-1"}));
         QCOMPARE(f.titleCount(0), 1);
