@@ -6,6 +6,7 @@
 
 #include "platform/displaymetrics.h"
 #include "platform/fontsubstitutes.h"
+#include "qtowntexts.h"
 
 #include <QApplication>
 #include <QNetworkProxyFactory>
@@ -19,6 +20,9 @@ int main(int argc, char *argv[])
     installFontSubstitutes();
     initUpgraderScale();
     g_isChinese = languageIsChinese(QCoreApplication::arguments());
+    // The file picker and the boxes' buttons in the tool's language.
+    QtOwnTexts qtOwnTexts;
+    qtOwnTexts.apply(g_isChinese);
 
     auto *window = new MainWindow;
     window->setWindowTitle(windowTitleText());

@@ -781,6 +781,7 @@ void TopMenuForm::on_chinese_bt_clicked()
         canLoadCn = false;
         canLoadEn = true;
     }
+    qtOwnTexts.apply(true);
     g_isChinese = true;
     SettingsKeys::writeLanguage(true);
     emit sendChangeLanguage(true);
@@ -794,6 +795,7 @@ void TopMenuForm::on_english_bt_clicked()
         canLoadEn = false;
         canLoadCn = true;
     }
+    qtOwnTexts.apply(false);
     g_isChinese = false;
     SettingsKeys::writeLanguage(false);
     emit sendChangeLanguage(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "offline/offlinetypes.h"
+#include "qtowntexts.h"
 
 #include <QList>
 #include <QPointer>
@@ -151,6 +152,7 @@ private:
     Ui::TopMenuForm *ui;
     QTranslator translatorCn;
     QTranslator translatorEn;
+    QtOwnTexts qtOwnTexts; // Qt's dialogs and standard buttons
     bool canLoadCn = true;
     bool canLoadEn = true;
     QMenu *m_menu = nullptr;
