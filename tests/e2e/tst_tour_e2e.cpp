@@ -19,6 +19,9 @@
 #include "devicewindow/devwin.h"
 #include "dsp/diagram/dspdiagramform.h"
 #include "dsp/editors/cdragwidget.h"
+#include "dsp/model/ccompressitem.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/model/cinputchannel.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "ipaddr.h"
@@ -31,6 +34,7 @@
 #include "waitlimits.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileDialog>
@@ -147,7 +151,7 @@ private:
             m_window->topMenuForm()->on_english_bt_clicked();
     }
 
-    // Runs open, which starts a loop of Qt's own (a dialog, a context menu); once what it opened
+    // Runs open, which shows a dialog or menu of Qt's own (most in a loop of their own); once it
     // is shown, look runs and the picture is taken (under the tour), then it is closed.
     bool whileOpen(const std::function<void()> &open, const QString &picture, const std::function<void()> &look)
     {
@@ -175,7 +179,8 @@ private:
         });
         timer.start();
         open();
-        return done;
+        // A text field's menu opens without a loop of its own.
+        return done || DevsimRun::waitFor([&] { return done; }, WaitLimits::kGenerousMs);
     }
 
     // The DSP window of kDsp on its diagram, loaded.
@@ -195,6 +200,15 @@ private:
             return nullptr;
         (*dsp)->form().pb_diagram->click();
         DspDiagramForm *diagram = (*dsp)->form().pg_diagram;
+        if (!DevsimRun::waitFor([&] { return diagram->dspData() && !diagram->inputForms.isEmpty(); },
+                                WaitLimits::kGenerousMs))
+            return nullptr;
+        // The simulated device's channels start without blocks: one in the page's copy to
+        // right-click (nothing is sent).
+        if (diagram->inputBlockBts.isEmpty() || diagram->inputBlockBts.at(0).isEmpty()) {
+            diagram->dspData()->getInputChannels().at(0)->insertItem(new CCompressItem, 0);
+            diagram->refreshChannels();
+        }
         if (!DevsimRun::waitFor([&] { return !diagram->inputBlockBts.isEmpty() && !diagram->inputBlockBts.at(0).isEmpty(); },
                                 WaitLimits::kGenerousMs))
             return nullptr;
@@ -522,7 +536,9 @@ private slots:
         QVERIFY(win);
         QLineEdit *field = nullptr;
         for (QLineEdit *e : win->findChildren<QLineEdit *>()) {
-            if (e->isVisible() && e->isEnabled()) {
+            // A field with Qt's own edit menu.
+            if (e->isVisible() && e->isEnabled() && e->contextMenuPolicy() == Qt::DefaultContextMenu &&
+                !qobject_cast<QAbstractSpinBox *>(e->parentWidget())) {
                 field = e;
                 break;
             }
