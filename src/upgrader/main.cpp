@@ -19,10 +19,8 @@ int main(int argc, char *argv[])
     // The forms name Windows fonts; the same stand-ins as the controller's.
     installFontSubstitutes();
     initUpgraderScale();
-    g_isChinese = languageIsChinese(QCoreApplication::arguments());
-    // The file picker and the boxes' buttons in the tool's language.
     QtOwnTexts qtOwnTexts;
-    qtOwnTexts.apply(g_isChinese);
+    applyLanguage(qtOwnTexts, QCoreApplication::arguments());
 
     auto *window = new MainWindow;
     window->setWindowTitle(windowTitleText());
