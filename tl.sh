@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 top=$(pwd)
 
 PACKAGES=(build-essential cmake ninja-build ccache lld pkg-config
-    qtbase5-dev qttools5-dev qttools5-dev-tools libqt5charts5-dev
+    qtbase5-dev qttools5-dev qttools5-dev-tools libqt5charts5-dev qttranslations5-l10n
     iproute2 curl xvfb imagemagick fonts-noto-cjk fonts-liberation python3)
 
 as_root() {

@@ -6,6 +6,7 @@
 
 #include "platform/displaymetrics.h"
 #include "platform/fontsubstitutes.h"
+#include "qtowntexts.h"
 
 #include <QApplication>
 #include <QNetworkProxyFactory>
@@ -18,7 +19,8 @@ int main(int argc, char *argv[])
     // The forms name Windows fonts; the same stand-ins as the controller's.
     installFontSubstitutes();
     initUpgraderScale();
-    g_isChinese = languageIsChinese(QCoreApplication::arguments());
+    QtOwnTexts qtOwnTexts;
+    applyLanguage(qtOwnTexts, QCoreApplication::arguments());
 
     auto *window = new MainWindow;
     window->setWindowTitle(windowTitleText());

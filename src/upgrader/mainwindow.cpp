@@ -240,7 +240,7 @@ void MainWindow::checkNetwork()
 void MainWindow::on_pb_file_clicked()
 {
     // Qt's own file dialog takes the patterns of one filter separated by blanks.
-    const QString path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("File"), m_lastPath,
+    const QString path = QFileDialog::getOpenFileName(nullptr, uiText("文件", "File"), m_lastPath,
                                                       QStringLiteral("*.dl *.sn *.tar.gz;;*.*"));
     qCDebug(lcUpgrader).noquote() << "MainWindow::on_pb_file_clicked: file name " + path;
     if (path.isEmpty())

@@ -1,5 +1,6 @@
 #include "upgraderglobals.h"
 
+#include "qtowntexts.h"
 #include "terminaltext.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,12 @@ QString uiText(const char *chinese, const char *english)
 bool languageIsChinese(const QStringList &args)
 {
     return args.size() < 2 || args.at(1) == QLatin1String("1");
+}
+
+void applyLanguage(QtOwnTexts &qtTexts, const QStringList &args)
+{
+    g_isChinese = languageIsChinese(args);
+    qtTexts.apply(g_isChinese);
 }
 
 QString windowTitleText()

@@ -54,6 +54,9 @@ extern const char kCheckBoxStyle[];
 QString uiText(const char *chinese, const char *english);
 // "1" or no argument: Chinese; anything else: English. args[0] is the program.
 bool languageIsChinese(const QStringList &args);
+// The tool's language from its command line (g_isChinese), and Qt's own texts (the file picker,
+// the boxes' buttons) in it.
+void applyLanguage(class QtOwnTexts &qtTexts, const QStringList &args);
 QString windowTitleText();
 QString serverProgramPath();
 // The tool's diagnostic line on standard output.

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -45,7 +46,8 @@ inline QString plain(const QString &text)
 }
 
 // Window titles (of windows that draw them), labels, buttons, group box titles, tab texts, line edit hints and combo box
-// choices of every shown widget of every shown window.
+// choices of every shown widget of every shown window, and the entries of open menus (their
+// shortcut keys aside), Qt's own dialogs and context menus included.
 inline QList<Shown> visibleTexts()
 {
     QList<Shown> out;
@@ -57,6 +59,12 @@ inline QList<Shown> visibleTexts()
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (!top->isVisible())
             continue;
+        if (auto *menu = qobject_cast<QMenu *>(top)) {
+            for (QAction *a : menu->actions()) {
+                if (a->isVisible() && !a->isSeparator())
+                    add(menu, a->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')));
+            }
+        }
         // A title equal to the class name is the form's placeholder, which the program replaces
         // with the configured product name at start-up.
         if (!(top->windowFlags() & Qt::FramelessWindowHint) &&
@@ -82,6 +90,15 @@ inline QList<Shown> visibleTexts()
         }
     }
     return out;
+}
+
+// A folder or file name of the user's system, or a chooser's file patterns ("*.odt"): names, not
+// texts.
+inline bool isFileName(const QString &text)
+{
+    static const QRegularExpression patterns(QRegularExpression::anchoredPattern(
+        QStringLiteral("[ ;()]*\\*\\.[*A-Za-z0-9]+([ ;()]*\\*\\.[*A-Za-z0-9]+)*[ ;()]*")));
+    return text.startsWith(QLatin1Char('/')) || patterns.match(text).hasMatch();
 }
 
 inline bool hasChinese(const QString &text)
@@ -136,7 +153,8 @@ inline bool isUntranslatedLatin(const QString &text, const std::function<bool(co
     // A protocol field with its members, such as "ucastArrRx(active,srcIp)".
     static const QRegularExpression fieldList(
         QRegularExpression::anchoredPattern(QStringLiteral("[a-z]+[A-Z][A-Za-z0-9]*\\([A-Za-z0-9,]*\\)")));
-    if (hasChinese(text) || isLanguageButton(text) || fieldList.match(text).hasMatch() || deviceText(text))
+    if (hasChinese(text) || isLanguageButton(text) || fieldList.match(text).hasMatch() || isFileName(text) ||
+        deviceText(text))
         return false;
     static const QRegularExpression token(QStringLiteral("[A-Za-z0-9]+"));
     static const QRegularExpression letter(QStringLiteral("[A-Za-z]"));

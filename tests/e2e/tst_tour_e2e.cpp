@@ -6,7 +6,9 @@
 // Run by tests/tools/tour.sh under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb
 // (TL_SCREEN applies the program's scaling for that screen); without them the picture cases skip
 // and the test checks that each language shows only its own texts: switching to English with
-// windows open leaves no Chinese text, and in Chinese no text is left in English.
+// windows open leaves no Chinese text, and in Chinese no text is left in English, on the pages,
+// in the DSP diagram's context menus, in a text field's context menu and in Qt's own dialogs
+// (a file dialog, an input box, a message box).
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
@@ -17,6 +19,9 @@
 #include "devicewindow/devwin.h"
 #include "dsp/diagram/dspdiagramform.h"
 #include "dsp/editors/cdragwidget.h"
+#include "dsp/model/ccompressitem.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/model/cinputchannel.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "ipaddr.h"
@@ -29,7 +34,14 @@
 #include "waitlimits.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
@@ -77,6 +89,10 @@ QStringList shownChineseTexts()
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (!top->isVisible())
             continue;
+        if (auto *menu = qobject_cast<QMenu *>(top)) {
+            for (QAction *a : menu->actions())
+                check(menu, a->text());
+        }
         check(top, top->windowTitle());
         for (QWidget *w : top->findChildren<QWidget *>()) {
             if (!w->isVisible())
@@ -133,6 +149,151 @@ private:
             m_window->topMenuForm()->on_chinese_bt_clicked();
         else
             m_window->topMenuForm()->on_english_bt_clicked();
+    }
+
+    // Runs open, which shows a dialog or menu of Qt's own (most in a loop of their own); once it
+    // is shown, look runs and the picture is taken (under the tour), then it is closed.
+    bool whileOpen(const std::function<void()> &open, const QString &picture, const std::function<void()> &look)
+    {
+        bool done = false;
+        int shownTicks = 0;
+        QTimer timer;
+        timer.setInterval(50);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            QWidget *w = QApplication::activePopupWidget();
+            if (!w)
+                w = QApplication::activeModalWidget();
+            if (done || !w || !w->isVisible())
+                return;
+            // A few ticks for it to be drawn before the picture.
+            if (shots() && ++shownTicks < 15)
+                return;
+            done = true;
+            look();
+            if (shots())
+                grab(picture);
+            if (auto *dialog = qobject_cast<QDialog *>(w))
+                dialog->reject();
+            else
+                w->close();
+        });
+        timer.start();
+        open();
+        // A text field's menu opens without a loop of its own.
+        return done || DevsimRun::waitFor([&] { return done; }, WaitLimits::kGenerousMs);
+    }
+
+    // The DSP window of kDsp on its diagram, loaded.
+    DspDiagramForm *openDiagram(QPointer<DevDspDialog> *dsp)
+    {
+        m_window->slot_showDevWindow(kDsp);
+        QPointer<DevWin> win = m_window->devWindow(kDsp);
+        if (!win)
+            return nullptr;
+        DeviceWindow *dw = win->deviceWindow();
+        if (!DevsimRun::waitFor([&] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::kGenerousMs))
+            return nullptr;
+        dw->form().dsp_bt->click();
+        *dsp = dw->dspWindow();
+        if (!*dsp || !DevsimRun::waitFor([&] { return !(*dsp)->form().lab_cpuusage->text().isEmpty(); },
+                                         WaitLimits::kGenerousMs))
+            return nullptr;
+        (*dsp)->form().pb_diagram->click();
+        DspDiagramForm *diagram = (*dsp)->form().pg_diagram;
+        if (!DevsimRun::waitFor([&] { return diagram->dspData() && !diagram->inputForms.isEmpty(); },
+                                WaitLimits::kGenerousMs))
+            return nullptr;
+        // The simulated device's channels start without blocks: one in the page's copy to
+        // right-click (nothing is sent).
+        if (diagram->inputBlockBts.isEmpty() || diagram->inputBlockBts.at(0).isEmpty()) {
+            diagram->dspData()->getInputChannels().at(0)->insertItem(new CCompressItem, 0);
+            diagram->refreshChannels();
+        }
+        if (!DevsimRun::waitFor([&] { return !diagram->inputBlockBts.isEmpty() && !diagram->inputBlockBts.at(0).isEmpty(); },
+                                WaitLimits::kGenerousMs))
+            return nullptr;
+        return diagram;
+    }
+
+    // The texts of the diagram's block menu, then of its channel menu, each opened on the first
+    // input as a right click opens it.
+    QStringList diagramMenuTexts(DspDiagramForm *diagram, const QString &lang,
+                                 const std::function<QStringList()> &wrong)
+    {
+        QStringList found;
+        QWidget *blockMenu = diagram->findChild<QWidget *>(QStringLiteral("block_menu"));
+        QWidget *channelMenu = diagram->findChild<QWidget *>(QStringLiteral("channel_menu"));
+        if (!blockMenu || !channelMenu)
+            return {QStringLiteral("no block or channel menu")};
+        emit diagram->inputBlockBts.at(0).at(0)->customContextMenuRequested(QPoint());
+        QTest::qWait(500);
+        if (!blockMenu->isVisible())
+            found << QStringLiteral("block menu not shown");
+        for (const QString &t : wrong())
+            found << QStringLiteral("block menu: ") + t;
+        if (shots())
+            grab(QStringLiteral("menu-block-") + lang);
+        emit diagram->signal_closeall();
+        blockMenu->hide();
+        QLabel *number = nullptr;
+        for (QLabel *l : diagram->findChildren<QLabel *>()) {
+            if (l->isVisible() && l->objectName().startsWith(QLatin1String("input:"))) {
+                number = l;
+                break;
+            }
+        }
+        if (!number)
+            return found << QStringLiteral("no channel number to right-click");
+        emit number->customContextMenuRequested(QPoint());
+        QTest::qWait(500);
+        if (!channelMenu->isVisible())
+            found << QStringLiteral("channel menu not shown");
+        for (const QString &t : wrong())
+            found << QStringLiteral("channel menu: ") + t;
+        if (shots())
+            grab(QStringLiteral("menu-channel-") + lang);
+        channelMenu->hide();
+        return found;
+    }
+
+    // Qt's own dialogs and a text field's context menu as the program opens them; wrong gives the
+    // texts shown in the other language.
+    QStringList qtDialogTexts(bool chinese, QWidget *field, const std::function<QStringList()> &wrong)
+    {
+        QStringList found;
+        const QString lang = langTag(chinese);
+        const auto collect = [&](const char *what) {
+            return [&found, &wrong, what] {
+                for (const QString &t : wrong())
+                    found << QLatin1String(what) + QStringLiteral(": ") + t;
+            };
+        };
+        const QString caption = chinese ? QStringLiteral("选择配置文件") : QStringLiteral("Choose a project file");
+        if (!whileOpen([&] { QFileDialog::getOpenFileName(m_window, caption, QDir::tempPath(), QStringLiteral("*.odt;;*.*")); },
+                       QStringLiteral("qt-file-") + lang, collect("file dialog")))
+            found << QStringLiteral("no file dialog");
+        const QString title = chinese ? QStringLiteral("请输入程式名") : QStringLiteral("Enter the program name");
+        const QString label =
+            chinese ? QStringLiteral("只能包含数字、字符或下划线") : QStringLiteral("Only digits, letters or underscores");
+        if (!whileOpen([&] { QInputDialog::getText(m_window, title, label); }, QStringLiteral("qt-input-") + lang,
+                       collect("input box")))
+            found << QStringLiteral("no input box");
+        const QString tips = chinese ? QStringLiteral("提示") : QStringLiteral("Tips");
+        const QString text = chinese ? QStringLiteral("导出成功") : QStringLiteral("Exported");
+        if (!whileOpen([&] { QMessageBox::information(m_window, tips, text, QMessageBox::Ok | QMessageBox::Cancel); },
+                       QStringLiteral("qt-message-") + lang, collect("message box")))
+            found << QStringLiteral("no message box");
+        if (field) {
+            const QPoint at(field->width() / 2, field->height() / 2);
+            if (!whileOpen(
+                    [&] {
+                        QContextMenuEvent event(QContextMenuEvent::Mouse, at, field->mapToGlobal(at));
+                        QCoreApplication::sendEvent(field, &event);
+                    },
+                    QStringLiteral("menu-field-") + lang, collect("text field menu")))
+                found << QStringLiteral("no context menu on the text field");
+        }
+        return found;
     }
 
     void closeDevWin(const QString &devId)
@@ -340,6 +501,58 @@ private slots:
             qWarning().noquote() << t;
         form.pb_diagram->click();
         dsp->close();
+        closeDevWin(kDsp);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    }
+
+    // The DSP diagram's block and channel menus in each language, after switches back and forth
+    // with the window open.
+    void diagramMenusFollowTheLanguage()
+    {
+        setLanguage(true);
+        QPointer<DevDspDialog> dsp;
+        DspDiagramForm *diagram = openDiagram(&dsp);
+        QVERIFY(diagram);
+        const auto english = [] { return ShownTexts::latinTexts(isDeviceText); };
+        QStringList left = diagramMenuTexts(diagram, QStringLiteral("chs"), english);
+        setLanguage(false);
+        QTest::qWait(500);
+        left << diagramMenuTexts(diagram, QStringLiteral("en"), shownChineseTexts);
+        setLanguage(true);
+        QTest::qWait(500);
+        for (const QString &t : diagramMenuTexts(diagram, QStringLiteral("chs-again"), english))
+            left << QStringLiteral("after switching back: ") + t;
+        dsp->close();
+        closeDevWin(kDsp);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    }
+
+    // Qt's own dialogs (a file dialog, an input box, a message box) and a text field's context
+    // menu speak the language chosen in the program, after a switch too.
+    void qtDialogsAndMenus()
+    {
+        m_window->slot_showDevWindow(kDsp);
+        QPointer<DevWin> win = m_window->devWindow(kDsp);
+        QVERIFY(win);
+        QLineEdit *field = nullptr;
+        for (QLineEdit *e : win->findChildren<QLineEdit *>()) {
+            // A field with Qt's own edit menu.
+            if (e->isVisible() && e->isEnabled() && e->contextMenuPolicy() == Qt::DefaultContextMenu &&
+                !qobject_cast<QAbstractSpinBox *>(e->parentWidget())) {
+                field = e;
+                break;
+            }
+        }
+        QVERIFY(field);
+        QStringList left;
+        for (const bool chinese : {true, false, true}) {
+            setLanguage(chinese);
+            QTest::qWait(300);
+            const auto wrong = chinese ? std::function<QStringList()>([] { return ShownTexts::latinTexts(isDeviceText); })
+                                       : std::function<QStringList()>(shownChineseTexts);
+            for (const QString &t : qtDialogTexts(chinese, field, wrong))
+                left << langTag(chinese) + QStringLiteral(": ") + t;
+        }
         closeDevWin(kDsp);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
     }

@@ -26,8 +26,9 @@ outdir=$(realpath -m "${1:-$build/tour}")
 # One line a case: picture prefix (under the screen's folder), test program, test case(s).
 # Each case writes both languages unless its own comment says otherwise.
 cases=(
-    # Every family of device routing to each other: main pages, device windows, the DSP window's pages.
-    "tour tst_tour_e2e mainPages deviceWindows dspWindowPages languageSwitchWithWindowsOpen"
+    # Every family of device routing to each other: main pages, device windows, the DSP window's pages,
+    # the diagram's context menus, Qt's own dialogs and a text field's context menu.
+    "tour tst_tour_e2e mainPages deviceWindows dspWindowPages languageSwitchWithWindowsOpen diagramMenusFollowTheLanguage qtDialogsAndMenus"
     # Main window pages with their own devices: routing grid, overviews with the priority panel.
     "grid tst_routing_e2e screenshotGrid"
     "page tst_overview_e2e screenshotPages"

@@ -407,6 +407,18 @@
         <source>设备已加锁</source>
         <translation>设备已加锁</translation>
     </message>
+    <message>
+        <source>路由设置失败</source>
+        <translation>路由设置失败</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>设备地址已改变，设置未发送到 %1</source>
+        <translation>设备地址已改变，设置未发送到 %1</translation>
+    </message>
 </context>
 <context>
     <name>RebootDialog</name>

@@ -245,6 +245,38 @@
         <source>Matrix</source>
         <translation>矩阵</translation>
     </message>
+    <message>
+        <source>Set/Cancel Bypass</source>
+        <translation>设置/取消旁路</translation>
+    </message>
+    <message>
+        <source>Copy Function Parameters</source>
+        <translation>复制功能参数</translation>
+    </message>
+    <message>
+        <source>Paste Function Parameters</source>
+        <translation>粘贴功能参数</translation>
+    </message>
+    <message>
+        <source>Delete Function</source>
+        <translation>删除功能</translation>
+    </message>
+    <message>
+        <source>Copy Channel Parameters</source>
+        <translation>复制通道参数</translation>
+    </message>
+    <message>
+        <source>Paste Channel Parameters</source>
+        <translation>粘贴通道参数</translation>
+    </message>
+    <message>
+        <source>Delete Channel</source>
+        <translation>删除通道</translation>
+    </message>
+    <message>
+        <source>Editor</source>
+        <translation>编辑器</translation>
+    </message>
 </context>
 <context>
     <name>FormSendList</name>

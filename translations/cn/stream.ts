@@ -7,6 +7,18 @@
         <source>创建</source>
         <translation>创建</translation>
     </message>
+    <message>
+        <source>Create routing</source>
+        <translation>创建路由</translation>
+    </message>
+    <message>
+        <source>Unicast routing</source>
+        <translation>单播路由</translation>
+    </message>
+    <message>
+        <source>Multicast routing</source>
+        <translation>组播路由</translation>
+    </message>
 </context>
 <context>
     <name>McastWidget</name>
@@ -168,6 +180,17 @@
     <message>
         <source>达到组播上限</source>
         <translation>达到组播上限</translation>
+    </message>
+</context>
+<context>
+    <name>ShowStreamInfoDialog</name>
+    <message>
+        <source>Details</source>
+        <translation>详情</translation>
+    </message>
+    <message>
+        <source>详情</source>
+        <translation>详情</translation>
     </message>
 </context>
 </TS>

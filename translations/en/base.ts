@@ -401,11 +401,23 @@
     </message>
     <message>
         <source>连接已断开，设置未发送到 %1</source>
-        <translation>Not connected: the change was not sent to %1</translation>
+        <translation>The connection was lost before the change could leave: it was not sent to %1</translation>
     </message>
     <message>
         <source>设备已加锁</source>
         <translation>Device locked</translation>
+    </message>
+    <message>
+        <source>路由设置失败</source>
+        <translation>Route not set</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>设备地址已改变，设置未发送到 %1</source>
+        <translation>The device moved to another address before the change could leave: it was not sent to %1</translation>
     </message>
 </context>
 <context>

@@ -245,6 +245,38 @@
         <source>Matrix</source>
         <translation>Matrix</translation>
     </message>
+    <message>
+        <source>Set/Cancel Bypass</source>
+        <translation>Set/Cancel Bypass</translation>
+    </message>
+    <message>
+        <source>Copy Function Parameters</source>
+        <translation>Copy Function Parameters</translation>
+    </message>
+    <message>
+        <source>Paste Function Parameters</source>
+        <translation>Paste Function Parameters</translation>
+    </message>
+    <message>
+        <source>Delete Function</source>
+        <translation>Delete Function</translation>
+    </message>
+    <message>
+        <source>Copy Channel Parameters</source>
+        <translation>Copy Channel Parameters</translation>
+    </message>
+    <message>
+        <source>Paste Channel Parameters</source>
+        <translation>Paste Channel Parameters</translation>
+    </message>
+    <message>
+        <source>Delete Channel</source>
+        <translation>Delete Channel</translation>
+    </message>
+    <message>
+        <source>Editor</source>
+        <translation>Editor</translation>
+    </message>
 </context>
 <context>
     <name>FormSendList</name>

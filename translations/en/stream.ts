@@ -7,6 +7,18 @@
         <source>创建</source>
         <translation>Create</translation>
     </message>
+    <message>
+        <source>Create routing</source>
+        <translation>Create routing</translation>
+    </message>
+    <message>
+        <source>Unicast routing</source>
+        <translation>Unicast routing</translation>
+    </message>
+    <message>
+        <source>Multicast routing</source>
+        <translation>Multicast routing</translation>
+    </message>
 </context>
 <context>
     <name>McastWidget</name>
@@ -168,6 +180,17 @@
     <message>
         <source>达到组播上限</source>
         <translation>Reach Stream Limit</translation>
+    </message>
+</context>
+<context>
+    <name>ShowStreamInfoDialog</name>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>详情</source>
+        <translation>Details</translation>
     </message>
 </context>
 </TS>

@@ -29,9 +29,10 @@ signals:
     void signal_showTips(QString tips);
     // A change the user made could not be sent to ip (host order); each device once until heard.
     void signal_changeNotSent(uint32_t ip);
-    // A change the user made on page for devId was not sent: gone, its device moved, went or is
-    // in question (else the network was too busy); each device once until heard.
-    void signal_deviceChangeNotSent(QString devId, QPointer<QObject> page, bool gone);
+    // A change the user made on page for devId was not sent: gone, its device moved (moved), went
+    // or is in question while the change waited (else the network was too busy); each device
+    // once until heard.
+    void signal_deviceChangeNotSent(QString devId, QPointer<QObject> page, bool gone, bool moved);
     void sendBackDataSignal(QString msg);
     void signal_refreshUi();
     void signal_refreshDevInfoUi();

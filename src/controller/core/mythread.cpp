@@ -283,7 +283,8 @@ void MyThread::report(const QList<UnicastSender::NotSent> &notSent)
             emit coreEvents()->signal_changeNotSent(d.ip);
         else
             emit coreEvents()->signal_deviceChangeNotSent(
-                d.target.devId, d.page, n.why == UnicastSender::kMoved || n.why == UnicastSender::kNoAddress);
+                d.target.devId, d.page, n.why == UnicastSender::kMoved || n.why == UnicastSender::kNoAddress,
+                n.why == UnicastSender::kMoved);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/pendingdevicereplies.h"
 #include "core/pendingsetip.h"
 #include "devicewindow/core/lockwords.h"
+#include "devicewindow/core/reasontomessage.h"
 #include "pvo_lib/DevManager.h"
 #include "pvo_lib/libhooks.h"
 
@@ -566,7 +567,7 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
             emit coreEvents()->signal_showTips(QCoreApplication::translate("MyThread", "设备已加锁"));
             emit coreEvents()->signal_refresh_route();
         } else {
-            emit coreEvents()->signal_showTips(QStringLiteral("setRx fail"));
+            emit coreEvents()->signal_showTips(routeRefusedMessage(str(o, "reason")));
         }
         return;
     } else if (ops == QLatin1String("getVersion")) {

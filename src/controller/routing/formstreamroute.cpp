@@ -21,13 +21,12 @@ FormStreamRoute::FormStreamRoute(QWidget *parent)
     setFont(font);
     setStyleSheet(QStringLiteral("background-color:#212227;color:white;"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setWindowTitle(QStringLiteral("Create routing"));
 
     auto *layout = new QVBoxLayout(this);
     auto *radios = new QHBoxLayout;
-    m_ucastRadio = new QRadioButton(QStringLiteral("Unicast routing"), this);
+    m_ucastRadio = new QRadioButton(this);
     m_ucastRadio->setObjectName(QStringLiteral("ucast_rad_bt"));
-    m_mcastRadio = new QRadioButton(QStringLiteral("Multicast routing"), this);
+    m_mcastRadio = new QRadioButton(this);
     m_mcastRadio->setObjectName(QStringLiteral("mcast_rad_bt"));
     const int indicator = int(adjScale * 15);
     for (QRadioButton *b : {m_ucastRadio, m_mcastRadio}) {
@@ -85,6 +84,22 @@ FormStreamRoute::FormStreamRoute(QWidget *parent)
     m_ucastWidget->show();
     m_mcastWidget->hide();
     setFixedSize(int(newAdjScale * 400), int(newAdjScale * 435));
+    retranslate();
+}
+
+void FormStreamRoute::retranslate()
+{
+    setWindowTitle(tr("Create routing"));
+    m_ucastRadio->setText(tr("Unicast routing"));
+    m_mcastRadio->setText(tr("Multicast routing"));
+    m_create->setText(tr("创建"));
+}
+
+void FormStreamRoute::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
 }
 
 QLineEdit *FormStreamRoute::field(QWidget *holder, QGridLayout *grid, int row, const char *caption,

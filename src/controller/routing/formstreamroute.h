@@ -43,8 +43,10 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void retranslate();
     QLineEdit *field(QWidget *holder, class QGridLayout *grid, int row, const char *caption,
                      const char *name);
 

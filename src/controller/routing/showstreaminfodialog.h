@@ -16,6 +16,12 @@ public:
     void clearText();
     QString text() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslate();
+
     QTextEdit *m_text = nullptr;
+    class QLabel *m_caption = nullptr;
 };

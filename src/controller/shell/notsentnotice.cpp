@@ -62,15 +62,16 @@ void NotSentNotice::add(uint32_t ip)
         m_overflow = true;
 }
 
-void NotSentNotice::addDevice(const QString &devId, QPointer<QObject> page, bool gone)
+void NotSentNotice::addDevice(const QString &devId, QPointer<QObject> page, bool gone, bool moved)
 {
+    moved = gone && moved;
     for (const DeviceEntry &e : qAsConst(m_pendingDevices)) {
-        if (e.devId == devId && e.page == page && e.gone == gone)
+        if (e.devId == devId && e.page == page && e.gone == gone && e.moved == moved)
             return;
     }
     schedule();
     if (m_pendingDevices.size() < kMaxPendingDevices)
-        m_pendingDevices.append(DeviceEntry{devId, page, gone});
+        m_pendingDevices.append(DeviceEntry{devId, page, gone, moved});
     else
         m_overflow = true;
 }
@@ -84,10 +85,11 @@ void NotSentNotice::show()
     m_pending.clear();
 
     // A device's changes dropped for its address: over the window of the page that made them,
-    // one box per window.
+    // one box per window and kind.
     struct Box
     {
         QPointer<QWidget> where;
+        bool moved;
         QStringList names;
     };
     QList<Box> boxes;
@@ -104,16 +106,19 @@ void NotSentNotice::show()
             where = QApplication::activeWindow();
         if (!where)
             where = qobject_cast<QWidget *>(parent());
-        auto box = std::find_if(boxes.begin(), boxes.end(), [&](const Box &b) { return b.where == where; });
+        auto box = std::find_if(boxes.begin(), boxes.end(),
+                                [&](const Box &b) { return b.where == where && b.moved == e.moved; });
         if (box == boxes.end())
-            box = boxes.insert(boxes.end(), Box{where, {}});
+            box = boxes.insert(boxes.end(), Box{where, e.moved, {}});
         if (!box->names.contains(name) && box->names.size() <= kMaxNamed)
             box->names << (box->names.size() == kMaxNamed ? QStringLiteral("…") : name);
     }
     m_pendingDevices.clear();
     for (const Box &b : qAsConst(boxes)) {
-        showReplyInformation(b.where, QCoreApplication::translate("MyThread", "连接已断开，设置未发送到 %1")
-                                          .arg(b.names.join(QStringLiteral(", "))));
+        // The change waited to be sent; meanwhile its device took another address, or left.
+        const QString text = b.moved ? QCoreApplication::translate("MyThread", "设备地址已改变，设置未发送到 %1")
+                                     : QCoreApplication::translate("MyThread", "连接已断开，设置未发送到 %1");
+        showReplyInformation(b.where, text.arg(b.names.join(QStringLiteral(", "))));
     }
 
     const bool overflow = m_overflow;

@@ -20,9 +20,10 @@ class NotSentNotice : public QObject
 public:
     explicit NotSentNotice(QObject *parent = nullptr);
     void add(uint32_t ip);
-    // A change made on page for devId was not sent (gone: the device moved, went or is in
-    // question): told over the page's window while it is open, named by the device's record.
-    void addDevice(const QString &devId, QPointer<QObject> page, bool gone);
+    // A change made on page for devId was not sent (gone: while it waited the device went or is
+    // in question, or moved): told over the page's window while it is open, named by the
+    // device's record.
+    void addDevice(const QString &devId, QPointer<QObject> page, bool gone, bool moved = false);
 
 private:
     void schedule();
@@ -34,6 +35,7 @@ private:
         QString devId;
         QPointer<QObject> page;
         bool gone = false;
+        bool moved = false;
     };
     QList<uint32_t> m_pending; // bounded: past it only that there were more is kept
     QList<DeviceEntry> m_pendingDevices; // bounded the same way

@@ -802,6 +802,7 @@ void TopMenuForm::on_chinese_bt_clicked()
         canLoadCn = false;
         canLoadEn = true;
     }
+    qtOwnTexts.apply(true);
     g_isChinese = true;
     SettingsKeys::writeLanguage(true);
     emit sendChangeLanguage(true);
@@ -815,6 +816,7 @@ void TopMenuForm::on_english_bt_clicked()
         canLoadEn = false;
         canLoadCn = true;
     }
+    qtOwnTexts.apply(false);
     g_isChinese = false;
     SettingsKeys::writeLanguage(false);
     emit sendChangeLanguage(false);

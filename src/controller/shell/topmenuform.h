@@ -2,6 +2,7 @@
 
 #include "offline/autosavefile.h"
 #include "offline/offlinetypes.h"
+#include "qtowntexts.h"
 
 #include <QList>
 #include <QPointer>
@@ -157,6 +158,7 @@ private:
     Ui::TopMenuForm *ui;
     QTranslator translatorCn;
     QTranslator translatorEn;
+    QtOwnTexts qtOwnTexts; // Qt's dialogs and standard buttons
     bool canLoadCn = true;
     bool canLoadEn = true;
     QMenu *m_menu = nullptr;

@@ -1,5 +1,6 @@
 // Device replies: tied to their device, stored in its record, renamed for the pages.
 
+#include "app/appglobals.h"
 #include "core/askedreplies.h"
 #include "core/coreevents.h"
 #include "core/deviceaccount.h"
@@ -1113,9 +1114,51 @@ private slots:
         QCOMPARE(tips.count(), 2);
         DispatchFixture::reply(QStringLiteral(R"({"ops":"setMcastRx","result":"fail","reason":"no free sdpId"})"), kDev);
         QCOMPARE(tips.count(), 3);
-        QCOMPARE(tips.last().first().toString(), QStringLiteral("setRx fail"));
+        // The device's reason, as the user reads it.
+        const QString tip = tips.last().first().toString();
+        QVERIFY2(tip.startsWith(QStringLiteral("路由设置失败")) &&
+                     tip.endsWith(g_isChinese ? QStringLiteral("达到组播上限") : QStringLiteral("Reach Stream Limit")),
+                 qPrintable(tip));
         QCOMPARE(route.count(), 2);
         QCOMPARE(m_messages->count(), 0);
+    }
+
+    // A refused route tells why, in the language shown: a reason the program knows in its words,
+    // another as the device gave it, none as only the failure.
+    void routeRefusalTellsTheReason_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("stream limit") << true << QStringLiteral("no free sdpId") << QStringLiteral("达到组播上限");
+        QTest::newRow("stream limit, English")
+            << false << QStringLiteral("no free sdpId") << QStringLiteral("Reach Stream Limit");
+        QTest::newRow("reason it does not know") << true << QStringLiteral("NO_FREE_UCAST_TX")
+                                                 << QStringLiteral("NO_FREE_UCAST_TX");
+        QTest::newRow("no reason") << true << QString() << QString();
+    }
+
+    void routeRefusalTellsTheReason()
+    {
+        QFETCH(bool, chinese);
+        QFETCH(QString, reason);
+        QFETCH(QString, shown);
+        const bool wasChinese = g_isChinese;
+        g_isChinese = chinese;
+        QSignalSpy tips(coreEvents(), &CoreEvents::signal_showTips);
+        sendRequest(QStringLiteral(R"({"ops":"setMcastRx","rxChId":"0"})"));
+        QJsonObject refusal{{"ops", "setMcastRx"}, {"result", "fail"}};
+        if (!reason.isNull())
+            refusal.insert(QStringLiteral("reason"), reason);
+        DispatchFixture::reply(QString::fromUtf8(QJsonDocument(refusal).toJson(QJsonDocument::Compact)), kDev);
+        g_isChinese = wasChinese;
+        QCOMPARE(tips.count(), 1);
+        const QString text = tips.first().first().toString();
+        QVERIFY2(text.startsWith(QStringLiteral("路由设置失败")), qPrintable(text));
+        if (shown.isEmpty())
+            QCOMPARE(text, QStringLiteral("路由设置失败"));
+        else
+            QVERIFY2(text.endsWith(shown), qPrintable(text));
     }
 
     // Tags that send a reply to the DSP pages never take it past the checks of what restarts a

@@ -136,14 +136,17 @@ private slots:
     void namesTheDeviceByItsRecord_data()
     {
         QTest::addColumn<bool>("gone");
+        QTest::addColumn<bool>("moved");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("moved, went or in question") << true << QStringLiteral("连接已断开");
-        QTest::newRow("network busy") << false << QStringLiteral("网络繁忙");
+        QTest::newRow("went or in question") << true << false << QStringLiteral("连接已断开");
+        QTest::newRow("moved while it waited") << true << true << QStringLiteral("设备地址已改变");
+        QTest::newRow("network busy") << false << false << QStringLiteral("网络繁忙");
     }
 
     void namesTheDeviceByItsRecord()
     {
         QFETCH(bool, gone);
+        QFETCH(bool, moved);
         QFETCH(QString, kind);
         insertSwapped();
         QWidget window;
@@ -151,7 +154,7 @@ private slots:
         window.show();
         NotSentNotice notice(&window);
         for (int n = 0; n < 3; ++n)
-            notice.addDevice(QStringLiteral("A"), page, gone);
+            notice.addDevice(QStringLiteral("A"), page, gone, moved);
         QTRY_VERIFY_WITH_TIMEOUT(!shownTexts().isEmpty(), WaitLimits::generousMs());
         QCoreApplication::processEvents();
         const QStringList texts = shownTexts();
@@ -159,6 +162,52 @@ private slots:
         QVERIFY2(texts.first().contains(kind), qPrintable(texts.first()));
         QVERIFY2(texts.first().contains(QStringLiteral("Amp (192.0.2.11)")), qPrintable(texts.first()));
         QVERIFY2(!texts.first().contains(QStringLiteral("Bass")), qPrintable(texts.first()));
+    }
+
+    // Changes of one window lost for both reasons: one box each, every one saying what happened,
+    // in English too.
+    void eachKindSaysWhatHappened_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("Chinese") << true;
+        QTest::newRow("English") << false;
+    }
+
+    void eachKindSaysWhatHappened()
+    {
+        QFETCH(bool, chinese);
+        QTranslator english;
+        if (!chinese) {
+            QVERIFY(english.load(QCoreApplication::applicationDirPath() + QStringLiteral("/qt_en.qm")));
+            QCoreApplication::installTranslator(&english);
+        }
+        insertSwapped();
+        QWidget window;
+        auto *page = new QWidget(&window);
+        window.show();
+        NotSentNotice notice(&window);
+        notice.addDevice(QStringLiteral("A"), page, true, true);
+        notice.addDevice(QStringLiteral("B"), page, true, false);
+        QTRY_COMPARE_WITH_TIMEOUT(shownTexts().size(), 2, WaitLimits::generousMs());
+        QCoreApplication::removeTranslator(&english);
+        QStringList texts = shownTexts();
+        std::sort(texts.begin(), texts.end(), [](const QString &a, const QString &b) {
+            return a.contains(QStringLiteral("Amp")) && !b.contains(QStringLiteral("Amp"));
+        });
+        QVERIFY2(texts.at(0).contains(QStringLiteral("Amp (192.0.2.11)")), qPrintable(texts.at(0)));
+        QVERIFY2(texts.at(1).contains(QStringLiteral("Bass (192.0.2.10)")), qPrintable(texts.at(1)));
+        if (chinese) {
+            QVERIFY2(texts.at(0).startsWith(QStringLiteral("设备地址已改变")), qPrintable(texts.at(0)));
+            QVERIFY2(texts.at(1).startsWith(QStringLiteral("连接已断开")), qPrintable(texts.at(1)));
+        } else {
+            // Connected when the change was made: it was lost while it waited.
+            for (const QString &t : texts)
+                QVERIFY2(!t.contains(QStringLiteral("Not connected")) &&
+                             !t.contains(QRegularExpression(QStringLiteral("[\\x{4E00}-\\x{9FFF}]"))),
+                         qPrintable(t));
+            QVERIFY2(texts.at(0).contains(QStringLiteral("address")), qPrintable(texts.at(0)));
+            QVERIFY2(texts.at(1).contains(QStringLiteral("connection was lost")), qPrintable(texts.at(1)));
+        }
     }
 
     // The page closed before the notice was shown: it is shown all the same.

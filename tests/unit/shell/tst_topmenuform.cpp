@@ -1,14 +1,68 @@
 // The top menu's language switch and page buttons: the translators from the program folder, the
-// "Langue" setting, the refusal in offline mode, and the page commands.
+// "Langue" setting, Qt's own dialogs in the chosen language, the refusal in offline mode, and the
+// page commands.
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
 #include "core/appmode.h"
 #include "shell/topmenuform.h"
 
+#include "qtowntexts.h"
+#include "showntexts.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
+
+namespace {
+
+// What a user reads on a dialog of Qt's own: its labels, buttons and the tool buttons' tips.
+QStringList dialogTexts(QDialog *dialog)
+{
+    QStringList texts;
+    for (QLabel *l : dialog->findChildren<QLabel *>()) {
+        if (!l->text().trimmed().isEmpty())
+            texts << l->text();
+    }
+    for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>()) {
+        if (!b->text().trimmed().isEmpty())
+            texts << b->text();
+        else if (qobject_cast<QToolButton *>(b) && !b->toolTip().isEmpty())
+            texts << b->toolTip();
+    }
+    return texts;
+}
+
+// The texts of a file dialog, an input box and a message box, each shown (so that Qt has given
+// them their texts) and closed again.
+QStringList qtDialogTexts()
+{
+    QStringList texts;
+    QFileDialog files(nullptr, QStringLiteral("-"), QDir::tempPath(), QStringLiteral("*.odt"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    files.show();
+    texts << dialogTexts(&files);
+    files.close();
+    QInputDialog input;
+    input.setLabelText(QStringLiteral("-"));
+    input.show();
+    texts << dialogTexts(&input);
+    input.close();
+    QMessageBox box(QMessageBox::Information, QStringLiteral("-"), QStringLiteral("-"),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    box.show();
+    texts << dialogTexts(&box);
+    box.close();
+    return texts;
+}
+
+} // namespace
 
 class TestTopMenuForm : public QObject
 {
@@ -54,6 +108,59 @@ private slots:
 
         QCOMPARE(changed.size(), 4);
         QCOMPARE(changed.last().first().toBool(), true);
+    }
+
+    // Qt's own dialogs speak the chosen language, and switch with it: a file dialog's labels,
+    // buttons and tips, an input box's and a message box's OK and Cancel.
+    void qtDialogsFollowTheLanguage()
+    {
+        g_workMode = 0;
+        TopMenuForm menu;
+        menu.on_chinese_bt_clicked();
+        QStringList texts = qtDialogTexts();
+        QVERIFY(texts.size() > 8);
+        QStringList english;
+        for (const QString &t : texts) {
+            if (ShownTexts::isUntranslatedLatin(t, [](const QString &) { return false; }))
+                english << t;
+        }
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('|'))));
+        QVERIFY2(texts.contains(QStringLiteral("查找范围：")), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY2(texts.contains(QStringLiteral("确定")) && texts.contains(QStringLiteral("取消")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+
+        menu.languageButton()->click();
+        texts = qtDialogTexts();
+        for (const QString &t : texts)
+            QVERIFY2(!ShownTexts::hasChinese(t), qPrintable(t));
+        QVERIFY(texts.contains(QStringLiteral("Look in:")));
+
+        // A dialog already open follows the switch.
+        menu.languageButton()->click();
+        QInputDialog open;
+        open.show();
+        QDialogButtonBox *buttons = open.findChild<QDialogButtonBox *>();
+        QVERIFY(buttons);
+        QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+        menu.languageButton()->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+    }
+
+    // Qt's Chinese texts are found beside the program when the build copied them there, else
+    // where Qt keeps them.
+    void qtTextsFound()
+    {
+        QCOMPARE(QtOwnTexts::folders().first(), QCoreApplication::applicationDirPath());
+        bool found = false;
+        for (const QString &folder : QtOwnTexts::folders())
+            found = found || QFile::exists(folder + QLatin1Char('/') + QtOwnTexts::chineseFileName());
+        QVERIFY(found);
+        QtOwnTexts texts;
+        QVERIFY(texts.apply(true));
+        QVERIFY(texts.installed());
+        QVERIFY(texts.apply(false));
+        QVERIFY(!texts.installed());
     }
 
     void languageStaysInOfflineMode()

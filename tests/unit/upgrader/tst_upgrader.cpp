@@ -8,7 +8,9 @@
 #include "mythread.h"
 #include "platform/fontsubstitutes.h"
 #include "platform/scalefactors.h"
+#include "qtowntexts.h"
 #include "serverprocess.h"
+#include "showntexts.h"
 #include "upgraderglobals.h"
 #include "upgraderscale.h"
 #include "waitlimits.h"
@@ -450,6 +452,49 @@ private slots:
 
         MainWindow next;
         QCOMPARE(next.lastPath(), second);
+    }
+
+    // The firmware picker, Qt's own file dialog, speaks the language of the tool's argument.
+    void firmwarePickerInTheToolsLanguage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Chinese") << QStringList{QStringLiteral("NodeFlasher")} << QStringLiteral("文件");
+        QTest::newRow("English") << QStringList{QStringLiteral("NodeFlasher"), QStringLiteral("0")}
+                                 << QStringLiteral("File");
+    }
+
+    void firmwarePickerInTheToolsLanguage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, title);
+        QtOwnTexts qtTexts;
+        applyLanguage(qtTexts, args);
+        MainWindow w;
+        ModalCatcher catcher;
+        QStringList texts;
+        QString shownTitle;
+        catcher.onFileDialog = [&](QFileDialog *d) {
+            shownTitle = d->windowTitle();
+            for (QLabel *l : d->findChildren<QLabel *>())
+                texts << l->text();
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                texts << b->text();
+            d->reject();
+        };
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("pb_file")), Qt::LeftButton);
+        const bool chinese = g_isChinese;
+        g_isChinese = true;
+        QCOMPARE(shownTitle, title);
+        QVERIFY(texts.size() >= 4);
+        for (const QString &t : texts) {
+            if (t.trimmed().isEmpty())
+                continue;
+            if (chinese)
+                QVERIFY2(!ShownTexts::isUntranslatedLatin(t, [](const QString &) { return false; }), qPrintable(t));
+            else
+                QVERIFY2(!ShownTexts::hasChinese(t), qPrintable(t));
+        }
     }
 
     // Only a regular file, or a link to one, is taken as firmware: the file server would wait for

@@ -22,3 +22,12 @@ QString notConnectedMessage()
 {
     return g_isChinese ? QStringLiteral("连接已断开，未发送") : QStringLiteral("Not connected, not sent");
 }
+
+QString routeRefusedMessage(const QString &reason)
+{
+    const QString failed = QCoreApplication::translate("MyThread", "路由设置失败");
+    const QString why = reason.trimmed();
+    if (why.isEmpty())
+        return failed;
+    return QCoreApplication::translate("MyThread", "%1：%2").arg(failed, reasonToMessage(why));
+}

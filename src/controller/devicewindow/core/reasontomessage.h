@@ -9,3 +9,7 @@ QString reasonToMessage(const QString &reason);
 // What a page of a device window shows when it refuses a change because the device has no
 // address now (gone from the network): nothing was sent.
 QString notConnectedMessage();
+
+// A route ("setUcastRx", "setMcastRx") the device refused for a reason other than its lock: what
+// failed, then the reason as the user reads it when the device gave one.
+QString routeRefusedMessage(const QString &reason);

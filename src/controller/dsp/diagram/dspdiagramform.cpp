@@ -85,6 +85,57 @@ QWidget *panel(QWidget *page, const char *name, const QList<QPair<QString, QStri
     return w;
 }
 
+// The entries of the block and channel menus, translated when built and again on every language
+// change. The channel entries keep a blank on each side.
+struct MenuEntry
+{
+    const char *menu;
+    const char *name;
+    const char *text;
+    bool padded;
+};
+const MenuEntry kMenuEntries[] = {
+    {"block_menu", "bypass_bt", QT_TRANSLATE_NOOP("DspDiagramForm", "Set/Cancel Bypass"), false},
+    {"block_menu", "copy_block_bt", QT_TRANSLATE_NOOP("DspDiagramForm", "Copy Function Parameters"), false},
+    {"block_menu", "pause_block_bt", QT_TRANSLATE_NOOP("DspDiagramForm", "Paste Function Parameters"), false},
+    {"block_menu", "del_block_bt", QT_TRANSLATE_NOOP("DspDiagramForm", "Delete Function"), false},
+    {"channel_menu", "copy_channel_bt", QT_TRANSLATE_NOOP("DspDiagramForm", "Copy Channel Parameters"), true},
+    {"channel_menu", "pause_channel_bt", QT_TRANSLATE_NOOP("DspDiagramForm", "Paste Channel Parameters"), true},
+    {"channel_menu", "del_channel_bt", QT_TRANSLATE_NOOP("DspDiagramForm", "Delete Channel"), true},
+    {"channel_menu", "show_all_dsp_bt", QT_TRANSLATE_NOOP("DspDiagramForm", "展开全部DSP"), false},
+    {"channel_menu", "close_all_dsp_bt", QT_TRANSLATE_NOOP("DspDiagramForm", "收起全部DSP"), false},
+    {"channel_menu", "load_bt", QT_TRANSLATE_NOOP("DspDiagramForm", "加载通道程式"), false},
+    {"channel_menu", "manage_bt", QT_TRANSLATE_NOOP("DspDiagramForm", "管理通道程式"), false},
+    {"channel_menu", "add_group_bt", QT_TRANSLATE_NOOP("DspDiagramForm", "加入组"), false},
+    {"channel_menu", "remove_group_bt", QT_TRANSLATE_NOOP("DspDiagramForm", "移除组"), false},
+};
+
+QString menuEntryText(const MenuEntry &e)
+{
+    const QString text = DspDiagramForm::tr(e.text);
+    return e.padded ? QLatin1Char(' ') + text + QLatin1Char(' ') : text;
+}
+
+QList<QPair<QString, QString>> menuEntries(const char *menu)
+{
+    QList<QPair<QString, QString>> list;
+    for (const MenuEntry &e : kMenuEntries) {
+        if (qstrcmp(e.menu, menu) == 0)
+            list.append({QLatin1String(e.name), menuEntryText(e)});
+    }
+    return list;
+}
+
+QString eqBandsText(int bands)
+{
+    return DspDiagramForm::tr("%1段").arg(bands);
+}
+
+QString groupEntryText(int group)
+{
+    return DspDiagramForm::tr("%1组").arg(group);
+}
+
 } // namespace
 
 DspDiagramForm::DspDiagramForm(QWidget *parent)
@@ -200,33 +251,20 @@ void DspDiagramForm::buildForm()
     edit_bt->hide();
     label = new QLabel(this);
     label->setObjectName(QStringLiteral("label"));
-    block_menu = panel(this, "block_menu",
-                       {{QStringLiteral("bypass_bt"), QStringLiteral("Set/Cancel Bypass")},
-                        {QStringLiteral("copy_block_bt"), QStringLiteral("Copy Function Parameters")},
-                        {QStringLiteral("pause_block_bt"), QStringLiteral("Paste Function Parameters")},
-                        {QStringLiteral("del_block_bt"), QStringLiteral("Delete Function")}});
-    channel_menu = panel(this, "channel_menu",
-                         {{QStringLiteral("copy_channel_bt"), QStringLiteral(" Copy Channel Parameters ")},
-                          {QStringLiteral("pause_channel_bt"), QStringLiteral(" Paste Channel Parameters ")},
-                          {QStringLiteral("del_channel_bt"), QStringLiteral(" Delete Channel ")},
-                          {QStringLiteral("show_all_dsp_bt"), tr("展开全部DSP")},
-                          {QStringLiteral("close_all_dsp_bt"), tr("收起全部DSP")},
-                          {QStringLiteral("load_bt"), tr("加载通道程式")},
-                          {QStringLiteral("manage_bt"), tr("管理通道程式")},
-                          {QStringLiteral("add_group_bt"), tr("加入组")},
-                          {QStringLiteral("remove_group_bt"), tr("移除组")}});
+    block_menu = panel(this, "block_menu", menuEntries("block_menu"));
+    channel_menu = panel(this, "channel_menu", menuEntries("channel_menu"));
     load_bt = channel_menu->findChild<QPushButton *>(QStringLiteral("load_bt"));
     manage_bt = channel_menu->findChild<QPushButton *>(QStringLiteral("manage_bt"));
     QList<QPair<QString, QString>> eq;
     QList<QPair<QString, QString>> groups;
     for (int i = 1; i <= 16; ++i) {
-        eq.append({QStringLiteral("eq_%1").arg(i), tr("%1段").arg(i)});
-        groups.append({QStringLiteral("group_%1").arg(i - 1), tr("%1组").arg(i)});
+        eq.append({QStringLiteral("eq_%1").arg(i), eqBandsText(i)});
+        groups.append({QStringLiteral("group_%1").arg(i - 1), groupEntryText(i)});
     }
     QList<QPair<QString, QString>> fir;
     for (int taps : {128, 256, 512, 1024, 2048, 4096})
         fir.append({QStringLiteral("fir_%1").arg(taps - 1), QString::number(taps)});
-    QWidget *eqWidget = panel(this, "eq_widget", eq);
+    eqWidget = panel(this, "eq_widget", eq);
     QWidget *firWidget = panel(this, "fir_widget", fir);
     QWidget *delayWidget = panel(this, "delay_widget",
                                  {{QStringLiteral("bt_01"), QStringLiteral("0.1s")},
@@ -408,21 +446,28 @@ void DspDiagramForm::retranslateForm()
     pb_mic->setText(tr("话筒配置"));
     addAec_bt->setText(tr("Add AEC Channels"));
     addAuto_bt->setText(tr("Add AutoMixer"));
-    diy_bt->setText(tr("Diy"));
+    diy_bt->setText(m_diyIsEditor ? tr("Editor") : tr("Diy"));
+    if (!diy_rb_forceadd->isHidden())
+        diy_rb_forceadd->setText(g_isChinese ? QStringLiteral("强制添加") : QStringLiteral("ForceAdd"));
     save_bt->setText(tr("Save Diy"));
     revoke_bt->setText(tr("Revoke All Modifications"));
     autoMixer_config_bt->setText(tr("autoMixer config"));
     aec_config_bt->setText(tr("aec config"));
     jump_lab->setText(tr("跳转到："));
     matrix_bt->setText(tr("Matrix"));
-    static const char *const texts[][2] = {
-        {"show_all_dsp_bt", QT_TR_NOOP("展开全部DSP")}, {"close_all_dsp_bt", QT_TR_NOOP("收起全部DSP")},
-        {"load_bt", QT_TR_NOOP("加载通道程式")},        {"manage_bt", QT_TR_NOOP("管理通道程式")},
-        {"add_group_bt", QT_TR_NOOP("加入组")},         {"remove_group_bt", QT_TR_NOOP("移除组")}};
-    for (const auto &p : texts) {
-        if (auto *b = channel_menu->findChild<QPushButton *>(QLatin1String(p[0])))
-            b->setText(tr(p[1]));
+    for (const MenuEntry &e : kMenuEntries) {
+        QWidget *menu = qstrcmp(e.menu, "block_menu") == 0 ? block_menu : channel_menu;
+        if (auto *b = menu->findChild<QPushButton *>(QLatin1String(e.name)))
+            b->setText(menuEntryText(e));
     }
+    for (int i = 1; i <= 16; ++i) {
+        if (auto *b = eqWidget->findChild<QPushButton *>(QStringLiteral("eq_%1").arg(i)))
+            b->setText(eqBandsText(i));
+        if (auto *b = group_widget->findChild<QPushButton *>(QStringLiteral("group_%1").arg(i - 1)))
+            b->setText(groupEntryText(i));
+    }
+    for (QWidget *menu : {block_menu, channel_menu, eqWidget, group_widget})
+        menu->adjustSize();
     for (QPushButton *b : {pb_mic, addAec_bt, addAuto_bt, diy_bt, save_bt, revoke_bt, autoMixer_config_bt,
                            aec_config_bt})
         b->resize(b->sizeHint().width(), b->height());
@@ -500,8 +545,10 @@ void DspDiagramForm::updateDiyButton(bool onlineFinal)
         return;
     }
     if (known && CanAlwaysShowDiy) {
-        if (onlineFinal)
-            diy_bt->setText(QStringLiteral("Editor"));
+        if (onlineFinal) {
+            m_diyIsEditor = true;
+            diy_bt->setText(tr("Editor"));
+        }
         diy_bt->setVisible(!large);
         diy_bt->resize(diy_bt->sizeHint().width(), diy_bt->height());
     }

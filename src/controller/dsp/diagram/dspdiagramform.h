@@ -379,6 +379,8 @@ private:
     };
     QList<PendingPaste> m_pendingPastes;
     QWidget *group_widget = nullptr;
+    QWidget *eqWidget = nullptr;
+    bool m_diyIsEditor = false; // the custom editor's button reads "Editor"
 
     QVBoxLayout *m_inLayout = nullptr;
     QVBoxLayout *m_outLayout = nullptr;
