@@ -445,6 +445,32 @@ private slots:
         QCOMPARE(w.form().pg_channelvoice->group()->dspAddress(), ip("127.0.2.51"));
     }
 
+    // The link drops while its device is silent (a restart longer than the reconnection's delay)
+    // and the device comes back at the same address, which no move tells the window: the link
+    // dials it again by itself.
+    void reconnectsToADeviceSilentLongerThanTheDelay()
+    {
+        const QString id = QStringLiteral("R1");
+        addRecord(id, QStringLiteral("kvr208"), QStringLiteral("kvr208"), "127.0.2.70");
+        DevDspDialog w(nullptr, id);
+        w.setReconnectDelayMs(20);
+        w.initOnlineUi(id);
+        QVERIFY(w.linkStarted());
+        const uint32_t own = w.address();
+        QSignalSpy reconnect(&w, &DevDspDialog::signal_reconnect);
+
+        QVERIFY(g_deviceRegistry->removeDevDetail(id));
+        w.tcpStateChanged(0);
+        // Several of the reconnection's turns find no address.
+        QTest::qWait(200);
+        QVERIFY(reconnect.isEmpty());
+
+        addRecord(id, QStringLiteral("kvr208"), QStringLiteral("kvr208"), "127.0.2.70");
+        QTRY_VERIFY_WITH_TIMEOUT(!reconnect.isEmpty(), WaitLimits::generousMs());
+        QCOMPARE(reconnect.last().first().value<uint32_t>(), own);
+        QCOMPARE(w.address(), own);
+    }
+
     // Replies reach the window only for its device; the load label follows the report, and an
     // empty report keeps it.
     void loadReplies()

@@ -175,10 +175,15 @@ void DevDspDialog::initOnlineUi(const QString &devId)
     m_reconnectTimer->setSingleShot(true);
     connect(m_reconnectTimer, &QTimer::timeout, this, [this] {
         // Where the device is now: the old address may be another device's by then. 0.0.0.0
-        // would reach this host.
-        m_address = targetAddress();
-        if (m_address != 0)
-            emit signal_reconnect(m_address);
+        // would reach this host. A device still silent (a restart) is tried again later: it may
+        // come back at the same address, which no move tells.
+        const uint32_t now = targetAddress();
+        if (now == 0) {
+            m_reconnectTimer->start(m_reconnectMs);
+            return;
+        }
+        m_address = now;
+        emit signal_reconnect(m_address);
     });
 
     scaleWindow();
