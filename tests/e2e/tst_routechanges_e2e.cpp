@@ -5,6 +5,7 @@
 #include "app/settingskeys.h"
 #include "bedfixture.h"
 #include "core/deviceregistry.h"
+#include "devicewindow/core/reasontomessage.h"
 #include "dialoganswerer.h"
 #include "mainwindow.h"
 #include "pvo_lib/DevManager.h"
@@ -172,7 +173,7 @@ private slots:
         QVERIFY(DevsimRun::waitFor([&] { return !m_answerer->messages.isEmpty(); }, WaitLimits::kGenerousMs));
         // The lock message through the program's translator ("Device locked" in English).
         QCOMPARE(m_answerer->messages, QStringList{QCoreApplication::translate("MyThread", "设备已加锁")});
-        QVERIFY(m_answerer->messages.first() != QLatin1String("setRx fail"));
+        QVERIFY(m_answerer->messages.first() != routeRefusedMessage(QString()));
         QCOMPARE(routeRequests(kLocked).size(), 1);
         // Redrawn after the refusal: the crosspoint is free again, and stays so.
         QVERIFY(DevsimRun::waitFor(

@@ -9,6 +9,7 @@
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
 #include "pvo_lib/libhooks.h"
+#include "devicewindow/core/reasontomessage.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devwin.h"
 #include "devicewindow/managepasswd.h"
@@ -208,7 +209,8 @@ private slots:
     // refusal of a route of ours still shows one.
     void burstOfRouteRefusalsLeavesOneBox()
     {
-        const QString text = QStringLiteral("setRx fail");
+        // The refusal's text with its reason, as the program builds it.
+        const QString text = routeRefusedMessage(QStringLiteral("busy"));
         BoxWatch watch(text);
         const qint64 before = residentKiB();
         QVERIFY(sendAs(kRoutes, R"({"ops":"setUcastRx","result":"fail","reason":"busy"})", 1000, 500));
