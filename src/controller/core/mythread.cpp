@@ -307,6 +307,12 @@ void MyThread::heard(uint32_t ip)
     m_sender.heard(ip, steadyMs());
 }
 
+void MyThread::notSentBoxClosed()
+{
+    std::lock_guard<std::mutex> locker(m_socketLock);
+    m_sender.toldClosed();
+}
+
 MyThread::SendCounters MyThread::sendCounters() const
 {
     std::lock_guard<std::mutex> locker(m_socketLock);

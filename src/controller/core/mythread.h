@@ -48,6 +48,8 @@ public:
         uint64_t failed = 0;         // refused for good (no route, too large, ...)
     };
     SendCounters sendCounters() const;
+    // The user closed the box that named devices a change was not sent to: a later loss is told.
+    void notSentBoxClosed();
     // The UDP port of the unicast socket while the loop runs, else 0.
     uint16_t unicastPort() const;
 

@@ -55,6 +55,8 @@ public:
     void reset();
     // A datagram from ip arrived.
     void heard(uint32_t ip, int64_t nowMs);
+    // The box that named the devices was closed.
+    void toldClosed() { m_notices.toldClosed(); }
 
     const DestinationPacing &pacing() const { return m_pacing; }
     DestinationPacing &pacing() { return m_pacing; }

@@ -103,7 +103,7 @@ private slots:
     // Only the user's own changes are told, each device once until it is heard from again.
     void notSentNotices_data()
     {
-        QTest::addColumn<QString>("steps"); // r read, o own, c change, h heard; then the device
+        QTest::addColumn<QString>("steps"); // r read, o own, c change, h heard, x the box closed; then the device
         QTest::addColumn<QString>("told");  // the devices told, in order
         QTest::newRow("own probe") << "o1" << "";
         QTest::newRow("read") << "r1" << "";
@@ -113,6 +113,8 @@ private slots:
         QTest::newRow("changes to two devices") << "c1 c2 c1 c2" << "12";
         QTest::newRow("heard in between") << "c1 h1 c1" << "11";
         QTest::newRow("another heard") << "c1 h2 c1" << "1";
+        QTest::newRow("box closed in between") << "c1 c1 x0 c1 c1" << "11";
+        QTest::newRow("box closed, then a read") << "c1 x0 r1 c2" << "12";
     }
 
     void notSentNotices()
@@ -126,6 +128,8 @@ private slots:
             const QChar kind = step.at(0);
             if (kind == QLatin1Char('h'))
                 notices.heard(ip);
+            else if (kind == QLatin1Char('x'))
+                notices.toldClosed();
             else if (notices.notSent(ip, kind == QLatin1Char('r'), kind == QLatin1Char('o')))
                 named += QString::number(ip - kLive);
         }
