@@ -43,7 +43,11 @@ void UnicastSender::given(const SendBacklog::Datagram &d, const char *why, QList
 
 bool UnicastSender::queue(SendBacklog::Datagram d, int64_t nowMs, QList<NotSent> *notSent)
 {
-    const bool answering = isGroup(d.ip) || m_pacing.answers(d.ip, nowMs);
+    // One whose answer time is not known yet may be a slow live device: it counts as not
+    // answering only once it is silent, so that its first changes find room beside the
+    // switched-off ones'.
+    const bool answering = isGroup(d.ip) || m_pacing.answers(d.ip, nowMs) ||
+                           (!m_pacing.hasAnswered(d.ip) && !m_pacing.isSilent(d.ip, nowMs));
     const SendBacklog::Datagram copy = d;
     const auto givenUp = [&](const SendBacklog::Datagram &g) { given(g, kBacklogFull, notSent); };
     if (m_backlog.push(std::move(d), answering, givenUp) == SendBacklog::Queued::Yes)

@@ -153,7 +153,7 @@ void NotSentNotice::showBusy(const QStringList &labels, bool overflow)
     m_box = new InformationDialog(nullptr);
     m_box->setAttribute(Qt::WA_DeleteOnClose);
     // Once the user closed it, a new loss to a device it named is news again.
-    connect(m_box, &QObject::destroyed, this, [] { g_myThread->notSentBoxClosed(); });
+    connect(m_box, &QDialog::finished, this, [] { g_myThread->notSentBoxClosed(); });
     m_box->setWindowModality(Qt::ApplicationModal);
     m_box->setText(text);
     // Where the user is: the window they work in, or the main window when none of ours is active.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <set>
 
 namespace {
@@ -143,17 +144,20 @@ private slots:
     {
         QTest::addColumn<int>("silent");
         QTest::addColumn<int>("changesEach");
-        QTest::newRow("20 silent, 20 changes each") << 20 << 20;
-        QTest::newRow("60 silent, 4 changes each") << 60 << 4;
-        QTest::newRow("60 silent, 20 changes each") << 60 << 20;
-        QTest::newRow("60 silent, 100 changes each") << 60 << 100;
-        QTest::newRow("1000 silent, 3 changes each") << 1000 << 3;
+        QTest::addColumn<int>("answerMs"); // how late the live devices answer
+        QTest::newRow("20 silent, 20 changes each") << 20 << 20 << 0;
+        QTest::newRow("60 silent, 4 changes each") << 60 << 4 << 0;
+        QTest::newRow("60 silent, 20 changes each") << 60 << 20 << 0;
+        QTest::newRow("60 silent, 100 changes each") << 60 << 100 << 0;
+        QTest::newRow("1000 silent, 3 changes each") << 1000 << 3 << 0;
+        QTest::newRow("60 silent, 20 changes each, live ones answer in 400 ms") << 60 << 20 << 400;
     }
 
     void silentDevicesLeaveRoomForLiveOnes()
     {
         QFETCH(int, silent);
         QFETCH(int, changesEach);
+        QFETCH(int, answerMs);
         Kernel kernel;
         UnicastSender sender([&](const SendBacklog::Datagram &d) { return kernel.send(d); },
                              [&] { return kernel.pressed(); });
@@ -166,14 +170,21 @@ private slots:
             d.port = 9991;
             return sender.send(d, kernel.now, notSent);
         };
-        // The receive loop: flushes, and hears the live devices' answers.
+        // The receive loop: flushes, and hears the live devices' answers answerMs after each
+        // datagram reached them.
+        QMap<uint32_t, int> answered;
+        std::multimap<int64_t, uint32_t> answers;
         const auto loop = [&](int64_t until, QList<UnicastSender::NotSent> *notSent) {
             while (kernel.now < until) {
                 kernel.advance(kernel.now + 5);
                 sender.flush(kernel.now, notSent);
                 for (uint32_t ip : live) {
-                    if (!kernel.arrived.value(ip).isEmpty())
-                        sender.heard(ip, kernel.now);
+                    for (; answered[ip] < kernel.arrived.value(ip).size(); ++answered[ip])
+                        answers.emplace(kernel.now + answerMs, ip);
+                }
+                while (!answers.empty() && answers.begin()->first <= kernel.now) {
+                    sender.heard(answers.begin()->second, kernel.now);
+                    answers.erase(answers.begin());
                 }
             }
         };
@@ -181,6 +192,7 @@ private slots:
         for (uint32_t ip : live)
             sender.heard(ip, kernel.now);
         QSet<uint32_t> told;
+        QList<QByteArray> made[2];
         for (int round = 0; round < 2; ++round) {
             QList<UnicastSender::NotSent> notSent;
             for (int k = 0; k < changesEach; ++k) {
@@ -190,11 +202,18 @@ private slots:
             for (int n = 0; n < 44; ++n) {
                 const uint32_t ip = live[n % 2];
                 const int before = kernel.arrived.value(ip).size();
-                QVERIFY(change(ip, mute(n), &notSent));
-                loop(kernel.now + 20, &notSent);
-                QCOMPARE(kernel.arrived.value(ip).size(), before + 1);
-                QCOMPARE(kernel.arrived.value(ip).last(), mute(n));
+                const int given = notSent.size();
+                QVERIFY2(change(ip, mute(n), &notSent),
+                         notSent.size() > given ? notSent.last().why : "held back");
+                made[n % 2] << mute(n);
+                loop(kernel.now + 50, &notSent);
+                // A device that answers at once gets each change before the next is made.
+                if (answerMs == 0) {
+                    QCOMPARE(kernel.arrived.value(ip).size(), before + 1);
+                    QCOMPARE(kernel.arrived.value(ip).last(), mute(n));
+                }
             }
+            loop(kernel.now + 4000, &notSent);
             for (const UnicastSender::NotSent &n : qAsConst(notSent)) {
                 QVERIFY2(!kernel.live.count(n.datagram.ip), n.why);
                 if (n.tell) {
@@ -202,10 +221,11 @@ private slots:
                     told.insert(n.datagram.ip);
                 }
             }
-            loop(kernel.now + 4000, &notSent);
+            // Every change reached its live device, in the order made.
+            for (int i = 0; i < 2; ++i)
+                QCOMPARE(kernel.arrived.value(live[i]), made[i]);
             QVERIFY(sender.backlog().count() <= SendBacklog::kMaxLaggingDatagrams);
         }
-        QCOMPARE(kernel.arrived.value(live[0]).size() + kernel.arrived.value(live[1]).size(), 88);
     }
 
     // A device that keeps answering is read as often as asked; one that stopped is read once per
