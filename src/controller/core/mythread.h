@@ -71,7 +71,7 @@ private:
     bool socketPressedLocked() const;
     // Logs what was given up and tells the user of their changes among it (once per device).
     void report(const QList<UnicastSender::NotSent> &notSent);
-    void heard(uint32_t ip);
+    void heard(uint32_t ip, bool reply);
     // Looks up where each device with datagrams waiting is now, for the receive loop's next flush
     // only; outside m_socketLock and any caller's lock (the registry's and the accounts' locks
     // are never taken under it). Other flushes leave devices' datagrams waiting.

@@ -24,6 +24,9 @@ UnicastSender::UnicastSender(TrySend trySend, Pressed pressed, LookUp lookUp)
 
 bool UnicastSender::mayLeave(uint32_t ip, int64_t nowMs, bool pressed) const
 {
+    const auto resolving = m_resolving.constFind(ip);
+    if (resolving != m_resolving.constEnd() && nowMs < resolving.value())
+        return false;
     if (!pressed || isGroup(ip))
         return true;
     if (!m_pacing.wasHeard(ip))
@@ -81,6 +84,8 @@ bool UnicastSender::send(SendBacklog::Datagram d, int64_t nowMs, QList<NotSent> 
 
 void UnicastSender::flush(int64_t nowMs, QList<NotSent> *notSent)
 {
+    for (auto it = m_resolving.begin(); it != m_resolving.end();)
+        it = nowMs >= it.value() ? m_resolving.erase(it) : std::next(it);
     if (m_backlog.isEmpty())
         return;
     const char *why = kRefused;
@@ -116,8 +121,15 @@ void UnicastSender::flush(int64_t nowMs, QList<NotSent> *notSent)
     m_resent += uint64_t(sent);
 }
 
-void UnicastSender::heard(uint32_t ip, int64_t nowMs)
+void UnicastSender::heard(uint32_t ip, int64_t nowMs, bool reply)
 {
+    if (reply) {
+        m_resolving.remove(ip);
+    } else if (m_pacing.waitsForAnswer(ip) && m_pacing.isSilent(ip, nowMs)) {
+        const int64_t until = m_pacing.lastSentMs(ip) + kResolveMs;
+        if (until > nowMs && (m_resolving.contains(ip) || m_resolving.size() < DestinationPacing::kMaxTracked))
+            m_resolving.insert(ip, until);
+    }
     m_pacing.heard(ip, nowMs);
     m_notices.heard(ip);
 }
@@ -127,4 +139,5 @@ void UnicastSender::reset()
     m_pacing = DestinationPacing();
     m_backlog = SendBacklog();
     m_notices = SendNotices();
+    m_resolving.clear();
 }

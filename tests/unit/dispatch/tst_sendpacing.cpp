@@ -38,11 +38,22 @@ struct Kernel
     static constexpr int kOverhead = 768; // what the kernel charges beside the payload
     static constexpr int64_t kArpGivesUpMs = 3000;
 
+    static constexpr int64_t kProbeGapMs = 1000; // ARP asks at the start, after 1 s and after 2 s
+
     int64_t now = 0;
     int used = 0;
     std::set<uint32_t> live;
     std::deque<std::pair<int64_t, int>> waiting; // until when, bytes
     QMap<uint32_t, QList<QByteArray>> arrived;
+    // Devices switched on again at a time: the address being resolved then is resolved at the
+    // next question, or, with none left, given up with all that waits for it.
+    QMap<uint32_t, int64_t> returns;
+    struct Resolving
+    {
+        int64_t sinceMs = 0;
+        QList<QByteArray> queued;
+    };
+    QMap<uint32_t, Resolving> resolving;
 
     void advance(int64_t to)
     {
@@ -50,6 +61,25 @@ struct Kernel
         while (!waiting.empty() && waiting.front().first <= now) {
             used -= waiting.front().second;
             waiting.pop_front();
+        }
+        for (auto it = resolving.begin(); it != resolving.end();) {
+            const int64_t back = returns.value(it.key());
+            int64_t asked = it->sinceMs;
+            while (asked < back && asked < it->sinceMs + kArpGivesUpMs)
+                asked += kProbeGapMs;
+            const bool resolved = asked < it->sinceMs + kArpGivesUpMs && asked <= now;
+            if (!resolved && now < it->sinceMs + kArpGivesUpMs) {
+                ++it;
+                continue;
+            }
+            for (const QByteArray &q : qAsConst(it->queued)) {
+                used -= q.size() + kOverhead;
+                if (resolved)
+                    arrived[it.key()] << q;
+            }
+            if (resolved)
+                live.insert(it.key());
+            it = resolving.erase(it);
         }
     }
     UnicastSender::Try send(const SendBacklog::Datagram &d)
@@ -59,6 +89,12 @@ struct Kernel
             return UnicastSender::Try::Full;
         if (live.count(d.ip)) {
             arrived[d.ip] << d.data;
+        } else if (returns.contains(d.ip)) {
+            used += charge;
+            Resolving &r = resolving[d.ip];
+            if (r.queued.isEmpty())
+                r.sinceMs = now;
+            r.queued << d.data;
         } else {
             used += charge;
             waiting.emplace_back(now + kArpGivesUpMs, charge);
@@ -226,6 +262,56 @@ private slots:
                 QCOMPARE(kernel.arrived.value(live[i]), made[i]);
             QVERIFY(sender.backlog().count() <= SendBacklog::kMaxLaggingDatagrams);
         }
+    }
+
+    // A switched-off device comes back while the address is still being resolved for what was
+    // sent to it before: the changes made in the first second after it is heard again all reach
+    // it, in order, or the user is told.
+    void changesRightAfterADeviceComesBack_data()
+    {
+        QTest::addColumn<int64_t>("backMs"); // after the first datagram sent to it while off
+        QTest::newRow("back before the last question") << int64_t(1500);
+        QTest::newRow("back after the last question") << int64_t(2200);
+        QTest::newRow("back as the address is given up") << int64_t(2900);
+    }
+
+    void changesRightAfterADeviceComesBack()
+    {
+        QFETCH(int64_t, backMs);
+        Kernel kernel;
+        UnicastSender sender([&](const SendBacklog::Datagram &d) { return kernel.send(d); },
+                             [&] { return kernel.pressed(); });
+        kernel.now = 10000;
+        kernel.returns.insert(kSilent, kernel.now + backMs);
+        sender.heard(kSilent, kernel.now, false); // its last announcement before it went off
+        QList<UnicastSender::NotSent> notSent;
+        const int64_t start = kernel.now;
+        const auto loop = [&](int64_t until) {
+            while (kernel.now < until) {
+                kernel.advance(kernel.now + 5);
+                sender.flush(kernel.now, &notSent);
+                if (!kernel.arrived.value(kSilent).isEmpty())
+                    sender.heard(kSilent, kernel.now, true);
+            }
+        };
+        SendBacklog::Datagram d = datagram(mute(0).constData(), false, 0, kSilent);
+        QVERIFY(sender.send(d, kernel.now, &notSent));
+        loop(start + backMs);
+        sender.heard(kSilent, kernel.now, false); // it announces itself again
+        QList<QByteArray> made;
+        for (int n = 1; n <= 9; ++n) {
+            d.data = QStringLiteral(R"({"id":"%1","ops":"setPhyMuteRx","val":"1"})").arg(n).toUtf8();
+            made << d.data;
+            QVERIFY(sender.send(d, kernel.now, &notSent));
+            loop(kernel.now + 100);
+        }
+        loop(kernel.now + 8000);
+        QList<QByteArray> arrived = kernel.arrived.value(kSilent);
+        arrived.removeAll(mute(0)); // sent while it was off: may be lost
+        bool told = false;
+        for (const UnicastSender::NotSent &n : qAsConst(notSent))
+            told = told || n.tell;
+        QVERIFY2(arrived == made || told, qPrintable(QStringLiteral("%1 of 9 arrived").arg(arrived.size())));
     }
 
     // A device that keeps answering is read as often as asked; one that stopped is read once per
