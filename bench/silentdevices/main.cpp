@@ -14,9 +14,9 @@
 //
 // Then the bulk stage, twice: 20 changes to each switched-off device as fast as they are made, then
 // 44 changes on the two live devices (mutes on the channel page of one, mutes through the windows'
-// request door for the other, 50 ms apart); it prints the live changes that arrived, the
-// devices the user was told a change was not sent to (live ones among them) and the boxes that
-// told it.
+// request door for the other, 50 ms apart); it prints the live changes that arrived, those lost
+// and how many of them nobody was told of, the devices the user was told a change was not sent to
+// (live ones among them) and the boxes that told it.
 //
 // The live devices answer their mutes and level reads after [answer ms] (default 0: at once), as
 // a slower firmware does.
@@ -53,6 +53,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -301,12 +302,17 @@ QString muteRequest(const QString &devId, int id, int val)
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-// 20 changes to each silent device, then 44 on the live ones; prints what arrived.
+// 20 changes to each silent device, then 44 on the live ones; prints what arrived, and of the live
+// changes lost, how many the user was told of.
 void bulk(Bench &b, int silent, int round)
 {
-    QSet<uint32_t> told;
-    const QMetaObject::Connection c =
-        QObject::connect(coreEvents(), &CoreEvents::signal_changeNotSent, [&told](uint32_t ip) { told.insert(ip); });
+    QSet<QString> told; // device ids, or addresses for changes that named none
+    const QMetaObject::Connection byIp = QObject::connect(
+        coreEvents(), &CoreEvents::signal_changeNotSent,
+        [&told](uint32_t ip) { told.insert(QHostAddress(ip).toString()); });
+    const QMetaObject::Connection byId =
+        QObject::connect(coreEvents(), &CoreEvents::signal_deviceChangeNotSent,
+                         [&told](const QString &devId, QPointer<QObject>, bool) { told.insert(devId); });
     for (int k = 0; k < 20; ++k) {
         for (int n = 0; n < silent; ++n)
             RequestDispatcher::dispatch(muteRequest(SilentDevices::devId(n), k % 2, (k / 2) % 2));
@@ -321,8 +327,10 @@ void bulk(Bench &b, int silent, int round)
         bench::runEvents(50);
     }
     bench::runEvents(3000);
-    const int arrived = b.count(kVol, "setPhyMuteRx") - vol0 + b.count(kPrg, "setPhyMuteRx") - prg0;
-    QObject::disconnect(c);
+    const int volArrived = b.count(kVol, "setPhyMuteRx") - vol0;
+    const int prgArrived = b.count(kPrg, "setPhyMuteRx") - prg0;
+    QObject::disconnect(byIp);
+    QObject::disconnect(byId);
     int boxes = 0;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         auto *box = qobject_cast<InformationDialog *>(w);
@@ -331,12 +339,17 @@ void bulk(Bench &b, int silent, int round)
             box->close();
         }
     }
-    const uint32_t volIp = getDevDetail(kVol).ip;
-    const uint32_t prgIp = getDevDetail(kPrg).ip;
-    std::printf("bulk round %d: %d changes to %d silent devices, then live changes %2d of 44 arrived | "
-                "devices told not sent: %d (live among them: %d), boxes open: %d\n",
-                round, 20 * silent, silent, arrived, int(told.size()),
-                int(told.contains(volIp)) + int(told.contains(prgIp)), boxes);
+    const auto toldOf = [&told](const QString &devId) {
+        return told.contains(devId) || told.contains(QHostAddress(getDevDetail(devId).ip).toString());
+    };
+    const int lost = 44 - volArrived - prgArrived;
+    const int lostUntold = (volArrived < 22 && !toldOf(kVol) ? 22 - volArrived : 0) +
+                           (prgArrived < 22 && !toldOf(kPrg) ? 22 - prgArrived : 0);
+    std::printf("bulk round %d: %d changes to %d silent devices, then live changes %2d of 44 arrived "
+                "(lost %d, of them told to nobody %d) | devices told not sent: %d (live among them: %d), "
+                "boxes open: %d\n",
+                round, 20 * silent, silent, volArrived + prgArrived, lost, lostUntold, int(told.size()),
+                int(toldOf(kVol)) + int(toldOf(kPrg)), boxes);
     std::fflush(stdout);
 }
 

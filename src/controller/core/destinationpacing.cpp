@@ -69,8 +69,11 @@ DestinationPacing::Verdict DestinationPacing::admitRead(uint32_t ip, int64_t now
 
 void DestinationPacing::noteSent(uint32_t ip, int64_t nowMs)
 {
-    if (m_waiting.contains(ip))
+    const auto it = m_waiting.find(ip);
+    if (it != m_waiting.end()) {
+        it->lastSentMs = nowMs;
         return;
+    }
     if (m_waiting.size() >= kMaxTracked) {
         if (!m_fullLogged)
             qCWarning(lcPacing) << "more than" << kMaxTracked
@@ -80,6 +83,7 @@ void DestinationPacing::noteSent(uint32_t ip, int64_t nowMs)
     }
     Waiting w;
     w.sinceMs = nowMs;
+    w.lastSentMs = nowMs;
     w.nextReadMs = nowMs;
     m_waiting.insert(ip, w);
 }

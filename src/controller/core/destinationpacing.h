@@ -61,8 +61,10 @@ public:
     bool answers(uint32_t ip, int64_t nowMs) const;
     // Datagrams sent to ip wait for an answer.
     bool waitsForAnswer(uint32_t ip) const { return m_waiting.contains(ip); }
-    // Since when datagrams to ip wait for an answer (only while waitsForAnswer()).
+    // Since when datagrams to ip wait for an answer, and when the last left (only while
+    // waitsForAnswer()).
     int64_t unansweredSince(uint32_t ip) const { return m_waiting.value(ip).sinceMs; }
+    int64_t lastSentMs(uint32_t ip) const { return m_waiting.value(ip).lastSentMs; }
     // The destination has had no answer for kSilentAfterMs.
     bool isSilent(uint32_t ip, int64_t nowMs) const;
     int trackedCount() const { return int(m_waiting.size()); }
@@ -74,6 +76,7 @@ private:
     struct Waiting
     {
         int64_t sinceMs = 0;  // first datagram sent since it was last heard
+        int64_t lastSentMs = 0;
         int64_t nextReadMs = 0;
         int64_t gapMs = 0;    // 0 until the first paced read
     };

@@ -302,10 +302,16 @@ void MyThread::lookUpWaiting()
     m_waitingAddresses = std::move(found);
 }
 
-void MyThread::heard(uint32_t ip)
+void MyThread::heard(uint32_t ip, bool reply)
 {
     std::lock_guard<std::mutex> locker(m_socketLock);
-    m_sender.heard(ip, steadyMs());
+    m_sender.heard(ip, steadyMs(), reply);
+}
+
+void MyThread::notSentBoxClosed()
+{
+    std::lock_guard<std::mutex> locker(m_socketLock);
+    m_sender.toldClosed();
 }
 
 MyThread::SendCounters MyThread::sendCounters() const
@@ -399,12 +405,12 @@ void MyThread::run()
         bool readAny = false;
         // A device's announcement or reply: it answers again (SAP comes from stream sources).
         if (readOne(mcastSocket, buffer, &libraryMcast, &MyThread::handleUdpMcast, &from)) {
-            heard(from);
+            heard(from, false);
             readAny = true;
         }
         readAny |= readOne(sapSocket, buffer, &librarySap, &MyThread::handleUdpSap, &from);
         if (readOne(ucastSocket, buffer, &libraryGui, &MyThread::handleUdpUnicast, &from)) {
-            heard(from);
+            heard(from, true);
             readAny = true;
         }
         // The tick runs under a flood of datagrams too.

@@ -48,6 +48,8 @@ public:
         uint64_t failed = 0;         // refused for good (no route, too large, ...)
     };
     SendCounters sendCounters() const;
+    // The user closed the box that named devices a change was not sent to: a later loss is told.
+    void notSentBoxClosed();
     // The UDP port of the unicast socket while the loop runs, else 0.
     uint16_t unicastPort() const;
 
@@ -69,7 +71,7 @@ private:
     bool socketPressedLocked() const;
     // Logs what was given up and tells the user of their changes among it (once per device).
     void report(const QList<UnicastSender::NotSent> &notSent);
-    void heard(uint32_t ip);
+    void heard(uint32_t ip, bool reply);
     // Looks up where each device with datagrams waiting is now, for the receive loop's next flush
     // only; outside m_socketLock and any caller's lock (the registry's and the accounts' locks
     // are never taken under it). Other flushes leave devices' datagrams waiting.

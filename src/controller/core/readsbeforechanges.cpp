@@ -1,8 +1,12 @@
 #include "readsbeforechanges.h"
 
 #include <QHashFunctions>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -35,6 +39,36 @@ const QHash<QString, Told> &toldKinds()
 quint64 digestOf(const QByteArray &bytes)
 {
     return (quint64(qHash(bytes, 0x9e3779b9U)) << 32) | qHash(bytes, 0x85ebca6bU);
+}
+
+QJsonObject objectOf(const QByteArray &bytes)
+{
+    return QJsonDocument::fromJson(bytes).object();
+}
+
+// A change's channel: its side (0 inputs, 1 outputs), flat index and value; false when it names none.
+bool changedChannel(const QJsonObject &o, int *side, int *index, QString *val)
+{
+    const QJsonArray out = o.value(QLatin1String("outArr")).toArray();
+    const QJsonArray in = o.value(QLatin1String("inArr")).toArray();
+    *side = out.isEmpty() ? 0 : 1;
+    const QJsonObject first = (out.isEmpty() ? in : out).at(0).toObject();
+    bool ok = false;
+    *index = first.value(QLatin1String("index")).toString().toInt(&ok);
+    *val = first.value(QLatin1String("val")).toString();
+    return ok && first.contains(QLatin1String("val"));
+}
+
+bool sameValue(int value, const QString &a, const QString &b)
+{
+    if (value == ToldGain) {
+        bool okA = false;
+        bool okB = false;
+        const double da = a.toDouble(&okA);
+        const double db = b.toDouble(&okB);
+        return okA && okB ? std::abs(da - db) < 0.005 : a == b;
+    }
+    return (a.toInt() != 0) == (b.toInt() != 0);
 }
 
 } // namespace
@@ -73,6 +107,7 @@ void ReadsBeforeChanges::sent(const QString &ops, const QByteArray &datagram, ui
             v = &*it;
         else if (readInFlight)
             v = &*m_values.insert(told->value, Value());
+        noteSet(told->value, datagram);
         if (!v)
             return;
         v->changedAt = seq;
@@ -96,6 +131,7 @@ bool ReadsBeforeChanges::answered(const QString &ops, const QByteArray &answer, 
     if (told == toldKinds().constEnd())
         return true;
     if (told->change) {
+        changeAnswered(told->value, answer);
         const auto v = m_values.find(told->value);
         if (v == m_values.end())
             return true;
@@ -125,6 +161,8 @@ bool ReadsBeforeChanges::answered(const QString &ops, const QByteArray &answer, 
     } else {
         noteHeard(*r, digest, answer.size(), 0);
     }
+    if (tellsAnotherSet(told->value, *r, ops, answer))
+        believed = false;
     if (!believed) {
         r->readAgain = true;
         if (v == m_values.constEnd() || v->unanswered == 0)
@@ -171,6 +209,85 @@ void ReadsBeforeChanges::readAgainNow(int value, uint32_t ip, QList<Read> &again
     }
 }
 
+void ReadsBeforeChanges::noteSet(int value, const QByteArray &change)
+{
+    int side = 0;
+    int index = 0;
+    QString val;
+    if (!changedChannel(objectOf(change), &side, &index, &val))
+        return;
+    QHash<SetKey, Set> &sets = m_sets[value];
+    const SetKey key(side, index);
+    if (sets.size() >= kMaxSets && !sets.contains(key))
+        return;
+    sets.insert(key, Set{val, kSetDoubts, kMaxDoubts, false});
+}
+
+// A change refused leaves the device's value as it was; one taken starts its answers' doubts.
+void ReadsBeforeChanges::changeAnswered(int value, const QByteArray &answer)
+{
+    const QJsonObject o = objectOf(answer);
+    int side = 0;
+    int index = 0;
+    QString val;
+    const auto sets = m_sets.find(value);
+    if (sets == m_sets.end() || !changedChannel(o, &side, &index, &val))
+        return;
+    const auto set = sets->find(SetKey(side, index));
+    if (set == sets->end())
+        return;
+    if (o.value(QLatin1String("result")).toString() != QLatin1String("succ"))
+        sets->erase(set);
+    else if (sameValue(value, val, set->val)) // an older change's answer tells another value
+        set->answered = true;
+}
+
+// Whether the answer tells a channel we changed other than that change set it, with doubts left;
+// every such answer spends one (before the change's answer, from a larger store), and once none
+// are left the device's value is taken.
+bool ReadsBeforeChanges::tellsAnotherSet(int value, const ReadKind &r, const QString &ops, const QByteArray &answer)
+{
+    const auto sets = m_sets.find(value);
+    if (sets == m_sets.end() || sets->isEmpty())
+        return false;
+    const QJsonObject o = objectOf(answer);
+    QJsonArray arrays[2];
+    int starts[2] = {0, 0};
+    if (ops.endsWith(QLatin1String("BatchIn")) || ops.endsWith(QLatin1String("BatchOut"))) {
+        const int side = ops.endsWith(QLatin1String("BatchOut")) ? 1 : 0;
+        arrays[side] = o.value(QLatin1String("arr")).toArray();
+        QString start = o.value(QLatin1String("idStart")).toString();
+        if (start.isEmpty())
+            start = objectOf(r.text).value(QLatin1String("idStart")).toString();
+        starts[side] = start.toInt();
+    } else {
+        arrays[0] = o.value(QLatin1String("inArr")).toArray();
+        arrays[1] = o.value(QLatin1String("outArr")).toArray();
+    }
+    bool doubted = false;
+    for (auto it = sets->begin(); it != sets->end();) {
+        const int side = it.key().first;
+        const qint64 at = qint64(it.key().second) - starts[side];
+        if (at < 0 || at >= arrays[side].size()
+            || sameValue(value, arrays[side].at(int(at)).toString(), it->val)) {
+            ++it;
+            continue;
+        }
+        if (!it->answered && it->early > 0) {
+            --it->early;
+            doubted = true;
+            ++it;
+        } else if (it->doubts > 0) {
+            --it->doubts;
+            doubted = true;
+            ++it;
+        } else {
+            it = sets->erase(it);
+        }
+    }
+    return doubted;
+}
+
 // A value's changes matter while a read that left before the newest is unanswered, or it is
 // unanswered itself.
 void ReadsBeforeChanges::prune(int value)
@@ -187,5 +304,5 @@ void ReadsBeforeChanges::prune(int value)
 
 bool ReadsBeforeChanges::isEmpty() const
 {
-    return m_reads.isEmpty() && m_values.isEmpty();
+    return m_reads.isEmpty() && m_values.isEmpty() && m_sets.isEmpty();
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QVector>
 
@@ -23,6 +24,11 @@
 // read's. So an answer that reads the same as one heard before a change (or one not believed)
 // cannot be told from such a copy: it is not believed either and the read goes again. Each such
 // answer is doubted a bounded number of times, so a device that really holds that value is shown it.
+//
+// Copies also take the places of reads still on their way, so a read from before a change can pass
+// for a newer one. So an answer that tells a channel we changed other than the value that change
+// set is doubted as well: such answers before the change's answer, and the first two after it (a
+// late answer and its copy), are not believed.
 class ReadsBeforeChanges
 {
 public:
@@ -64,12 +70,27 @@ private:
         quint64 changedAt = 0; // the newest change sent
         int unanswered = 0;
     };
+    // A channel's value as our newest change of it set it, by side and flat index.
+    struct Set
+    {
+        QString val;
+        int doubts = 0; // answers telling another value still not believed once it is answered
+        int early = 0;  // the same while it is unanswered
+        bool answered = false;
+    };
+    using SetKey = QPair<int, int>;
+    static constexpr int kMaxSets = 1024;
+    static constexpr int kSetDoubts = 2;
     static Heard *findHeard(ReadKind &r, quint64 digest, int size);
     static void noteHeard(ReadKind &r, quint64 digest, int size, int addDoubts);
     void readAgainNow(int value, uint32_t ip, QList<Read> &again);
+    void noteSet(int value, const QByteArray &change);
+    void changeAnswered(int value, const QByteArray &answer);
+    bool tellsAnotherSet(int value, const ReadKind &r, const QString &ops, const QByteArray &answer);
     void prune(int value);
 
     // By the read's "ops"; a kind stays once read (a dozen at most), for the answers it heard.
     QHash<QString, ReadKind> m_reads;
     QHash<int, Value> m_values;
+    QHash<int, QHash<SetKey, Set>> m_sets; // by value
 };

@@ -21,8 +21,8 @@ private:
 };
 
 // Whom a datagram that could not be sent is told to. The user hears of their own changes only,
-// each device named once until it is heard from again (a new loss after that is news); reads and
-// the program's own datagrams are only logged. One lock around every call (the caller's).
+// each device named once until it is heard from again or the box that named it is closed (a new
+// loss after that is news); reads and the program's own datagrams are only logged. One lock around every call (the caller's).
 class SendNotices
 {
 public:
@@ -33,6 +33,8 @@ public:
     bool notSent(uint32_t ip, bool read, bool own);
     // A datagram from ip arrived: a later loss is told again.
     void heard(uint32_t ip) { m_named.remove(ip); }
+    // The user closed the box that named the devices: a later loss is told again.
+    void toldClosed() { m_named.clear(); }
 
 private:
     QSet<uint32_t> m_named;

@@ -24,6 +24,9 @@ UnicastSender::UnicastSender(TrySend trySend, Pressed pressed, LookUp lookUp)
 
 bool UnicastSender::mayLeave(uint32_t ip, int64_t nowMs, bool pressed) const
 {
+    const auto resolving = m_resolving.constFind(ip);
+    if (resolving != m_resolving.constEnd() && nowMs < resolving.value())
+        return false;
     if (!pressed || isGroup(ip))
         return true;
     if (!m_pacing.wasHeard(ip))
@@ -43,7 +46,11 @@ void UnicastSender::given(const SendBacklog::Datagram &d, const char *why, QList
 
 bool UnicastSender::queue(SendBacklog::Datagram d, int64_t nowMs, QList<NotSent> *notSent)
 {
-    const bool answering = isGroup(d.ip) || m_pacing.answers(d.ip, nowMs);
+    // One whose answer time is not known yet may be a slow live device: it counts as not
+    // answering only once it is silent, so that its first changes find room beside the
+    // switched-off ones'.
+    const bool answering = isGroup(d.ip) || m_pacing.answers(d.ip, nowMs) ||
+                           (!m_pacing.hasAnswered(d.ip) && !m_pacing.isSilent(d.ip, nowMs));
     const SendBacklog::Datagram copy = d;
     const auto givenUp = [&](const SendBacklog::Datagram &g) { given(g, kBacklogFull, notSent); };
     if (m_backlog.push(std::move(d), answering, givenUp) == SendBacklog::Queued::Yes)
@@ -77,6 +84,8 @@ bool UnicastSender::send(SendBacklog::Datagram d, int64_t nowMs, QList<NotSent> 
 
 void UnicastSender::flush(int64_t nowMs, QList<NotSent> *notSent)
 {
+    for (auto it = m_resolving.begin(); it != m_resolving.end();)
+        it = nowMs >= it.value() ? m_resolving.erase(it) : std::next(it);
     if (m_backlog.isEmpty())
         return;
     const char *why = kRefused;
@@ -112,8 +121,15 @@ void UnicastSender::flush(int64_t nowMs, QList<NotSent> *notSent)
     m_resent += uint64_t(sent);
 }
 
-void UnicastSender::heard(uint32_t ip, int64_t nowMs)
+void UnicastSender::heard(uint32_t ip, int64_t nowMs, bool reply)
 {
+    if (reply) {
+        m_resolving.remove(ip);
+    } else if (m_pacing.waitsForAnswer(ip) && m_pacing.isSilent(ip, nowMs)) {
+        const int64_t until = m_pacing.lastSentMs(ip) + kResolveMs;
+        if (until > nowMs && (m_resolving.contains(ip) || m_resolving.size() < DestinationPacing::kMaxTracked))
+            m_resolving.insert(ip, until);
+    }
     m_pacing.heard(ip, nowMs);
     m_notices.heard(ip);
 }
@@ -123,4 +139,5 @@ void UnicastSender::reset()
     m_pacing = DestinationPacing();
     m_backlog = SendBacklog();
     m_notices = SendNotices();
+    m_resolving.clear();
 }

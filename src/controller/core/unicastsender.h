@@ -4,6 +4,7 @@
 #include "core/sendbacklog.h"
 #include "core/sendnotices.h"
 
+#include <QHash>
 #include <QList>
 
 #include <cstdint>
@@ -40,6 +41,9 @@ public:
     static const char kRefused[];
     static const char kMoved[];
     static const char kNoAddress[];
+    // How long the system keeps asking for an address nobody answers for (three questions a
+    // second apart) before it drops what waits for it.
+    static constexpr int64_t kResolveMs = 3000;
 
     // lookUp: where each waiting datagram's device is when its turn comes; a datagram leaves only
     // while its device still holds the address it was sent to. Without one, only addresses count.
@@ -53,8 +57,13 @@ public:
     bool waiting() const { return !m_backlog.isEmpty(); }
     // Forgets every destination and drops what waits (the socket is gone).
     void reset();
-    // A datagram from ip arrived.
-    void heard(uint32_t ip, int64_t nowMs);
+    // A datagram from ip arrived: a reply to us, or its announcement. A silent destination that
+    // announces itself again may still be asked for by the system for what was sent to it while
+    // it was off, and all that joins that question is dropped if it ends unanswered: its changes
+    // wait until it replies, or until that question has surely ended.
+    void heard(uint32_t ip, int64_t nowMs, bool reply = true);
+    // The box that named the devices was closed.
+    void toldClosed() { m_notices.toldClosed(); }
 
     const DestinationPacing &pacing() const { return m_pacing; }
     DestinationPacing &pacing() { return m_pacing; }
@@ -74,4 +83,5 @@ private:
     SendBacklog m_backlog;
     SendNotices m_notices;
     uint64_t m_resent = 0;
+    QHash<uint32_t, int64_t> m_resolving; // until when, by destination; bounded as the pacing's
 };

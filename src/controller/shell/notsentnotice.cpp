@@ -1,6 +1,7 @@
 #include "notsentnotice.h"
 
 #include "core/deviceregistry.h"
+#include "core/mythread.h"
 #include "shell/informationdialog.h"
 #include "shell/messagedialogs.h"
 
@@ -156,6 +157,8 @@ void NotSentNotice::showBusy(const QStringList &labels, bool overflow)
     // Modal without a loop of its own, as the boxes opened by replies.
     m_box = new InformationDialog(nullptr);
     m_box->setAttribute(Qt::WA_DeleteOnClose);
+    // Once the user closed it, a new loss to a device it named is news again.
+    connect(m_box, &QDialog::finished, this, [] { g_myThread->notSentBoxClosed(); });
     m_box->setWindowModality(Qt::ApplicationModal);
     m_box->setText(text);
     // Where the user is: the window they work in, or the main window when none of ours is active.

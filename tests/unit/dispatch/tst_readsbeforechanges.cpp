@@ -149,6 +149,9 @@ private slots:
         QTest::newRow("the device holds the value from before") << "RCaooo" << "o" << 2;
         QTest::newRow("no change: copies are shown") << "Roo" << "oo" << 0;
         QTest::newRow("read after the change") << "CaRnn" << "nn" << 0;
+        // The first read's copy takes the second read's place before the change: the second
+        // read's answer and its copy pass for newer reads' after the change's answer.
+        QTest::newRow("copy took a read's place before the change") << "RoRoCaoon" << "oon" << 2;
     }
 
     void repeatedAnswers()

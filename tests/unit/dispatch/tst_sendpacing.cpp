@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <set>
 
 namespace {
@@ -37,11 +38,22 @@ struct Kernel
     static constexpr int kOverhead = 768; // what the kernel charges beside the payload
     static constexpr int64_t kArpGivesUpMs = 3000;
 
+    static constexpr int64_t kProbeGapMs = 1000; // ARP asks at the start, after 1 s and after 2 s
+
     int64_t now = 0;
     int used = 0;
     std::set<uint32_t> live;
     std::deque<std::pair<int64_t, int>> waiting; // until when, bytes
     QMap<uint32_t, QList<QByteArray>> arrived;
+    // Devices switched on again at a time: the address being resolved then is resolved at the
+    // next question, or, with none left, given up with all that waits for it.
+    QMap<uint32_t, int64_t> returns;
+    struct Resolving
+    {
+        int64_t sinceMs = 0;
+        QList<QByteArray> queued;
+    };
+    QMap<uint32_t, Resolving> resolving;
 
     void advance(int64_t to)
     {
@@ -49,6 +61,25 @@ struct Kernel
         while (!waiting.empty() && waiting.front().first <= now) {
             used -= waiting.front().second;
             waiting.pop_front();
+        }
+        for (auto it = resolving.begin(); it != resolving.end();) {
+            const int64_t back = returns.value(it.key());
+            int64_t asked = it->sinceMs;
+            while (asked < back && asked < it->sinceMs + kArpGivesUpMs)
+                asked += kProbeGapMs;
+            const bool resolved = asked < it->sinceMs + kArpGivesUpMs && asked <= now;
+            if (!resolved && now < it->sinceMs + kArpGivesUpMs) {
+                ++it;
+                continue;
+            }
+            for (const QByteArray &q : qAsConst(it->queued)) {
+                used -= q.size() + kOverhead;
+                if (resolved)
+                    arrived[it.key()] << q;
+            }
+            if (resolved)
+                live.insert(it.key());
+            it = resolving.erase(it);
         }
     }
     UnicastSender::Try send(const SendBacklog::Datagram &d)
@@ -58,6 +89,12 @@ struct Kernel
             return UnicastSender::Try::Full;
         if (live.count(d.ip)) {
             arrived[d.ip] << d.data;
+        } else if (returns.contains(d.ip)) {
+            used += charge;
+            Resolving &r = resolving[d.ip];
+            if (r.queued.isEmpty())
+                r.sinceMs = now;
+            r.queued << d.data;
         } else {
             used += charge;
             waiting.emplace_back(now + kArpGivesUpMs, charge);
@@ -103,7 +140,7 @@ private slots:
     // Only the user's own changes are told, each device once until it is heard from again.
     void notSentNotices_data()
     {
-        QTest::addColumn<QString>("steps"); // r read, o own, c change, h heard; then the device
+        QTest::addColumn<QString>("steps"); // r read, o own, c change, h heard, x the box closed; then the device
         QTest::addColumn<QString>("told");  // the devices told, in order
         QTest::newRow("own probe") << "o1" << "";
         QTest::newRow("read") << "r1" << "";
@@ -113,6 +150,8 @@ private slots:
         QTest::newRow("changes to two devices") << "c1 c2 c1 c2" << "12";
         QTest::newRow("heard in between") << "c1 h1 c1" << "11";
         QTest::newRow("another heard") << "c1 h2 c1" << "1";
+        QTest::newRow("box closed in between") << "c1 c1 x0 c1 c1" << "11";
+        QTest::newRow("box closed, then a read") << "c1 x0 r1 c2" << "12";
     }
 
     void notSentNotices()
@@ -126,6 +165,8 @@ private slots:
             const QChar kind = step.at(0);
             if (kind == QLatin1Char('h'))
                 notices.heard(ip);
+            else if (kind == QLatin1Char('x'))
+                notices.toldClosed();
             else if (notices.notSent(ip, kind == QLatin1Char('r'), kind == QLatin1Char('o')))
                 named += QString::number(ip - kLive);
         }
@@ -139,17 +180,20 @@ private slots:
     {
         QTest::addColumn<int>("silent");
         QTest::addColumn<int>("changesEach");
-        QTest::newRow("20 silent, 20 changes each") << 20 << 20;
-        QTest::newRow("60 silent, 4 changes each") << 60 << 4;
-        QTest::newRow("60 silent, 20 changes each") << 60 << 20;
-        QTest::newRow("60 silent, 100 changes each") << 60 << 100;
-        QTest::newRow("1000 silent, 3 changes each") << 1000 << 3;
+        QTest::addColumn<int>("answerMs"); // how late the live devices answer
+        QTest::newRow("20 silent, 20 changes each") << 20 << 20 << 0;
+        QTest::newRow("60 silent, 4 changes each") << 60 << 4 << 0;
+        QTest::newRow("60 silent, 20 changes each") << 60 << 20 << 0;
+        QTest::newRow("60 silent, 100 changes each") << 60 << 100 << 0;
+        QTest::newRow("1000 silent, 3 changes each") << 1000 << 3 << 0;
+        QTest::newRow("60 silent, 20 changes each, live ones answer in 400 ms") << 60 << 20 << 400;
     }
 
     void silentDevicesLeaveRoomForLiveOnes()
     {
         QFETCH(int, silent);
         QFETCH(int, changesEach);
+        QFETCH(int, answerMs);
         Kernel kernel;
         UnicastSender sender([&](const SendBacklog::Datagram &d) { return kernel.send(d); },
                              [&] { return kernel.pressed(); });
@@ -162,14 +206,21 @@ private slots:
             d.port = 9991;
             return sender.send(d, kernel.now, notSent);
         };
-        // The receive loop: flushes, and hears the live devices' answers.
+        // The receive loop: flushes, and hears the live devices' answers answerMs after each
+        // datagram reached them.
+        QMap<uint32_t, int> answered;
+        std::multimap<int64_t, uint32_t> answers;
         const auto loop = [&](int64_t until, QList<UnicastSender::NotSent> *notSent) {
             while (kernel.now < until) {
                 kernel.advance(kernel.now + 5);
                 sender.flush(kernel.now, notSent);
                 for (uint32_t ip : live) {
-                    if (!kernel.arrived.value(ip).isEmpty())
-                        sender.heard(ip, kernel.now);
+                    for (; answered[ip] < kernel.arrived.value(ip).size(); ++answered[ip])
+                        answers.emplace(kernel.now + answerMs, ip);
+                }
+                while (!answers.empty() && answers.begin()->first <= kernel.now) {
+                    sender.heard(answers.begin()->second, kernel.now);
+                    answers.erase(answers.begin());
                 }
             }
         };
@@ -177,6 +228,7 @@ private slots:
         for (uint32_t ip : live)
             sender.heard(ip, kernel.now);
         QSet<uint32_t> told;
+        QList<QByteArray> made[2];
         for (int round = 0; round < 2; ++round) {
             QList<UnicastSender::NotSent> notSent;
             for (int k = 0; k < changesEach; ++k) {
@@ -186,11 +238,18 @@ private slots:
             for (int n = 0; n < 44; ++n) {
                 const uint32_t ip = live[n % 2];
                 const int before = kernel.arrived.value(ip).size();
-                QVERIFY(change(ip, mute(n), &notSent));
-                loop(kernel.now + 20, &notSent);
-                QCOMPARE(kernel.arrived.value(ip).size(), before + 1);
-                QCOMPARE(kernel.arrived.value(ip).last(), mute(n));
+                const int given = notSent.size();
+                QVERIFY2(change(ip, mute(n), &notSent),
+                         notSent.size() > given ? notSent.last().why : "held back");
+                made[n % 2] << mute(n);
+                loop(kernel.now + 50, &notSent);
+                // A device that answers at once gets each change before the next is made.
+                if (answerMs == 0) {
+                    QCOMPARE(kernel.arrived.value(ip).size(), before + 1);
+                    QCOMPARE(kernel.arrived.value(ip).last(), mute(n));
+                }
             }
+            loop(kernel.now + 4000, &notSent);
             for (const UnicastSender::NotSent &n : qAsConst(notSent)) {
                 QVERIFY2(!kernel.live.count(n.datagram.ip), n.why);
                 if (n.tell) {
@@ -198,10 +257,61 @@ private slots:
                     told.insert(n.datagram.ip);
                 }
             }
-            loop(kernel.now + 4000, &notSent);
+            // Every change reached its live device, in the order made.
+            for (int i = 0; i < 2; ++i)
+                QCOMPARE(kernel.arrived.value(live[i]), made[i]);
             QVERIFY(sender.backlog().count() <= SendBacklog::kMaxLaggingDatagrams);
         }
-        QCOMPARE(kernel.arrived.value(live[0]).size() + kernel.arrived.value(live[1]).size(), 88);
+    }
+
+    // A switched-off device comes back while the address is still being resolved for what was
+    // sent to it before: the changes made in the first second after it is heard again all reach
+    // it, in order, or the user is told.
+    void changesRightAfterADeviceComesBack_data()
+    {
+        QTest::addColumn<int64_t>("backMs"); // after the first datagram sent to it while off
+        QTest::newRow("back before the last question") << int64_t(1500);
+        QTest::newRow("back after the last question") << int64_t(2200);
+        QTest::newRow("back as the address is given up") << int64_t(2900);
+    }
+
+    void changesRightAfterADeviceComesBack()
+    {
+        QFETCH(int64_t, backMs);
+        Kernel kernel;
+        UnicastSender sender([&](const SendBacklog::Datagram &d) { return kernel.send(d); },
+                             [&] { return kernel.pressed(); });
+        kernel.now = 10000;
+        kernel.returns.insert(kSilent, kernel.now + backMs);
+        sender.heard(kSilent, kernel.now, false); // its last announcement before it went off
+        QList<UnicastSender::NotSent> notSent;
+        const int64_t start = kernel.now;
+        const auto loop = [&](int64_t until) {
+            while (kernel.now < until) {
+                kernel.advance(kernel.now + 5);
+                sender.flush(kernel.now, &notSent);
+                if (!kernel.arrived.value(kSilent).isEmpty())
+                    sender.heard(kSilent, kernel.now, true);
+            }
+        };
+        SendBacklog::Datagram d = datagram(mute(0).constData(), false, 0, kSilent);
+        QVERIFY(sender.send(d, kernel.now, &notSent));
+        loop(start + backMs);
+        sender.heard(kSilent, kernel.now, false); // it announces itself again
+        QList<QByteArray> made;
+        for (int n = 1; n <= 9; ++n) {
+            d.data = QStringLiteral(R"({"id":"%1","ops":"setPhyMuteRx","val":"1"})").arg(n).toUtf8();
+            made << d.data;
+            QVERIFY(sender.send(d, kernel.now, &notSent));
+            loop(kernel.now + 100);
+        }
+        loop(kernel.now + 8000);
+        QList<QByteArray> arrived = kernel.arrived.value(kSilent);
+        arrived.removeAll(mute(0)); // sent while it was off: may be lost
+        bool told = false;
+        for (const UnicastSender::NotSent &n : qAsConst(notSent))
+            told = told || n.tell;
+        QVERIFY2(arrived == made || told, qPrintable(QStringLiteral("%1 of 9 arrived").arg(arrived.size())));
     }
 
     // A device that keeps answering is read as often as asked; one that stopped is read once per
