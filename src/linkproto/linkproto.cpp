@@ -149,7 +149,8 @@ bool readUpgradeStatus(const QByteArray &datagram, UpgradeStatusAnswer *answer)
     return true;
 }
 
-int applyUpgradeStatus(LinkDevTable &table, const UpgradeStatusAnswer &answer, uint32_t sender)
+int applyUpgradeStatus(LinkDevTable &table, const UpgradeStatusAnswer &answer, uint32_t sender,
+                       const LinkNetwork &)
 {
     int changed = 0;
     for (LinkDevRecord &rec : table.recs) {
