@@ -25,6 +25,7 @@
 #include "tools/devtest.h"
 #include "waitlimits.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -45,6 +46,8 @@ namespace {
 // Leaves "resetFactory" unanswered; swaps with the second.
 const QString kA = QStringLiteral("RSWA-1101");
 const QString kB = QStringLiteral("RSWB-1102");
+// Its answer to "setFactoryConfig" leaves this much later (within the editor's 1000 ms wait).
+constexpr int kFactoryAnswerMs = 600;
 // Its GPIO lines are read at its own address (port 12002); another host announces its id.
 const QString kC = QStringLiteral("GPQ-1103");
 
@@ -204,6 +207,7 @@ private slots:
         };
         QJsonObject a = device(kA, 0);
         a.insert("silent", QJsonArray{"resetFactory"});
+        a.insert("dspTcpAnswerDelayMs", QJsonObject{{"setFactoryConfig", kFactoryAnswerMs}});
         QString error;
         QJsonObject c = device(kC, 2);
         c.insert("model", "kvr0808");
@@ -325,6 +329,46 @@ private slots:
         QVERIFY(swap(m_ips.at(0), m_ips.at(1)));
         if (!reachedB)
             QSKIP("the connection gave up before the other device held the address");
+    }
+
+    // The device takes "setFactoryConfig" and answers late; meanwhile another device announces
+    // from its address: the answer is not believed, and the user is told the default is not
+    // confirmed instead of being offered a restart.
+    void defaultConfigAnsweredAfterTheAddressIsTaken()
+    {
+        const QString ipA = m_ips.at(0);
+        ModifyDefaultDspDialog editor;
+        editor.showChannelInfo(2, 2, 2, 2, 48000);
+        editor.setIntValue(getDevDetail(kA).ip);
+        editor.setDevId(kA);
+        editor.show();
+        DialogAnswerer answers;
+        answers.answers << false; // a restart offer would be declined
+        const int framesAtA = m_sim.entries(QStringLiteral("tcp-in"), kA).size();
+        auto *send = editor.findChild<QPushButton *>(QStringLiteral("pb_setDefault"));
+        send->click();
+        QVERIFY(
+            DevsimRun::waitFor([&] { return m_sim.entries(QStringLiteral("tcp-in"), kA).size() > framesAtA; },
+                               WaitLimits::generousMs()));
+        // Another device's announcement from the address, while the answer waits.
+        QVERIFY(DevsimRun::sendFrom(ipA, 9996, SilentDevices::announcement(7)));
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return DeviceAccounts::holderOf(QHostAddress(ipA).toIPv4Address()) != kA; },
+            WaitLimits::generousMs()));
+        const qint64 takenAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(DevsimRun::waitFor([&] { return send->isEnabled(); }, WaitLimits::generousMs()));
+        const QList<QJsonObject> out = m_sim.entries(QStringLiteral("tcp-out"), kA);
+        QVERIFY(!out.isEmpty());
+        const qint64 answerLeft = qint64(out.last().value(QLatin1String("t")).toDouble()) + kFactoryAnswerMs;
+        QCOMPARE(answers.questions.size(), 1);
+        QVERIFY(editor.isVisible());
+        // The device takes its address back with its next announcement.
+        QVERIFY(DevsimRun::waitFor([&] { return settledAt(m_ips.at(0), m_ips.at(1)); },
+                                   WaitLimits::generousMs()));
+        if (takenAt > answerLeft)
+            QSKIP("the other device was heard only after the answer had come");
+        QCOMPARE(answers.questions.first(),
+                 QCoreApplication::translate("ModifyDefaultDspDialog", "设备已离开原地址，默认配置未确认"));
     }
 
     // The settings page's address of a device on automatic addressing follows the record when
