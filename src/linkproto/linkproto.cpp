@@ -149,13 +149,14 @@ bool readUpgradeStatus(const QByteArray &datagram, UpgradeStatusAnswer *answer)
     return true;
 }
 
-int applyUpgradeStatus(LinkDevTable &table, const UpgradeStatusAnswer &answer, uint32_t sender)
+int applyUpgradeStatus(LinkDevTable &table, const UpgradeStatusAnswer &answer, uint32_t sender,
+                       const LinkNetwork &adapter)
 {
     int changed = 0;
     for (LinkDevRecord &rec : table.recs) {
         if (!rec.selected || rec.hostname[0] == '\0' || answer.hostname != rec.hostname)
             continue;
-        if (sender == 0 || (sender != rec.ip && sender != rec.otherIp))
+        if (sender == 0 || (sender != rec.ip && sender != rec.otherIp && !adapter.contains(sender)))
             continue;
         const int n = qMin(answer.word.size(), kFieldMax);
         std::memcpy(rec.status, answer.word.constData(), static_cast<size_t>(n));

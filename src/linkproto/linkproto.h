@@ -78,9 +78,24 @@ struct UpgradeStatusAnswer
 // Reads "hostname=H upgrade WORD"; false for any other datagram.
 bool readUpgradeStatus(const QByteArray &datagram, UpgradeStatusAnswer *answer);
 
+// The chosen adapter's network (host order).
+struct LinkNetwork
+{
+    uint32_t ip = 0;
+    uint32_t netmask = 0;
+
+    bool contains(uint32_t address) const
+    {
+        return ip != 0 && netmask != 0 && address != 0 && (address & netmask) == (ip & netmask);
+    }
+};
+
 // Sets the status of every selected record whose host name is the answer's, when the answer came
-// from one of that device's discovered addresses (sender: host order); returns how many changed.
-int applyUpgradeStatus(LinkDevTable &table, const UpgradeStatusAnswer &answer, uint32_t sender);
+// from one of that device's discovered addresses or from any address on the adapter's network (a
+// device may come back from its restart at a new address; the status changes only what is shown).
+// sender: host order. Returns how many changed.
+int applyUpgradeStatus(LinkDevTable &table, const UpgradeStatusAnswer &answer, uint32_t sender,
+                       const LinkNetwork &adapter);
 
 // True while a status text means the device is still fetching or installing: it holds "start" or
 // "transport=1" anywhere.

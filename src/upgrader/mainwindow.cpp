@@ -182,6 +182,12 @@ void scaleMainWindow(MainWindow *window)
     scaleDescendants(window);
 }
 
+static void selectAdapter(const NetAdapterRecord &adapter)
+{
+    g_selectedIp = ipStringToU32(adapter.ip.toLatin1().constData());
+    g_selectedNetmask = ipStringToU32(adapter.netmask.toLatin1().constData());
+}
+
 void refreshNetAdapters(MainWindow *window)
 {
     qDeleteAll(window->m_adapters);
@@ -210,7 +216,7 @@ void refreshNetAdapters(MainWindow *window)
     }
     if (!window->m_adapters.isEmpty()) {
         combo->setCurrentIndex(0);
-        g_selectedIp = ipStringToU32(window->m_adapters.first()->ip.toLatin1().constData());
+        selectAdapter(*window->m_adapters.first());
     }
 }
 
@@ -219,7 +225,7 @@ void MainWindow::on_cb_netadapter_currentIndexChanged(int index)
     qCDebug(lcUpgrader) << "MainWindow::on_cb_netadapter_currentIndexChanged: valueChanged " << index;
     if (index < 0 || index >= m_adapters.size())
         return;
-    g_selectedIp = ipStringToU32(m_adapters.at(index)->ip.toLatin1().constData());
+    selectAdapter(*m_adapters.at(index));
 }
 
 void MainWindow::slot_networkStateChanged()

@@ -138,12 +138,13 @@ void MyThread::run()
             LinkProto::UpgradeStatusAnswer answer;
             if (!LinkProto::readUpgradeStatus(text, &answer))
                 continue;
-            // By host name, from one of the device's discovered addresses: a device may answer
-            // from the address its reply named first.
+            // By host name, from one of the device's discovered addresses or from anywhere on the
+            // adapter's network: a device may answer from a new address after its restart.
             int changed = 0;
             {
+                const LinkProto::LinkNetwork adapter{g_selectedIp.load(), g_selectedNetmask.load()};
                 QMutexLocker lock(&g_linkDevTableMutex);
-                changed = LinkProto::applyUpgradeStatus(g_linkDevTable, answer, isV4 ? sender : 0);
+                changed = LinkProto::applyUpgradeStatus(g_linkDevTable, answer, isV4 ? sender : 0, adapter);
             }
             if (changed == 0)
                 qCWarning(lcUpgrader) << "MyThread::run: dropped a status answer for" << answer.hostname

@@ -16,6 +16,7 @@ double adjScale = 1.0;
 double adjFontScale = 1.0;
 MainWindow *g_mainWindow = nullptr;
 std::atomic<uint32_t> g_selectedIp{0};
+std::atomic<uint32_t> g_selectedNetmask{0};
 LinkDevTable g_linkDevTable;
 QMutex g_linkDevTableMutex;
 QMap<QString, QString> g_devNameMap;

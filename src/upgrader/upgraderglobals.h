@@ -24,6 +24,8 @@ extern double adjFontScale;
 extern MainWindow *g_mainWindow;
 // Address of the chosen adapter (host order); read by the worker while it formats the commands.
 extern std::atomic<uint32_t> g_selectedIp;
+// Its netmask (host order): a status answer from anywhere on its network is read.
+extern std::atomic<uint32_t> g_selectedNetmask;
 // Devices of the last discovery. The worker writes the status words while the window reads them,
 // so every access goes through g_linkDevTableMutex.
 extern LinkDevTable g_linkDevTable;

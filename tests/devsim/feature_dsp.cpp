@@ -26,6 +26,8 @@
 //       ones are proper
 //   "dspAnswerDelayMs" (object of "ops" name to ms): those UDP answers ("getVersion",
 //       "getCustomStr", ...) leave that much later
+//   "dspTcpAnswerDelayMs" (object of "ops" name to ms): those answers on the TCP link leave that
+//       much later (logged when made)
 //   "fail" / "silent" (see SimFeature) apply to these requests too.
 // Other features of the device reach the live configuration and add link requests through
 // feature_dsphooks.h.
@@ -151,6 +153,7 @@ public:
         m_spoil = text(r, "dspConfigReply");
         m_spoilLeft = number(r, "dspConfigReplyBad", -1);
         m_answerDelay = r.value(QLatin1String("dspAnswerDelayMs")).toObject();
+        m_tcpAnswerDelay = r.value(QLatin1String("dspTcpAnswerDelayMs")).toObject();
     }
 
     ~DspFeature() override
@@ -243,7 +246,13 @@ public:
         } else if (!ops.isEmpty()) {
             out = logged(s, finish(withDevId(result(request, false, QStringLiteral("unsupported")))));
         }
-        if (!out.isEmpty())
+        if (out.isEmpty())
+            return;
+        const int delayMs = m_tcpAnswerDelay.value(ops).toInt();
+        if (delayMs > 0)
+            QTimer::singleShot(delayMs, Qt::PreciseTimer, c,
+                               [this, c, out] { c->write(out, m_pieces, m_pauseMs, m_firstPiece); });
+        else
             c->write(out, m_pieces, m_pauseMs, m_firstPiece);
     }
 
@@ -398,6 +407,7 @@ private:
     QString m_spoil;
     int m_spoilLeft = -1;
     QJsonObject m_answerDelay;
+    QJsonObject m_tcpAnswerDelay;
 };
 
 void DspConnection::read()

@@ -91,6 +91,8 @@ private:
     void handleUpgrade(const QList<QByteArray> &words, const QHostAddress &from, quint16 fromPort);
     // Sends the texts on the link port, each stepMs after the previous one has left.
     void sendStepByStep(int stepMs, QList<QByteArray> texts, const QHostAddress &to, quint16 toPort);
+    // One datagram from another address of the devices' side (a new lease), port 9999.
+    void sendFrom(const QHostAddress &at, const QHostAddress &to, quint16 toPort, const QByteArray &text);
 
     // Offers a datagram to the features; true when one of them took it.
     bool handleByFeature(quint16 port, const QByteArray &data, const QHostAddress &from, quint16 fromPort);

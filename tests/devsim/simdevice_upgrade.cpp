@@ -10,6 +10,8 @@
 //   "upgradeFetchBytesPerSec"  when set, the fetch takes at most that many bytes a second, from the
 //                      device's own address, over a small receive window (a slow link)
 //   "upgradeFetchReceiveBuffer"  that window's socket receive buffer in bytes (default 8192)
+//   "upgradeRestartAt" an address of the devices' side: the install word comes from there, as from
+//                      a device back from its restart with a new lease
 // Each fetch adds a log entry with "dir" "fetch" and the text
 //   "GET <url> status=<http status> bytes=<received> sha256=<hex> ok=<1|0>".
 
@@ -25,6 +27,7 @@
 #include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUdpSocket>
 #include <QUrl>
 #include <QtConcurrent>
 
@@ -102,6 +105,19 @@ void SimDevice::sendStepByStep(int stepMs, QList<QByteArray> texts, const QHostA
     });
 }
 
+void SimDevice::sendFrom(const QHostAddress &at, const QHostAddress &to, quint16 toPort,
+                         const QByteArray &text)
+{
+    QUdpSocket socket;
+    if (!socket.bind(at, kLinkPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        qWarning("devsim: %s cannot send from %s: %s", qPrintable(m_devId), qPrintable(at.toString()),
+                 qPrintable(socket.errorString()));
+        return;
+    }
+    socket.writeDatagram(text, to, toPort);
+    m_log->write("out", m_devId, kLinkPort, to, toPort, text);
+}
+
 void SimDevice::handleUpgrade(const QList<QByteArray> &words, const QHostAddress &from, quint16 fromPort)
 {
     if (words.size() != 3 || !words.at(2).startsWith("http://"))
@@ -138,9 +154,13 @@ void SimDevice::handleUpgrade(const QList<QByteArray> &words, const QHostAddress
                 return;
             }
             QList<QByteArray> next{head + "transport=1"};
-            if (lastWord != "transport=1")
-                next << head + (installOk ? "install=1" : "install=0");
+            const QByteArray installWord = head + (installOk ? "install=1" : "install=0");
+            const QHostAddress restartAt(recordText(m_record, "upgradeRestartAt", QString()));
+            if (lastWord != "transport=1" && restartAt.isNull())
+                next << installWord;
             sendStepByStep(step, next, from, fromPort);
+            if (lastWord != "transport=1" && !restartAt.isNull())
+                QTimer::singleShot(2 * step, this, [=] { sendFrom(restartAt, from, fromPort, installWord); });
         });
         hashing->setFuture(QtConcurrent::run(
             [body] { return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex(); }));

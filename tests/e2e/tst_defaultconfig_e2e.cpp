@@ -8,6 +8,7 @@
 
 #include "app/appglobals.h"
 #include "bedfixture.h"
+#include "core/deviceregistry.h"
 #include "dialoganswerer.h"
 #include "dsp/defaultconfig/core/topologycommands.h"
 #include "dsp/defaultconfig/modifydefaultdspdialog.h"
@@ -32,6 +33,7 @@ namespace {
 const QString kPieces = QStringLiteral("DEF-0101");
 const QString kRefuses = QStringLiteral("DEF-0202");
 const QString kSilent = QStringLiteral("DEF-0303");
+const QString kDevices[] = {kPieces, kRefuses, kSilent};
 
 // The sample commands, with a non-ASCII name so the UTF-8 bytes are compared too.
 const QString kCommands =
@@ -75,6 +77,7 @@ private:
         auto *editor = new ModifyDefaultDspDialog;
         editor->showChannelInfo(2, 4, 2, 6, 48000);
         editor->setIntValue(ipv4(m_ips.at(deviceIndex)));
+        editor->setDevId(kDevices[deviceIndex]);
         editor->findChild<QTextEdit *>(QStringLiteral("te_cmd"))->setPlainText(commands);
         editor->show();
         return editor;
@@ -103,6 +106,13 @@ private slots:
         silent.insert(QStringLiteral("silent"), QJsonArray{QStringLiteral("setFactoryConfig")});
         QString error;
         QVERIFY2(m_sim.start(QJsonArray{pieces, refuses, silent}, &error), qPrintable(error));
+        // The editor names its device; the registry says where it is (no receive thread here).
+        for (int i = 0; i < 3; ++i) {
+            s_dev_detail record;
+            record.devId = kDevices[i];
+            record.ip = ipv4(m_ips.at(i));
+            g_deviceRegistry->insertDevDetail(record);
+        }
     }
 
     void cleanupTestCase() { m_sim.stop(); }

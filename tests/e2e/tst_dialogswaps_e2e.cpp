@@ -1,8 +1,8 @@
 // A device that swaps addresses with another while one of its pages works for it, against
 // simulated devices in the network test bed: the factory reset of a device that leaves its
-// first request unanswered, the settings page's address, and the device type dialog opened before
-// the swap. Whatever was meant for the one device never reaches the other, and the user is told
-// what did not happen.
+// first request unanswered, the default DSP configuration sent while its connection waits, the
+// settings page's address, and the device type dialog opened before the swap. Whatever was meant for the one
+// device never reaches the other, and the user is told what did not happen.
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
@@ -17,17 +17,23 @@
 #include "devicewindow/devwin.h"
 #include "devicewindow/formeditdevtypedialog.h"
 #include "dialoganswerer.h"
+#include "dsp/defaultconfig/modifydefaultdspdialog.h"
 #include "mainwindow.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
+#include "silentdevices.h"
 #include "tools/devtest.h"
 #include "waitlimits.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
@@ -40,12 +46,44 @@ namespace {
 // Leaves "resetFactory" unanswered; swaps with the second.
 const QString kA = QStringLiteral("RSWA-1101");
 const QString kB = QStringLiteral("RSWB-1102");
+// Its answer to "setFactoryConfig" leaves this much later (within the editor's 1000 ms wait).
+constexpr int kFactoryAnswerMs = 600;
 // Its GPIO lines are read at its own address (port 12002); another host announces its id.
 const QString kC = QStringLiteral("GPQ-1103");
 
 QJsonObject parse(const QString &text)
 {
     return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+// Whether the devices' side answers ARP (off: a connection to a device waits in the controller's
+// neighbour queue until the test lets it go).
+bool answerArp(bool on, QString *error)
+{
+    return SilentDevices::run({"netns", "exec", qEnvironmentVariable("TL_NS_DEV"), "/usr/sbin/sysctl", "-q",
+                               "-w",
+                               on ? "net.ipv4.conf.tl1.arp_ignore=0" : "net.ipv4.conf.tl1.arp_ignore=8"},
+                              error);
+}
+
+// The controller's neighbour entry of ip, as "ip neigh" shows it.
+QString neighbour(const QString &ip)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/sbin/ip"), {"neigh", "show", ip, "dev", "tl0"});
+    p.waitForFinished(30000);
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+}
+
+// The devices' side's hardware address.
+QString devicesMac()
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/sbin/ip"),
+            {"-n", qEnvironmentVariable("TL_NS_DEV"), "-o", "link", "show", "tl1"});
+    p.waitForFinished(30000);
+    const QString out = QString::fromLatin1(p.readAllStandardOutput());
+    return out.section(QStringLiteral("link/ether "), 1).section(QLatin1Char(' '), 0, 0);
 }
 
 // Runs step inside the modal loop run starts.
@@ -169,6 +207,7 @@ private slots:
         };
         QJsonObject a = device(kA, 0);
         a.insert("silent", QJsonArray{"resetFactory"});
+        a.insert("dspTcpAnswerDelayMs", QJsonObject{{"setFactoryConfig", kFactoryAnswerMs}});
         QString error;
         QJsonObject c = device(kC, 2);
         c.insert("model", "kvr0808");
@@ -233,6 +272,103 @@ private slots:
         QCOMPARE(toast(kA), QStringLiteral("The device left its address; the factory reset did not finish"));
         // Back as they were for what follows.
         QVERIFY(swap(m_ips.at(0), m_ips.at(1)));
+    }
+
+    // "Set as default" while the connection to the device's address waits (no answer to ARP) and
+    // the device swaps addresses with another meanwhile: the connection that is made reaches the
+    // other device, which gets no "setFactoryConfig", and the user is not told it worked nor
+    // offered a restart.
+    void defaultConfigWhileTheAddressIsTaken()
+    {
+        const QString ipA = m_ips.at(0);
+        QString error;
+        QVERIFY2(answerArp(false, &error), qPrintable(error));
+        const auto restore = qScopeGuard([] {
+            QString why;
+            if (!answerArp(true, &why))
+                qWarning("%s", qPrintable(why));
+        });
+        SilentDevices::run({"neigh", "del", ipA, "dev", "tl0"}, &error); // none is no error
+        ModifyDefaultDspDialog editor;
+        editor.showChannelInfo(2, 2, 2, 2, 48000);
+        editor.setIntValue(getDevDetail(kA).ip);
+        editor.setDevId(kA);
+        editor.show();
+        DialogAnswerer answers;
+        answers.answers << false; // a restart offer would be declined
+        const int openedAtB = m_sim.entries(QStringLiteral("tcp-open"), kB).size();
+        const int framesAtA = m_sim.entries(QStringLiteral("tcp-in"), kA).size();
+        const int framesAtB = m_sim.entries(QStringLiteral("tcp-in"), kB).size();
+        auto *send = editor.findChild<QPushButton *>(QStringLiteral("pb_setDefault"));
+        send->click();
+        const bool waiting = DevsimRun::waitFor(
+            [&] { return neighbour(ipA).contains(QLatin1String("INCOMPLETE")); }, WaitLimits::kGenerousMs);
+        QVERIFY2(m_sim.command(QStringLiteral("swap %1 %2").arg(kA, kB), &error), qPrintable(error));
+        const bool taken =
+            DevsimRun::waitFor([&] { return QHostAddress(DeviceAddress::current(kB)).toString() == ipA; },
+                               WaitLimits::kGenerousMs);
+        QVERIFY2(answerArp(true, &error), qPrintable(error));
+        // The connection goes on now, to whoever is there.
+        QVERIFY2(
+            SilentDevices::run(
+                {"neigh", "replace", ipA, "lladdr", devicesMac(), "dev", "tl0", "nud", "reachable"}, &error),
+            qPrintable(error));
+        QVERIFY(waiting && taken);
+        QVERIFY(DevsimRun::waitFor([&] { return send->isEnabled(); }, WaitLimits::generousMs()));
+        QVERIFY(DevsimRun::waitFor([] { return OffGuiThread::pool()->activeThreadCount() == 0; },
+                                   WaitLimits::generousMs()));
+        QCOMPARE(m_sim.entries(QStringLiteral("tcp-in"), kB).size(), framesAtB);
+        QCOMPARE(m_sim.entries(QStringLiteral("tcp-in"), kA).size(), framesAtA);
+        QCOMPARE(answers.questions.size(), 1);
+        QVERIFY2(
+            answers.questions.first() !=
+                QCoreApplication::translate("ModifyDefaultDspDialog", "设置成功,重启后生效,是否立刻重启？"),
+            qPrintable(answers.questions.first()));
+        QVERIFY(editor.isVisible());
+        const bool reachedB = m_sim.entries(QStringLiteral("tcp-open"), kB).size() > openedAtB;
+        QVERIFY(swap(m_ips.at(0), m_ips.at(1)));
+        if (!reachedB)
+            QSKIP("the connection gave up before the other device held the address");
+    }
+
+    // The device takes "setFactoryConfig" and answers late; meanwhile another device announces
+    // from its address: the answer is not believed, and the user is told the default is not
+    // confirmed instead of being offered a restart.
+    void defaultConfigAnsweredAfterTheAddressIsTaken()
+    {
+        const QString ipA = m_ips.at(0);
+        ModifyDefaultDspDialog editor;
+        editor.showChannelInfo(2, 2, 2, 2, 48000);
+        editor.setIntValue(getDevDetail(kA).ip);
+        editor.setDevId(kA);
+        editor.show();
+        DialogAnswerer answers;
+        answers.answers << false; // a restart offer would be declined
+        const int framesAtA = m_sim.entries(QStringLiteral("tcp-in"), kA).size();
+        auto *send = editor.findChild<QPushButton *>(QStringLiteral("pb_setDefault"));
+        send->click();
+        QVERIFY(
+            DevsimRun::waitFor([&] { return m_sim.entries(QStringLiteral("tcp-in"), kA).size() > framesAtA; },
+                               WaitLimits::generousMs()));
+        // Another device's announcement from the address, while the answer waits.
+        QVERIFY(DevsimRun::sendFrom(ipA, 9996, SilentDevices::announcement(7)));
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return DeviceAccounts::holderOf(QHostAddress(ipA).toIPv4Address()) != kA; },
+            WaitLimits::generousMs()));
+        const qint64 takenAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(DevsimRun::waitFor([&] { return send->isEnabled(); }, WaitLimits::generousMs()));
+        const QList<QJsonObject> out = m_sim.entries(QStringLiteral("tcp-out"), kA);
+        QVERIFY(!out.isEmpty());
+        const qint64 answerLeft = qint64(out.last().value(QLatin1String("t")).toDouble()) + kFactoryAnswerMs;
+        QCOMPARE(answers.questions.size(), 1);
+        QVERIFY(editor.isVisible());
+        // The device takes its address back with its next announcement.
+        QVERIFY(DevsimRun::waitFor([&] { return settledAt(m_ips.at(0), m_ips.at(1)); },
+                                   WaitLimits::generousMs()));
+        if (takenAt > answerLeft)
+            QSKIP("the other device was heard only after the answer had come");
+        QCOMPARE(answers.questions.first(),
+                 QCoreApplication::translate("ModifyDefaultDspDialog", "设备已离开原地址，默认配置未确认"));
     }
 
     // The settings page's address of a device on automatic addressing follows the record when

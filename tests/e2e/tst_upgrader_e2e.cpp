@@ -37,6 +37,8 @@ namespace {
 
 const int kFirmwareSize = 5 * 1024 * 1024;
 const int kSlowBytesPerSec = 1024 * 1024; // five seconds for the firmware
+const QString kMovingIp = QStringLiteral("192.0.2.60");
+const QString kRestartIp = QStringLiteral("192.0.2.61");
 
 QJsonObject device(const QString &host, const QString &ip, const QString &board, const QString &firmware,
                    const QJsonObject &extra = QJsonObject())
@@ -253,32 +255,35 @@ private slots:
         QJsonObject b = quick;
         b.insert(QStringLiteral("nameProbe"), false);
         b.insert(QStringLiteral("upgradeFetchPath"), QStringLiteral("/missing")); // a fetch that gets 404
-        m_devices = {device(QStringLiteral("dev-a"), m_ips.at(0), QStringLiteral("TLB-1"),
-                            QStringLiteral("2.4.10-rc1"), a),
-                     device(QStringLiteral("dev-b"), m_ips.at(1), QStringLiteral("TLB-2"),
-                            QStringLiteral("3.0.1"), b),
-                     device(QStringLiteral("dev-c"), m_ips.at(2), QStringLiteral("TLB-3"),
-                            QStringLiteral("1.9.0"), {{QStringLiteral("upgradeStepMs"), 4000}}),
-                     // Its reply names a second address, which the tool uses; it answers
-                     // from its first.
-                     device(QStringLiteral("dev-d"), m_ips.at(3), QStringLiteral("TLB-4"),
-                            QStringLiteral("2.0.0"),
-                            {{QStringLiteral("upgradeStepMs"), 150},
-                             {QStringLiteral("secondIp"), m_ips.at(7)}}),
-                     // Its reply names an address nobody holds: it never gets the command.
-                     device(QStringLiteral("dev-e"), m_ips.at(4), QStringLiteral("TLB-5"),
-                            QStringLiteral("2.0.0"),
-                            {{QStringLiteral("secondIp"), QStringLiteral("192.0.2.250")}}),
-                     // Answers "start", then falls silent.
-                     device(QStringLiteral("dev-f"), m_ips.at(5), QStringLiteral("TLB-6"),
-                            QStringLiteral("2.0.0"),
-                            {{QStringLiteral("upgradeStepMs"), 150},
-                             {QStringLiteral("upgradeLastWord"), QStringLiteral("start")}}),
-                     // Answers "start", then says nothing while it downloads for seconds.
-                     device(QStringLiteral("dev-g"), m_ips.at(6), QStringLiteral("TLB-7"),
-                            QStringLiteral("2.0.0"),
-                            {{QStringLiteral("upgradeStepMs"), 150},
-                             {QStringLiteral("upgradeFetchBytesPerSec"), kSlowBytesPerSec}})};
+        m_devices = {
+            device(QStringLiteral("dev-a"), m_ips.at(0), QStringLiteral("TLB-1"),
+                   QStringLiteral("2.4.10-rc1"), a),
+            device(QStringLiteral("dev-b"), m_ips.at(1), QStringLiteral("TLB-2"), QStringLiteral("3.0.1"), b),
+            device(QStringLiteral("dev-c"), m_ips.at(2), QStringLiteral("TLB-3"), QStringLiteral("1.9.0"),
+                   {{QStringLiteral("upgradeStepMs"), 4000}}),
+            // Its reply names a second address, which the tool uses; it answers
+            // from its first.
+            device(QStringLiteral("dev-d"), m_ips.at(3), QStringLiteral("TLB-4"), QStringLiteral("2.0.0"),
+                   {{QStringLiteral("upgradeStepMs"), 150}, {QStringLiteral("secondIp"), m_ips.at(7)}}),
+            // Its reply names an address nobody holds: it never gets the command.
+            device(QStringLiteral("dev-e"), m_ips.at(4), QStringLiteral("TLB-5"), QStringLiteral("2.0.0"),
+                   {{QStringLiteral("secondIp"), QStringLiteral("192.0.2.250")}}),
+            // Answers "start", then falls silent.
+            device(QStringLiteral("dev-f"), m_ips.at(5), QStringLiteral("TLB-6"), QStringLiteral("2.0.0"),
+                   {{QStringLiteral("upgradeStepMs"), 150},
+                    {QStringLiteral("upgradeLastWord"), QStringLiteral("start")}}),
+            // Answers "start", then says nothing while it downloads for seconds.
+            device(QStringLiteral("dev-g"), m_ips.at(6), QStringLiteral("TLB-7"), QStringLiteral("2.0.0"),
+                   {{QStringLiteral("upgradeStepMs"), 150},
+                    {QStringLiteral("upgradeFetchBytesPerSec"), kSlowBytesPerSec}}),
+            // Back from its restart at a new address, it says "install=1" from there.
+            device(
+                QStringLiteral("dev-h"), kMovingIp, QStringLiteral("TLB-8"), QStringLiteral("2.0.0"),
+                {{QStringLiteral("upgradeStepMs"), 150}, {QStringLiteral("upgradeRestartAt"), kRestartIp}})};
+        // Two addresses beside the bed's own for it.
+        for (const QString &ip : {kMovingIp, kRestartIp})
+            QVERIFY(
+                runIp({"-n", qEnvironmentVariable("TL_NS_DEV"), "addr", "add", ip + "/24", "dev", "tl1"}));
         QString error;
         QVERIFY2(m_sim.start(m_devices, &error), qPrintable(error));
     }
@@ -377,14 +382,14 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(probes(), before + 1);
 
-        QCOMPARE(rows().values(), (QStringList{"192.0.2.10|StageLeft|dev-a|TLX-8|2.4.10|Online",
-                                               "192.0.2.11||dev-b|TLB-2|3.0.1|Online",
-                                               "192.0.2.12|dev-c|dev-c|TLB-3|1.9.0|Online",
-                                               "192.0.2.17|dev-d|dev-d|TLB-4|2.0.0|Online",
-                                               "192.0.2.250|dev-e|dev-e|TLB-5|2.0.0|Online",
-                                               "192.0.2.15|dev-f|dev-f|TLB-6|2.0.0|Online",
-                                               "192.0.2.16|dev-g|dev-g|TLB-7|2.0.0|Online"}));
-        QCOMPARE(widget<QLabel>("lab_devNum")->text(), QStringLiteral("DevNumber: 7"));
+        QCOMPARE(
+            rows().values(),
+            (QStringList{
+                "192.0.2.10|StageLeft|dev-a|TLX-8|2.4.10|Online", "192.0.2.11||dev-b|TLB-2|3.0.1|Online",
+                "192.0.2.12|dev-c|dev-c|TLB-3|1.9.0|Online", "192.0.2.17|dev-d|dev-d|TLB-4|2.0.0|Online",
+                "192.0.2.250|dev-e|dev-e|TLB-5|2.0.0|Online", "192.0.2.15|dev-f|dev-f|TLB-6|2.0.0|Online",
+                "192.0.2.16|dev-g|dev-g|TLB-7|2.0.0|Online", "192.0.2.60|dev-h|dev-h|TLB-8|2.0.0|Online"}));
+        QCOMPARE(widget<QLabel>("lab_devNum")->text(), QStringLiteral("DevNumber: 8"));
 
         // Both requests went out from the chosen adapter's ports.
         QStringList seen;
@@ -413,7 +418,7 @@ private slots:
         QCOMPARE(widget<QPushButton>("pb_upgrade")->text(), QStringLiteral("StopUpgrade"));
         QCOMPARE(serverChildren().size(), 1);
 
-        // Answers for a device not in the run, or not from one of the device's addresses, are dropped.
+        // Answers for a device not in the run, or from off the adapter's network, are dropped.
         QVERIFY(DevsimRun::waitFor([this] { return !upgradeCommands(QStringLiteral("dev-a")).isEmpty(); },
                                    WaitLimits::kGenerousMs));
         const quint16 workerPort =
@@ -520,6 +525,21 @@ private slots:
                  (QStringList{"Online", "Uploading...", "NoResponse"}));
         QVERIFY2(silentAt >= limitMs, qPrintable(QString::number(silentAt)));
         QCOMPARE(upgradeCommands(QStringLiteral("dev-f")).size(), 1);
+        QVERIFY(m_catcher->boxes.isEmpty());
+    }
+
+    // A device that answers its last word from a new address after its restart has upgraded: its
+    // row ends "InstallSuccess" and the run ends by itself.
+    void deviceBackAtANewAddressAfterItsRestart()
+    {
+        QVERIFY(prepare({QStringLiteral("dev-a"), QStringLiteral("dev-h")}));
+        History history;
+        QVERIFY(upgradeSampled(&history));
+        QVERIFY(idle());
+        const QStringList done{"Online", "Uploading...", "Installing...", "InstallSuccess"};
+        QCOMPARE(history.byId.value(QStringLiteral("dev-a")), done);
+        QCOMPARE(history.byId.value(QStringLiteral("dev-h")), done);
+        QCOMPARE(upgradeCommands(QStringLiteral("dev-h")).size(), 1);
         QVERIFY(m_catcher->boxes.isEmpty());
     }
 

@@ -4,6 +4,10 @@
 <context>
     <name>ModifyDefaultDspDialog</name>
     <message>
+        <source>设备已离开原地址，默认配置未确认</source>
+        <translation>设备已离开原地址，默认配置未确认</translation>
+    </message>
+    <message>
         <source>连接失败，请关闭设备详情窗口重新打开</source>
         <translation>连接失败，请关闭设备详情窗口重新打开</translation>
     </message>

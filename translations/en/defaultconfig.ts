@@ -4,6 +4,10 @@
 <context>
     <name>ModifyDefaultDspDialog</name>
     <message>
+        <source>设备已离开原地址，默认配置未确认</source>
+        <translation>The device left its address; the default configuration is not confirmed</translation>
+    </message>
+    <message>
         <source>连接失败，请关闭设备详情窗口重新打开</source>
         <translation>Connection failed. Close the device window and open it again.</translation>
     </message>

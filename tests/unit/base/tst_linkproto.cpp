@@ -155,7 +155,8 @@ private slots:
     }
 
     // Records: h1 at 10.0.0.1; h2 at 10.0.0.2; h1 again, whose reply named 10.0.0.3 and then
-    // 10.0.0.4; h3 at 10.0.0.5, not in the run.
+    // 10.0.0.4; h3 at 10.0.0.5, not in the run. The adapter: 10.0.0.200/25, a network none of
+    // the discovered addresses is on.
     void statusGoesToTheDevicesOfTheRun_data()
     {
         QTest::addColumn<QByteArray>("datagram");
@@ -173,6 +174,16 @@ private slots:
         QTest::newRow("from another device's address")
             << QByteArray("hostname=h2 upgrade install=0") << QStringLiteral("10.0.0.1")
             << QStringList{"", "", "", ""};
+        // The status only changes what is shown: by host name from wherever on the adapter's
+        // network the device answers (after its restart it may have a new address).
+        QTest::newRow("from a new address on the adapter's network")
+            << QByteArray("hostname=h2 upgrade install=1") << QStringLiteral("10.0.0.177")
+            << QStringList{"", "install=1", "", ""};
+        QTest::newRow("both records of a host name, from the adapter's network")
+            << QByteArray("hostname=h1 upgrade install=1") << QStringLiteral("10.0.0.130")
+            << QStringList{"install=1", "", "install=1", ""};
+        QTest::newRow("from another network") << QByteArray("hostname=h2 upgrade install=1")
+                                              << QStringLiteral("10.0.1.2") << QStringList{"", "", "", ""};
         QTest::newRow("device not in the run") << QByteArray("hostname=h3 upgrade start")
                                                << QStringLiteral("10.0.0.5") << QStringList{"", "", "", ""};
         QTest::newRow("unknown host") << QByteArray("hostname=nobody upgrade start")
@@ -194,7 +205,9 @@ private slots:
             table.recs[i].selected = 1;
         LinkProto::UpgradeStatusAnswer answer;
         QVERIFY(LinkProto::readUpgradeStatus(datagram, &answer));
-        const int changed = LinkProto::applyUpgradeStatus(table, answer, ipStringToU32(qPrintable(sender)));
+        const LinkProto::LinkNetwork adapter{ipStringToU32("10.0.0.200"), ipStringToU32("255.255.255.128")};
+        const int changed =
+            LinkProto::applyUpgradeStatus(table, answer, ipStringToU32(qPrintable(sender)), adapter);
         QStringList got;
         for (int i = 0; i < 4; ++i)
             got << QString::fromLatin1(table.recs[i].status);

@@ -1,7 +1,7 @@
 #include "modifydefaultdspdialog.h"
 
 #include "app/appglobals.h"
-#include "core/deviceaddress.h"
+#include "core/devicesend.h"
 #include "core/offguithread.h"
 #include "devicewindow/core/reasontomessage.h"
 #include "dsp/defaultconfig/core/tcprequestsync.h"
@@ -353,18 +353,27 @@ void ModifyDefaultDspDialog::on_pb_setDefault_clicked()
     if (!parseCommands())
         return;
     const QString msg = makeSetFactoryConfigMsg(makeConfigObject(), sp_sampleRate->value());
-    const quint32 address = m_devId.isEmpty() ? m_address : DeviceAddress::current(m_devId);
-    if (address == 0) {
+    const DeviceTarget device{m_devId, DeviceBoard::Own};
+    if (!DeviceSend::reachable(device)) {
         qCWarning(lcDefaultDsp) << "ModifyDefaultDspDialog:" << m_devId << "has no address now; not sent";
         showConfirmDialog(this, notConnectedMessage());
         return;
     }
-    // The exchange waits on the connection and the device: off the GUI thread, one at a time.
+    // The exchange waits on the connection and the device: off the GUI thread, one at a time. It
+    // goes to where the device is as it connects, and its answer counts only while the device
+    // still holds that address.
     pb_setDefault->setEnabled(false);
     OffGuiThread::run<QString>(
-        this, [msg, address] { return sendTcpRequestSync(msg, address); },
+        this, [msg, device] { return DeviceDspLink::requestOnce(device, msg); },
         [this](const QString &reply) {
             pb_setDefault->setEnabled(true);
+            if (reply == QLatin1String(kDspLinkMovedText)) {
+                qCWarning(lcDefaultDsp)
+                    << "ModifyDefaultDspDialog:" << m_devId
+                    << "left the address of the connection: nothing is believed from there";
+                showConfirmDialog(this, tr("设备已离开原地址，默认配置未确认"));
+                return;
+            }
             handleTcpMsg(reply);
         });
 }

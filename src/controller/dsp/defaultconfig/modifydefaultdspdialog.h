@@ -28,11 +28,12 @@ public:
     explicit ModifyDefaultDspDialog(QWidget *parent = nullptr);
 
     void showChannelInfo(int analogIn, int netIn, int analogOut, int netOut, int sampleRate);
-    // The device's IPv4 address, most significant byte first.
+    // The device's IPv4 address when the editor opened, most significant byte first; kept as
+    // given (the send looks the device's address up as it connects, by setDevId's id).
     void setIntValue(quint32 address) { m_address = address; }
     quint32 address() const { return m_address; }
     // The device the configuration goes to: it is sent to its address at the time of sending,
-    // and not at all while it has none (gone from the network).
+    // and not at all while it has none (gone from the network) or none is named.
     void setDevId(const QString &devId) { m_devId = devId; }
 
     // Reads the command box into the tables; a refused command is shown in the parse-error window.

@@ -111,7 +111,7 @@ public:
     void closeDsp() override { m_link.close(); }
 
 private:
-    ArchiveLoadNet::DeviceDspLink m_link;
+    DeviceDspLink m_link;
     JobCancel::Ptr m_cancel;
 };
 

@@ -18,6 +18,7 @@ Q_LOGGING_CATEGORY(lcDefaultConfig, "tl.dsp.defaultconfig")
 constexpr int kConnectMs = 1000;
 constexpr int kDataMs = 1000;
 constexpr int kDisconnectMs = 500;
+constexpr quint16 kDspPort = 8999;
 
 QString timeoutText()
 {
@@ -122,6 +123,11 @@ void closeSocket(QTcpSocket &socket)
     }
 }
 
+QString connectFailedText()
+{
+    return QCoreApplication::translate("ModifyDefaultDspDialog", "连接失败，请关闭设备详情窗口重新打开");
+}
+
 } // namespace
 
 QString sendTcpRequestSync(const QString &msg, quint32 address, quint16 port)
@@ -132,8 +138,7 @@ QString sendTcpRequestSync(const QString &msg, quint32 address, quint16 port)
     socket.connectToHost(host, port);
     QString result;
     if (!socket.waitForConnected(kConnectMs)) {
-        result =
-            QCoreApplication::translate("ModifyDefaultDspDialog", "连接失败，请关闭设备详情窗口重新打开");
+        result = connectFailedText();
         qCDebug(lcDefaultConfig) << "connection to" << host << "failed:" << socket.errorString();
     } else {
         result = exchange(socket, msg, nullptr);
@@ -180,4 +185,40 @@ void DspTcpLink::close()
         return;
     closeSocket(*m_socket);
     m_socket.reset();
+}
+
+bool DeviceDspLink::open(const DeviceTarget &to, int connectMs)
+{
+    m_to = to;
+    m_ip = DeviceSend::addressOf(to);
+    return m_ip != 0 && m_link.open(m_ip, kDspPort, connectMs);
+}
+
+QString DeviceDspLink::request(const QString &text)
+{
+    // Once the board has left the address the link goes to, the other end is not it.
+    if (DeviceSend::addressOf(m_to) != m_ip)
+        return QLatin1String(kDspLinkMovedText);
+    const QString reply = m_link.request(text);
+    if (DeviceSend::addressOf(m_to) != m_ip)
+        return QLatin1String(kDspLinkMovedText);
+    return reply;
+}
+
+void DeviceDspLink::close()
+{
+    m_link.close();
+    m_ip = 0;
+}
+
+QString DeviceDspLink::requestOnce(const DeviceTarget &to, const QString &msg)
+{
+    DeviceDspLink link;
+    if (!link.open(to, kConnectMs)) {
+        qCDebug(lcDefaultConfig) << "no connection to" << to.devId;
+        return connectFailedText();
+    }
+    const QString reply = link.request(msg);
+    link.close();
+    return reply;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/jobcancel.h"
+#include "core/devicesend.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 class QTcpSocket;
@@ -39,4 +41,29 @@ public:
 private:
     std::unique_ptr<QTcpSocket> m_socket;
     JobCancel::Ptr m_cancel;
+};
+
+// An exchange on a DSP link ended because the device left the address the link goes to.
+constexpr char kDspLinkMovedText[] = "ERR:device moved";
+
+// A DSP link to where a board is as it opens (the address is looked up here, never kept by the
+// caller): a request goes on it, and its answer counts, only while the board still holds that
+// address (else kDspLinkMovedText).
+class DeviceDspLink
+{
+public:
+    void setCancel(JobCancel::Ptr cancel) { m_link.setCancel(std::move(cancel)); }
+    // False when the board has no address now or takes no connection within connectMs.
+    bool open(const DeviceTarget &to, int connectMs);
+    QString request(const QString &text);
+    void close();
+
+    // One request on a fresh link, with the waits and texts of sendTcpRequestSync; the connection
+    // text also when the board has no address now.
+    static QString requestOnce(const DeviceTarget &to, const QString &msg);
+
+private:
+    DspTcpLink m_link;
+    DeviceTarget m_to;
+    uint32_t m_ip = 0; // where the open link goes
 };

@@ -161,30 +161,6 @@ QString tcpExchange(const QString &text, uint32_t ip, quint16 port, int connectM
     return result;
 }
 
-bool DeviceDspLink::open(const DeviceTarget &to, int connectMs)
-{
-    m_to = to;
-    m_ip = DeviceSend::addressOf(to);
-    return m_ip != 0 && m_link.open(m_ip, kDspPort, connectMs);
-}
-
-QString DeviceDspLink::request(const QString &text)
-{
-    // Once the device has left the address the link goes to, the other end is not it.
-    if (DeviceSend::addressOf(m_to) != m_ip)
-        return QLatin1String(kMovedText);
-    const QString reply = m_link.request(text);
-    if (DeviceSend::addressOf(m_to) != m_ip)
-        return QLatin1String(kMovedText);
-    return reply;
-}
-
-void DeviceDspLink::close()
-{
-    m_link.close();
-    m_ip = 0;
-}
-
 } // namespace ArchiveLoadNet
 
 ArchiveLoadNetEnv::ArchiveLoadNetEnv(ArchivedDevices devices, JobCancel::Ptr cancel)

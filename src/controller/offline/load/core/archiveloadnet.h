@@ -18,7 +18,7 @@ constexpr int kTcpDeadlineMs = 10000;
 constexpr quint16 kDspPort = 8999;
 
 // An exchange ended because the device left the address it went to.
-constexpr char kMovedText[] = "ERR:device moved";
+constexpr const char *kMovedText = kDspLinkMovedText;
 
 // How often a wait for a device looks at its cancel.
 constexpr int kCancelSliceMs = 50;
@@ -42,23 +42,6 @@ QString deviceExchange(const QString &text, const DeviceTarget &to, quint16 port
 QString tcpExchange(const QString &text, uint32_t ip, quint16 port = kDspPort, int connectMs = kTcpConnectMs,
                     int deadlineMs = kTcpDeadlineMs, const JobCancel *cancel = nullptr,
                     const std::function<bool()> &holds = nullptr);
-
-// A DSP link to where a device is as it opens: a request goes on it, and its answer counts, only
-// while the device still holds that address (else kMovedText).
-class DeviceDspLink
-{
-public:
-    void setCancel(JobCancel::Ptr cancel) { m_link.setCancel(std::move(cancel)); }
-    // False when the device has no address now or takes no connection within connectMs.
-    bool open(const DeviceTarget &to, int connectMs);
-    QString request(const QString &text);
-    void close();
-
-private:
-    DspTcpLink m_link;
-    DeviceTarget m_to;
-    uint32_t m_ip = 0; // where the open link goes
-};
 
 } // namespace ArchiveLoadNet
 
