@@ -282,6 +282,29 @@ private slots:
         }
     }
 
+    // The next coefficient file is looked for where the last one was, in a new editor too.
+    void importStartsInTheLastFolder()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "coef.txt", QByteArray("0.5\n0.25\n"));
+        QString shown;
+        for (int pass = 0; pass < 2; ++pass) {
+            CFirItem *fir = nullptr;
+            auto d = config(&fir);
+            fir->setParamInt1(CFirItem::Custom);
+            fir->setParamInt5(512);
+            DspFirForm form(nullptr, d.get(), 0, 2, true, 48000);
+            ModalCatcher catcher;
+            catcher.onFileDialog = [&](QFileDialog *dialog) {
+                shown = dialog->directory().absolutePath();
+                ModalCatcher::chooseFile(dialog, path);
+            };
+            child<QPushButton>(&form, "pb_import")->click();
+            QCOMPARE(fir->getCoefString(), QStringLiteral("[\"0.5\",\"0.25\"]"));
+        }
+        QCOMPARE(shown, QDir(dir.path()).absolutePath());
+    }
+
     void editorClosedWhileTheChooserRuns()
     {
         CFirItem *fir = nullptr;

@@ -14,6 +14,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QJsonArray>
@@ -445,8 +446,10 @@ bool DspFirForm::importCoefFile()
         return false;
     // Qt's own dialog, a child of the editor. Closing the editor while it (or the box it opens
     // for a name that does not exist) runs ends both, and the editor waits for them to return.
+    // Coefficient files tend to sit together: the next import starts in the last one's folder.
+    static QString lastFolder = QStringLiteral("./");
     QPointer<QFileDialog> dialog =
-        new QFileDialog(this, tr("Select fir file"), QStringLiteral("./"), QStringLiteral("*.*"));
+        new QFileDialog(this, tr("Select fir file"), lastFolder, QStringLiteral("*.*"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -459,6 +462,7 @@ bool DspFirForm::importCoefFile()
     }
     if (path.isEmpty() || ModalScope::closing(this))
         return false;
+    lastFolder = QFileInfo(path).absolutePath();
 
     QString text;
     const FirCoefReader::FileRead read = FirCoefReader::readCoefFile(path, &text);
