@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 
 SaveFileDialog::SaveFileDialog(QWidget *parent, const QString &caption, const QString &start,
                                const QString &filters)
@@ -18,15 +19,33 @@ SaveFileDialog::SaveFileDialog(QWidget *parent, const QString &caption, const QS
     setOption(QFileDialog::DontConfirmOverwrite);
 }
 
+QString SaveFileDialog::typedPath() const
+{
+    // The name field, not the list's selection: the dialog may have opened on a file the list
+    // still shows selected while another name was typed.
+    const auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!edit)
+        return QString();
+    QString text = edit->text();
+    if (text.isEmpty() || text.contains(QLatin1Char('"')))
+        return QString();
+    if (text.startsWith(QLatin1String("~/")))
+        text = QDir::homePath() + text.mid(1);
+    return QDir::isAbsolutePath(text) ? QDir::cleanPath(text) : directory().absoluteFilePath(text);
+}
+
 void SaveFileDialog::accept()
 {
-    const QStringList files = selectedFiles();
-    // Folders, "..", several names: Qt's own handling (it opens the folder).
-    if (files.size() != 1 || QFileInfo(files.first()).isDir()) {
+    const QString typed = typedPath();
+    // Folders, "..", several names: Qt's own handling (it opens the folder). Should it take a
+    // name after all, that name is the answer, not an empty one.
+    if (typed.isEmpty() || QFileInfo(typed).isDir()) {
         QFileDialog::accept();
+        if (result() == QDialog::Accepted && m_chosen.isEmpty())
+            m_chosen = selectedFiles().value(0);
         return;
     }
-    const QString path = FileNameRule::withExtension(files.first(), selectedNameFilter());
+    const QString path = FileNameRule::withExtension(typed, selectedNameFilter());
     const QFileInfo info(path);
     if (info.isDir()) {
         setDirectory(path);

@@ -20,5 +20,7 @@ protected:
     void accept() override;
 
 private:
+    QString typedPath() const;
+
     QString m_chosen;
 };

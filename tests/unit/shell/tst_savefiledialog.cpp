@@ -5,10 +5,12 @@
 
 #include "dialoganswerer.h"
 #include "modalcatcher.h"
+#include "waitlimits.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -107,6 +109,30 @@ private slots:
         path = ModalScope::saveFileName(&owner, QStringLiteral("保存文件"), dir.path(), QStringLiteral("*.odt;;*.*"));
         QCOMPARE(path, dir.filePath(QStringLiteral("other.odt")));
         QCOMPARE(answers.questions.size(), 2);
+    }
+
+    // Opened on the last file, which the list shows selected: the name typed counts, not the
+    // selection.
+    void typedNameOverTheOfferedFile()
+    {
+        QTemporaryDir dir;
+        const QString band = dir.filePath(QStringLiteral("band.dt"));
+        QVERIFY(touch(band));
+        QWidget owner;
+        ModalCatcher modal;
+        DialogAnswerer answers;
+        modal.onFileDialog = [&](QFileDialog *d) {
+            // The folder read: the list has the offered file selected.
+            const auto *list = d->findChild<QListView *>(QStringLiteral("listView"));
+            QVERIFY(list);
+            QTRY_VERIFY_WITH_TIMEOUT(list->selectionModel()->hasSelection(), WaitLimits::generousMs());
+            QCOMPARE(d->selectedFiles().value(0), band);
+            typeName(QStringLiteral("legacy"))(d);
+        };
+        const QString path =
+            ModalScope::saveFileName(&owner, QStringLiteral("保存文件"), band, QStringLiteral("*.dt;;*.*"));
+        QCOMPARE(path, dir.filePath(QStringLiteral("legacy.dt")));
+        QVERIFY(answers.questions.isEmpty());
     }
 
     // The folder of a remembered file of another kind, with no name of that kind offered.
