@@ -1,6 +1,7 @@
 #include "modalscope.h"
 
 #include "core/filenamerule.h"
+#include "shell/allfilesfilter.h"
 #include "shell/savefiledialog.h"
 
 #include <QDialog>
@@ -81,9 +82,17 @@ QString ModalScope::openFileName(QWidget *owner, const QString &caption, const Q
 {
     if (closing(owner))
         return QString();
-    ModalScope scope(owner);
-    const QString path = QFileDialog::getOpenFileName(owner, caption, FileNameRule::startPath(dir, filter), filter);
-    return scope.abandoned() ? QString() : path;
+    // On the heap: a deleted owner takes its children along.
+    const QPointer<QFileDialog> dialog =
+        new QFileDialog(owner, caption, FileNameRule::startPath(dir, filter), filter);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    AllFilesFilter::install(dialog);
+    const bool accepted = exec(owner, dialog) == QDialog::Accepted;
+    const QString path = accepted && dialog ? dialog->selectedFiles().value(0) : QString();
+    delete dialog.data();
+    return path;
 }
 
 QString ModalScope::saveFileName(QWidget *owner, const QString &caption, const QString &dir,

@@ -1,8 +1,10 @@
 #include "savefiledialog.h"
 
 #include "core/filenamerule.h"
+#include "shell/allfilesfilter.h"
 #include "shell/messagedialogs.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -17,6 +19,29 @@ SaveFileDialog::SaveFileDialog(QWidget *parent, const QString &caption, const QS
     setFileMode(QFileDialog::AnyFile);
     // The question comes from accept(), about the name with its extension.
     setOption(QFileDialog::DontConfirmOverwrite);
+    AllFilesFilter::install(this);
+    // Choosing "*.*" makes Qt give the typed name the extension "*" ("proj.odt" turns into
+    // "proj.*", which would be written so): the name goes back to what it was.
+    auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    auto *types = findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    if (!edit || !types)
+        return;
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!hasWildcardSuffix(text))
+            m_name = text;
+    });
+    const auto restore = [this, edit] {
+        if (hasWildcardSuffix(edit->text()))
+            edit->setText(m_name);
+    };
+    connect(types, QOverload<int>::of(&QComboBox::currentIndexChanged), this, restore, Qt::QueuedConnection);
+    connect(types, QOverload<int>::of(&QComboBox::activated), this, restore, Qt::QueuedConnection);
+}
+
+bool SaveFileDialog::hasWildcardSuffix(const QString &name)
+{
+    const QString suffix = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+    return name.contains(QLatin1Char('.')) && (suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char('?')));
 }
 
 QString SaveFileDialog::typedPath() const

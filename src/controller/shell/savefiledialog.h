@@ -21,6 +21,8 @@ protected:
 
 private:
     QString typedPath() const;
+    static bool hasWildcardSuffix(const QString &name);
 
     QString m_chosen;
+    QString m_name; // the name field's text, but for the wildcard extension a filter gives it
 };

@@ -7,7 +7,9 @@
 #include "modalcatcher.h"
 #include "waitlimits.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
@@ -32,6 +34,27 @@ std::function<void(QFileDialog *)> typeName(const QString &name, const QString &
             edit->setText(name);
         static_cast<QDialog *>(d)->accept();
     };
+}
+
+// The names the dialog's list shows in its folder, sorted, once they are those expected or the
+// wait has ended.
+QStringList listed(QFileDialog *d, const QString &folder, const QStringList &expected)
+{
+    QStringList names;
+    auto *model = d->findChild<QFileSystemModel *>();
+    if (!model)
+        return names;
+    const auto read = [&] {
+        names.clear();
+        const QModelIndex root = model->index(folder);
+        for (int i = 0; i < model->rowCount(root); ++i)
+            names << model->index(i, 0, root).data().toString();
+        names.sort();
+        return names == expected;
+    };
+    if (!QTest::qWaitFor(read, WaitLimits::generousMs()))
+        qWarning() << "listed:" << names;
+    return names;
 }
 
 } // namespace
@@ -155,6 +178,76 @@ private slots:
         ModalScope::saveFileName(&owner, QStringLiteral("保存文件"), project, QStringLiteral("*.dt;;*.*"));
         QCOMPARE(shownFolder, QDir(dir.filePath(QStringLiteral("shows"))).absolutePath());
         QCOMPARE(offeredName, QString());
+    }
+    // Under "*.*" every file is listed, one saved without an extension too; the project's own
+    // filter lists only its kind.
+    void allFilesListsBareNames_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("filters");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QStringList>("shown");
+
+        const QStringList all = {"bare", "proj.odt"};
+        QTest::newRow("open, all files") << false << "*.odt;;*.*" << "*.*" << all;
+        QTest::newRow("open, all files only") << false << "*.*" << "" << all;
+        QTest::newRow("open, projects") << false << "*.odt;;*.*" << "" << QStringList{"proj.odt"};
+        QTest::newRow("save, all files") << true << "*.odt;;*.*" << "*.*" << all;
+    }
+    void allFilesListsBareNames()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, filters);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, shown);
+        QTemporaryDir dir;
+        QVERIFY(touch(dir.filePath(QStringLiteral("bare"))));
+        QVERIFY(touch(dir.filePath(QStringLiteral("proj.odt"))));
+        QWidget owner;
+        ModalCatcher modal;
+        QStringList names;
+        modal.onFileDialog = [&](QFileDialog *d) {
+            if (!chosen.isEmpty()) {
+                // As the user picks it from the list of types.
+                auto *types = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+                const int index = types ? types->findText(chosen) : -1;
+                if (types && index >= 0) {
+                    types->setCurrentIndex(index);
+                    emit types->activated(index);
+                }
+            }
+            names = listed(d, dir.path(), shown);
+            d->reject();
+        };
+        if (save)
+            ModalScope::saveFileName(&owner, QStringLiteral("保存文件"), dir.path(), filters);
+        else
+            ModalScope::openFileName(&owner, QStringLiteral("选择配置文件"), dir.path(), filters);
+        QCOMPARE(names, shown);
+    }
+
+    // Qt turns "proj.odt" into "proj.*" when "*.*" is chosen: the name typed is what is saved.
+    void switchingToAllFilesKeepsTheName()
+    {
+        QTemporaryDir dir;
+        QWidget owner;
+        ModalCatcher modal;
+        QString shownName;
+        modal.onFileDialog = [&](QFileDialog *d) {
+            auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            auto *types = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(edit && types);
+            edit->setText(QStringLiteral("proj.odt"));
+            types->setCurrentIndex(1);
+            emit types->activated(1);
+            QTest::qWait(50);
+            shownName = edit->text();
+            static_cast<QDialog *>(d)->accept();
+        };
+        const QString path =
+            ModalScope::saveFileName(&owner, QStringLiteral("保存文件"), dir.path(), QStringLiteral("*.odt;;*.*"));
+        QCOMPARE(shownName, QStringLiteral("proj.odt"));
+        QCOMPARE(path, dir.filePath(QStringLiteral("proj.odt")));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "dsp/response/firdesign.h"
 #include "dsp/response/firresponse.h"
 #include "dsp/response/freqscale.h"
+#include "shell/allfilesfilter.h"
 #include "shell/modalscope.h"
 
 #include <QComboBox>
@@ -453,6 +454,7 @@ bool DspFirForm::importCoefFile()
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    AllFilesFilter::install(dialog);
     const int answer = ModalScope::exec(this, dialog);
     QString path;
     if (dialog) {
