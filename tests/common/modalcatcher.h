@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,10 +30,16 @@ public:
     // Picks path in a file dialog the way a user does: the full path typed into the name field.
     static void chooseFile(QFileDialog *dialog, const QString &path)
     {
-        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+            // Typing drops the list's selection (the field has the focus then). Set from here it
+            // would stay, and the field would name both files, the one the dialog opened on too.
+            for (auto *view : dialog->findChildren<QAbstractItemView *>())
+                if (view->selectionModel())
+                    view->selectionModel()->clearSelection();
             edit->setText(QFileInfo(path).absoluteFilePath());
-        else
+        } else {
             dialog->selectFile(path);
+        }
         static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, public in QDialog
     }
 
