@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileSystemModel>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
@@ -34,27 +33,6 @@ std::function<void(QFileDialog *)> typeName(const QString &name, const QString &
             edit->setText(name);
         static_cast<QDialog *>(d)->accept();
     };
-}
-
-// The names the dialog's list shows in its folder, sorted, once they are those expected or the
-// wait has ended.
-QStringList listed(QFileDialog *d, const QString &folder, const QStringList &expected)
-{
-    QStringList names;
-    auto *model = d->findChild<QFileSystemModel *>();
-    if (!model)
-        return names;
-    const auto read = [&] {
-        names.clear();
-        const QModelIndex root = model->index(folder);
-        for (int i = 0; i < model->rowCount(root); ++i)
-            names << model->index(i, 0, root).data().toString();
-        names.sort();
-        return names == expected;
-    };
-    if (!QTest::qWaitFor(read, WaitLimits::generousMs()))
-        qWarning() << "listed:" << names;
-    return names;
 }
 
 } // namespace
@@ -216,7 +194,7 @@ private slots:
                     emit types->activated(index);
                 }
             }
-            names = listed(d, dir.path(), shown);
+            names = ModalCatcher::listedNames(d, dir.path(), shown);
             d->reject();
         };
         if (save)
