@@ -11,6 +11,7 @@
 #include "app/settingskeys.h"
 #include "bedfixture.h"
 #include "core/deviceregistry.h"
+#include "dialoganswerer.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "mainwindow.h"
 #include "modalcatcher.h"
@@ -152,14 +153,7 @@ private:
         ModalCatcher modal;
         modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, file); };
         // The save dialog asks before it replaces a file (inside the catcher's own call).
-        QTimer overwrite;
-        connect(&overwrite, &QTimer::timeout, [] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                if (QAbstractButton *yes = box->button(QMessageBox::Yes))
-                    yes->click();
-            }
-        });
-        overwrite.start(20);
+        DialogAnswerer overwrite;
         QSignalSpy finished(m_form, &SelectParametersForm::signal_finish);
         m_form->findChild<QPushButton *>(QStringLiteral("export_bt"))->click();
         return DevsimRun::waitFor([&] { return !finished.isEmpty(); }, WaitLimits::kGenerousMs);
@@ -253,9 +247,11 @@ private slots:
         QCOMPARE(m_form->selectedDevIds().size(), 3);
         const int cardAddressBefore = countOps(kCard, "getIp");
         const int cardGainsBefore = countOps(kCard, "getAllPhyGainDbRx");
-        QVERIFY(exportTo(file));
+        // Typed without its extension: written under the name the load dialog's "*.odt" lists.
+        QVERIFY(exportTo(m_dir.filePath(QStringLiteral("three"))));
         QCOMPARE(toast(), QCoreApplication::translate("SelectParametersForm", "导出成功"));
         QVERIFY(!m_form->detailDialog()->hasFailure());
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("three"))));
 
         const QString text = readFile(file);
         QVERIFY(OfflineData::checkFile(text));

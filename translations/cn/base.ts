@@ -432,6 +432,13 @@
     </message>
 </context>
 <context>
+    <name>SaveFileDialog</name>
+    <message>
+        <source>%1 已存在，是否替换？</source>
+        <translation>%1 已存在，是否替换？</translation>
+    </message>
+</context>
+<context>
     <name>SelectNetDialog</name>
     <message>
         <source>Choose NetWorkCard</source>

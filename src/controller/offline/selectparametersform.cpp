@@ -15,13 +15,13 @@
 #include "offline/projectbusy.h"
 #include "offline/titlewidgetform.h"
 #include "shell/detaildialog.h"
+#include "shell/modalscope.h"
 #include "shell/mysnackbar.h"
 
 #include <QCheckBox>
 #include <QDebug>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -745,8 +745,9 @@ void SelectParametersForm::on_export_bt_clicked()
     }
     if (mMode != 1)
         return;
-    const QString path =
-        QFileDialog::getSaveFileName(this, tr("保存文件"), mLastDirPath, QStringLiteral("*.odt;;*.*"));
+    // Another dialog may have remembered a path since.
+    mLastDirPath = SettingsKeys::readLastCfgDirPath();
+    const QString path = ModalScope::saveFileName(this, tr("保存文件"), mLastDirPath, QStringLiteral("*.odt;;*.*"));
     if (path.isEmpty()) {
         showToast(tr("导出失败"), false);
         return;

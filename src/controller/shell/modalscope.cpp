@@ -1,5 +1,9 @@
 #include "modalscope.h"
 
+#include "core/filenamerule.h"
+#include "shell/allfilesfilter.h"
+#include "shell/savefiledialog.h"
+
 #include <QDialog>
 #include <QFileDialog>
 
@@ -72,34 +76,37 @@ void ModalScope::message(QWidget *owner, QMessageBox::Icon icon, const QString &
     exec(owner, &box);
 }
 
-namespace {
-
-using FileChooser = QString (*)(QWidget *, const QString &, const QString &, const QString &, QString *,
-                                QFileDialog::Options);
-
 // A chooser whose owner closed while it ran answers nothing.
-QString chooseFileName(FileChooser chooser, QWidget *owner, const QString &caption, const QString &dir,
-                       const QString &filter)
-{
-    if (ModalScope::closing(owner))
-        return QString();
-    ModalScope scope(owner);
-    const QString path = chooser(owner, caption, dir, filter, nullptr, QFileDialog::Options());
-    return scope.abandoned() ? QString() : path;
-}
-
-} // namespace
-
 QString ModalScope::openFileName(QWidget *owner, const QString &caption, const QString &dir,
                                  const QString &filter)
 {
-    return chooseFileName(&QFileDialog::getOpenFileName, owner, caption, dir, filter);
+    if (closing(owner))
+        return QString();
+    // On the heap: a deleted owner takes its children along.
+    const QPointer<QFileDialog> dialog =
+        new QFileDialog(owner, caption, FileNameRule::startPath(dir, filter), filter);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    AllFilesFilter::install(dialog);
+    const bool accepted = exec(owner, dialog) == QDialog::Accepted;
+    const QString path = accepted && dialog ? dialog->selectedFiles().value(0) : QString();
+    delete dialog.data();
+    return path;
 }
 
 QString ModalScope::saveFileName(QWidget *owner, const QString &caption, const QString &dir,
                                  const QString &filter)
 {
-    return chooseFileName(&QFileDialog::getSaveFileName, owner, caption, dir, filter);
+    if (closing(owner))
+        return QString();
+    // On the heap: a deleted owner takes its children along.
+    const QPointer<SaveFileDialog> dialog =
+        new SaveFileDialog(owner, caption, FileNameRule::startPath(dir, filter), filter);
+    const bool accepted = exec(owner, dialog) == QDialog::Accepted;
+    const QString path = accepted && dialog ? dialog->chosenPath() : QString();
+    delete dialog.data();
+    return path;
 }
 
 bool ModalScope::deferDelete(QWidget *root)

@@ -29,7 +29,9 @@ public:
     static int exec(QWidget *owner, QDialog *dialog);
     // A message box without parent and with one OK button, waited for on owner's behalf.
     static void message(QWidget *owner, QMessageBox::Icon icon, const QString &title, const QString &text);
-    // Qt's file choosers over owner: empty when cancelled or when owner was closed meanwhile.
+    // Qt's file choosers over owner: empty when cancelled or when owner was closed meanwhile. Both
+    // start at dir, or at its folder when dir names a file of another kind than filter's first;
+    // a name saved without an extension gets the chosen filter's (SaveFileDialog).
     static QString openFileName(QWidget *owner, const QString &caption, const QString &dir,
                                 const QString &filter);
     static QString saveFileName(QWidget *owner, const QString &caption, const QString &dir,

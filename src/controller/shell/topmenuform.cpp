@@ -15,6 +15,7 @@
 #include "offline/offlinetips.h"
 #include "offline/projectbusy.h"
 #include "offline/selectparametersform.h"
+#include "shell/modalscope.h"
 #include "shell/rebootdialog.h"
 #include "shell/shellresources.h"
 
@@ -25,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
@@ -435,7 +435,9 @@ void TopMenuForm::saveLastCfgPath(const QString &path)
 
 QString TopMenuForm::chooseProjectFile()
 {
-    return QFileDialog::getOpenFileName(this, tr("选择配置文件"), m_lastCfgDirPath, kProjectFilter);
+    // Another dialog may have remembered a path since.
+    m_lastCfgDirPath = SettingsKeys::readLastCfgDirPath();
+    return ModalScope::openFileName(this, tr("选择配置文件"), m_lastCfgDirPath, kProjectFilter);
 }
 
 bool TopMenuForm::readProjectFile(const QString &path, QString *text)

@@ -169,12 +169,16 @@ private slots:
         QTest::addColumn<QString>("target"); // relative: in the test folder; "": the dialog is cancelled
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<bool>("written");
+        QTest::addColumn<QString>("savedAs"); // "": as the target
 
         QTest::newRow("written") << QString() << QStringLiteral("default.dt")
-                                 << QStringList{QStringLiteral("导出成功")} << true;
-        QTest::newRow("cancelled") << QString() << QString() << QStringList() << false;
+                                 << QStringList{QStringLiteral("导出成功")} << true << QString();
+        // Found again by the program page's import, which lists "*.dt".
+        QTest::newRow("bare name") << QString() << QStringLiteral("default")
+                                   << QStringList{QStringLiteral("导出成功")} << true << QStringLiteral("default.dt");
+        QTest::newRow("cancelled") << QString() << QString() << QStringList() << false << QString();
         QTest::newRow("parse error") << QStringLiteral("xyz") << QStringLiteral("default.dt") << QStringList()
-                                     << false;
+                                     << false << QString();
     }
 
     void exportFile()
@@ -183,10 +187,11 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QStringList, boxes);
         QFETCH(bool, written);
+        QFETCH(QString, savedAs);
 
         QTemporaryDir dir;
-        const QString path = target.isEmpty() ? QString() : dir.filePath(target);
-        m_windows->fileName = path;
+        m_windows->fileName = target.isEmpty() ? QString() : dir.filePath(target);
+        const QString path = target.isEmpty() ? QString() : dir.filePath(savedAs.isEmpty() ? target : savedAs);
         setUp(0, 0, commands);
         m_editor->findChild<QPushButton *>(QStringLiteral("pb_export"))->click();
 
@@ -196,6 +201,7 @@ private slots:
         QCOMPARE(QFile::exists(path), written);
         if (!written)
             return;
+        QCOMPARE(QFile::exists(m_windows->fileName), m_windows->fileName == path);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonObject doc = QJsonDocument::fromJson(file.readAll()).object();

@@ -87,6 +87,20 @@ QString writeFile(const QTemporaryDir &dir, const char *name, const QByteArray &
     return path;
 }
 
+// A custom FIR editor's import, its chooser answered by onDialog; the coefficients it then holds.
+QString importWith(const std::function<void(QFileDialog *)> &onDialog)
+{
+    CFirItem *fir = nullptr;
+    auto d = config(&fir);
+    fir->setParamInt1(CFirItem::Custom);
+    fir->setParamInt5(512);
+    DspFirForm form(nullptr, d.get(), 0, 2, true, 48000);
+    ModalCatcher catcher;
+    catcher.onFileDialog = onDialog;
+    child<QPushButton>(&form, "pb_import")->click();
+    return fir->getCoefString();
+}
+
 } // namespace
 
 class TestDspFirForm : public QObject
@@ -280,6 +294,37 @@ private slots:
             QCOMPARE(tips.at(0).at(0).toString(), tip);
             QCOMPARE(tips.at(0).at(1).toBool(), false);
         }
+    }
+
+    // The next coefficient file is looked for where the last one was, in a new editor too.
+    void importStartsInTheLastFolder()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "coef.txt", QByteArray("0.5\n0.25\n"));
+        QString shown;
+        for (int pass = 0; pass < 2; ++pass) {
+            const QString coefs = importWith([&](QFileDialog *dialog) {
+                shown = dialog->directory().absolutePath();
+                ModalCatcher::chooseFile(dialog, path);
+            });
+            QCOMPARE(coefs, QStringLiteral("[\"0.5\",\"0.25\"]"));
+        }
+        QCOMPARE(shown, QDir(dir.path()).absolutePath());
+    }
+
+    // A coefficient file without an extension is listed under the import's "*.*".
+    void importListsANameWithoutExtension()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "coefs", QByteArray("0.5\n0.25\n"));
+        QStringList names;
+        const QString coefs = importWith([&](QFileDialog *dialog) {
+            dialog->setDirectory(dir.path());
+            names = ModalCatcher::listedNames(dialog, dir.path(), {QStringLiteral("coefs")});
+            ModalCatcher::chooseFile(dialog, path);
+        });
+        QCOMPARE(names, QStringList{QStringLiteral("coefs")});
+        QCOMPARE(coefs, QStringLiteral("[\"0.5\",\"0.25\"]"));
     }
 
     void editorClosedWhileTheChooserRuns()

@@ -270,6 +270,39 @@ private slots:
         QCOMPARE(answers.questions.size(), 1);
         QCOMPARE(stored(), before);
     }
+
+    // "hall" typed as the name is written as hall.dt, which the import dialog's "*.dt" lists; the
+    // next dialog starts where it went.
+    void exportUnderABareName()
+    {
+        ModalCatcher modal;
+        DialogAnswerer answers;
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("my.shows")));
+        const QString folder = m_dir.filePath(QStringLiteral("my.shows"));
+        m_page->checkIndex(5);
+        modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, folder + QStringLiteral("/hall")); };
+        click("pb_export");
+        QCOMPARE(toast(), QStringLiteral("导出成功"));
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/hall")));
+        const QString file = folder + QStringLiteral("/hall.dt");
+        QCOMPARE(readObject(file).value(QLatin1String("name")).toString(), QStringLiteral("05_band"));
+        QCOMPARE(m_page->lastPath(), file);
+
+        QString shown;
+        QStringList filters;
+        m_page->checkIndex(6);
+        modal.onFileDialog = [&](QFileDialog *d) {
+            shown = d->directory().absolutePath();
+            filters = d->nameFilters();
+            ModalCatcher::chooseFile(d, file);
+        };
+        click("pb_import");
+        QCOMPARE(shown, QDir(folder).absolutePath());
+        QCOMPARE(filters.value(0), QStringLiteral("*.dt"));
+        QCOMPARE(toast(), QStringLiteral("导入成功"));
+        QVERIFY(program(QStringLiteral("06_05_band")));
+        QVERIFY(answers.questions.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestDspProgramPage)

@@ -270,6 +270,42 @@ private slots:
         QCOMPARE(form.selectedDevIds().size(), 2);
     }
 
+    // A bare name typed in the save dialog gets ".odt", so that the load dialog's "*.odt" lists
+    // the archive; the next export starts where this one went.
+    void exportUnderABareName()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("my.projects")));
+        const QString folder = dir.filePath(QStringLiteral("my.projects"));
+        OfflineData::instance()->insertDevice(offlineDevice("BN-1", "BN", 0), 0);
+        QWidget host;
+        SelectParametersForm form(&host);
+        form.showMode(&host, 1);
+        form.refreshOnlineDevList();
+        ModalCatcher catcher;
+        catcher.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, folder + QStringLiteral("/proj")); };
+        QSignalSpy finished(&form, &SelectParametersForm::signal_finish);
+        form.on_export_bt_clicked();
+        QVERIFY(finished.wait(WaitLimits::generousMs()));
+        const QString file = folder + QStringLiteral("/proj.odt");
+        QVERIFY(QFile::exists(file));
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/proj")));
+        QVERIFY(OfflineData::checkFile(QString::fromUtf8([&] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }())));
+        QVERIFY(!form.isExporting());
+
+        QString shown;
+        catcher.onFileDialog = [&](QFileDialog *d) {
+            shown = d->directory().absolutePath();
+            d->reject();
+        };
+        form.on_export_bt_clicked();
+        QCOMPARE(shown, QDir(folder).absolutePath());
+        QVERIFY(catcher.boxes.isEmpty());
+    }
+
     // The import reads on the pool; the project gets the devices, with the defaults of the groups
     // left out, once the job has returned.
     void importFillsTheProject()

@@ -1,6 +1,7 @@
 #include "modifydefaultdspdialog.h"
 
 #include "app/appglobals.h"
+#include "app/settingskeys.h"
 #include "core/devicesend.h"
 #include "core/offguithread.h"
 #include "devicewindow/core/reasontomessage.h"
@@ -16,7 +17,6 @@
 #include "shell/widgethelpers.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -339,9 +339,12 @@ void ModifyDefaultDspDialog::on_pb_export_clicked()
 {
     if (!parseCommands())
         return;
-    const QString fileName = ModalScope::saveFileName(this, tr("保存文件"), QStringLiteral("./"), tr("*.dt"));
+    // Where the program files were saved last, as on the program page that imports them.
+    const QString fileName =
+        ModalScope::saveFileName(this, tr("保存文件"), SettingsKeys::readLastCfgDirPath(), tr("*.dt"));
     if (fileName.isEmpty())
         return;
+    SettingsKeys::writeLastCfgDirPath(fileName);
     if (exportTo(fileName))
         ModalScope::message(this, QMessageBox::Information, tr("提示"), tr("导出成功"));
     else

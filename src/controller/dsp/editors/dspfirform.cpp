@@ -7,6 +7,7 @@
 #include "dsp/response/firdesign.h"
 #include "dsp/response/firresponse.h"
 #include "dsp/response/freqscale.h"
+#include "shell/allfilesfilter.h"
 #include "shell/modalscope.h"
 
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QJsonArray>
@@ -445,11 +447,14 @@ bool DspFirForm::importCoefFile()
         return false;
     // Qt's own dialog, a child of the editor. Closing the editor while it (or the box it opens
     // for a name that does not exist) runs ends both, and the editor waits for them to return.
+    // Coefficient files tend to sit together: the next import starts in the last one's folder.
+    static QString lastFolder = QStringLiteral("./");
     QPointer<QFileDialog> dialog =
-        new QFileDialog(this, tr("Select fir file"), QStringLiteral("./"), QStringLiteral("*.*"));
+        new QFileDialog(this, tr("Select fir file"), lastFolder, QStringLiteral("*.*"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    AllFilesFilter::install(dialog);
     const int answer = ModalScope::exec(this, dialog);
     QString path;
     if (dialog) {
@@ -459,6 +464,7 @@ bool DspFirForm::importCoefFile()
     }
     if (path.isEmpty() || ModalScope::closing(this))
         return false;
+    lastFolder = QFileInfo(path).absolutePath();
 
     QString text;
     const FirCoefReader::FileRead read = FirCoefReader::readCoefFile(path, &text);

@@ -255,6 +255,13 @@ void DspProgramForm::toast(const QString &message, bool succ)
     m_snackbar->showMessage(message, succ, 10);
 }
 
+QString DspProgramForm::startPath()
+{
+    // Another dialog may have remembered a path since.
+    m_lastPath = SettingsKeys::readLastCfgDirPath();
+    return m_lastPath;
+}
+
 void DspProgramForm::saveLastPath(const QString &path)
 {
     m_lastPath = path;

@@ -90,6 +90,7 @@ private:
     void toast(const QString &text, bool succ);
     bool isOffline() const;
     QString systemDefaultText() const;
+    QString startPath();
     void saveLastPath(const QString &path);
     // Asks for the name of a save; false when the user cancelled.
     bool askProgramName(const QString &preset, QString *name);

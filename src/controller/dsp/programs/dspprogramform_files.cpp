@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QJsonDocument>
 
 namespace {
@@ -40,7 +39,7 @@ void delayMsec(int ms)
 
 void DspProgramForm::writeExport(const QJsonObject &program)
 {
-    const QString path = ModalScope::saveFileName(this, tr("保存文件"), m_lastPath, tr("*.dt;;*.*"));
+    const QString path = ModalScope::saveFileName(this, tr("保存文件"), startPath(), tr("*.dt;;*.*"));
     if (path.isEmpty())
         return;
     saveLastPath(path);
@@ -125,7 +124,7 @@ void DspProgramForm::on_pb_import_clicked()
     if ((slot == 0 || !m_table.isEmptyRow(slot)) &&
         !showConfirmDialog(this, tr("导入程式会替换选中的程式，是否继续导入?")))
         return;
-    const QString path = ModalScope::openFileName(this, tr("选择配置文件"), m_lastPath, tr("*.dt;;*.*"));
+    const QString path = ModalScope::openFileName(this, tr("选择配置文件"), startPath(), tr("*.dt;;*.*"));
     if (path.isEmpty())
         return;
     saveLastPath(path);
@@ -223,7 +222,7 @@ void DspProgramForm::on_pb_import_all_clicked()
     }
     if (!showConfirmDialog(this, tr("导入程式会替换已有的程式，是否继续导入?")))
         return;
-    const QString path = ModalScope::openFileName(this, tr("选择配置文件"), m_lastPath, tr("*.dtl;;*.*"));
+    const QString path = ModalScope::openFileName(this, tr("选择配置文件"), startPath(), tr("*.dtl;;*.*"));
     if (path.isEmpty())
         return;
     saveLastPath(path);
@@ -281,7 +280,7 @@ void DspProgramForm::onConfigByName(const QJsonObject &reply, const QString &rep
         case ProgramExportAll::Step::Done:
             break;
         }
-        const QString path = ModalScope::saveFileName(this, tr("保存文件"), m_lastPath, tr("*.dtl;;*.*"));
+        const QString path = ModalScope::saveFileName(this, tr("保存文件"), startPath(), tr("*.dtl;;*.*"));
         if (path.isEmpty())
             return;
         saveLastPath(path);
