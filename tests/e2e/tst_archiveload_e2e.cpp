@@ -23,6 +23,7 @@
 #include "pvo_lib/DevManager.h"
 #include "shell/appstartup.h"
 #include "shell/detaildialog.h"
+#include "shell/loadingform.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
 #include "waitlimits.h"
@@ -32,6 +33,7 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -246,6 +248,44 @@ private:
     }
 
     QString toast() const { return m_form->findChild<MySnackbar *>()->button()->text(); }
+
+    // A run as the menu starts it, with the main window's overlay: LD-0303's DSP service never
+    // answers and LD-0606's archived DSP was refused. Pictures of the overlay while the run waits
+    // on LD-0303 (stem-loading.png) and of its end with the detail log (stem-done.png).
+    bool screenshotRun(const QString &stem)
+    {
+        Device_t *silent = archived("LD-0303");
+        silent->dspInArchive = true;
+        Device_t *refused = archived("LD-0606");
+        refused->dspInArchive = true;
+        refused->dspRefused = QStringList{QStringLiteral("\"01_Show\"")};
+        resetProject({silent, refused});
+        m_form->refreshDevList();
+        TopMenuForm *menu = m_window->topMenuForm();
+        QList<QMetaObject::Connection> wires = {
+            connect(m_form, &LoadOfflineDevForm::signal_showLoading, menu, &TopMenuForm::signal_showLoading),
+            connect(m_form, &LoadOfflineDevForm::signal_showLoading, this, [this] { m_form->startLoad(); }),
+            connect(m_form, &LoadOfflineDevForm::signal_setMaxProgressBar, menu,
+                    &TopMenuForm::signal_setMaxProgressBar),
+            connect(m_form, &LoadOfflineDevForm::signal_upDateProgressBar, menu,
+                    &TopMenuForm::signal_upDateProgressBar),
+            connect(m_form, &LoadOfflineDevForm::signal_upDateLoadingText, menu,
+                    &TopMenuForm::signal_upDateLoadingText),
+            connect(m_form, &LoadOfflineDevForm::signal_hideLoading, menu, &TopMenuForm::signal_hideLoading)};
+        QSignalSpy finished(m_form, &LoadOfflineDevForm::signal_loadFinished);
+        m_form->findChild<QPushButton *>("loadBt")->click();
+        QProgressBar *bar = m_window->findChild<LoadingForm *>()->progressBar();
+        bool ok = bar && DevsimRun::waitFor([bar] { return bar->isVisible() && bar->value() >= 2; }, 30000);
+        QTest::qWait(500);
+        ok = ok && grabScreen(stem + QStringLiteral("-loading.png"));
+        ok = ok && (!finished.isEmpty() || finished.wait(WaitLimits::scaledMs(60000)));
+        QTest::qWait(800);
+        ok = ok && grabScreen(stem + QStringLiteral("-done.png"));
+        for (const QMetaObject::Connection &c : wires)
+            disconnect(c);
+        m_form->detailDialog()->hide();
+        return ok;
+    }
     QString detail() const { return m_form->detailDialog()->textEdit()->toPlainText(); }
 
 private slots:
@@ -633,8 +673,12 @@ private slots:
             m_form->raise();
             m_form->show();
             QTest::qWait(800);
-            QVERIFY(grabScreen(stem + (chinese ? QStringLiteral("-chs.png") : QStringLiteral("-en.png"))));
+            const QString tag = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
+            QVERIFY(grabScreen(stem + tag + QStringLiteral(".png")));
+            QVERIFY(screenshotRun(stem + tag));
+            resetProject({archived("ARC-1"), archived("ARC-2"), archived("ARC-9", QStringLiteral("kvr208"))});
         }
+        m_form->hide();
     }
 };
 

@@ -453,6 +453,10 @@ void LoadOfflineDevForm::setControlsEnabled(bool on)
 {
     m_refreshBt->setEnabled(on);
     m_loadBt->setEnabled(on);
+    // Closed during a run, its result would never be seen (a key press reaches them under the
+    // overlay).
+    m_cancelBt->setEnabled(on);
+    m_closeBt->setEnabled(on);
     m_devList->setEnabled(on);
     m_parameterList->setEnabled(on);
 }

@@ -197,11 +197,15 @@ private slots:
         QVERIFY(m_form->isLoading());
         QVERIFY(!m_form->findChild<QPushButton *>("refresh_bt")->isEnabled());
         QVERIFY(!m_form->parameterList()->isEnabled());
+        // Nor can it be closed: its result would go unseen.
+        QVERIFY(!m_form->findChild<QPushButton *>("cancelBt")->isEnabled());
+        QVERIFY(!m_form->findChild<QPushButton *>("closeBt")->isEnabled());
         load->click();
         QCOMPARE(started.count(), 1);
         emit m_form->signal_loadFinished();
         QVERIFY(!m_form->isLoading());
         QVERIFY(m_form->parameterList()->isEnabled());
+        QVERIFY(m_form->findChild<QPushButton *>("closeBt")->isEnabled());
     }
 
     // The detail log is a window of its own but belongs to the dialog: it closes with it, and a
