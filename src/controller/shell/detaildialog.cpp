@@ -24,7 +24,7 @@ DetailDialog::DetailDialog(QWidget *parent)
     layout->addWidget(m_text);
 
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(g_isChinese ? QStringLiteral("详情信息") : QStringLiteral("Detail Information"));
+    setTitle();
     setWindowIcon(QIcon(QCoreApplication::applicationDirPath() + QStringLiteral("/icon.ico")));
     setFixedSize(int(800 * newAdjScale), int(680 * newAdjScale));
 }
@@ -53,6 +53,19 @@ void DetailDialog::showCentered()
     }
     show();
     raise();
+}
+
+void DetailDialog::setTitle()
+{
+    setWindowTitle(g_isChinese ? QStringLiteral("详情信息") : QStringLiteral("Detail Information"));
+}
+
+void DetailDialog::changeEvent(QEvent *event)
+{
+    // The title follows a language switch, as the windows it belongs to do.
+    if (event->type() == QEvent::LanguageChange)
+        setTitle();
+    QDialog::changeEvent(event);
 }
 
 void DetailDialog::closeEvent(QCloseEvent *event)

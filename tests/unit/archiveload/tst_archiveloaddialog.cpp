@@ -229,6 +229,15 @@ private slots:
         QVERIFY(log->isVisible());
         m_form->hide();
         QVERIFY(!log->isVisible());
+
+        // Its title follows a language switch.
+        QCOMPARE(log->windowTitle(), QStringLiteral("详情信息"));
+        g_isChinese = false;
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(log, &change);
+        g_isChinese = true;
+        QCOMPARE(log->windowTitle(), QStringLiteral("Detail Information"));
+        QCoreApplication::sendEvent(log, &change);
     }
 
     // Quitting during a load onto a device that never answers: the main window drops the project,
