@@ -34,7 +34,8 @@ void DetailDialog::appendLine(const QString &text, bool ok)
     const QString fragment =
         QStringLiteral("<font color='%1'>%2</font>")
             .arg(ok ? QStringLiteral("green") : QStringLiteral("red"), text.toHtmlEscaped());
-    m_text->setHtml(m_text->toHtml() + fragment);
+    // One paragraph more: a line costs the same however long the log already is.
+    m_text->append(fragment);
     if (!ok)
         m_hasFailure = true;
 }

@@ -5,6 +5,8 @@
 
 #include "waitlimits.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -194,6 +196,12 @@ private slots:
         const QString plain = dialog.textEdit()->toPlainText();
         QVERIFY2(plain.contains(QStringLiteral("<gain> & mute")), qPrintable(plain));
         QVERIFY(plain.contains(QStringLiteral("dev2: failed")));
+        // One line a paragraph, each in its colour.
+        QCOMPARE(plain, QStringLiteral("dev1: <gain> & mute ok\ndev2: failed"));
+        const QTextDocument *doc = dialog.textEdit()->document();
+        QCOMPARE(doc->blockCount(), 2);
+        QCOMPARE(doc->lastBlock().begin().fragment().charFormat().foreground().color(), QColor(Qt::red));
+        QCOMPARE(doc->firstBlock().begin().fragment().charFormat().foreground().color(), QColor(0, 128, 0));
         // Closing only hides it; the lines stay.
         dialog.show();
         dialog.close();
