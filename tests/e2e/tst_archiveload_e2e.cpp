@@ -1,7 +1,10 @@
 // The archive load dialog and its job against simulated devices in the network test bed: two
 // archived devices loaded onto devices with other ids (every request in order, streams with new
 // groups, pass 2 routes to them, "setIp" last and answered from the new address); a device whose
-// DSP service never answers; a fixed-rate model with another sample rate, which stops the run.
+// DSP service never answers; a fixed-rate model with another sample rate, which stops the run; an
+// archive read from its text whose DSP programs do not fit one device (none of its DSP is sent,
+// the device is named as failed) beside one whose programs fit and one without DSP; the log in
+// English.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotDialog (Chinese and English), which otherwise skips.
@@ -10,6 +13,7 @@
 #include "app/settingskeys.h"
 #include "bedfixture.h"
 #include "core/deviceregistry.h"
+#include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/dspglobals.h"
 #include "mainwindow.h"
 #include "offline/load/onlinedevform.h"
@@ -19,6 +23,7 @@
 #include "pvo_lib/DevManager.h"
 #include "shell/appstartup.h"
 #include "shell/detaildialog.h"
+#include "shell/loadingform.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
 #include "waitlimits.h"
@@ -28,6 +33,7 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -114,6 +120,54 @@ OfflineMcast *stream(const QString &name, const QString &ip, quint16 port)
     return m;
 }
 
+// A DSP program for the archived devices' 6 inputs and 6 outputs (4 network + 2 analog each), as
+// the archive's "dspArr" holds it.
+QJsonObject program(int id, const QString &name)
+{
+    CDeviceDspData config;
+    config.setI2sChInNum(2);
+    config.setNetChInNum(4);
+    config.setI2sChOutNum(2);
+    config.setNetChOutNum(4);
+    config.deviceInfo()->chNumIn = 6;
+    config.deviceInfo()->chNumOut = 6;
+    config.deviceInfo()->model = kModel;
+    config.setSampleRate(48000);
+    config.buildDefaultChannels();
+    QJsonObject o = parse(config.toJson());
+    o.insert("id", QString::number(id));
+    o.insert("name", name);
+    return o;
+}
+
+// The same program made for one input more: its matrix rows have a crosspoint too many.
+QJsonObject programForMoreInputs(int id, const QString &name)
+{
+    QJsonObject o = program(id, name);
+    QJsonObject config = o.value("config").toObject();
+    QJsonArray nodes = config.value("nodeArr").toArray();
+    for (int n = 0; n < nodes.size(); ++n) {
+        QJsonObject node = nodes.at(n).toObject();
+        if (node.value("type").toString() != "1")
+            continue;
+        QJsonObject obj = node.value("obj").toObject();
+        QJsonArray rows = obj.value("portArr").toArray();
+        for (int r = 0; r < rows.size(); ++r) {
+            QJsonObject row = rows.at(r).toObject();
+            QJsonArray mutes = row.value("muteArr").toArray();
+            mutes.append("1");
+            row.insert("muteArr", mutes);
+            rows.replace(r, row);
+        }
+        obj.insert("portArr", rows);
+        node.insert("obj", obj);
+        nodes.replace(n, node);
+    }
+    config.insert("nodeArr", nodes);
+    o.insert("config", config);
+    return o;
+}
+
 const QStringList kJobOps = {"setGpioInfo",      "setDevName",     "setChNameRx",      "setChNameTx",
                              "setPhyChNameRx",   "setPhyChNameTx", "setPhyGainDbRx",   "setPhyMuteRx",
                              "setPhyGainDbTx",   "setPhyMuteTx",   "setSampleByteNum", "setDelayUs",
@@ -194,6 +248,44 @@ private:
     }
 
     QString toast() const { return m_form->findChild<MySnackbar *>()->button()->text(); }
+
+    // A run as the menu starts it, with the main window's overlay: LD-0303's DSP service never
+    // answers and LD-0606's archived DSP was refused. Pictures of the overlay while the run waits
+    // on LD-0303 (stem-loading.png) and of its end with the detail log (stem-done.png).
+    bool screenshotRun(const QString &stem)
+    {
+        Device_t *silent = archived("LD-0303");
+        silent->dspInArchive = true;
+        Device_t *refused = archived("LD-0606");
+        refused->dspInArchive = true;
+        refused->dspRefused = QStringList{QStringLiteral("\"01_Show\"")};
+        resetProject({silent, refused});
+        m_form->refreshDevList();
+        TopMenuForm *menu = m_window->topMenuForm();
+        QList<QMetaObject::Connection> wires = {
+            connect(m_form, &LoadOfflineDevForm::signal_showLoading, menu, &TopMenuForm::signal_showLoading),
+            connect(m_form, &LoadOfflineDevForm::signal_showLoading, this, [this] { m_form->startLoad(); }),
+            connect(m_form, &LoadOfflineDevForm::signal_setMaxProgressBar, menu,
+                    &TopMenuForm::signal_setMaxProgressBar),
+            connect(m_form, &LoadOfflineDevForm::signal_upDateProgressBar, menu,
+                    &TopMenuForm::signal_upDateProgressBar),
+            connect(m_form, &LoadOfflineDevForm::signal_upDateLoadingText, menu,
+                    &TopMenuForm::signal_upDateLoadingText),
+            connect(m_form, &LoadOfflineDevForm::signal_hideLoading, menu, &TopMenuForm::signal_hideLoading)};
+        QSignalSpy finished(m_form, &LoadOfflineDevForm::signal_loadFinished);
+        m_form->findChild<QPushButton *>("loadBt")->click();
+        QProgressBar *bar = m_window->findChild<LoadingForm *>()->progressBar();
+        bool ok = bar && DevsimRun::waitFor([bar] { return bar->isVisible() && bar->value() >= 2; }, 30000);
+        QTest::qWait(500);
+        ok = ok && grabScreen(stem + QStringLiteral("-loading.png"));
+        ok = ok && (!finished.isEmpty() || finished.wait(WaitLimits::scaledMs(60000)));
+        QTest::qWait(800);
+        ok = ok && grabScreen(stem + QStringLiteral("-done.png"));
+        for (const QMetaObject::Connection &c : wires)
+            disconnect(c);
+        m_form->detailDialog()->hide();
+        return ok;
+    }
     QString detail() const { return m_form->detailDialog()->textEdit()->toPlainText(); }
 
 private slots:
@@ -213,7 +305,10 @@ private slots:
         QJsonObject receiver = device("LD-0202", ips.at(1));
         receiver.insert("emptyRoutes", true);
         QString error;
-        QVERIFY2(m_sim.start({device("LD-0101", ips.at(0)), receiver, silentDsp, fixedRate}, &error),
+        QVERIFY2(m_sim.start({device("LD-0101", ips.at(0)), receiver, silentDsp, fixedRate,
+                              device("LD-0505", ips.at(4)), device("LD-0606", ips.at(5)),
+                              device("LD-0707", ips.at(7))},
+                             &error),
                  qPrintable(error));
         SettingsKeys::writeLanguage(true);
         g_isChinese = true;
@@ -225,7 +320,10 @@ private slots:
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(
-            [] { return ready("LD-0101") && ready("LD-0202") && ready("LD-0303") && ready("LD-0404"); },
+            [] {
+                return ready("LD-0101") && ready("LD-0202") && ready("LD-0303") && ready("LD-0404") &&
+                       ready("LD-0505") && ready("LD-0606") && ready("LD-0707");
+            },
             30000));
         m_form = new LoadOfflineDevForm(m_window);
         m_form->show();
@@ -258,6 +356,9 @@ private slots:
         b->ucastRouteList = {new OfflineUcastRoute{"ARC-1", 1, 0}};
         b->mcastRouteList = {new OfflineMcastRoute{"Aux", "239.1.2.3", s_sdp{}, 0, 2}};
         b->isFixIp = 0;
+        // Both archives hold a DSP part without programs that names the system default.
+        a->dspInArchive = true;
+        b->dspInArchive = true;
         resetProject({a, b});
         m_form->refreshDevList();
         // Other ids: the first compatible free devices, in registry order.
@@ -399,7 +500,9 @@ private slots:
 
     void dspServiceThatNeverAnswers()
     {
-        resetProject({archived("ARC-3")});
+        Device_t *c = archived("ARC-3");
+        c->dspInArchive = true;
+        resetProject({c});
         m_form->refreshDevList();
         QList<OnlineDevForm *> rows = m_form->rows();
         QCOMPARE(rows.size(), 1);
@@ -439,6 +542,109 @@ private slots:
         QVERIFY(m_form->findChild<QPushButton *>("loadBt")->isEnabled());
     }
 
+    // An archive read from its text: LD-0505's programs fit; LD-0606's "01_Show" was made for one
+    // input more, so the reader refused it (and left it empty); LD-0707's entry holds no DSP. Only
+    // LD-0505's DSP is sent; LD-0606 gets its names and nothing of its DSP, and is named as failed;
+    // LD-0707's DSP is left as it is.
+    void programsThatDoNotFitAreNotSent()
+    {
+        QList<Device_t *> devices;
+        for (const char *id : {"LD-0505", "LD-0606", "LD-0707"}) {
+            Device_t *d = archived(QString::fromLatin1(id));
+            d->version = QStringLiteral("3.1.10");
+            devices << d;
+        }
+        resetProject(devices);
+        QJsonObject archive = parse(OfflineData::instance()->saveToJson());
+        QJsonArray entries = archive.value("devArray").toArray();
+        QCOMPARE(entries.size(), 3);
+        const QJsonObject dspParts[] = {
+            QJsonObject{{"currentId", "1"}, {"dspArr", QJsonArray{program(-1, "curConfig"), program(1, "01_Show")}}},
+            QJsonObject{{"currentId", "1"},
+                        {"dspArr", QJsonArray{program(-1, "curConfig"), programForMoreInputs(1, "01_Show")}}}};
+        for (int i = 0; i < 2; ++i) {
+            QJsonObject e = entries.at(i).toObject();
+            QVERIFY(!e.contains("dsp"));
+            e.insert("dsp", dspParts[i]);
+            entries.replace(i, e);
+        }
+        archive.insert("devArray", entries);
+        OfflineData *project = OfflineData::instance();
+        project->clear();
+        g_archiveTransfer = true;
+        project->loadDevArray(QString::fromUtf8(QJsonDocument(archive).toJson(QJsonDocument::Compact)));
+        QCOMPARE(project->deviceCount(), 3);
+        QVERIFY(project->loadNotes().contains("LD-0606"));
+
+        m_form->refreshDevList();
+        QCOMPARE(m_form->devMap(),
+                 (QMap<QString, QString>{{"LD-0505", "LD-0505"}, {"LD-0606", "LD-0606"}, {"LD-0707", "LD-0707"}}));
+        QMap<QString, int> before;
+        for (const char *id : {"LD-0505", "LD-0606", "LD-0707"})
+            before[id] = jobRequests(id).size();
+        QVERIFY(runLoad({SelectedParams::DevName, SelectedParams::ChName, SelectedParams::Dsp}) > 0);
+        QVERIFY(!g_archiveTransfer);
+
+        const auto sent = [this, &before](const char *id) { return jobRequests(id).mid(before.value(id)); };
+        QStringList names = {"setDevName"};
+        for (const char *ops : {"setChNameRx", "setChNameTx"})
+            for (int i = 0; i < 4; ++i)
+                names << ops;
+        names << "setPhyChNameRx"
+              << "setPhyChNameRx"
+              << "setPhyChNameTx"
+              << "setPhyChNameTx";
+        const QList<QJsonObject> fits = sent("LD-0505");
+        const QStringList dspSent = {"getConfigNameArr", "saveConfigToFile", "loadFromFile", "setConfig"};
+        QCOMPARE(opsOf(fits), names + dspSent);
+        const QJsonObject saved = fits.at(names.size() + 1);
+        QCOMPARE(saved.value("name").toString(), QStringLiteral("01_Show"));
+        QCOMPARE(saved.value("config").toObject().value("groupArr").toArray().size(), 16);
+        QCOMPARE(fits.last().value("config").toObject().value("version").toString(), QStringLiteral("4"));
+        // Nothing of the refused program, nor anything else of that device's DSP.
+        QCOMPARE(opsOf(sent("LD-0606")), names);
+        QCOMPARE(opsOf(sent("LD-0707")), names);
+
+        // Named as failed, in the log and the result; the other two are not.
+        QVERIFY(m_form->detailDialog()->hasFailure());
+        QVERIFY(m_form->detailDialog()->isVisible());
+        QStringList red;
+        for (const QString &line : detail().split('\n')) {
+            if (line.contains(QCoreApplication::translate("ArchiveLoadJob", "失败")))
+                red << line;
+        }
+        QCOMPARE(red.size(), 1);
+        QVERIFY2(red.first().startsWith("LD-0606 box DSP") && red.first().contains("01_Show"), qPrintable(red.first()));
+        QVERIFY(toast() != QCoreApplication::translate("LoadOfflineDevForm", "加载成功"));
+        QVERIFY2(toast().contains("LD-0606 box") && !toast().contains("LD-0505") && !toast().contains("LD-0707"),
+                 qPrintable(toast()));
+        m_form->detailDialog()->hide();
+    }
+
+    // In English the whole log reads in English, its last line (the time taken) too.
+    void logInTheUsersLanguage()
+    {
+        CanSwitchLanguage = true;
+        m_window->topMenuForm()->on_english_bt_clicked();
+        QTest::qWait(100);
+        Device_t *d = archived("LD-0505");
+        d->dspInArchive = true;
+        resetProject({d});
+        m_form->refreshDevList();
+        QCOMPARE(m_form->devMap(), (QMap<QString, QString>{{"LD-0505", "LD-0505"}}));
+        const qint64 ran = runLoad({SelectedParams::DevName, SelectedParams::Dsp});
+        m_window->topMenuForm()->on_chinese_bt_clicked();
+        QTest::qWait(100);
+        QVERIFY(ran > 0);
+        const QStringList lines = detail().split('\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.size() >= 4);
+        for (const QString &line : lines) {
+            for (const QChar c : line)
+                QVERIFY2(c.unicode() < 0x2e80, qPrintable(line));
+        }
+        QVERIFY2(lines.last().startsWith("Total time"), qPrintable(lines.last()));
+    }
+
     void screenshotDialog()
     {
         const QString stem = qEnvironmentVariable("TL_SCREENSHOT");
@@ -467,8 +673,12 @@ private slots:
             m_form->raise();
             m_form->show();
             QTest::qWait(800);
-            QVERIFY(grabScreen(stem + (chinese ? QStringLiteral("-chs.png") : QStringLiteral("-en.png"))));
+            const QString tag = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
+            QVERIFY(grabScreen(stem + tag + QStringLiteral(".png")));
+            QVERIFY(screenshotRun(stem + tag));
+            resetProject({archived("ARC-1"), archived("ARC-2"), archived("ARC-9", QStringLiteral("kvr208"))});
         }
+        m_form->hide();
     }
 };
 

@@ -51,8 +51,9 @@
 #                   languages: OUT-{chs,en}-{collapsed,expanded,search}.png
 #   --factory       the factory test dialog after a passing test on a simulated bench, and its
 #                   provisioning page, in both languages: OUT-{chs,en}.png, OUT-{chs,en}-provision.png
-#   --archiveload   the archive load dialog over three archived devices, in both languages:
-#                   OUT-chs.png, OUT-en.png
+#   --archiveload   the archive load dialog over three archived devices, a run's overlay and its end
+#                   with the detail log, in both languages: OUT-{chs,en}.png, OUT-{chs,en}-loading.png,
+#                   OUT-{chs,en}-done.png
 #   --export        the export dialog over simulated devices, in both languages: OUT-chs.png, OUT-en.png
 #   --two-adapters  gives the controller's side a second address, so the adapter chooser opens
 #   --screen WxH    another screen size (default: TL_SCREEN's size, else 1920x1080); the device
@@ -200,7 +201,7 @@ fi
 if [ "$archiveload" = 1 ]; then
     out=${out%.png}
     shot "$out" tst_archiveload_e2e screenshotDialog
-    echo "screenshots: $out-chs.png $out-en.png"
+    echo "screenshots: $out-{chs,en}.png $out-{chs,en}-loading.png $out-{chs,en}-done.png"
     exit 0
 fi
 

@@ -131,6 +131,66 @@
         <source>失败</source>
         <translation>失败</translation>
     </message>
+    <message>
+        <source>总耗时%1ms</source>
+        <translation>总耗时%1ms</translation>
+    </message>
+    <message>
+        <source>保存第%1配置成功</source>
+        <translation>保存第%1配置成功</translation>
+    </message>
+    <message>
+        <source>存档中没有此设备，未加载</source>
+        <translation>存档中没有此设备，未加载</translation>
+    </message>
+    <message>
+        <source>设备不在线，未加载</source>
+        <translation>设备不在线，未加载</translation>
+    </message>
+    <message>
+        <source>设备不在线，路由未设置</source>
+        <translation>设备不在线，路由未设置</translation>
+    </message>
+    <message>
+        <source>设备不在线，组播路由和IP未设置</source>
+        <translation>设备不在线，组播路由和IP未设置</translation>
+    </message>
+    <message>
+        <source>存档中没有DSP配置，设备的DSP未改动</source>
+        <translation>存档中没有DSP配置，设备的DSP未改动</translation>
+    </message>
+    <message>
+        <source>存档中的DSP配置不适合此设备，设备的DSP未改动: %1</source>
+        <translation>存档中的DSP配置不适合此设备，设备的DSP未改动: %1</translation>
+    </message>
+    <message>
+        <source>%1 ms 内无应答</source>
+        <translation>%1 ms 内无应答</translation>
+    </message>
+    <message>
+        <source>发送失败</source>
+        <translation>发送失败</translation>
+    </message>
+    <message>
+        <source>TCP连接失败</source>
+        <translation>TCP连接失败</translation>
+    </message>
+    <message>
+        <source>设备已离开该地址</source>
+        <translation>设备已离开该地址</translation>
+    </message>
+    <message>
+        <source>应答前连接已断开</source>
+        <translation>应答前连接已断开</translation>
+    </message>
+    <message>
+        <source>应答长度错误</source>
+        <translation>应答长度错误</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>已取消</translation>
+    </message>
 </context>
 <context>
     <name>LoadOfflineDevForm</name>

@@ -20,6 +20,10 @@
         <translation>第 %1 项</translation>
     </message>
     <message>
+        <source>DSP 部分</source>
+        <translation>DSP 部分</translation>
+    </message>
+    <message>
         <source>磁盘空间不足</source>
         <translation>磁盘空间不足</translation>
     </message>

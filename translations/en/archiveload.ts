@@ -131,6 +131,66 @@
         <source>失败</source>
         <translation>failed</translation>
     </message>
+    <message>
+        <source>总耗时%1ms</source>
+        <translation>Total time %1 ms</translation>
+    </message>
+    <message>
+        <source>保存第%1配置成功</source>
+        <translation>Program %1 saved</translation>
+    </message>
+    <message>
+        <source>存档中没有此设备，未加载</source>
+        <translation>not in the archive, not loaded</translation>
+    </message>
+    <message>
+        <source>设备不在线，未加载</source>
+        <translation>not online, not loaded</translation>
+    </message>
+    <message>
+        <source>设备不在线，路由未设置</source>
+        <translation>not online, routes not set</translation>
+    </message>
+    <message>
+        <source>设备不在线，组播路由和IP未设置</source>
+        <translation>not online, multicast routes and IP not set</translation>
+    </message>
+    <message>
+        <source>存档中没有DSP配置，设备的DSP未改动</source>
+        <translation>the archive holds no DSP configuration; the device's DSP is left as it is</translation>
+    </message>
+    <message>
+        <source>存档中的DSP配置不适合此设备，设备的DSP未改动: %1</source>
+        <translation>the archive's DSP configuration does not fit this device; the device's DSP is left as it is: %1</translation>
+    </message>
+    <message>
+        <source>%1 ms 内无应答</source>
+        <translation>no answer within %1 ms</translation>
+    </message>
+    <message>
+        <source>发送失败</source>
+        <translation>send failed</translation>
+    </message>
+    <message>
+        <source>TCP连接失败</source>
+        <translation>TCP connection failed</translation>
+    </message>
+    <message>
+        <source>设备已离开该地址</source>
+        <translation>the device left that address</translation>
+    </message>
+    <message>
+        <source>应答前连接已断开</source>
+        <translation>connection closed before the answer</translation>
+    </message>
+    <message>
+        <source>应答长度错误</source>
+        <translation>bad answer length</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>cancelled</translation>
+    </message>
 </context>
 <context>
     <name>LoadOfflineDevForm</name>

@@ -20,6 +20,10 @@
         <translation>entry %1</translation>
     </message>
     <message>
+        <source>DSP 部分</source>
+        <translation>DSP part</translation>
+    </message>
+    <message>
         <source>磁盘空间不足</source>
         <translation>no space left on the disk</translation>
     </message>

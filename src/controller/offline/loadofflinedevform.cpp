@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QHideEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QReadLocker>
@@ -50,7 +51,8 @@ LoadOfflineDevForm::LoadOfflineDevForm(QWidget *parent)
     connect(this, &LoadOfflineDevForm::signal_appendDetailLog, this,
             [this](const QString &res, int port) { m_detailDialog->appendLine(res, port != 0); });
     connect(this, &LoadOfflineDevForm::signal_showDetailLog, this, [this] {
-        if (m_detailDialog->hasFailure())
+        // The log belongs to the dialog: it never opens on its own once the dialog is closed.
+        if (isVisible() && m_detailDialog->hasFailure())
             m_detailDialog->showCentered();
     });
     connect(this, &LoadOfflineDevForm::signal_clearDetailLog, this, [this] { m_detailDialog->clearText(); });
@@ -296,6 +298,15 @@ void LoadOfflineDevForm::retranslate()
     refreshOptions();
 }
 
+void LoadOfflineDevForm::hideEvent(QHideEvent *event)
+{
+    // The log is a window of its own: it goes with the dialog (not when the desktop only
+    // minimises the program).
+    if (!event->spontaneous())
+        m_detailDialog->hide();
+    QWidget::hideEvent(event);
+}
+
 void LoadOfflineDevForm::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
@@ -442,6 +453,10 @@ void LoadOfflineDevForm::setControlsEnabled(bool on)
 {
     m_refreshBt->setEnabled(on);
     m_loadBt->setEnabled(on);
+    // Closed during a run, its result would never be seen (a key press reaches them under the
+    // overlay).
+    m_cancelBt->setEnabled(on);
+    m_closeBt->setEnabled(on);
     m_devList->setEnabled(on);
     m_parameterList->setEnabled(on);
 }

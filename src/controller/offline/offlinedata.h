@@ -214,7 +214,7 @@ private:
     static void readMcastList(const QJsonObject &devDetail, Device_t *dev, LoadContext &ctx);
     static void readDevRoute(const QJsonObject &obj, Device_t *dev, LoadContext &ctx);
     // The configurations the DSP model refused (kept empty), by quoted name or position.
-    static QStringList readDsp(const QJsonObject &obj, Device_t *dev);
+    static QStringList readDsp(const QJsonValue &part, Device_t *dev);
 
     QString nextDeviceId(const QString &devModel);
     // A configuration with the detail's channel counts and device information, nothing else.

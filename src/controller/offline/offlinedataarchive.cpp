@@ -596,7 +596,7 @@ void OfflineData::loadDevices(const QString &text, const QStringList *onlyIds, c
         if (!pause(10))
             return;
         if (obj.contains(QLatin1String("dsp"))) {
-            const QStringList refused = readDsp(objectOf(obj, "dsp"), dev);
+            const QStringList refused = readDsp(obj.value(QLatin1String("dsp")), dev);
             if (!refused.isEmpty())
                 emptied.append(qMakePair(static_cast<const Device_t *>(dev), refused));
         }
@@ -938,9 +938,18 @@ void OfflineData::readDevRoute(const QJsonObject &o, Device_t *dev, LoadContext 
     }
 }
 
-QStringList OfflineData::readDsp(const QJsonObject &o, Device_t *dev)
+QStringList OfflineData::readDsp(const QJsonValue &part, Device_t *dev)
 {
     QStringList refused;
+    dev->dspInArchive = true;
+    const QJsonObject o = part.toObject();
+    if (!part.isObject() || !o.value(QLatin1String("dspArr")).isArray()) {
+        // Nothing of it can be told apart: the whole part counts as refused.
+        refused << tr("DSP 部分");
+        dev->dspRefused = refused;
+        qCWarning(lcOffline).nospace() << "device " << dev->devId << ": DSP part unreadable";
+        return refused;
+    }
     dev->currentDspId = intOf(o, "currentId");
     int position = 0;
     for (const QJsonValue &v : boundedArray(o, "dspArr", kMaxDspConfigs, dev->devId)) {
@@ -967,5 +976,6 @@ QStringList OfflineData::readDsp(const QJsonObject &o, Device_t *dev)
         dev->dspConfigList.append(config);
         delayMsec(50);
     }
+    dev->dspRefused = refused;
     return refused;
 }

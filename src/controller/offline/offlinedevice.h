@@ -182,6 +182,11 @@ struct Device_t : OfflineDevDetail
     QMap<QString, UnitAddress> qhuUnits; // device id -> "QHU24-" unit
     int currentDspId = 0;
     bool dspValid = true;
+    // Read from an archive that held a DSP part for the device (absent, the load has none to send).
+    bool dspInArchive = false;
+    // What of that part the DSP model refused (each configuration left empty), as the reports name
+    // it; a load sends none of the device's DSP then.
+    QStringList dspRefused;
 };
 
 // The type an offline device shows, from the OEM model code the page reads (the catalogue's or the

@@ -24,7 +24,7 @@ DetailDialog::DetailDialog(QWidget *parent)
     layout->addWidget(m_text);
 
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(g_isChinese ? QStringLiteral("详情信息") : QStringLiteral("Detail Information"));
+    setTitle();
     setWindowIcon(QIcon(QCoreApplication::applicationDirPath() + QStringLiteral("/icon.ico")));
     setFixedSize(int(800 * newAdjScale), int(680 * newAdjScale));
 }
@@ -34,7 +34,8 @@ void DetailDialog::appendLine(const QString &text, bool ok)
     const QString fragment =
         QStringLiteral("<font color='%1'>%2</font>")
             .arg(ok ? QStringLiteral("green") : QStringLiteral("red"), text.toHtmlEscaped());
-    m_text->setHtml(m_text->toHtml() + fragment);
+    // One paragraph more: a line costs the same however long the log already is.
+    m_text->append(fragment);
     if (!ok)
         m_hasFailure = true;
 }
@@ -53,6 +54,19 @@ void DetailDialog::showCentered()
     }
     show();
     raise();
+}
+
+void DetailDialog::setTitle()
+{
+    setWindowTitle(g_isChinese ? QStringLiteral("详情信息") : QStringLiteral("Detail Information"));
+}
+
+void DetailDialog::changeEvent(QEvent *event)
+{
+    // The title follows a language switch, as the windows it belongs to do.
+    if (event->type() == QEvent::LanguageChange)
+        setTitle();
+    QDialog::changeEvent(event);
 }
 
 void DetailDialog::closeEvent(QCloseEvent *event)

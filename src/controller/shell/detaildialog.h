@@ -22,9 +22,12 @@ public:
     QTextEdit *textEdit() const { return m_text; }
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void setTitle();
+
     QTextEdit *m_text = nullptr;
     bool m_hasFailure = false;
 };

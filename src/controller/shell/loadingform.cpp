@@ -2,6 +2,7 @@
 
 #include "app/appglobals.h"
 #include "shell/shellresources.h"
+#include "shell/twotoneprogressbar.h"
 
 #include <QLabel>
 #include <QMovie>
@@ -67,7 +68,10 @@ void LoadingForm::initLoading(int seconds, const QString &timeoutText, bool flag
     m_timer->start(1000);
 
     if (!m_progress) {
-        m_progress = new QProgressBar(this);
+        auto *bar = new TwoToneProgressBar(this);
+        // White on the purple part, dark on the light one.
+        bar->setTextColors(Qt::white, QColor(40, 40, 48));
+        m_progress = bar;
         m_progress->hide();
         m_progress->setFixedSize(int(800 * newAdjScale), int(20 * newAdjScale));
         m_progress->setValue(0);

@@ -9,6 +9,7 @@
 #include "offline/offlinedata.h"
 #include "offline/titlewidgetform.h"
 #include "pvo_lib/DevManager.h"
+#include "shell/detaildialog.h"
 #include "shell/mysnackbar.h"
 
 #include <QCheckBox>
@@ -196,11 +197,47 @@ private slots:
         QVERIFY(m_form->isLoading());
         QVERIFY(!m_form->findChild<QPushButton *>("refresh_bt")->isEnabled());
         QVERIFY(!m_form->parameterList()->isEnabled());
+        // Nor can it be closed: its result would go unseen.
+        QVERIFY(!m_form->findChild<QPushButton *>("cancelBt")->isEnabled());
+        QVERIFY(!m_form->findChild<QPushButton *>("closeBt")->isEnabled());
         load->click();
         QCOMPARE(started.count(), 1);
         emit m_form->signal_loadFinished();
         QVERIFY(!m_form->isLoading());
         QVERIFY(m_form->parameterList()->isEnabled());
+        QVERIFY(m_form->findChild<QPushButton *>("closeBt")->isEnabled());
+    }
+
+    // The detail log is a window of its own but belongs to the dialog: it closes with it, and a
+    // run's end never opens it while the dialog is closed.
+    void detailLogGoesWithTheDialog()
+    {
+        m_form->show();
+        DetailDialog *log = m_form->detailDialog();
+        emit m_form->signal_clearDetailLog();
+        emit m_form->signal_appendDetailLog(QStringLiteral("X-1 box setDevName failed"), 0);
+        emit m_form->signal_showDetailLog();
+        QVERIFY(log->isVisible());
+        m_form->findChild<QPushButton *>("closeBt")->click();
+        QVERIFY(!m_form->isVisible());
+        QVERIFY(!log->isVisible());
+        emit m_form->signal_showDetailLog();
+        QVERIFY(!log->isVisible());
+
+        m_form->show();
+        emit m_form->signal_showDetailLog();
+        QVERIFY(log->isVisible());
+        m_form->hide();
+        QVERIFY(!log->isVisible());
+
+        // Its title follows a language switch.
+        QCOMPARE(log->windowTitle(), QStringLiteral("详情信息"));
+        g_isChinese = false;
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(log, &change);
+        g_isChinese = true;
+        QCOMPARE(log->windowTitle(), QStringLiteral("Detail Information"));
+        QCoreApplication::sendEvent(log, &change);
     }
 
     // Quitting during a load onto a device that never answers: the main window drops the project,

@@ -13,6 +13,7 @@
 #include <QNetworkDatagram>
 #include <QSemaphore>
 #include <QTcpServer>
+#include <QTranslator>
 #include <QUdpSocket>
 #include <QtConcurrent>
 #include <QtTest>
@@ -443,11 +444,174 @@ private slots:
         QCOMPARE(env.sentOps("loadFromFile").size(), 0);
     }
 
+    // The DSP category sends what the archive holds for the device and nothing in its place: no
+    // DSP part, nothing; a part the reader refused any of (left empty), nothing at all, and the
+    // device named as failed. The device's other categories go as ever.
+    void dspSentOnlyAsArchived_data()
+    {
+        QTest::addColumn<bool>("inArchive");
+        QTest::addColumn<bool>("withPrograms");
+        QTest::addColumn<QStringList>("refused");
+        QTest::addColumn<int>("onlineRate");
+        QTest::addColumn<QStringList>("dspOps");
+        QTest::newRow("no DSP part") << false << false << QStringList() << 48000 << QStringList();
+        QTest::newRow("no DSP part, other rate") << false << false << QStringList() << 96000 << QStringList();
+        QTest::newRow("refused program") << true << true << QStringList{"\"01_Show\""} << 48000
+                                         << QStringList();
+        QTest::newRow("refused program, other rate")
+            << true << true << QStringList{"\"01_Show\"", "entry 3"} << 96000 << QStringList();
+        QTest::newRow("unreadable part") << true << false << QStringList{"DSP part"} << 48000 << QStringList();
+        // An archived part without programs that names the system default: as the archive says.
+        QTest::newRow("part without programs")
+            << true << false << QStringList() << 48000 << QStringList{"getConfigNameArr", "loadFromFactory"};
+        QTest::newRow("programs taken") << true << true << QStringList() << 48000
+                                        << QStringList{"getConfigNameArr", "saveConfigToFile", "loadFromFile",
+                                                       "setConfig"};
+    }
+
+    void dspSentOnlyAsArchived()
+    {
+        QFETCH(bool, inArchive);
+        QFETCH(bool, withPrograms);
+        QFETCH(QStringList, refused);
+        QFETCH(int, onlineRate);
+        QFETCH(QStringList, dspOps);
+        FakeEnv env;
+        Device_t *a = env.add("A");
+        a->dspInArchive = inArchive;
+        a->dspRefused = refused;
+        a->currentDspId = withPrograms ? 1 : 0;
+        if (withPrograms) {
+            for (const char *name : {"curConfig", "01_Show"}) {
+                auto *p = new CDeviceDspData;
+                p->setConfigName(QString::fromLatin1(name));
+                p->setConfigIndex(QByteArray(name) == "curConfig" ? -1 : 1);
+                a->dspConfigList.append(p);
+            }
+        }
+        env.online("on", "192.0.2.10").sampleRate = onlineRate;
+        ArchiveLoadJob job(&env, {{"A", "on"}}, only({SelectedParams::DevName, SelectedParams::Dsp}));
+        const ArchiveLoadOutcome out = job.run();
+        if (onlineRate != a->sampleRate && !dspOps.isEmpty())
+            QFAIL("a row that sends DSP must have the archived rate");
+        QVERIFY(!out.aborted);
+        QCOMPARE(env.ops(), QStringList{"setDevName"} + dspOps);
+        if (refused.isEmpty()) {
+            QVERIFY2(out.failed.isEmpty(), qPrintable(out.failed.join(", ")));
+            QVERIFY(env.red.isEmpty());
+        } else {
+            QCOMPARE(out.failed, QStringList{"dev-on: DSP"});
+            QCOMPARE(env.red.size(), 1);
+            for (const QString &name : refused)
+                QVERIFY2(env.red.first().contains(name), qPrintable(env.red.first()));
+        }
+        // Every chosen category still ends with its step.
+        QCOMPARE(env.steps, 2);
+        QCOMPARE(env.steps, env.maxSteps);
+    }
+
+    // A chosen device that is no longer online when its turn comes, or that goes between the
+    // passes, is named as not loaded, once; the run goes on with the others.
+    void goneDeviceIsNamed_data()
+    {
+        QTest::addColumn<bool>("betweenPasses");
+        QTest::newRow("gone before its turn") << false;
+        QTest::newRow("gone between the passes") << true;
+    }
+
+    void goneDeviceIsNamed()
+    {
+        QFETCH(bool, betweenPasses);
+        struct GoingEnv : FakeEnv
+        {
+            QString leaving;
+            void wait(int ms) override
+            {
+                if (ms == ArchiveLoadJob::kPassWaitMs)
+                    targets.remove(leaving);
+            }
+        } env;
+        env.add("A");
+        env.add("B");
+        env.online("on-A", "192.0.2.10");
+        env.online("on-B", "192.0.2.11");
+        if (betweenPasses)
+            env.leaving = "on-B";
+        else
+            env.targets.remove("on-B");
+        ArchiveLoadJob job(&env, {{"A", "on-A"}, {"B", "on-B"}},
+                           only({SelectedParams::DevName, SelectedParams::Route, SelectedParams::Ip}));
+        const ArchiveLoadOutcome out = job.run();
+        QVERIFY(!out.aborted);
+        QCOMPARE(env.ops("192.0.2.10"), (QStringList{"setDevName", "setIp"}));
+        QCOMPARE(env.ops("192.0.2.11"), betweenPasses ? QStringList{"setDevName"} : QStringList());
+        QCOMPARE(out.failed.size(), 1);
+        QVERIFY(out.failed.first().startsWith("on-B: "));
+        QCOMPARE(env.red.size(), 1);
+        QVERIFY(env.red.first().startsWith("on-B "));
+    }
+
+    // Every line of a run reads in the user's language: the summary, the saved programs, a large
+    // matrix's units and the transports' reasons for a failure.
+    void linesFollowTheLanguage()
+    {
+        const auto run = [](FakeEnv &env) {
+            Device_t *a = env.add("Q128C32D-0001", "q128c0d");
+            a->isFixIp = 1;
+            a->ipAndMask = "192.0.2.60/24";
+            a->currentDspId = 1;
+            for (const char *name : {"curConfig", "01_Show"}) {
+                auto *p = new CDeviceDspData;
+                p->setConfigName(QString::fromLatin1(name));
+                p->setConfigIndex(QByteArray(name) == "curConfig" ? -1 : 1);
+                a->dspConfigList.append(p);
+            }
+            env.online("Q128C32D-0009", "192.0.2.10");
+            env.units.insert("Q128C32D-0009/2", ip("192.0.2.31"));
+            env.replies.insert("setDevName", "");                      // no answer
+            env.replies.insert("loadFromFile", "ERR:device moved");    // the device left
+            env.replies.insert("setConfig", "ERR:TCP connect failed"); // no link
+            ArchiveLoadJob job(&env, {{"Q128C32D-0001", "Q128C32D-0009"}},
+                               only({SelectedParams::DevName, SelectedParams::Ip, SelectedParams::Dsp}));
+            return job.run();
+        };
+        const auto cjk = [](const QString &line) {
+            for (const QChar c : line) {
+                if ((c.unicode() >= 0x3000 && c.unicode() <= 0x9fff) || c.unicode() >= 0xff00)
+                    return true;
+            }
+            return false;
+        };
+        {
+            FakeEnv chinese;
+            QCOMPARE(run(chinese).failed.size(), 3);
+            QVERIFY(chinese.green.last().startsWith(QStringLiteral("总耗时")));
+            // The transports' reasons too.
+            for (const QString &line : chinese.red)
+                QVERIFY2(!line.contains("No Return") && !line.contains("moved") && !line.contains("connect"),
+                         qPrintable(line));
+        }
+        QTranslator english;
+        const QString qm = QCoreApplication::applicationDirPath() + QStringLiteral("/qt_en.qm");
+        QVERIFY2(english.load(qm), qPrintable(qm));
+        QCoreApplication::installTranslator(&english);
+        FakeEnv env;
+        const ArchiveLoadOutcome out = run(env);
+        QCoreApplication::removeTranslator(&english);
+        QCOMPARE(out.failed.size(), 3);
+        QVERIFY(env.green.size() > 5);
+        for (const QString &line : env.green + env.red)
+            QVERIFY2(!cjk(line), qPrintable(line));
+        QVERIFY(env.green.last().startsWith(QStringLiteral("Total time")));
+        QVERIFY(env.red.first().contains(QStringLiteral("1000 ms")));
+    }
+
     void dspSampleRateAbortsAfterOtherCategories()
     {
         FakeEnv env;
         Device_t *a = env.add("A");
         a->sampleRate = 44100;
+        a->dspInArchive = true;
         env.online("on", "192.0.2.10");
         ArchiveLoadJob job(&env, {{"A", "on"}}, only({SelectedParams::DevName, SelectedParams::Dsp}));
         const ArchiveLoadOutcome out = job.run();
@@ -459,7 +623,7 @@ private slots:
     void silentTcpIsAFailureNotAnAbort()
     {
         FakeEnv env;
-        env.add("A");
+        env.add("A")->dspInArchive = true;
         env.online("on", "192.0.2.10");
         env.replies.insert("getConfigNameArr", "");
         ArchiveLoadJob job(&env, {{"A", "on"}}, only({SelectedParams::Dsp, SelectedParams::Ip}));

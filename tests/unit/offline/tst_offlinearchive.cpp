@@ -598,6 +598,11 @@ private slots:
         for (const auto &e : project->emptiedDspConfigs())
             listed << e.first + QStringLiteral(": ") + e.second.join(QStringLiteral(", "));
         QCOMPARE(listed.join(QStringLiteral("; ")), emptied);
+        // The device carries what was refused, for a load to send none of its DSP.
+        const Device_t *b = project->deviceList()->at(1);
+        QVERIFY(b->dspInArchive);
+        QCOMPARE(b->dspRefused.join(QStringLiteral(", ")), emptied.section(QStringLiteral(": "), 1));
+        QVERIFY(project->deviceList()->at(0)->dspRefused.isEmpty());
 
         // One text for both load paths: the line names them and says they were left empty.
         const QString notes = project->loadNotes();
@@ -612,6 +617,39 @@ private slots:
         QVERIFY(project->emptiedDspConfigs().isEmpty());
         QCOMPARE(project->deviceList()->at(1)->dspConfigList.size(),
                  kept);
+    }
+
+    // A DSP part that is no object, or whose list of configurations is no list, is refused whole;
+    // an entry without a DSP part has none to load.
+    void unreadableDspPartIsRefusedWhole_data()
+    {
+        QTest::addColumn<QString>("dsp"); // the value of "dsp"; empty: no such key
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("text") << QStringLiteral("\"{dspArr:[\"") << true;
+        QTest::newRow("array") << "[]" << true;
+        QTest::newRow("no list") << R"({"currentId":"0"})" << true;
+        QTest::newRow("list of the wrong kind") << R"({"currentId":"0","dspArr":{}})" << true;
+        QTest::newRow("empty list") << R"({"currentId":"0","dspArr":[]})" << false;
+        QTest::newRow("no DSP part") << QString() << false;
+    }
+
+    void unreadableDspPartIsRefusedWhole()
+    {
+        QFETCH(QString, dsp);
+        QFETCH(bool, refused);
+        const QString part = dsp.isEmpty() ? QString() : QStringLiteral(R"(,"dsp":)") + dsp;
+        OfflineData *project = OfflineData::instance();
+        project->clear();
+        project->loadDevArray(
+            QStringLiteral(R"({"devArray":[{"devDetail":{"devId":"A-1","model":"kvr208"},"devRoute":{}%1}]})")
+                .arg(part));
+        QCOMPARE(project->deviceCount(), 1);
+        const Device_t *dev = project->deviceList()->first();
+        QCOMPARE(dev->dspInArchive, !dsp.isEmpty());
+        QCOMPARE(dev->dspRefused, refused ? QStringList{QStringLiteral("DSP 部分")} : QStringList());
+        QVERIFY(dev->dspConfigList.isEmpty());
+        QCOMPARE(project->emptiedDspConfigs().size(), refused ? 1 : 0);
+        project->clear();
     }
 
     // Rows, windows, routes and deletes find a device by id: a repeated id gets a new one under the

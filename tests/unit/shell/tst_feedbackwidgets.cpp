@@ -5,6 +5,8 @@
 
 #include "waitlimits.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -184,6 +186,44 @@ private slots:
         QCOMPARE(overlay.textLabel()->text(), QStringLiteral("Exporting..."));
     }
 
+    // Below half the percentage stands on the light part of the bar: never white there, and
+    // still white where it crosses the filled part.
+    void progressTextOnBothParts_data()
+    {
+        QTest::addColumn<int>("value"); // of 10
+        QTest::addColumn<bool>("onFilled");
+        QTest::newRow("light part") << 2 << false;
+        QTest::newRow("filled part") << 8 << true;
+    }
+    void progressTextOnBothParts()
+    {
+        QFETCH(int, value);
+        QFETCH(bool, onFilled);
+        LoadingForm overlay;
+        overlay.initLoading(-1, QString(), false);
+        overlay.setProgressMax(10);
+        overlay.setProgressValue(value);
+        QProgressBar *bar = overlay.progressBar();
+        QCOMPARE(bar->value(), value);
+        const QImage image = bar->grab().toImage();
+        // The middle of the bar, where the text is.
+        int white = 0;
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = image.width() * 4 / 10; x < image.width() * 6 / 10; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                white += c.red() > 245 && c.green() > 245 && c.blue() > 245 ? 1 : 0;
+                dark += c.red() < 110 && c.green() < 110 && c.blue() < 110 ? 1 : 0;
+            }
+        }
+        if (onFilled) {
+            QVERIFY2(white > 0, qPrintable(QString::number(white)));
+        } else {
+            QVERIFY2(white == 0, qPrintable(QString::number(white)));
+            QVERIFY2(dark > 0, qPrintable(QString::number(dark)));
+        }
+    }
+
     void detailLines()
     {
         DetailDialog dialog;
@@ -194,6 +234,12 @@ private slots:
         const QString plain = dialog.textEdit()->toPlainText();
         QVERIFY2(plain.contains(QStringLiteral("<gain> & mute")), qPrintable(plain));
         QVERIFY(plain.contains(QStringLiteral("dev2: failed")));
+        // One line a paragraph, each in its colour.
+        QCOMPARE(plain, QStringLiteral("dev1: <gain> & mute ok\ndev2: failed"));
+        const QTextDocument *doc = dialog.textEdit()->document();
+        QCOMPARE(doc->blockCount(), 2);
+        QCOMPARE(doc->lastBlock().begin().fragment().charFormat().foreground().color(), QColor(Qt::red));
+        QCOMPARE(doc->firstBlock().begin().fragment().charFormat().foreground().color(), QColor(0, 128, 0));
         // Closing only hides it; the lines stay.
         dialog.show();
         dialog.close();

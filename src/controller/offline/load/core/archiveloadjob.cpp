@@ -87,6 +87,10 @@ std::shared_ptr<const ArchivedDevice> ArchivedDevice::copyOf(const Device_t &dev
     c.qhuUnits = dev.qhuUnits;
     c.currentDspId = dev.currentDspId;
     c.dspValid = dev.dspValid;
+    c.dspInArchive = dev.dspInArchive;
+    c.dspRefused = dev.dspRefused;
+    out->hasDsp = dev.dspInArchive || !dev.dspConfigList.isEmpty();
+    out->refusedDsp = dev.dspRefused;
     for (const CDeviceDspData *p : dev.dspConfigList) {
         if (!p)
             continue;
@@ -167,7 +171,7 @@ ArchiveLoadOutcome ArchiveLoadJob::run()
     m_env->wait(kEndWaitMs);
     if (stopped())
         return m_out;
-    m_env->line(QStringLiteral("总耗时%1ms").arg(m_out.elapsedMs), true);
+    m_env->line(tr("总耗时%1ms").arg(m_out.elapsedMs), true);
     return m_out;
 }
 
@@ -176,8 +180,15 @@ bool ArchiveLoadJob::pass1(const QString &archivedId, const QString &onlineId)
     qDebug() << "archive load:" << archivedId << "->" << onlineId;
     const ArchivedDevice *archived = m_env->archived(archivedId);
     LoadTarget t;
-    if (!archived || !m_env->target(onlineId, &t))
+    // The user chose this device: one that cannot be loaded is told, never passed over.
+    if (!archived) {
+        notLoaded(archivedId, onlineId, tr("存档中没有此设备，未加载"));
         return true;
+    }
+    if (!m_env->target(onlineId, &t)) {
+        notLoaded(archivedId, onlineId, tr("设备不在线，未加载"));
+        return true;
+    }
     const Device_t *dev = &archived->records;
     m_env->line(tr("设备 : ") + t.name + tr(" 开始加载..."), true);
 
@@ -332,8 +343,10 @@ QString ArchiveLoadJob::newGroup()
 void ArchiveLoadJob::routes(const Device_t &dev, const QString &onlineId)
 {
     LoadTarget t;
-    if (!m_env->target(onlineId, &t))
+    if (!m_env->target(onlineId, &t)) {
+        notLoaded(dev.devId, onlineId, tr("设备不在线，路由未设置"));
         return;
+    }
     bool cleared = true;
     for (int ch : t.routedRxChannels)
         cleared = request(t, msgClrRxCh(ch), t.port, kTimeoutMs) && cleared;
@@ -401,6 +414,18 @@ bool ArchiveLoadJob::dsp(const ArchivedDevice &archived, const LoadTarget &t)
     const Device_t &dev = archived.records;
     if (m_env->cancelled())
         return true;
+    // Without DSP in the archive there is nothing to put in place of the device's own.
+    if (!archived.hasDsp) {
+        report(t, tr("存档中没有DSP配置，设备的DSP未改动"));
+        return true;
+    }
+    // A part of it the reader refused would go as an empty configuration: none of it goes.
+    if (!archived.refusedDsp.isEmpty()) {
+        fail(t, QStringLiteral("DSP"),
+             tr("存档中的DSP配置不适合此设备，设备的DSP未改动: %1")
+                 .arg(archived.refusedDsp.join(QStringLiteral(", "))));
+        return true;
+    }
     if (t.sampleRate != dev.sampleRate) {
         abort(tr("请先修改设备") + t.name + tr("采样率为:") + QString::number(dev.sampleRate));
         return false;
@@ -427,7 +452,7 @@ bool ArchiveLoadJob::dsp(const ArchivedDevice &archived, const LoadTarget &t)
         if (p.name.isEmpty() || p.name == QLatin1String("curConfig"))
             continue;
         if (tcpRequest(t, makeSaveConfigToFileMsg(p.name, p.config)))
-            report(t, QStringLiteral("保存第%1配置成功").arg(k + 1));
+            report(t, tr("保存第%1配置成功").arg(k + 1));
         m_env->wait(kProgramWaitMs);
     }
     if (dev.currentDspId == 0) {
@@ -464,8 +489,13 @@ void ArchiveLoadJob::pass2(const QString &archivedId, const QString &onlineId)
 {
     const ArchivedDevice *archived = m_env->archived(archivedId);
     LoadTarget t;
-    if (!archived || !m_env->target(onlineId, &t))
+    if (!archived)
+        return; // told in pass 1
+    if (!m_env->target(onlineId, &t)) {
+        if (m_params.route || m_params.ip)
+            notLoaded(archivedId, onlineId, tr("设备不在线，组播路由和IP未设置"));
         return;
+    }
     const Device_t *dev = &archived->records;
     if (m_params.route) {
         mcastRoutes(*dev, t);
@@ -534,7 +564,7 @@ void ArchiveLoadJob::ipSettings(const Device_t &dev, const QString &onlineId, co
             request(t, textFor(unitId), kSettingsPort, kTimeoutMs, from, fixed ? QString() : unitId) && units;
     }
     if (units)
-        m_env->line(t.name + QStringLiteral(" 设置ip成功"), true);
+        report(t, tr("设置ip成功"));
 }
 
 bool ArchiveLoadJob::request(const LoadTarget &t, const QString &text, quint16 port, int timeoutMs,
@@ -566,15 +596,44 @@ void ArchiveLoadJob::fail(const LoadTarget &t, const QString &what, const QStrin
 {
     if (m_env->cancelled())
         return;
-    QString reason = why;
-    if (isError(reason))
-        reason = reason.mid(4);
-    if (reason.isEmpty())
-        reason = tr("无应答");
     m_env->line(t.name + QLatin1Char(' ') + what + QLatin1Char(' ') + tr("失败") + QStringLiteral(": ") +
-                    reason.left(300) + QStringLiteral(" ip= ") + dotted(m_env->addressOf(own(t))),
+                    reasonText(why) + QStringLiteral(" ip= ") + dotted(m_env->addressOf(own(t))),
                 false);
     m_out.failed.append(t.name + QStringLiteral(": ") + what);
+}
+
+QString ArchiveLoadJob::reasonText(const QString &why)
+{
+    if (why.isEmpty())
+        return tr("无应答");
+    // A device's own answer is shown as it came.
+    if (!isError(why))
+        return why.left(300);
+    const QString reason = why.mid(4);
+    // The transports' texts, in the user's language.
+    if (reason.startsWith(QLatin1String("No Return With "))) {
+        const QString ms = reason.mid(15).section(QLatin1String("ms"), 0, 0);
+        return tr("%1 ms 内无应答").arg(ms);
+    }
+    struct Known
+    {
+        const char *prefix;
+        const char *text;
+    };
+    static const Known known[] = {
+        {"Server No Return Msg.", QT_TR_NOOP("无应答")},
+        {"Send Fail", QT_TR_NOOP("发送失败")},
+        {"TCP connect failed", QT_TR_NOOP("TCP连接失败")},
+        {"device moved", QT_TR_NOOP("设备已离开该地址")},
+        {"connection closed before the answer", QT_TR_NOOP("应答前连接已断开")},
+        {"bad answer length", QT_TR_NOOP("应答长度错误")},
+        {"cancelled", QT_TR_NOOP("已取消")},
+    };
+    for (const Known &k : known) {
+        if (reason.startsWith(QLatin1String(k.prefix)))
+            return tr(k.text);
+    }
+    return reason.left(300);
 }
 
 void ArchiveLoadJob::report(const LoadTarget &t, const QString &text)
@@ -582,6 +641,16 @@ void ArchiveLoadJob::report(const LoadTarget &t, const QString &text)
     if (m_env->cancelled())
         return;
     m_env->line(t.name + QLatin1Char(' ') + text, true);
+}
+
+void ArchiveLoadJob::notLoaded(const QString &archivedId, const QString &onlineId, const QString &why)
+{
+    if (m_env->cancelled() || m_notLoaded.contains(onlineId))
+        return;
+    m_notLoaded << onlineId;
+    qDebug() << "archive load:" << archivedId << "->" << onlineId << "not loaded";
+    m_env->line(onlineId + QLatin1Char(' ') + why, false);
+    m_out.failed.append(onlineId + QStringLiteral(": ") + why);
 }
 
 void ArchiveLoadJob::abort(const QString &message)

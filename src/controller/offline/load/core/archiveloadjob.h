@@ -37,6 +37,10 @@ struct ArchivedDevice
 {
     Device_t records; // everything but the DSP configurations
     QList<LoadProgram> programs;
+    // The device has DSP to load: its archive held a DSP part, or it holds configurations.
+    bool hasDsp = false;
+    // What of the DSP part the archive reader refused (Device_t::dspRefused): none of it is sent.
+    QStringList refusedDsp;
 
     // The copy; the DSP configurations are written as g_archiveTransfer says.
     static std::shared_ptr<const ArchivedDevice> copyOf(const Device_t &dev);
@@ -102,7 +106,7 @@ struct ArchiveLoadOutcome
     bool cancelled = false;
     bool aborted = false;
     QString abortMessage; // the aborting check's text
-    QStringList failed;   // "<device name>: <request>" of every failed step
+    QStringList failed;   // "<device name>: <request>" of every failed step (or device not loaded)
     qint64 elapsedMs = 0;
 };
 
@@ -156,7 +160,12 @@ private:
                  const QList<uint32_t> &alsoFrom = {}, const QString &namedDevId = QString());
     bool tcpRequest(const LoadTarget &t, const QString &text);
     void fail(const LoadTarget &t, const QString &what, const QString &why);
+    // A failure's reason as the user reads it: the device's own answer, or a transport's text in
+    // the user's language.
+    static QString reasonText(const QString &why);
     void report(const LoadTarget &t, const QString &text);
+    // A chosen device that cannot be loaded (not in the project, or no longer online); once each.
+    void notLoaded(const QString &archivedId, const QString &onlineId, const QString &why);
     void abort(const QString &message);
     QString newGroup();
     static QString streamKey(const QString &address, const QString &name);
@@ -167,6 +176,7 @@ private:
     ArchiveLoadOutcome m_out;
     QMap<QString, Created> m_created;
     QList<uint32_t> m_newGroups;
+    QStringList m_notLoaded; // online ids already reported by notLoaded()
     std::mt19937 m_random;
     bool m_seeded = false;
 };
