@@ -32,6 +32,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QUdpSocket>
 #include <QtTest>
@@ -403,6 +405,13 @@ private slots:
         if (shot.isEmpty())
             QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
         CanSwitchLanguage = true;
+        // A window manager, as on a desktop: restore and focus behave as a user sees them.
+        QProcess windowManager;
+        if (QFile::exists(QStringLiteral("/usr/bin/openbox"))) {
+            windowManager.start(QStringLiteral("/usr/bin/openbox"), QStringList());
+            windowManager.waitForStarted(WaitLimits::generousMs());
+            QTest::qWait(500);
+        }
         const auto grab = grabScreen;
         for (const bool chinese : {true, false}) {
             if (chinese)
@@ -431,7 +440,24 @@ private slots:
                 QTest::qWait(300);
                 QVERIFY(grab(shot + lang + QStringLiteral("-locked.png")));
                 updateDevDetail(kName, [](s_dev_detail &d) { d.devLock = 0; });
+                w->deviceWindow()->refreshLock();
             }
+            ui.changeIp_bt->click(); // apply: refused (no DNS), the form stays in edit
+            // Restored: the window as a user sees it after the restore button, with its scroll
+            // bars, then a message while it is scrolled to the far corner.
+            w->on_max_min_bt_clicked();
+            QTest::qWait(800);
+            QVERIFY(grab(shot + lang + QStringLiteral("-restored.png")));
+            QScrollArea *scroll = w->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+            QVERIFY(scroll);
+            scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            ui.devname_le->setFocus();
+            ui.devname_le->selectAll();
+            QTest::keyClicks(ui.devname_le, QStringLiteral("Stage/box"));
+            QTest::keyClick(ui.devname_le, Qt::Key_Return);
+            QTest::qWait(700); // the message has slid in
+            QVERIFY(grab(shot + lang + QStringLiteral("-restored-message.png")));
             w->close();
             QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
         }
