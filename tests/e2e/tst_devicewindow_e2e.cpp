@@ -48,6 +48,8 @@ const QString kRefuse = QStringLiteral("FAIL-0303");
 const QString kFar = QStringLiteral("FAR-0404");
 // Answers its sample-rate change only when the test says.
 const QString kLate = QStringLiteral("LATE-0505");
+// Falls silent (switched off) and comes back while its window is open.
+const QString kQuiet = QStringLiteral("QUIET-0606");
 // A device address outside the controller's subnet, on the devices' side of the bed.
 const QString kFarIp = QStringLiteral("198.51.100.10");
 
@@ -136,13 +138,14 @@ private slots:
         QJsonObject refusing = device(kRefuse, ips.at(2), QStringLiteral("Refusing box"));
         refusing.insert(QStringLiteral("fail"), QJsonArray{QStringLiteral("reboot")});
         refusing.insert(QStringLiteral("failReason"), QStringLiteral("busy"));
-        QVERIFY(ips.size() >= 4);
+        QVERIFY(ips.size() >= 5);
         QJsonObject late = device(kLate, ips.at(3), QStringLiteral("Late box"));
         late.insert(QStringLiteral("holdAnswers"), QJsonObject{{"setSampleRate", "releaseHeld"}});
         QString error;
         QVERIFY2(m_sim.start({device(kName, ips.at(0), QStringLiteral("Stage box")),
                               device(kRate, ips.at(1), QStringLiteral("Rate box")), refusing,
-                              device(kFar, kFarIp, QStringLiteral("Far box")), late},
+                              device(kFar, kFarIp, QStringLiteral("Far box")), late,
+                              device(kQuiet, ips.at(4), QStringLiteral("Quiet box"))},
                              &error),
                  qPrintable(error));
 
@@ -155,7 +158,7 @@ private slots:
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(
-            DevsimRun::waitFor([] { return ready(kName) && ready(kRate) && ready(kRefuse) && ready(kFar); },
+            DevsimRun::waitFor([] { return ready(kName) && ready(kRate) && ready(kRefuse) && ready(kFar) && ready(kQuiet); },
                                WaitLimits::kGenerousMs));
     }
 
@@ -201,6 +204,55 @@ private slots:
         QVERIFY(toastIsRed(dw));
         QTest::qWait(300);
         QCOMPARE(logged("in", kName, "setDevName").size(), 1);
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
+    }
+
+    // The device falls silent: its title says so, and a rename the user types and confirms with
+    // Return is refused on the page (nothing sent, the message says why, the device's name is
+    // back in the field). Back on the network, the window still shows the device's name, and a
+    // rename then goes.
+    void renameWhileTheDeviceIsSilentIsRefusedOnThePage()
+    {
+        QPointer<DevWin> w = open(kQuiet);
+        QVERIFY(w);
+        DeviceWindow *dw = w->deviceWindow();
+        QLineEdit *name = dw->form().devname_le;
+        const QString title = QStringLiteral("Device (Quiet box)");
+        QVERIFY(DevsimRun::waitFor([&] { return w->isOnline(); }, WaitLimits::kGenerousMs));
+        QString error;
+        QVERIFY2(m_sim.command(QStringLiteral("vanish %1").arg(kQuiet), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor([&] { return w->titleLabel()->text() == title + QStringLiteral("  disconnected"); },
+                                   WaitLimits::kGenerousMs));
+
+        QSignalSpy sent(dw, &DeviceWindow::sendChangeData);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.data(), WaitLimits::generousMs()));
+        name->setFocus(Qt::MouseFocusReason);
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Quiet box 2"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(toastText(dw), QStringLiteral("Not connected, not sent"));
+        QVERIFY(toastIsRed(dw));
+        QCOMPARE(name->text(), QStringLiteral("Quiet box"));
+        QCOMPARE(w->titleLabel()->text(), title + QStringLiteral("  disconnected"));
+        for (const QList<QVariant> &args : sent)
+            QVERIFY(parse(args.first().toString()).value(QLatin1String("ops")).toString() != QLatin1String("setDevName"));
+
+        QVERIFY2(m_sim.command(QStringLiteral("wake %1").arg(kQuiet), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor([&] { return w->titleLabel()->text() == title; }, WaitLimits::kGenerousMs));
+        QCOMPARE(name->text(), QStringLiteral("Quiet box"));
+        QCOMPARE(getDevDetail(kQuiet).name, QStringLiteral("Quiet box"));
+        QVERIFY(logged("in", kQuiet, "setDevName").isEmpty());
+
+        // Back: the same rename goes and is taken.
+        name->setFocus(Qt::MouseFocusReason);
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Quiet box 2"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(DevsimRun::waitFor([&] { return w->titleLabel()->text() == QStringLiteral("Device (Quiet box 2)"); },
+                                   WaitLimits::kGenerousMs));
+        QCOMPARE(logged("in", kQuiet, "setDevName").size(), 1);
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
