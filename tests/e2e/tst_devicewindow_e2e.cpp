@@ -13,6 +13,7 @@
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
 #include "devicewindow/devicewindow.h"
+#include "devicewindow/managepasswd.h"
 #include "devicewindow/devwin.h"
 #include "dialoganswerer.h"
 #include "ipaddr.h"
@@ -510,6 +511,14 @@ private slots:
             QTest::keyClick(ui.devname_le, Qt::Key_Return);
             QTest::qWait(700); // the message has slid in
             QVERIFY(grab(shot + lang + QStringLiteral("-restored-message.png")));
+            // The password dialog opens in the middle of what shows of the page.
+            bool grabbed = false;
+            QTimer::singleShot(800, this, [&] {
+                grabbed = grab(shot + lang + QStringLiteral("-restored-password.png"));
+                w->deviceWindow()->passwdDialog()->parts().cancel->click();
+            });
+            w->deviceWindow()->form().pb_edit->click();
+            QVERIFY(grabbed);
             w->close();
             QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
         }
