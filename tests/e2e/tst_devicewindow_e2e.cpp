@@ -26,6 +26,7 @@
 #include "shell/topmenuform.h"
 #include "waitlimits.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDateTime>
 #include <QJsonDocument>
@@ -519,6 +520,18 @@ private slots:
             });
             w->deviceWindow()->form().pb_edit->click();
             QVERIFY(grabbed);
+            // The other pages, restored as well.
+            scroll->horizontalScrollBar()->setValue(0);
+            scroll->verticalScrollBar()->setValue(0);
+            for (int page : {1, 5, 6, 7}) {
+                QAbstractButton *button = w->deviceWindow()->pageButtons()->button(page);
+                if (!button || !button->isVisible())
+                    continue;
+                button->click();
+                QTest::qWait(600);
+                QVERIFY(grab(shot + lang + QStringLiteral("-restored-page%1.png").arg(page)));
+            }
+            w->deviceWindow()->pageButtons()->button(0)->click();
             w->close();
             QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
         }
