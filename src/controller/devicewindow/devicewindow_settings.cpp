@@ -553,6 +553,9 @@ void DeviceWindow::on_pb_edit_clicked()
     const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::on_pb_edit_clicked", __LINE__);
     if (record.devId.isEmpty() || m_lockDialog->isVisible() || m_passwdDialog->isVisible())
         return;
+    // What the dialog would send could not go: said before anything is typed.
+    if (refuseChangeNow(false))
+        return;
     m_passwdDialog->setMode(record.hasPassword ? 2 : 0);
     m_passwdDialog->execCentered(ui.stackedWidget);
 }
@@ -561,6 +564,8 @@ void DeviceWindow::on_pb_manage_clicked()
 {
     const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::on_pb_manage_clicked", __LINE__);
     if (record.devId.isEmpty() || m_passwdDialog->isVisible())
+        return;
+    if (!m_lockDialog->isVisible() && refuseChangeNow(false))
         return;
     if (record.hasPassword) {
         m_passwdDialog->setMode(1);

@@ -8,6 +8,8 @@
 #include "core/deviceregistry.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devwin.h"
+#include "devicewindow/managelock.h"
+#include "devicewindow/managepasswd.h"
 #include "dialoganswerer.h"
 #include "dispatchfixture.h"
 #include "pvo_lib/DevManager.h"
@@ -24,6 +26,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -286,6 +289,9 @@ private slots:
         QTest::newRow("reset address") << "reset" << "setIp";
         QTest::newRow("manual address") << "manual" << "setIp";
         QTest::newRow("link-local address") << "linkLocal" << "setIp";
+        // Dialogs that would send: not opened (with the device back they open, as always).
+        QTest::newRow("password dialog") << "password" << "";
+        QTest::newRow("lock dialog") << "lock" << "";
     }
 
     void changesWhileSilentAreRefusedOnThePage()
@@ -333,23 +339,45 @@ private slots:
                 ui.dns_le->setText(QStringLiteral("192.168.1.1"));
                 ui.gateway_le->setText(QStringLiteral("192.168.1.1"));
                 ui.changeIp_bt->click();
+            } else if (change == QLatin1String("password")) {
+                dw.on_pb_edit_clicked();
+            } else if (change == QLatin1String("lock")) {
+                dw.on_pb_manage_clicked();
             } else {
                 dw.on_pb_setLocalFixIp_clicked();
             }
         };
 
         dw.setDeviceSilent(true);
+        // A dialog that opens all the same is closed again, so the check fails instead of waiting
+        // (shown, so that an open dialog counts as visible).
+        dw.show();
+        bool dialogOpened = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            for (QDialog *d : {static_cast<QDialog *>(dw.passwdDialog()), static_cast<QDialog *>(dw.lockDialog())}) {
+                if (d->isVisible()) {
+                    dialogOpened = true;
+                    d->reject();
+                }
+            }
+        });
+        closer.start(20);
         {
             DialogAnswerer answerer;
             make();
             QVERIFY2(answerer.questions.isEmpty(), qPrintable(answerer.questions.join(QLatin1Char('|'))));
         }
+        closer.stop();
+        QVERIFY(!dialogOpened);
         QVERIFY2(changesSent(sent).isEmpty(), qPrintable(changesSent(sent).join(QLatin1Char(' '))));
         QVERIFY(m_fixture->sent().isEmpty());
         QCOMPARE(dw.toastBar()->button()->text(), QStringLiteral("Not connected, not sent"));
         QVERIFY(dw.toastBar()->button()->styleSheet().contains(QLatin1String("rgb(255,0,0)")));
         QCOMPARE(shown(), before);
         QVERIFY(ui.ip_le->isReadOnly()); // a form being edited is left
+        if (ops.isEmpty())
+            return;
 
         // The device answers again: the same change goes.
         dw.setDeviceSilent(false);
