@@ -13,6 +13,7 @@
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
 #include "devicewindow/devicewindow.h"
+#include "devicewindow/managepasswd.h"
 #include "devicewindow/devwin.h"
 #include "dialoganswerer.h"
 #include "ipaddr.h"
@@ -25,6 +26,7 @@
 #include "shell/topmenuform.h"
 #include "waitlimits.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDateTime>
 #include <QJsonDocument>
@@ -32,6 +34,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QUdpSocket>
 #include <QtTest>
@@ -46,6 +50,8 @@ const QString kRefuse = QStringLiteral("FAIL-0303");
 const QString kFar = QStringLiteral("FAR-0404");
 // Answers its sample-rate change only when the test says.
 const QString kLate = QStringLiteral("LATE-0505");
+// Falls silent (switched off) and comes back while its window is open.
+const QString kQuiet = QStringLiteral("QUIET-0606");
 // A device address outside the controller's subnet, on the devices' side of the bed.
 const QString kFarIp = QStringLiteral("198.51.100.10");
 
@@ -134,13 +140,14 @@ private slots:
         QJsonObject refusing = device(kRefuse, ips.at(2), QStringLiteral("Refusing box"));
         refusing.insert(QStringLiteral("fail"), QJsonArray{QStringLiteral("reboot")});
         refusing.insert(QStringLiteral("failReason"), QStringLiteral("busy"));
-        QVERIFY(ips.size() >= 4);
+        QVERIFY(ips.size() >= 5);
         QJsonObject late = device(kLate, ips.at(3), QStringLiteral("Late box"));
         late.insert(QStringLiteral("holdAnswers"), QJsonObject{{"setSampleRate", "releaseHeld"}});
         QString error;
         QVERIFY2(m_sim.start({device(kName, ips.at(0), QStringLiteral("Stage box")),
                               device(kRate, ips.at(1), QStringLiteral("Rate box")), refusing,
-                              device(kFar, kFarIp, QStringLiteral("Far box")), late},
+                              device(kFar, kFarIp, QStringLiteral("Far box")), late,
+                              device(kQuiet, ips.at(4), QStringLiteral("Quiet box"))},
                              &error),
                  qPrintable(error));
 
@@ -153,7 +160,7 @@ private slots:
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(
-            DevsimRun::waitFor([] { return ready(kName) && ready(kRate) && ready(kRefuse) && ready(kFar); },
+            DevsimRun::waitFor([] { return ready(kName) && ready(kRate) && ready(kRefuse) && ready(kFar) && ready(kQuiet); },
                                WaitLimits::kGenerousMs));
     }
 
@@ -199,6 +206,55 @@ private slots:
         QVERIFY(toastIsRed(dw));
         QTest::qWait(300);
         QCOMPARE(logged("in", kName, "setDevName").size(), 1);
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
+    }
+
+    // The device falls silent: its title says so, and a rename the user types and confirms with
+    // Return is refused on the page (nothing sent, the message says why, the device's name is
+    // back in the field). Back on the network, the window still shows the device's name, and a
+    // rename then goes.
+    void renameWhileTheDeviceIsSilentIsRefusedOnThePage()
+    {
+        QPointer<DevWin> w = open(kQuiet);
+        QVERIFY(w);
+        DeviceWindow *dw = w->deviceWindow();
+        QLineEdit *name = dw->form().devname_le;
+        const QString title = QStringLiteral("Device (Quiet box)");
+        QVERIFY(DevsimRun::waitFor([&] { return w->isOnline(); }, WaitLimits::kGenerousMs));
+        QString error;
+        QVERIFY2(m_sim.command(QStringLiteral("vanish %1").arg(kQuiet), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor([&] { return w->titleLabel()->text() == title + QStringLiteral("  disconnected"); },
+                                   WaitLimits::kGenerousMs));
+
+        QSignalSpy sent(dw, &DeviceWindow::sendChangeData);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.data(), WaitLimits::generousMs()));
+        name->setFocus(Qt::MouseFocusReason);
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Quiet box 2"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(toastText(dw), QStringLiteral("Not connected, not sent"));
+        QVERIFY(toastIsRed(dw));
+        QCOMPARE(name->text(), QStringLiteral("Quiet box"));
+        QCOMPARE(w->titleLabel()->text(), title + QStringLiteral("  disconnected"));
+        for (const QList<QVariant> &args : sent)
+            QVERIFY(parse(args.first().toString()).value(QLatin1String("ops")).toString() != QLatin1String("setDevName"));
+
+        QVERIFY2(m_sim.command(QStringLiteral("wake %1").arg(kQuiet), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor([&] { return w->titleLabel()->text() == title; }, WaitLimits::kGenerousMs));
+        QCOMPARE(name->text(), QStringLiteral("Quiet box"));
+        QCOMPARE(getDevDetail(kQuiet).name, QStringLiteral("Quiet box"));
+        QVERIFY(logged("in", kQuiet, "setDevName").isEmpty());
+
+        // Back: the same rename goes and is taken.
+        name->setFocus(Qt::MouseFocusReason);
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Quiet box 2"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(DevsimRun::waitFor([&] { return w->titleLabel()->text() == QStringLiteral("Device (Quiet box 2)"); },
+                                   WaitLimits::kGenerousMs));
+        QCOMPARE(logged("in", kQuiet, "setDevName").size(), 1);
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
@@ -403,6 +459,13 @@ private slots:
         if (shot.isEmpty())
             QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
         CanSwitchLanguage = true;
+        // A window manager, as on a desktop: restore and focus behave as a user sees them.
+        QProcess windowManager;
+        if (QFile::exists(QStringLiteral("/usr/bin/openbox"))) {
+            windowManager.start(QStringLiteral("/usr/bin/openbox"), QStringList());
+            windowManager.waitForStarted(WaitLimits::generousMs());
+            QTest::qWait(500);
+        }
         const auto grab = grabScreen;
         for (const bool chinese : {true, false}) {
             if (chinese)
@@ -431,7 +494,44 @@ private slots:
                 QTest::qWait(300);
                 QVERIFY(grab(shot + lang + QStringLiteral("-locked.png")));
                 updateDevDetail(kName, [](s_dev_detail &d) { d.devLock = 0; });
+                w->deviceWindow()->refreshLock();
             }
+            ui.changeIp_bt->click(); // apply: refused (no DNS), the form stays in edit
+            // Restored: the window as a user sees it after the restore button, with its scroll
+            // bars, then a message while it is scrolled to the far corner.
+            w->on_max_min_bt_clicked();
+            QTest::qWait(800);
+            QVERIFY(grab(shot + lang + QStringLiteral("-restored.png")));
+            QScrollArea *scroll = w->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+            QVERIFY(scroll);
+            scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            ui.devname_le->setFocus();
+            ui.devname_le->selectAll();
+            QTest::keyClicks(ui.devname_le, QStringLiteral("Stage/box"));
+            QTest::keyClick(ui.devname_le, Qt::Key_Return);
+            QTest::qWait(700); // the message has slid in
+            QVERIFY(grab(shot + lang + QStringLiteral("-restored-message.png")));
+            // The password dialog opens in the middle of what shows of the page.
+            bool grabbed = false;
+            QTimer::singleShot(800, this, [&] {
+                grabbed = grab(shot + lang + QStringLiteral("-restored-password.png"));
+                w->deviceWindow()->passwdDialog()->parts().cancel->click();
+            });
+            w->deviceWindow()->form().pb_edit->click();
+            QVERIFY(grabbed);
+            // The other pages, restored as well.
+            scroll->horizontalScrollBar()->setValue(0);
+            scroll->verticalScrollBar()->setValue(0);
+            for (int page : {1, 5, 6, 7}) {
+                QAbstractButton *button = w->deviceWindow()->pageButtons()->button(page);
+                if (!button || !button->isVisible())
+                    continue;
+                button->click();
+                QTest::qWait(600);
+                QVERIFY(grab(shot + lang + QStringLiteral("-restored-page%1.png").arg(page)));
+            }
+            w->deviceWindow()->pageButtons()->button(0)->click();
             w->close();
             QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
         }

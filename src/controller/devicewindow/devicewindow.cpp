@@ -193,10 +193,7 @@ void DeviceWindow::initUI()
     ui.changeIp_bt->setCursor(Qt::PointingHandCursor);
     ui.ip_le->setReadOnly(true);
 
-    setTabOrder(ui.ip_le, ui.netmask_le);
-    setTabOrder(ui.netmask_le, ui.dns_le);
-    setTabOrder(ui.dns_le, ui.gateway_le);
-    setTabOrder(ui.gateway_le, ui.ip_le);
+    setTabOrders();
     auto *validator =
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9.\u3002]+$")), this);
     for (QLineEdit *edit : {ui.ip_le, ui.netmask_le, ui.dns_le, ui.gateway_le})
@@ -236,6 +233,61 @@ void DeviceWindow::initUI()
     m_voicePage->stopLevelPolling();
     m_delayPage->stopPolling();
     ui.stackedWidget->setCurrentIndex(0);
+}
+
+void DeviceWindow::setTabOrders()
+{
+    // Qt's own chain down the page as it reads; focusNextPrevChild keeps to it as well once the
+    // combo boxes' fields are made anew (each refill gives them new ones at the chain's end).
+    const QList<QWidget *> order = settingsTabOrder();
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+}
+
+QList<QWidget *> DeviceWindow::settingsTabOrder() const
+{
+    return {ui.devname_le,         ui.devid_le,       ui.dev_type_le, ui.samplerate_comb, ui.PacketTimeDiv_comb,
+            ui.netdelay_comb,      ui.combo_sampleByteNum, ui.choose_ip_comb, ui.ip_le,   ui.netmask_le,
+            ui.dns_le,             ui.gateway_le,     ui.le_ip2,      ui.le_ip3};
+}
+
+bool DeviceWindow::focusNextPrevChild(bool next)
+{
+    const auto reachable = [this](QWidget *w) { return w->isVisibleTo(this) && w->isEnabled(); };
+    QWidget *focus = focusWidget();
+    const QList<QWidget *> order = settingsTabOrder();
+    int at = -1;
+    for (int i = 0; i < order.size() && focus; ++i) {
+        if (order.at(i) == focus || order.at(i)->isAncestorOf(focus))
+            at = i;
+    }
+    if (at < 0 || !reachable(ui.devic_page))
+        return QWidget::focusNextPrevChild(next);
+    // The address form goes round: ip, mask, DNS, gateway and the units shown, then ip again,
+    // so what is typed stays in the form.
+    const int ringStart = order.indexOf(ui.ip_le);
+    QList<QWidget *> candidates;
+    if (at >= ringStart) {
+        candidates = order.mid(ringStart);
+    } else {
+        candidates = order.mid(0, ringStart + 1);
+    }
+    QList<QWidget *> shown;
+    for (QWidget *w : qAsConst(candidates)) {
+        if (reachable(w) || w == order.at(at))
+            shown << w;
+    }
+    const int here = shown.indexOf(order.at(at));
+    const int to = here + (next ? 1 : -1);
+    QWidget *target = nullptr;
+    if (at >= ringStart)
+        target = shown.at((to + shown.size()) % shown.size());
+    else if (to >= 0 && to < shown.size())
+        target = shown.at(to);
+    if (!target || target == order.at(at))
+        return QWidget::focusNextPrevChild(next);
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void DeviceWindow::initCursors()

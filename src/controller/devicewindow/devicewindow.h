@@ -60,6 +60,10 @@ public:
     void followDevice();
     void forgetDspDialogWhenGone();
     void showResultToast(const QString &text, bool isSucc);
+    // The window's last verdict: the device has not answered for a while (its title says it is
+    // disconnected). The settings page refuses its changes meanwhile.
+    void setDeviceSilent(bool silent);
+    bool deviceSilent() const { return m_deviceSilent; }
 
     // ---- settings page ----
     void copyData(const QString &devId);
@@ -143,6 +147,8 @@ signals:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab in the address form goes round its fields (ip, mask, DNS, gateway, the units).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // The record keeps the name the program took from the device's answers, those to a rename
@@ -166,6 +172,15 @@ private:
     void sendSetting(const QString &kind, const std::optional<QString> &value, const QString &request);
     // A change (not a read) for a device with no address now: not sent, and the window says so.
     bool refusedWhileGone(const QString &request);
+    // A settings-page change for a device that cannot take it now (no address, or silent; an
+    // address change goes by broadcast and needs none): told on the page, true when refused.
+    bool refuseChangeNow(bool byBroadcast);
+    bool refusedWhileSilent(const QString &request);
+    // The name field and the address form show what the device holds again.
+    void putBackName();
+    void showDeviceAddressing();
+    void setTabOrders();
+    QList<QWidget *> settingsTabOrder() const;
     // A request leaves: the waits are of the device as it is now.
     void openWait();
     void placeIpButtons();
@@ -226,5 +241,6 @@ private:
     // The device as it was when the window's waits began; once it went or moved they end.
     DeviceWaitScope::Token m_waitToken;
     bool m_ipEditing = false; // the manual form is being edited
+    bool m_deviceSilent = false;
     int m_baseLoopLevel = 0;  // event-loop depth the window was made at; deeper means a question runs
 };

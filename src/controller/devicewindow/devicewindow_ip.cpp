@@ -336,6 +336,10 @@ bool DeviceWindow::changeIp()
         refuseIpInput(verdict.problem, verdict.field);
         return false;
     }
+    if (g_workMode != 3 && refuseChangeNow(true)) {
+        showDeviceAddressing();
+        return false;
+    }
     if (verdict.askConfirm && !showConfirmDialog(this, tr("ip地址和子网掩码可能不匹配，是否确认修改？")))
         return false;
 
@@ -401,6 +405,10 @@ void DeviceWindow::setAutoIp()
     const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::setAutoIp", __LINE__);
     if (record.devId.isEmpty())
         return;
+    if (refuseChangeNow(true)) {
+        showDeviceAddressing();
+        return;
+    }
     if (!showConfirmDialog(this, tr("是否切换到自动ip？"))) {
         if (ModalScope::closing(this))
             return;
@@ -429,6 +437,22 @@ void DeviceWindow::setAutoIp()
                     true);
 }
 
+void DeviceWindow::showDeviceAddressing()
+{
+    const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::showDeviceAddressing", __LINE__);
+    if (record.devId.isEmpty())
+        return;
+    m_ipEditing = false;
+    ui.changeIp_bt->setText(tr("修改"));
+    setIpFieldsReadOnly(true);
+    // Automatic: no fixed settings of its own, the form keeps none of what was typed.
+    if (record.isFixedIp == 0) {
+        for (QLineEdit *edit : {ui.netmask_le, ui.dns_le, ui.gateway_le})
+            edit->clear();
+    }
+    fillIpOnline(record);
+}
+
 void DeviceWindow::on_pb_resetip_clicked()
 {
     setAutoIp();
@@ -436,6 +460,8 @@ void DeviceWindow::on_pb_resetip_clicked()
 
 void DeviceWindow::on_pb_setLocalFixIp_clicked()
 {
+    if (refuseChangeNow(true))
+        return;
     const QString address = m_linkLocal.next();
     if (!showConfirmDialog(this, tr("设置固定IP地址为:") + address + tr(", 是否确认？")))
         return;

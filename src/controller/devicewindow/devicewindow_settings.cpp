@@ -68,7 +68,7 @@ void DeviceWindow::sendRequest(const QString &request)
             << QJsonDocument::fromJson(request.toUtf8()).object().value(QLatin1String("ops")).toString();
         return;
     }
-    if (refusedWhileGone(request))
+    if (refusedWhileGone(request) || refusedWhileSilent(request))
         return;
     openWait();
     emit sendChangeData(request);
@@ -80,20 +80,6 @@ void DeviceWindow::sendSetting(const QString &kind, const std::optional<QString>
         return;
     m_pending.sent(kind, value);
     sendRequest(request);
-}
-
-bool DeviceWindow::refusedWhileGone(const QString &request)
-{
-    if (g_workMode == 3 || m_devId.isEmpty() || !DevSettingsRequests::isChange(request) ||
-        DeviceAddress::current(m_devId) != 0)
-        return false;
-    const QString ops = QJsonDocument::fromJson(request.toUtf8()).object().value(QLatin1String("ops")).toString();
-    // An address change goes by broadcast and names the device: it reaches it wherever it is.
-    if (ops == QLatin1String("setIp"))
-        return false;
-    qCWarning(lcDevWin).noquote() << "DeviceWindow:" << m_devId << "has no address now; not sent:" << ops;
-    showResultToast(notConnectedMessage(), false);
-    return true;
 }
 
 void DeviceWindow::styleCombo(QComboBox *combo)
@@ -340,6 +326,10 @@ void DeviceWindow::applyDevName()
         return;
     }
     if (g_workMode != 3) {
+        if (refuseChangeNow(false)) {
+            putBackName();
+            return;
+        }
         // The answer confirms the name it carries (or the newest sent), whatever the field holds.
         sendSetting(QStringLiteral("setDevName"), name, DevSettingsRequests::setDevName(m_devId, name));
         return;
@@ -390,6 +380,11 @@ void DeviceWindow::on_samplerate_comb_activated(QString value)
 {
     if (g_workMode == 3) {
         switchOfflineSampleRate(value);
+        return;
+    }
+    // Refused before the question: there is nothing to restart.
+    if (refuseChangeNow(false)) {
+        showCombo(ui.samplerate_comb, m_lastSampleRateText);
         return;
     }
     if (!showConfirmDialog(this, tr("重启设备才可生效，是否修改并重启？"))) {
@@ -476,6 +471,10 @@ void DeviceWindow::on_PacketTimeDiv_comb_activated(QString value)
         emit signal_refreshOfflineUi();
         return;
     }
+    if (refuseChangeNow(false)) {
+        showCombo(ui.PacketTimeDiv_comb, m_lastPacketTimeText);
+        return;
+    }
     if (!showConfirmDialog(this, tr("重启设备才可生效，是否修改并重启？"))) {
         showCombo(ui.PacketTimeDiv_comb, m_lastPacketTimeText);
         return;
@@ -492,6 +491,11 @@ void DeviceWindow::on_netdelay_comb_activated(QString value)
     if (!PacketTiming::delayCoversPacketTime(delay, packet)) {
         showResultToast(tr("网络延时不能小于包时间的4倍"), false);
         showCombo(ui.netdelay_comb, m_lastDelayText);
+        return;
+    }
+    if (refuseChangeNow(false)) {
+        const s_lib_dev *lib = userCallLib_getDevById(m_devId.toUtf8().constData());
+        showCombo(ui.netdelay_comb, lib ? PacketTiming::delayTextFromUs(lib->delayUs.load()) : m_lastDelayText);
         return;
     }
     m_lastDelayText = ui.netdelay_comb->currentText();
@@ -524,6 +528,10 @@ void DeviceWindow::on_combo_sampleByteNum_activated(QString value)
         getDevDetail(m_devId, "DeviceWindow::on_combo_sampleByteNum_activated", __LINE__);
     if (record.devId.isEmpty() || bytes == record.sampleByteNum)
         return;
+    if (refuseChangeNow(false)) {
+        ui.combo_sampleByteNum->setCurrentIndex(PacketTiming::widthIndexFromBytes(record.sampleByteNum));
+        return;
+    }
     sendSetting(QStringLiteral("setSampleByteNum"), QString::number(bytes),
                 DevSettingsRequests::setSampleByteNum(record.devId, bytes));
 }
@@ -545,6 +553,9 @@ void DeviceWindow::on_pb_edit_clicked()
     const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::on_pb_edit_clicked", __LINE__);
     if (record.devId.isEmpty() || m_lockDialog->isVisible() || m_passwdDialog->isVisible())
         return;
+    // What the dialog would send could not go: said before anything is typed.
+    if (refuseChangeNow(false))
+        return;
     m_passwdDialog->setMode(record.hasPassword ? 2 : 0);
     m_passwdDialog->execCentered(ui.stackedWidget);
 }
@@ -553,6 +564,8 @@ void DeviceWindow::on_pb_manage_clicked()
 {
     const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::on_pb_manage_clicked", __LINE__);
     if (record.devId.isEmpty() || m_passwdDialog->isVisible())
+        return;
+    if (!m_lockDialog->isVisible() && refuseChangeNow(false))
         return;
     if (record.hasPassword) {
         m_passwdDialog->setMode(1);

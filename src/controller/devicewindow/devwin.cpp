@@ -81,10 +81,11 @@ DevWin::DevWin(QWidget *parent)
     m_central->layout()->setContentsMargins(int(s), int(s), int(4 * s), int(4 * s));
     m_contents->setFixedSize(int(avail.width() - 5 * s), int(avail.height() - 60 * s));
 
-    // Set before the device window is inside: set later it polishes the whole window again.
-    m_scrollArea->setStyleSheet(
+    // Thin dark bars without arrows, set on the two bars themselves: the area's own sheet would
+    // also restyle every scroll bar of the pages inside, and did not reach these two.
+    m_scrollArea->setStyleSheet(QStringLiteral("QScrollArea{border:none;}"));
+    const QString bars =
         QStringLiteral(
-            "QScrollArea{border:none;}"
             "QScrollBar:vertical{width:%1px;background:#50484848;margin:0px;border:none;}"
             "QScrollBar:horizontal{height:%1px;background:#50484848;margin:0px;border:none;}"
             "QScrollBar::handle:vertical{background:#FF484848;border-radius:%2px;min-height:%3px;}"
@@ -92,9 +93,14 @@ DevWin::DevWin(QWidget *parent)
             "QScrollBar::handle:hover{background:#FF606060;}"
             "QScrollBar::add-line,QScrollBar::sub-line{width:0px;height:0px;border:none;}"
             "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
-            .arg(int(8 * s))
+            .arg(qMax(1, int(8 * s)))
             .arg(int(4 * s))
-            .arg(int(60 * s)));
+            .arg(int(60 * s));
+    m_scrollArea->verticalScrollBar()->setStyleSheet(bars);
+    m_scrollArea->horizontalScrollBar()->setStyleSheet(bars);
+    // The corner between the two bars in the window's colour, not the light default.
+    m_scrollArea->setCornerWidget(new QWidget);
+    m_scrollArea->cornerWidget()->setStyleSheet(QStringLiteral("background:rgba(24, 25, 27, 1);"));
     // Made inside its container: moved there from the window, its whole tree would be polished
     // again under the new parent's style.
     m_deviceWindow = new DeviceWindow(m_contents);
@@ -214,6 +220,8 @@ void DevWin::buildForm()
     m_infoButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_infoButton->setMinimumHeight(45);
     m_infoButton->setStyleSheet(QStringLiteral("background-color:transparent;"));
+    // Invisible: the keyboard does not stop there.
+    m_infoButton->setFocusPolicy(Qt::NoFocus);
     titleLayout->addWidget(m_infoButton);
     const auto titleButton = [this, titleLayout](const char *name) {
         auto *b = new QPushButton(m_titleWidget);
@@ -339,6 +347,8 @@ void DevWin::statusTick()
     if (online == m_isOnline)
         return;
     m_isOnline = online;
+    // What the title tells the user, the settings page acts on: no change while it is silent.
+    m_deviceWindow->setDeviceSilent(online == 0);
     const QString base = stateTitle(tr("设备"), m_devName);
     setTitle(base + stateSuffix(), false);
 }

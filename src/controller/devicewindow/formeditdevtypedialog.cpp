@@ -12,6 +12,7 @@
 #include "shell/dialogchrome.h"
 #include "shell/messagedialogs.h"
 #include "shell/modalscope.h"
+#include "shell/widgethelpers.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -148,7 +149,7 @@ void FormEditDevTypeDialog::execCentered(QWidget *over)
 {
     applyLook();
     if (over)
-        move((over->width() - width()) / 2, (over->height() - height()) / 2);
+        centreOverVisiblePart(this, over);
     raise();
     ModalScope::exec(this, this);
 }

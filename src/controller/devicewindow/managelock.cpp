@@ -4,6 +4,7 @@
 #include "devicewindow/core/reasontomessage.h"
 #include "shell/dialogchrome.h"
 #include "shell/modalscope.h"
+#include "shell/widgethelpers.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -144,7 +145,7 @@ void ManageLock::execCentered(QWidget *over)
     // Never narrower than the longest row, whatever the language and scale.
     resize(qMax(int((g_isChinese ? 680 : 820) * s), minimumSizeHint().width()), height());
     if (over)
-        move((over->width() - width()) / 2, (over->height() - height()) / 2);
+        centreOverVisiblePart(this, over);
     refreshChecks();
     const auto children = m_parts.content->findChildren<QWidget *>();
     for (QWidget *w : children) {

@@ -10,6 +10,7 @@
 #include "devicewindow/core/reasontomessage.h"
 #include "shell/dialogchrome.h"
 #include "shell/modalscope.h"
+#include "shell/widgethelpers.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -170,7 +171,7 @@ void ManagePasswd::execCentered(QWidget *over)
     // The owner may have scaled the form with its own widgets: set the look again.
     applyLook();
     if (over)
-        move((over->width() - width()) / 2, (over->height() - height()) / 2);
+        centreOverVisiblePart(this, over);
     m_accepted = false;
     m_opening = m_changes->open();
     m_newEdit->clear();

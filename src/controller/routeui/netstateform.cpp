@@ -229,8 +229,11 @@ void NetStateForm::refreshData()
         const DeviceTarget target{r.devId, DeviceBoard::Own};
         if (!DeviceSend::reachable(target))
             continue;
+        // Named as the program knows it now: a rename the device confirmed shows before its next
+        // announcement does.
+        const QString shownName = r.name.isEmpty() ? libName : r.name;
         emitOutcome(
-            m_warnings.requestSent(r.devId, libName, !DevModelLists::isNotVirtualCard(r.model), g_isChinese));
+            m_warnings.requestSent(r.devId, shownName, !DevModelLists::isNotVirtualCard(r.model), g_isChinese));
         const QByteArray request =
             QJsonDocument(QJsonObject{{QStringLiteral("ops"), QStringLiteral("getDebugInfo")},
                                       {QStringLiteral("devId"), r.devId},
@@ -319,10 +322,13 @@ void NetStateForm::handleMessage(QString msg)
             continue;
         if (!checked) {
             checked = true;
-            // A reply without its name still names the device in the warning.
-            QString name = text("devName");
+            // Named by its record: the reply repeats the name the request carried, which may be
+            // from before a rename; a device without a record name keeps the reply's.
+            QString name = getDevDetail(devId, "NetStateForm::handleMessage", __LINE__).name;
             if (name.isEmpty())
                 name = recordCache.value(devId).name;
+            if (name.isEmpty())
+                name = text("devName");
             emitOutcome(m_warnings.replied(devId, name, degrees, g_isChinese));
         }
         m_records[i].setRuntimeInfo(uptime, OverviewTexts::temperatureText(degrees));

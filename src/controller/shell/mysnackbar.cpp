@@ -1,8 +1,10 @@
 #include "mysnackbar.h"
 
 #include "app/appglobals.h"
+#include "shell/widgethelpers.h"
 
 #include <QEasingCurve>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QParallelAnimationGroup>
 #include <QPauseAnimation>
@@ -36,7 +38,10 @@ MySnackbar::MySnackbar(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_button);
 
-    connect(m_group, &QAbstractAnimation::finished, this, &QWidget::hide);
+    connect(m_group, &QAbstractAnimation::finished, this, [this] {
+        watchView(false);
+        hide();
+    });
     hide();
 }
 
@@ -64,20 +69,64 @@ void MySnackbar::showMessage(const QString &message_str, int y)
         m_button->setFont(font);
     }
 
-    const int x = (m_parent->width() - width()) / 2;
-    const int yRest = m_parent->height() - y;
-    const int yShown = yRest - height();
-    m_slideIn->setStartValue(QPoint(x, yRest));
-    m_slideIn->setEndValue(QPoint(x, yShown));
-    m_slideOut->setStartValue(QPoint(x, yShown));
-    m_slideOut->setEndValue(QPoint(x, yRest));
-
-    move(x, yRest);
+    m_lift = y;
+    m_placed = false;
+    place();
+    move(m_rest);
+    watchView(true);
     show();
     raise();
     m_group->setDirection(QAbstractAnimation::Forward);
     m_group->setLoopCount(1);
     m_group->start();
+}
+
+QRect MySnackbar::shownGeometry() const
+{
+    return QRect(m_slideIn->endValue().toPoint(), size());
+}
+
+void MySnackbar::place()
+{
+    QRect view = visiblePartOf(m_parent);
+    if (view.isEmpty())
+        view = m_parent->rect();
+    const QPoint rest(view.x() + (view.width() - width()) / 2, view.y() + view.height() - m_lift);
+    const QPoint shift = rest - m_rest;
+    if (m_placed && shift.isNull())
+        return;
+    const QPoint shown(rest.x(), rest.y() - height());
+    m_slideIn->setStartValue(rest);
+    m_slideIn->setEndValue(shown);
+    m_slideOut->setStartValue(shown);
+    m_slideOut->setEndValue(rest);
+    // Under way (or in its pause, when nothing moves it): it keeps its place in the view.
+    if (m_placed && isVisible())
+        move(pos() + shift);
+    m_rest = rest;
+    m_placed = true;
+}
+
+void MySnackbar::watchView(bool on)
+{
+    if (on == m_watching || !m_parent)
+        return;
+    m_watching = on;
+    for (QWidget *w = m_parent; w; w = w->parentWidget()) {
+        if (on)
+            w->installEventFilter(this);
+        else
+            w->removeEventFilter(this);
+        if (w->isWindow())
+            break;
+    }
+}
+
+bool MySnackbar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_watching && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible())
+        place();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MySnackbar::showMessage(const QString &message_str, bool isSucc, int y)

@@ -158,3 +158,38 @@ QString plainToolTip(const QString &text)
     // are kept as they stand.
     return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
 }
+
+QRect visiblePartOf(const QWidget *widget)
+{
+    if (!widget)
+        return QRect();
+    QRect part = widget->rect();
+    QPoint offset; // of widget in the ancestor reached so far
+    for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        offset += w->pos();
+        const QWidget *parent = w->parentWidget();
+        if (!parent)
+            break;
+        part &= parent->rect().translated(-offset);
+    }
+    return part;
+}
+
+void centreOverVisiblePart(QWidget *dialog, const QWidget *over)
+{
+    QWidget *parent = dialog ? dialog->parentWidget() : nullptr;
+    if (!parent || !over)
+        return;
+    QRect view = visiblePartOf(over);
+    if (view.isEmpty())
+        view = over->rect();
+    const QPoint centre = over->mapTo(parent->window(), view.center());
+    QPoint topLeft = parent->mapFrom(parent->window(), centre) - QPoint(dialog->width() / 2, dialog->height() / 2);
+    QRect room = visiblePartOf(parent);
+    if (room.isEmpty())
+        room = parent->rect();
+    // Whole where it fits; a larger dialog keeps its top left corner in view.
+    topLeft.setX(qMax(room.left(), qMin(topLeft.x(), room.right() + 1 - dialog->width())));
+    topLeft.setY(qMax(room.top(), qMin(topLeft.y(), room.bottom() + 1 - dialog->height())));
+    dialog->move(topLeft);
+}

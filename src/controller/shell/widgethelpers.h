@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -26,3 +27,11 @@ void installComboCursorFilter(QComboBox *combo, QObject *filter);
 // A tool tip that shows text exactly as written: a tip that looks like HTML would otherwise be
 // taken as markup (and load the images it names). An empty text stays empty (no tip).
 QString plainToolTip(const QString &text);
+
+// The part of widget the user can see, in its own coordinates: its rectangle clipped by every
+// ancestor up to its window (a scroll area's viewport, a restored window). Empty when none shows.
+QRect visiblePartOf(const QWidget *widget);
+
+// Moves a child dialog to the middle of what the user sees of over (a widget of the dialog's
+// parent's window), kept inside the parent's visible part where it fits.
+void centreOverVisiblePart(QWidget *dialog, const QWidget *over);

@@ -640,6 +640,7 @@ private slots:
         DialogAnswerer answers;
         answers.answers << true;
         if (change == QLatin1String("sampleRate")) {
+            dw.form().samplerate_comb->setCurrentIndex(dw.form().samplerate_comb->findText(QStringLiteral("96000")));
             dw.on_samplerate_comb_activated(QStringLiteral("96000"));
         } else if (change == QLatin1String("name")) {
             dw.form().devname_le->setText(QStringLiteral("Gone"));
@@ -663,6 +664,9 @@ private slots:
         QVERIFY(m_fixture->sent().isEmpty());
         QCOMPARE(toast, QStringLiteral("Not connected, not sent"));
         QVERIFY(dw.toastBar()->button()->styleSheet().contains(QLatin1String("rgb(255,0,0)")));
+        // The settings page shows the device's values again.
+        QCOMPARE(dw.form().devname_le->text(), QStringLiteral("name-SB-0101"));
+        QCOMPARE(dw.form().samplerate_comb->currentText(), QStringLiteral("48000"));
     }
 
     // The window's pages wait with it: the delay page's clearing asked before the device left is

@@ -397,6 +397,38 @@ private slots:
         QVERIFY(globalTips.last().at(2).toString().startsWith(QLatin1String("A box ")));
     }
 
+    // A rename the device confirmed is in the record before the device announces it: the warnings
+    // name the device as the program shows it, not as its last announcement or the reply did.
+    void warningsNameARenamedDevice()
+    {
+        DispatchFixture net;
+        addThreeDevices();
+        NetStateForm page;
+        QSignalSpy rowTips(&page, &NetStateForm::signal_unusualTips);
+        QSignalSpy globalTips(&page, &NetStateForm::signal_gobalTips);
+        page.refreshData();
+        page.refreshData();
+        page.refreshData(); // B's fourth request unanswered: warned
+        QCOMPARE(globalTips.last().at(2).toString(),
+                 QStringLiteral("B box communication is abnormal, please check the network connection"));
+        updateDevDetail(QStringLiteral("DEV-B"), [](s_dev_detail &d) { d.name = QStringLiteral("Stage B"); });
+        page.refreshData();
+        QCOMPARE(globalTips.last().at(2).toString(),
+                 QStringLiteral("Stage B communication is abnormal, please check the network connection"));
+        QString rowOfB;
+        for (const QList<QVariant> &args : rowTips) {
+            if (args.at(0).toString() == QLatin1String("DEV-B"))
+                rowOfB = args.at(3).toString();
+        }
+        QCOMPARE(rowOfB, QStringLiteral("Stage B communication is abnormal, please check the network connection"));
+
+        updateDevDetail(QStringLiteral("DEV-A"), [](s_dev_detail &d) { d.name = QStringLiteral("Stage A"); });
+        page.handleMessage(QStringLiteral(R"({"ops":"getDebugInfo","result":"succ","devId":"DEV-A",)"
+                                          R"("devName":"A box","temp":"86000","uptime":"10"})"));
+        QCOMPARE(rowTips.last().at(3).toString(),
+                 QStringLiteral("Stage A temperature is abnormal, please check the equipment"));
+    }
+
     // Many devices: a hidden page holds their texts, not a row of widgets each; shown, it builds
     // the rows in view, and each row shows what it would have shown all along.
     void hiddenPagesBuildNoRowsAndShownPagesOnlyTheRowsInView()
