@@ -32,6 +32,8 @@ signals:
     // A change the user made on page for devId was not sent: gone, its device moved, went or is
     // in question (else the network was too busy); each device once until heard.
     void signal_deviceChangeNotSent(QString devId, QPointer<QObject> page, bool gone);
+    // A receiving device refused a route change of ours for its receive channel dstChId.
+    void signal_routeRefused(QString devId, int dstChId);
     void sendBackDataSignal(QString msg);
     void signal_refreshUi();
     void signal_refreshDevInfoUi();

@@ -22,6 +22,8 @@ public:
     void add(uint32_t ip);
     // A change made on page for devId was not sent (gone: the device moved, went or is in
     // question): told over the page's window while it is open, named by the device's record.
+    // A page with a slot slot_changeNotSent(QString devId) is called there to show the device's
+    // values again.
     void addDevice(const QString &devId, QPointer<QObject> page, bool gone);
 
 private:

@@ -150,8 +150,15 @@ void DspChannelPage::sendChange(const QString &text, int dataIndex)
                            if (m_snackbar)
                                m_snackbar->showMessage(notice, false, 0);
                        },
-                       [this, dataIndex] { showDeviceValue(dataIndex); }});
+                       [this, dataIndex] { showDeviceValue(dataIndex); }, this});
     change.send(target(), kDspPort, text);
+}
+
+void DspChannelPage::slot_changeNotSent(QString devId)
+{
+    Q_UNUSED(devId)
+    // Given up by the send path after it waited: no answer will end the buttons' pending look.
+    refreshUI();
 }
 
 DeviceTarget DspChannelPage::target() const
