@@ -274,6 +274,40 @@ private slots:
         addRecord(QStringLiteral("MX1"), QStringLiteral("kvr208"), 0);
     }
 
+    // The device meters its inputs only: the AutoMixer and AEC strips read as no signal, not as
+    // the form's placeholder.
+    void nodeStripsShowNoSignal_data()
+    {
+        QTest::addColumn<QString>("ops");
+        QTest::newRow("all levels") << "getVolumeDb";
+        QTest::newRow("windowed levels") << "getVolumeDbBatchIn";
+    }
+    void nodeStripsShowNoSignal()
+    {
+        QFETCH(QString, ops);
+        DispatchFixture fixture;
+        addRecord(QStringLiteral("MX4"), QStringLiteral("kvr208"));
+        auto data = config(10, 4);
+        data->setAutoMixerChNum(1);
+        data->setAecChNum(1);
+        Channel page;
+        page.initLocks();
+        page.setDevId(QStringLiteral("MX4"));
+        page.refreshData(data.get());
+        DspInChannelForm *in = page.inChannel();
+        QCOMPARE(in->strips().at(10)->getChannelFixNameLab()->text(), QStringLiteral("autoMixer1"));
+        QVERIFY(in->strips().at(11)->isVisibleTo(in));
+        QJsonArray levels;
+        for (int k = 0; k < 10; ++k)
+            levels.append(QStringLiteral("-20"));
+        page.handleMessage(reply(QJsonObject{
+            {"ops", ops}, {"result", "succ"}, {ops == QLatin1String("getVolumeDb") ? "inArr" : "arr", levels}}));
+        QCOMPARE(in->strips().at(9)->getValLab()->text(), QStringLiteral("-20.0"));
+        QCOMPARE(in->strips().at(10)->getValLab()->text(), QStringLiteral("-60.0"));
+        QCOMPARE(in->strips().at(11)->getValLab()->text(), QStringLiteral("-60.0"));
+        QCOMPARE(in->strips().at(11)->getShowColorSlider()->value(), -60);
+    }
+
     // A page of a live device still open when offline mode begins: its changes go nowhere, so
     // they are refused where they were made and the controls keep the device's values.
     void liveDevicePageInOfflineMode()
