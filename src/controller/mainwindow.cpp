@@ -430,6 +430,8 @@ void MainWindow::connectCoreEvents()
     connect(events, &CoreEvents::signal_changeNotSent, notSent, &NotSentNotice::add, Qt::QueuedConnection);
     connect(events, &CoreEvents::signal_deviceChangeNotSent, notSent, &NotSentNotice::addDevice,
             Qt::QueuedConnection);
+    connect(events, &CoreEvents::signal_routeRefused, routeForm, &CellRouteForm::slot_routeRefused,
+            Qt::QueuedConnection);
     connect(events, &CoreEvents::signal_refreshUi, this, &MainWindow::signal_refreshUi, direct);
     connect(events, &CoreEvents::signal_refreshDevInfoUi, this, &MainWindow::signal_refreshDevInfoUi, direct);
     connect(events, &CoreEvents::signal_refreshDevAndChName, this, &MainWindow::signal_refreshDevAndChName,
@@ -1259,16 +1261,20 @@ void MainWindow::slot_unBlinkingDev(QString devId)
 void MainWindow::slot_sendUdp(QString msg, QString devId)
 {
     const s_dev_detail d = getDevDetail(devId, "MainWindow::slot_sendUdp", __LINE__);
-    if (d.devId.isEmpty())
+    if (d.devId.isEmpty()) {
+        routeForm->slot_changeNotSent(devId);
         return;
+    }
     // Addressed as the route leaves: the registry follows a move a moment later.
     const DeviceTarget target{devId, DeviceBoard::Own};
     if (!DeviceSend::reachable(target)) {
         qCWarning(lcMainWindow).noquote() << devId << "has no address now: route change not sent";
+        routeForm->slot_changeNotSent(devId);
         slot_showTips(d.name + QStringLiteral(": ") + notConnectedMessage());
         return;
     }
-    DeviceSend::send(target, static_cast<quint16>(d.port), msg.toUtf8(), routeForm);
+    if (!DeviceSend::send(target, static_cast<quint16>(d.port), msg.toUtf8(), routeForm))
+        routeForm->slot_changeNotSent(devId);
 }
 
 void MainWindow::slot_showTips(QString tips)

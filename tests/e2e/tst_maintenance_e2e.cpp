@@ -65,6 +65,7 @@ const QString kRefuse = QStringLiteral("DSF-0505");
 const QString kLate = QStringLiteral("LAT-0606");
 // Reports a GPIO line with values outside every range.
 const QString kOdd = QStringLiteral("GPO-0707");
+const QString kClock = QStringLiteral("CLK-0808"); // a model and firmware with a CPU clock to choose
 
 QJsonObject parse(const QString &text)
 {
@@ -130,7 +131,7 @@ private slots:
             AppStartup::applyScreenScale();
         installFontSubstitutes();
         m_ips = DevsimRun::deviceAddresses();
-        QVERIFY(m_ips.size() >= 7);
+        QVERIFY(m_ips.size() >= 8);
         const auto device = [this](const QString &id, int k, const QString &model) {
             return QJsonObject{
                 {"devId", id},         {"ip", m_ips.at(k)},        {"name", id},          {"model", model},
@@ -163,8 +164,11 @@ private slots:
         odd.insert("gpio", QJsonArray{wild});
         odd.insert("chNumRx", 4); // fewer inputs than outputs: the line names output channel 400
         odd.insert("chNumTx", 16);
+        QJsonObject clock = device(kClock, 7, QStringLiteral("kvr208"));
+        clock.insert("firmware", "3.1.4.6");
+        clock.insert("cpuKHz", "600000");
         QString error;
-        QVERIFY2(m_sim.start({cfg, reset, locked, stray, refuse, late, odd}, &error), qPrintable(error));
+        QVERIFY2(m_sim.start({cfg, reset, locked, stray, refuse, late, odd, clock}, &error), qPrintable(error));
 
         SettingsKeys::writeLanguage(false);
         CanResetFactory = true;
@@ -436,6 +440,38 @@ private slots:
         QCOMPARE(strays.load(), 2);
         QCOMPARE(answers.questions.size(), 1); // the confirmation only, no restart offer
         QVERIFY(toast(kStray, m_window).contains(QLatin1String("No Return")));
+    }
+
+    // The CPU clock row shows only on the page of a device with a clock to choose (a model of its
+    // list at firmware 3.1.4.6 or later), with the clock's reading; another device's page shows
+    // none of it, not even an empty reading.
+    void cpuClockRowOnlyWhereItApplies_data()
+    {
+        QTest::addColumn<QString>("devId");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("firmware before 3.1.4.6") << kReset << false;
+        QTest::newRow("model without a clock choice") << kCfg << false;
+        QTest::newRow("clock to choose") << kClock << true;
+    }
+    void cpuClockRowOnlyWhereItApplies()
+    {
+        QFETCH(QString, devId);
+        QFETCH(bool, shown);
+        QVERIFY(DevsimRun::waitFor([&] { return getDevDetail(devId).version.startsWith(QLatin1String("3.1.4")); },
+                                   WaitLimits::kGenerousMs));
+        devtest *p = page(devId);
+        QVERIFY(p);
+        auto *reading = qobject_cast<QLabel *>(p->child("lab_curCpuFreq"));
+        QVERIFY(reading);
+        // The device's debug information has come (the page asks for it as it opens).
+        QVERIFY(DevsimRun::waitFor([&] { return reading->text().startsWith(QLatin1String("CurCpuFreq: ")); },
+                                   WaitLimits::kGenerousMs));
+        QCOMPARE(reading->text(), QStringLiteral("CurCpuFreq: 816000"));
+        for (const char *name : {"lab_curCpuFreq", "lab_cpuFreq", "cb_cpuFreq"})
+            QVERIFY2(p->child(name)->isVisibleTo(p) == shown, name);
+        if (shown)
+            QTRY_COMPARE_WITH_TIMEOUT(qobject_cast<QComboBox *>(p->child("cb_cpuFreq"))->currentText(),
+                                      QStringLiteral("600000"), WaitLimits::generousMs());
     }
 
     // The page opened before the device's "getVersion" answer shows the PTP values once the

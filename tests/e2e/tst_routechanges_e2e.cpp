@@ -1,9 +1,11 @@
 // Route changes from the routing grid against simulated devices in the network test bed: a press
 // on a free crosspoint sends "setUcastRx" to the receiver, the device's new route comes back on
 // the grid once its tables are polled, a second press clears it, and a locked receiver refuses.
+// A refused, unanswered or unsent change ends the crosspoint's request-sent look.
 
 #include "app/settingskeys.h"
 #include "bedfixture.h"
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "devicewindow/core/reasontomessage.h"
 #include "dialoganswerer.h"
@@ -22,6 +24,9 @@ namespace {
 const QString kSource = QStringLiteral("SRC-0101");
 const QString kReceiver = QStringLiteral("RCV-0202");
 const QString kLocked = QStringLiteral("LCK-0303");
+const QString kRefuser = QStringLiteral("RFS-0404"); // refuses every route change ("busy")
+const QString kSilent = QStringLiteral("SIL-0505");  // carries out routes and never answers
+const QString kNewcomer = QStringLiteral("NEW-0606"); // dormant; takes the silent one's address
 
 bool polled(const QString &devId)
 {
@@ -88,7 +93,7 @@ private slots:
         if (!DevsimRun::inBed())
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
         const QStringList ips = DevsimRun::deviceAddresses();
-        QVERIFY(ips.size() >= 3);
+        QVERIFY(ips.size() >= 6);
         const auto device = [](const QString &id, const QString &ip, const QString &name) {
             return QJsonObject{{"devId", id},         {"ip", ip},         {"name", name},
                                {"model", "kvr232"},   {"announce", true}, {"announceMs", 1000},
@@ -97,9 +102,18 @@ private slots:
         QJsonObject locked = device(kLocked, ips.at(2), QStringLiteral("Locked"));
         locked.insert(QStringLiteral("fail"), QJsonArray{"setUcastRx"});
         locked.insert(QStringLiteral("failReason"), QStringLiteral("LOCK_UCAST_MCAST"));
+        QJsonObject refuser = device(kRefuser, ips.at(3), QStringLiteral("Refuser"));
+        refuser.insert(QStringLiteral("fail"), QJsonArray{"setUcastRx", "clrRxCh"});
+        refuser.insert(QStringLiteral("emptyRoutes"), false);
+        refuser.insert(QStringLiteral("routeSrcDevId"), kSource);
+        QJsonObject silent = device(kSilent, ips.at(4), QStringLiteral("Silent"));
+        silent.insert(QStringLiteral("silent"), QJsonArray{"setUcastRx"});
+        QJsonObject newcomer = device(kNewcomer, ips.at(5), QStringLiteral("Newcomer"));
+        newcomer.insert(QStringLiteral("dormant"), true);
         QString error;
         QVERIFY2(m_sim.start({device(kSource, ips.at(0), QStringLiteral("Source")),
-                              device(kReceiver, ips.at(1), QStringLiteral("Receiver")), locked},
+                              device(kReceiver, ips.at(1), QStringLiteral("Receiver")), locked, refuser, silent,
+                              newcomer},
                              &error),
                  qPrintable(error));
         SettingsKeys::writeLanguage(false);
@@ -108,14 +122,19 @@ private slots:
         m_grid = qobject_cast<CellRouteForm *>(m_window->pageWidget(0));
         QVERIFY(m_grid);
         m_answerer = new DialogAnswerer;
-        QVERIFY(DevsimRun::waitFor([] { return polled(kSource) && polled(kReceiver) && polled(kLocked); },
-                                   WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor(
+            [] {
+                return polled(kSource) && polled(kReceiver) && polled(kLocked) && polled(kRefuser) &&
+                       polled(kSilent);
+            },
+            WaitLimits::kGenerousMs));
         // Both sides expanded, every crosspoint of the three devices on screen.
         if (m_grid->sendListButton()->text().startsWith(QLatin1Char('+')))
             m_grid->on_pb_sendList_clicked();
         if (m_grid->recvListButton()->text().startsWith(QLatin1Char('+')))
             m_grid->on_pb_recvList_clicked();
         QVERIFY(cell(8, kLocked, 8));
+        QVERIFY(cell(8, kSilent, 8));
     }
 
     void cleanupTestCase()
@@ -186,6 +205,82 @@ private slots:
         QCOMPARE(cell(1, kLocked, 1)->data(2).toString(), QString());
         const s_lib_dev *locked = userCallLib_getDevById(kLocked.toUtf8().constData());
         QCOMPARE(libRxChMapAt(locked, 0), -1);
+    }
+
+    // A refusal other than the lock: the message, and the crosspoint shows the device's value
+    // again at once (its tables do not change, so no redraw would end the look). A refused
+    // clearing of a route the device holds likewise.
+    void refusedRouteEndsItsLook_data()
+    {
+        QTest::addColumn<int>("rxChannel");
+        QTest::addColumn<QString>("was");
+        QTest::newRow("route refused") << 1 << QString();
+        QTest::newRow("clearing refused") << 2 << QStringLiteral("checked");
+    }
+    void refusedRouteEndsItsLook()
+    {
+        QFETCH(int, rxChannel);
+        QFETCH(QString, was);
+        // The refuser's receive channel n takes the source's channel n.
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                const QGraphicsRectItem *r = cell(rxChannel, kRefuser, rxChannel);
+                return r && r->data(2).toString() == QLatin1String("checked");
+            },
+            WaitLimits::kGenerousMs));
+        const int tx = was.isEmpty() ? 5 : rxChannel;
+        QCOMPARE(cell(tx, kRefuser, rxChannel)->data(2).toString(), was);
+        m_answerer->clear();
+        const int before = routeRequests(kRefuser).size();
+        press(tx, kRefuser, rxChannel);
+        QCOMPARE(cell(tx, kRefuser, rxChannel)->data(1).toString(), QStringLiteral("checking"));
+        QVERIFY(DevsimRun::waitFor([&] { return routeRequests(kRefuser).size() == before + 1; },
+                                   WaitLimits::kGenerousMs));
+        QTRY_VERIFY_WITH_TIMEOUT(cell(tx, kRefuser, rxChannel)->data(1).toString().isEmpty(),
+                                 WaitLimits::generousMs());
+        QCOMPARE(cell(tx, kRefuser, rxChannel)->data(2).toString(), was);
+        // A refused route is told ("setRx fail"); a refused clearing is the stream page's to tell.
+        if (was.isEmpty())
+            QVERIFY(DevsimRun::waitFor([&] { return !m_answerer->messages.isEmpty(); }, WaitLimits::kGenerousMs));
+    }
+
+    // A device that never answers: the look ends on its own and the crosspoint is free again.
+    void unansweredRouteEndsItsLook()
+    {
+        m_answerer->clear();
+        press(2, kSilent, 3);
+        QCOMPARE(cell(2, kSilent, 3)->data(1).toString(), QStringLiteral("checking"));
+        QVERIFY(DevsimRun::waitFor([&] { return !routeRequests(kSilent).isEmpty(); }, WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                const QGraphicsRectItem *r = cell(2, kSilent, 3);
+                return r && r->data(1).toString().isEmpty();
+            },
+            WaitLimits::kGenerousMs + 10000));
+        QVERIFY(m_answerer->messages.isEmpty());
+    }
+
+    // The silent receiver switched off and a newcomer announcing from its address: the receiver
+    // holds no address and nothing goes to it. The press says so and leaves no look of a change
+    // on its way.
+    void unsentRouteLeavesNoLook()
+    {
+        const QString at = DevsimRun::deviceAddresses().at(4);
+        QString error;
+        QVERIFY2(m_sim.command(QStringLiteral("vanish %1").arg(kSilent), &error), qPrintable(error));
+        QVERIFY2(m_sim.command(QStringLiteral("wake %1 %2").arg(kNewcomer, at), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor([] { return DeviceAddress::current(kSilent) == 0; }, WaitLimits::kGenerousMs));
+        m_answerer->clear();
+        const int before = routeRequests(kSilent).size();
+        press(6, kSilent, 6);
+        QVERIFY(cell(6, kSilent, 6));
+        QCOMPARE(cell(6, kSilent, 6)->data(1).toString(), QString());
+        QVERIFY(DevsimRun::waitFor([&] { return !m_answerer->messages.isEmpty(); }, WaitLimits::kGenerousMs));
+        QVERIFY2(m_answerer->messages.first().contains(QStringLiteral("Not connected")),
+                 qPrintable(m_answerer->messages.first()));
+        QTest::qWait(300); // had it gone, devsim would have logged it by now (not a pass condition)
+        QCOMPARE(routeRequests(kSilent).size(), before);
+        QVERIFY(routeRequests(kNewcomer).isEmpty());
     }
 };
 

@@ -44,6 +44,10 @@
         <translation>输入</translation>
     </message>
     <message>
+        <source>只完成了一部分：设备已断开，其余更改未发送</source>
+        <translation>只完成了一部分：设备已断开，其余更改未发送</translation>
+    </message>
+    <message>
         <source>只完成了一部分：设备没有确认全部更改</source>
         <translation>只完成了一部分：设备没有确认全部更改</translation>
     </message>

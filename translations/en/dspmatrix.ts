@@ -44,6 +44,10 @@
         <translation>In</translation>
     </message>
     <message>
+        <source>只完成了一部分：设备已断开，其余更改未发送</source>
+        <translation>Only partly done: the device is not connected, the rest was not sent</translation>
+    </message>
+    <message>
         <source>只完成了一部分：设备没有确认全部更改</source>
         <translation>Only partly done: the device did not confirm every change</translation>
     </message>

@@ -33,6 +33,8 @@ signals:
     // or is in question while the change waited (else the network was too busy); each device
     // once until heard.
     void signal_deviceChangeNotSent(QString devId, QPointer<QObject> page, bool gone, bool moved);
+    // A receiving device refused a route change of ours for its receive channel dstChId.
+    void signal_routeRefused(QString devId, int dstChId);
     void sendBackDataSignal(QString msg);
     void signal_refreshUi();
     void signal_refreshDevInfoUi();

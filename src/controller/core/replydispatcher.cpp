@@ -47,6 +47,15 @@ int num(const QJsonObject &o, const char *key)
     return ok ? n : 0;
 }
 
+// The receive channel a refused route answer names; -1 when it names none (then every route
+// of ours to that device may be the one refused).
+int refusedChannel(const QJsonObject &o)
+{
+    bool ok = false;
+    const int n = str(o, "dstChId").toInt(&ok);
+    return ok && n >= 0 ? n : -1;
+}
+
 bool succeeded(const QJsonObject &o)
 {
     return str(o, "result") == QLatin1String("succ");
@@ -561,6 +570,8 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
                                          << ipToText(senderIp) << str(o, "result") << ")";
             return;
         }
+        if (!succeeded(o))
+            emit coreEvents()->signal_routeRefused(devId, refusedChannel(o));
         if (succeeded(o)) {
             forward(o); // with its own "devId" (the sender's when it had none)
         } else if (str(o, "reason") == QLatin1String("LOCK_UCAST_MCAST")) {
@@ -570,6 +581,9 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
             emit coreEvents()->signal_showTips(routeRefusedMessage(str(o, "reason")));
         }
         return;
+    } else if (ops == QLatin1String("clrRxCh")) {
+        if (!succeeded(o))
+            emit coreEvents()->signal_routeRefused(devId, refusedChannel(o));
     } else if (ops == QLatin1String("getVersion")) {
         handleVersion(o, devId);
     } else if (ops == QLatin1String("getDebugInfo")) {

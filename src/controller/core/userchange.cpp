@@ -24,7 +24,7 @@ UserChange::~UserChange()
 
 bool UserChange::send(const DeviceTarget &target, quint16 port, const QByteArray &data)
 {
-    if (DeviceSend::send(target, port, data))
+    if (DeviceSend::send(target, port, data, m_page.owner.data()))
         return true;
     // A socket that refused it has the send path tell the user (a busy network): not twice.
     if (DeviceSend::addressOf(target) != 0) {

@@ -3,6 +3,7 @@
 #include "core/devicesend.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -19,6 +20,9 @@ public:
     {
         std::function<void(const QString &text)> tell; // the notice, on the page
         std::function<void()> restore;                 // the controls show the device's value
+        // The page itself: a datagram given up later (it waited for a busy network) is told over
+        // its window, and its slot_changeNotSent(QString devId), when it has one, is called.
+        QPointer<QObject> owner = nullptr;
     };
 
     explicit UserChange(Page page);

@@ -60,6 +60,9 @@ CellRouteForm::CellRouteForm(QWidget *parent)
     m_rebuildTimer->setSingleShot(true);
     m_rebuildTimer->setInterval(20);
     connect(m_rebuildTimer, &QTimer::timeout, this, [this] { rebuildIfChanged(); });
+    m_pendingTimer = new QTimer(this);
+    m_pendingTimer->setInterval(1000);
+    connect(m_pendingTimer, &QTimer::timeout, this, &CellRouteForm::endExpiredLooks);
     rebuildGrid();
     setupCompleter(rxCompleter, find_InCh_le);
     setupCompleter(txCompleter, find_outCh_le);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/devdetail.h"
+#include "routing/core/pendingroutes.h"
 #include "routing/core/routegridmodel.h"
 
 #include <QBrush>
@@ -95,6 +96,11 @@ public slots:
     void slot_delDev(QString devId);
     void slot_cellSceneMousePressed(int x, int y);
     void slot_cellSceneMouseMoved(int x, int y);
+    // The receiver refused the route of its receive channel dstChId (from 0): the crosspoint
+    // shows what the grid knows of the device again.
+    void slot_routeRefused(QString devId, int dstChId);
+    // A route change for devId did not leave: the same for each of its crosspoints.
+    void slot_changeNotSent(QString devId);
 
 signals:
     void signal_sendUdp(QString msg, QString devId);
@@ -163,6 +169,9 @@ private:
     // The route change of a press on two channels: checked and sent online, edited offline.
     void changeRoute(int row, int column);
     void changeOfflineRoute(const RouteHeader &row, const RouteHeader &column, int state);
+    // Ends the request-sent looks of routes: each cell on screen is painted from the model.
+    void endLooks(const QList<PendingRoutes::Route> &routes);
+    void endExpiredLooks();
 
     RouteGridModel m_model;
     int m_cs = 16;
@@ -214,6 +223,8 @@ private:
     QCompleter *rxCompleter = nullptr;
     int m_building = 0;
     QBrush m_checkingBrush;
+    PendingRoutes m_pendingRoutes;
+    QTimer *m_pendingTimer = nullptr;
     QSet<QString> m_identified; // devices asking to be identified, until their countdown ends
     // The header the last search found, marked until another search or its field is emptied.
     struct SearchHit

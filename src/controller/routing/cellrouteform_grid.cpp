@@ -12,7 +12,9 @@
 #include "shell/myverticalscrollbar.h"
 #include "shell/widgethelpers.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QGraphicsItemGroup>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsRectItem>
@@ -23,6 +25,8 @@
 #include <QTimer>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcRouteGrid, "tl.routegrid")
 
 // Data roles of a crosspoint's rectangle, read by the hover and click handling.
 constexpr int kRoleRoute = 0;
@@ -258,6 +262,9 @@ void CellRouteForm::drawCells()
     horizontalScrollBar->setGeometry(at.x(), at.y() + h + int(7 * adjScale), w, int(8 * adjScale));
     verticalScrollBar->setGeometry(at.x() + w + int(4 * adjScale), at.y(), int(8 * adjScale), h);
 
+    // Every cell is painted from the device's tables again: no request-sent look is left.
+    m_pendingRoutes.clear();
+    m_pendingTimer->stop();
     m_model.prepareWindow();
     if (g_workMode == 3)
         RouteDerivation::refreshOfflineRoute(m_model, OfflineData::instance());
@@ -314,6 +321,43 @@ void CellRouteForm::showRequestSent(int row, int column)
     rect->setBrush(m_checkingBrush);
     rect->setData(kRoleChecking, QStringLiteral("checking"));
     rect->setData(kRoleChecked, QVariant());
+}
+
+void CellRouteForm::endLooks(const QList<PendingRoutes::Route> &routes)
+{
+    for (const PendingRoutes::Route &r : routes) {
+        const qint64 index = m_model.findCellIndex(r.txKey, r.txChannel, r.rxKey, r.rxChannel);
+        if (index < 0 || m_model.columnCount() <= 0)
+            continue;
+        const int row = int(index / m_model.columnCount());
+        const int column = int(index % m_model.columnCount());
+        QGraphicsRectItem *rect = rectForCell(row, column);
+        if (!rect)
+            continue;
+        const CellLook look = m_model.lookAt(row, column);
+        rect->setBrush(m_cellBrushes.value(look));
+        setRoles(rect, look);
+    }
+    if (m_pendingRoutes.isEmpty())
+        m_pendingTimer->stop();
+}
+
+void CellRouteForm::endExpiredLooks()
+{
+    const QList<PendingRoutes::Route> ended = m_pendingRoutes.takeExpired(QDateTime::currentMSecsSinceEpoch());
+    if (!ended.isEmpty())
+        qCDebug(lcRouteGrid) << ended.size() << "route requests without a redraw since they left: shown as before";
+    endLooks(ended);
+}
+
+void CellRouteForm::slot_routeRefused(QString devId, int dstChId)
+{
+    endLooks(dstChId < 0 ? m_pendingRoutes.takeDevice(devId) : m_pendingRoutes.takeRefused(devId, dstChId));
+}
+
+void CellRouteForm::slot_changeNotSent(QString devId)
+{
+    endLooks(m_pendingRoutes.takeDevice(devId));
 }
 
 void CellRouteForm::refreshAll(QString unused)

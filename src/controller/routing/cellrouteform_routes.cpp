@@ -6,7 +6,9 @@
 #include "routing/core/routechecks.h"
 #include "shell/messagedialogs.h"
 
+#include <QDateTime>
 #include <QPointer>
+#include <QTimer>
 
 void CellRouteForm::changeRoute(int row, int column)
 {
@@ -37,12 +39,22 @@ void CellRouteForm::changeRoute(int row, int column)
     }
     if (plan.request.isEmpty())
         return;
-    emit signal_sendUdp(plan.request, plan.rxDevId);
-    // The request-sent look on the crosspoint of these channels, wherever it is now.
+    // The request-sent look on the crosspoint of these channels, wherever it is now, before the
+    // request goes: one that cannot leave ends it at once.
     const qint64 index =
         m_model.findCellIndex(txHeader.key, txHeader.channel, rxHeader.key, rxHeader.channel);
-    if (index >= 0 && m_model.columnCount() > 0)
+    if (index >= 0 && m_model.columnCount() > 0) {
         showRequestSent(int(index / m_model.columnCount()), int(index % m_model.columnCount()));
+        PendingRoutes::Route route;
+        route.txKey = txHeader.key;
+        route.txChannel = txHeader.channel;
+        route.rxKey = rxHeader.key;
+        route.rxChannel = rxHeader.channel;
+        route.sentMs = QDateTime::currentMSecsSinceEpoch();
+        endLooks(m_pendingRoutes.add(route));
+        m_pendingTimer->start();
+    }
+    emit signal_sendUdp(plan.request, plan.rxDevId);
 }
 
 void CellRouteForm::changeOfflineRoute(const RouteHeader &row, const RouteHeader &column, int state)

@@ -4,12 +4,14 @@
 #include "shell/shellresources.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 
 namespace DialogChrome {
 
@@ -99,6 +101,33 @@ void setMessageText(QLabel *label, const QString &text)
     }
     label->setText(text);
     label->setWordWrap(true);
+    fitMessage(label);
+}
+
+void fitMessage(QLabel *label)
+{
+    QWidget *panel = label->parentWidget();
+    auto *dialog = qobject_cast<QDialog *>(panel ? panel->parentWidget() : nullptr);
+    QWidget *row = panel ? panel->findChild<QWidget *>(QStringLiteral("button_row"), Qt::FindDirectChildrenOnly)
+                         : nullptr;
+    if (!dialog || !row)
+        return;
+    // The designed height is the least: a short text stays centred in it as before.
+    static const char kDesigned[] = "tl_designedHeight";
+    if (!label->property(kDesigned).isValid())
+        label->setProperty(kDesigned, label->height());
+    const int designed = label->property(kDesigned).toInt();
+    int want = qMax(designed, label->heightForWidth(label->width()));
+    // Never taller than the screen the dialog opens on (the rest of the dialog included).
+    if (const QScreen *screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen())
+        want = qMin(want, qMax(designed, screen->availableGeometry().height() - (dialog->height() - label->height())));
+    const int delta = want - label->height();
+    if (delta == 0)
+        return;
+    label->resize(label->width(), want);
+    row->move(row->x(), row->y() + delta);
+    panel->resize(panel->width(), panel->height() + delta);
+    dialog->resize(dialog->width(), dialog->height() + delta);
 }
 
 QString commonButtonStyle(bool withFocus)

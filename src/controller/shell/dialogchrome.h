@@ -30,8 +30,12 @@ QLabel *addTitleLabel(QWidget *titleBar);
 QLabel *addMessageLabel(QWidget *panel, int x, int y, int width, int height, const QString &family);
 // Transparent row "button_row" across the panel at y; its layout has no margins.
 QHBoxLayout *addButtonRow(QWidget *panel, int y, int height);
-// Sets a message; English texts are set one point larger per font scale step. The text wraps.
+// Sets a message; English texts are set one point larger per font scale step. The text wraps,
+// and the dialog grows (fitMessage) when it needs more lines than the message area holds.
 void setMessageText(QLabel *label, const QString &text);
+// Makes the message area of the label's dialog as tall as its wrapped text needs (never less than
+// designed, never more than the screen holds), moving the buttons and the panel's bottom with it.
+void fitMessage(QLabel *label);
 
 // Button styles: the common one (with or without the focus rule) and the highlighted one.
 QString commonButtonStyle(bool withFocus);

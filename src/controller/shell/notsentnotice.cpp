@@ -2,6 +2,7 @@
 
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
+#include "shell/dialogchrome.h"
 #include "shell/informationdialog.h"
 #include "shell/messagedialogs.h"
 
@@ -114,7 +115,14 @@ void NotSentNotice::show()
         if (!box->names.contains(name) && box->names.size() <= kMaxNamed)
             box->names << (box->names.size() == kMaxNamed ? QStringLiteral("…") : name);
     }
+    // The page that made a change given up shows the device's values again, when it can.
+    const QList<DeviceEntry> entries = m_pendingDevices;
     m_pendingDevices.clear();
+    for (const DeviceEntry &e : entries) {
+        QObject *page = e.page.data();
+        if (page && page->metaObject()->indexOfSlot("slot_changeNotSent(QString)") >= 0)
+            QMetaObject::invokeMethod(page, "slot_changeNotSent", Q_ARG(QString, e.devId));
+    }
     for (const Box &b : qAsConst(boxes)) {
         // The change waited to be sent; meanwhile its device took another address, or left.
         const QString text = b.moved ? QCoreApplication::translate("MyThread", "设备地址已改变，设置未发送到 %1")
@@ -151,7 +159,9 @@ void NotSentNotice::showBusy(const QStringList &labels, bool overflow)
     const QString text =
         QCoreApplication::translate("MyThread", "网络繁忙，设置未发送到 %1").arg(names.join(QStringLiteral(", ")));
     if (open) {
-        m_box->setText(text);
+        // The text again, not a second setText: that would enlarge an English text once more.
+        m_box->label()->setText(text);
+        DialogChrome::fitMessage(m_box->label());
         return;
     }
     // Modal without a loop of its own, as the boxes opened by replies.

@@ -22,7 +22,8 @@ public:
     void add(uint32_t ip);
     // A change made on page for devId was not sent (gone: while it waited the device went or is
     // in question, or moved): told over the page's window while it is open, named by the
-    // device's record.
+    // device's record. A page with a slot slot_changeNotSent(QString devId) is called there to
+    // show the device's values again.
     void addDevice(const QString &devId, QPointer<QObject> page, bool gone, bool moved = false);
 
 private:

@@ -441,7 +441,10 @@ void devtest::initUi()
           static_cast<QWidget *>(wid_gpio), static_cast<QWidget *>(gb_io), static_cast<QWidget *>(lab_iohint),
           static_cast<QWidget *>(lab_oemcode), static_cast<QWidget *>(lab_model),
           static_cast<QWidget *>(pb_uartBlinking), static_cast<QWidget *>(pb_gpiosethl),
-          static_cast<QWidget *>(lab_cpuFreq), static_cast<QWidget *>(cb_cpuFreq)})
+          static_cast<QWidget *>(lab_cpuFreq), static_cast<QWidget *>(cb_cpuFreq),
+          // Shown with the clock's choice once the device is known to have one (getCpuFreq):
+          // offline or for another model it would read an empty "Cur Freq:".
+          static_cast<QWidget *>(lab_curCpuFreq)})
         w->hide();
     setComboAdaptiveLineEdit(cb_cpuFreq, px(121), px(31), true);
     installComboCursorFilter(cb_cpuFreq, this);

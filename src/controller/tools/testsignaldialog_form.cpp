@@ -59,9 +59,10 @@ void TestSignalDialog::buildForm()
         f.cb_srcChId->addItem(QString());
     f.cb_testDevId = make<QComboBox>(this, "cb_testDevId", 120, 70, 180, 20, 10);
     f.label_3 = label(this, "label_3", 10, 70, 100, 20, 11);
-    f.pb_checkSignal = make<QPushButton>(this, "pb_checkSignal", 20, 100, 91, 41, 12);
-    f.pb_refreshDev = make<QPushButton>(this, "pb_refreshDev", 130, 100, 91, 41, 12);
-    f.pb_startTest = make<QPushButton>(this, "pb_startTest", 240, 100, 91, 41, 12, true);
+    // A little wider than first drawn: scaled for a small screen the texts keep their room.
+    f.pb_checkSignal = make<QPushButton>(this, "pb_checkSignal", 14, 100, 101, 41, 12);
+    f.pb_refreshDev = make<QPushButton>(this, "pb_refreshDev", 121, 100, 101, 41, 12);
+    f.pb_startTest = make<QPushButton>(this, "pb_startTest", 228, 100, 106, 41, 12, true);
     f.label_4 = label(this, "label_4", 340, 100, 101, 41, 14, true);
     f.lab_result = label(this, "lab_result", 450, 100, 101, 41, 16, true, Qt::AlignLeft | Qt::AlignVCenter);
     f.lab_result->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0);"));
@@ -82,21 +83,22 @@ void TestSignalDialog::buildForm()
     f.cb_testStep->addItem(QString());
     f.cb_testStep->addItem(QString());
     f.pb_lock = make<QPushButton>(this, "pb_lock", 720, 40, 80, 24, 10);
-    // The threshold boxes are a little wider than first drawn, so "-60.0" shows whole when scaled.
-    f.label_6 = label(this, "label_6", 370, 70, 101, 20, 9);
-    f.ds_hasSignalValidVal = make<QDoubleSpinBox>(this, "ds_hasSignalValidVal", 470, 70, 68, 22);
+    // The threshold boxes are a little wider than first drawn, so "-60.0" shows whole when scaled;
+    // the row moves apart to keep each label clear of the box before it.
+    f.label_6 = label(this, "label_6", 362, 70, 101, 20, 9);
+    f.ds_hasSignalValidVal = make<QDoubleSpinBox>(this, "ds_hasSignalValidVal", 465, 70, 68, 22);
     f.ds_hasSignalValidVal->setDecimals(1);
     f.ds_hasSignalValidVal->setRange(-120, 0);
     f.ds_hasSignalValidVal->setSingleStep(0.1);
     f.ds_hasSignalValidVal->setValue(-70);
-    f.label_5 = label(this, "label_5", 527, 70, 101, 20, 9);
-    f.ds_reduceValidVal = make<QDoubleSpinBox>(this, "ds_reduceValidVal", 627, 70, 68, 22);
+    f.label_5 = label(this, "label_5", 537, 70, 101, 20, 9);
+    f.ds_reduceValidVal = make<QDoubleSpinBox>(this, "ds_reduceValidVal", 640, 70, 68, 22);
     f.ds_reduceValidVal->setDecimals(1);
     f.ds_reduceValidVal->setRange(-100, 0);
     f.ds_reduceValidVal->setSingleStep(0.1);
     f.ds_reduceValidVal->setValue(-38);
     f.lab_checkCount =
-        label(this, "lab_checkCount", 700, 70, 131, 20, 11, false, Qt::AlignLeft | Qt::AlignVCenter);
+        label(this, "lab_checkCount", 712, 70, 120, 20, 11, false, Qt::AlignLeft | Qt::AlignVCenter);
 
     f.wid_tab = make<QWidget>(this, "wid_tab", 0, 0, 841, 31);
     f.pb_tab_test = make<QPushButton>(f.wid_tab, "pb_tab_test", 20, 5, 80, 23);

@@ -1,13 +1,18 @@
 #include "app/appglobals.h"
 #include "core/appmode.h"
 #include "core/deviceaddress.h"
+#include "core/devicesend.h"
 #include "core/deviceregistry.h"
 #include "dispatchfixture.h"
 #include "dsp/mixer/core/matrixbatch.h"
 #include "dsp/mixer/dspmatrixform.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/matrixnodedata.h"
+#include "pvo_lib/libhooks.h"
+#include "shell/informationdialog.h"
 #include "shell/mysnackbar.h"
+#include "shell/notsentnotice.h"
+#include "waitlimits.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -15,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -228,6 +234,75 @@ private slots:
         QCOMPARE(shown(), before);
         QVERIFY(!page.crossButton(1, 2)->styleSheet().contains(QLatin1String("yellow")));
         QCOMPARE(data->toJson(), configBefore);
+    }
+
+    // A crosspoint's change that left the page but waited for a busy network, then given up as
+    // the device moved: the send path tells the page that made it, and the crosspoint shows the
+    // device's value again instead of its pending look.
+    void changeGivenUpLaterShowsTheDeviceValue_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::newRow("routed crosspoint") << true;
+        QTest::newRow("cut crosspoint") << false;
+    }
+    void changeGivenUpLaterShowsTheDeviceValue()
+    {
+        QFETCH(bool, on);
+        DispatchFixture fixture;
+        g_isChinese = false;
+        addRecord(QStringLiteral("MG"), QStringLiteral("10.0.0"));
+        QPointer<QObject> madeBy;
+        int handed = 0;
+        setSendUdpHook([&](const char *, int length, uint32_t, uint16_t) {
+            ++handed;
+            if (const DeviceSend::Sending *s = DeviceSend::sending())
+                madeBy = s->page;
+            return length;
+        });
+        auto data = config(8, 4);
+        data->getMatrix()->rows()[2][1].setOn(on);
+        DspMatrixForm page;
+        page.initLock();
+        page.initUI(QStringLiteral("MG"));
+        page.refreshData(data.get());
+        const QString deviceLook = page.crossButton(1, 2)->styleSheet();
+        page.crossButton(1, 2)->click();
+        QCOMPARE(handed, 1);
+        QVERIFY(page.crossButton(1, 2)->styleSheet().contains(QLatin1String("yellow")));
+        // What the receive thread reports when it gives the datagram up.
+        NotSentNotice notice;
+        notice.addDevice(QStringLiteral("MG"), madeBy, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.crossButton(1, 2)->styleSheet().contains(QLatin1String("yellow")),
+                                 WaitLimits::generousMs());
+        QCOMPARE(page.crossButton(1, 2)->styleSheet(), deviceLook);
+        QCOMPARE(data->getMatrix()->rows()[2][1].isOn(), on);
+        QCOMPARE(madeBy.data(), static_cast<QObject *>(&page));
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<InformationDialog *>(w))
+                delete w;
+        }
+    }
+
+    // A clear of the whole matrix whose device loses its address after the first pass: the passes
+    // stop, and the page says that the rest was not sent, not that the device failed to confirm.
+    void batchCutShortSaysTheRestWasNotSent()
+    {
+        DispatchFixture fixture;
+        addRecord(QStringLiteral("MB"), QStringLiteral("10.0.0"));
+        auto data = config(8, 4);
+        for (auto &row : data->getMatrix()->rows())
+            for (MatrixCell &c : row)
+                c.setOn(true);
+        DspMatrixForm page;
+        page.initUI(QStringLiteral("MB"));
+        page.refreshData(data.get());
+        page.clearButton()->click();
+        QVERIFY(page.batchRunner()->isRunning());
+        // The first pass is under way on the pool; whatever of it has not left yet goes nowhere.
+        DispatchFixture::announce(QStringLiteral("INTRUDER"), QStringLiteral("192.0.2.31"));
+        QTRY_VERIFY_WITH_TIMEOUT(!page.batchRunner()->isRunning(), WaitLimits::generousMs());
+        QCOMPARE(page.findChild<MySnackbar *>()->button()->text(),
+                 QCoreApplication::translate("DspMatrixForm", "只完成了一部分：设备已断开，其余更改未发送"));
     }
 
     // A live device's page still open in offline mode: a change is neither sent nor applied,

@@ -21,7 +21,9 @@
 #include "shell/myhorizontalscrollbar.h"
 #include "shell/myslider.h"
 #include "shell/mysnackbar.h"
+#include "waitlimits.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFocusEvent>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -31,7 +33,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
 
@@ -270,6 +274,40 @@ private slots:
         addRecord(QStringLiteral("MX1"), QStringLiteral("kvr208"), 0);
     }
 
+    // The device meters its inputs only: the AutoMixer and AEC strips read as no signal, not as
+    // the form's placeholder.
+    void nodeStripsShowNoSignal_data()
+    {
+        QTest::addColumn<QString>("ops");
+        QTest::newRow("all levels") << "getVolumeDb";
+        QTest::newRow("windowed levels") << "getVolumeDbBatchIn";
+    }
+    void nodeStripsShowNoSignal()
+    {
+        QFETCH(QString, ops);
+        DispatchFixture fixture;
+        addRecord(QStringLiteral("MX4"), QStringLiteral("kvr208"));
+        auto data = config(10, 4);
+        data->setAutoMixerChNum(1);
+        data->setAecChNum(1);
+        Channel page;
+        page.initLocks();
+        page.setDevId(QStringLiteral("MX4"));
+        page.refreshData(data.get());
+        DspInChannelForm *in = page.inChannel();
+        QCOMPARE(in->strips().at(10)->getChannelFixNameLab()->text(), QStringLiteral("autoMixer1"));
+        QVERIFY(in->strips().at(11)->isVisibleTo(in));
+        QJsonArray levels;
+        for (int k = 0; k < 10; ++k)
+            levels.append(QStringLiteral("-20"));
+        page.handleMessage(reply(QJsonObject{
+            {"ops", ops}, {"result", "succ"}, {ops == QLatin1String("getVolumeDb") ? "inArr" : "arr", levels}}));
+        QCOMPARE(in->strips().at(9)->getValLab()->text(), QStringLiteral("-20.0"));
+        QCOMPARE(in->strips().at(10)->getValLab()->text(), QStringLiteral("-60.0"));
+        QCOMPARE(in->strips().at(11)->getValLab()->text(), QStringLiteral("-60.0"));
+        QCOMPARE(in->strips().at(11)->getShowColorSlider()->value(), -60);
+    }
+
     // A page of a live device still open when offline mode begins: its changes go nowhere, so
     // they are refused where they were made and the controls keep the device's values.
     void liveDevicePageInOfflineMode()
@@ -377,6 +415,52 @@ private slots:
         QVERIFY(fixture.sent().isEmpty());
         g_workMode = 0;
     }
+    // Each member of a group takes one line of its list, however long its name: a wrapped name
+    // would read as two members. The list's tooltip names every member whole.
+    void memberLinesStayWhole()
+    {
+        DispatchFixture fixture;
+        s_dev_detail d;
+        d.devId = QStringLiteral("MXL");
+        d.ip = QHostAddress(QStringLiteral("192.0.2.33")).toIPv4Address();
+        d.model = d.devModel = QStringLiteral("kvr208");
+        d.version = QStringLiteral("3.1.10");
+        d.phyRxChNameList = QStringList{"Podium microphone left", "mic2"};
+        d.rxChNameList = QStringList{"net1", "net2", "net3", "net4"};
+        d.phyTxChNameList = QStringList{"Line 1", "Line 2"};
+        d.txChNameList = QStringList{"tx1", "tx2"};
+        g_deviceRegistry->insertDevDetail(d);
+        auto data = config(10, 4);
+        data->getInputChannels().at(0)->setGroupId(2);
+        data->getInputChannels().at(1)->setGroupId(2);
+        data->getOutputChannels().at(1)->setGroupId(2);
+        Channel page;
+        page.initLocks();
+        page.setDevId(d.devId);
+        page.resize(1920, 860);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page, WaitLimits::generousMs()));
+        page.refreshData(data.get());
+        page.on_pb_group_clicked();
+        QCoreApplication::processEvents();
+        QTextEdit *list = page.group()->strips().at(2)->getTextEdit();
+        QTRY_VERIFY_WITH_TIMEOUT(!list->toPlainText().trimmed().isEmpty(), WaitLimits::generousMs());
+        list->document()->documentLayout()->documentSize(); // laid out as drawn
+        int members = 0;
+        for (QTextBlock b = list->document()->begin(); b.isValid(); b = b.next()) {
+            if (b.text().trimmed().isEmpty())
+                continue;
+            ++members;
+            QVERIFY2(b.layout() && b.layout()->lineCount() == 1, qPrintable(b.text()));
+            QVERIFY2(list->fontMetrics().horizontalAdvance(b.text()) <= list->contentsRect().width(),
+                     qPrintable(b.text()));
+        }
+        QCOMPARE(members, 3);
+        for (const char *line : {"IN1 Podium microphone left", "IN2 mic2", "OUT2 Line 2"})
+            QVERIFY2(list->toolTip().split(QLatin1Char('\n')).contains(QLatin1String(line)),
+                     qPrintable(list->toolTip()));
+    }
+
     // A group gain beyond the fader shows in its field as the fader shows it, not as a number the
     // field clips; the group keeps its gain.
     void groupGainFieldShowsTheFader_data()

@@ -4,7 +4,10 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/coreevents.h"
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
+#include "dialoganswerer.h"
 #include "dispatchfixture.h"
 #include "ipaddr.h"
 #include "mainwindow.h"
@@ -88,6 +91,112 @@ private slots:
         QVERIFY(!routed(2, 10));
         QCOMPARE(grid->redrawCount(), redraws + 2);
         QTRY_COMPARE_WITH_TIMEOUT(refreshTexts(), 2, WaitLimits::generousMs());
+    }
+
+    // Dev1's third transmit channel to Dev2's fourth receive channel (row 3, column 13), pressed
+    // where the user sees it; then what happens to the change. Nothing redraws the grid meanwhile.
+    void requestLookEnds_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("refused") << "refused" << true;
+        QTest::newRow("refused, no channel named") << "refusedAnyChannel" << true;
+        QTest::newRow("refused, locked") << "locked" << true;
+        QTest::newRow("refused for another channel") << "otherChannel" << false;
+        QTest::newRow("refusal from another device") << "otherDevice" << false;
+        QTest::newRow("accepted") << "accepted" << false;
+        QTest::newRow("address taken: not sent") << "notSent" << true;
+        QTest::newRow("given up by the send path") << "givenUp" << true;
+    }
+    void requestLookEnds()
+    {
+        QFETCH(QString, then);
+        QFETCH(bool, ends);
+        g_workMode = 0;
+        MainWindow window;
+        for (QTimer *timer : window.findChildren<QTimer *>()) {
+            if ((timer->isSingleShot() && timer->interval() == 300) || timer->interval() == 5000)
+                timer->stop();
+        }
+        DispatchFixture fixture;
+        DialogAnswerer answerer;
+        auto *grid = qobject_cast<CellRouteForm *>(window.pageWidget(0));
+        QVERIFY(grid);
+        const QString dev1 = QStringLiteral("192.0.2.21");
+        const QString dev2 = QStringLiteral("192.0.2.22");
+        DispatchFixture::announce(QStringLiteral("Dev1"), dev1);
+        DispatchFixture::announce(QStringLiteral("Dev2"), dev2);
+        DispatchFixture::announce(QStringLiteral("Dev3"), QStringLiteral("192.0.2.23"));
+        QTRY_COMPARE_WITH_TIMEOUT(grid->model().source().devices.size(), 3, WaitLimits::generousMs());
+        feedRxChannels(dev2, 8, {});
+        feedRtpChannels(dev2, 8, {});
+        grid->on_pb_sendList_clicked();
+        grid->on_pb_recvList_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!grid->rebuildPending(), WaitLimits::generousMs());
+        const int row = 3;     // Dev1 channel 3
+        const int column = 13; // Dev2 channel 4
+        QCOMPARE(grid->model().txHeader(row)->key, QStringLiteral("Dev1"));
+        QCOMPARE(grid->model().rxHeader(column)->key, QStringLiteral("Dev2"));
+        QCOMPARE(grid->model().rxHeader(column)->channel, 4);
+        const auto look = [&] {
+            const QGraphicsRectItem *rect = grid->rectForCell(row, column);
+            return rect ? rect->data(1).toString() : QStringLiteral("no rectangle");
+        };
+        if (then == QLatin1String("notSent"))
+            DispatchFixture::announce(QStringLiteral("INTRUDER"), dev2);
+        // The new devices' own reads and redraws are over before the press (the point below is
+        // that nothing else redraws the grid).
+        for (int n = -1, tries = 0; n != grid->redrawCount() && tries < 50; ++tries) {
+            n = grid->redrawCount();
+            QTest::qWait(200);
+        }
+        const int redraws = grid->redrawCount();
+        fixture.clearSent();
+        const auto routesSent = [&fixture] {
+            QStringList out;
+            for (const SentDatagram &d : fixture.sent()) {
+                if (d.text.contains(QLatin1String("\"setUcastRx\"")))
+                    out << d.text;
+            }
+            return out;
+        };
+        const int cs = grid->cellSize();
+        grid->slot_cellSceneMousePressed(int((column + 0.5) * cs), int((row + 0.5) * cs));
+        if (then == QLatin1String("notSent")) {
+            QVERIFY(routesSent().isEmpty());
+            QCOMPARE(look(), QString());
+        } else {
+            QCOMPARE(routesSent(),
+                     QStringList{QStringLiteral(R"({"dstChId":"3","ops":"setUcastRx","srcChId":"2","srcDevId":"Dev1"})")});
+            QCOMPARE(look(), QStringLiteral("checking"));
+        }
+        const auto answer = [&](const QString &from, const QString &text) { DispatchFixture::reply(text, from); };
+        if (then == QLatin1String("refused"))
+            answer(dev2, R"({"dstChId":"3","ops":"setUcastRx","reason":"busy","result":"fail"})");
+        else if (then == QLatin1String("refusedAnyChannel"))
+            answer(dev2, R"({"ops":"setUcastRx","result":"fail"})");
+        else if (then == QLatin1String("locked"))
+            answer(dev2, R"({"dstChId":"3","ops":"setUcastRx","reason":"LOCK_UCAST_MCAST","result":"fail"})");
+        else if (then == QLatin1String("otherChannel"))
+            answer(dev2, R"({"dstChId":"2","ops":"setUcastRx","reason":"busy","result":"fail"})");
+        else if (then == QLatin1String("otherDevice"))
+            answer(QStringLiteral("192.0.2.23"), R"({"dstChId":"3","ops":"setUcastRx","reason":"busy","result":"fail"})");
+        else if (then == QLatin1String("accepted"))
+            answer(dev2, R"({"dstChId":"3","ops":"setUcastRx","result":"succ"})");
+        else if (then == QLatin1String("givenUp"))
+            emit coreEvents()->signal_deviceChangeNotSent(QStringLiteral("Dev2"), QPointer<QObject>(grid), true);
+        if (ends) {
+            QTRY_COMPARE_WITH_TIMEOUT(look(), QString(), WaitLimits::generousMs());
+        } else {
+            QTest::qWait(100); // replies and notices of a turn of the event loop are in
+            QCOMPARE(grid->redrawCount(), redraws);
+            QCOMPARE(look(), QStringLiteral("checking"));
+        }
+        // Painted from the device's tables as they are: a free crosspoint, and no redraw needed
+        // (the lock's refusal redraws the grid, as it always did).
+        QCOMPARE(grid->rectForCell(row, column)->data(2).toString(), QString());
+        if (then != QLatin1String("locked"))
+            QCOMPARE(grid->redrawCount(), redraws);
     }
 };
 

@@ -112,21 +112,40 @@ private slots:
         QCOMPARE(chinese.label()->font().pointSize(), 11);
     }
 
-    // A long text wraps inside the label, over several lines, and neither the label nor the dialog
-    // grows with it.
-    void longTextWraps_data()
+    // A text wraps inside the label at its width. One that fits leaves label and dialog as
+    // designed; a longer one (the busy box's list of devices) makes the message area as tall as
+    // its lines, the buttons below it and inside the dialog, whatever the language.
+    void textFitsItsArea_data()
     {
         QTest::addColumn<bool>("question");
-        QTest::newRow("question") << true;
-        QTest::newRow("message") << false;
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("grows");
+        const QString shortText = QStringLiteral("Saved");
+        const QString longText = QStringLiteral("The device restarts to apply the new sample rate; streams that "
+                                                "use it stop until it is back. Change it and restart now?");
+        QStringList names;
+        for (int i = 1; i <= 8; ++i)
+            names << QStringLiteral("Stage box %1 (192.0.2.%2)").arg(i).arg(100 + i);
+        names << QStringLiteral("…");
+        const QString busyEn = QStringLiteral("Network busy, the settings were not sent to %1").arg(names.join(", "));
+        const QString busyCn = QStringLiteral("网络繁忙，设置未发送到 %1").arg(names.join(", "));
+        QTest::newRow("message, short") << false << false << shortText << false;
+        QTest::newRow("question, short") << true << true << QStringLiteral("确定退出软件？") << false;
+        QTest::newRow("message, long") << false << false << longText << true;
+        QTest::newRow("question, long") << true << false << longText << false;
+        QTest::newRow("question, longer") << true << false << busyEn << true;
+        QTest::newRow("busy box, english") << false << false << busyEn << true;
+        QTest::newRow("busy box, chinese") << false << true << busyCn << true;
     }
 
-    void longTextWraps()
+    void textFitsItsArea()
     {
         QFETCH(bool, question);
-        g_isChinese = false;
-        const QString text = QStringLiteral("The device restarts to apply the new sample rate; streams that "
-                                            "use it stop until it is back. Change it and restart now?");
+        QFETCH(bool, chinese);
+        QFETCH(QString, text);
+        QFETCH(bool, grows);
+        g_isChinese = chinese;
         RebootDialog reboot;
         InformationDialog information;
         QDialog *dialog = question ? static_cast<QDialog *>(&reboot) : &information;
@@ -140,12 +159,28 @@ private slots:
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog, WaitLimits::generousMs()));
 
-        QCOMPARE(dialog->size(), dialogSize);
-        QCOMPARE(label->size(), labelSize);
-        QVERIFY(dialog->rect().contains(label->geometry()));
-        // Wrapped at the label's width: the text takes several lines there (a label that does not
-        // wrap has no height for a width at all).
-        QVERIFY(label->heightForWidth(label->width()) > 2 * label->fontMetrics().height());
+        QVERIFY(label->wordWrap());
+        // Every wrapped line shown whole: the area is as tall as the text needs at its width.
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                 qPrintable(QStringLiteral("needs %1, shows %2").arg(label->heightForWidth(label->width())).arg(label->height())));
+        QCOMPARE(label->width(), labelSize.width());
+        QCOMPARE(dialog->width(), dialogSize.width());
+        if (grows) {
+            QVERIFY(label->heightForWidth(label->width()) > 2 * label->fontMetrics().height());
+            QVERIFY(dialog->height() > dialogSize.height());
+        } else {
+            QCOMPARE(dialog->size(), dialogSize);
+            QCOMPARE(label->size(), labelSize);
+        }
+        const QWidget *panel = label->parentWidget();
+        const QWidget *row = panel->findChild<QWidget *>(QStringLiteral("button_row"));
+        QVERIFY(row);
+        QVERIFY(row->geometry().top() >= label->geometry().bottom());
+        QVERIFY(panel->rect().contains(row->geometry()));
+        QVERIFY(dialog->rect().contains(panel->geometry()));
+        for (QPushButton *b : dialog->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^(ok|cancel)_bt$"))))
+            QVERIFY(b->isVisibleTo(dialog) && row->rect().contains(b->geometry()));
+        g_isChinese = true;
     }
 
     // A box opened by a reply runs no loop of its own (the call returns with it open), and while a

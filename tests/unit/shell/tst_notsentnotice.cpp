@@ -129,6 +129,30 @@ private slots:
                                  WaitLimits::generousMs());
         QCOMPARE(boxes().size(), 1);
         QVERIFY(boxes().first()->label()->text().size() < 300);
+        // Every name shows whole: the message area is as tall as its wrapped lines.
+        const QLabel *label = boxes().first()->label();
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                 qPrintable(QStringLiteral("needs %1, shows %2").arg(label->heightForWidth(label->width())).arg(label->height())));
+        boxes().first()->close();
+        QTRY_VERIFY_WITH_TIMEOUT(boxes().isEmpty(), WaitLimits::generousMs());
+    }
+
+    // In English the box's text is set once larger; what joins it later does not enlarge it again.
+    void englishTextKeepsItsSize()
+    {
+        g_isChinese = false;
+        NotSentNotice notice;
+        notice.add(kFirst);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 1, WaitLimits::generousMs());
+        const int points = boxes().first()->label()->font().pointSize();
+        for (uint32_t n = 1; n < 6; ++n) {
+            notice.add(kFirst + n);
+            QTRY_VERIFY_WITH_TIMEOUT(boxes().first()->label()->text().contains(QHostAddress(kFirst + n).toString()),
+                                     WaitLimits::generousMs());
+        }
+        QCOMPARE(boxes().first()->label()->font().pointSize(), points);
+        const QLabel *label = boxes().first()->label();
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
         boxes().first()->close();
         QTRY_VERIFY_WITH_TIMEOUT(boxes().isEmpty(), WaitLimits::generousMs());
     }

@@ -150,8 +150,15 @@ void DspChannelPage::sendChange(const QString &text, int dataIndex)
                            if (m_snackbar)
                                m_snackbar->showMessage(notice, false, 0);
                        },
-                       [this, dataIndex] { showDeviceValue(dataIndex); }});
+                       [this, dataIndex] { showDeviceValue(dataIndex); }, this});
     change.send(target(), kDspPort, text);
+}
+
+void DspChannelPage::slot_changeNotSent(QString devId)
+{
+    Q_UNUSED(devId)
+    // Given up by the send path after it waited: no answer will end the buttons' pending look.
+    refreshUI();
 }
 
 DeviceTarget DspChannelPage::target() const
@@ -418,10 +425,21 @@ void DspChannelPage::handleMessage(QString msg)
     const MixerReplies::Result r = m_replies.handle(reply, m_idStart);
     if (!r.handled)
         return;
+    QVector<bool> given(m_strips.size(), false);
     for (const MixerReplies::Level &l : r.levels) {
         emit haveSignal(l.index, m_inOrOut, l.signal);
         if (m_draw.current())
             showLevel(l.slot, l.db);
+        if (l.slot >= 0 && l.slot < given.size())
+            given[l.slot] = true;
+    }
+    // Channels the device meters not (its AutoMixer and AEC nodes) read as no signal, not as
+    // the form's placeholder or the level of the channel the strip showed before.
+    if (r.levelsRead && m_draw.current()) {
+        for (int s = 0; s < given.size(); ++s) {
+            if (!given.at(s))
+                showLevel(s, MixerText::kMinDb);
+        }
     }
     if (r.redraw)
         refresh();

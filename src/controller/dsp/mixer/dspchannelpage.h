@@ -75,6 +75,8 @@ public slots:
     void on_muteBt_clicked();
     void on_inverseBt_clicked();
     void on_jump_le_returnPressed();
+    // A change of the page given up by the send path: the strips show the device's values.
+    void slot_changeNotSent(QString devId);
 
 protected:
     bool event(QEvent *event) override;

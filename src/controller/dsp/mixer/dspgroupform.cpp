@@ -85,8 +85,15 @@ void DspGroupForm::sendText(const QString &text)
 
 void DspGroupForm::sendChange(const QString &text, const std::function<void()> &restore)
 {
-    UserChange change({[this](const QString &notice) { toast(notice, false); }, restore});
+    UserChange change({[this](const QString &notice) { toast(notice, false); }, restore, this});
     change.send(target(), kDspPort, text);
+}
+
+void DspGroupForm::slot_changeNotSent(QString devId)
+{
+    Q_UNUSED(devId)
+    // Given up by the send path after it waited: no answer will end the buttons' pending look.
+    refresh();
 }
 
 uint32_t DspGroupForm::dspAddress() const
@@ -264,7 +271,7 @@ void DspGroupForm::fillMemberLists()
     if (!m_dspData)
         return;
     for (FormGroup *strip : qAsConst(m_strips))
-        strip->getTextEdit()->clear();
+        strip->setMembers({});
     MemberNames names;
     if (online()) {
         const s_dev_detail record = getDevDetail(m_devId, "DspGroupForm::refreshGroupList", __LINE__);
@@ -285,11 +292,8 @@ void DspGroupForm::fillMemberLists()
         names.analogOutCount = m_offlineDev->phyChNumTx;
     }
     const QVector<QStringList> lines = groupMemberLines(m_dspData, names);
-    for (int g = 0; g < lines.size() && g < m_strips.size(); ++g) {
-        QTextEdit *list = m_strips.at(g)->getTextEdit();
-        for (const QString &line : lines.at(g))
-            list->append(line);
-    }
+    for (int g = 0; g < lines.size() && g < m_strips.size(); ++g)
+        m_strips.at(g)->setMembers(lines.at(g));
 }
 
 void DspGroupForm::showGain(int group, double gainDb, bool evenWithFocus)

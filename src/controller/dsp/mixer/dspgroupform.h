@@ -60,6 +60,8 @@ public slots:
     void recvEditName(QString name, QString objName);
     void on_bt0_clicked();
     void on_muteBt_clicked();
+    // A change of the page given up by the send path: the strips show the device's values.
+    void slot_changeNotSent(QString devId);
 
 protected:
     bool event(QEvent *event) override;

@@ -298,7 +298,7 @@ DeviceTarget DspMatrixForm::target() const
 
 UserChange::Page DspMatrixForm::changePage(std::function<void()> restore)
 {
-    return {[this](const QString &notice) { showTip(notice, false); }, std::move(restore)};
+    return {[this](const QString &notice) { showTip(notice, false); }, std::move(restore), this};
 }
 
 uint32_t DspMatrixForm::devIp() const
@@ -528,6 +528,11 @@ void DspMatrixForm::sendRequest()
     const MatrixRules::Window w = window();
     if (w.nOut <= 0)
         return;
+    if (devIp() == 0) {
+        // No answer can end a crosspoint's pending look now: the window shows the device's values.
+        refreshMartix();
+        return;
+    }
     if (DevModelLists::contains(11, record.model))
         sendText(makeGetMatrixBatchMsg(w.h, w.v));
     else
@@ -821,12 +826,23 @@ void DspMatrixForm::slot_refreshBatchClearAndReset()
     refreshMartix();
 }
 
-void DspMatrixForm::onBatchFinished(MatrixBatch::Kind kind, bool ok)
+void DspMatrixForm::onBatchFinished(MatrixBatch::Kind kind, bool ok, bool restNotSent)
 {
     if (kind == MatrixBatch::Kind::Clear || kind == MatrixBatch::Kind::Reset)
         slot_refreshBatchClearAndReset();
-    if (!ok)
+    if (ok)
+        return;
+    if (restNotSent)
+        showTip(tr("只完成了一部分：设备已断开，其余更改未发送"), false);
+    else
         showTip(tr("只完成了一部分：设备没有确认全部更改"), false);
+}
+
+void DspMatrixForm::slot_changeNotSent(QString devId)
+{
+    Q_UNUSED(devId)
+    // A change that waited for a busy network was given up: no answer will end its pending look.
+    refreshMartix();
 }
 
 void DspMatrixForm::setHover(const QString &name)

@@ -101,6 +101,8 @@ public slots:
     void on_set0Bt_clicked();
     void on_gainShare_bt_clicked();
     void slot_refreshBatchClearAndReset();
+    // A change of the page given up by the send path: the window shows the device's values.
+    void slot_changeNotSent(QString devId);
 
 protected:
     bool event(QEvent *event) override;
@@ -162,7 +164,7 @@ private:
     QString outputName(int o) const;
     void setHover(const QString &name);
     void clearHover();
-    void onBatchFinished(MatrixBatch::Kind kind, bool ok);
+    void onBatchFinished(MatrixBatch::Kind kind, bool ok, bool restNotSent);
 
     QPushButton *m_clearBt = nullptr;
     QPushButton *m_resetBt = nullptr;

@@ -7,6 +7,7 @@
 #include "shell/widgethelpers.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,7 +110,9 @@ FormGroup::FormGroup(QWidget *parent)
     m_members->setGeometry(0, 360, 80, 371);
     m_members->setReadOnly(true);
     m_members->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_members->setLineWrapMode(QTextEdit::WidgetWidth);
+    // One line per member: a wrapped name would read as a member of its own.
+    m_members->setLineWrapMode(QTextEdit::NoWrap);
+    m_members->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_members->setFont(QFont(QStringLiteral("黑体"), 11));
     m_members->setStyleSheet(QStringLiteral("border:none;\nbackground-color: rgb(33,34,39);color:white;"));
 
@@ -208,4 +211,17 @@ bool FormGroup::event(QEvent *event)
     if (event->type() == QEvent::LanguageChange && m_mute)
         m_mute->setText(tr("静音"));
     return QWidget::event(event);
+}
+
+void FormGroup::setMembers(const QStringList &lines)
+{
+    m_memberLines = lines;
+    m_members->clear();
+    // What the list can show of a line; the tooltip has every line whole.
+    // From the list's own geometry: its viewport takes its size only once shown.
+    const QFontMetrics metrics(m_members->font());
+    const int width = m_members->contentsRect().width() - 2 * int(m_members->document()->documentMargin()) - 1;
+    for (const QString &line : lines)
+        m_members->append(metrics.elidedText(line, Qt::ElideRight, qMax(1, width)));
+    m_members->setToolTip(lines.join(QLatin1Char('\n')));
 }

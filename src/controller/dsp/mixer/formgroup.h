@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class MySlider;
@@ -25,6 +26,9 @@ public:
     QLineEdit *getShowValLe() const { return m_field; }
     QLabel *getChannelFixNameLab() const { return m_fixName; }
     QTextEdit *getTextEdit() const { return m_members; }
+    // The member list, one line per member, each cut to the list's width with "…".
+    void setMembers(const QStringList &lines);
+    const QStringList &members() const { return m_memberLines; }
     QPushButton *editIndicator() const { return m_edit; }
     QPushButton *errorIndicator() const { return m_error; }
 
@@ -55,4 +59,5 @@ private:
     QPushButton *m_edit = nullptr;
     QPushButton *m_error = nullptr;
     QTextEdit *m_members = nullptr;
+    QStringList m_memberLines;
 };

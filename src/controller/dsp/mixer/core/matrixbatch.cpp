@@ -227,7 +227,7 @@ void MatrixBatchRunner::nextPass()
     MatrixBatch::Snapshot snap;
     if (!m_snapshot || !m_snapshot(&snap)) {
         qCWarning(lcDspMatrix) << "matrix batch ended: configuration or device gone";
-        finish(false);
+        finish(false, true);
         return;
     }
     // Counting reads flags only (a few ms at 2048 x 2048); the texts are made by the pool task.
@@ -287,18 +287,18 @@ void MatrixBatchRunner::onPassSent()
     if (m_refused && m_refused->load()) {
         m_refused.reset();
         qCWarning(lcDspMatrix) << "matrix batch ended: the device has no address now; nothing more sent";
-        finish(false);
+        finish(false, true);
         return;
     }
     settleThenPass();
 }
 
-void MatrixBatchRunner::finish(bool ok)
+void MatrixBatchRunner::finish(bool ok, bool restNotSent)
 {
     const Kind kind = m_kind;
     m_running = false;
     ++m_generation;
-    emit signal_finished(kind, ok);
+    emit signal_finished(kind, ok, restNotSent);
     if (!m_running)
         runNext();
 }

@@ -112,8 +112,9 @@ public:
     void noteReply();
 
 signals:
-    // ok false: replies stopped coming or the configuration went away.
-    void signal_finished(MatrixBatch::Kind kind, bool ok);
+    // ok false: replies stopped coming or the configuration went away; restNotSent: what was
+    // left is not sent (the device went, moved or is in question, or the configuration went).
+    void signal_finished(MatrixBatch::Kind kind, bool ok, bool restNotSent);
     void signal_passSent(MatrixBatch::Kind kind, int requests);
 
 private:
@@ -121,7 +122,7 @@ private:
     void settleThenPass();
     void nextPass();
     void onPassSent();
-    void finish(bool ok);
+    void finish(bool ok, bool restNotSent = false);
     void abortTask();
     void checkSilence();
 

@@ -175,6 +175,7 @@ void MixerReplies::onPlainLevels(const QJsonObject &reply, int idStart, Result &
         return;
     }
     const QJsonArray arr = reply.value(QLatin1String(m_inOrOut == 0 ? "inArr" : "outArr")).toArray();
+    out.levelsRead = true;
     int slot = 0;
     for (int k = 0; k < arr.size(); ++k) {
         if (k < idStart && !m_windowed)
@@ -191,6 +192,7 @@ void MixerReplies::onWindowedLevels(const QJsonObject &reply, Result &out)
         return;
     }
     const QJsonArray arr = reply.value(QLatin1String("arr")).toArray();
+    out.levelsRead = true;
     for (int k = 0; k < arr.size(); ++k) {
         const QString t = textOf(arr.at(k));
         const MixerText::Level l = m_inOrOut == 0 ? MixerText::plainLevel(t) : MixerText::truncatedLevel(t);

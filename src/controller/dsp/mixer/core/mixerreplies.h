@@ -30,6 +30,7 @@ public:
     {
         bool handled = false; // the reply's "ops" belongs to this page
         bool redraw = false;  // redraw every strip from the configuration
+        bool levelsRead = false; // a level reply: slots it gives no level show the floor
         QVector<Level> levels;
     };
 
