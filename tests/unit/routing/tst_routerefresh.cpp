@@ -184,7 +184,7 @@ private slots:
         else if (then == QLatin1String("accepted"))
             answer(dev2, R"({"dstChId":"3","ops":"setUcastRx","result":"succ"})");
         else if (then == QLatin1String("givenUp"))
-            emit coreEvents()->signal_deviceChangeNotSent(QStringLiteral("Dev2"), QPointer<QObject>(grid), true);
+            emit coreEvents()->signal_deviceChangeNotSent(QStringLiteral("Dev2"), QPointer<QObject>(grid), true, false);
         if (ends) {
             QTRY_COMPARE_WITH_TIMEOUT(look(), QString(), WaitLimits::generousMs());
         } else {
