@@ -229,6 +229,10 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
     }
 
     s.m_nowMs = nowMs;
+    if (!s.m_heardAny) {
+        s.m_heardAny = true;
+        s.m_firstHeardMs = nowMs;
+    }
     auto it = s.m_accounts.find(devId);
     if (it == s.m_accounts.end()) {
         it = s.m_accounts.insert(devId, Account());
@@ -390,9 +394,10 @@ void DeviceAccounts::hear(const QString &devId, Account &a, uint32_t ip, int32_t
     }
     if (a.state == State::Heard) {
         a.state = State::Questioned;
-        // A second host within a period of the first may have announced all along: being
-        // heard first tells nothing.
-        a.undecided = a.periodMs <= 0 || since(nowMs, a.sinceMs) <= a.periodMs + kJitterMs;
+        // As the program starts listening, a second host heard within a period of the first may
+        // have announced all along: being heard first tells nothing.
+        a.undecided = since(a.sinceMs, s.m_firstHeardMs) <= kSilentMs &&
+                      (a.periodMs <= 0 || since(nowMs, a.sinceMs) <= a.periodMs + kJitterMs);
         v.stateChanged = true;
     }
     return;
@@ -453,6 +458,7 @@ void DeviceAccounts::clear()
     s.m_holders.clear();
     s.m_questioners.clear();
     s.m_remembered.clear();
+    s.m_heardAny = false;
 }
 
 void DeviceAccounts::backdate(const QString &devId, int32_t ms)

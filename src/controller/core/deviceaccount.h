@@ -26,7 +26,8 @@
 // factory reset drops it there): the address it held, its period, the address it was asked to
 // take and the other host of a dispute. Back where it was, or where it was asked to go, it is
 // itself; back at a new address while the other host still announces its id, neither can be told
-// for the device and nothing goes to either.
+// for the device and nothing goes to either. Our changes that can move it are marked (restarting()).
+// As the program starts, two hosts heard within a period of each other cannot be told apart either.
 class DeviceAccounts
 {
 public:
@@ -121,8 +122,8 @@ private:
         uint32_t markedAt = 0;
         int32_t markedHeardMs = 0;
         int32_t beforeLeftMs = 0; // when it left before: long gone from there, it is no longer its
-        // Since when it is heard at sinceAt: a second host heard within a period of that may have
-        // announced all along.
+        // Since when it is heard at sinceAt: as the program starts, a second host heard within a
+        // period of that may have announced all along.
         uint32_t sinceAt = 0;
         int32_t sinceMs = 0;
         // Unclear with nothing to tell the two hosts apart: the one heard alone a while is it.
@@ -155,4 +156,6 @@ private:
     QQueue<QPair<QString, quint64>> m_remembered;
     quint64 m_rememberedCount = 0;
     int32_t m_nowMs = 0; // the time of the last announcement heard
+    bool m_heardAny = false;
+    int32_t m_firstHeardMs = 0; // when the program heard its first announcement
 };

@@ -218,6 +218,11 @@ private slots:
             << QStringList{"0 A 30", "400 A 19", "? A - questioned", "1000 A 30", "? A - unclear", "2000 A 30",
                            "10000 A 30",
                            "? A 30 heard"};
+        // Long after start-up a device appears and another host names it at once: that host
+        // started later.
+        QTest::newRow("after start-up: a second host names a device that has just appeared")
+            << QStringList{"0 B 10", "1000 B 10", "20000 A 19", "20300 A 30", "? A - questioned", "21000 A 19",
+                           "? A 19 disputed", "never A 30", "21300 A 30", "22000 A 19", "? A 19 disputed"};
         // A device heard alone for a period before a second host: it keeps its address.
         QTest::newRow("after start-up: a second host names a device heard alone for a period")
             << QStringList{"0 A 19", "1000 A 19", "1400 A 30", "? A - questioned", "2000 A 19",
