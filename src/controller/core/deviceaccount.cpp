@@ -400,7 +400,6 @@ void DeviceAccounts::hear(const QString &devId, Account &a, uint32_t ip, int32_t
                       (a.periodMs <= 0 || since(nowMs, a.sinceMs) <= a.periodMs + kJitterMs);
         v.stateChanged = true;
     }
-    return;
 }
 
 void DeviceAccounts::expectMove(const QString &devId, uint32_t ip)
