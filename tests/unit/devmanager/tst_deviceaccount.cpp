@@ -43,7 +43,8 @@ private slots:
     //   "ask <id> <last byte>"          we asked id to take that address (its IP settings)
     //   "? <id> <last byte or -> <state>" where requests to id go now (- none) and its state, or
     //                                     "gone" while the library does not hold it
-    //   "restart <id>"                  the user restarted id and it said yes: it comes back where it was
+    //   "restart <id>"                  a change of the user's that can move id (a restart, an IP change,
+    //                                     a factory reset) and it said yes
     //   "forget <id>"                   the library lets it go (aged out, or dropped at our restart,
     //                                     IP change or factory reset)
     //   "held <id> <last byte or ->"     the address it holds, in question or not
@@ -174,8 +175,7 @@ private slots:
         QTest::newRow("one host: the user's restart, back at its own address with nobody else")
             << QStringList{"0 A 19", "1000 A 19", "restart A", "forget A", "? A - gone", "11000 A 19",
                            "? A 19 heard", "12000 A 19", "? A 19 heard"};
-        // Changes of ours that can move a device are marked as the restart is ("restart" below
-        // stands for each: a restart, either IP change, a factory reset).
+        // The user's changes that can move a device, each marked as the restart is.
         QTest::newRow("the user's restart: announcing on long after its answer, then another host while it is silent")
             << QStringList{"0 A 19", "1000 A 19", "restart A", "forget A", "2000 A 19", "3000 A 19", "4000 A 19",
                            "5000 A 19", "? A 19 heard", "never A 30",
