@@ -196,6 +196,18 @@ QList<QJsonObject> DevsimRun::entries(const QString &dir, const QString &devId, 
     return m_logBy.value(logKey(dir, devId, ops));
 }
 
+bool DevsimRun::bedAddress(const QString &cidr, bool add)
+{
+    QProcess ip;
+    ip.start(QStringLiteral("/usr/sbin/ip"),
+             {QStringLiteral("netns"), QStringLiteral("exec"), qEnvironmentVariable("TL_NS_DEV"),
+              QStringLiteral("/usr/sbin/ip"), QStringLiteral("addr"),
+              add ? QStringLiteral("add") : QStringLiteral("del"), cidr, QStringLiteral("dev"),
+              QStringLiteral("tl1")});
+    return ip.waitForFinished(WaitLimits::generousMs()) && ip.exitStatus() == QProcess::NormalExit &&
+           ip.exitCode() == 0;
+}
+
 bool DevsimRun::sendFrom(const QString &fromIp, quint16 port, const QByteArray &text, int count,
                          int perSecond)
 {

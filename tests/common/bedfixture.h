@@ -50,6 +50,9 @@ public:
     static bool sendFrom(const QString &fromIp, quint16 port, const QByteArray &text, int count = 1,
                          int perSecond = 1000);
 
+    // Adds or removes an address (a.b.c.d/N) on the devices' side of the bed; false on failure.
+    static bool bedAddress(const QString &cidr, bool add);
+
     // Waits, processing events, until pred() holds or scaledMs(timeoutMs) passes.
     static bool waitFor(const std::function<bool()> &pred, int timeoutMs);
 

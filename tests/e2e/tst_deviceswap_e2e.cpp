@@ -43,7 +43,6 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -128,18 +127,6 @@ QString notConnected()
     return QStringLiteral("Not connected, not sent");
 }
 
-// Adds or removes an address on the devices' side of the bed.
-bool bedAddress(const QString &cidr, bool add)
-{
-    QProcess ip;
-    ip.start(QStringLiteral("/usr/sbin/ip"),
-             {QStringLiteral("netns"), QStringLiteral("exec"), qEnvironmentVariable("TL_NS_DEV"),
-              QStringLiteral("/usr/sbin/ip"), QStringLiteral("addr"),
-              add ? QStringLiteral("add") : QStringLiteral("del"), cidr, QStringLiteral("dev"),
-              QStringLiteral("tl1")});
-    return ip.waitForFinished(WaitLimits::generousMs()) && ip.exitStatus() == QProcess::NormalExit &&
-           ip.exitCode() == 0;
-}
 
 } // namespace
 
@@ -285,7 +272,7 @@ private slots:
         m_window = nullptr;
         m_sim.stop();
         for (const QString &cidr : qAsConst(m_addedAddresses))
-            bedAddress(cidr, false);
+            DevsimRun::bedAddress(cidr, false);
     }
 
     // The two swap addresses at once while the first one's device window (its volume page
@@ -715,7 +702,7 @@ private slots:
         const QString own = QStringLiteral("192.0.2.40");
         const QString other = QStringLiteral("192.0.2.41");
         for (const QString &a : {own, other}) {
-            QVERIFY(bedAddress(a + QStringLiteral("/32"), true));
+            QVERIFY(DevsimRun::bedAddress(a + QStringLiteral("/32"), true));
             m_addedAddresses << a + QStringLiteral("/32");
         }
         const QString host = kR + QLatin1Char('@') + other;
@@ -812,7 +799,7 @@ private slots:
         const QString own = QStringLiteral("192.0.2.46");
         const QString other = QStringLiteral("192.0.2.47");
         for (const QString &a : {own, other}) {
-            QVERIFY(bedAddress(a + QStringLiteral("/32"), true));
+            QVERIFY(DevsimRun::bedAddress(a + QStringLiteral("/32"), true));
             m_addedAddresses << a + QStringLiteral("/32");
         }
         const QString host = kQ + QLatin1Char('@') + other;
@@ -885,7 +872,7 @@ private slots:
         const QString other = QStringLiteral("192.0.2.44");
         const QString fresh = QStringLiteral("192.0.2.45");
         for (const QString &a : {own, other, fresh}) {
-            QVERIFY(bedAddress(a + QStringLiteral("/32"), true));
+            QVERIFY(DevsimRun::bedAddress(a + QStringLiteral("/32"), true));
             m_addedAddresses << a + QStringLiteral("/32");
         }
         const QString host = kI + QLatin1Char('@') + other;
@@ -955,7 +942,7 @@ private slots:
         QUdpSocket probe;
         QVERIFY(probe.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
         for (const auto &s : senders) {
-            QVERIFY(bedAddress(s.first + QStringLiteral("/32"), true));
+            QVERIFY(DevsimRun::bedAddress(s.first + QStringLiteral("/32"), true));
             m_addedAddresses << s.first + QStringLiteral("/32");
             const QJsonObject announcement{{"ops", "iAmTambrel"}, {"devId", s.second}, {"name", s.second},
                                            {"ip", s.first},       {"port", "9991"},    {"model", "kvr208"},

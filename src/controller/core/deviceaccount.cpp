@@ -12,6 +12,8 @@ constexpr int32_t kShortestPeriodMs = 250; // closer announcements are one sent 
 constexpr int32_t kLongestPeriodMs = 30000;
 // In dispute, a device silent this long at its own address is gone: the other host takes its record.
 constexpr int32_t kGoneMs = 60000;
+// A second host first heard within one period (and this) of the first may have announced all along.
+constexpr int32_t kJitterMs = 100;
 
 int32_t since(int32_t nowMs, int32_t thenMs)
 {
@@ -72,9 +74,17 @@ void DeviceAccounts::takeAddress(const QString &devId, Account &a, uint32_t ip, 
     a.ip = ip;
     a.heardMs = nowMs;
     a.state = State::Heard;
-    a.restarting = false;
-    if (a.expected == ip)
+    a.undecided = false;
+    if (a.sinceAt != ip) {
+        a.sinceAt = ip;
+        a.sinceMs = nowMs;
+    }
+    if (a.expected == ip) {
+        // Where we asked it to go: our change is done.
         a.expected = 0;
+        a.restarting = false;
+        a.markedAt = 0;
+    }
     setOther(devId, a, 0);
     m_holders.insert(ip, devId);
     v->taken = true;
@@ -90,8 +100,10 @@ void DeviceAccounts::release(uint32_t ip, const QString &newcomer, int32_t nowMs
     if (twoHosts(h.state)) {
         // Another host names it: that host is not where it went. It holds no address until it is
         // heard at one of its own, and this one is the address it had before the other appeared.
-        if (h.before == 0)
+        if (h.before == 0) {
             h.before = ip;
+            h.beforeLeftMs = nowMs;
+        }
         h.ip = 0;
         h.ownSilent = false;
         v->others.append({holder, ip, 0});
@@ -106,6 +118,7 @@ void DeviceAccounts::release(uint32_t ip, const QString &newcomer, int32_t nowMs
     const int32_t heardThere = h.otherHeardMs;
     setOther(holder, h, 0);
     h.state = State::Heard;
+    h.undecided = false;
     h.before = 0;
     h.ip = to;
     if (to != 0) {
@@ -118,12 +131,16 @@ void DeviceAccounts::release(uint32_t ip, const QString &newcomer, int32_t nowMs
 
 void DeviceAccounts::holdingNone(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *v)
 {
-    if (a.restarting && !twoHosts(a.state) && a.before != 0 && ip != a.before && ip != a.expected) {
-        // Restarted by us, it comes back where it was: a host that names it elsewhere meanwhile
-        // is another host, as in a dispute.
+    const bool itsOwn = (a.before != 0 && ip == a.before) || (a.expected != 0 && ip == a.expected) ||
+                        (a.restarting && ip == a.markedAt);
+    if (a.restarting && !itsOwn && !(twoHosts(a.state) && a.other != 0) &&
+        (a.expected != 0 || within(nowMs, a.markedHeardMs, silentAfterMs(a.periodMs)))) {
+        // Our change is under way: a host that names it elsewhere while it still announced, or
+        // elsewhere than where we asked it to go, is another host, as in a dispute.
         setOther(devId, a, ip);
         a.otherHeardMs = nowMs;
         a.state = State::Disputed;
+        a.undecided = false;
         v->stateChanged = true;
     }
     const uint32_t other = a.other;
@@ -140,7 +157,6 @@ void DeviceAccounts::holdingNone(const QString &devId, Account &a, uint32_t ip, 
         v->stateChanged = true;
         return;
     }
-    const bool itsOwn = (a.before != 0 && ip == a.before) || (a.expected != 0 && ip == a.expected);
     const bool otherHeard = disputed && within(nowMs, otherHeardMs, kSilentMs);
     a.remembered = false;
     a.ownSilent = false;
@@ -163,8 +179,10 @@ void DeviceAccounts::remember(const QString &devId, Account &a)
         return;
     if (a.ip != 0 && m_holders.value(a.ip) == devId)
         m_holders.remove(a.ip);
-    if (a.before == 0)
+    if (a.before == 0 || !within(m_nowMs, a.beforeLeftMs, kGoneMs)) {
         a.before = a.ip;
+        a.beforeLeftMs = m_nowMs;
+    }
     a.ip = 0;
     a.ownSilent = false;
     a.remembered = true;
@@ -202,6 +220,7 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
             continue;
         s.setOther(q, *it, 0);
         it->ownSilent = false;
+        it->undecided = false;
         if (it->state != State::Heard) {
             it->state = State::Heard;
             if (!it->remembered)
@@ -209,6 +228,11 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
         }
     }
 
+    s.m_nowMs = nowMs;
+    if (!s.m_heardAny) {
+        s.m_heardAny = true;
+        s.m_firstHeardMs = nowMs;
+    }
     auto it = s.m_accounts.find(devId);
     if (it == s.m_accounts.end()) {
         it = s.m_accounts.insert(devId, Account());
@@ -216,6 +240,31 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
         return v;
     }
     Account &a = *it;
+    // The address it left is no longer its a while after it left (it may have moved for good).
+    if (a.before != 0 && !within(nowMs, a.beforeLeftMs, kGoneMs))
+        a.before = 0;
+    if (a.restarting && !within(nowMs, a.markedHeardMs, kGoneMs)) {
+        a.restarting = false;
+        a.markedAt = 0;
+    }
+    bool changeDone = false;
+    if (a.restarting && ip == a.markedAt) {
+        // Back where it was after a silence: our change is done. Heard on without one, it is not.
+        changeDone = !within(nowMs, a.markedHeardMs, silentAfterMs(a.periodMs));
+        a.markedHeardMs = nowMs;
+    }
+    s.hear(devId, a, ip, nowMs, &v);
+    if (changeDone) {
+        a.restarting = false;
+        a.markedAt = 0;
+    }
+    return v;
+}
+
+void DeviceAccounts::hear(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *out)
+{
+    DeviceAccounts &s = *this;
+    Verdict &v = *out;
     if (a.ip == ip) {
         const int32_t gap = since(nowMs, a.heardMs);
         if (gap >= kShortestPeriodMs && gap <= kLongestPeriodMs)
@@ -224,23 +273,25 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
         a.ownSilent = false;
         v.atOwn = true;
         if (a.state == State::Questioned) {
-            // Heard at both: another host names it. Requests stay here.
-            a.state = State::Disputed;
+            // Heard at both: another host names it. Requests stay here, unless nothing tells
+            // which of the two is the device.
+            a.state = a.undecided ? State::Unclear : State::Disputed;
             v.stateChanged = true;
         } else if (twoHosts(a.state) && !within(nowMs, a.otherHeardMs, kSilentMs)) {
             a.state = State::Heard;
+            a.undecided = false;
             s.setOther(devId, a, 0);
             v.stateChanged = true;
         }
-        return v;
+        return;
     }
     if (a.ip == 0) {
         s.holdingNone(devId, a, ip, nowMs, &v);
-        return v;
+        return;
     }
 
     const uint32_t own = a.ip;
-    if (ip == a.before) {
+    if (ip == a.before || (a.restarting && ip == a.markedAt)) {
         // Back where it was before another host took its record: it takes it back, and while
         // that host still names it the two are in dispute (held at a new address, the host it
         // was in dispute with stays the other).
@@ -259,7 +310,7 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
             a.state = State::Disputed;
             v.stateChanged = true;
         }
-        return v;
+        return;
     }
 
     if (twoHosts(a.state)) {
@@ -268,22 +319,26 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
             // The other host: requests stay with the device's own address, and wait while that is
             // silent (it restarts); silent long, it is gone and the other host takes its record.
             a.otherHeardMs = nowMs;
-            if (within(nowMs, a.heardMs, kGoneMs)) {
+            // Nothing told the two apart: the one heard alone a while is the device.
+            const bool heldSilent = a.undecided && !within(nowMs, a.heardMs, kSilentMs);
+            if (!heldSilent && within(nowMs, a.heardMs, kGoneMs)) {
                 if (!within(nowMs, a.heardMs, silentAfterMs(a.periodMs)))
                     a.ownSilent = true;
-                return v;
+                return;
             }
         } else if (!asked && within(nowMs, a.heardMs, moveAfterMs(a.periodMs, false))) {
             // A third address while its own still announces: yet another host.
-            return v;
+            return;
         }
         // Gone to the other host, or moved (asked or not) while the other host names it.
         const uint32_t other = a.other;
         const int32_t otherHeardMs = a.otherHeardMs;
         const bool toOther = ip == other;
         s.m_holders.remove(own);
-        if (a.before == 0 && !asked)
+        if (a.before == 0 && !asked && !a.undecided) {
             a.before = own;
+            a.beforeLeftMs = nowMs;
+        }
         a.ownSilent = false;
         s.takeAddress(devId, a, ip, nowMs, &v);
         v.left = own;
@@ -295,27 +350,56 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
             a.otherHeardMs = otherHeardMs;
             a.state = asked ? State::Disputed : State::Unclear;
         }
-        return v;
+        return;
     }
 
     s.setOther(devId, a, ip);
     a.otherHeardMs = nowMs;
     const bool asked = ip == a.expected;
+    if (!asked && a.restarting) {
+        const bool heldHeard = within(nowMs, a.heardMs, silentAfterMs(a.periodMs));
+        if (a.ip != a.markedAt && heldHeard) {
+            // Back at a new address, and named from another one too: neither can be told.
+            a.state = State::Unclear;
+            a.undecided = true;
+            v.stateChanged = true;
+            return;
+        }
+        if (heldHeard || a.expected != 0) {
+            // Named elsewhere while it still announces, or away from where we asked it to go.
+            a.state = State::Disputed;
+            a.undecided = false;
+            a.ownSilent = !heldHeard;
+            v.stateChanged = true;
+            return;
+        }
+        // Silent where it was and named nowhere else: the device back at a new address.
+        s.m_holders.remove(own);
+        a.before = 0;
+        s.takeAddress(devId, a, ip, nowMs, &v);
+        v.left = own;
+        return;
+    }
     if (asked || since(nowMs, a.heardMs) > moveAfterMs(a.periodMs, a.state == State::Disputed)) {
         // Its own address has fallen silent: it moved (or restarted while another host names
         // it; heard at its own address again, it takes it back).
         s.m_holders.remove(own);
         a.before = asked ? 0 : own;
-        a.expected = 0;
+        a.beforeLeftMs = nowMs;
+        if (!asked)
+            a.expected = 0;
         s.takeAddress(devId, a, ip, nowMs, &v);
         v.left = own;
-        return v;
+        return;
     }
     if (a.state == State::Heard) {
         a.state = State::Questioned;
+        // As the program starts listening, a second host heard within a period of the first may
+        // have announced all along: being heard first tells nothing.
+        a.undecided = since(a.sinceMs, s.m_firstHeardMs) <= kSilentMs &&
+                      (a.periodMs <= 0 || since(nowMs, a.sinceMs) <= a.periodMs + kJitterMs);
         v.stateChanged = true;
     }
-    return v;
 }
 
 void DeviceAccounts::expectMove(const QString &devId, uint32_t ip)
@@ -332,8 +416,19 @@ void DeviceAccounts::restarting(const QString &devId)
     DeviceAccounts &s = self();
     QMutexLocker locker(&s.m_mutex);
     auto it = s.m_accounts.find(devId);
-    if (it != s.m_accounts.end())
-        it->restarting = true;
+    if (it == s.m_accounts.end())
+        return;
+    Account &a = *it;
+    a.restarting = true;
+    // Where it is now is where it comes back: an address it left before is not its any more.
+    if (a.ip != 0) {
+        a.markedAt = a.ip;
+        if (a.state == State::Heard)
+            a.before = 0;
+    } else {
+        a.markedAt = a.before;
+    }
+    a.markedHeardMs = a.heardMs;
 }
 
 void DeviceAccounts::moveRefused(const QString &devId)
@@ -362,6 +457,7 @@ void DeviceAccounts::clear()
     s.m_holders.clear();
     s.m_questioners.clear();
     s.m_remembered.clear();
+    s.m_heardAny = false;
 }
 
 void DeviceAccounts::backdate(const QString &devId, int32_t ms)
@@ -371,6 +467,18 @@ void DeviceAccounts::backdate(const QString &devId, int32_t ms)
     auto it = s.m_accounts.find(devId);
     if (it != s.m_accounts.end())
         it->heardMs = int32_t(uint32_t(it->heardMs) - uint32_t(ms));
+}
+
+void DeviceAccounts::establish(const QString &devId, int32_t periodMs)
+{
+    DeviceAccounts &s = self();
+    QMutexLocker locker(&s.m_mutex);
+    auto it = s.m_accounts.find(devId);
+    if (it == s.m_accounts.end() || it->ip == 0 || periodMs <= 0)
+        return;
+    it->periodMs = periodMs;
+    it->sinceAt = it->ip;
+    it->sinceMs = int32_t(uint32_t(it->heardMs) - uint32_t(periodMs) * 3u);
 }
 
 uint32_t DeviceAccounts::sendAddress(const QString &devId)

@@ -26,7 +26,8 @@
 // factory reset drops it there): the address it held, its period, the address it was asked to
 // take and the other host of a dispute. Back where it was, or where it was asked to go, it is
 // itself; back at a new address while the other host still announces its id, neither can be told
-// for the device and nothing goes to either.
+// for the device and nothing goes to either. Our changes that can move it are marked (restarting()).
+// As the program starts, two hosts heard within a period of each other cannot be told apart either.
 class DeviceAccounts
 {
 public:
@@ -59,9 +60,12 @@ public:
     // We asked devId to take ip: heard there, it has moved, whether or not its old address
     // still announces for a while.
     static void expectMove(const QString &devId, uint32_t ip);
-    // The user restarted devId and it said yes: it comes back where it was. Until then another host
-    // that starts announcing its id is not it (requests wait for the device), until the device has
-    // been silent long enough to be gone.
+    // The user restarted devId, changed its IP settings or reset it, and it said yes: it may go
+    // silent and come back where it was, where it was asked to go, or at a new address. Until then
+    // (however long it keeps announcing first) another host heard while it still announces, or
+    // elsewhere than where it was asked to go, is not it: requests wait for the device. Heard at
+    // a new address after its own fell silent, with nobody else naming it, it is itself; named
+    // from two new addresses, neither can be told.
     static void restarting(const QString &devId);
     // We asked devId to take an address and it refused: it is expected nowhere.
     static void moveRefused(const QString &devId);
@@ -71,6 +75,9 @@ public:
     static void clear();
     // As if devId had last been heard at its address ms earlier (a switched-off device, in tests).
     static void backdate(const QString &devId, int32_t ms);
+    // As if devId had announced from its address every periodMs for a while (a device that was
+    // there before another host names it, in tests).
+    static void establish(const QString &devId, int32_t periodMs);
 
     // Where a request to devId goes now: its address, or 0 when it has none or it is in question.
     static uint32_t sendAddress(const QString &devId);
@@ -109,8 +116,18 @@ private:
         uint32_t expected = 0; // the address we asked it to take
         // In dispute, its own address fell silent: requests wait for it.
         bool ownSilent = false;
-        // We restarted it: until heard again it is back only where it was.
+        // A change of ours that can move it is under way (see restarting()): markedAt is the
+        // address it held then, markedHeardMs when it was last heard there.
         bool restarting = false;
+        uint32_t markedAt = 0;
+        int32_t markedHeardMs = 0;
+        int32_t beforeLeftMs = 0; // when it left before: long gone from there, it is no longer its
+        // Since when it is heard at sinceAt: as the program starts, a second host heard within a
+        // period of that may have announced all along.
+        uint32_t sinceAt = 0;
+        int32_t sinceMs = 0;
+        // Unclear with nothing to tell the two hosts apart: the one heard alone a while is it.
+        bool undecided = false;
         // The library no longer holds it: what is known of it waits for its return.
         bool remembered = false;
         quint64 rememberedAs = 0;
@@ -127,6 +144,8 @@ private:
     void setOther(const QString &devId, Account &a, uint32_t ip);
     void holdingNone(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *v);
     void remember(const QString &devId, Account &a);
+    void hear(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *v);
+    bool hearMarked(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *v);
 
     mutable QMutex m_mutex;
     QHash<QString, Account> m_accounts;
@@ -136,4 +155,7 @@ private:
     // Those remembered, oldest first (an entry no longer remembered as such is skipped).
     QQueue<QPair<QString, quint64>> m_remembered;
     quint64 m_rememberedCount = 0;
+    int32_t m_nowMs = 0; // the time of the last announcement heard
+    bool m_heardAny = false;
+    int32_t m_firstHeardMs = 0; // when the program heard its first announcement
 };

@@ -2,7 +2,6 @@
 
 #include "core/coreevents.h"
 #include "core/datagramjson.h"
-#include "core/deviceaccount.h"
 #include "core/deviceports.h"
 #include "core/devicesend.h"
 #include "core/logtext.h"
@@ -475,10 +474,8 @@ void MyThread::onTick()
         emit events->signal_unBlinkingDev(devId);
 
     for (auto it = g_holdOffMap.begin(); it != g_holdOffMap.end();) {
-        if (s_lib_dev *dev = userCallLib_getDevById(it.key().toUtf8().constData())) {
-            DeviceAccounts::restarting(it.key()); // heard back meanwhile, it is still restarting
+        if (s_lib_dev *dev = userCallLib_getDevById(it.key().toUtf8().constData()))
             dev->ttl = 0;
-        }
         if (--it.value() > 0)
             ++it;
         else

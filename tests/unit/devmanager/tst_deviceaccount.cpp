@@ -43,7 +43,8 @@ private slots:
     //   "ask <id> <last byte>"          we asked id to take that address (its IP settings)
     //   "? <id> <last byte or -> <state>" where requests to id go now (- none) and its state, or
     //                                     "gone" while the library does not hold it
-    //   "restart <id>"                  the user restarted id and it said yes: it comes back where it was
+    //   "restart <id>"                  a change of the user's that can move id (a restart, an IP change,
+    //                                     a factory reset) and it said yes
     //   "forget <id>"                   the library lets it go (aged out, or dropped at our restart,
     //                                     IP change or factory reset)
     //   "held <id> <last byte or ->"     the address it holds, in question or not
@@ -174,6 +175,73 @@ private slots:
         QTest::newRow("one host: the user's restart, back at its own address with nobody else")
             << QStringList{"0 A 19", "1000 A 19", "restart A", "forget A", "? A - gone", "11000 A 19",
                            "? A 19 heard", "12000 A 19", "? A 19 heard"};
+        // The user's changes that can move a device, each marked as the restart is.
+        QTest::newRow("the user's restart: announcing on long after its answer, then another host while it is silent")
+            << QStringList{"0 A 19", "1000 A 19", "restart A", "forget A", "2000 A 19", "3000 A 19", "4000 A 19",
+                           "5000 A 19", "? A 19 heard", "never A 30",
+                           // silent from 5000; another host at .30 from 5500
+                           "5500 A 30", "? A 19 disputed", "6500 A 30", "8500 A 30", "? A - disputed",
+                           // back at a new address while the other host announces: nothing to either
+                           "15000 A 32", "? A - unclear", "held A 32", "other A 30", "never A 32", "15500 A 30",
+                           "16000 A 32", "? A - unclear", "may A 32", "27000 A 32", "? A 32 heard"};
+        QTest::newRow("automatic addressing: another host while it is silent, back at a new address")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "restart A", "forget A", "never A 30", "3000 A 30",
+                           "? A - gone", "4000 A 30", "6000 A 30", "? A - gone", "7000 A 32", "? A - unclear",
+                           "never A 32", "7500 A 30", "8000 A 32", "? A - unclear", "may A 32", "17000 A 32",
+                           "? A 32 heard"};
+        QTest::newRow("a fixed address: another host while it is silent, back where it was asked to go")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "ask A 40", "restart A", "forget A", "never A 30",
+                           "6000 A 30", "? A - gone", "8000 A 30", "? A - gone", "9000 A 40", "? A 40 disputed",
+                           "9500 A 30", "10000 A 40", "? A 40 disputed", "20000 A 40", "? A 40 heard"};
+        QTest::newRow("the user's restart: another host at a new address once its own is silent, then it is back")
+            << QStringList{"0 A 19", "1000 A 19", "restart A", "2000 A 19", "3000 A 19", "? A 19 heard",
+                           // silent from 3000 yet still in the library: a new address is itself...
+                           "9000 A 30", "? A 30 heard", "10000 A 30",
+                           // ...until it is heard at its own: it takes it back, the other is another host
+                           "12000 A 19", "? A 19 disputed", "other A 30", "12500 A 30", "13000 A 19",
+                           "? A 19 disputed"};
+        // Nobody else names it: back at a new address (a new lease), it is itself at once.
+        QTest::newRow("quiet network: the user's restart, back at a new address")
+            << QStringList{"0 A 19", "1000 A 19", "restart A", "forget A", "? A - gone", "13000 A 32",
+                           "? A 32 heard", "14000 A 32", "? A 32 heard"};
+        QTest::newRow("quiet network: automatic addressing, back at a new address still in the library")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "restart A", "9000 A 32", "? A 32 heard"};
+        // The first host heard is not the device by being first: both already announce.
+        QTest::newRow("start-up: two hosts announce one id")
+            << QStringList{"0 A 30", "? A 30 heard", "300 A 19", "? A - questioned", "never A 30", "never A 19",
+                           "1000 A 30", "? A - unclear", "held A 30", "other A 19", "1300 A 19", "2000 A 30", "2300 A 19",
+                           "? A - unclear",
+                           // the other host stops: the one left is the device
+                           "3300 A 19", "4300 A 19", "may A 19", "11300 A 19", "? A 19 heard", "12300 A 19",
+                           "? A 19 heard"};
+        QTest::newRow("start-up: two hosts announce one id, the second one stops")
+            << QStringList{"0 A 30", "400 A 19", "? A - questioned", "1000 A 30", "? A - unclear", "2000 A 30",
+                           "10000 A 30",
+                           "? A 30 heard"};
+        // Long after start-up a device appears and another host names it at once: that host
+        // started later.
+        QTest::newRow("after start-up: a second host names a device that has just appeared")
+            << QStringList{"0 B 10", "1000 B 10", "20000 A 19", "20300 A 30", "? A - questioned", "21000 A 19",
+                           "? A 19 disputed", "never A 30", "21300 A 30", "22000 A 19", "? A 19 disputed"};
+        // A device heard alone for a period before a second host: it keeps its address.
+        QTest::newRow("after start-up: a second host names a device heard alone for a period")
+            << QStringList{"0 A 19", "1000 A 19", "1400 A 30", "? A - questioned", "2000 A 19",
+                           "? A 19 disputed"};
+        // What a move long ago leaves behind.
+        QTest::newRow("moved long ago: another host at the address it left takes nothing")
+            << QStringList{"0 A 14", "1000 A 14", "2000 A 14", "6000 A 20", "? A 20 heard", "7000 A 20",
+                           "8000 A 20", "70000 A 20", "never A 14", "71000 A 20", "71500 A 14",
+                           "? A - questioned", "72000 A 20", "? A 20 disputed", "73000 A 20", "73500 A 14",
+                           "? A 20 disputed"};
+        QTest::newRow("moved, then the user's restart: back at its address it is itself")
+            << QStringList{"0 A 14", "1000 A 14", "2000 A 14", "6000 A 20", "7000 A 20", "8000 A 20",
+                           "restart A", "forget A", "? A - gone", "20000 A 20", "? A 20 heard", "21000 A 20",
+                           "? A 20 heard"};
+        QTest::newRow("moved, vanished, then the user's restart: another host at its old address is not it")
+            << QStringList{"0 A 14", "1000 A 14", "2000 A 14", "6000 A 20", "7000 A 20", "forget A",
+                           "9000 A 20", "10000 A 20", "restart A", "forget A", "never A 14", "10500 A 14",
+                           "11500 A 14", "? A - gone", "14000 A 14", "17000 A 14", "20000 A 20", "? A 20 disputed",
+                           "other A 14", "20500 A 14", "? A 20 disputed"};
         QTest::newRow("the period outlives the library: a move waits two periods, not 8 s")
             << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "forget A", "2500 A 19", "3500 A 25",
                            "? A - questioned", "5100 A 25", "? A 25 heard"};

@@ -69,6 +69,7 @@ private slots:
     void aDeviceHeardAtItsAddressStays()
     {
         announce("VOL-A", "192.0.2.10");
+        DeviceAccounts::establish("VOL-A", 1000); // there a while before the other host
         m_rec.clear();
         for (int i = 0; i < 20; ++i)
             QCOMPARE(announce(compact(announcementObject("VOL-A", "192.0.2.10")), ip("192.0.2.22")), 1);

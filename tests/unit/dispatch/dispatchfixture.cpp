@@ -85,6 +85,7 @@ void DispatchFixture::silence(const QString &devId)
 void DispatchFixture::addDevice(const QString &devId, const QString &ip, const QJsonObject &extra)
 {
     announce(devId, ip, extra);
+    DeviceAccounts::establish(devId, 1000); // there a while before anything else names it
     const s_lib_dev *lib = findDevRecordByDevId(devId);
     if (lib)
         g_deviceRegistry->insertDevDetail(DeviceEventHandler::newRecord(*lib));

@@ -1,5 +1,6 @@
 // Page requests turned into device requests: name, keys, port and address of each.
 
+#include "core/deviceaccount.h"
 #include "core/deviceregistry.h"
 #include "core/requestdispatcher.h"
 #include "dispatchfixture.h"
@@ -163,6 +164,7 @@ private slots:
 
         // Heard at another address while its own still announces: nothing goes until that is
         // settled; then to its own address again.
+        DeviceAccounts::establish(QStringLiteral("D1"), 1000); // at .77 a while by then
         m_fixture->clearSent();
         DispatchFixture::announce(QStringLiteral("D1"), QStringLiteral("192.0.2.78"));
         RequestDispatcher::dispatch(QStringLiteral(R"({"devId":"D1","ops":"setDevName","name":"C"})"));

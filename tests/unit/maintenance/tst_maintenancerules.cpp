@@ -1,5 +1,6 @@
 #include "app/accesscodes.h"
 #include "app/settingskeys.h"
+#include "core/deviceaccount.h"
 #include "tools/core/baseconfigtext.h"
 #include "tools/core/factoryreset.h"
 #include "tools/core/maintenancerules.h"
@@ -413,6 +414,9 @@ private slots:
             return answers.value(asked.size() - 1, QStringLiteral("ERR:No Return With 2000ms"));
         };
         const auto addressOf = [&](const DeviceTarget &) { return address; };
+        DeviceAccounts::clear();
+        DeviceAccounts::heard(QStringLiteral("dev"), 0xC0000213, 0);
+        DeviceAccounts::heard(QStringLiteral("dev"), 0xC0000213, 1000);
         const QString reply = FactoryReset::run(
             {QStringLiteral("dev"), DeviceBoard::Own},
             {{QStringLiteral("dev"), DeviceBoard::HostUnit}, {QStringLiteral("dev"), DeviceBoard::ExtUnit}},
@@ -420,6 +424,10 @@ private slots:
         QCOMPARE(asked, sent);
         QCOMPARE(FactoryReset::succeeded(reply), succeeded);
         QCOMPARE(reply == QLatin1String(FactoryReset::kNotThere), notThere);
+        // Reset, it may come back elsewhere: another host naming it meanwhile is not it.
+        DeviceAccounts::heard(QStringLiteral("dev"), 0xC000021E, 1500);
+        QCOMPARE(DeviceAccounts::state(QStringLiteral("dev")) == DeviceAccounts::State::Disputed, succeeded);
+        DeviceAccounts::clear();
     }
 };
 

@@ -1,5 +1,6 @@
 #include "factoryreset.h"
 
+#include "core/deviceaccount.h"
 #include "core/udprequestsync.h"
 
 #include <QLoggingCategory>
@@ -46,6 +47,8 @@ QString FactoryReset::run(const DeviceTarget &device, const QList<DeviceTarget> 
     }
     if (!succeeded(reply))
         return unanswered(reply) && addressOf(device) != at ? QString::fromLatin1(kNotThere) : reply;
+    // Reset, it may come back at a new address: marked as a restart is.
+    DeviceAccounts::restarting(device.devId);
     for (const DeviceTarget &unit : units) {
         if (cancel.isCancelled()) {
             qCInfo(lcFactoryReset) << "factory reset ended by its page; the attached units are not reset";
