@@ -188,6 +188,16 @@ private:
         button("pbEnterOffline")->click();
     }
 
+    // The interface in the language, for the screenshots' file names ("-chs" or "-en").
+    QString switchLanguage(bool chinese)
+    {
+        if (chinese)
+            menu()->on_chinese_bt_clicked();
+        else
+            menu()->on_english_bt_clicked();
+        return chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
+    }
+
     // Presses the leave button with the given prompt answer and confirmation.
     void leave(DialogAnswerer &answerer, DialogAnswerer::TipsAnswer tips, bool confirm = true)
     {
@@ -1053,11 +1063,7 @@ private slots:
             QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
         const auto grab = grabScreen;
         for (const bool chinese : {true, false}) {
-            if (chinese)
-                menu()->on_chinese_bt_clicked();
-            else
-                menu()->on_english_bt_clicked();
-            const QString lang = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
+            const QString lang = switchLanguage(chinese);
             QFile::remove(configPath());
             {
                 // The question about the last save, pictured once it has been drawn.
@@ -1104,11 +1110,7 @@ private slots:
             QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
         const auto grab = grabScreen;
         for (const bool chinese : {true, false}) {
-            if (chinese)
-                menu()->on_chinese_bt_clicked();
-            else
-                menu()->on_english_bt_clicked();
-            const QString lang = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
+            const QString lang = switchLanguage(chinese);
             QFile::remove(configPath());
             {
                 DialogAnswerer answerer;
@@ -1174,11 +1176,7 @@ private slots:
         if (shot.isEmpty())
             QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
         for (const bool chinese : {true, false}) {
-            if (chinese)
-                menu()->on_chinese_bt_clicked();
-            else
-                menu()->on_english_bt_clicked();
-            const QString lang = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
+            const QString lang = switchLanguage(chinese);
             QFile::remove(configPath());
             {
                 DialogAnswerer answerer;
