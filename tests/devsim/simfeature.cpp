@@ -27,6 +27,11 @@ bool SimFeature::isSilent(const QJsonObject &request) const
     return m_silent.contains(text(request, "ops"));
 }
 
+bool SimFeature::isFailing(const QJsonObject &request) const
+{
+    return m_failing.contains(text(request, "ops"));
+}
+
 QByteArray SimFeature::finish(QJsonObject answer) const
 {
     if (m_failing.contains(text(answer, "ops"))) {

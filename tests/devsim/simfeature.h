@@ -11,6 +11,7 @@
 
 class QObject;
 class RequestLog;
+class SimSettings;
 
 // What a feature of a simulated device knows about the device it belongs to.
 struct SimDeviceInfo
@@ -20,6 +21,7 @@ struct SimDeviceInfo
     QJsonObject record; // the device's record from the configuration
     RequestLog *log = nullptr;
     QObject *owner = nullptr; // parent for the feature's own sockets and timers
+    SimSettings *settings = nullptr; // what the device is set to (shared with its queries)
 };
 
 // One area of a device's behaviour (routes, streams, DSP, ...) in a file of its own. Each
@@ -55,6 +57,8 @@ protected:
     const SimDeviceInfo &info() const { return m_info; }
     // The record's "silent" list names this "ops": leave the request unanswered.
     bool isSilent(const QJsonObject &request) const;
+    // The record's "fail" list names this "ops": finish() makes its answer a refusal.
+    bool isFailing(const QJsonObject &request) const;
     // Compact JSON of an answer, turned into a failure when the record's "fail" list names its
     // "ops" (with "reason" from "failReason", default "busy").
     QByteArray finish(QJsonObject answer) const;

@@ -23,6 +23,7 @@ SimImpersonator::SimImpersonator(const QJsonObject &record, const QHostAddress &
                                  QObject *parent)
     : QObject(parent)
     , m_record(record)
+    , m_settings(record.value(QLatin1String("devId")).toString(), record)
     , m_devId(record.value(QLatin1String("devId")).toString())
     , m_ip(ip)
     , m_log(log)
@@ -81,7 +82,7 @@ bool SimImpersonator::start(QString *error)
     });
     // Its tables are registered under a name of its own: the device's stay the device's.
     m_routes = new SimRoutes(m_record, m_logName, m_ip);
-    m_announcer = new SimAnnouncer(m_record, m_devId, m_ip, m_routes, m_log, this);
+    m_announcer = new SimAnnouncer(m_record, m_devId, m_ip, m_routes, &m_settings, m_log, this);
     m_announcer->setLogName(m_logName);
     return m_announcer->start(error);
 }

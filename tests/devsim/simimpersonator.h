@@ -5,6 +5,8 @@
 #include <QList>
 #include <QObject>
 
+#include "simsettings.h"
+
 class QTcpServer;
 class QUdpSocket;
 class RequestLog;
@@ -31,6 +33,7 @@ public:
 
 private:
     QJsonObject m_record;
+    SimSettings m_settings; // the name and values it announces
     QString m_devId;
     QString m_logName;
     QHostAddress m_ip;
