@@ -15,14 +15,14 @@
 #include <QStringList>
 #include <QTest>
 
-#include <algorithm>
 #include <functional>
 
 namespace Rediscovery {
 
 // Refreshes and waits until each device has left the lists and is back with back(devId) true.
-inline bool refresh(MainWindow *window, const QStringList &devIds,
-                    const std::function<bool(const QString &)> &back)
+// The devices that did not come back so (empty when all did).
+inline QString refresh(MainWindow *window, const QStringList &devIds,
+                       const std::function<bool(const QString &)> &back)
 {
     QObject context; // ends the watch with this call
     QSet<QString> gone;
@@ -30,12 +30,20 @@ inline bool refresh(MainWindow *window, const QStringList &devIds,
         coreEvents(), &CoreEvents::signal_send_delDev, &context,
         [&gone](const QString &devId) { gone.insert(devId); }, Qt::QueuedConnection);
     window->on_top_btn_click(2);
-    return QTest::qWaitFor(
+    QStringList missing;
+    const bool allBack = QTest::qWaitFor(
         [&] {
-            return std::all_of(devIds.begin(), devIds.end(),
-                               [&](const QString &id) { return gone.contains(id) && back(id); });
+            missing.clear();
+            for (const QString &id : devIds) {
+                if (!gone.contains(id))
+                    missing << id + QStringLiteral(" (not gone)");
+                else if (!back(id))
+                    missing << id + QStringLiteral(" (not back)");
+            }
+            return missing.isEmpty();
         },
         WaitLimits::generousMs());
+    return allBack ? QString() : missing.join(QStringLiteral(", "));
 }
 
 // What the lists show of one device (empty texts where it is not shown).

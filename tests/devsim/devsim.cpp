@@ -77,8 +77,8 @@ bool DevSim::start(const QJsonObject &config, const QString &logPath, QString *e
                                            static_cast<quint16>(d.senderPort()), arrived);
                 }
                 if (!taken)
-                    m_log.write("lost", QString(), port, d.senderAddress(), static_cast<quint16>(d.senderPort()),
-                                d.data(), arrived);
+                    m_log.write("lost", QString(), port, d.senderAddress(),
+                                static_cast<quint16>(d.senderPort()), d.data(), arrived);
             }
         });
         m_broadcastSockets.append(socket);

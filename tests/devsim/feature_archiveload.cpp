@@ -31,8 +31,7 @@ class ArchiveLoadFeature : public SimFeature
 public:
     explicit ArchiveLoadFeature(const SimDeviceInfo &info)
         : SimFeature(info)
-    {
-    }
+    {}
 
     bool handle(quint16 port, const QByteArray &data, const QJsonObject &request, const Reply &reply) override
     {

@@ -152,7 +152,8 @@ QByteArray SimAnnouncer::sapPacket(int index) const
     const QByteArray rate = m_settings->text("sampleRate").toLatin1();
     const int frames = m_settings->framesPerPacket();
     const double rateHz = rate.toDouble();
-    const QByteArray ptime = rateHz > 0 ? QByteArray::number(frames * 1000.0 / rateHz, 'g', 6) : QByteArrayLiteral("0");
+    const QByteArray ptime =
+        rateHz > 0 ? QByteArray::number(frames * 1000.0 / rateHz, 'g', 6) : QByteArrayLiteral("0");
     QByteArray sdp;
     sdp += "v=0\r\n";
     sdp += "o=- " + QByteArray::number(index + 1) + " 0 IN IP4 " + src + "\r\n";

@@ -20,7 +20,7 @@ struct SimDeviceInfo
     QHostAddress ip;
     QJsonObject record; // the device's record from the configuration
     RequestLog *log = nullptr;
-    QObject *owner = nullptr; // parent for the feature's own sockets and timers
+    QObject *owner = nullptr;        // parent for the feature's own sockets and timers
     SimSettings *settings = nullptr; // what the device is set to (shared with its queries)
 };
 

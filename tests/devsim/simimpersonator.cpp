@@ -14,7 +14,8 @@ namespace {
 
 // Every port a device answers on: control, link, name probe, queries, settings, DSP, serial
 // bridge, units and companion board.
-const QList<quint16> kImpersonatedPorts = {9991, 9992, 9993, 9994, 9995, 9996, 9999, 8999, 7999, 12000, 12001, 12002};
+const QList<quint16> kImpersonatedPorts = {9991, 9992, 9993, 9994,  9995,  9996,
+                                           9999, 8999, 7999, 12000, 12001, 12002};
 constexpr quint16 kImpersonatedDspPort = 8999;
 
 } // namespace
@@ -70,12 +71,15 @@ bool SimImpersonator::start(QString *error)
     }
     m_dspServer = new QTcpServer(this);
     if (!m_dspServer->listen(m_ip, kImpersonatedDspPort)) {
-        *error = QStringLiteral("%1: cannot listen on %2:%3").arg(m_logName, m_ip.toString()).arg(kImpersonatedDspPort);
+        *error = QStringLiteral("%1: cannot listen on %2:%3")
+                     .arg(m_logName, m_ip.toString())
+                     .arg(kImpersonatedDspPort);
         return false;
     }
     connect(m_dspServer, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *s = m_dspServer->nextPendingConnection()) {
-            m_log->write("tcp-open", m_logName, kImpersonatedDspPort, s->peerAddress(), s->peerPort(), QByteArray());
+            m_log->write("tcp-open", m_logName, kImpersonatedDspPort, s->peerAddress(), s->peerPort(),
+                         QByteArray());
             s->close();
             s->deleteLater();
         }

@@ -22,7 +22,8 @@ class SimImpersonator : public QObject
     Q_OBJECT
 
 public:
-    SimImpersonator(const QJsonObject &record, const QHostAddress &ip, RequestLog *log, QObject *parent = nullptr);
+    SimImpersonator(const QJsonObject &record, const QHostAddress &ip, RequestLog *log,
+                    QObject *parent = nullptr);
     ~SimImpersonator() override;
 
     // Binds its sockets and starts announcing; false with a message on failure.

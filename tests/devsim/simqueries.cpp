@@ -131,7 +131,7 @@ bool SimQueries::handle(quint16 port, const QByteArray &data, const Reply &reply
     // "devName") may have a budget of their own, so that the start-up query does not spend it.
     QHash<QString, int> &limits =
         request.contains(QLatin1String("devName")) && m_pollAnswerLimit.contains(ops) ? m_pollAnswerLimit
-                                                                                    : m_answerLimit;
+                                                                                      : m_answerLimit;
     auto limit = limits.find(ops);
     if (handled && limit != limits.end()) {
         if (limit.value() <= 0)

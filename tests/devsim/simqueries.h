@@ -68,8 +68,8 @@ private:
     QStringList m_failing;
     bool m_renameOnAnswer = false;
     QString m_failReason;
-    QHash<QString, int> m_answerLimit; // answers left per "ops"
+    QHash<QString, int> m_answerLimit;     // answers left per "ops"
     QHash<QString, int> m_pollAnswerLimit; // the same for requests that carry "devName"
-    QJsonObject m_levels;              // level arrays by request name
+    QJsonObject m_levels;                  // level arrays by request name
     qint64 m_startMs = 0;
 };

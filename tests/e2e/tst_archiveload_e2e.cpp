@@ -1,7 +1,8 @@
 // The archive load dialog and its job against simulated devices in the network test bed: two
 // archived devices loaded onto devices with other ids (every request in order, streams with new
 // groups, pass 2 routes to them, "setIp" last and answered from the new address); a device whose
-// DSP service never answers; a fixed-rate model with another sample rate, which stops the run.
+// DSP service never answers; a fixed-rate model with another sample rate, which stops the run;
+// a load whose settings the lists and the device's window still show after a refresh.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotDialog (Chinese and English), which otherwise skips.
@@ -10,6 +11,8 @@
 #include "app/settingskeys.h"
 #include "bedfixture.h"
 #include "core/deviceregistry.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/devwin.h"
 #include "dsp/model/dspglobals.h"
 #include "mainwindow.h"
 #include "offline/load/onlinedevform.h"
@@ -17,6 +20,7 @@
 #include "offline/offlinedata.h"
 #include "platform/fontsubstitutes.h"
 #include "pvo_lib/DevManager.h"
+#include "rediscovery.h"
 #include "shell/appstartup.h"
 #include "shell/detaildialog.h"
 #include "shell/mysnackbar.h"
@@ -28,6 +32,8 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -102,7 +108,7 @@ Device_t *archived(const QString &id, const QString &model = kModel)
     return d;
 }
 
-OfflineMcast *stream(const QString &name, const QString &ip, quint16 port)
+OfflineMcast *archivedStream(const QString &name, const QString &ip, quint16 port)
 {
     auto *m = new OfflineMcast;
     m->mcastName = name;
@@ -212,8 +218,11 @@ private slots:
         // B receives a new stream: its receive stream slots start free (so no route to clear).
         QJsonObject receiver = device("LD-0202", ips.at(1));
         receiver.insert("emptyRoutes", true);
+        QVERIFY(ips.size() >= 8);
         QString error;
-        QVERIFY2(m_sim.start({device("LD-0101", ips.at(0)), receiver, silentDsp, fixedRate}, &error),
+        QVERIFY2(m_sim.start({device("LD-0101", ips.at(0)), receiver, silentDsp, fixedRate,
+                              device("LD-0505", ips.at(4))},
+                             &error),
                  qPrintable(error));
         SettingsKeys::writeLanguage(true);
         g_isChinese = true;
@@ -225,7 +234,10 @@ private slots:
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(
-            [] { return ready("LD-0101") && ready("LD-0202") && ready("LD-0303") && ready("LD-0404"); },
+            [] {
+                return ready("LD-0101") && ready("LD-0202") && ready("LD-0303") && ready("LD-0404") &&
+                       ready("LD-0505");
+            },
             30000));
         m_form = new LoadOfflineDevForm(m_window);
         m_form->show();
@@ -249,7 +261,7 @@ private slots:
         g.gainStepIndex = 3;
         a->gpioInfoList = {g};
         // Two streams that shared one archived address stay apart.
-        a->mcastList = {stream("Main", "239.1.2.3", 5004), stream("Aux", "239.1.2.3", 5006)};
+        a->mcastList = {archivedStream("Main", "239.1.2.3", 5004), archivedStream("Aux", "239.1.2.3", 5006)};
         a->isFixIp = 1;
         a->ipAndMask = ips.at(6) + QStringLiteral("/24");
         a->gateway = QStringLiteral("192.0.2.1");
@@ -393,8 +405,13 @@ private slots:
             moved = moved || (e.value("dir") == "out-moved" && e.value("dev") == "LD-0101" &&
                               e.value("text").toString().startsWith(ips.at(6) + ' '));
         QVERIFY(moved);
-        QVERIFY(detail().contains(QStringLiteral("LD-0101 box ") +
-                                  QCoreApplication::translate("ArchiveLoadJob", "设置ip成功")));
+        // The line names the device as the library knows it when pass 2 starts: by the name the
+        // load gave it once the device has announced that (it announces every second), else by
+        // its old one.
+        const QString ipSet = QCoreApplication::translate("ArchiveLoadJob", "设置ip成功");
+        QVERIFY2(detail().contains(QStringLiteral("Loaded ARC-1 ") + ipSet) ||
+                     detail().contains(QStringLiteral("LD-0101 box ") + ipSet),
+                 qPrintable(detail()));
     }
 
     void dspServiceThatNeverAnswers()
@@ -437,6 +454,76 @@ private slots:
         QCOMPARE(jobRequests("LD-0404").size(), before);
         // The dialog works again.
         QVERIFY(m_form->findChild<QPushButton *>("loadBt")->isEnabled());
+    }
+
+    // The device announces what the load set: after a refresh, which drops every device and finds
+    // it again, the lists and a new window show the loaded name, channel names, sample width,
+    // delay, packet time, stream DSCP and fixed address.
+    void loadSurvivesARefresh()
+    {
+        const QString fixedIp = DevsimRun::deviceAddresses().at(7);
+        Device_t *e = archived("ARC-5");
+        e->sampleByteNum = 2;
+        e->packetTime = 0.5f;
+        e->pFrameNum = 24;
+        e->delayMs = 5;
+        e->dscp = 26;
+        e->isFixIp = 1;
+        e->ipAndMask = fixedIp + QStringLiteral("/24");
+        e->gateway = QStringLiteral("192.0.2.1");
+        e->dns = QStringLiteral("192.0.2.1");
+        resetProject({e});
+        m_form->refreshDevList();
+        QList<OnlineDevForm *> rows = m_form->rows();
+        QCOMPARE(rows.size(), 1);
+        rows.first()->comboBox()->setCurrentIndex(
+            rows.first()->comboBox()->findText("LD-0505", Qt::MatchContains));
+        QCOMPARE(m_form->devMap(), (QMap<QString, QString>{{"ARC-5", "LD-0505"}}));
+        QVERIFY(runLoad({SelectedParams::DevName, SelectedParams::ChName, SelectedParams::SampleDepth,
+                         SelectedParams::NetworkDelay, SelectedParams::PacketSize, SelectedParams::StreamDscp,
+                         SelectedParams::Ip}) > 0);
+        QVERIFY2(!m_form->detailDialog()->hasFailure(), qPrintable(detail()));
+
+        const QStringList all = {"LD-0101", "LD-0202", "LD-0303", "LD-0404", "LD-0505"};
+        // Found and asked again (B's own streams are gone: the first load cleared them).
+        const QString notBack = Rediscovery::refresh(m_window, all, [](const QString &id) {
+            const s_dev_detail d = getDevDetail(id);
+            return d.version == QLatin1String("3.1.10") && d.rxChNameList.size() == 4 &&
+                   (id != QLatin1String("LD-0505") || d.isFixedIp == 1);
+        });
+        QVERIFY2(notBack.isEmpty(), qPrintable(notBack));
+        m_window->on_top_btn_click(30); // the network page
+        QString seen;
+        QVERIFY2(Rediscovery::waitShown(
+                     m_window, "LD-0505",
+                     [](const Rediscovery::Shown &s) {
+                         return s.gridName == QLatin1String("Loaded ARC-5") && s.netName == s.gridName &&
+                                s.netPacketTime == QLatin1String("0.50ms") &&
+                                s.netLatency == QLatin1String("5ms");
+                     },
+                     &seen),
+                 qPrintable(seen));
+        m_window->on_top_btn_click(10);
+        const s_dev_detail d = getDevDetail("LD-0505");
+        QCOMPARE(QHostAddress(d.ip).toString(), fixedIp);
+        QCOMPARE(d.dscp, 26);
+        QCOMPARE(d.sampleByteNum, 2);
+        QCOMPARE(d.rxChNameList, e->rxChNameList);
+        QCOMPARE(d.phyTxChNameList, e->phyTxChNameList);
+
+        m_window->slot_showDevWindow("LD-0505");
+        QPointer<DevWin> w = m_window->devWindow("LD-0505");
+        QVERIFY(w);
+        const DeviceWindowForm &ui = w->deviceWindow()->form();
+        QCOMPARE(ui.devname_le->text(), QStringLiteral("Loaded ARC-5"));
+        QCOMPARE(ui.netdelay_comb->currentText(), QStringLiteral("5ms"));
+        QCOMPARE(ui.PacketTimeDiv_comb->currentText(), QStringLiteral("0.5ms"));
+        QCOMPARE(ui.combo_sampleByteNum->currentText(), QStringLiteral("16 Bits"));
+        QCOMPARE(ui.choose_ip_comb->currentIndex(), 1);
+        QCOMPARE(ui.ip_le->text(), fixedIp);
+        QCOMPARE(ui.netmask_le->text(), QStringLiteral("255.255.255.0"));
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     void screenshotDialog()

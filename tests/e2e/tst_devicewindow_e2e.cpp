@@ -316,8 +316,7 @@ private slots:
         // It answers a request of a device that went since: the controller hands it to no window...
         const auto seen = [&forwarded](const char *ops) {
             for (const QString &text : forwarded.texts()) {
-                if (parse(text).value(QLatin1String("ops")).toString() ==
-                    QLatin1String(ops))
+                if (parse(text).value(QLatin1String("ops")).toString() == QLatin1String(ops))
                     return true;
             }
             return false;
@@ -412,15 +411,16 @@ private slots:
     void changesSurviveARefresh()
     {
         const QString fixedIp = DevsimRun::deviceAddresses().at(7);
-        QVERIFY(DevsimRun::waitFor(
-            [] { return ready(kKeepName) && ready(kKeepDelay) && ready(kKeepIp); }, WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor([] { return ready(kKeepName) && ready(kKeepDelay) && ready(kKeepIp); },
+                                   WaitLimits::kGenerousMs));
 
         QPointer<DevWin> w = open(kKeepName);
         QVERIFY(w);
         w->deviceWindow()->form().devname_le->setText(QStringLiteral("Renamed box"));
         w->deviceWindow()->applyDevName();
-        QVERIFY(DevsimRun::waitFor([&] { return getDevDetail(kKeepName).name == QLatin1String("Renamed box"); },
-                                   WaitLimits::kGenerousMs));
+        QVERIFY(
+            DevsimRun::waitFor([&] { return getDevDetail(kKeepName).name == QLatin1String("Renamed box"); },
+                               WaitLimits::kGenerousMs));
         w->close();
 
         w = open(kKeepDelay);
@@ -449,9 +449,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
 
         const QStringList all = {kName, kRate, kRefuse, kFar, kLate, kKeepName, kKeepDelay, kKeepIp};
-        QVERIFY(Rediscovery::refresh(m_window, all, [](const QString &id) {
+        const QString notBack = Rediscovery::refresh(m_window, all, [](const QString &id) {
             return ready(id) && (id != kKeepIp || getDevDetail(id).isFixedIp == 1);
-        }));
+        });
+        QVERIFY2(notBack.isEmpty(), qPrintable(notBack));
         m_window->on_top_btn_click(30); // the network page
         QString seen;
         QVERIFY2(Rediscovery::waitShown(
