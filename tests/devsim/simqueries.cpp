@@ -169,7 +169,7 @@ QJsonObject SimQueries::rename(QStringList &list, const QJsonObject &request)
     bool isNumber = false;
     const int index = id.toInt(&isNumber);
     const bool ok = isNumber && index >= 0 && index < list.size() && validName(name);
-    if (ok)
+    if (ok && !m_failing.contains(text(request, "ops")))
         list[index] = name.trimmed();
     QJsonObject o = result(request, ok, QStringLiteral("invalid"));
     o.insert(QStringLiteral("id"), id);
@@ -188,6 +188,8 @@ QJsonObject SimQueries::answer(quint16 port, const QJsonObject &request, bool *h
         return port == expected && ops == QLatin1String(name);
     };
     *handled = true;
+    // Its answer will be a refusal ("fail"): a setter changes nothing.
+    const bool refused = m_failing.contains(ops);
 
     // Lock and password.
     if ((on(kLockPort, "getLock") && !dsp) || (on(kDspPort, "getLock") && dsp)) {
@@ -281,7 +283,7 @@ QJsonObject SimQueries::answer(quint16 port, const QJsonObject &request, bool *h
     if (on(m_controlPort, "setDevName")) {
         const QString name = text(request, "name");
         const bool ok = validName(name);
-        if (ok && !m_renameOnAnswer)
+        if (ok && !m_renameOnAnswer && !refused)
             m_settings.insert(QStringLiteral("name"), name.trimmed());
         QJsonObject o = result(request, ok, QStringLiteral("invalid"));
         o.insert(QStringLiteral("name"), name);
@@ -323,7 +325,7 @@ QJsonObject SimQueries::answer(quint16 port, const QJsonObject &request, bool *h
         const QString value = text(request, s.key);
         // The frames per packet it announces follow from a packet rate: it takes only a real one.
         const bool ok = !value.isEmpty() && (qstrcmp(s.ops, "setPacketTimeDiv") != 0 || positive(value));
-        if (ok)
+        if (ok && !refused)
             m_settings.insert(QLatin1String(s.setting), value);
         QJsonObject o = result(request, ok, QStringLiteral("invalid"));
         o.insert(QLatin1String(s.key), value);
@@ -333,7 +335,8 @@ QJsonObject SimQueries::answer(quint16 port, const QJsonObject &request, bool *h
         // Broadcast: only the named device answers.
         if (text(request, "devId") != m_devId)
             return QJsonObject();
-        m_settings.takeIp(request);
+        if (!refused)
+            m_settings.takeIp(request);
         QJsonObject o = result(request, true);
         o.insert(QStringLiteral("devId"), m_devId);
         return o;

@@ -19,7 +19,8 @@ class SimSettings;
 // "phyRxChNames", "phyTxChNames" (arrays; default "Rx 1", "Tx 1", "Mic 1", "Line 1", ...),
 // "namePage" (names per reply, 4), "lock" and "dspLock" (lock words), "password",
 // "silent" (array of "ops" names never answered),
-// "fail" (array of "ops" names answered with "result" "fail" and "reason" "failReason", default "busy"),
+// "fail" (array of "ops" names answered with "result" "fail" and "reason" "failReason", default "busy";
+// a refused setting changes nothing),
 // "answerLimit" (object of "ops" name to n: that request is answered n times, then never again),
 // "pollAnswerLimit" (the same for the requests that carry "devName", the overview pages' polls, which
 // then leave "answerLimit" to the others), "renameOnAnswer" (true: a "setDevName" is taken only as

@@ -199,6 +199,19 @@ private:
         return ended ? timer.elapsed() : -1;
     }
 
+    // A project of the one archived device, paired in the dialog with the online device onlineId.
+    bool loadOnlyOnto(Device_t *archivedDevice, const QString &onlineId)
+    {
+        resetProject({archivedDevice});
+        m_form->refreshDevList();
+        const QList<OnlineDevForm *> rows = m_form->rows();
+        if (rows.size() != 1)
+            return false;
+        rows.first()->comboBox()->setCurrentIndex(
+            rows.first()->comboBox()->findText(onlineId, Qt::MatchContains));
+        return m_form->devMap() == QMap<QString, QString>{{archivedDevice->devId, onlineId}};
+    }
+
     QString toast() const { return m_form->findChild<MySnackbar *>()->button()->text(); }
     QString detail() const { return m_form->detailDialog()->textEdit()->toPlainText(); }
 
@@ -416,13 +429,7 @@ private slots:
 
     void dspServiceThatNeverAnswers()
     {
-        resetProject({archived("ARC-3")});
-        m_form->refreshDevList();
-        QList<OnlineDevForm *> rows = m_form->rows();
-        QCOMPARE(rows.size(), 1);
-        rows.first()->comboBox()->setCurrentIndex(
-            rows.first()->comboBox()->findText("LD-0303", Qt::MatchContains));
-        QCOMPARE(m_form->devMap(), (QMap<QString, QString>{{"ARC-3", "LD-0303"}}));
+        QVERIFY(loadOnlyOnto(archived("ARC-3"), "LD-0303"));
         const qint64 ms = runLoad({SelectedParams::Dsp});
         QVERIFY(ms >= 10000);
         QVERIFY(m_form->detailDialog()->hasFailure());
@@ -472,13 +479,7 @@ private slots:
         e->ipAndMask = fixedIp + QStringLiteral("/24");
         e->gateway = QStringLiteral("192.0.2.1");
         e->dns = QStringLiteral("192.0.2.1");
-        resetProject({e});
-        m_form->refreshDevList();
-        QList<OnlineDevForm *> rows = m_form->rows();
-        QCOMPARE(rows.size(), 1);
-        rows.first()->comboBox()->setCurrentIndex(
-            rows.first()->comboBox()->findText("LD-0505", Qt::MatchContains));
-        QCOMPARE(m_form->devMap(), (QMap<QString, QString>{{"ARC-5", "LD-0505"}}));
+        QVERIFY(loadOnlyOnto(e, "LD-0505"));
         QVERIFY(runLoad({SelectedParams::DevName, SelectedParams::ChName, SelectedParams::SampleDepth,
                          SelectedParams::NetworkDelay, SelectedParams::PacketSize, SelectedParams::StreamDscp,
                          SelectedParams::Ip}) > 0);

@@ -138,7 +138,8 @@ private slots:
                 {"firmware", "3.1.10"}, {"announce", true}, {"announceMs", 1000}};
         };
         QJsonObject refusing = device(kRefuse, ips.at(2), QStringLiteral("Refusing box"));
-        refusing.insert(QStringLiteral("fail"), QJsonArray{QStringLiteral("reboot")});
+        refusing.insert(QStringLiteral("fail"),
+                        QJsonArray{QStringLiteral("reboot"), QStringLiteral("setDelayUs")});
         refusing.insert(QStringLiteral("failReason"), QStringLiteral("busy"));
         QVERIFY(ips.size() >= 4);
         QJsonObject late = device(kLate, ips.at(3), QStringLiteral("Late box"));
@@ -407,7 +408,8 @@ private slots:
     }
 
     // What the device acknowledged is what it announces: after a refresh, which drops every device
-    // and finds it again, the lists and a new window show the new name, delay and fixed address.
+    // and finds it again, the lists and a new window show the new name, delay and fixed address;
+    // a delay the device refused is not announced.
     void changesSurviveARefresh()
     {
         const QString fixedIp = DevsimRun::deviceAddresses().at(7);
@@ -431,6 +433,15 @@ private slots:
         delay->setCurrentIndex(delay->findText(QStringLiteral("5ms")));
         emit delay->textActivated(QStringLiteral("5ms"));
         QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == tx("设置成功"); }, WaitLimits::kGenerousMs));
+        w->close();
+        w = open(kRefuse);
+        QVERIFY(w);
+        dw = w->deviceWindow();
+        delay = dw->form().netdelay_comb;
+        delay->setCurrentIndex(delay->findText(QStringLiteral("5ms")));
+        emit delay->textActivated(QStringLiteral("5ms"));
+        QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == QLatin1String("busy"); },
+                                   WaitLimits::kGenerousMs));
         w->close();
 
         w = open(kKeepIp);
@@ -466,6 +477,7 @@ private slots:
                      m_window, kKeepDelay,
                      [](const Rediscovery::Shown &s) { return s.netLatency == QLatin1String("5ms"); }, &seen),
                  qPrintable(seen));
+        QCOMPARE(Rediscovery::shown(m_window, kRefuse).netLatency, QStringLiteral("1ms"));
         QCOMPARE(QHostAddress(getDevDetail(kKeepIp).ip).toString(), fixedIp);
         m_window->on_top_btn_click(10);
 
@@ -477,6 +489,10 @@ private slots:
         w = open(kKeepDelay);
         QVERIFY(w);
         QCOMPARE(w->deviceWindow()->form().netdelay_comb->currentText(), QStringLiteral("5ms"));
+        w->close();
+        w = open(kRefuse);
+        QVERIFY(w);
+        QCOMPARE(w->deviceWindow()->form().netdelay_comb->currentText(), QStringLiteral("1ms"));
         w->close();
         w = open(kKeepIp);
         QVERIFY(w);
