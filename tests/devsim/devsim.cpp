@@ -77,8 +77,8 @@ bool DevSim::start(const QJsonObject &config, const QString &logPath, QString *e
                                            static_cast<quint16>(d.senderPort()), arrived);
                 }
                 if (!taken)
-                    m_log.write("lost", QString(), port, d.senderAddress(), static_cast<quint16>(d.senderPort()),
-                                d.data(), arrived);
+                    m_log.write("lost", QString(), port, d.senderAddress(),
+                                static_cast<quint16>(d.senderPort()), d.data(), arrived);
             }
         });
         m_broadcastSockets.append(socket);
@@ -90,7 +90,6 @@ bool DevSim::startDevice(const QJsonObject &record, QString *error)
 {
     auto *device = new SimDevice(record, &m_log, this);
     m_devices.append(device);
-    m_records.append(record);
     // Queued: the move deletes the device that asks for it.
     connect(
         device, &SimDevice::signal_moveTo, this,
@@ -117,8 +116,9 @@ bool DevSim::command(const QByteArray &line, QString *error)
         for (int i = 0; i < m_devices.size(); ++i) {
             if (m_devices.at(i)->devId() != devId)
                 continue;
-            QJsonObject record = m_records.takeAt(i);
-            // Its sockets, links and timers go with it, so the address is free at once.
+            // It keeps what it was set to; its sockets, links and timers go with it, so the
+            // address is free at once.
+            QJsonObject record = m_devices.at(i)->currentRecord();
             delete m_devices.takeAt(i);
             record.insert(QStringLiteral("ip"), QString::fromLatin1(words.at(2)));
             return startDevice(record, error);
@@ -148,8 +148,8 @@ bool DevSim::command(const QByteArray &line, QString *error)
         for (int i = 0; i < m_devices.size(); ++i) {
             if (m_devices.at(i)->devId() != devId)
                 continue;
-            // Silent from now on, its address free; "wake" brings it back.
-            m_dormant.append(m_records.takeAt(i));
+            // Silent from now on, its address free; "wake" brings it back as it was set.
+            m_dormant.append(m_devices.at(i)->currentRecord());
             delete m_devices.takeAt(i);
             return true;
         }
@@ -187,17 +187,15 @@ bool DevSim::swap(const QString &a, const QString &b, QString *error)
         *error = QStringLiteral("no such pair of devices");
         return false;
     }
-    QJsonObject first = m_records.at(i);
-    QJsonObject second = m_records.at(j);
+    QJsonObject first = m_devices.at(i)->currentRecord();
+    QJsonObject second = m_devices.at(j)->currentRecord();
     const QJsonValue ip = first.value(QLatin1String("ip"));
     first.insert(QStringLiteral("ip"), second.value(QLatin1String("ip")));
     second.insert(QStringLiteral("ip"), ip);
     // Both leave before either starts again, so each finds the other's address free; the later
     // index goes first so that the earlier stays where it is.
-    for (const int k : {std::max(i, j), std::min(i, j)}) {
-        m_records.removeAt(k);
+    for (const int k : {std::max(i, j), std::min(i, j)})
         delete m_devices.takeAt(k);
-    }
     return startDevice(first, error) && startDevice(second, error);
 }
 
@@ -207,11 +205,11 @@ bool DevSim::impersonate(const QString &devId, const QHostAddress &at, QString *
         *error = QStringLiteral("not an address");
         return false;
     }
-    // The device's record gives what is announced; a dormant device's will do.
+    // The device's record as it is now gives what is announced; a dormant device's will do.
     QJsonObject record;
     const int i = indexOf(devId);
     if (i >= 0) {
-        record = m_records.at(i);
+        record = m_devices.at(i)->currentRecord();
     } else {
         for (const QJsonObject &r : qAsConst(m_dormant)) {
             if (r.value(QLatin1String("devId")).toString() == devId)

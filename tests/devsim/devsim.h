@@ -23,7 +23,8 @@ public:
     bool start(const QJsonObject &config, const QString &logPath, QString *error);
 
     // A command line from the test: "move <devId> <address>" (the device leaves its address and
-    // starts again at the other one, as a device given a new address by its network does) or
+    // starts again at the other one, as a device given a new address by its network does; like
+    // "vanish", "wake" and "swap", it keeps what it was set to, SimDevice::currentRecord) or
     // "wake <devId> [<address>]" (a dormant record starts, at the address if one is given) or
     // "vanish <devId>" (the device falls silent and frees its address; its record is dormant) or
     // "swap <devId> <devId>" (the two devices leave their addresses and start again at each
@@ -42,7 +43,6 @@ private:
 
     RequestLog m_log;
     QList<SimDevice *> m_devices;
-    QList<QJsonObject> m_records; // of m_devices, in the same order
     QList<QJsonObject> m_dormant;
     QList<QUdpSocket *> m_broadcastSockets;
     QList<SimImpersonator *> m_impersonators;

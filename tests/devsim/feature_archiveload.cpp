@@ -1,19 +1,21 @@
 // What the archive load job needs of a simulated device besides the built-in queries and the
 // route, volume and DSP features.
 //
-// Port 9992: "setGpioInfo" ("index", "gpioInfo" object). Port 9995: "setSampleByteNum",
-// "setDelayUs", "setDscp" (as the control port takes them). The multicast transmit streams are
-// feature_stream.cpp's.
-// Port 9994: "setIp" for this device with "fixedIp" "1" and another address of the bed: the device
-// answers from that address (logged with "dir" "out-moved", text = the address, a blank and the
-// answer); with "fixedIp" "0", or an address it cannot take, from its own. Its other services stay
-// on the old address, unless the record says "setIpMoves": true (as a device does): then, once
-// the answer has left, the whole device starts again at the new address, as with "move".
+// Port 9992: "setGpioInfo" ("index", "gpioInfo" object). The settings it sends to port 9995 are
+// the built-in queries' (SimQueries); the multicast transmit streams are feature_stream.cpp's.
+// Port 9994: "setIp" for this device: the device takes the addressing (its "getIp" tells it). With
+// "fixedIp" "1" and another address of the bed the device answers from that address (logged with
+// "dir" "out-moved", text = the address, a blank and the answer) and then, once the answer has
+// left, starts again there with everything it was set to, as with "move"; with "fixedIp" "0", or
+// an address it cannot take, it answers from its own and stays.
 //
-// Record keys: "silent" and "fail" apply as everywhere.
+// Record keys: "setIpMoves": false leaves the device's other services on the old address after
+// it answered from the new one (a device whose move is not complete). "silent" and "fail" apply
+// as everywhere.
 
 #include "requestlog.h"
 #include "simfeature.h"
+#include "simsettings.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
@@ -23,15 +25,13 @@ namespace {
 
 constexpr quint16 kGpioPort = 9992;
 constexpr quint16 kSettingsPort = 9994;
-constexpr quint16 kStreamPort = 9995;
 
 class ArchiveLoadFeature : public SimFeature
 {
 public:
     explicit ArchiveLoadFeature(const SimDeviceInfo &info)
         : SimFeature(info)
-    {
-    }
+    {}
 
     bool handle(quint16 port, const QByteArray &data, const QJsonObject &request, const Reply &reply) override
     {
@@ -43,15 +43,6 @@ public:
                 request.value(QLatin1String("gpioInfo")).isObject() && !text(request, "index").isEmpty();
             answer = result(request, ok, QStringLiteral("invalid"));
             answer.insert(QStringLiteral("index"), text(request, "index"));
-        } else if (port == kStreamPort &&
-                   (ops == QLatin1String("setSampleByteNum") || ops == QLatin1String("setDelayUs") ||
-                    ops == QLatin1String("setDscp"))) {
-            const char *key = ops == QLatin1String("setSampleByteNum") ? "sampleByteNum"
-                              : ops == QLatin1String("setDelayUs")     ? "us"
-                                                                       : "dscp";
-            const QString value = text(request, key);
-            answer = result(request, !value.isEmpty(), QStringLiteral("invalid"));
-            answer.insert(QLatin1String(key), value);
         } else if (port == kSettingsPort && ops == QLatin1String("setIp")) {
             if (text(request, "devId") != info().devId)
                 return false; // another device's (or a unit's): the built-in answer decides
@@ -72,6 +63,12 @@ private:
         QJsonObject answer = result(request, true);
         answer.insert(QStringLiteral("devId"), info().devId);
         const QByteArray out = finish(answer);
+        // A refusal changes nothing.
+        if (isFailing(request)) {
+            reply(kSettingsPort, out);
+            return true;
+        }
+        info().settings->takeIp(request);
         const QHostAddress moved(text(request, "ip").section(QLatin1Char('/'), 0, 0));
         const bool fixed = text(request, "fixedIp") == QLatin1String("1");
         if (fixed && !moved.isNull() && moved != info().ip) {
@@ -89,7 +86,7 @@ private:
                 m_moved->writeDatagram(out, currentPeerAddress(), currentPeerPort());
                 info().log->write("out-moved", info().devId, kSettingsPort, currentPeerAddress(),
                                   currentPeerPort(), moved.toString().toUtf8() + ' ' + out);
-                if (info().record.value(QLatin1String("setIpMoves")).toBool())
+                if (info().record.value(QLatin1String("setIpMoves")).toBool(true))
                     QMetaObject::invokeMethod(info().owner, "signal_moveTo", Qt::QueuedConnection,
                                               Q_ARG(QString, moved.toString()));
                 return true;

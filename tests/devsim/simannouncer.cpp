@@ -2,6 +2,7 @@
 
 #include "requestlog.h"
 #include "simroutes.h"
+#include "simsettings.h"
 
 #include <QJsonDocument>
 #include <QNetworkInterface>
@@ -27,13 +28,15 @@ QString str(const QJsonObject &o, const char *key, const QString &fallback)
 } // namespace
 
 SimAnnouncer::SimAnnouncer(const QJsonObject &record, const QString &devId, const QHostAddress &ip,
-                           const SimRoutes *routes, RequestLog *log, QObject *parent)
+                           const SimRoutes *routes, const SimSettings *settings, RequestLog *log,
+                           QObject *parent)
     : QObject(parent)
     , m_record(record)
     , m_devId(devId)
     , m_logName(devId)
     , m_ip(ip)
     , m_routes(routes)
+    , m_settings(settings)
     , m_log(log)
 {}
 
@@ -98,7 +101,7 @@ void SimAnnouncer::announce()
     const QJsonObject o{
         {QStringLiteral("ops"), QStringLiteral("iAmTambrel")},
         {QStringLiteral("devId"), m_devId},
-        {QStringLiteral("name"), str(m_record, "name", m_devId)},
+        {QStringLiteral("name"), m_settings->text("name")},
         {QStringLiteral("ip"), m_ip.toString()},
         {QStringLiteral("port"), str(m_record, "port", QStringLiteral("9991"))},
         {QStringLiteral("chNumRx"), QString::number(m_routes->count(QStringLiteral("chNumRx")))},
@@ -107,11 +110,11 @@ void SimAnnouncer::announce()
         {QStringLiteral("ucastNumTx"), QString::number(m_routes->count(QStringLiteral("ucastNumTx")))},
         {QStringLiteral("mcastNumRx"), QString::number(m_routes->count(QStringLiteral("mcastNumRx")))},
         {QStringLiteral("mcastNumTx"), QString::number(m_routes->count(QStringLiteral("mcastNumTx")))},
-        {QStringLiteral("sampleRate"), str(m_record, "sampleRate", QStringLiteral("48000"))},
-        {QStringLiteral("sampleByteNum"), QStringLiteral("3")},
-        {QStringLiteral("pFrameNum"), QStringLiteral("48")},
-        {QStringLiteral("dscp"), QStringLiteral("46")},
-        {QStringLiteral("delayUs"), QStringLiteral("1000")},
+        {QStringLiteral("sampleRate"), m_settings->text("sampleRate")},
+        {QStringLiteral("sampleByteNum"), m_settings->text("sampleByteNum")},
+        {QStringLiteral("pFrameNum"), QString::number(m_settings->framesPerPacket())},
+        {QStringLiteral("dscp"), m_settings->text("dscp")},
+        {QStringLiteral("delayUs"), m_settings->text("us")},
         {QStringLiteral("myClkId"),
          str(m_record, "myClkId",
              QStringLiteral("00-1D-C1-FF-FE-%1-%2-%3").arg(hex2(last >> 16), hex2(last >> 8), hex2(last)))},
@@ -146,7 +149,11 @@ QByteArray SimAnnouncer::sapPacket(int index) const
     const QByteArray src = m_ip.toString().toLatin1();
     const QByteArray group = s.group.toString().toLatin1();
     const QByteArray gm = str(m_record, "gmClkId", QStringLiteral("00-1D-C1-FF-FE-00-00-01")).toLatin1();
-    const QByteArray rate = str(m_record, "sampleRate", QStringLiteral("48000")).toLatin1();
+    const QByteArray rate = m_settings->text("sampleRate").toLatin1();
+    const int frames = m_settings->framesPerPacket();
+    const double rateHz = rate.toDouble();
+    const QByteArray ptime =
+        rateHz > 0 ? QByteArray::number(frames * 1000.0 / rateHz, 'g', 6) : QByteArrayLiteral("0");
     QByteArray sdp;
     sdp += "v=0\r\n";
     sdp += "o=- " + QByteArray::number(index + 1) + " 0 IN IP4 " + src + "\r\n";
@@ -159,8 +166,8 @@ QByteArray SimAnnouncer::sapPacket(int index) const
     sdp += "c=IN IP4 " + group + "/32\r\n";
     sdp += "a=rtpmap:98 L24/" + rate + "/" + QByteArray::number(s.channels) + "\r\n";
     sdp += "a=sync-time:0\r\n";
-    sdp += "a=framecount:48\r\n";
-    sdp += "a=ptime:1\r\n";
+    sdp += "a=framecount:" + QByteArray::number(frames) + "\r\n";
+    sdp += "a=ptime:" + ptime + "\r\n";
     sdp += "a=mediaclk:direct=0\r\n";
     sdp += "a=ts-refclk:ptp=IEEE1588-2008:" + gm + ":0\r\n";
     sdp += "a=source-filter: incl IN IP4 " + group + " " + src + "\r\n";

@@ -10,6 +10,7 @@ class QTimer;
 class QUdpSocket;
 class RequestLog;
 class SimRoutes;
+class SimSettings;
 
 // What a device sends unasked, from its own address: "iAmTambrel" announcements and its events
 // (PTP, "updateRoute", "updateActive") to 239.0.0.188:9996, and SAP announcements of its
@@ -19,16 +20,19 @@ class SimRoutes;
 // periods in ms, each of which also works alone (0 = never): "announceMs" (2000), "ptpMs" (2000),
 // "sapMs" (3000), "updateRouteMs" and "updateActiveMs" (never by default), "blinkMs" (the
 // identify request "devReqGuiBlink"; never by default). Without any of them a
-// device sends nothing unasked. Announced values: "port" (9991), "name", "model" ("kvr1616"),
-// "phyChNumRx", "phyChNumTx" (2), "sampleRate" (48000), "myClkId", "gmClkId"; the counts are
-// those of SimRoutes. "trailingNul" (true) ends every datagram, replies included, with a NUL byte.
+// device sends nothing unasked. Announced values: "port" (9991), "model" ("kvr1616"),
+// "phyChNumRx", "phyChNumTx" (2), "myClkId", "gmClkId"; the counts are those of SimRoutes; the
+// name, sample rate and width, frames per packet, DSCP and delay are what the device is set to
+// now (SimSettings), and so are the rate and packet time of its streams' SAP descriptions.
+// "trailingNul" (true) ends every datagram, replies included, with a NUL byte.
 class SimAnnouncer : public QObject
 {
     Q_OBJECT
 
 public:
     SimAnnouncer(const QJsonObject &record, const QString &devId, const QHostAddress &ip,
-                 const SimRoutes *routes, RequestLog *log, QObject *parent = nullptr);
+                 const SimRoutes *routes, const SimSettings *settings, RequestLog *log,
+                 QObject *parent = nullptr);
 
     // Binds the sending socket and starts the timers; false with a message on failure.
     bool start(QString *error);
@@ -55,6 +59,7 @@ private:
     QString m_logName;
     QHostAddress m_ip;
     const SimRoutes *m_routes;
+    const SimSettings *m_settings;
     RequestLog *m_log;
     QUdpSocket *m_socket = nullptr;
     int m_ptpCount = 0;

@@ -26,7 +26,8 @@ SimDevice::SimDevice(const QJsonObject &record, RequestLog *log, QObject *parent
     : QObject(parent)
     , m_log(log)
     , m_record(record)
-    , m_queries(str(record, "devId"), record)
+    , m_settings(str(record, "devId"), record)
+    , m_queries(str(record, "devId"), record, &m_settings)
 {
     m_devId = str(record, "devId");
     m_ip = QHostAddress(str(record, "ip"));
@@ -183,6 +184,14 @@ void SimDevice::replyLater(int delayMs, quint16 port, const QHostAddress &to, qu
 {
     // Precise, so that answers leave in the order their requests came.
     QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [=] { reply(port, to, toPort, text); });
+}
+
+QJsonObject SimDevice::currentRecord() const
+{
+    QJsonObject record = m_record;
+    m_settings.writeTo(&record);
+    m_queries.writeTo(&record);
+    return record;
 }
 
 QHostAddress SimDevice::secondAddress() const

@@ -7,6 +7,7 @@
 
 #include "simfeature.h"
 #include "simqueries.h"
+#include "simsettings.h"
 
 #include <memory>
 #include <random>
@@ -56,6 +57,8 @@ public:
 
     QString devId() const { return m_devId; }
     QHostAddress address() const { return m_ip; }
+    // Its record with what it was set to since: the device starts again from it as it is now.
+    QJsonObject currentRecord() const;
     // The second address it reports, if any (it takes datagrams there too).
     QHostAddress secondAddress() const;
     // The fixed ports of the queries and settings requests.
@@ -107,6 +110,7 @@ private:
     QHostAddress m_ip;
     QByteArray m_hostname;
     QHash<quint16, QUdpSocket *> m_sockets;
+    SimSettings m_settings; // before the queries, which keep a reference
     SimQueries m_queries;
     QHash<QString, QString> m_answerAfter; // "ops" dropped until the other "ops" came
     QHash<QString, int> m_answered;        // requests of each "ops" given a delay so far

@@ -28,7 +28,7 @@ bool SimDevice::startJson(QString *error)
     if (!bindPorts({m_controlPort}, error))
         return false;
     m_routes = new SimRoutes(m_record, m_devId, m_ip);
-    m_announcer = new SimAnnouncer(m_record, m_devId, m_ip, m_routes, m_log, this);
+    m_announcer = new SimAnnouncer(m_record, m_devId, m_ip, m_routes, &m_settings, m_log, this);
     m_tableReadRandom.seed(unsigned(m_record.value(QLatin1String("tableReadSeed")).toInt(1)));
     m_routes->setChangedHandler([this] {
         m_tablesChanged = true;
@@ -42,6 +42,7 @@ bool SimDevice::startJson(QString *error)
     info.record = m_record;
     info.log = m_log;
     info.owner = this;
+    info.settings = &m_settings;
     for (const SimFeatureFactory &make : simFeatureFactories()) {
         m_features.push_back(make(info));
         if (!bindPorts(m_features.back()->ports(), error) || !m_features.back()->start(error))

@@ -4,10 +4,33 @@
 #include <QJsonDocument>
 #include <QTimer>
 
+#include <algorithm>
+#include <string>
+
 std::vector<SimFeatureFactory> &simFeatureFactories()
 {
     static std::vector<SimFeatureFactory> factories;
     return factories;
+}
+
+namespace {
+
+// The file of each entry of simFeatureFactories(), in the same order.
+std::vector<std::string> &simFeatureFiles()
+{
+    static std::vector<std::string> files;
+    return files;
+}
+
+} // namespace
+
+SimFeatureRegistrar::SimFeatureRegistrar(const char *file, SimFeatureFactory factory)
+{
+    std::vector<std::string> &files = simFeatureFiles();
+    const auto at = std::upper_bound(files.begin(), files.end(), std::string(file));
+    std::vector<SimFeatureFactory> &factories = simFeatureFactories();
+    factories.insert(factories.begin() + (at - files.begin()), std::move(factory));
+    files.insert(at, file);
 }
 
 SimFeature::SimFeature(const SimDeviceInfo &info)
@@ -25,6 +48,11 @@ SimFeature::~SimFeature() = default;
 bool SimFeature::isSilent(const QJsonObject &request) const
 {
     return m_silent.contains(text(request, "ops"));
+}
+
+bool SimFeature::isFailing(const QJsonObject &request) const
+{
+    return m_failing.contains(text(request, "ops"));
 }
 
 QByteArray SimFeature::finish(QJsonObject answer) const

@@ -11,6 +11,7 @@
 
 class QObject;
 class RequestLog;
+class SimSettings;
 
 // What a feature of a simulated device knows about the device it belongs to.
 struct SimDeviceInfo
@@ -19,12 +20,13 @@ struct SimDeviceInfo
     QHostAddress ip;
     QJsonObject record; // the device's record from the configuration
     RequestLog *log = nullptr;
-    QObject *owner = nullptr; // parent for the feature's own sockets and timers
+    QObject *owner = nullptr;        // parent for the feature's own sockets and timers
+    SimSettings *settings = nullptr; // what the device is set to (shared with its queries)
 };
 
 // One area of a device's behaviour (routes, streams, DSP, ...) in a file of its own. Each
 // feature registers itself with SIM_REGISTER_FEATURE; every device gets one instance of each.
-// Datagrams reach the features before the built-in queries, in registration order.
+// Datagrams reach the features before the built-in queries, in the order of their files' names.
 class SimFeature
 {
 public:
@@ -55,6 +57,8 @@ protected:
     const SimDeviceInfo &info() const { return m_info; }
     // The record's "silent" list names this "ops": leave the request unanswered.
     bool isSilent(const QJsonObject &request) const;
+    // The record's "fail" list names this "ops": finish() makes its answer a refusal.
+    bool isFailing(const QJsonObject &request) const;
     // Compact JSON of an answer, turned into a failure when the record's "fail" list names its
     // "ops" (with "reason" from "failReason", default "busy").
     QByteArray finish(QJsonObject answer) const;
@@ -74,22 +78,22 @@ private:
 
 using SimFeatureFactory = std::function<std::unique_ptr<SimFeature>(const SimDeviceInfo &)>;
 
-// The registered features, in registration order (static initialisers of each feature file).
+// The registered features, in the order of their files' names.
 std::vector<SimFeatureFactory> &simFeatureFactories();
 
 struct SimFeatureRegistrar
 {
-    explicit SimFeatureRegistrar(SimFeatureFactory factory)
-    {
-        simFeatureFactories().push_back(std::move(factory));
-    }
+    // By file name, not by the order the linker happens to start the files' initialisers in (which
+    // changes with the build's batching): a feature that must see a request before another one
+    // does so in every build.
+    SimFeatureRegistrar(const char *file, SimFeatureFactory factory);
 };
 
 #define SIM_FEATURE_CONCAT2(a, b) a##b
 #define SIM_FEATURE_CONCAT(a, b) SIM_FEATURE_CONCAT2(a, b)
-// SIM_REGISTER_FEATURE(MyFeature) in the feature's .cpp file.
+// SIM_REGISTER_FEATURE(MyFeature) in the feature's .cpp file (one a file).
 #define SIM_REGISTER_FEATURE(Type)                                                                           \
     static const SimFeatureRegistrar SIM_FEATURE_CONCAT(s_simFeature_, __LINE__)(                            \
-        [](const SimDeviceInfo &info) -> std::unique_ptr<SimFeature> {                                       \
+        __FILE__, [](const SimDeviceInfo &info) -> std::unique_ptr<SimFeature> {                             \
             return std::make_unique<Type>(info);                                                             \
         })

@@ -14,7 +14,8 @@ namespace {
 
 // Every port a device answers on: control, link, name probe, queries, settings, DSP, serial
 // bridge, units and companion board.
-const QList<quint16> kImpersonatedPorts = {9991, 9992, 9993, 9994, 9995, 9996, 9999, 8999, 7999, 12000, 12001, 12002};
+const QList<quint16> kImpersonatedPorts = {9991, 9992, 9993, 9994,  9995,  9996,
+                                           9999, 8999, 7999, 12000, 12001, 12002};
 constexpr quint16 kImpersonatedDspPort = 8999;
 
 } // namespace
@@ -23,6 +24,7 @@ SimImpersonator::SimImpersonator(const QJsonObject &record, const QHostAddress &
                                  QObject *parent)
     : QObject(parent)
     , m_record(record)
+    , m_settings(record.value(QLatin1String("devId")).toString(), record)
     , m_devId(record.value(QLatin1String("devId")).toString())
     , m_ip(ip)
     , m_log(log)
@@ -69,19 +71,22 @@ bool SimImpersonator::start(QString *error)
     }
     m_dspServer = new QTcpServer(this);
     if (!m_dspServer->listen(m_ip, kImpersonatedDspPort)) {
-        *error = QStringLiteral("%1: cannot listen on %2:%3").arg(m_logName, m_ip.toString()).arg(kImpersonatedDspPort);
+        *error = QStringLiteral("%1: cannot listen on %2:%3")
+                     .arg(m_logName, m_ip.toString())
+                     .arg(kImpersonatedDspPort);
         return false;
     }
     connect(m_dspServer, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *s = m_dspServer->nextPendingConnection()) {
-            m_log->write("tcp-open", m_logName, kImpersonatedDspPort, s->peerAddress(), s->peerPort(), QByteArray());
+            m_log->write("tcp-open", m_logName, kImpersonatedDspPort, s->peerAddress(), s->peerPort(),
+                         QByteArray());
             s->close();
             s->deleteLater();
         }
     });
     // Its tables are registered under a name of its own: the device's stay the device's.
     m_routes = new SimRoutes(m_record, m_logName, m_ip);
-    m_announcer = new SimAnnouncer(m_record, m_devId, m_ip, m_routes, m_log, this);
+    m_announcer = new SimAnnouncer(m_record, m_devId, m_ip, m_routes, &m_settings, m_log, this);
     m_announcer->setLogName(m_logName);
     return m_announcer->start(error);
 }

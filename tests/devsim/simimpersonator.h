@@ -5,6 +5,8 @@
 #include <QList>
 #include <QObject>
 
+#include "simsettings.h"
+
 class QTcpServer;
 class QUdpSocket;
 class RequestLog;
@@ -20,7 +22,8 @@ class SimImpersonator : public QObject
     Q_OBJECT
 
 public:
-    SimImpersonator(const QJsonObject &record, const QHostAddress &ip, RequestLog *log, QObject *parent = nullptr);
+    SimImpersonator(const QJsonObject &record, const QHostAddress &ip, RequestLog *log,
+                    QObject *parent = nullptr);
     ~SimImpersonator() override;
 
     // Binds its sockets and starts announcing; false with a message on failure.
@@ -31,6 +34,7 @@ public:
 
 private:
     QJsonObject m_record;
+    SimSettings m_settings; // the name and values it announces
     QString m_devId;
     QString m_logName;
     QHostAddress m_ip;

@@ -1,8 +1,12 @@
 #include "simqueries.h"
 
+#include "simsettings.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <cmath>
 
 namespace {
 
@@ -58,6 +62,13 @@ QJsonObject result(const QJsonObject &request, bool ok, const QString &reason = 
     return o;
 }
 
+bool positive(const QString &number)
+{
+    bool ok = false;
+    const double v = number.toDouble(&ok);
+    return ok && std::isfinite(v) && v > 0;
+}
+
 bool validName(const QString &name)
 {
     return !name.trimmed().isEmpty() && name.trimmed().size() <= 30;
@@ -65,8 +76,9 @@ bool validName(const QString &name)
 
 } // namespace
 
-SimQueries::SimQueries(const QString &devId, const QJsonObject &record)
+SimQueries::SimQueries(const QString &devId, const QJsonObject &record, SimSettings *settings)
     : m_devId(devId)
+    , m_settings(*settings)
 {
     m_controlPort = quint16(number(record, "port", 9991));
     m_rxNames = names(record, "rxChNames", QStringLiteral("Rx "), number(record, "chNumRx", 8));
@@ -95,35 +107,6 @@ SimQueries::SimQueries(const QString &devId, const QJsonObject &record)
         {QStringLiteral("getAllVolumeDbRx"), levels(record, "netLevelRx", m_rxNames.size())},
         {QStringLiteral("getAllVolumeDbTx"), levels(record, "netLevelTx", m_txNames.size())}};
     m_startMs = QDateTime::currentMSecsSinceEpoch();
-
-    const QString firmware = text(record, "firmware", QStringLiteral("1.0.0"));
-    m_settings = QJsonObject{
-        {QStringLiteral("name"), text(record, "name", devId)},
-        {QStringLiteral("version"),
-         firmware + QLatin1Char('-') + text(record, "subVersion", QStringLiteral("r1"))},
-        {QStringLiteral("oemCode"), text(record, "oemCode")},
-        {QStringLiteral("model"), text(record, "model", QStringLiteral("kvr208"))},
-        {QStringLiteral("temp"), text(record, "temp", QStringLiteral("41500"))},
-        {QStringLiteral("uptime"), text(record, "uptime")},
-        {QStringLiteral("customOemType"), text(record, "customOemType", QStringLiteral("std"))},
-        {QStringLiteral("customStr"), text(record, "customStr")},
-        {QStringLiteral("sampleRate"), text(record, "sampleRate", QStringLiteral("48000"))},
-        {QStringLiteral("sampleRateArr"), text(record, "sampleRateArr", QStringLiteral("44100,48000,96000"))},
-        {QStringLiteral("packetTimeDivArr"),
-         text(record, "packetTimeDivArr", QStringLiteral("1000,2000,4000"))},
-        {QStringLiteral("packetTimeDiv"), QStringLiteral("4000")},
-        {QStringLiteral("ptpPriority"), text(record, "ptpPriority", QStringLiteral("128"))},
-        {QStringLiteral("ptpDomain"), text(record, "ptpDomain", QStringLiteral("0"))},
-        {QStringLiteral("ptpDscp"), text(record, "ptpDscp", QStringLiteral("46"))},
-        {QStringLiteral("dscp"), QStringLiteral("34")},
-        {QStringLiteral("us"), QStringLiteral("1000")},
-        {QStringLiteral("sampleByteNum"), QStringLiteral("3")},
-        {QStringLiteral("fixedIp"), QStringLiteral("0")},
-        {QStringLiteral("ip"), QString()},
-        {QStringLiteral("gw"), QString()},
-        {QStringLiteral("dns"), QString()},
-        {QStringLiteral("cfg"), text(record, "cfg", QStringLiteral("{}"))},
-    };
 }
 
 QList<quint16> SimQueries::ports() const
@@ -148,7 +131,7 @@ bool SimQueries::handle(quint16 port, const QByteArray &data, const Reply &reply
     // "devName") may have a budget of their own, so that the start-up query does not spend it.
     QHash<QString, int> &limits =
         request.contains(QLatin1String("devName")) && m_pollAnswerLimit.contains(ops) ? m_pollAnswerLimit
-                                                                                    : m_answerLimit;
+                                                                                      : m_answerLimit;
     auto limit = limits.find(ops);
     if (handled && limit != limits.end()) {
         if (limit.value() <= 0)
@@ -186,7 +169,7 @@ QJsonObject SimQueries::rename(QStringList &list, const QJsonObject &request)
     bool isNumber = false;
     const int index = id.toInt(&isNumber);
     const bool ok = isNumber && index >= 0 && index < list.size() && validName(name);
-    if (ok)
+    if (ok && !m_failing.contains(text(request, "ops")))
         list[index] = name.trimmed();
     QJsonObject o = result(request, ok, QStringLiteral("invalid"));
     o.insert(QStringLiteral("id"), id);
@@ -205,6 +188,8 @@ QJsonObject SimQueries::answer(quint16 port, const QJsonObject &request, bool *h
         return port == expected && ops == QLatin1String(name);
     };
     *handled = true;
+    // Its answer will be a refusal ("fail"): a setter changes nothing.
+    const bool refused = m_failing.contains(ops);
 
     // Lock and password.
     if ((on(kLockPort, "getLock") && !dsp) || (on(kDspPort, "getLock") && dsp)) {
@@ -298,7 +283,7 @@ QJsonObject SimQueries::answer(quint16 port, const QJsonObject &request, bool *h
     if (on(m_controlPort, "setDevName")) {
         const QString name = text(request, "name");
         const bool ok = validName(name);
-        if (ok && !m_renameOnAnswer)
+        if (ok && !m_renameOnAnswer && !refused)
             m_settings.insert(QStringLiteral("name"), name.trimmed());
         QJsonObject o = result(request, ok, QStringLiteral("invalid"));
         o.insert(QStringLiteral("name"), name);
@@ -328,14 +313,19 @@ QJsonObject SimQueries::answer(quint16 port, const QJsonObject &request, bool *h
         {m_controlPort, "setDelayUs", "us", "us"},
         {m_controlPort, "setDscp", "dscp", "dscp"},
         {m_controlPort, "setSampleByteNum", "sampleByteNum", "sampleByteNum"},
+        // The archive load sends these three to the stream port.
+        {kLockPort, "setDelayUs", "us", "us"},
+        {kLockPort, "setDscp", "dscp", "dscp"},
+        {kLockPort, "setSampleByteNum", "sampleByteNum", "sampleByteNum"},
         {kConfigPort, "setCfg", "cfg", "cfg"},
     };
     for (const Setter &s : setters) {
         if (!on(s.port, s.ops))
             continue;
         const QString value = text(request, s.key);
-        const bool ok = !value.isEmpty();
-        if (ok)
+        // The frames per packet it announces follow from a packet rate: it takes only a real one.
+        const bool ok = !value.isEmpty() && (qstrcmp(s.ops, "setPacketTimeDiv") != 0 || positive(value));
+        if (ok && !refused)
             m_settings.insert(QLatin1String(s.setting), value);
         QJsonObject o = result(request, ok, QStringLiteral("invalid"));
         o.insert(QLatin1String(s.key), value);
@@ -345,9 +335,8 @@ QJsonObject SimQueries::answer(quint16 port, const QJsonObject &request, bool *h
         // Broadcast: only the named device answers.
         if (text(request, "devId") != m_devId)
             return QJsonObject();
-        m_settings.insert(QStringLiteral("fixedIp"), text(request, "fixedIp"));
-        for (const char *key : {"ip", "gw", "dns"})
-            m_settings.insert(QLatin1String(key), text(request, key));
+        if (!refused)
+            m_settings.takeIp(request);
         QJsonObject o = result(request, true);
         o.insert(QStringLiteral("devId"), m_devId);
         return o;
@@ -372,4 +361,16 @@ void SimQueries::answerLeaving(quint16 port, const QByteArray &text)
     if (o.value(QLatin1String("ops")).toString() == QLatin1String("setDevName") &&
         o.value(QLatin1String("result")).toString() == QLatin1String("succ"))
         m_settings.insert(QStringLiteral("name"), o.value(QLatin1String("name")).toString().trimmed());
+}
+
+void SimQueries::writeTo(QJsonObject *record) const
+{
+    const auto list = [](const QStringList &names) { return QJsonArray::fromStringList(names); };
+    record->insert(QStringLiteral("rxChNames"), list(m_rxNames));
+    record->insert(QStringLiteral("txChNames"), list(m_txNames));
+    record->insert(QStringLiteral("phyRxChNames"), list(m_phyRxNames));
+    record->insert(QStringLiteral("phyTxChNames"), list(m_phyTxNames));
+    record->insert(QStringLiteral("password"), m_password);
+    record->insert(QStringLiteral("lock"), m_lock);
+    record->insert(QStringLiteral("dspLock"), m_dspLock);
 }

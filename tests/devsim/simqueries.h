@@ -7,32 +7,33 @@
 
 #include <functional>
 
+class SimSettings;
+
 // The JSON side of one simulated device: the queries a controller sends when it finds the
 // device, the channel-name lists page by page, lock and password, and the settings requests
-// of a device window, each answered from the device's own state and only on its own port.
+// of a device window, each answered from the device's own state and only on its own port. What
+// the device is set to (name, rates, delay, addressing, ...) lives in its SimSettings.
 //
-// Record keys read (all optional): "name", "port" (control port, default 9991), "chNumRx",
+// Record keys read (all optional): "port" (control port, default 9991), "chNumRx",
 // "chNumTx", "phyChNumRx", "phyChNumTx" (8, 8, 2, 2), "rxChNames", "txChNames",
 // "phyRxChNames", "phyTxChNames" (arrays; default "Rx 1", "Tx 1", "Mic 1", "Line 1", ...),
-// "namePage" (names per reply, 4), "firmware" and "subVersion" (version "firmware-subVersion"),
-// "oemCode", "model", "temp", "customOemType", "customStr", "lock" and "dspLock" (lock words),
-// "password", "sampleRate", "sampleRateArr", "packetTimeDivArr", "ptpPriority", "ptpDomain",
-// "ptpDscp", "cfg" (the "getCfg" text, "{}" without it), "silent" (array of "ops" names never answered),
-// "fail" (array of "ops" names answered with "result" "fail" and "reason" "failReason", default "busy"),
+// "namePage" (names per reply, 4), "lock" and "dspLock" (lock words), "password",
+// "silent" (array of "ops" names never answered),
+// "fail" (array of "ops" names answered with "result" "fail" and "reason" "failReason", default "busy";
+// a refused setting changes nothing),
 // "answerLimit" (object of "ops" name to n: that request is answered n times, then never again),
 // "pollAnswerLimit" (the same for the requests that carry "devName", the overview pages' polls, which
 // then leave "answerLimit" to the others), "renameOnAnswer" (true: a "setDevName" is taken only as
 // its answer leaves, so that with "answerDelayMs" a name reading answered at once tells the name
-// before the renames still queued), "uptime"
-// (seconds text of "getDebugInfo"; default: seconds since the simulator started), "temp" (thousandths of a
-// degree, "41500"), "phyLevelRx", "phyLevelTx", "netLevelRx", "netLevelTx" (arrays of dBFS texts of the level
-// requests; default one falling value per channel).
+// before the renames still queued), "phyLevelRx", "phyLevelTx", "netLevelRx", "netLevelTx"
+// (arrays of dBFS texts of the level requests; default one falling value per channel). Without
+// "uptime" (SimSettings), "getDebugInfo" tells the seconds since the simulator started.
 class SimQueries
 {
 public:
     using Reply = std::function<void(quint16 port, const QByteArray &text)>;
 
-    SimQueries(const QString &devId, const QJsonObject &record);
+    SimQueries(const QString &devId, const QJsonObject &record, SimSettings *settings);
 
     quint16 controlPort() const { return m_controlPort; }
     // The fixed ports whose requests this side answers (the control port is bound with the routes).
@@ -45,6 +46,8 @@ public:
     QString deviceName() const;
     // An answer leaving the device: with "renameOnAnswer" a rename's "succ" takes its name now.
     void answerLeaving(quint16 port, const QByteArray &text);
+    // Writes the channel names, password and locks it holds now over those of its record.
+    void writeTo(QJsonObject *record) const;
 
 private:
     QJsonObject answer(quint16 port, const QJsonObject &request, bool *handled);
@@ -53,7 +56,7 @@ private:
 
     QString m_devId;
     quint16 m_controlPort;
-    QJsonObject m_settings; // everything a getter reports and a setter changes
+    SimSettings &m_settings; // everything a getter reports and a setter changes
     QStringList m_rxNames;
     QStringList m_txNames;
     QStringList m_phyRxNames;
@@ -66,8 +69,8 @@ private:
     QStringList m_failing;
     bool m_renameOnAnswer = false;
     QString m_failReason;
-    QHash<QString, int> m_answerLimit; // answers left per "ops"
+    QHash<QString, int> m_answerLimit;     // answers left per "ops"
     QHash<QString, int> m_pollAnswerLimit; // the same for requests that carry "devName"
-    QJsonObject m_levels;              // level arrays by request name
+    QJsonObject m_levels;                  // level arrays by request name
     qint64 m_startMs = 0;
 };

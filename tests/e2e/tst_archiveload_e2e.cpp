@@ -4,7 +4,7 @@
 // DSP service never answers; a fixed-rate model with another sample rate, which stops the run; an
 // archive read from its text whose DSP programs do not fit one device (none of its DSP is sent,
 // the device is named as failed) beside one whose programs fit and one without DSP; the log in
-// English.
+// English; a load whose settings the lists and the device's window still show after a refresh.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotDialog (Chinese and English), which otherwise skips.
@@ -14,6 +14,8 @@
 #include "bedfixture.h"
 #include "core/deviceregistry.h"
 #include "dsp/model/cdevicedspdata.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/devwin.h"
 #include "dsp/model/dspglobals.h"
 #include "mainwindow.h"
 #include "offline/load/onlinedevform.h"
@@ -21,6 +23,7 @@
 #include "offline/offlinedata.h"
 #include "platform/fontsubstitutes.h"
 #include "pvo_lib/DevManager.h"
+#include "rediscovery.h"
 #include "shell/appstartup.h"
 #include "shell/detaildialog.h"
 #include "shell/loadingform.h"
@@ -34,6 +37,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProgressBar>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -108,7 +113,7 @@ Device_t *archived(const QString &id, const QString &model = kModel)
     return d;
 }
 
-OfflineMcast *stream(const QString &name, const QString &ip, quint16 port)
+OfflineMcast *archivedStream(const QString &name, const QString &ip, quint16 port)
 {
     auto *m = new OfflineMcast;
     m->mcastName = name;
@@ -247,6 +252,19 @@ private:
         return ended ? timer.elapsed() : -1;
     }
 
+    // A project of the one archived device, paired in the dialog with the online device onlineId.
+    bool loadOnlyOnto(Device_t *archivedDevice, const QString &onlineId)
+    {
+        resetProject({archivedDevice});
+        m_form->refreshDevList();
+        const QList<OnlineDevForm *> rows = m_form->rows();
+        if (rows.size() != 1)
+            return false;
+        rows.first()->comboBox()->setCurrentIndex(
+            rows.first()->comboBox()->findText(onlineId, Qt::MatchContains));
+        return m_form->devMap() == QMap<QString, QString>{{archivedDevice->devId, onlineId}};
+    }
+
     QString toast() const { return m_form->findChild<MySnackbar *>()->button()->text(); }
 
     // A run as the menu starts it, with the main window's overlay: LD-0303's DSP service never
@@ -304,6 +322,7 @@ private slots:
         // B receives a new stream: its receive stream slots start free (so no route to clear).
         QJsonObject receiver = device("LD-0202", ips.at(1));
         receiver.insert("emptyRoutes", true);
+        QVERIFY(ips.size() >= 8);
         QString error;
         QVERIFY2(m_sim.start({device("LD-0101", ips.at(0)), receiver, silentDsp, fixedRate,
                               device("LD-0505", ips.at(4)), device("LD-0606", ips.at(5)),
@@ -347,7 +366,7 @@ private slots:
         g.gainStepIndex = 3;
         a->gpioInfoList = {g};
         // Two streams that shared one archived address stay apart.
-        a->mcastList = {stream("Main", "239.1.2.3", 5004), stream("Aux", "239.1.2.3", 5006)};
+        a->mcastList = {archivedStream("Main", "239.1.2.3", 5004), archivedStream("Aux", "239.1.2.3", 5006)};
         a->isFixIp = 1;
         a->ipAndMask = ips.at(6) + QStringLiteral("/24");
         a->gateway = QStringLiteral("192.0.2.1");
@@ -494,21 +513,18 @@ private slots:
             moved = moved || (e.value("dir") == "out-moved" && e.value("dev") == "LD-0101" &&
                               e.value("text").toString().startsWith(ips.at(6) + ' '));
         QVERIFY(moved);
-        QVERIFY(detail().contains(QStringLiteral("LD-0101 box ") +
-                                  QCoreApplication::translate("ArchiveLoadJob", "设置ip成功")));
+        // The line names the device as the library knows it when pass 2 starts: by the name the
+        // load gave it once the device has announced that (it announces every second), else by
+        // its old one.
+        const QString ipSet = QCoreApplication::translate("ArchiveLoadJob", "设置ip成功");
+        QVERIFY2(detail().contains(QStringLiteral("Loaded ARC-1 ") + ipSet) ||
+                     detail().contains(QStringLiteral("LD-0101 box ") + ipSet),
+                 qPrintable(detail()));
     }
 
     void dspServiceThatNeverAnswers()
     {
-        Device_t *c = archived("ARC-3");
-        c->dspInArchive = true;
-        resetProject({c});
-        m_form->refreshDevList();
-        QList<OnlineDevForm *> rows = m_form->rows();
-        QCOMPARE(rows.size(), 1);
-        rows.first()->comboBox()->setCurrentIndex(
-            rows.first()->comboBox()->findText("LD-0303", Qt::MatchContains));
-        QCOMPARE(m_form->devMap(), (QMap<QString, QString>{{"ARC-3", "LD-0303"}}));
+        QVERIFY(loadOnlyOnto(archived("ARC-3"), "LD-0303"));
         const qint64 ms = runLoad({SelectedParams::Dsp});
         QVERIFY(ms >= 10000);
         QVERIFY(m_form->detailDialog()->hasFailure());
@@ -643,6 +659,71 @@ private slots:
                 QVERIFY2(c.unicode() < 0x2e80, qPrintable(line));
         }
         QVERIFY2(lines.last().startsWith("Total time"), qPrintable(lines.last()));
+    }
+
+    // The device announces what the load set: after a refresh, which drops every device and finds
+    // it again, the lists and a new window show the loaded name, channel names, sample width,
+    // delay, packet time, stream DSCP and fixed address.
+    void loadSurvivesARefresh()
+    {
+        // Its own address: every other address of the bed is another device's or taken by a move.
+        const QString fixedIp = DevsimRun::deviceAddresses().at(4);
+        Device_t *e = archived("ARC-5");
+        e->sampleByteNum = 2;
+        e->packetTime = 0.5f;
+        e->pFrameNum = 24;
+        e->delayMs = 5;
+        e->dscp = 26;
+        e->isFixIp = 1;
+        e->ipAndMask = fixedIp + QStringLiteral("/24");
+        e->gateway = QStringLiteral("192.0.2.1");
+        e->dns = QStringLiteral("192.0.2.1");
+        QVERIFY(loadOnlyOnto(e, "LD-0505"));
+        QVERIFY(runLoad({SelectedParams::DevName, SelectedParams::ChName, SelectedParams::SampleDepth,
+                         SelectedParams::NetworkDelay, SelectedParams::PacketSize, SelectedParams::StreamDscp,
+                         SelectedParams::Ip}) > 0);
+        QVERIFY2(!m_form->detailDialog()->hasFailure(), qPrintable(detail()));
+
+        const QStringList all = {"LD-0101", "LD-0202", "LD-0303", "LD-0404", "LD-0505", "LD-0606", "LD-0707"};
+        // Found and asked again (B's own streams are gone: the first load cleared them).
+        const QString notBack = Rediscovery::refresh(m_window, all, [](const QString &id) {
+            const s_dev_detail d = getDevDetail(id);
+            return d.version == QLatin1String("3.1.10") && d.rxChNameList.size() == 4 &&
+                   (id != QLatin1String("LD-0505") || d.isFixedIp == 1);
+        });
+        QVERIFY2(notBack.isEmpty(), qPrintable(notBack));
+        m_window->on_top_btn_click(30); // the network page
+        QString seen;
+        QVERIFY2(Rediscovery::waitShown(
+                     m_window, "LD-0505",
+                     [](const Rediscovery::Shown &s) {
+                         return s.gridName == QLatin1String("Loaded ARC-5") && s.netName == s.gridName &&
+                                s.netPacketTime == QLatin1String("0.50ms") &&
+                                s.netLatency == QLatin1String("5ms");
+                     },
+                     &seen),
+                 qPrintable(seen));
+        m_window->on_top_btn_click(10);
+        const s_dev_detail d = getDevDetail("LD-0505");
+        QCOMPARE(QHostAddress(d.ip).toString(), fixedIp);
+        QCOMPARE(d.dscp, 26);
+        QCOMPARE(d.sampleByteNum, 2);
+        QCOMPARE(d.rxChNameList, e->rxChNameList);
+        QCOMPARE(d.phyTxChNameList, e->phyTxChNameList);
+
+        m_window->slot_showDevWindow("LD-0505");
+        QPointer<DevWin> w = m_window->devWindow("LD-0505");
+        QVERIFY(w);
+        const DeviceWindowForm &ui = w->deviceWindow()->form();
+        QCOMPARE(ui.devname_le->text(), QStringLiteral("Loaded ARC-5"));
+        QCOMPARE(ui.netdelay_comb->currentText(), QStringLiteral("5ms"));
+        QCOMPARE(ui.PacketTimeDiv_comb->currentText(), QStringLiteral("0.5ms"));
+        QCOMPARE(ui.combo_sampleByteNum->currentText(), QStringLiteral("16 Bits"));
+        QCOMPARE(ui.choose_ip_comb->currentIndex(), 1);
+        QCOMPARE(ui.ip_le->text(), fixedIp);
+        QCOMPARE(ui.netmask_le->text(), QStringLiteral("255.255.255.0"));
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 
     void screenshotDialog()

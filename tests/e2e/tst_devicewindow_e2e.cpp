@@ -1,6 +1,7 @@
 // A device's window against simulated devices in the network test bed: a rename, a sample-rate
 // change with its restart, a restart the device refuses, a manual address for a device on another
-// subnet, and the title's state when the device falls silent.
+// subnet, a rename, a delay and a fixed address that the lists and windows still show after a
+// refresh, and the title's state when the device falls silent.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotSettingsPage (Chinese and English), which otherwise skips.
@@ -21,6 +22,7 @@
 #include "platform/fontsubstitutes.h"
 #include "pvo_lib/DevManager.h"
 #include "receivedtexts.h"
+#include "rediscovery.h"
 #include "shell/appstartup.h"
 #include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
@@ -54,6 +56,9 @@ const QString kLate = QStringLiteral("LATE-0505");
 const QString kQuiet = QStringLiteral("QUIET-0606");
 // A device address outside the controller's subnet, on the devices' side of the bed.
 const QString kFarIp = QStringLiteral("198.51.100.10");
+// Changed, then found again by a refresh: renamed and given another delay; given a fixed address.
+const QString kKeep = QStringLiteral("KN-0707");
+const QString kKeepIp = QStringLiteral("KI-0808");
 
 QJsonObject parse(const QString &text)
 {
@@ -138,16 +143,20 @@ private slots:
                 {"firmware", "3.1.10"}, {"announce", true}, {"announceMs", 1000}};
         };
         QJsonObject refusing = device(kRefuse, ips.at(2), QStringLiteral("Refusing box"));
-        refusing.insert(QStringLiteral("fail"), QJsonArray{QStringLiteral("reboot")});
+        refusing.insert(QStringLiteral("fail"),
+                        QJsonArray{QStringLiteral("reboot"), QStringLiteral("setDelayUs")});
         refusing.insert(QStringLiteral("failReason"), QStringLiteral("busy"));
         QVERIFY(ips.size() >= 5);
         QJsonObject late = device(kLate, ips.at(3), QStringLiteral("Late box"));
         late.insert(QStringLiteral("holdAnswers"), QJsonObject{{"setSampleRate", "releaseHeld"}});
+        QVERIFY(ips.size() >= 8);
         QString error;
         QVERIFY2(m_sim.start({device(kName, ips.at(0), QStringLiteral("Stage box")),
                               device(kRate, ips.at(1), QStringLiteral("Rate box")), refusing,
                               device(kFar, kFarIp, QStringLiteral("Far box")), late,
-                              device(kQuiet, ips.at(4), QStringLiteral("Quiet box"))},
+                              device(kQuiet, ips.at(4), QStringLiteral("Quiet box")),
+                              device(kKeep, ips.at(5), QStringLiteral("Keep box")),
+                              device(kKeepIp, ips.at(6), QStringLiteral("Keep address box"))},
                              &error),
                  qPrintable(error));
 
@@ -362,8 +371,7 @@ private slots:
         // It answers a request of a device that went since: the controller hands it to no window...
         const auto seen = [&forwarded](const char *ops) {
             for (const QString &text : forwarded.texts()) {
-                if (parse(text).value(QLatin1String("ops")).toString() ==
-                    QLatin1String(ops))
+                if (parse(text).value(QLatin1String("ops")).toString() == QLatin1String(ops))
                     return true;
             }
             return false;
@@ -450,6 +458,105 @@ private slots:
                                    WaitLimits::kGenerousMs));
         QVERIFY(!toastIsRed(dw));
         QVERIFY(DevsimRun::waitFor([&] { return !closed.isEmpty(); }, WaitLimits::kGenerousMs));
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
+    }
+
+    // What the device acknowledged is what it announces: after a refresh, which drops every device
+    // and finds it again, the lists and a new window show the new name, delay and fixed address;
+    // a delay the device refused is not announced.
+    void changesSurviveARefresh()
+    {
+        const QString fixedIp = DevsimRun::deviceAddresses().at(7);
+        QVERIFY(DevsimRun::waitFor([] { return ready(kKeep) && ready(kKeepIp); },
+                                   WaitLimits::kGenerousMs));
+
+        QPointer<DevWin> w = open(kKeep);
+        QVERIFY(w);
+        w->deviceWindow()->form().devname_le->setText(QStringLiteral("Renamed box"));
+        w->deviceWindow()->applyDevName();
+        QVERIFY(
+            DevsimRun::waitFor([&] { return getDevDetail(kKeep).name == QLatin1String("Renamed box"); },
+                               WaitLimits::kGenerousMs));
+        w->close();
+
+        w = open(kKeep);
+        QVERIFY(w);
+        DeviceWindow *dw = w->deviceWindow();
+        QComboBox *delay = dw->form().netdelay_comb;
+        QCOMPARE(delay->currentText(), QStringLiteral("1ms"));
+        delay->setCurrentIndex(delay->findText(QStringLiteral("5ms")));
+        emit delay->textActivated(QStringLiteral("5ms"));
+        QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == tx("设置成功"); }, WaitLimits::kGenerousMs));
+        w->close();
+        w = open(kRefuse);
+        QVERIFY(w);
+        dw = w->deviceWindow();
+        delay = dw->form().netdelay_comb;
+        delay->setCurrentIndex(delay->findText(QStringLiteral("5ms")));
+        emit delay->textActivated(QStringLiteral("5ms"));
+        QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == QLatin1String("busy"); },
+                                   WaitLimits::kGenerousMs));
+        w->close();
+
+        w = open(kKeepIp);
+        QVERIFY(w);
+        dw = w->deviceWindow();
+        const DeviceWindowForm &ui = dw->form();
+        ui.choose_ip_comb->setCurrentIndex(1); // manual
+        ui.changeIp_bt->click();               // edit
+        ui.ip_le->setText(fixedIp);
+        ui.netmask_le->setText(QStringLiteral("255.255.255.0"));
+        ui.dns_le->setText(QStringLiteral("192.0.2.1"));
+        ui.gateway_le->setText(QStringLiteral("192.0.2.1"));
+        ui.changeIp_bt->click(); // apply
+        QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == tx("设置成功，即将关闭窗口"); },
+                                   WaitLimits::kGenerousMs));
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
+
+        const QStringList all = {kName, kRate, kRefuse, kFar, kLate, kQuiet, kKeep, kKeepIp};
+        const QString notBack = Rediscovery::refresh(m_window, all, [](const QString &id) {
+            return ready(id) && (id != kKeepIp || getDevDetail(id).isFixedIp == 1);
+        });
+        QVERIFY2(notBack.isEmpty(), qPrintable(notBack));
+        m_window->on_top_btn_click(30); // the network page
+        QString seen;
+        QVERIFY2(Rediscovery::waitShown(
+                     m_window, kKeep,
+                     [](const Rediscovery::Shown &s) {
+                         return s.gridName == QLatin1String("Renamed box") && s.netName == s.gridName;
+                     },
+                     &seen),
+                 qPrintable(seen));
+        QVERIFY2(Rediscovery::waitShown(
+                     m_window, kKeep,
+                     [](const Rediscovery::Shown &s) { return s.netLatency == QLatin1String("5ms"); }, &seen),
+                 qPrintable(seen));
+        QCOMPARE(Rediscovery::shown(m_window, kRefuse).netLatency, QStringLiteral("1ms"));
+        QCOMPARE(QHostAddress(getDevDetail(kKeepIp).ip).toString(), fixedIp);
+        m_window->on_top_btn_click(10);
+
+        w = open(kKeep);
+        QVERIFY(w);
+        QCOMPARE(w->deviceWindow()->form().devname_le->text(), QStringLiteral("Renamed box"));
+        QCOMPARE(w->titleLabel()->text(), QStringLiteral("Device (Renamed box)"));
+        w->close();
+        w = open(kKeep);
+        QVERIFY(w);
+        QCOMPARE(w->deviceWindow()->form().netdelay_comb->currentText(), QStringLiteral("5ms"));
+        w->close();
+        w = open(kRefuse);
+        QVERIFY(w);
+        QCOMPARE(w->deviceWindow()->form().netdelay_comb->currentText(), QStringLiteral("1ms"));
+        w->close();
+        w = open(kKeepIp);
+        QVERIFY(w);
+        const DeviceWindowForm &fixed = w->deviceWindow()->form();
+        QCOMPARE(fixed.choose_ip_comb->currentIndex(), 1);
+        QCOMPARE(fixed.ip_le->text(), fixedIp);
+        QCOMPARE(fixed.netmask_le->text(), QStringLiteral("255.255.255.0"));
+        QCOMPARE(fixed.gateway_le->text(), QStringLiteral("192.0.2.1"));
+        QCOMPARE(fixed.dns_le->text(), QStringLiteral("192.0.2.1"));
+        w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
     }
 

@@ -1,0 +1,91 @@
+#pragma once
+
+// The top menu's refresh in the network test bed: every device leaves the lists and is found
+// again from its next announcement. And what the lists then show of a device: its name on the
+// routing grid and its row of the network page.
+
+#include "core/coreevents.h"
+#include "mainwindow.h"
+#include "routeui/netstateform.h"
+#include "routeui/netstateitemform.h"
+#include "routing/cellrouteform.h"
+#include "waitlimits.h"
+
+#include <QSet>
+#include <QStringList>
+#include <QTest>
+
+#include <functional>
+
+namespace Rediscovery {
+
+// Refreshes and waits until each device has left the lists and is back with back(devId) true.
+// The devices that did not come back so (empty when all did).
+inline QString refresh(MainWindow *window, const QStringList &devIds,
+                       const std::function<bool(const QString &)> &back)
+{
+    QObject context; // ends the watch with this call
+    QSet<QString> gone;
+    QObject::connect(
+        coreEvents(), &CoreEvents::signal_send_delDev, &context,
+        [&gone](const QString &devId) { gone.insert(devId); }, Qt::QueuedConnection);
+    window->on_top_btn_click(2);
+    QStringList missing;
+    const bool allBack = QTest::qWaitFor(
+        [&] {
+            missing.clear();
+            for (const QString &id : devIds) {
+                if (!gone.contains(id))
+                    missing << id + QStringLiteral(" (not gone)");
+                else if (!back(id))
+                    missing << id + QStringLiteral(" (not back)");
+            }
+            return missing.isEmpty();
+        },
+        WaitLimits::generousMs());
+    return allBack ? QString() : missing.join(QStringLiteral(", "));
+}
+
+// What the lists show of one device (empty texts where it is not shown).
+struct Shown
+{
+    QString gridName; // its own header on the routing grid
+    QString netName;  // its row of the network page
+    QString netPacketTime;
+    QString netLatency;
+
+    QString describe() const
+    {
+        return QStringLiteral("grid \"%1\", network page \"%2\" %3 %4")
+            .arg(gridName, netName, netPacketTime, netLatency);
+    }
+};
+
+inline Shown shown(MainWindow *window, const QString &devId)
+{
+    Shown s;
+    const auto *grid = qobject_cast<CellRouteForm *>(window->pageWidget(0));
+    for (const RouteHeader &h : grid->model().rxHeaders()) {
+        if (h.channel == 0 && h.key == devId)
+            s.gridName = h.text;
+    }
+    auto *net = qobject_cast<NetStateForm *>(window->pageWidget(4));
+    const int row = net->shownDeviceIds().indexOf(devId);
+    if (NetStateItemForm *r = row >= 0 ? net->row(row) : nullptr) {
+        s.netName = r->text("lab_devName");
+        s.netPacketTime = r->text("lab_packettime");
+        s.netLatency = r->text("lab_latency");
+    }
+    return s;
+}
+
+// Waits until the lists show what want() accepts; false (with what they show) when they never do.
+inline bool waitShown(MainWindow *window, const QString &devId,
+                      const std::function<bool(const Shown &)> &want, QString *seen)
+{
+    const bool ok = QTest::qWaitFor([&] { return want(shown(window, devId)); }, WaitLimits::generousMs());
+    *seen = devId + QStringLiteral(": ") + shown(window, devId).describe();
+    return ok;
+}
+
+} // namespace Rediscovery
