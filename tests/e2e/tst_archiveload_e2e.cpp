@@ -524,7 +524,9 @@ private slots:
 
     void dspServiceThatNeverAnswers()
     {
-        QVERIFY(loadOnlyOnto(archived("ARC-3"), "LD-0303"));
+        Device_t *c = archived("ARC-3");
+        c->dspInArchive = true;
+        QVERIFY(loadOnlyOnto(c, "LD-0303"));
         const qint64 ms = runLoad({SelectedParams::Dsp});
         QVERIFY(ms >= 10000);
         QVERIFY(m_form->detailDialog()->hasFailure());
