@@ -26,11 +26,17 @@ std::vector<std::string> &simFeatureFiles()
 
 SimFeatureRegistrar::SimFeatureRegistrar(const char *file, SimFeatureFactory factory)
 {
+    // By the file's own name: __FILE__ is absolute in a unity batch and relative elsewhere, and
+    // a tree may build some sources each way.
+    std::string name(file);
+    const std::string::size_type slash = name.find_last_of("/\\");
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
     std::vector<std::string> &files = simFeatureFiles();
-    const auto at = std::upper_bound(files.begin(), files.end(), std::string(file));
+    const auto at = std::upper_bound(files.begin(), files.end(), name);
     std::vector<SimFeatureFactory> &factories = simFeatureFactories();
     factories.insert(factories.begin() + (at - files.begin()), std::move(factory));
-    files.insert(at, file);
+    files.insert(at, name);
 }
 
 SimFeature::SimFeature(const SimDeviceInfo &info)
