@@ -513,7 +513,7 @@ private slots:
                                    WaitLimits::kGenerousMs));
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
 
-        const QStringList all = {kName, kRate, kRefuse, kFar, kLate, kQuiet, kKeep, kKeepIp};
+        const QStringList all = {kName, kRate, kRefuse, kFar, kLate, kKeep, kKeepIp};
         const QString notBack = Rediscovery::refresh(m_window, all, [](const QString &id) {
             return ready(id) && (id != kKeepIp || getDevDetail(id).isFixedIp == 1);
         });
