@@ -14,9 +14,6 @@ constexpr int32_t kLongestPeriodMs = 30000;
 constexpr int32_t kGoneMs = 60000;
 // A second host first heard within one period (and this) of the first may have announced all along.
 constexpr int32_t kJitterMs = 100;
-// So long after the program starts listening, the host it heard first is not the device by being
-// first: a device is switched on (or restarts) within it.
-constexpr int32_t kStartUpMs = 60000;
 
 int32_t since(int32_t nowMs, int32_t thenMs)
 {
@@ -431,11 +428,12 @@ void DeviceAccounts::hear(const QString &devId, Account &a, uint32_t ip, int32_t
     if (a.state == State::Heard) {
         a.state = State::Questioned;
         // Heard since the program started listening, the first host may have shared the id with
-        // the second all along, or the device may have been switched on beside a host already
-        // naming it: being heard first tells nothing, until the program has listened a while.
+        // the second all along (heard within a period of it), or the device may have been switched
+        // on beside a host already naming it: being heard first tells nothing unless that host
+        // has answered us.
         a.undecided = within(a.sinceMs, s.m_firstHeardMs, kSilentMs) &&
-                      (within(nowMs, s.m_firstHeardMs, kStartUpMs) || a.periodMs <= 0 ||
-                       since(nowMs, a.sinceMs) <= a.periodMs + kJitterMs);
+                      (a.periodMs <= 0 || since(nowMs, a.sinceMs) <= a.periodMs + kJitterMs ||
+                       a.answeredAt != a.ip);
         v.stateChanged = true;
     }
 }
@@ -488,6 +486,15 @@ bool DeviceAccounts::choose(const QString &devId, uint32_t ip)
         return false;
     it->chosen = ip;
     return true;
+}
+
+void DeviceAccounts::answered(const QString &devId, uint32_t ip)
+{
+    DeviceAccounts &s = self();
+    QMutexLocker locker(&s.m_mutex);
+    auto it = s.m_accounts.find(devId);
+    if (it != s.m_accounts.end() && !it->remembered && ip != 0 && it->ip == ip)
+        it->answeredAt = ip;
 }
 
 void DeviceAccounts::forget(const QString &devId)

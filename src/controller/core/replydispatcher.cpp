@@ -349,11 +349,12 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     // "setIp" may come from the device's new address: it names its device itself.
     QString devId;
     const s_lib_dev *dev = nullptr;
+    bool ownAddress = false;
     if (ops != QLatin1String("setIp")) {
         // An address a device announces itself from is that device's; only another address can
         // be a companion board answering for its device.
         dev = userCallLib_getDevByIp(senderIp);
-        const bool ownAddress = dev != nullptr;
+        ownAddress = dev != nullptr;
         if (!dev) {
             const QString companionOf = g_deviceRegistry->devIdOfCompanion(senderIp);
             if (!companionOf.isEmpty())
@@ -380,6 +381,9 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         dropUnasked(ops, senderIp);
         return;
     }
+    // The host at its address talks to us as the device: another host naming it later is not it.
+    if (ownAddress)
+        DeviceAccounts::answered(devId, senderIp);
 
     // The library's own route polls: it has stored them already and no window asks for them.
     // They come several times a second per device, and a window thread that fell behind would

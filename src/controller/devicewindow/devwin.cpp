@@ -505,10 +505,12 @@ bool DevWin::event(QEvent *event)
     if (event->type() == QEvent::LanguageChange && m_titleName) {
         const bool offline = g_workMode == 3;
         QString title = stateTitle(tr("设备"), m_devName);
-        if (offline)
+        if (offline) {
             title += offlineSuffix();
-        else
+        } else {
+            readAddressNote();
             title += stateSuffix();
+        }
         setTitle(title, offline);
         setWindowTitle(m_devName);
     }

@@ -51,6 +51,7 @@ private slots:
     //   "other <id> <last byte or ->"    the other address it is heard at
     //   "never <id> <last byte>"         from here on, no request to id goes to that address
     //   "may <id> <last byte>"           ... until here
+    //   "answered <id> <last byte>"      id answered a request of ours from that address
     //   "choose <id> <last byte>"        the user says the device is the host at that address
     //   "startup"                        first line only: the program starts listening with the script;
     //                                     without it, it has listened a long while before
@@ -272,10 +273,13 @@ private slots:
         QTest::newRow("start-up: a second host a while after the program started")
             << QStringList{"startup", "0 A 19", "10000 A 19", "20000 A 19", "21000 A 30", "? A - questioned",
                            "30000 A 19", "? A - unclear"};
-        QTest::newRow("start-up over: a second host is another host")
-            << QStringList{"startup", "0 A 19", "10000 A 19", "20000 A 19", "30000 A 19", "40000 A 19",
-                           "50000 A 19", "60000 A 19", "61000 A 30", "? A - questioned", "never A 30",
-                           "70000 A 19", "? A 19 disputed", "71000 A 30", "? A 19 disputed"};
+        QTest::newRow("start-up: the first host answered us, a second host is another host")
+            << QStringList{"startup", "0 A 19", "answered A 19", "10000 A 19", "20000 A 19", "21000 A 30",
+                           "? A - questioned", "never A 30", "30000 A 19", "? A 19 disputed", "31000 A 30",
+                           "? A 19 disputed"};
+        QTest::newRow("start-up: an answer from another address than the one it holds tells nothing")
+            << QStringList{"startup", "0 A 19", "answered A 25", "10000 A 19", "20000 A 19", "21000 A 30",
+                           "30000 A 19", "? A - unclear"};
         // Long after start-up a device appears and another host names it at once: that host
         // started later.
         QTest::newRow("after start-up: a second host names a device that has just appeared")
@@ -331,6 +335,8 @@ private slots:
                 DeviceAccounts::expectMove(w.at(1), addr(w.at(2)));
             } else if (w.at(0) == QLatin1String("restart")) {
                 DeviceAccounts::restarting(w.at(1));
+            } else if (w.at(0) == QLatin1String("answered")) {
+                DeviceAccounts::answered(w.at(1), addr(w.at(2)));
             } else if (w.at(0) == QLatin1String("choose")) {
                 QVERIFY(DeviceAccounts::choose(w.at(1), addr(w.at(2))));
             } else if (w.at(0) == QLatin1String("forget")) {
