@@ -334,6 +334,14 @@ void handleVersion(const QJsonObject &o, const QString &devId)
 void ReplyDispatcher::resendLostNamePages(int64_t nowMs)
 {
     for (const NamePageAccount::Read &read : DeviceAsks::namePagesDue(nowMs)) {
+        // Asked of the device at that address: again only while its requests go there (another
+        // host may announce its id, from there or elsewhere).
+        const QString holder = DeviceAccounts::holderOf(read.ip);
+        if (!holder.isEmpty() && DeviceAccounts::sendAddress(holder) != read.ip) {
+            qCDebug(lcReply).noquote() << "not asking again for" << read.text << "of" << ipToText(read.ip)
+                                       << ": its address is in question";
+            continue;
+        }
         qCDebug(lcReply).noquote() << "asking again for" << read.text << "of" << ipToText(read.ip);
         sendUdp(read.text.constData(), read.text.size(), read.ip, read.port);
     }
