@@ -78,6 +78,7 @@ void DeviceAccounts::takeAddress(const QString &devId, Account &a, uint32_t ip, 
     if (a.sinceAt != ip) {
         a.sinceAt = ip;
         a.sinceMs = nowMs;
+        a.answeredAt = 0;
     }
     if (a.expected == ip && a.restarting) {
         // Where we asked it to go, before its restart: that is where it comes back, and until it
