@@ -360,6 +360,8 @@ private slots:
     {
         const QString first = QStringLiteral("192.0.2.63");
         const QString lease = QStringLiteral("192.0.2.64");
+        // Heard for a few periods first (a lower bound), so that its period is known.
+        QTest::qWait(3 * kPeriodMs);
         QVERIFY(restart(kM));
         QString error;
         QVERIFY2(m_sim.command(QStringLiteral("vanish %1").arg(kM), &error), qPrintable(error));
