@@ -221,6 +221,14 @@ private slots:
             win->raise();
             QTest::qWait(500);
             QVERIFY(grabScreen(shot + QStringLiteral("-twohosts-en.png")));
+            // Restored to its smaller size, and maximised again.
+            auto *resize = win->findChild<QPushButton *>(QStringLiteral("max_min_bt"));
+            QVERIFY(resize);
+            QTest::mouseClick(resize, Qt::LeftButton);
+            QTest::qWait(500);
+            QVERIFY(grabScreen(shot + QStringLiteral("-twohosts-restored-en.png")));
+            QTest::mouseClick(resize, Qt::LeftButton);
+            QTest::qWait(300);
             CanSwitchLanguage = true;
             m_window->topMenuForm()->on_chinese_bt_clicked();
             QTest::qWait(500);
