@@ -78,12 +78,13 @@ void DeviceAccounts::takeAddress(const QString &devId, Account &a, uint32_t ip, 
     if (a.sinceAt != ip) {
         a.sinceAt = ip;
         a.sinceMs = nowMs;
+        a.answeredAt = 0;
     }
-    if (a.expected == ip) {
-        // Where we asked it to go: our change is done.
-        a.expected = 0;
-        a.restarting = false;
-        a.markedAt = 0;
+    if (a.expected == ip && a.restarting) {
+        // Where we asked it to go, before its restart: that is where it comes back, and until it
+        // is heard there after its silence, another host elsewhere is not it.
+        a.markedAt = ip;
+        a.markedHeardMs = nowMs;
     }
     setOther(devId, a, 0);
     m_holders.insert(ip, devId);
@@ -249,7 +250,8 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
     }
     bool changeDone = false;
     if (a.restarting && ip == a.markedAt) {
-        // Back where it was after a silence: our change is done. Heard on without one, it is not.
+        // Back where it was (or where we asked it to go) after a silence: our change is done.
+        // Heard on without one, it is not.
         changeDone = !within(nowMs, a.markedHeardMs, silentAfterMs(a.periodMs));
         a.markedHeardMs = nowMs;
     }
@@ -257,6 +259,8 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
     if (changeDone) {
         a.restarting = false;
         a.markedAt = 0;
+        if (a.expected == ip)
+            a.expected = 0;
     }
     return v;
 }
@@ -265,6 +269,8 @@ void DeviceAccounts::hear(const QString &devId, Account &a, uint32_t ip, int32_t
 {
     DeviceAccounts &s = *this;
     Verdict &v = *out;
+    if (a.state != State::Unclear)
+        a.chosen = 0;
     if (a.ip == ip) {
         const int32_t gap = since(nowMs, a.heardMs);
         if (gap >= kShortestPeriodMs && gap <= kLongestPeriodMs)
@@ -272,10 +278,19 @@ void DeviceAccounts::hear(const QString &devId, Account &a, uint32_t ip, int32_t
         a.heardMs = nowMs;
         a.ownSilent = false;
         v.atOwn = true;
+        // Heard on where we asked it to go, with no restart of ours under way: it has moved.
+        if (a.expected == ip && !a.restarting)
+            a.expected = 0;
         if (a.state == State::Questioned) {
             // Heard at both: another host names it. Requests stay here, unless nothing tells
             // which of the two is the device.
             a.state = a.undecided ? State::Unclear : State::Disputed;
+            v.stateChanged = true;
+        } else if (a.state == State::Unclear && a.chosen == ip) {
+            // The user chose this one.
+            a.state = State::Disputed;
+            a.undecided = false;
+            a.chosen = 0;
             v.stateChanged = true;
         } else if (twoHosts(a.state) && !within(nowMs, a.otherHeardMs, kSilentMs)) {
             a.state = State::Heard;
@@ -291,6 +306,21 @@ void DeviceAccounts::hear(const QString &devId, Account &a, uint32_t ip, int32_t
     }
 
     const uint32_t own = a.ip;
+    if (a.state == State::Unclear && a.chosen == ip && ip == a.other) {
+        // The user chose the other host: the device is there, the one it held is the other now.
+        const int32_t heldHeardMs = a.heardMs;
+        s.m_holders.remove(own);
+        a.before = 0;
+        a.chosen = 0;
+        a.ownSilent = false;
+        s.takeAddress(devId, a, ip, nowMs, &v);
+        v.left = own;
+        s.setOther(devId, a, own);
+        a.otherHeardMs = heldHeardMs;
+        a.state = State::Disputed;
+        v.stateChanged = true;
+        return;
+    }
     if (ip == a.before || (a.restarting && ip == a.markedAt)) {
         // Back where it was before another host took its record: it takes it back, and while
         // that host still names it the two are in dispute (held at a new address, the host it
@@ -359,10 +389,14 @@ void DeviceAccounts::hear(const QString &devId, Account &a, uint32_t ip, int32_t
     if (!asked && a.restarting) {
         const bool heldHeard = within(nowMs, a.heardMs, silentAfterMs(a.periodMs));
         if (a.ip != a.markedAt && heldHeard) {
-            // Back at a new address, and named from another one too: neither can be told.
-            a.state = State::Unclear;
+            // Back at a new address and heard at another: it may be moving on by itself (a
+            // link-local address, then its lease) and is followed once the first falls silent;
+            // heard at both, neither can be told.
+            if (a.state != State::Questioned) {
+                a.state = State::Questioned;
+                v.stateChanged = true;
+            }
             a.undecided = true;
-            v.stateChanged = true;
             return;
         }
         if (heldHeard || a.expected != 0) {
@@ -394,10 +428,13 @@ void DeviceAccounts::hear(const QString &devId, Account &a, uint32_t ip, int32_t
     }
     if (a.state == State::Heard) {
         a.state = State::Questioned;
-        // As the program starts listening, a second host heard within a period of the first may
-        // have announced all along: being heard first tells nothing.
-        a.undecided = since(a.sinceMs, s.m_firstHeardMs) <= kSilentMs &&
-                      (a.periodMs <= 0 || since(nowMs, a.sinceMs) <= a.periodMs + kJitterMs);
+        // Heard since the program started listening, the first host may have shared the id with
+        // the second all along (heard within a period of it), or the device may have been switched
+        // on beside a host already naming it: being heard first tells nothing unless that host
+        // has answered us.
+        a.undecided = within(a.sinceMs, s.m_firstHeardMs, kSilentMs) &&
+                      (a.periodMs <= 0 || since(nowMs, a.sinceMs) <= a.periodMs + kJitterMs ||
+                       a.answeredAt != a.ip);
         v.stateChanged = true;
     }
 }
@@ -438,6 +475,27 @@ void DeviceAccounts::moveRefused(const QString &devId)
     auto it = s.m_accounts.find(devId);
     if (it != s.m_accounts.end())
         it->expected = 0;
+}
+
+bool DeviceAccounts::choose(const QString &devId, uint32_t ip)
+{
+    DeviceAccounts &s = self();
+    QMutexLocker locker(&s.m_mutex);
+    auto it = s.m_accounts.find(devId);
+    if (it == s.m_accounts.end() || it->remembered || it->state != State::Unclear || ip == 0 ||
+        (ip != it->ip && ip != it->other))
+        return false;
+    it->chosen = ip;
+    return true;
+}
+
+void DeviceAccounts::answered(const QString &devId, uint32_t ip)
+{
+    DeviceAccounts &s = self();
+    QMutexLocker locker(&s.m_mutex);
+    auto it = s.m_accounts.find(devId);
+    if (it != s.m_accounts.end() && !it->remembered && ip != 0 && it->ip == ip)
+        it->answeredAt = ip;
 }
 
 void DeviceAccounts::forget(const QString &devId)

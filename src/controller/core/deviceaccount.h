@@ -27,7 +27,9 @@
 // take and the other host of a dispute. Back where it was, or where it was asked to go, it is
 // itself; back at a new address while the other host still announces its id, neither can be told
 // for the device and nothing goes to either. Our changes that can move it are marked (restarting()).
-// As the program starts, two hosts heard within a period of each other cannot be told apart either.
+// As the program starts, the host heard first is not the device by being first, unless it has
+// answered us: two hosts heard then cannot be told apart either, until one stops or the user
+// chooses (choose()).
 class DeviceAccounts
 {
 public:
@@ -69,6 +71,12 @@ public:
     static void restarting(const QString &devId);
     // We asked devId to take an address and it refused: it is expected nowhere.
     static void moveRefused(const QString &devId);
+    // devId answered a request of ours from ip: while it holds ip, it is the one the program knows.
+    static void answered(const QString &devId, uint32_t ip);
+    // The user says which of the two hosts that leave devId unclear is the device: from its next
+    // announcement there, requests go to ip and the other host is in dispute with it. False when
+    // devId is not unclear or ip is neither of the two.
+    static bool choose(const QString &devId, uint32_t ip);
     // The device left the library (aged out, evicted, or dropped at our restart or IP change):
     // its address goes; what is known of it is kept for its return (a bounded number of them).
     static void forget(const QString &devId);
@@ -128,6 +136,10 @@ private:
         int32_t sinceMs = 0;
         // Unclear with nothing to tell the two hosts apart: the one heard alone a while is it.
         bool undecided = false;
+        // Unclear, the address the user chose for it: taken at its next announcement there.
+        uint32_t chosen = 0;
+        // The address it answered a request of ours from (see answered()).
+        uint32_t answeredAt = 0;
         // The library no longer holds it: what is known of it waits for its return.
         bool remembered = false;
         quint64 rememberedAs = 0;

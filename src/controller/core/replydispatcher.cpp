@@ -334,6 +334,14 @@ void handleVersion(const QJsonObject &o, const QString &devId)
 void ReplyDispatcher::resendLostNamePages(int64_t nowMs)
 {
     for (const NamePageAccount::Read &read : DeviceAsks::namePagesDue(nowMs)) {
+        // Asked of the device at that address: again only while its requests go there (another
+        // host may announce its id, from there or elsewhere).
+        const QString holder = DeviceAccounts::holderOf(read.ip);
+        if (!holder.isEmpty() && DeviceAccounts::sendAddress(holder) != read.ip) {
+            qCDebug(lcReply).noquote() << "not asking again for" << read.text << "of" << ipToText(read.ip)
+                                       << ": its address is in question";
+            continue;
+        }
         qCDebug(lcReply).noquote() << "asking again for" << read.text << "of" << ipToText(read.ip);
         sendUdp(read.text.constData(), read.text.size(), read.ip, read.port);
     }
@@ -349,11 +357,12 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     // "setIp" may come from the device's new address: it names its device itself.
     QString devId;
     const s_lib_dev *dev = nullptr;
+    bool ownAddress = false;
     if (ops != QLatin1String("setIp")) {
         // An address a device announces itself from is that device's; only another address can
         // be a companion board answering for its device.
         dev = userCallLib_getDevByIp(senderIp);
-        const bool ownAddress = dev != nullptr;
+        ownAddress = dev != nullptr;
         if (!dev) {
             const QString companionOf = g_deviceRegistry->devIdOfCompanion(senderIp);
             if (!companionOf.isEmpty())
@@ -380,6 +389,9 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         dropUnasked(ops, senderIp);
         return;
     }
+    // The host at its address talks to us as the device: another host naming it later is not it.
+    if (ownAddress)
+        DeviceAccounts::answered(devId, senderIp);
 
     // The library's own route polls: it has stored them already and no window asks for them.
     // They come several times a second per device, and a window thread that fell behind would

@@ -5,6 +5,7 @@
 #include "core/deviceaccount.h"
 #include "core/devicesend.h"
 #include "core/deviceregistry.h"
+#include "devicewindow/addresschoicebar.h"
 #include "devicewindow/core/devsettingsrequests.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowresources.h"
@@ -236,6 +237,8 @@ void DevWin::buildForm()
     m_maxButton = titleButton("max_min_bt");
     m_closeButton = titleButton("close_bt");
     layout->addWidget(m_titleWidget);
+    m_addressChoice = new AddressChoiceBar(m_central);
+    layout->addWidget(m_addressChoice);
 
     m_scrollArea = new QScrollArea(m_central);
     m_scrollArea->setObjectName(QStringLiteral("scrollArea"));
@@ -397,6 +400,7 @@ void DevWin::readAddressNote()
     } else {
         m_addressNote.clear();
     }
+    m_addressChoice->refresh(m_devId);
 }
 
 void DevWin::addressStateChanged()
@@ -501,10 +505,12 @@ bool DevWin::event(QEvent *event)
     if (event->type() == QEvent::LanguageChange && m_titleName) {
         const bool offline = g_workMode == 3;
         QString title = stateTitle(tr("设备"), m_devName);
-        if (offline)
+        if (offline) {
             title += offlineSuffix();
-        else
+        } else {
+            readAddressNote();
             title += stateSuffix();
+        }
         setTitle(title, offline);
         setWindowTitle(m_devName);
     }

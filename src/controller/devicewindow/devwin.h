@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class AddressChoiceBar;
 class DeviceWindow;
 class FramelessWidget;
 class LoadingForm;
@@ -39,6 +40,8 @@ public:
     // Its address came into question, or into dispute with another host, or out of it.
     void addressStateChanged();
     QLabel *titleLabel() const { return m_titleName; }
+    // Shown while two hosts announce the device's id and nothing tells which is the device.
+    AddressChoiceBar *addressChoice() const { return m_addressChoice; }
     LoadingForm *loadingForm() const { return m_loadingForm; }
     // The last verdict of the status tick.
     bool isOnline() const { return m_isOnline == 1; }
@@ -115,6 +118,7 @@ private:
     QPushButton *m_minButton = nullptr;
     QPushButton *m_maxButton = nullptr;
     QPushButton *m_closeButton = nullptr;
+    AddressChoiceBar *m_addressChoice = nullptr;
     QScrollArea *m_scrollArea = nullptr;
     QWidget *m_contents = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "core/deviceregistry.h"
 #include "core/devicewaitscope.h"
 #include "core/requestdispatcher.h"
+#include "devicewindow/addresschoicebar.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devwin.h"
 #include "devicewindow/managelock.h"
@@ -241,6 +242,66 @@ private slots:
             DeviceAccounts::clear();
             QVERIFY2(title.contains(note), qPrintable(title));
         }
+    }
+
+    // Two hosts announce the id and nothing tells which is the device: the window offers both
+    // addresses, and the one the user clicks is the device from its next announcement (the
+    // other host is then only "also announced").
+    void twoAddressesOfferAChoice_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("otherHost");
+        QTest::newRow("the address it holds") << QStringLiteral("127.0.3.253") << QStringLiteral("127.0.3.254");
+        QTest::newRow("the other host's") << QStringLiteral("127.0.3.254") << QStringLiteral("127.0.3.253");
+    }
+
+    void twoAddressesOfferAChoice()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, otherHost);
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        const auto cleanup = qScopeGuard([] { DeviceAccounts::clear(); });
+        const uint32_t own = ipStringToU32(g_devIp.toLatin1().constData());
+        const uint32_t other = ipStringToU32("127.0.3.254");
+        const int32_t now = g_libElapsedMs;
+        // In dispute, dropped, back at a new address while the other host still announces.
+        DeviceAccounts::heard(kId, other, now + 100);
+        DeviceAccounts::heard(kId, own, now + 200);
+        DeviceAccounts::forget(kId);
+        DeviceAccounts::heard(kId, other, now + 300);
+        DeviceAccounts::heard(kId, ipStringToU32("127.0.3.253"), now + 400);
+        QCOMPARE(int(DeviceAccounts::state(kId)), int(DeviceAccounts::State::Unclear));
+
+        DevWin win;
+        win.setDevInfo(kId);
+        win.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        AddressChoiceBar *bar = win.addressChoice();
+        QVERIFY(bar->isVisible());
+        QVERIFY2(bar->textLabel()->text().contains(QLatin1String("127.0.3.253 and 127.0.3.254")),
+                 qPrintable(bar->textLabel()->text()));
+        QPushButton *pick = nullptr;
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(!bar->choiceButton(i)->autoDefault());
+            if (bar->choiceButton(i)->text() == chosen + QStringLiteral(" is the device"))
+                pick = bar->choiceButton(i);
+        }
+        QVERIFY(pick);
+        QTest::mouseClick(pick, Qt::LeftButton);
+        // Nothing goes anywhere until that host is heard again.
+        QCOMPARE(DeviceAccounts::sendAddress(kId), 0u);
+        QVERIFY(!bar->choiceButton(0)->isEnabled() && !bar->choiceButton(1)->isEnabled());
+        DeviceAccounts::heard(kId, ipStringToU32(otherHost.toLatin1().constData()), now + 500);
+        QCOMPARE(DeviceAccounts::sendAddress(kId), 0u);
+        const DeviceAccounts::Verdict v =
+            DeviceAccounts::heard(kId, ipStringToU32(chosen.toLatin1().constData()), now + 600);
+        QVERIFY(v.stateChanged);
+        QCOMPARE(QLatin1String(ipToText(DeviceAccounts::sendAddress(kId))), chosen);
+        QCOMPARE(QLatin1String(ipToText(DeviceAccounts::otherAddress(kId))), otherHost);
+        win.addressStateChanged();
+        QVERIFY(!bar->isVisible());
+        QVERIFY2(win.titleLabel()->text().contains(QStringLiteral("also announced from ") + otherHost),
+                 qPrintable(win.titleLabel()->text()));
     }
 
     void repliesReachThePagesInTheirOrder()

@@ -51,6 +51,10 @@ private slots:
     //   "other <id> <last byte or ->"    the other address it is heard at
     //   "never <id> <last byte>"         from here on, no request to id goes to that address
     //   "may <id> <last byte>"           ... until here
+    //   "answered <id> <last byte>"      id answered a request of ours from that address
+    //   "choose <id> <last byte>"        the user says the device is the host at that address
+    //   "startup"                        first line only: the program starts listening with the script;
+    //                                     without it, it has listened a long while before
     void addresses_data()
     {
         QTest::addColumn<QStringList>("script");
@@ -200,6 +204,33 @@ private slots:
                            // ...until it is heard at its own: it takes it back, the other is another host
                            "12000 A 19", "? A 19 disputed", "other A 30", "12500 A 30", "13000 A 19",
                            "? A 19 disputed"};
+        // A fixed address, answered yes: the device is heard there at once, then restarts
+        // (silent) while another host names it from a third address; that host is not it.
+        const QStringList fixedEarly{"0 A 19", "1000 A 19", "2000 A 19", "ask A 40", "restart A", "never A 50"};
+        QTest::newRow("a fixed address: heard there at once, then silent while another host names it")
+            << fixedEarly + QStringList{"forget A", "2100 A 40", "? A 40 heard", "3100 A 40", "5000 A 50",
+                                        "? A 40 disputed", "6000 A 50", "? A - disputed", "7000 A 50",
+                                        "10000 A 50", "14000 A 50", "? A - disputed", "held A 40",
+                                        // back after its restart
+                                        "18100 A 40", "? A 40 disputed", "other A 50", "18500 A 50",
+                                        "19100 A 40", "? A 40 disputed",
+                                        // the other host stops: the dispute ends
+                                        "30000 A 40", "? A 40 heard"};
+        QTest::newRow("a fixed address: heard there at once, dropped after, then another host")
+            << fixedEarly + QStringList{"2010 A 40", "forget A", "? A - gone", "5000 A 50", "? A - gone",
+                                        "10000 A 50", "14000 A 50", "? A - gone", "17000 A 40",
+                                        "? A 40 disputed", "other A 50", "17500 A 50", "18000 A 40",
+                                        "? A 40 disputed"};
+        // Back at a new address after the user's restart, it moves on once more by itself (a
+        // link-local address, then its lease): followed once the first falls silent.
+        const QStringList twoMoves{"0 A 19", "1000 A 19", "restart A", "forget A", "13000 A 32", "14000 A 32",
+                                   "15000 A 33", "? A - questioned"};
+        QTest::newRow("quiet network: the user's restart, back at a new address, then its lease")
+            << twoMoves + QStringList{"16000 A 33", "? A - questioned", "17000 A 33", "? A 33 heard",
+                                      "18000 A 33", "? A 33 heard"};
+        QTest::newRow("the user's restart, back at a new address, then named from another while it announces")
+            << twoMoves + QStringList{"never A 32", "never A 33", "15500 A 32", "? A - unclear", "16000 A 33",
+                                      "16500 A 32", "17000 A 33", "? A - unclear"};
         // Nobody else names it: back at a new address (a new lease), it is itself at once.
         QTest::newRow("quiet network: the user's restart, back at a new address")
             << QStringList{"0 A 19", "1000 A 19", "restart A", "forget A", "? A - gone", "13000 A 32",
@@ -208,16 +239,47 @@ private slots:
             << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "restart A", "9000 A 32", "? A 32 heard"};
         // The first host heard is not the device by being first: both already announce.
         QTest::newRow("start-up: two hosts announce one id")
-            << QStringList{"0 A 30", "? A 30 heard", "300 A 19", "? A - questioned", "never A 30", "never A 19",
+            << QStringList{"startup", "0 A 30", "? A 30 heard", "300 A 19", "? A - questioned", "never A 30", "never A 19",
                            "1000 A 30", "? A - unclear", "held A 30", "other A 19", "1300 A 19", "2000 A 30", "2300 A 19",
                            "? A - unclear",
                            // the other host stops: the one left is the device
                            "3300 A 19", "4300 A 19", "may A 19", "11300 A 19", "? A 19 heard", "12300 A 19",
                            "? A 19 heard"};
         QTest::newRow("start-up: two hosts announce one id, the second one stops")
-            << QStringList{"0 A 30", "400 A 19", "? A - questioned", "1000 A 30", "? A - unclear", "2000 A 30",
+            << QStringList{"startup", "0 A 30", "400 A 19", "? A - questioned", "1000 A 30", "? A - unclear", "2000 A 30",
                            "10000 A 30",
                            "? A 30 heard"};
+        // Another host already names the id as the program starts; the device is switched on
+        // periods later. Neither can be told for it until the user chooses.
+        const QStringList switchedOnLater{"startup", "0 A 30", "1000 A 30", "2000 A 30", "3500 A 19",
+                                          "? A - questioned", "never A 30", "never A 19", "4000 A 30",
+                                          "? A - unclear", "held A 30", "other A 19", "4500 A 19", "5000 A 30",
+                                          "? A - unclear"};
+        QTest::newRow("start-up: the device switched on beside a host naming its id")
+            << switchedOnLater + QStringList{"8000 A 30", "8500 A 19", "12000 A 30", "12500 A 19", "16000 A 30",
+                                             "16500 A 19", "? A - unclear",
+                                             // the other host stops: the device is the one left
+                                             "20500 A 19", "may A 19", "24500 A 19", "? A 19 heard"};
+        QTest::newRow("start-up: the device switched on beside a host naming its id, the user chooses it")
+            << switchedOnLater + QStringList{"choose A 19", "5200 A 30", "? A - unclear", "may A 19", "5500 A 19",
+                                             "? A 19 disputed", "other A 30", "held A 19", "6000 A 30",
+                                             "6500 A 19", "? A 19 disputed",
+                                             // the other host stops: the dispute ends
+                                             "16500 A 19", "? A 19 heard"};
+        QTest::newRow("start-up: two hosts announce one id, the user chooses the first")
+            << QStringList{"startup", "0 A 30", "300 A 19", "1000 A 30", "? A - unclear", "never A 19",
+                           "choose A 30", "1300 A 19", "? A - unclear", "may A 30", "2000 A 30",
+                           "? A 30 disputed", "other A 19", "2300 A 19", "3000 A 30", "? A 30 disputed"};
+        QTest::newRow("start-up: a second host a while after the program started")
+            << QStringList{"startup", "0 A 19", "10000 A 19", "20000 A 19", "21000 A 30", "? A - questioned",
+                           "30000 A 19", "? A - unclear"};
+        QTest::newRow("start-up: the first host answered us, a second host is another host")
+            << QStringList{"startup", "0 A 19", "answered A 19", "10000 A 19", "20000 A 19", "21000 A 30",
+                           "? A - questioned", "never A 30", "30000 A 19", "? A 19 disputed", "31000 A 30",
+                           "? A 19 disputed"};
+        QTest::newRow("start-up: an answer from another address than the one it holds tells nothing")
+            << QStringList{"startup", "0 A 19", "answered A 25", "10000 A 19", "20000 A 19", "21000 A 30",
+                           "30000 A 19", "? A - unclear"};
         // Long after start-up a device appears and another host names it at once: that host
         // started later.
         QTest::newRow("after start-up: a second host names a device that has just appeared")
@@ -250,6 +312,14 @@ private slots:
     void addresses()
     {
         QFETCH(QStringList, script);
+        if (script.value(0) == QLatin1String("startup")) {
+            script.removeFirst();
+        } else {
+            // Another device heard ten minutes before the script begins: the program has listened
+            // a long while.
+            const uint32_t firstMs = uint32_t(script.value(0).section(QLatin1Char(' '), 0, 0).toLongLong());
+            DeviceAccounts::heard(QStringLiteral("Z"), addr("99"), int32_t(firstMs - 600000u));
+        }
         QVector<QPair<QString, uint32_t>> never;
         for (const QString &line : qAsConst(script)) {
             const QStringList w = line.split(QLatin1Char(' '));
@@ -265,6 +335,10 @@ private slots:
                 DeviceAccounts::expectMove(w.at(1), addr(w.at(2)));
             } else if (w.at(0) == QLatin1String("restart")) {
                 DeviceAccounts::restarting(w.at(1));
+            } else if (w.at(0) == QLatin1String("answered")) {
+                DeviceAccounts::answered(w.at(1), addr(w.at(2)));
+            } else if (w.at(0) == QLatin1String("choose")) {
+                QVERIFY(DeviceAccounts::choose(w.at(1), addr(w.at(2))));
             } else if (w.at(0) == QLatin1String("forget")) {
                 DeviceAccounts::forget(w.at(1));
             } else if (w.at(0) == QLatin1String("held")) {

@@ -1,0 +1,19 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>AddressChoiceBar</name>
+    <message>
+        <source>Two hosts announce this device: %1 and %2. Nothing is sent to either until one of them stops announcing it, or you choose which address is the device.</source>
+        <translation>有两台主机以此设备通告：%1 和 %2。在其中一台停止通告、或您选定哪个地址是此设备之前，不向任何一方发送。</translation>
+    </message>
+    <message>
+        <source>Two hosts announce this device: %1 and %2. Waiting for %3 to announce itself.</source>
+        <translation>有两台主机以此设备通告：%1 和 %2。正在等待 %3 再次通告。</translation>
+    </message>
+    <message>
+        <source>%1 is the device</source>
+        <translation>%1 是此设备</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,19 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>AddressChoiceBar</name>
+    <message>
+        <source>Two hosts announce this device: %1 and %2. Nothing is sent to either until one of them stops announcing it, or you choose which address is the device.</source>
+        <translation>Two hosts announce this device: %1 and %2. Nothing is sent to either until one of them stops announcing it, or you choose which address is the device.</translation>
+    </message>
+    <message>
+        <source>Two hosts announce this device: %1 and %2. Waiting for %3 to announce itself.</source>
+        <translation>Two hosts announce this device: %1 and %2. Waiting for %3 to announce itself.</translation>
+    </message>
+    <message>
+        <source>%1 is the device</source>
+        <translation>%1 is the device</translation>
+    </message>
+</context>
+</TS>
