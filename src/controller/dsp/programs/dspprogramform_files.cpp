@@ -161,6 +161,11 @@ void DspProgramForm::on_pb_import_clicked()
     // The question and the file choice gave the list time to be read again.
     if (!stillNamed(slot, named, shown))
         return;
+    // A program of another channel layout would be stored and, once loaded, refused.
+    if (!isOffline() && (!m_dspData || !programFitsDevice(*m_dspData, programSlotName(slot, file.name), config))) {
+        toast(tr("导入失败,通道不匹配"), false);
+        return;
+    }
     if (slot == 0) {
         const s_dev_detail record = getDevDetail(m_devId, "DspProgramForm::on_pb_import_clicked", __LINE__);
         if (record.devId.isEmpty())
