@@ -1,7 +1,8 @@
 // Programs made for another channel layout, against a simulated device of 3 inputs and 2 outputs:
-// an import of such a file is refused before anything reaches the device; a stored one that is
-// loaded leaves a configuration the window cannot take, which it tells in the window (at once and
-// when reopened) while its program list stays usable, and loading a program that fits mends it.
+// an import of such a file (alone or among all programs) is refused before anything reaches the
+// device; a stored one that is loaded leaves a configuration the window cannot take, which it
+// tells in the window (at once and when reopened) while its program list stays usable, and
+// loading a program that fits mends it.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs screenshotNotice
 // (both languages), which otherwise skips.
@@ -81,6 +82,12 @@ bool ready()
 {
     const s_dev_detail d = getDevDetail(kDev);
     return d.version == QLatin1String("3.1.10") && d.rxChNameList.size() == 2 && d.txChNameList.size() == 1;
+}
+
+QJsonObject fixture(const char *name)
+{
+    QFile f(QStringLiteral(TL_TEST_DATA_DIR "/dsp/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
 }
 
 QString tx(const char *source)
@@ -178,39 +185,42 @@ private slots:
 
     void cleanupTestCase() { DspWindowBed::stopMainWindow(m_sim, &m_window); }
 
-    // The file's layout against the device's 3 inputs and 2 outputs: only a program that fits is
-    // stored.
+    // The file's layout against the device's 3 inputs and 2 outputs, into program row `row` (0: the
+    // device's default): only a program that fits reaches the device.
     void importChecksTheLayout_data()
     {
-        QTest::addColumn<int>("inputs");
-        QTest::addColumn<int>("outputs");
+        QTest::addColumn<QJsonObject>("config");
+        QTest::addColumn<int>("row");
         QTest::addColumn<bool>("stored");
-        QTest::newRow("the device's layout") << 3 << 2 << true;
-        QTest::newRow("more channels, within the bank limit") << 8 << 8 << false;
-        QTest::newRow("more inputs than a bank holds") << 600 << 2 << false;
-        QTest::newRow("the device's inputs, fewer outputs") << 3 << 1 << false;
+        QTest::newRow("the device's layout") << layoutConfig(3, 2) << 6 << true;
+        QTest::newRow("more channels, within the bank limit") << layoutConfig(8, 8) << 6 << false;
+        QTest::newRow("more inputs than a bank holds") << layoutConfig(600, 2) << 6 << false;
+        QTest::newRow("the device's inputs, fewer outputs") << layoutConfig(3, 1) << 6 << false;
+        QTest::newRow("an old program of another model") << fixture("program_v3.json") << 6 << false;
+        QTest::newRow("as the default, of another layout") << layoutConfig(8, 8) << 0 << false;
     }
 
     void importChecksTheLayout()
     {
-        QFETCH(int, inputs);
-        QFETCH(int, outputs);
+        QFETCH(QJsonObject, config);
+        QFETCH(int, row);
         QFETCH(bool, stored);
+        QVERIFY(!config.isEmpty());
         DevDspDialog *w = openWindow();
         QVERIFY(w);
         DspProgramForm *page = programPage(w);
-        const QString path = m_dir.filePath(QStringLiteral("layout%1x%2.dt").arg(inputs).arg(outputs));
+        const QString path = m_dir.filePath(QStringLiteral("import.dt"));
         QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(QJsonObject{{"config", layoutConfig(inputs, outputs)}, {"name", "other"}})
-                       .toJson(QJsonDocument::Compact));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(QJsonObject{{"config", config}, {"name", "other"}}).toJson(QJsonDocument::Compact));
         file.close();
 
         ModalCatcher modal;
         modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, path); };
-        DialogAnswerer answers;
+        DialogAnswerer answers; // the replacement and the conversion questions: OK
         const int saves = logged("tcp-in", "saveConfigToFile").size();
-        QTest::mouseClick(page->row(6), Qt::LeftButton);
+        const int defaults = logged("tcp-in", "setFactoryConfig").size();
+        QTest::mouseClick(page->row(row), Qt::LeftButton);
         press(page, "pb_import");
         if (stored) {
             QTRY_COMPARE_WITH_TIMEOUT(toast(page), tx("导入成功"), WaitLimits::generousMs());
@@ -221,7 +231,44 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(toast(page), tx("导入失败,通道不匹配"), WaitLimits::generousMs());
             QTest::qWait(300);
             QCOMPARE(logged("tcp-in", "saveConfigToFile").size(), saves);
+            QCOMPARE(logged("tcp-in", "setFactoryConfig").size(), defaults);
         }
+    }
+
+    // An all-programs file of another device: one program of another layout among them keeps the
+    // device's programs, none is deleted or replaced, and the message names it.
+    void importAllChecksTheLayout()
+    {
+        DevDspDialog *w = openWindow();
+        QVERIFY(w);
+        DspProgramForm *page = programPage(w);
+        const auto reply = [](const QString &name, const QJsonObject &config) {
+            return QString::fromUtf8(QJsonDocument(QJsonObject{{"config", config},
+                                                               {"name", name},
+                                                               {"ops", "getConfigByName"},
+                                                               {"result", "succ"}})
+                                         .toJson(QJsonDocument::Compact));
+        };
+        const QString path = m_dir.filePath(QStringLiteral("all.dtl"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(QJsonArray{reply("01_speech", layoutConfig(3, 2)),
+                                            reply("04_wide", layoutConfig(16, 16))})
+                       .toJson(QJsonDocument::Compact));
+        file.close();
+
+        ModalCatcher modal;
+        modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, path); };
+        DialogAnswerer answers;
+        const int saves = logged("tcp-in", "saveConfigToFile").size();
+        const int deletions = logged("in", "deleteFile").size();
+        press(page, "pb_import_all");
+        QTRY_COMPARE_WITH_TIMEOUT(answers.messages.size(), 1, WaitLimits::generousMs());
+        QVERIFY2(answers.messages.first().contains(QLatin1String("04_wide")), qPrintable(answers.messages.first()));
+        QVERIFY(!answers.messages.first().contains(QLatin1String("01_speech")));
+        QTest::qWait(300);
+        QCOMPARE(logged("tcp-in", "saveConfigToFile").size(), saves);
+        QCOMPARE(logged("in", "deleteFile").size(), deletions);
     }
 
     // The device runs a program of 8 inputs and 8 outputs: the window says so, reopened too, its

@@ -251,6 +251,17 @@ void DspProgramForm::on_pb_import_all_clicked()
     case ProgramListFile::Ok:
         break;
     }
+    // The import deletes the programs it replaces: programs of another channel layout would cost
+    // them for programs no window can show.
+    if (!m_dspData) {
+        toast(tr("导入失败"), false);
+        return;
+    }
+    const QStringList foreign = programsNotFitting(*m_dspData, file.entries);
+    if (!foreign.isEmpty()) {
+        showInformation(this, tr("以下程式的通道与设备不符，未导入任何程式：") + foreign.join(QStringLiteral(", ")));
+        return;
+    }
     if (m_importAll.start(file.entries, m_clock.elapsed()))
         sendImportHead();
 }

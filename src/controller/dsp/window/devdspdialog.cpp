@@ -863,7 +863,7 @@ void DevDspDialog::refuseForeignConfig(const s_dev_detail &record)
                           .arg(info->chNumIn)
                           .arg(info->chNumOut)
                           .arg(m_form.pb_program->text())
-                    : QStringLiteral("The device's DSP configuration does not have its %1 inputs and %2 outputs "
+                    : QStringLiteral("The device's DSP configuration does not fit its %1 inputs and %2 outputs "
                                      "and cannot be shown: load another program under \"%3\"")
                           .arg(info->chNumIn)
                           .arg(info->chNumOut)

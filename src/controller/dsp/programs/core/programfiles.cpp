@@ -240,3 +240,20 @@ bool programFitsDevice(const CDeviceDspData &live, const QString &name, const QJ
     const QString text = QString::fromUtf8(compactBytes(QJsonDocument(programFileObject(name, config))));
     return live.checkConfigJson(text);
 }
+
+QStringList programsNotFitting(const CDeviceDspData &live, const QList<ProgramListEntry> &entries)
+{
+    QStringList names;
+    for (const ProgramListEntry &e : entries) {
+        QJsonObject config = e.config;
+        if (programFormatOf(programConfigVersion(config)) == ProgramFormat::Old) {
+            QJsonObject converted;
+            if (!convertOldProgram(config, &converted))
+                continue;
+            config = converted;
+        }
+        if (!programFitsDevice(live, e.name, config))
+            names << e.name;
+    }
+    return names;
+}

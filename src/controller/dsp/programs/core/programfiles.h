@@ -82,6 +82,9 @@ QString exportedProgramName(const QString &storedName, bool oldVersion);
 // exactly the device's inputs and outputs and the configuration check takes it. A program of
 // another layout would be stored and loaded, and then refused by every window that reads it.
 bool programFitsDevice(const CDeviceDspData &live, const QString &name, const QJsonObject &config);
+// The stored names of the entries that do not fit a device of live's channel counts (old-format
+// ones as they convert; one that does not convert is left to the device, as before).
+QStringList programsNotFitting(const CDeviceDspData &live, const QList<ProgramListEntry> &entries);
 // {"config": config, "name": name}.
 QJsonObject programFileObject(const QString &name, const QJsonObject &config);
 
