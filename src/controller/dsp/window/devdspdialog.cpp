@@ -846,9 +846,12 @@ void DevDspDialog::refuseConfig()
 {
     if (m_loading)
         m_loading->hideLoading();
-    emit signal_showDialog(
-        tt("配置文件不合法，请刷新再重试", "The configuration file is illegal. Please refresh and try again"),
-        false);
+    const QString text =
+        tt("配置文件不合法，请刷新再重试", "The configuration file is illegal. Please refresh and try again");
+    // The toast is the device window's, under this page where the screen is small: the title
+    // keeps it in view until a configuration is taken.
+    m_form.title_name_le->setText(text);
+    emit signal_showDialog(text, false);
 }
 
 void DevDspDialog::refuseForeignConfig(const s_dev_detail &record)
@@ -870,6 +873,7 @@ void DevDspDialog::refuseForeignConfig(const s_dev_detail &record)
                           .arg(m_form.pb_program->text());
     m_form.title_name_le->setText(notice);
     m_form.title_name_le->setToolTip(notice);
+    emit signal_showDialog(notice, false);
     if (DspModels::usesLocalConfig(m_model))
         return;
     m_form.pg_program->setDevice(record.devId, m_dspData);
