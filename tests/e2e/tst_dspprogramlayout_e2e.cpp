@@ -16,6 +16,7 @@
 #include "dsp/programs/programitemform.h"
 #include "dspwindowbed.h"
 #include "modalcatcher.h"
+#include "shell/informationdialog.h"
 #include "shell/loadingform.h"
 #include "shell/mysnackbar.h"
 #include "waitlimits.h"
@@ -321,6 +322,35 @@ private slots:
             QVERIFY(grabScreen(stem + QStringLiteral("-notice") + DspWindowBed::languageTag(chinese) +
                                QStringLiteral(".png")));
             load(w->form().pg_program, 1);
+
+            // The refusal of an all-programs file of another layout, while its box is open.
+            const QString path = m_dir.filePath(QStringLiteral("shot.dtl"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QJsonArray replies;
+            for (const char *name : {"02_lecture_hall", "05_wide_stage", "09_outdoor_festival"})
+                replies.append(QString::fromUtf8(
+                    QJsonDocument(QJsonObject{{"config", layoutConfig(16, 16)}, {"name", name}})
+                        .toJson(QJsonDocument::Compact)));
+            file.write(QJsonDocument(replies).toJson(QJsonDocument::Compact));
+            file.close();
+            ModalCatcher modal;
+            modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, path); };
+            DialogAnswerer answers;
+            int polls = 0;
+            bool grabbed = false;
+            answers.hold = [&] {
+                if (!qobject_cast<InformationDialog *>(QApplication::activeModalWidget()))
+                    return false; // the question before: answered
+                if (++polls < 40)
+                    return true;
+                if (!grabbed)
+                    grabbed = grabScreen(stem + QStringLiteral("-importall") + DspWindowBed::languageTag(chinese) +
+                                         QStringLiteral(".png"));
+                return false;
+            };
+            press(w->form().pg_program, "pb_import_all");
+            QTRY_VERIFY_WITH_TIMEOUT(grabbed, WaitLimits::generousMs());
         }
     }
 };

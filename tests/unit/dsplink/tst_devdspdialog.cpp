@@ -565,7 +565,7 @@ private slots:
         QTest::newRow("wrong kinds of values")
             << R"({"config":{"groupArr":"x","nodeArr":[1,2,3],"sampleRate":{"a":1}},)"
                R"("ops":"getConfig","result":"succ"})"
-            << foreign;
+            << illegal;
         QTest::newRow("fewer inputs than the device reported") << edited([](QJsonArray &nodes) {
             QJsonObject inputs = nodes.at(0).toObject();
             QJsonArray comm = inputs.value(QLatin1String("commArr")).toArray();

@@ -222,6 +222,9 @@ bool writeProgramListFile(const QString &path, const QStringList &replyTexts, QS
 bool programFitsDevice(const CDeviceDspData &live, const QString &name, const QJsonObject &config)
 {
     const QJsonArray nodes = config.value(QLatin1String("nodeArr")).toArray();
+    // Without nodes there is nothing to compare: the configuration check takes it, as before.
+    if (nodes.isEmpty())
+        return live.checkConfigJson(QString::fromUtf8(compactBytes(QJsonDocument(programFileObject(name, config)))));
     qint64 inputs = 0;
     qint64 outputs = 0;
     for (int p = 0; p < nodes.size(); ++p) {
