@@ -321,6 +321,12 @@ private slots:
             QTest::qWait(1500);
             QVERIFY(grabScreen(stem + QStringLiteral("-notice") + DspWindowBed::languageTag(chinese) +
                                QStringLiteral(".png")));
+            w->window()->showNormal();
+            QTest::qWait(1000);
+            QVERIFY(grabScreen(stem + QStringLiteral("-notice-restored") + DspWindowBed::languageTag(chinese) +
+                               QStringLiteral(".png")));
+            w->window()->showMaximized();
+            QTest::qWait(500);
             load(w->form().pg_program, 1);
 
             // The refusal of an all-programs file of another layout, while its box is open.
