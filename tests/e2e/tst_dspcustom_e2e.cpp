@@ -24,6 +24,8 @@
 #include "dsp/model/cinputchannel.h"
 #include "dsp/model/cnoisegateitme.h"
 #include "dsp/model/coutputchannel.h"
+#include "dsp/model/dspglobals.h"
+#include "dsp/model/matrixnodedata.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "dspwindowbed.h"
@@ -33,6 +35,8 @@
 #include "waitlimits.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -56,6 +60,37 @@ QJsonObject plainConfig(bool fullInput3 = false)
         for (int i = 0; i < 1000; ++i)
             d.getInputChannels().at(3)->insertItem(new CNoisegateItme, i);
     return QJsonDocument::fromJson(d.toJson().toUtf8()).object().value(QLatin1String("config")).toObject();
+}
+
+// plainConfig with one automixer and the echo-cancellation node. Output 1 takes the automixer
+// on at -48 dB and has the echo-cancellation column off at +3 dB; output 2 the reverse.
+QJsonObject nodeConfig()
+{
+    CDeviceDspData d;
+    d.deviceInfo()->chNumIn = 4;
+    d.deviceInfo()->chNumOut = 4;
+    d.buildDefaultChannels();
+    auto *mix = new AutomixNodeData;
+    mix->initMaskList(4);
+    d.automixNodes()->append(mix);
+    d.setAutoMixerChNum(1);
+    auto *aec = new AecNodeData;
+    aec->initArrays(4);
+    d.aecNodes()->append(aec);
+    d.setAecChNum(1);
+    MatrixNodeData::Rows &rows = d.getMatrix()->rows();
+    for (QVector<MatrixCell> &row : rows)
+        row.resize(6);
+    rows[0][4].setOn(true);
+    rows[0][4].setGainDb(-48);
+    rows[0][5].setGainDb(3);
+    rows[1][5].setOn(true);
+    rows[1][5].setGainDb(-48);
+    rows[1][4].setGainDb(3);
+    g_archiveTransfer = true; // the crosspoint gains go into the text
+    const QString text = d.toJson();
+    g_archiveTransfer = false;
+    return QJsonDocument::fromJson(text.toUtf8()).object().value(QLatin1String("config")).toObject();
 }
 
 QJsonObject device(const QString &ip, const QJsonArray &fail = QJsonArray(), bool fullInput3 = false)
@@ -172,12 +207,15 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kDev), WaitLimits::generousMs());
     }
 
-    void restart(const QJsonArray &fail, bool fullInput3 = false)
+    void restart(const QJsonArray &fail, bool fullInput3 = false, const QJsonObject &config = QJsonObject())
     {
         closeWindow();
         m_sim.stop();
         QString error;
-        QVERIFY2(m_sim.start({device(m_ip, fail, fullInput3)}, &error), qPrintable(error));
+        QJsonObject dev = device(m_ip, fail, fullInput3);
+        if (!config.isEmpty())
+            dev.insert(QStringLiteral("dspConfig"), config);
+        QVERIFY2(m_sim.start({dev}, &error), qPrintable(error));
         QVERIFY(DevsimRun::waitFor(ready, WaitLimits::kGenerousMs));
     }
 
@@ -349,6 +387,94 @@ private slots:
             },
             WaitLimits::kGenerousMs));
         QCOMPARE(page->dspData()->getInputChannels().at(3)->itemCount(), 1000);
+    }
+
+    // Deleting or adding an automixer leaves every other column's crosspoints where they were:
+    // the echo-cancellation column keeps its own on/off and gain in what the device is sent and
+    // in what the reload shows. The table gives the edit and the expected (on, gain code) of the
+    // node columns of outputs 1 and 2 in the saved text.
+    void nodeEditsKeepTheirRouting_data()
+    {
+        QTest::addColumn<bool>("deleteAutomixer");
+        QTest::addColumn<QStringList>("output1");
+        QTest::addColumn<QStringList>("output2");
+        // +3 dB is code 12, -48 dB code 240.
+        QTest::newRow("delete the automixer") << true << QStringList{"off 12"} << QStringList{"on 240"};
+        QTest::newRow("add an automixer")
+            << false << QStringList{"on 240", "off 0", "off 12"} << QStringList{"off 12", "off 0", "on 240"};
+    }
+
+    void nodeEditsKeepTheirRouting()
+    {
+        QFETCH(bool, deleteAutomixer);
+        QFETCH(QStringList, output1);
+        QFETCH(QStringList, output2);
+        restart({}, false, nodeConfig());
+        DspDiagramForm *page = diagram();
+        QVERIFY(page);
+        QVERIFY(DevsimRun::waitFor([page] { return page->dspData()->automixNodes()->size() == 1; },
+                                   WaitLimits::kGenerousMs));
+        QTest::mouseClick(page->diy_bt, Qt::LeftButton);
+        QVERIFY(page->hasWorkingCopy());
+        if (deleteAutomixer) {
+            QLabel *strip = nullptr;
+            for (QLabel *l : page->findChildren<QLabel *>())
+                if (l->objectName().startsWith(QLatin1String("AutoMixer:0:")) && l->isVisible())
+                    strip = l;
+            QVERIFY(strip);
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, strip->rect().center(),
+                                   strip->mapToGlobal(strip->rect().center()));
+            QApplication::sendEvent(strip, &menu);
+            auto *del = page->findChild<QPushButton *>(QStringLiteral("del_channel_bt"));
+            QVERIFY(del && del->isVisible());
+            QTest::mouseClick(del, Qt::LeftButton);
+        } else {
+            AutomixAnswerer answer(QStringLiteral("4"));
+            QTest::mouseClick(page->addAuto_bt, Qt::LeftButton);
+        }
+        DialogAnswerer answers; // confirms the save
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("save_bt")), Qt::LeftButton);
+        QVERIFY(DevsimRun::waitFor(
+            [this] { return !logged("tcp-in", QStringLiteral("\"setConfig\"")).isEmpty(); },
+            WaitLimits::kGenerousMs));
+        const QString text =
+            logged("tcp-in", QStringLiteral("\"setConfig\"")).first().value(QLatin1String("text")).toString();
+        const QJsonArray nodes = QJsonDocument::fromJson(text.toUtf8())
+                                     .object()
+                                     .value(QLatin1String("config"))
+                                     .toObject()
+                                     .value(QLatin1String("nodeArr"))
+                                     .toArray();
+        QJsonArray rows;
+        for (const QJsonValue &n : nodes)
+            if (n.toObject().value(QLatin1String("type")).toString() == QLatin1String("1"))
+                rows = n.toObject().value(QLatin1String("obj")).toObject().value(QLatin1String("portArr")).toArray();
+        QCOMPARE(rows.size(), 4);
+        const auto nodeColumns = [](const QJsonObject &row) {
+            QStringList out;
+            const QJsonArray mutes = row.value(QLatin1String("muteArr")).toArray();
+            const QJsonArray gains = row.value(QLatin1String("gainArr")).toArray();
+            for (int j = 4; j < mutes.size(); ++j)
+                out << (mutes.at(j).toString() == QLatin1String("0") ? QStringLiteral("on ")
+                                                                      : QStringLiteral("off ")) +
+                           gains.at(j).toString();
+            return out;
+        };
+        QCOMPARE(nodeColumns(rows.at(0).toObject()), output1);
+        QCOMPARE(nodeColumns(rows.at(1).toObject()), output2);
+        // The reload shows the echo-cancellation column as it was.
+        QVERIFY(DevsimRun::waitFor([page] { return !page->hasWorkingCopy(); }, WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor(
+            [page, deleteAutomixer] {
+                return page->dspData()->automixNodes()->size() == (deleteAutomixer ? 0 : 2);
+            },
+            WaitLimits::kGenerousMs));
+        const MatrixNodeData::Rows &shown = page->dspData()->getMatrix()->rows();
+        const int aec = deleteAutomixer ? 4 : 6;
+        QVERIFY(!shown.at(0).at(aec).isOn());
+        QCOMPARE(shown.at(0).at(aec).getGainDb(), 3.0f);
+        QVERIFY(shown.at(1).at(aec).isOn());
+        QCOMPARE(shown.at(1).at(aec).getGainDb(), -48.0f);
     }
 
     void screenshotAddMenu()

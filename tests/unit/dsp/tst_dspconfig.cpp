@@ -6,6 +6,7 @@
 #include "dsp/model/cinputchannel.h"
 #include "dsp/model/coutputchannel.h"
 #include "dsp/model/dspglobals.h"
+#include "dsp/model/gaincode.h"
 #include "dsp/model/matrixnodedata.h"
 
 #include <QJsonArray>
@@ -376,6 +377,102 @@ private slots:
         const QString once = e.toJson();
         QVERIFY(e.fromJson(late, QString()));
         QCOMPARE(e.toJson(), once);
+    }
+
+    // Adding or removing a node moves no other column's crosspoints. The configuration starts
+    // with inputs in0 and in1, automixers mixA and mixB and the AEC node; each column has its own
+    // state and gain on every row. Steps: "-mixN"/"-aecN" remove node N, "+mix"/"+aec" add one.
+    void nodeEditsKeepCrosspoints_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("delete the first automixer") << QStringList{"-mix0"}
+                                                    << QStringList{"in0", "in1", "mixB", "aec"};
+        QTest::newRow("delete the last automixer") << QStringList{"-mix1"}
+                                                   << QStringList{"in0", "in1", "mixA", "aec"};
+        QTest::newRow("add an automixer") << QStringList{"+mix"}
+                                          << QStringList{"in0", "in1", "mixA", "mixB", "new", "aec"};
+        QTest::newRow("delete the AEC node") << QStringList{"-aec0"}
+                                             << QStringList{"in0", "in1", "mixA", "mixB"};
+        QTest::newRow("delete and add the AEC node") << QStringList{"-aec0", "+aec"}
+                                                     << QStringList{"in0", "in1", "mixA", "mixB", "new"};
+        QTest::newRow("delete both automixers, add one")
+            << QStringList{"-mix0", "-mix0", "+mix"} << QStringList{"in0", "in1", "new", "aec"};
+        QTest::newRow("no such node") << QStringList{"-mix2", "-aec1"}
+                                      << QStringList{"in0", "in1", "mixA", "mixB", "aec"};
+    }
+
+    void nodeEditsKeepCrosspoints()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, columns);
+        CDeviceDspData d;
+        setCounts(d, 2, 2);
+        d.buildDefaultChannels();
+        for (int i = 0; i < 2; ++i) {
+            auto *mix = new AutomixNodeData;
+            mix->initMaskList(4);
+            d.automixNodes()->append(mix);
+        }
+        d.setAutoMixerChNum(2);
+        auto *aec = new AecNodeData;
+        aec->initArrays(2);
+        d.aecNodes()->append(aec);
+        d.setAecChNum(1);
+        // Read back from text, as the custom editor's working copy is made.
+        g_archiveTransfer = true;
+        const QStringList names{"in0", "in1", "mixA", "mixB", "aec"};
+        {
+            CDeviceDspData built;
+            setCounts(built, 2, 2);
+            QVERIFY(built.fromJson(d.toJson(), QStringLiteral("3.1.10")));
+            QVERIFY(built.getMatrix());
+            MatrixNodeData::Rows &rows = built.getMatrix()->rows();
+            for (int r = 0; r < 2; ++r)
+                for (int j = 0; j < names.size(); ++j) {
+                    rows[r][j].setOn((j + r) % 2 == 0);
+                    rows[r][j].setGainDb(-1.0f - j - 8 * r);
+                }
+            QVERIFY(d.fromJson(built.toJson(), QStringLiteral("3.1.10")));
+        }
+        for (const QString &step : steps) {
+            const int k = step.right(1).toInt();
+            if (step == QLatin1String("+mix")) {
+                auto *mix = new AutomixNodeData;
+                mix->initMaskList(4);
+                d.addAutomixNode(mix);
+            } else if (step == QLatin1String("+aec")) {
+                auto *node = new AecNodeData;
+                node->initArrays(2);
+                d.addAecNode(node);
+            } else if (step.startsWith(QLatin1String("-mix"))) {
+                QCOMPARE(d.removeAutomixNode(k), k < d.automixNodes()->size());
+            } else {
+                QCOMPARE(d.removeAecNode(k), k < d.aecNodes()->size());
+            }
+        }
+        QCOMPARE(d.getAutoMixerChNum() + d.getAecChNum() + 2, columns.size());
+        // What the device is sent.
+        const QJsonArray nodes = nodesOf(d.toJson());
+        const QJsonArray rows = nodes.at(1 + d.getAutoMixerChNum() + d.getAecChNum())
+                                    .toObject()
+                                    .value("obj")
+                                    .toObject()
+                                    .value("portArr")
+                                    .toArray();
+        QCOMPARE(rows.size(), 2);
+        for (int r = 0; r < 2; ++r) {
+            QJsonArray mutes;
+            QJsonArray gains;
+            for (const QString &c : columns) {
+                const int j = names.indexOf(c);
+                mutes.append(j < 0 || (j + r) % 2 != 0 ? "1" : "0");
+                gains.append(j < 0 ? QStringLiteral("0")
+                                   : QString::number(dbToGainCode(-1.0f - j - 8 * r)));
+            }
+            QCOMPARE(rows.at(r).toObject().value("muteArr").toArray(), mutes);
+            QCOMPARE(rows.at(r).toObject().value("gainArr").toArray(), gains);
+        }
     }
 
     void copyTo()

@@ -532,10 +532,15 @@ private slots:
 
     // Answers the window must not show: wrong kinds of values (read as an empty configuration
     // before), channels other than the device reported, a chain longer than a device runs. Each
-    // is refused with the message and the configuration shown stays.
+    // is refused with the message (told: its start) and the configuration shown stays; the
+    // message stays in the window's title.
     void refusedAnswers_data()
     {
         QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("told");
+        const QString illegal = QStringLiteral("The configuration file is illegal. Please refresh and try again");
+        const QString foreign =
+            QStringLiteral("The device's DSP configuration does not fit its 6 inputs and 6 outputs");
         const auto edited = [](const std::function<void(QJsonArray &)> &edit) {
             QJsonObject answer =
                 QJsonDocument::fromJson(DspRequests::localConfigReply(48000, 6, 6).toUtf8()).object();
@@ -559,7 +564,8 @@ private slots:
         };
         QTest::newRow("wrong kinds of values")
             << R"({"config":{"groupArr":"x","nodeArr":[1,2,3],"sampleRate":{"a":1}},)"
-               R"("ops":"getConfig","result":"succ"})";
+               R"("ops":"getConfig","result":"succ"})"
+            << illegal;
         QTest::newRow("fewer inputs than the device reported") << edited([](QJsonArray &nodes) {
             QJsonObject inputs = nodes.at(0).toObject();
             QJsonArray comm = inputs.value(QLatin1String("commArr")).toArray();
@@ -567,30 +573,31 @@ private slots:
             comm.removeLast();
             inputs.insert(QStringLiteral("commArr"), comm);
             nodes.replace(0, inputs);
-        });
+        }) << foreign;
         QTest::newRow("more outputs than the device reported") << edited([](QJsonArray &nodes) {
             QJsonObject outputs = nodes.at(2).toObject();
             QJsonArray comm = outputs.value(QLatin1String("commArr")).toArray();
             comm.append(comm.first());
             outputs.insert(QStringLiteral("commArr"), comm);
             nodes.replace(2, outputs);
-        });
+        }) << foreign;
         QTest::newRow("block of wrong kinds") << edited([&](QJsonArray &nodes) {
             const QJsonObject block{
                 {"type", QJsonObject{{"a", 1}}}, {"bypass", QJsonArray()}, {"obj", "oops"}};
             withInputChain(nodes, QJsonArray{block});
-        });
+        }) << illegal;
         QTest::newRow("chain longer than a device runs") << edited([&](QJsonArray &nodes) {
             QJsonArray chain;
             for (int i = 0; i <= DspLimits::kChainBlocks; ++i)
                 chain.append(QJsonObject{{"type", "6"}});
             withInputChain(nodes, chain);
-        });
+        }) << illegal;
     }
 
     void refusedAnswers()
     {
         QFETCH(QString, answer);
+        QFETCH(QString, told);
         addRecord(QStringLiteral("M1"), QStringLiteral("4917"), QStringLiteral("4917"), "127.0.2.20");
         DevDspDialog w(nullptr, QStringLiteral("M1"));
         w.initOnlineUi(QStringLiteral("M1"));
@@ -600,9 +607,9 @@ private slots:
         w.handle_recvTcpMsg(answer);
         QCOMPARE(accepted.size(), 0);
         QCOMPARE(toast.size(), 1);
-        QCOMPARE(toast.first().at(0).toString(),
-                 QStringLiteral("The configuration file is illegal. Please refresh and try again"));
+        QVERIFY2(toast.first().at(0).toString().startsWith(told), qPrintable(toast.first().at(0).toString()));
         QCOMPARE(toast.first().at(1).toBool(), false);
+        QVERIFY(w.form().title_name_le->text().startsWith(told));
         QCOMPARE(w.dspData()->toJson(), before);
         QCOMPARE(w.dspData()->getInputChannels().size(), 6);
     }

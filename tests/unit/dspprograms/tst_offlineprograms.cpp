@@ -30,10 +30,10 @@ struct Fixture
     Device_t dev;
     ProgramSlotTable table;
 
-    explicit Fixture(int inputs = 2)
+    explicit Fixture(int inputs = 2, int outputs = 2)
     {
         dev.phyChNumRx = inputs;
-        dev.phyChNumTx = 2;
+        dev.phyChNumTx = outputs;
         dev.version = QStringLiteral("3.1.3");
         dev.dspConfigList.append(configFor(dev, QString(), 0, QStringLiteral("default")));
         dev.dspConfigList.append(configFor(dev, QStringLiteral("curConfig"), -1, QStringLiteral("live")));
@@ -174,6 +174,12 @@ private slots:
         f.refresh();
         QCOMPARE(OfflinePrograms::importProgram(&f.dev, f.live(), f.table, 2, QStringLiteral("w"),
                                                 wide.liveConfig()),
+                 OfflinePrograms::ImportResult::ChannelMismatch);
+        QCOMPARE(OfflinePrograms::storedNames(&f.dev), QStringList{"02_stage"});
+        // Nor does one of the same inputs and fewer outputs, whose matrix rows have the columns.
+        Fixture narrow(2, 1);
+        QCOMPARE(OfflinePrograms::importProgram(&f.dev, f.live(), f.table, 2, QStringLiteral("n"),
+                                                narrow.liveConfig()),
                  OfflinePrograms::ImportResult::ChannelMismatch);
         QCOMPARE(OfflinePrograms::storedNames(&f.dev), QStringList{"02_stage"});
     }

@@ -9,6 +9,7 @@
 #include "dsp/model/dspconfigjson.h"
 #include "dsp/model/dspglobals.h"
 #include "dsp/model/dspjsonvalues.h"
+#include "dsp/model/dsplimits.h"
 #include "dsp/model/dspprogramjson.h"
 #include "dsp/model/gaincode.h"
 #include "dsp/model/matrixnodedata.h"
@@ -192,6 +193,55 @@ int CDeviceDspData::freeDelayMs(const CDeviceDspData *other) const
         return 0;
     // Negative reservations can only raise the budget; keep the result an int.
     return static_cast<int>(qMin<qint64>(budget / (m_sampleRate / 1000), INT_MAX));
+}
+
+int CDeviceDspData::firstNodeColumn() const
+{
+    return qBound(0, m_deviceInfo.chNumIn, DspLimits::channelLimit(m_deviceInfo.model));
+}
+
+void CDeviceDspData::addAecNode(AecNodeData *node)
+{
+    if (!node)
+        return;
+    const int column = firstNodeColumn() + qMax(0, m_autoMixerChNum) + qMax(0, m_aecChNum);
+    m_aecNodes.append(node);
+    m_aecChNum = qMax(0, m_aecChNum) + 1;
+    if (m_matrix)
+        m_matrix->insertColumn(column);
+}
+
+void CDeviceDspData::addAutomixNode(AutomixNodeData *node)
+{
+    if (!node)
+        return;
+    const int column = firstNodeColumn() + qMax(0, m_autoMixerChNum);
+    m_automixNodes.append(node);
+    m_autoMixerChNum = qMax(0, m_autoMixerChNum) + 1;
+    if (m_matrix)
+        m_matrix->insertColumn(column);
+}
+
+bool CDeviceDspData::removeAecNode(int k)
+{
+    if (k < 0 || k >= m_aecNodes.size())
+        return false;
+    delete m_aecNodes.takeAt(k);
+    m_aecChNum = qMax(0, m_aecChNum - 1);
+    if (m_matrix)
+        m_matrix->removeColumn(firstNodeColumn() + qMax(0, m_autoMixerChNum) + k);
+    return true;
+}
+
+bool CDeviceDspData::removeAutomixNode(int k)
+{
+    if (k < 0 || k >= m_automixNodes.size())
+        return false;
+    delete m_automixNodes.takeAt(k);
+    m_autoMixerChNum = qMax(0, m_autoMixerChNum - 1);
+    if (m_matrix)
+        m_matrix->removeColumn(firstNodeColumn() + k);
+    return true;
 }
 
 bool CDeviceDspData::hasRtc() const

@@ -92,6 +92,13 @@ public:
     const QList<AutomixNodeData *> *automixNodes() const { return &m_automixNodes; }
     QList<DspGroupData> *groups() { return &m_groups; }
     const QList<DspGroupData> *groups() const { return &m_groups; }
+    // Nodes added and removed with their matrix columns: every other input and node keeps its
+    // own crosspoints, the new node's column starts off at 0 dB. A node added is handed over;
+    // remove* delete node k and are false when there is no node k.
+    void addAecNode(AecNodeData *node);
+    void addAutomixNode(AutomixNodeData *node);
+    bool removeAecNode(int k);
+    bool removeAutomixNode(int k);
     // Null on a new or cleared configuration and after reading a text without a matrix.
     MatrixNodeData *getMatrix() const { return m_matrix; }
 
@@ -108,6 +115,8 @@ private:
 
     // The device information and analog and network counts that copies carry.
     void copyDeviceFieldsTo(CDeviceDspData &target) const;
+    // The matrix column of the first automixer: the inputs the configuration text carries.
+    int firstNodeColumn() const;
 
     DspDeviceInfo m_deviceInfo;
     MicInfo m_micInfo;

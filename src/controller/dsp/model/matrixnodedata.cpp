@@ -14,3 +14,27 @@ void MatrixNodeData::setModeAt(int i, bool mode)
     if (i >= 0 && i < m_modes.size())
         m_modes[i] = mode;
 }
+
+void MatrixNodeData::insertColumn(int at)
+{
+    if (at < 0)
+        return;
+    for (QVector<MatrixCell> &row : m_rows) {
+        if (row.size() < at)
+            row.resize(at);
+        row.insert(at, MatrixCell());
+    }
+    m_inNum = qMax(m_inNum, at) + 1;
+}
+
+void MatrixNodeData::removeColumn(int at)
+{
+    if (at < 0)
+        return;
+    for (QVector<MatrixCell> &row : m_rows) {
+        if (at < row.size())
+            row.remove(at);
+    }
+    if (at < m_inNum)
+        --m_inNum;
+}

@@ -23,6 +23,11 @@ public:
     bool modeAt(int i) const { return m_modes.value(i); }
     void setModeAt(int i, bool mode);
     QVector<bool> getModeList() const { return m_modes; }
+    // A column off at 0 dB before column `at` of every row (rows shorter than `at` are first
+    // filled with such crosspoints), so that every other column keeps its crosspoints.
+    void insertColumn(int at);
+    // Removes column `at` from every row that has it; the later columns move down by one.
+    void removeColumn(int at);
 
 private:
     int m_inNum;

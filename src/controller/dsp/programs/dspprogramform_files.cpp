@@ -161,6 +161,11 @@ void DspProgramForm::on_pb_import_clicked()
     // The question and the file choice gave the list time to be read again.
     if (!stillNamed(slot, named, shown))
         return;
+    // A program of another channel layout would be stored and, once loaded, refused.
+    if (!isOffline() && (!m_dspData || !programFitsDevice(*m_dspData, programSlotName(slot, file.name), config))) {
+        toast(tr("导入失败,通道不匹配"), false);
+        return;
+    }
     if (slot == 0) {
         const s_dev_detail record = getDevDetail(m_devId, "DspProgramForm::on_pb_import_clicked", __LINE__);
         if (record.devId.isEmpty())
@@ -245,6 +250,17 @@ void DspProgramForm::on_pb_import_all_clicked()
         return;
     case ProgramListFile::Ok:
         break;
+    }
+    // The import deletes the programs it replaces: programs of another channel layout would cost
+    // them for programs no window can show.
+    if (!m_dspData) {
+        toast(tr("导入失败"), false);
+        return;
+    }
+    const QStringList foreign = programsNotFitting(*m_dspData, file.entries);
+    if (!foreign.isEmpty()) {
+        showInformation(this, tr("以下程式的通道与设备不符，未导入任何程式：") + foreign.join(QStringLiteral(", ")));
+        return;
     }
     if (m_importAll.start(file.entries, m_clock.elapsed()))
         sendImportHead();

@@ -802,7 +802,7 @@ void DevDspDialog::acceptConfig(const QString &msg, const DspAnswerRead &read)
         const DspDeviceInfo *info = m_dspData->deviceInfo();
         qCWarning(lcDspWindow) << "DSP configuration refused: its channels are not the" << info->chNumIn
                                << "inputs and" << info->chNumOut << "outputs the device reported";
-        refuseConfig();
+        refuseForeignConfig(record);
         return;
     }
     // All or nothing: a text the reader refuses leaves the configuration, and the pages, as they
@@ -833,6 +833,7 @@ void DevDspDialog::acceptConfig(const QString &msg, const DspAnswerRead &read)
     m_form.pg_matrix->refreshData(m_dspData);
     DspAnswerRead::freeOnPool(std::move(retired));
     m_form.title_name_le->clear();
+    m_form.title_name_le->setToolTip(QString());
     if (m_loading)
         m_loading->hideLoading();
     if (reload && m_form.pg_diagram->hasWorkingCopy())
@@ -845,9 +846,42 @@ void DevDspDialog::refuseConfig()
 {
     if (m_loading)
         m_loading->hideLoading();
-    emit signal_showDialog(
-        tt("配置文件不合法，请刷新再重试", "The configuration file is illegal. Please refresh and try again"),
-        false);
+    const QString text =
+        tt("配置文件不合法，请刷新再重试", "The configuration file is illegal. Please refresh and try again");
+    // The toast is the device window's, under this page where the screen is small: the title
+    // keeps it in view until a configuration is taken.
+    m_form.title_name_le->setText(text);
+    emit signal_showDialog(text, false);
+}
+
+void DevDspDialog::refuseForeignConfig(const s_dev_detail &record)
+{
+    // The device runs a program of another layout: no refresh mends that, another program does.
+    // The notice stays until a configuration is taken, and the program page works meanwhile.
+    if (m_loading)
+        m_loading->hideLoading();
+    const DspDeviceInfo *info = m_dspData->deviceInfo();
+    const QString notice =
+        g_isChinese ? QStringLiteral("设备当前的DSP配置不是%1路输入、%2路输出，无法显示，请在“%3”中加载其他程式")
+                          .arg(info->chNumIn)
+                          .arg(info->chNumOut)
+                          .arg(m_form.pb_program->text())
+                    : QStringLiteral("The device's DSP configuration does not fit its %1 inputs and %2 outputs "
+                                     "and cannot be shown: load another program under \"%3\"")
+                          .arg(info->chNumIn)
+                          .arg(info->chNumOut)
+                          .arg(m_form.pb_program->text());
+    m_form.title_name_le->setText(notice);
+    m_form.title_name_le->setToolTip(notice);
+    emit signal_showDialog(notice, false);
+    if (DspModels::usesLocalConfig(m_model))
+        return;
+    m_form.pg_program->setDevice(record.devId, m_dspData);
+    if (!m_configAccepted) {
+        // Nothing else to show: the program list is where the user can mend it.
+        m_form.stackedWidget->setCurrentIndex(3);
+        selectPageButton(3);
+    }
 }
 
 void DevDspDialog::handleDeviceMsg(QString msg)

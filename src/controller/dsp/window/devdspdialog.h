@@ -123,6 +123,8 @@ private:
     void takeAnswer(const QString &msg, const DspAnswerRead &read);
     void acceptConfig(const QString &msg, const DspAnswerRead &read);
     void refuseConfig();
+    // A configuration whose banks are not the device's: told in the window, programs usable.
+    void refuseForeignConfig(const s_dev_detail &record);
     // Data of the link that cannot be read: told once, and the link starts afresh.
     void onUnreadable(const QString &what, bool dropLink);
     void onVersionReply(const QJsonObject &reply);

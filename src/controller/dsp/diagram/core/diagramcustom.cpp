@@ -361,8 +361,7 @@ void addAec(CDeviceDspData *work)
     node->initArrays(work->getInputChannels().size());
     node->setMute(false);
     node->setInverse(false);
-    work->aecNodes()->append(node);
-    work->setAecChNum(work->getAecChNum() + 1);
+    work->addAecNode(node);
 }
 
 void addAutomix(CDeviceDspData *work, int channels)
@@ -373,26 +372,17 @@ void addAutomix(CDeviceDspData *work, int channels)
     node->initMaskList(qMax(0, channels));
     node->setMute(false);
     node->setInverse(false);
-    work->automixNodes()->append(node);
-    work->setAutoMixerChNum(work->getAutoMixerChNum() + 1);
+    work->addAutomixNode(node);
 }
 
 bool removeAec(CDeviceDspData *work, int k)
 {
-    if (!work || k < 0 || k >= work->aecNodes()->size())
-        return false;
-    delete work->aecNodes()->takeAt(k);
-    work->setAecChNum(qMax(0, work->getAecChNum() - 1));
-    return true;
+    return work && work->removeAecNode(k);
 }
 
 bool removeAutomix(CDeviceDspData *work, int k)
 {
-    if (!work || k < 0 || k >= work->automixNodes()->size())
-        return false;
-    delete work->automixNodes()->takeAt(k);
-    work->setAutoMixerChNum(qMax(0, work->getAutoMixerChNum() - 1));
-    return true;
+    return work && work->removeAutomixNode(k);
 }
 
 } // namespace DiagramNodes

@@ -210,10 +210,10 @@ OfflinePrograms::ImportResult OfflinePrograms::importProgram(Device_t *dev, cons
     if (!dev || !live || !isSlot(slot))
         return ImportResult::Failed;
     const QString stored = programSlotName(slot, fileName);
+    if (!programFitsDevice(*live, stored, config))
+        return ImportResult::ChannelMismatch;
     const QString text =
         QString::fromUtf8(QJsonDocument(programFileObject(stored, config)).toJson(QJsonDocument::Compact));
-    if (!live->checkConfigJson(text))
-        return ImportResult::ChannelMismatch;
 
     // Read first: a configuration the model refuses must not cost the row its program.
     CDeviceDspData *program = newConfigFor(*dev);

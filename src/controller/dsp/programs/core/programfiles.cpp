@@ -218,3 +218,45 @@ bool writeProgramListFile(const QString &path, const QStringList &replyTexts, QS
     return writeAtomically(path, compactBytes(QJsonDocument(QJsonArray::fromStringList(replyTexts))),
                            errorText);
 }
+
+bool programFitsDevice(const CDeviceDspData &live, const QString &name, const QJsonObject &config)
+{
+    const QJsonArray nodes = config.value(QLatin1String("nodeArr")).toArray();
+    // Without nodes there is nothing to compare: the configuration check takes it, as before.
+    if (nodes.isEmpty())
+        return live.checkConfigJson(QString::fromUtf8(compactBytes(QJsonDocument(programFileObject(name, config)))));
+    qint64 inputs = 0;
+    qint64 outputs = 0;
+    for (int p = 0; p < nodes.size(); ++p) {
+        const QJsonObject node = nodes.at(p).toObject();
+        if (node.value(QLatin1String("type")).toString() != QLatin1String("0"))
+            continue;
+        (p == 0 ? inputs : outputs) += node.value(QLatin1String("commArr")).toArray().size();
+    }
+    const DspDeviceInfo *info = live.deviceInfo();
+    if (inputs != info->chNumIn || outputs != info->chNumOut) {
+        qCWarning(lcDspPrograms) << "Program" << name << "refused: its channels are" << inputs << "inputs and"
+                                 << outputs << "outputs, the device has" << info->chNumIn << "and"
+                                 << info->chNumOut;
+        return false;
+    }
+    const QString text = QString::fromUtf8(compactBytes(QJsonDocument(programFileObject(name, config))));
+    return live.checkConfigJson(text);
+}
+
+QStringList programsNotFitting(const CDeviceDspData &live, const QList<ProgramListEntry> &entries)
+{
+    QStringList names;
+    for (const ProgramListEntry &e : entries) {
+        QJsonObject config = e.config;
+        if (programFormatOf(programConfigVersion(config)) == ProgramFormat::Old) {
+            QJsonObject converted;
+            if (!convertOldProgram(config, &converted))
+                continue;
+            config = converted;
+        }
+        if (!programFitsDevice(live, e.name, config))
+            names << e.name;
+    }
+    return names;
+}

@@ -7,6 +7,8 @@
 #include "dsp/programs/core/programnames.h"
 
 #include <QJsonObject>
+
+class CDeviceDspData;
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -76,6 +78,13 @@ ProgramListFile readProgramListFile(const QString &path);
 // The "name" a one-program file gets: the user's name of a slot program, the whole stored name of
 // an old-version one.
 QString exportedProgramName(const QString &storedName, bool oldVersion);
+// Whether a current-format program may go to a device of live's channel counts: its banks hold
+// exactly the device's inputs and outputs and the configuration check takes it. A program of
+// another layout would be stored and loaded, and then refused by every window that reads it.
+bool programFitsDevice(const CDeviceDspData &live, const QString &name, const QJsonObject &config);
+// The stored names of the entries that do not fit a device of live's channel counts (old-format
+// ones as they convert; one that does not convert is left to the device, as before).
+QStringList programsNotFitting(const CDeviceDspData &live, const QList<ProgramListEntry> &entries);
 // {"config": config, "name": name}.
 QJsonObject programFileObject(const QString &name, const QJsonObject &config);
 

@@ -45,7 +45,7 @@ DspAnswerRead DspAnswerRead::read(const QString &msg, const DspDeviceInfo &info,
         return result;
     }
     if (!DspReplies::banksMatch(reply, info)) {
-        result.outcome = WrongBanks;
+        result.outcome = DspReplies::hasBanks(reply) ? WrongBanks : Refused;
         return result;
     }
     auto data = std::make_shared<CDeviceDspData>();

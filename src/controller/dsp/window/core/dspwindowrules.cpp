@@ -216,6 +216,23 @@ int nodeCount(const QJsonObject &reply)
     return reply.value(QLatin1String("config")).toObject().value(QLatin1String("nodeArr")).toArray().size();
 }
 
+bool hasBanks(const QJsonObject &reply)
+{
+    const QJsonArray nodes =
+        reply.value(QLatin1String("config")).toObject().value(QLatin1String("nodeArr")).toArray();
+    const auto isBank = [](const QJsonValue &v) {
+        const QJsonObject node = v.toObject();
+        return node.value(QLatin1String("type")).toString() == QLatin1String("0") &&
+               node.value(QLatin1String("commArr")).isArray();
+    };
+    if (nodes.isEmpty() || !isBank(nodes.first()))
+        return false;
+    for (int p = 1; p < nodes.size(); ++p)
+        if (isBank(nodes.at(p)))
+            return true;
+    return false;
+}
+
 bool banksMatch(const QJsonObject &reply, const DspDeviceInfo &info)
 {
     const QJsonArray nodes =

@@ -58,6 +58,9 @@ int nodeCount(const QJsonObject &reply);
 // The configuration of a "getConfig" reply has the channels the device reported: its input bank
 // (the first node) chNumIn channels, its output banks (the later ones) chNumOut together.
 bool banksMatch(const QJsonObject &reply, const DspDeviceInfo &info);
+// Whether the reply's configuration has an input bank first and an output bank after it: only
+// then can its channels be told apart from the device's (anything else is damaged).
+bool hasBanks(const QJsonObject &reply);
 } // namespace DspReplies
 
 // When the device was last heard, on a monotonic clock (a wall clock would never report a device

@@ -1,0 +1,8 @@
+# DSP programs of another channel layout against a simulated device.
+tl_add_test(tst_dspprogramlayout_e2e BED GUI SOURCES tst_dspprogramlayout_e2e.cpp LIBS tl_testbed tl_widgets)
+if(TARGET tst_dspprogramlayout_e2e)
+    target_include_directories(tst_dspprogramlayout_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
+    if(TARGET tl_testbin_translations)
+        add_dependencies(tst_dspprogramlayout_e2e tl_testbin_translations)
+    endif()
+endif()

@@ -1,0 +1,365 @@
+// Programs made for another channel layout, against a simulated device of 3 inputs and 2 outputs:
+// an import of such a file (alone or among all programs) is refused before anything reaches the
+// device; a stored one that is loaded leaves a configuration the window cannot take, which it
+// tells in the window (at once and when reopened) while its program list stays usable, and
+// loading a program that fits mends it.
+//
+// Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs screenshotNotice
+// (both languages), which otherwise skips.
+
+#include "bedfixture.h"
+#include "core/deviceregistry.h"
+#include "dialoganswerer.h"
+#include "dsp/diagram/dspdiagramform.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/programs/dspprogramform.h"
+#include "dsp/programs/programitemform.h"
+#include "dspwindowbed.h"
+#include "modalcatcher.h"
+#include "shell/informationdialog.h"
+#include "shell/loadingform.h"
+#include "shell/mysnackbar.h"
+#include "waitlimits.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kDev = QStringLiteral("LAY-0101");
+
+// A current-format configuration of `in` inputs and `out` outputs, without nodes.
+QJsonObject layoutConfig(int in, int out)
+{
+    const auto bank = [](int n) {
+        QJsonArray comm;
+        QJsonArray ports;
+        for (int i = 0; i < n; ++i) {
+            comm.append(QJsonObject{{"gainDb", "0"}, {"groupId", "-1"}, {"inverse", "0"}, {"mute", "0"}});
+            ports.append(QJsonObject{{"core", "0"}, {"procArr", QJsonArray()}});
+        }
+        return QJsonObject{{"commArr", comm},
+                           {"obj", QJsonObject{{"portArr", ports}}},
+                           {"portNum", QString::number(n)},
+                           {"type", "0"}};
+    };
+    QJsonArray rows;
+    for (int r = 0; r < out; ++r) {
+        QJsonArray mutes;
+        for (int j = 0; j < in; ++j)
+            mutes.append("1");
+        rows.append(QJsonObject{{"mode", "0"}, {"muteArr", mutes}});
+    }
+    const QJsonObject matrix{
+        {"obj", QJsonObject{{"portArr", rows}}}, {"portNum", QString::number(out)}, {"type", "1"}};
+    QJsonArray groups;
+    for (int g = 1; g <= 16; ++g)
+        groups.append(QJsonObject{{"gainDb", "0"}, {"mute", "0"}, {"name", QStringLiteral("Group%1").arg(g)}});
+    return QJsonObject{{"customStr", QString()},
+                       {"groupArr", groups},
+                       {"nodeArr", QJsonArray{bank(in), matrix, bank(out)}},
+                       {"sampleRate", "48000"},
+                       {"version", "4"}};
+}
+
+QJsonObject device(const QString &ip)
+{
+    const QJsonArray programs{QJsonObject{{"name", "01_speech"}, {"config", layoutConfig(3, 2)}},
+                              QJsonObject{{"name", "03_huge"}, {"config", layoutConfig(8, 8)}}};
+    return QJsonObject{{"devId", kDev},          {"ip", ip},
+                       {"name", kDev},           {"model", "kvr208"},
+                       {"firmware", "3.1.10"},   {"announce", true},
+                       {"announceMs", 1000},     {"chNumRx", "2"},
+                       {"chNumTx", "1"},         {"phyChNumRx", "1"},
+                       {"phyChNumTx", "1"},      {"dspConfig", layoutConfig(3, 2)},
+                       {"dspPrograms", programs}};
+}
+
+bool ready()
+{
+    const s_dev_detail d = getDevDetail(kDev);
+    return d.version == QLatin1String("3.1.10") && d.rxChNameList.size() == 2 && d.txChNameList.size() == 1;
+}
+
+QJsonObject fixture(const char *name)
+{
+    QFile f(QStringLiteral(TL_TEST_DATA_DIR "/dsp/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+}
+
+QString tx(const char *source)
+{
+    return QCoreApplication::translate("DspProgramForm", source);
+}
+
+} // namespace
+
+class TestDspProgramLayoutE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    DevsimRun m_sim;
+    MainWindow *m_window = nullptr;
+    QTemporaryDir m_dir;
+
+    QList<QJsonObject> logged(const char *dir, const char *ops) const
+    {
+        QList<QJsonObject> hits;
+        for (const QJsonObject &e : m_sim.entries(QLatin1String(dir), kDev)) {
+            const QJsonObject r =
+                QJsonDocument::fromJson(e.value(QLatin1String("text")).toString().toUtf8()).object();
+            if (r.value(QLatin1String("ops")).toString() == QLatin1String(ops))
+                hits << r;
+        }
+        return hits;
+    }
+
+    // A fresh DSP window, once its program list is in (the diagram may have nothing to show).
+    DevDspDialog *openWindow()
+    {
+        if (!DspWindowBed::closeDevWindow(m_window, kDev))
+            return nullptr;
+        const int lists = logged("out", "getConfigNameArr").size();
+        m_window->slot_showDevWindow(kDev);
+        DevWin *win = m_window->devWindow(kDev);
+        if (!win)
+            return nullptr;
+        DeviceWindow *dw = win->deviceWindow();
+        if (!DevsimRun::waitFor([dw] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::kGenerousMs))
+            return nullptr;
+        QTest::mouseClick(dw->form().dsp_bt, Qt::LeftButton);
+        DevDspDialog *w = dw->dspWindow();
+        if (!w || !DevsimRun::waitFor([&] { return logged("out", "getConfigNameArr").size() > lists; },
+                                      WaitLimits::kGenerousMs))
+            return nullptr;
+        QTest::qWait(200);
+        return w;
+    }
+
+    static DspProgramForm *programPage(DevDspDialog *w)
+    {
+        QTest::mouseClick(w->form().pb_program, Qt::LeftButton);
+        return w->form().pg_program;
+    }
+
+    static QString toast(DspProgramForm *page) { return page->snackbar()->button()->text(); }
+
+    static void press(DspProgramForm *page, const char *name)
+    {
+        QTest::mouseClick(page->findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
+    }
+
+    static bool noticeShown(DevDspDialog *w)
+    {
+        const QLabel *title = w->form().title_name_le;
+        return title->isVisible() && title->text().contains(QLatin1String("load another program"));
+    }
+
+    // Loads program row n as the user does: the row, Load, OK.
+    void load(DspProgramForm *page, int n)
+    {
+        DialogAnswerer answers;
+        QTest::mouseClick(page->row(n), Qt::LeftButton);
+        const int loads = logged("in", "loadFromFile").size();
+        press(page, "pb_load");
+        QVERIFY(DevsimRun::waitFor([&] { return logged("out", "loadFromFile").size() > loads; },
+                                   WaitLimits::kGenerousMs));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!DevsimRun::inBed())
+            QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        QVERIFY(m_dir.isValid());
+        QDir::setCurrent(m_dir.path());
+        QString error;
+        QVERIFY2(DspWindowBed::startMainWindow(m_sim, {device(DevsimRun::deviceAddresses().value(0))}, &m_window,
+                                               ready, &error),
+                 qPrintable(error));
+    }
+
+    void cleanupTestCase() { DspWindowBed::stopMainWindow(m_sim, &m_window); }
+
+    // The file's layout against the device's 3 inputs and 2 outputs, into program row `row` (0: the
+    // device's default): only a program that fits reaches the device.
+    void importChecksTheLayout_data()
+    {
+        QTest::addColumn<QJsonObject>("config");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("the device's layout") << layoutConfig(3, 2) << 6 << true;
+        QTest::newRow("more channels, within the bank limit") << layoutConfig(8, 8) << 6 << false;
+        QTest::newRow("more inputs than a bank holds") << layoutConfig(600, 2) << 6 << false;
+        QTest::newRow("the device's inputs, fewer outputs") << layoutConfig(3, 1) << 6 << false;
+        QTest::newRow("an old program of another model") << fixture("program_v3.json") << 6 << false;
+        QTest::newRow("as the default, of another layout") << layoutConfig(8, 8) << 0 << false;
+    }
+
+    void importChecksTheLayout()
+    {
+        QFETCH(QJsonObject, config);
+        QFETCH(int, row);
+        QFETCH(bool, stored);
+        QVERIFY(!config.isEmpty());
+        DevDspDialog *w = openWindow();
+        QVERIFY(w);
+        DspProgramForm *page = programPage(w);
+        const QString path = m_dir.filePath(QStringLiteral("import.dt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(QJsonObject{{"config", config}, {"name", "other"}}).toJson(QJsonDocument::Compact));
+        file.close();
+
+        ModalCatcher modal;
+        modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, path); };
+        DialogAnswerer answers; // the replacement and the conversion questions: OK
+        const int saves = logged("tcp-in", "saveConfigToFile").size();
+        const int defaults = logged("tcp-in", "setFactoryConfig").size();
+        QTest::mouseClick(page->row(row), Qt::LeftButton);
+        press(page, "pb_import");
+        if (stored) {
+            QTRY_COMPARE_WITH_TIMEOUT(toast(page), tx("导入成功"), WaitLimits::generousMs());
+            QCOMPARE(logged("tcp-in", "saveConfigToFile").size(), saves + 1);
+            QCOMPARE(logged("tcp-in", "saveConfigToFile").last().value(QLatin1String("name")).toString(),
+                     QStringLiteral("06_other"));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(toast(page), tx("导入失败,通道不匹配"), WaitLimits::generousMs());
+            QTest::qWait(300);
+            QCOMPARE(logged("tcp-in", "saveConfigToFile").size(), saves);
+            QCOMPARE(logged("tcp-in", "setFactoryConfig").size(), defaults);
+        }
+    }
+
+    // An all-programs file of another device: one program of another layout among them keeps the
+    // device's programs, none is deleted or replaced, and the message names it.
+    void importAllChecksTheLayout()
+    {
+        DevDspDialog *w = openWindow();
+        QVERIFY(w);
+        DspProgramForm *page = programPage(w);
+        const auto reply = [](const QString &name, const QJsonObject &config) {
+            return QString::fromUtf8(QJsonDocument(QJsonObject{{"config", config},
+                                                               {"name", name},
+                                                               {"ops", "getConfigByName"},
+                                                               {"result", "succ"}})
+                                         .toJson(QJsonDocument::Compact));
+        };
+        const QString path = m_dir.filePath(QStringLiteral("all.dtl"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(QJsonArray{reply("01_speech", layoutConfig(3, 2)),
+                                            reply("04_wide", layoutConfig(16, 16))})
+                       .toJson(QJsonDocument::Compact));
+        file.close();
+
+        ModalCatcher modal;
+        modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, path); };
+        DialogAnswerer answers;
+        const int saves = logged("tcp-in", "saveConfigToFile").size();
+        const int deletions = logged("in", "deleteFile").size();
+        press(page, "pb_import_all");
+        QTRY_COMPARE_WITH_TIMEOUT(answers.messages.size(), 1, WaitLimits::generousMs());
+        QVERIFY2(answers.messages.first().contains(QLatin1String("04_wide")), qPrintable(answers.messages.first()));
+        QVERIFY(!answers.messages.first().contains(QLatin1String("01_speech")));
+        QTest::qWait(300);
+        QCOMPARE(logged("tcp-in", "saveConfigToFile").size(), saves);
+        QCOMPARE(logged("in", "deleteFile").size(), deletions);
+    }
+
+    // The device runs a program of 8 inputs and 8 outputs: the window says so, reopened too, its
+    // program list works, and loading a program that fits brings the diagram back.
+    void loadedOtherLayoutIsTold()
+    {
+        DevDspDialog *w = openWindow();
+        QVERIFY(w);
+        DspProgramForm *page = programPage(w);
+        QTRY_COMPARE_WITH_TIMEOUT(page->row(3)->getName(), QStringLiteral("huge"), WaitLimits::generousMs());
+        load(page, 3);
+        QTRY_VERIFY_WITH_TIMEOUT(noticeShown(w), WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(page->currentLabel()->text(), QStringLiteral("3 huge"), WaitLimits::generousMs());
+
+        // Reopened: the notice, no loading cover, and the program list to mend it from.
+        w = openWindow();
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(noticeShown(w), WaitLimits::generousMs());
+        for (LoadingForm *cover : w->findChildren<LoadingForm *>())
+            QVERIFY(!cover->isVisible());
+        page = w->form().pg_program;
+        QVERIFY(page->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(page->row(1)->getName(), QStringLiteral("speech"), WaitLimits::generousMs());
+
+        load(page, 1);
+        DspDiagramForm *diagram = w->form().pg_diagram;
+        QTRY_VERIFY_WITH_TIMEOUT(diagram->dspData() && diagram->dspData()->getInputChannels().size() == 3,
+                                 WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(!noticeShown(w), WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(page->currentLabel()->text(), QStringLiteral("1 speech"),
+                                  WaitLimits::generousMs());
+    }
+
+    void screenshotNotice()
+    {
+        const QString stem = qEnvironmentVariable("TL_SCREENSHOT");
+        if (stem.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("screenshots only with TL_SCREENSHOT under Xvfb");
+        for (const bool chinese : {true, false}) {
+            DspWindowBed::setLanguage(m_window, chinese);
+            DevDspDialog *w = openWindow();
+            QVERIFY(w);
+            DspProgramForm *page = programPage(w);
+            QTRY_COMPARE_WITH_TIMEOUT(page->row(3)->getName(), QStringLiteral("huge"), WaitLimits::generousMs());
+            load(page, 3);
+            QTRY_VERIFY_WITH_TIMEOUT(!w->form().title_name_le->text().isEmpty(), WaitLimits::generousMs());
+            w = openWindow();
+            QVERIFY(w);
+            QTest::qWait(1500);
+            QVERIFY(grabScreen(stem + QStringLiteral("-notice") + DspWindowBed::languageTag(chinese) +
+                               QStringLiteral(".png")));
+            w->window()->showNormal();
+            QTest::qWait(1000);
+            QVERIFY(grabScreen(stem + QStringLiteral("-notice-restored") + DspWindowBed::languageTag(chinese) +
+                               QStringLiteral(".png")));
+            w->window()->showMaximized();
+            QTest::qWait(500);
+            load(w->form().pg_program, 1);
+
+            // The refusal of an all-programs file of another layout, while its box is open.
+            const QString path = m_dir.filePath(QStringLiteral("shot.dtl"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QJsonArray replies;
+            for (const char *name : {"02_lecture_hall", "05_wide_stage", "09_outdoor_festival"})
+                replies.append(QString::fromUtf8(
+                    QJsonDocument(QJsonObject{{"config", layoutConfig(16, 16)}, {"name", name}})
+                        .toJson(QJsonDocument::Compact)));
+            file.write(QJsonDocument(replies).toJson(QJsonDocument::Compact));
+            file.close();
+            ModalCatcher modal;
+            modal.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, path); };
+            DialogAnswerer answers;
+            int polls = 0;
+            bool grabbed = false;
+            answers.hold = [&] {
+                if (!qobject_cast<InformationDialog *>(QApplication::activeModalWidget()))
+                    return false; // the question before: answered
+                if (++polls < 40)
+                    return true;
+                if (!grabbed)
+                    grabbed = grabScreen(stem + QStringLiteral("-importall") + DspWindowBed::languageTag(chinese) +
+                                         QStringLiteral(".png"));
+                return false;
+            };
+            press(w->form().pg_program, "pb_import_all");
+            QTRY_VERIFY_WITH_TIMEOUT(grabbed, WaitLimits::generousMs());
+        }
+    }
+};
+
+QTEST_MAIN(TestDspProgramLayoutE2e)
+#include "tst_dspprogramlayout_e2e.moc"

@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>DspProgramForm</name>
+    <message>
+        <source>以下程式的通道与设备不符，未导入任何程式：</source>
+        <translation>These programs do not fit the device's channels; nothing was imported: </translation>
+    </message>
+</context>
+</TS>
