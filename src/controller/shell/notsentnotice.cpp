@@ -2,6 +2,7 @@
 
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
+#include "core/unansweredchanges.h"
 #include "shell/dialogchrome.h"
 #include "shell/informationdialog.h"
 #include "shell/messagedialogs.h"
@@ -67,6 +68,8 @@ void NotSentNotice::add(uint32_t ip)
 void NotSentNotice::addDevice(const QString &devId, QPointer<QObject> page, bool gone, bool moved)
 {
     moved = gone && moved;
+    // Told as not sent: it is not told again as not answered.
+    UnansweredChanges::withdraw(devId, page.data());
     for (const DeviceEntry &e : qAsConst(m_pendingDevices)) {
         if (e.devId == devId && e.page == page && e.gone == gone && e.moved == moved)
             return;

@@ -104,9 +104,13 @@ public:
     TransparentLock *transparentOverlay() const { return m_transparentLock; }
     // Draws both tabs.
     void refreshLists();
+    // The device did not answer a change of ops made here: told, and the strips show what the
+    // page holds of the device again (an answer that still comes is taken).
+    void changeNotAnswered(const QString &ops);
 
 public slots:
     void handleMessage(QString str);
+    void slot_changeNotAnswered(QString devId, QString ops);
     void recvRequest(QString str);
     void refreshData(QListWidget *listWidget, QList<DataItem *> dataList, QScrollBar *scrollBar);
     void slot_mute_bt_clicked();

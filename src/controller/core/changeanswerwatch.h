@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+class QTimer;
+
+// Tells each page of the changes it made that their device did not answer (UnansweredChanges),
+// in the GUI thread: a page with a slot slot_changeNotAnswered(QString devId, QString ops) says so
+// itself and shows the device's value again; for any other the change is told as not sent over
+// its window (CoreEvents::signal_deviceChangeNotSent). Looks only while changes wait.
+class ChangeAnswerWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The one instance, in the application's thread; created on first use.
+    static ChangeAnswerWatch *instance();
+    // A change was noted: look when it can be due (from any thread).
+    static void wake();
+    // Tells what is due now (also run by the timer).
+    void look();
+
+private:
+    explicit ChangeAnswerWatch(QObject *parent = nullptr);
+    Q_INVOKABLE void arm();
+
+    QTimer *m_timer = nullptr;
+};
