@@ -114,13 +114,14 @@ void channelVoice::onPhyLevel(const QJsonObject &o)
 {
     const QString result = str(o, "result");
     if (result == QLatin1String("fail")) {
-        fetchFailed(tr("获取物理通道电平失败，是否重新获取？"));
+        fetchFailed(PhyLevelRead, tr("获取物理通道电平失败，是否重新获取？"));
         return;
     }
     const QString inOrOut = str(o, "inOrOut");
     if (result != QLatin1String("succ") || (inOrOut != QLatin1String("0") && inOrOut != QLatin1String("1")))
         return;
     const bool output = inOrOut == QLatin1String("1");
+    readSucceeded(PhyLevelRead);
     applyLevels(o, output, num(o, "idStart"), phyCount(output), !output);
     refreshTab(output);
 }
@@ -129,13 +130,14 @@ void channelVoice::onNetLevel(const QJsonObject &o)
 {
     const QString result = str(o, "result");
     if (result == QLatin1String("fail")) {
-        fetchFailed(tr("获取网络通道电平失败，是否重新获取？"));
+        fetchFailed(NetLevelRead, tr("获取网络通道电平失败，是否重新获取？"));
         return;
     }
     const QString inOrOut = str(o, "inOrOut");
     if (result != QLatin1String("succ") || (inOrOut != QLatin1String("0") && inOrOut != QLatin1String("1")))
         return;
     const bool output = inOrOut == QLatin1String("1");
+    readSucceeded(NetLevelRead);
     const qint64 phy = phyCount(output);
     applyLevels(o, output, phy + num(o, "idStart"), phy + netCount(output), false);
     refreshTab(output);
@@ -170,9 +172,10 @@ void channelVoice::onPhyGain(const QJsonObject &o)
     const QString result = str(o, "result");
     const QString inOrOut = str(o, "inOrOut");
     if (result == QLatin1String("fail")) {
-        fetchFailed(tr("获取物理通道增益失败，是否重新获取？"));
+        fetchFailed(PhyGainRead, tr("获取物理通道增益失败，是否重新获取？"));
     } else if (result == QLatin1String("succ") &&
                (inOrOut == QLatin1String("0") || inOrOut == QLatin1String("1"))) {
+        readSucceeded(PhyGainRead);
         const bool output = inOrOut == QLatin1String("1");
         const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
         const int idNext = num(o, "idNext");
@@ -198,12 +201,13 @@ void channelVoice::onPhyMute(const QJsonObject &o)
 {
     const QString result = str(o, "result");
     if (result == QLatin1String("fail")) {
-        fetchFailed(tr("获取静音失败，是否重新获取？"));
+        fetchFailed(PhyMuteRead, tr("获取静音失败，是否重新获取？"));
         return;
     }
     const QString inOrOut = str(o, "inOrOut");
     if (result != QLatin1String("succ") || (inOrOut != QLatin1String("0") && inOrOut != QLatin1String("1")))
         return;
+    readSucceeded(PhyMuteRead);
     const bool output = inOrOut == QLatin1String("1");
     const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
     const int idNext = num(o, "idNext");
@@ -476,17 +480,45 @@ void channelVoice::onSetPhyChNameTx(const QJsonObject &o)
     refreshTab(true);
 }
 
-void channelVoice::fetchFailed(const QString &prompt)
+void channelVoice::fetchFailed(ReadKind kind, const QString &prompt)
 {
     emit setFlag(false);
-    // One prompt at a time: further failures while it is open only stop polling.
-    if (m_promptOpen)
+    // Asked once per kind until a read of it succeeds: the page's re-reads that fail meanwhile
+    // only keep the retry on the page.
+    const bool asked = m_failedReads & (1 << kind);
+    m_failedReads |= 1 << kind;
+    m_retryBt->show();
+    m_retryBt->raise();
+    if (asked || m_promptOpen)
         return;
     m_promptOpen = askAfterReply(this, prompt, [this](bool again) {
         m_promptOpen = false;
         if (again)
             startLevelPolling();
     });
+}
+
+void channelVoice::readSucceeded(ReadKind kind)
+{
+    m_failedReads &= ~(1 << kind);
+    if (m_failedReads == 0)
+        m_retryBt->hide();
+}
+
+void channelVoice::on_retry_bt_clicked()
+{
+    if (offline() || m_devId.isEmpty())
+        return;
+    // The reads that failed, at once: levels with the poll, gains and mutes from the first page.
+    startLevelPolling();
+    for (bool output : {false, true}) {
+        if (phyCount(output) <= 0)
+            continue;
+        if (m_failedReads & (1 << PhyGainRead))
+            beginFetch(true, output, true);
+        if (m_failedReads & (1 << PhyMuteRead))
+            beginFetch(false, output, true);
+    }
 }
 
 void channelVoice::getVolumeTimeOut()

@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1">
+<context>
+    <name>channelVoice</name>
+    <message>
+        <source>读取失败，点击重新读取</source>
+        <translation>Reading failed: click to read again</translation>
+    </message>
+</context>
+</TS>
