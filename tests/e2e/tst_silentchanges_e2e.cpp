@@ -4,10 +4,15 @@
 // for present, each one leaves and is lost: the page says the device did not answer and the
 // control shows the device's value again, and nothing is changed when the device is back. (Every
 // moment of the silence is a row of the unit test of the rule; here a few on real sockets.)
+//
+// Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs screenshotNotices
+// (the settings page's notice and the channel volume page's offer to read again, in Chinese and
+// English, maximised and restored), which otherwise skips.
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
 #include "bedfixture.h"
+#include "dialoganswerer.h"
 #include "core/deviceregistry.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
@@ -22,7 +27,9 @@
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "mainwindow.h"
+#include "shell/topmenuform.h"
 #include "platform/fontsubstitutes.h"
+#include "shell/appstartup.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
 #include "voicestrips.h"
@@ -38,6 +45,7 @@
 namespace {
 
 const QString kNoAnswer = QStringLiteral("No answer from the device, not set");
+const QString kRefusing = QStringLiteral("SIL-07");
 
 QJsonObject configOf(int inputs, int outputs)
 {
@@ -92,12 +100,13 @@ private:
         return out;
     }
 
-    DevWin *openWindow(const QString &devId)
+    // active: the window is to take key events (a picture's needs not).
+    DevWin *openWindow(const QString &devId, bool active = true)
     {
         m_window->slot_showDevWindow(devId);
         DevWin *w = m_window->devWindow(devId);
-        if (!w)
-            return nullptr;
+        if (!w || !active)
+            return w;
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w, WaitLimits::generousMs()))
             return nullptr;
@@ -139,14 +148,20 @@ private slots:
     {
         if (!DevsimRun::inBed())
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        if (!qEnvironmentVariableIsEmpty("TL_SCREEN"))
+            AppStartup::applyScreenScale(); // pictures at the size the program gives itself
         installFontSubstitutes();
         const QStringList ips = DevsimRun::deviceAddresses();
-        QVERIFY(ips.size() >= 6);
+        QVERIFY(ips.size() >= 7);
         QJsonArray devices;
         for (int i = 0; i < 6; ++i) {
             m_ids << QStringLiteral("SIL-%1").arg(i + 1, 2, 10, QLatin1Char('0'));
             devices.append(device(m_ids.last(), ips.at(i), i < 4 ? QStringLiteral("kvr208") : QStringLiteral("pyx4")));
         }
+        // It refuses every mute read (the pictures' channel volume page).
+        QJsonObject refusing = device(kRefusing, ips.at(6), QStringLiteral("pyx4"));
+        refusing.insert(QStringLiteral("fail"), QJsonArray{QStringLiteral("getAllPhyMuteRx")});
+        devices.append(refusing);
         QString error;
         QVERIFY2(m_sim.start(devices, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
@@ -154,8 +169,71 @@ private slots:
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(
-            [&] { return std::all_of(m_ids.begin(), m_ids.end(), [](const QString &id) { return ready(id); }); },
+            [&] {
+                return std::all_of(m_ids.begin(), m_ids.end(), [](const QString &id) { return ready(id); }) &&
+                       getDevDetail(kRefusing).version == QLatin1String("3.1.10");
+            },
             WaitLimits::kGenerousMs));
+    }
+
+    void screenshotNotices()
+    {
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (shot.isEmpty())
+            QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
+        CanSwitchLanguage = true;
+        int device = 0;
+        for (const bool chinese : {true, false}) {
+            if (chinese)
+                m_window->topMenuForm()->on_chinese_bt_clicked();
+            else
+                m_window->topMenuForm()->on_english_bt_clicked();
+            const QString lang = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
+            for (const bool maximised : {true, false}) {
+                const QString look = lang + (maximised ? QStringLiteral("-max") : QString());
+                // The settings page's notice for a rename the device, just switched off, never answered.
+                const QString id = m_ids.at(device++);
+                QPointer<DevWin> w = openWindow(id);
+                QVERIFY(w);
+                maximised ? w->showMaximized() : w->showNormal();
+                QString error;
+                QVERIFY2(m_sim.command(QStringLiteral("vanish %1").arg(id), &error), qPrintable(error));
+                QLineEdit *name = w->deviceWindow()->form().devname_le;
+                typeName(name, id + QStringLiteral(" new"));
+                QTest::keyClick(name, Qt::Key_Return);
+                QVERIFY(DevsimRun::waitFor([&] { return w->deviceWindow()->toastBar()->isVisible() && name->text() == id; },
+                                           WaitLimits::kGenerousMs));
+                QTest::qWait(800); // the notice has risen into view
+                QVERIFY(grabScreen(shot + QStringLiteral("-settings") + look + QStringLiteral(".png")));
+                QVERIFY2(m_sim.command(QStringLiteral("wake %1").arg(id), &error), qPrintable(error));
+                w->close();
+                QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(id), WaitLimits::generousMs());
+
+                // The channel volume page of a device that refuses its mutes: asked once, then offered.
+                DialogAnswerer answerer;
+                answerer.answers = {false};
+                QPointer<DevWin> r = openWindow(kRefusing, false);
+                QVERIFY(r);
+                maximised ? r->showMaximized() : r->showNormal();
+                QTest::mouseClick(r->deviceWindow()->pageButtons()->button(4), Qt::LeftButton);
+                channelVoice *voice = r->deviceWindow()->voicePage();
+                const bool offered = DevsimRun::waitFor(
+                    [&] { return voice->retryButton()->isVisible() && !answerer.questions.isEmpty(); },
+                    WaitLimits::kGenerousMs);
+                QStringList asked;
+                for (const QJsonObject &e : m_sim.entries(QStringLiteral("out"), kRefusing))
+                    if (e.value(QLatin1String("text")).toString().contains(QLatin1String("Phy")))
+                        asked << e.value(QLatin1String("text")).toString().left(120);
+                if (!offered)
+                    grabScreen(shot + QStringLiteral("-retry-missing.png"));
+                QVERIFY2(offered, qPrintable(QStringLiteral("%1 %2 %3").arg(voice->retryButton()->isVisible()).arg(answerer.questions.size()).arg(voice->isVisible())));
+                QTest::qWait(500); // the box has closed and the page is drawn
+                QVERIFY(grabScreen(shot + QStringLiteral("-retry") + look + QStringLiteral(".png")));
+                QCOMPARE(answerer.questions.size(), 1);
+                r->close();
+                QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kRefusing), WaitLimits::generousMs());
+            }
+        }
     }
 
     void cleanupTestCase()

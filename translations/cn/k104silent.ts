@@ -8,4 +8,11 @@
         <translation>读取失败，点击重新读取</translation>
     </message>
 </context>
+<context>
+    <name>MyThread</name>
+    <message>
+        <source>设备未应答，设置未生效：%1</source>
+        <translation>设备未应答，设置未生效：%1</translation>
+    </message>
+</context>
 </TS>

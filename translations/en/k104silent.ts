@@ -8,4 +8,11 @@
         <translation>Reading failed: click to read again</translation>
     </message>
 </context>
+<context>
+    <name>MyThread</name>
+    <message>
+        <source>设备未应答，设置未生效：%1</source>
+        <translation>No answer from %1, the setting did not take effect</translation>
+    </message>
+</context>
 </TS>

@@ -1,6 +1,5 @@
 #include "changeanswerwatch.h"
 
-#include "core/coreevents.h"
 #include "core/unansweredchanges.h"
 
 #include <QCoreApplication>
@@ -64,7 +63,7 @@ void ChangeAnswerWatch::look()
         if (page->metaObject()->indexOfSlot("slot_changeNotAnswered(QString,QString)") >= 0)
             QMetaObject::invokeMethod(page, "slot_changeNotAnswered", Q_ARG(QString, c.devId), Q_ARG(QString, c.ops));
         else
-            emit coreEvents()->signal_deviceChangeNotSent(c.devId, c.page, true, false);
+            emit signal_notAnswered(c.devId, c.page);
     }
     if (earliest >= 0)
         m_timer->start(int(std::clamp<int64_t>(earliest - now, kLookMs, UnansweredChanges::kLostMs)));

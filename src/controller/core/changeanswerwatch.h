@@ -1,13 +1,17 @@
 #pragma once
 
+#include "core/coreevents.h"
+
 #include <QObject>
+#include <QPointer>
+#include <QString>
 
 class QTimer;
 
 // Tells each page of the changes it made that their device did not answer (UnansweredChanges),
 // in the GUI thread: a page with a slot slot_changeNotAnswered(QString devId, QString ops) says so
-// itself and shows the device's value again; for any other the change is told as not sent over
-// its window (CoreEvents::signal_deviceChangeNotSent). Looks only while changes wait.
+// itself and shows the device's value again; for any other signal_notAnswered tells the shell,
+// which says so over the page's window. Looks only while changes wait.
 class ChangeAnswerWatch : public QObject
 {
     Q_OBJECT
@@ -19,6 +23,10 @@ public:
     static void wake();
     // Tells what is due now (also run by the timer).
     void look();
+
+signals:
+    // A change made on page (which has no slot of its own for it) was not answered by devId.
+    void signal_notAnswered(QString devId, QPointer<QObject> page);
 
 private:
     explicit ChangeAnswerWatch(QObject *parent = nullptr);

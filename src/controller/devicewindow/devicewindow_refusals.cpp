@@ -30,6 +30,25 @@ QString opsOf(const QString &request)
     return QJsonDocument::fromJson(request.toUtf8()).object().value(QLatin1String("ops")).toString();
 }
 
+// The channel volume page's changes, by their answers' names.
+bool isChannelAnswer(const QString &ops)
+{
+    for (const char *prefix : {"setPhyMute", "setPhyGainDb", "setChName", "setPhyChName"}) {
+        if (ops.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return ops == QLatin1String("setGain") || ops == QLatin1String("setPower");
+}
+
+bool isStreamAnswer(const QString &ops)
+{
+    for (const char *name : {"setMcastTx", "clrMcastTx", "setUcastRx", "setMcastRx", "clrRxCh"}) {
+        if (ops == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool DeviceWindow::refusedWhileGone(const QString &request)
@@ -98,8 +117,10 @@ void DeviceWindow::changeNotAnswered(const QString &ops)
             const QSignalBlocker blocker(ui.combo_sampleByteNum);
             ui.combo_sampleByteNum->setCurrentIndex(PacketTiming::widthIndexFromBytes(record.sampleByteNum));
         }
-    } else if (m_voicePage) {
-        // The channel page's changes.
+    } else if (isStreamAnswer(ops)) {
+        // The stream page waits for its own answers and says so when they do not come.
+        return;
+    } else if (isChannelAnswer(ops) && m_voicePage) {
         m_voicePage->changeNotAnswered(ops);
         return;
     }

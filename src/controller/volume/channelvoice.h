@@ -202,8 +202,9 @@ private:
     void applyLevels(const QJsonObject &o, bool output, qint64 first, qint64 limit, bool analogInput);
     // The reads whose refusal asks the user whether to read again, each once until one succeeds.
     enum ReadKind { PhyLevelRead, NetLevelRead, PhyGainRead, PhyMuteRead };
-    void fetchFailed(ReadKind kind, const QString &prompt);
-    void readSucceeded(ReadKind kind);
+    static int readBit(ReadKind kind, bool output);
+    void fetchFailed(ReadKind kind, bool output, const QString &prompt);
+    void readSucceeded(ReadKind kind, bool output);
     PagedFetch &fetchOf(bool gain, bool output) { return m_fetch[(gain ? 0 : 2) + (output ? 1 : 0)]; }
     void continueFetch(bool gain, bool output, int idNext);
     void beginFetch(bool gain, bool output, bool force);
@@ -258,7 +259,7 @@ private:
     // Analog strips of the output tab (the first ones); the others show network outputs.
     int m_analogOutStrips = 0;
     bool m_promptOpen = false;
-    int m_failedReads = 0; // by ReadKind bit: refused since the last success, asked once
+    int m_failedReads = 0; // readBit()s: refused since the last success, asked once
     QPushButton *m_retryBt = nullptr; // shown while a read is refused: reads again
     bool m_polling = false;
     // A tab whose redraw was put off while it was out of sight.

@@ -114,14 +114,14 @@ void channelVoice::onPhyLevel(const QJsonObject &o)
 {
     const QString result = str(o, "result");
     if (result == QLatin1String("fail")) {
-        fetchFailed(PhyLevelRead, tr("获取物理通道电平失败，是否重新获取？"));
+        fetchFailed(PhyLevelRead, str(o, "inOrOut") == QLatin1String("1"), tr("获取物理通道电平失败，是否重新获取？"));
         return;
     }
     const QString inOrOut = str(o, "inOrOut");
     if (result != QLatin1String("succ") || (inOrOut != QLatin1String("0") && inOrOut != QLatin1String("1")))
         return;
     const bool output = inOrOut == QLatin1String("1");
-    readSucceeded(PhyLevelRead);
+    readSucceeded(PhyLevelRead, output);
     applyLevels(o, output, num(o, "idStart"), phyCount(output), !output);
     refreshTab(output);
 }
@@ -130,14 +130,14 @@ void channelVoice::onNetLevel(const QJsonObject &o)
 {
     const QString result = str(o, "result");
     if (result == QLatin1String("fail")) {
-        fetchFailed(NetLevelRead, tr("获取网络通道电平失败，是否重新获取？"));
+        fetchFailed(NetLevelRead, str(o, "inOrOut") == QLatin1String("1"), tr("获取网络通道电平失败，是否重新获取？"));
         return;
     }
     const QString inOrOut = str(o, "inOrOut");
     if (result != QLatin1String("succ") || (inOrOut != QLatin1String("0") && inOrOut != QLatin1String("1")))
         return;
     const bool output = inOrOut == QLatin1String("1");
-    readSucceeded(NetLevelRead);
+    readSucceeded(NetLevelRead, output);
     const qint64 phy = phyCount(output);
     applyLevels(o, output, phy + num(o, "idStart"), phy + netCount(output), false);
     refreshTab(output);
@@ -172,11 +172,11 @@ void channelVoice::onPhyGain(const QJsonObject &o)
     const QString result = str(o, "result");
     const QString inOrOut = str(o, "inOrOut");
     if (result == QLatin1String("fail")) {
-        fetchFailed(PhyGainRead, tr("获取物理通道增益失败，是否重新获取？"));
+        fetchFailed(PhyGainRead, str(o, "inOrOut") == QLatin1String("1"), tr("获取物理通道增益失败，是否重新获取？"));
     } else if (result == QLatin1String("succ") &&
                (inOrOut == QLatin1String("0") || inOrOut == QLatin1String("1"))) {
-        readSucceeded(PhyGainRead);
         const bool output = inOrOut == QLatin1String("1");
+        readSucceeded(PhyGainRead, output);
         const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
         const int idNext = num(o, "idNext");
         const qint64 first = qint64(idNext) - arr.size();
@@ -201,14 +201,14 @@ void channelVoice::onPhyMute(const QJsonObject &o)
 {
     const QString result = str(o, "result");
     if (result == QLatin1String("fail")) {
-        fetchFailed(PhyMuteRead, tr("获取静音失败，是否重新获取？"));
+        fetchFailed(PhyMuteRead, str(o, "inOrOut") == QLatin1String("1"), tr("获取静音失败，是否重新获取？"));
         return;
     }
     const QString inOrOut = str(o, "inOrOut");
     if (result != QLatin1String("succ") || (inOrOut != QLatin1String("0") && inOrOut != QLatin1String("1")))
         return;
-    readSucceeded(PhyMuteRead);
     const bool output = inOrOut == QLatin1String("1");
+    readSucceeded(PhyMuteRead, output);
     const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
     const int idNext = num(o, "idNext");
     const qint64 first = qint64(idNext) - arr.size();
@@ -480,13 +480,18 @@ void channelVoice::onSetPhyChNameTx(const QJsonObject &o)
     refreshTab(true);
 }
 
-void channelVoice::fetchFailed(ReadKind kind, const QString &prompt)
+int channelVoice::readBit(ReadKind kind, bool output)
+{
+    return 1 << (int(kind) * 2 + (output ? 1 : 0));
+}
+
+void channelVoice::fetchFailed(ReadKind kind, bool output, const QString &prompt)
 {
     emit setFlag(false);
-    // Asked once per kind until a read of it succeeds: the page's re-reads that fail meanwhile
-    // only keep the retry on the page.
-    const bool asked = m_failedReads & (1 << kind);
-    m_failedReads |= 1 << kind;
+    // Asked once per kind and tab until a read of it succeeds: the page's re-reads that fail
+    // meanwhile only keep the retry on the page.
+    const bool asked = m_failedReads & readBit(kind, output);
+    m_failedReads |= readBit(kind, output);
     m_retryBt->show();
     m_retryBt->raise();
     if (asked || m_promptOpen)
@@ -498,9 +503,9 @@ void channelVoice::fetchFailed(ReadKind kind, const QString &prompt)
     });
 }
 
-void channelVoice::readSucceeded(ReadKind kind)
+void channelVoice::readSucceeded(ReadKind kind, bool output)
 {
-    m_failedReads &= ~(1 << kind);
+    m_failedReads &= ~readBit(kind, output);
     if (m_failedReads == 0)
         m_retryBt->hide();
 }
@@ -514,9 +519,9 @@ void channelVoice::on_retry_bt_clicked()
     for (bool output : {false, true}) {
         if (phyCount(output) <= 0)
             continue;
-        if (m_failedReads & (1 << PhyGainRead))
+        if (m_failedReads & readBit(PhyGainRead, output))
             beginFetch(true, output, true);
-        if (m_failedReads & (1 << PhyMuteRead))
+        if (m_failedReads & readBit(PhyMuteRead, output))
             beginFetch(false, output, true);
     }
 }

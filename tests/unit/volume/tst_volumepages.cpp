@@ -492,8 +492,15 @@ private slots:
                                      answerer.answers.size() == 1,
                                  WaitLimits::generousMs());
         QVERIFY(voice.retryButton()->isVisible());
-        // The page's re-reads are refused too: no further question.
+        // The page's re-reads are refused too, while the other tab's reads succeed: no further
+        // question, and the offer stays.
         voice.handleMessage(refused);
+        if (ops.endsWith(QLatin1String("Level")))
+            voice.handleMessage(
+                QStringLiteral(R"({"ops":"%1","result":"succ","inOrOut":"1","idStart":"0","arr":["-20"]})").arg(ops));
+        else
+            voice.handleMessage(page(ops.toLatin1().constData(), "1", 2, values(2, QStringLiteral("0"))));
+        QVERIFY(voice.retryButton()->isVisible());
         voice.handleMessage(refused);
         QTest::qWait(200); // the answerer's turns; a box would be recorded by now
         QCOMPARE(answerer.questions, QStringList{prompt});
