@@ -75,7 +75,7 @@ bool ready(const QString &devId)
            d.rxPhyMuteArray.size() == 2;
 }
 
-enum Page { Settings, Diagram, Mixer, Volume };
+enum Page { Settings, Diagram, DiagramMute, Mixer, Volume };
 
 } // namespace
 
@@ -152,7 +152,7 @@ private slots:
             AppStartup::applyScreenScale(); // pictures at the size the program gives itself
         installFontSubstitutes();
         const QStringList ips = DevsimRun::deviceAddresses();
-        QVERIFY(ips.size() >= 7);
+        QVERIFY(ips.size() >= 8);
         QJsonArray devices;
         for (int i = 0; i < 6; ++i) {
             m_ids << QStringLiteral("SIL-%1").arg(i + 1, 2, 10, QLatin1Char('0'));
@@ -162,6 +162,8 @@ private slots:
         QJsonObject refusing = device(kRefusing, ips.at(6), QStringLiteral("pyx4"));
         refusing.insert(QStringLiteral("fail"), QJsonArray{QStringLiteral("getAllPhyMuteRx")});
         devices.append(refusing);
+        m_ids << QStringLiteral("SIL-08");
+        devices.append(device(m_ids.last(), ips.at(7), QStringLiteral("kvr208")));
         QString error;
         QVERIFY2(m_sim.start(devices, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
@@ -252,6 +254,7 @@ private slots:
         QTest::newRow("settings rename, silent just now") << int(Settings) << 0 << 0;
         QTest::newRow("settings rename, silent 2 s") << int(Settings) << 1 << 2000;
         QTest::newRow("diagram rename, silent just now") << int(Diagram) << 2 << 0;
+        QTest::newRow("diagram mute, silent 2 s") << int(DiagramMute) << 6 << 2000;
         QTest::newRow("mixer mute, silent 1 s") << int(Mixer) << 3 << 1000;
         QTest::newRow("volume mute, silent just now") << int(Volume) << 4 << 0;
         QTest::newRow("volume rename, silent 4 s") << int(Volume) << 5 << 4000;
@@ -267,7 +270,7 @@ private slots:
         QVERIFY(w);
         DeviceWindow *dw = w->deviceWindow();
         QPointer<DevDspDialog> dsp;
-        if (page == Diagram || page == Mixer) {
+        if (page == Diagram || page == DiagramMute || page == Mixer) {
             dsp = openDsp(w, 10);
             QVERIFY(dsp);
         }
@@ -315,6 +318,16 @@ private slots:
             toldAndUndone = [=] {
                 return name->text() == before && toast && toast->button()->text() == kNoAnswer;
             };
+        } else if (page == DiagramMute) {
+            ops = QStringLiteral("setMute");
+            DspDiagramForm *diagram = dsp->form().pg_diagram;
+            auto *mute = diagram->findChild<QPushButton *>(QStringLiteral("muteBt:In:1"));
+            QVERIFY(mute);
+            const QString look = mute->styleSheet();
+            QTest::mouseClick(mute, Qt::LeftButton);
+            QVERIFY(mute->styleSheet() != look); // yellow: a change on its way
+            MySnackbar *toast = diagram->findChild<MySnackbar *>();
+            toldAndUndone = [=] { return mute->styleSheet() == look && toast->button()->text() == kNoAnswer; };
         } else if (page == Mixer) {
             ops = QStringLiteral("setMute");
             QPushButton *mute = mixerStrip->getMuteBt();
