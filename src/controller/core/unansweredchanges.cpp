@@ -56,8 +56,10 @@ bool UnansweredChanges::noteSent(const QByteArray &datagram, uint32_t ip, const 
     // Only a change made on a page for a device: reads and the program's own are never told.
     if (!s || s->target.isEmpty() || !s->page || OwnSends::active() || ip == 0 || ops.isEmpty())
         return false;
-    // The serial bridge answers in plain text; an address change answers from the new address.
-    if (ops == QLatin1String("setIp") || DestinationPacing::isRead(datagram.constData(), datagram.size()))
+    // The serial bridge answers in plain text; an address change answers from the new address; a
+    // restart may go silent at once, answered or not.
+    if (ops == QLatin1String("setIp") || ops == QLatin1String("reboot") ||
+        DestinationPacing::isRead(datagram.constData(), datagram.size()))
         return false;
     expect(Change{s->target.devId, ops, uiTag, s->page, ip, nowMs < 0 ? UnansweredChanges::nowMs() : nowMs});
     return true;
