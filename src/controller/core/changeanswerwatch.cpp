@@ -23,7 +23,7 @@ ChangeAnswerWatch::ChangeAnswerWatch(QObject *parent)
     , m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &ChangeAnswerWatch::look);
+    connect(m_timer, &QTimer::timeout, this, [this] { look(); });
 }
 
 ChangeAnswerWatch *ChangeAnswerWatch::instance()
@@ -50,10 +50,10 @@ void ChangeAnswerWatch::arm()
         look();
 }
 
-void ChangeAnswerWatch::look()
+void ChangeAnswerWatch::look(int64_t nowMs)
 {
     int64_t earliest = -1;
-    const int64_t now = UnansweredChanges::nowMs();
+    const int64_t now = nowMs < 0 ? UnansweredChanges::nowMs() : nowMs;
     const QList<UnansweredChanges::Change> due = UnansweredChanges::takeDue(now, &earliest);
     for (const UnansweredChanges::Change &c : due) {
         qCWarning(lcAnswerWatch).noquote() << c.devId << "did not answer" << c.ops << "of a change of the user's";

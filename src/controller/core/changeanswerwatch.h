@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstdint>
+
 class QTimer;
 
 // Tells each page of the changes it made that their device did not answer (UnansweredChanges),
@@ -21,8 +23,8 @@ public:
     static ChangeAnswerWatch *instance();
     // A change was noted: look when it can be due (from any thread).
     static void wake();
-    // Tells what is due now (also run by the timer).
-    void look();
+    // Tells what is due at nowMs (-1: now; the timer's looks).
+    void look(int64_t nowMs = -1);
 
 signals:
     // A change made on page (which has no slot of its own for it) was not answered by devId.

@@ -461,6 +461,9 @@ void channelVoice::changeNotAnswered(const QString &ops)
                 row->name = known;
         }
     }
+    // A phantom power change waits under the loading veil for its answer.
+    if (ops == QLatin1String("setPower"))
+        emit signal_hideLoading();
     refreshTab(output);
     showTip(notAnsweredMessage(), false);
 }
