@@ -502,7 +502,10 @@ private slots:
             voice.handleMessage(page(ops.toLatin1().constData(), "1", 2, values(2, QStringLiteral("0"))));
         QVERIFY(voice.retryButton()->isVisible());
         voice.handleMessage(refused);
-        QTest::qWait(200); // the answerer's turns; a box would be recorded by now
+        // A question opens as the refusal is handled: none is open now.
+        const QWidgetList open = QApplication::topLevelWidgets();
+        QVERIFY(std::none_of(open.begin(), open.end(),
+                             [](QWidget *w) { return qobject_cast<RebootDialog *>(w) && w->isVisible(); }));
         QCOMPARE(answerer.questions, QStringList{prompt});
 
         // The offer on the page reads again.
