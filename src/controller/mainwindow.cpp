@@ -8,6 +8,7 @@
 #include "core/adapterlist.h"
 #include "core/appmode.h"
 #include "core/coreeventpump.h"
+#include "core/changeanswerwatch.h"
 #include "core/coreevents.h"
 #include "core/deviceaddress.h"
 #include "core/devicesend.h"
@@ -430,6 +431,8 @@ void MainWindow::connectCoreEvents()
     connect(events, &CoreEvents::signal_changeNotSent, notSent, &NotSentNotice::add, Qt::QueuedConnection);
     connect(events, &CoreEvents::signal_deviceChangeNotSent, notSent, &NotSentNotice::addDevice,
             Qt::QueuedConnection);
+    connect(ChangeAnswerWatch::instance(), &ChangeAnswerWatch::signal_notAnswered, notSent,
+            &NotSentNotice::addUnanswered, Qt::QueuedConnection);
     connect(events, &CoreEvents::signal_routeRefused, routeForm, &CellRouteForm::slot_routeRefused,
             Qt::QueuedConnection);
     connect(events, &CoreEvents::signal_refreshUi, this, &MainWindow::signal_refreshUi, direct);

@@ -35,6 +35,8 @@ cases=(
     # Device window pages in detail.
     "devwin tst_devicewindow_e2e screenshotSettingsPage"
     "volume tst_volume_e2e screenshotPages"
+    # A change the device did not answer, and a read it refused offered again.
+    "silent tst_silentchanges_e2e screenshotNotices"
     "stream tst_stream_e2e screenshotStreamPage"
     "mnt tst_maintenance_e2e screenshotPage"
     "lock tst_devicelock_e2e screenshotLockDialogs"

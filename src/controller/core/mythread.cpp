@@ -6,6 +6,7 @@
 #include "core/devicesend.h"
 #include "core/logtext.h"
 #include "core/replydispatcher.h"
+#include "core/unansweredchanges.h"
 #include "pvo_lib/DevManager.h"
 #include "pvo_lib/flatjson.h"
 #include "pvo_lib/libhooks.h"
@@ -303,6 +304,7 @@ void MyThread::lookUpWaiting()
 
 void MyThread::heard(uint32_t ip, bool reply)
 {
+    UnansweredChanges::heard(ip);
     std::lock_guard<std::mutex> locker(m_socketLock);
     m_sender.heard(ip, steadyMs(), reply);
 }

@@ -11,6 +11,7 @@
 #include "core/mainrequestbuilders.h"
 #include "core/mythread.h"
 #include "core/pendingdevicereplies.h"
+#include "core/unansweredchanges.h"
 #include "core/pendingsetip.h"
 #include "devicewindow/core/lockwords.h"
 #include "devicewindow/core/reasontomessage.h"
@@ -392,6 +393,7 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     // The host at its address talks to us as the device: another host naming it later is not it.
     if (ownAddress)
         DeviceAccounts::answered(devId, senderIp);
+    UnansweredChanges::answered(senderIp, ops, str(o, "uiTag"));
 
     // The library's own route polls: it has stored them already and no window asks for them.
     // They come several times a second per device, and a window thread that fell behind would

@@ -12,7 +12,8 @@
 // leave (the device has no address now, or it is in question), the page says so once for the
 // whole change, on itself, and its controls show the device's value again: what the page holds
 // of the device is not touched until the device answers. Told and restored as the change ends
-// (when the object goes).
+// (when the object goes). One that left and is not answered is told later the same way, through
+// the page's owner (UnansweredChanges, ChangeAnswerWatch).
 class UserChange
 {
 public:

@@ -63,6 +63,9 @@ public:
     // The window's last verdict: the device has not answered for a while (its title says it is
     // disconnected). The settings page refuses its changes meanwhile.
     void setDeviceSilent(bool silent);
+    // The device did not answer a change of ops made here: told, and its controls show the
+    // device's value again (an answer that still comes is taken).
+    void changeNotAnswered(const QString &ops);
     bool deviceSilent() const { return m_deviceSilent; }
 
     // ---- settings page ----

@@ -7,7 +7,10 @@
 #include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "devicewindow/core/devsettingsrequests.h"
+#include "devicewindow/core/packettiming.h"
 #include "devicewindow/core/reasontomessage.h"
+#include "pvo_lib/DevManager.h"
+#include "volume/channelvoice.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +18,8 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QComboBox>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -23,6 +28,25 @@ Q_LOGGING_CATEGORY(lcDevWinRefusals, "tl.devwin")
 QString opsOf(const QString &request)
 {
     return QJsonDocument::fromJson(request.toUtf8()).object().value(QLatin1String("ops")).toString();
+}
+
+// The channel volume page's changes, by their answers' names.
+bool isChannelAnswer(const QString &ops)
+{
+    for (const char *prefix : {"setPhyMute", "setPhyGainDb", "setChName", "setPhyChName"}) {
+        if (ops.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return ops == QLatin1String("setGain") || ops == QLatin1String("setPower");
+}
+
+bool isStreamAnswer(const QString &ops)
+{
+    for (const char *name : {"setMcastTx", "clrMcastTx", "setUcastRx", "setMcastRx", "clrRxCh"}) {
+        if (ops == QLatin1String(name))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -68,6 +92,39 @@ bool DeviceWindow::refuseChangeNow(bool byBroadcast)
 void DeviceWindow::setDeviceSilent(bool silent)
 {
     m_deviceSilent = silent;
+}
+
+void DeviceWindow::changeNotAnswered(const QString &ops)
+{
+    if (g_workMode == 3)
+        return;
+    qCWarning(lcDevWinRefusals).noquote() << "DeviceWindow:" << m_devId << "did not answer" << ops;
+    if (ops == QLatin1String("setDevName")) {
+        putBackName();
+    } else if (ops == QLatin1String("setSampleRate")) {
+        showCombo(ui.samplerate_comb, m_lastSampleRateText);
+    } else if (ops == QLatin1String("setPacketTimeDiv")) {
+        showCombo(ui.PacketTimeDiv_comb, m_lastPacketTimeText);
+    } else if (ops == QLatin1String("setDelayUs")) {
+        // The choice was taken as it was made: the device's own value is the library's.
+        if (const s_lib_dev *lib = userCallLib_getDevById(m_devId.toUtf8().constData())) {
+            m_lastDelayText = PacketTiming::delayTextFromUs(lib->delayUs.load());
+            showCombo(ui.netdelay_comb, m_lastDelayText);
+        }
+    } else if (ops == QLatin1String("setSampleByteNum")) {
+        const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::changeNotAnswered", __LINE__);
+        if (!record.devId.isEmpty()) {
+            const QSignalBlocker blocker(ui.combo_sampleByteNum);
+            ui.combo_sampleByteNum->setCurrentIndex(PacketTiming::widthIndexFromBytes(record.sampleByteNum));
+        }
+    } else if (isStreamAnswer(ops)) {
+        // The stream page waits for its own answers and says so when they do not come.
+        return;
+    } else if (isChannelAnswer(ops) && m_voicePage) {
+        m_voicePage->changeNotAnswered(ops);
+        return;
+    }
+    showResultToast(notAnsweredMessage(), false);
 }
 
 void DeviceWindow::putBackName()

@@ -332,6 +332,12 @@ void DevWin::recvBackData(QString str)
     emit sendBackDataSignal(str);
 }
 
+void DevWin::slot_changeNotAnswered(QString devId, QString ops)
+{
+    if (devId == m_devId && m_deviceWindow)
+        m_deviceWindow->changeNotAnswered(ops);
+}
+
 void DevWin::statusTick()
 {
     const QString request = DevSettingsRequests::getVersion(m_devId);

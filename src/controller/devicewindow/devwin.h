@@ -57,6 +57,8 @@ public slots:
     // window's own wait ended, a name read back), and the channel page its channel names.
     void followRecordName();
     void refreshTitleSlot(QString str);
+    // A change of this window's (ops, as the device names its answer) was not answered.
+    void slot_changeNotAnswered(QString devId, QString ops);
     void recvCloseSignal();
     void on_close_bt_clicked();
     void on_min_bt_clicked();

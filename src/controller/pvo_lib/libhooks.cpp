@@ -1,6 +1,8 @@
 #include "libhooks.h"
 
+#include "core/changeanswerwatch.h"
 #include "core/deviceasks.h"
+#include "core/unansweredchanges.h"
 
 #include <memory>
 
@@ -21,11 +23,20 @@ int sendUdp(const char *data, int length, uint32_t ip, uint16_t port)
     // device's account.
     const QByteArray datagram = QByteArray::fromRawData(data, data && length > 0 ? length : 0);
     DeviceAsks::Answer answer;
-    if (!datagram.isEmpty())
+    // A change of the user's is answered, or told as not answered.
+    bool watched = false;
+    if (!datagram.isEmpty()) {
         answer = DeviceAsks::noteSent(datagram, ip, port);
+        watched = UnansweredChanges::noteSent(datagram, ip, answer.ops, answer.uiTag);
+    }
     const int sent = (*hook)(data, length, ip, port);
-    if (sent < 0 && !datagram.isEmpty())
+    if (sent < 0 && !datagram.isEmpty()) {
         DeviceAsks::unnoteOwed(ip, answer);
+        if (watched)
+            UnansweredChanges::unnote(ip, answer.ops, answer.uiTag);
+    } else if (watched) {
+        ChangeAnswerWatch::wake();
+    }
     return sent;
 }
 

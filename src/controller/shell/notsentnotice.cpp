@@ -2,6 +2,7 @@
 
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
+#include "core/unansweredchanges.h"
 #include "shell/dialogchrome.h"
 #include "shell/informationdialog.h"
 #include "shell/messagedialogs.h"
@@ -67,13 +68,28 @@ void NotSentNotice::add(uint32_t ip)
 void NotSentNotice::addDevice(const QString &devId, QPointer<QObject> page, bool gone, bool moved)
 {
     moved = gone && moved;
+    // Told as not sent: it is not told again as not answered.
+    UnansweredChanges::withdraw(devId, page.data());
     for (const DeviceEntry &e : qAsConst(m_pendingDevices)) {
-        if (e.devId == devId && e.page == page && e.gone == gone && e.moved == moved)
+        if (e.devId == devId && e.page == page && e.gone == gone && e.moved == moved && !e.unanswered)
             return;
     }
     schedule();
     if (m_pendingDevices.size() < kMaxPendingDevices)
         m_pendingDevices.append(DeviceEntry{devId, page, gone, moved});
+    else
+        m_overflow = true;
+}
+
+void NotSentNotice::addUnanswered(QString devId, QPointer<QObject> page)
+{
+    for (const DeviceEntry &e : qAsConst(m_pendingDevices)) {
+        if (e.devId == devId && e.page == page && e.unanswered)
+            return;
+    }
+    schedule();
+    if (m_pendingDevices.size() < kMaxPendingDevices)
+        m_pendingDevices.append(DeviceEntry{devId, page, true, false, true});
     else
         m_overflow = true;
 }
@@ -92,6 +108,7 @@ void NotSentNotice::show()
     {
         QPointer<QWidget> where;
         bool moved;
+        bool unanswered;
         QStringList names;
     };
     QList<Box> boxes;
@@ -108,10 +125,11 @@ void NotSentNotice::show()
             where = QApplication::activeWindow();
         if (!where)
             where = qobject_cast<QWidget *>(parent());
-        auto box = std::find_if(boxes.begin(), boxes.end(),
-                                [&](const Box &b) { return b.where == where && b.moved == e.moved; });
+        auto box = std::find_if(boxes.begin(), boxes.end(), [&](const Box &b) {
+            return b.where == where && b.moved == e.moved && b.unanswered == e.unanswered;
+        });
         if (box == boxes.end())
-            box = boxes.insert(boxes.end(), Box{where, e.moved, {}});
+            box = boxes.insert(boxes.end(), Box{where, e.moved, e.unanswered, {}});
         if (!box->names.contains(name) && box->names.size() <= kMaxNamed)
             box->names << (box->names.size() == kMaxNamed ? QStringLiteral("…") : name);
     }
@@ -125,8 +143,10 @@ void NotSentNotice::show()
     }
     for (const Box &b : qAsConst(boxes)) {
         // The change waited to be sent; meanwhile its device took another address, or left.
-        const QString text = b.moved ? QCoreApplication::translate("MyThread", "设备地址已改变，设置未发送到 %1")
-                                     : QCoreApplication::translate("MyThread", "连接已断开，设置未发送到 %1");
+        // Or it was sent and its device fell silent before it answered.
+        const QString text = b.unanswered ? QCoreApplication::translate("MyThread", "设备未应答，设置未生效：%1")
+                             : b.moved    ? QCoreApplication::translate("MyThread", "设备地址已改变，设置未发送到 %1")
+                                          : QCoreApplication::translate("MyThread", "连接已断开，设置未发送到 %1");
         showReplyInformation(b.where, text.arg(b.names.join(QStringLiteral(", "))));
     }
 

@@ -25,6 +25,9 @@ public:
     // device's record. A page with a slot slot_changeNotSent(QString devId) is called there to
     // show the device's values again.
     void addDevice(const QString &devId, QPointer<QObject> page, bool gone, bool moved = false);
+    // A change made on page was sent but devId did not answer it (it fell silent): told over the
+    // page's window the same way, and the page's slot_changeNotSent shows the device's values.
+    void addUnanswered(QString devId, QPointer<QObject> page);
 
 private:
     void schedule();
@@ -37,6 +40,7 @@ private:
         QPointer<QObject> page;
         bool gone = false;
         bool moved = false;
+        bool unanswered = false;
     };
     QList<uint32_t> m_pending; // bounded: past it only that there were more is kept
     QList<DeviceEntry> m_pendingDevices; // bounded the same way

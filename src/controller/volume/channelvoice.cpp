@@ -194,6 +194,20 @@ void channelVoice::buildForm()
         b->setCursor(Qt::PointingHandCursor);
     }
 
+    // A refused read is asked about once; this offers it again, beside the tabs.
+    m_retryBt = new QPushButton(this);
+    m_retryBt->setObjectName(QStringLiteral("retry_bt"));
+    m_retryBt->setGeometry(px(320), px(4), px(460), px(34));
+    m_retryBt->setFocusPolicy(Qt::NoFocus);
+    m_retryBt->setCursor(Qt::PointingHandCursor);
+    m_retryBt->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:1px solid rgb(255,0,0);"
+                                            "border-radius:%1px;color:rgb(255,120,120);font-size:%2px;}"
+                                            "QPushButton:hover{color:white;}")
+                                 .arg(px(6))
+                                 .arg(px(16)));
+    m_retryBt->hide();
+    connect(m_retryBt, &QPushButton::clicked, this, &channelVoice::on_retry_bt_clicked);
+
     for (int k = 0; k < 2; ++k) {
         auto *bar = new MyHorizontalScrollBar(this);
         bar->setObjectName(k == 0 ? QStringLiteral("scrollBar_in") : QStringLiteral("scrollBar_out"));
@@ -243,6 +257,7 @@ void channelVoice::retranslate()
 {
     m_inputBt->setText(tr("输入通道"));
     m_outputBt->setText(tr("输出通道"));
+    m_retryBt->setText(tr("读取失败，点击重新读取"));
     for (QLabel *l : {m_jumpInLab, m_jumpOutLab})
         l->setText(tr("Analog jump to:"));
     for (QLabel *l : {m_jumpInLab2, m_jumpOutLab2})

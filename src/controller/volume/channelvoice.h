@@ -99,14 +99,19 @@ public:
     QLineEdit *jumpEdit(bool output, bool network) const;
     QPushButton *inputTab() const { return m_inputBt; }
     QPushButton *outputTab() const { return m_outputBt; }
+    QPushButton *retryButton() const { return m_retryBt; }
     MySnackbar *toastBar() const { return m_snackbar; }
     TranslucentLock *translucentOverlay() const { return m_translucentLock; }
     TransparentLock *transparentOverlay() const { return m_transparentLock; }
     // Draws both tabs.
     void refreshLists();
+    // The device did not answer a change of ops made here: told, and the strips show what the
+    // page holds of the device again (an answer that still comes is taken).
+    void changeNotAnswered(const QString &ops);
 
 public slots:
     void handleMessage(QString str);
+    void slot_changeNotAnswered(QString devId, QString ops);
     void recvRequest(QString str);
     void refreshData(QListWidget *listWidget, QList<DataItem *> dataList, QScrollBar *scrollBar);
     void slot_mute_bt_clicked();
@@ -119,6 +124,7 @@ public slots:
     void recvEditName(QString name, QString key);
     void recvEditDbValue(int inOrOut, int index, double value);
     void getVolumeTimeOut();
+    void on_retry_bt_clicked();
     void on_jump_in_le_returnPressed();
     void on_jump_out_le_returnPressed();
     void on_jump_in_le_2_returnPressed();
@@ -194,7 +200,11 @@ private:
     void onSetPhyChNameRx(const QJsonObject &o);
     void onSetPhyChNameTx(const QJsonObject &o);
     void applyLevels(const QJsonObject &o, bool output, qint64 first, qint64 limit, bool analogInput);
-    void fetchFailed(const QString &prompt);
+    // The reads whose refusal asks the user whether to read again, each once until one succeeds.
+    enum ReadKind { PhyLevelRead, NetLevelRead, PhyGainRead, PhyMuteRead };
+    static int readBit(ReadKind kind, bool output);
+    void fetchFailed(ReadKind kind, bool output, const QString &prompt);
+    void readSucceeded(ReadKind kind, bool output);
     PagedFetch &fetchOf(bool gain, bool output) { return m_fetch[(gain ? 0 : 2) + (output ? 1 : 0)]; }
     void continueFetch(bool gain, bool output, int idNext);
     void beginFetch(bool gain, bool output, bool force);
@@ -249,6 +259,8 @@ private:
     // Analog strips of the output tab (the first ones); the others show network outputs.
     int m_analogOutStrips = 0;
     bool m_promptOpen = false;
+    int m_failedReads = 0; // readBit()s: refused since the last success, asked once
+    QPushButton *m_retryBt = nullptr; // shown while a read is refused: reads again
     bool m_polling = false;
     // A tab whose redraw was put off while it was out of sight.
     bool m_staleIn = false;

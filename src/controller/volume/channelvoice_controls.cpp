@@ -423,6 +423,51 @@ bool channelVoice::refusedWhileGone(bool output, bool preamp)
     return true;
 }
 
+void channelVoice::slot_changeNotAnswered(QString devId, QString ops)
+{
+    if (devId == m_devId)
+        changeNotAnswered(ops);
+}
+
+void channelVoice::changeNotAnswered(const QString &ops)
+{
+    if (offline())
+        return;
+    qCWarning(lcVolumeCtl).noquote() << "channelVoice:" << m_devId << "did not answer" << ops;
+    // The preamp's changes are the inputs'.
+    const bool output = ops.endsWith(QLatin1String("Tx"));
+    const bool mute = ops.startsWith(QLatin1String("setPhyMute"));
+    const bool gain = ops.startsWith(QLatin1String("setPhyGainDb"));
+    const bool name = ops.startsWith(QLatin1String("setChName")) || ops.startsWith(QLatin1String("setPhyChName"));
+    const QList<int> &mutes = output ? m_devRecord.txPhyMuteArray : m_devRecord.rxPhyMuteArray;
+    const QList<float> &gains = output ? m_devRecord.txPhyGainList : m_devRecord.rxPhyGainList;
+    const QStringList &phyNames = output ? m_devRecord.phyTxChNameList : m_devRecord.phyRxChNameList;
+    const QStringList &netNames = output ? m_devRecord.txChNameList : m_devRecord.rxChNameList;
+    const int analog = phyCount(output);
+    QList<DataItem *> &rows = items(output);
+    for (int i = 0; i < rows.size(); ++i) {
+        DataItem *row = rows[i];
+        if (mute && i < analog && i < mutes.size()) {
+            row->muted = mutes.at(i) != 0;
+            row->muteKnown = true;
+        }
+        if (gain && i < analog && i < gains.size()) {
+            row->faderValue = double(gains.at(i)) * 10;
+            row->dbText = VolumeRules::dbText(double(gains.at(i)));
+        }
+        if (name) {
+            const QString known = i < analog ? phyNames.value(i) : netNames.value(i - analog);
+            if (!known.isEmpty())
+                row->name = known;
+        }
+    }
+    // A phantom power change waits under the loading veil for its answer.
+    if (ops == QLatin1String("setPower"))
+        emit signal_hideLoading();
+    refreshTab(output);
+    showTip(notAnsweredMessage(), false);
+}
+
 void channelVoice::showTip(const QString &text, bool success)
 {
     m_snackbar->setButtonStyle(

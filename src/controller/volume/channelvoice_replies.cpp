@@ -114,13 +114,14 @@ void channelVoice::onPhyLevel(const QJsonObject &o)
 {
     const QString result = str(o, "result");
     if (result == QLatin1String("fail")) {
-        fetchFailed(tr("获取物理通道电平失败，是否重新获取？"));
+        fetchFailed(PhyLevelRead, str(o, "inOrOut") == QLatin1String("1"), tr("获取物理通道电平失败，是否重新获取？"));
         return;
     }
     const QString inOrOut = str(o, "inOrOut");
     if (result != QLatin1String("succ") || (inOrOut != QLatin1String("0") && inOrOut != QLatin1String("1")))
         return;
     const bool output = inOrOut == QLatin1String("1");
+    readSucceeded(PhyLevelRead, output);
     applyLevels(o, output, num(o, "idStart"), phyCount(output), !output);
     refreshTab(output);
 }
@@ -129,13 +130,14 @@ void channelVoice::onNetLevel(const QJsonObject &o)
 {
     const QString result = str(o, "result");
     if (result == QLatin1String("fail")) {
-        fetchFailed(tr("获取网络通道电平失败，是否重新获取？"));
+        fetchFailed(NetLevelRead, str(o, "inOrOut") == QLatin1String("1"), tr("获取网络通道电平失败，是否重新获取？"));
         return;
     }
     const QString inOrOut = str(o, "inOrOut");
     if (result != QLatin1String("succ") || (inOrOut != QLatin1String("0") && inOrOut != QLatin1String("1")))
         return;
     const bool output = inOrOut == QLatin1String("1");
+    readSucceeded(NetLevelRead, output);
     const qint64 phy = phyCount(output);
     applyLevels(o, output, phy + num(o, "idStart"), phy + netCount(output), false);
     refreshTab(output);
@@ -170,10 +172,11 @@ void channelVoice::onPhyGain(const QJsonObject &o)
     const QString result = str(o, "result");
     const QString inOrOut = str(o, "inOrOut");
     if (result == QLatin1String("fail")) {
-        fetchFailed(tr("获取物理通道增益失败，是否重新获取？"));
+        fetchFailed(PhyGainRead, str(o, "inOrOut") == QLatin1String("1"), tr("获取物理通道增益失败，是否重新获取？"));
     } else if (result == QLatin1String("succ") &&
                (inOrOut == QLatin1String("0") || inOrOut == QLatin1String("1"))) {
         const bool output = inOrOut == QLatin1String("1");
+        readSucceeded(PhyGainRead, output);
         const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
         const int idNext = num(o, "idNext");
         const qint64 first = qint64(idNext) - arr.size();
@@ -198,13 +201,14 @@ void channelVoice::onPhyMute(const QJsonObject &o)
 {
     const QString result = str(o, "result");
     if (result == QLatin1String("fail")) {
-        fetchFailed(tr("获取静音失败，是否重新获取？"));
+        fetchFailed(PhyMuteRead, str(o, "inOrOut") == QLatin1String("1"), tr("获取静音失败，是否重新获取？"));
         return;
     }
     const QString inOrOut = str(o, "inOrOut");
     if (result != QLatin1String("succ") || (inOrOut != QLatin1String("0") && inOrOut != QLatin1String("1")))
         return;
     const bool output = inOrOut == QLatin1String("1");
+    readSucceeded(PhyMuteRead, output);
     const QJsonArray arr = o.value(QLatin1String("arr")).toArray();
     const int idNext = num(o, "idNext");
     const qint64 first = qint64(idNext) - arr.size();
@@ -476,17 +480,50 @@ void channelVoice::onSetPhyChNameTx(const QJsonObject &o)
     refreshTab(true);
 }
 
-void channelVoice::fetchFailed(const QString &prompt)
+int channelVoice::readBit(ReadKind kind, bool output)
+{
+    return 1 << (int(kind) * 2 + (output ? 1 : 0));
+}
+
+void channelVoice::fetchFailed(ReadKind kind, bool output, const QString &prompt)
 {
     emit setFlag(false);
-    // One prompt at a time: further failures while it is open only stop polling.
-    if (m_promptOpen)
+    // Asked once per kind and tab until a read of it succeeds: the page's re-reads that fail
+    // meanwhile only keep the retry on the page.
+    const bool asked = m_failedReads & readBit(kind, output);
+    m_failedReads |= readBit(kind, output);
+    m_retryBt->show();
+    m_retryBt->raise();
+    if (asked || m_promptOpen)
         return;
     m_promptOpen = askAfterReply(this, prompt, [this](bool again) {
         m_promptOpen = false;
         if (again)
             startLevelPolling();
     });
+}
+
+void channelVoice::readSucceeded(ReadKind kind, bool output)
+{
+    m_failedReads &= ~readBit(kind, output);
+    if (m_failedReads == 0)
+        m_retryBt->hide();
+}
+
+void channelVoice::on_retry_bt_clicked()
+{
+    if (offline() || m_devId.isEmpty())
+        return;
+    // The reads that failed, at once: levels with the poll, gains and mutes from the first page.
+    startLevelPolling();
+    for (bool output : {false, true}) {
+        if (phyCount(output) <= 0)
+            continue;
+        if (m_failedReads & readBit(PhyGainRead, output))
+            beginFetch(true, output, true);
+        if (m_failedReads & readBit(PhyMuteRead, output))
+            beginFetch(false, output, true);
+    }
 }
 
 void channelVoice::getVolumeTimeOut()

@@ -4,6 +4,7 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/changeanswerwatch.h"
 #include "core/coreevents.h"
 #include "core/deviceaccount.h"
 #include "core/deviceeventhandler.h"
@@ -11,6 +12,7 @@
 #include "core/devicewaitscope.h"
 #include "core/requestdispatcher.h"
 #include "devicewindow/addresschoicebar.h"
+#include "core/unansweredchanges.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devwin.h"
 #include "devicewindow/managelock.h"
@@ -728,6 +730,79 @@ private slots:
         // The settings page shows the device's values again.
         QCOMPARE(dw.form().devname_le->text(), QStringLiteral("name-SB-0101"));
         QCOMPARE(dw.form().samplerate_comb->currentText(), QStringLiteral("48000"));
+    }
+
+    void unansweredSettingsShowTheDevicesValue_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("ops");
+        QTest::addColumn<int>("key"); // the choice's arrow key
+        QTest::newRow("name") << "devname_le" << "setDevName" << 0;
+        QTest::newRow("sample rate") << "samplerate_comb" << "setSampleRate" << int(Qt::Key_Down);
+        QTest::newRow("packet time") << "PacketTimeDiv_comb" << "setPacketTimeDiv" << int(Qt::Key_Down);
+        // From 5 ms to 6 ms (shorter ones are refused for the packet time).
+        QTest::newRow("network delay") << "netdelay_comb" << "setDelayUs" << int(Qt::Key_Up);
+        QTest::newRow("sample width") << "combo_sampleByteNum" << "setSampleByteNum" << int(Qt::Key_Down);
+    }
+
+    // A change of the settings page that left for its device, which then fell silent: once the
+    // device's silence has lasted, the window says it was not answered and the control shows the
+    // device's value again.
+    void unansweredSettingsShowTheDevicesValue()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, ops);
+        QFETCH(int, key);
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"),
+                  {{QStringLiteral("pFrameNum"), QStringLiteral("48")}});
+        UnansweredChanges::clear();
+        DevWin win;
+        // As the main window sends what the window asks, naming the window.
+        connect(&win, &DevWin::sendDataSignal, &win, [&win](QString text) { RequestDispatcher::dispatch(text, &win); });
+        win.setDevInfo(kId);
+        win.show();
+        win.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&win, WaitLimits::generousMs()));
+        DeviceWindow *dw = win.deviceWindow();
+        m_fixture->clearSent();
+        DialogAnswerer answerer; // the restart's question: yes
+        QString before;
+        QWidget *widget = dw->findChild<QWidget *>(control);
+        QVERIFY(widget);
+        const auto shown = [widget] {
+            auto *field = qobject_cast<QLineEdit *>(widget);
+            return field ? field->text() : qobject_cast<QComboBox *>(widget)->currentText();
+        };
+        before = shown();
+        if (auto *field = qobject_cast<QLineEdit *>(widget)) {
+            QTest::mouseClick(field, Qt::LeftButton);
+            field->selectAll();
+            QTest::keyClicks(field, QStringLiteral("Stage left"));
+            QTest::keyClick(field, Qt::Key_Return);
+        } else {
+            auto *box = qobject_cast<QComboBox *>(widget);
+            QVERIFY(box->isEnabled());
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(box, Qt::Key(key));
+        }
+        QVERIFY(shown() != before);
+        const auto left = [&] {
+            for (const SentDatagram &d : m_fixture->sent()) {
+                if (parse(d.text).value(QLatin1String("ops")).toString() == ops)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(left(), WaitLimits::generousMs());
+        QCOMPARE(UnansweredChanges::count(), 1);
+
+        // Not yet: a device that answers in a few seconds is waited for.
+        ChangeAnswerWatch::instance()->look(UnansweredChanges::nowMs() + 1000);
+        QCOMPARE(shown() == before, false);
+        ChangeAnswerWatch::instance()->look(UnansweredChanges::nowMs() + UnansweredChanges::kSilentMs + 1);
+        QCOMPARE(dw->toastBar()->button()->text(), QStringLiteral("No answer from the device, not set"));
+        QCOMPARE(shown(), before);
+        QCOMPARE(UnansweredChanges::count(), 0);
     }
 
     // The window's pages wait with it: the delay page's clearing asked before the device left is

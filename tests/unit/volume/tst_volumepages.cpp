@@ -5,6 +5,7 @@
 #include "core/appmode.h"
 #include "core/coreevents.h"
 #include "core/deviceregistry.h"
+#include "dialoganswerer.h"
 #include "dispatchfixture.h"
 #include "offline/offlinedata.h"
 #include "offline/offlinedevice.h"
@@ -453,6 +454,80 @@ private slots:
         g_isChinese = true;
         strip->muteButton()->click();
         QCOMPARE(voice.findChild<MySnackbar *>()->button()->text(), QStringLiteral("连接已断开，未发送"));
+    }
+
+    void aRefusedReadIsAskedOnceAndOfferedOnThePage_data()
+    {
+        QTest::addColumn<QString>("ops");
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("mutes") << "getAllPhyMute" << QStringLiteral("获取静音失败，是否重新获取？");
+        QTest::newRow("gains") << "getAllPhyGain" << QStringLiteral("获取物理通道增益失败，是否重新获取？");
+        QTest::newRow("analog levels") << "getAllPhyLevel" << QStringLiteral("获取物理通道电平失败，是否重新获取？");
+        QTest::newRow("network levels") << "getAllNetLevel" << QStringLiteral("获取网络通道电平失败，是否重新获取？");
+    }
+
+    // A device that refuses a read the page makes every few seconds: the user is asked once (not
+    // again with each re-read, whatever page of the window is open) and the page offers the read
+    // again until one succeeds; a refusal after that is asked about anew.
+    void aRefusedReadIsAskedOnceAndOfferedOnThePage()
+    {
+        QFETCH(QString, ops);
+        QFETCH(QString, prompt);
+        addDevice(QStringLiteral("pyx2"));
+        DialogAnswerer answerer;
+        answerer.answers = {false, false};
+        channelVoice voice;
+        voice.copyData(kId);
+        QVERIFY(waitForStrips(voice));
+        voice.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&voice, WaitLimits::generousMs()));
+        QSignalSpy sent(&voice, &channelVoice::sendChangeData);
+        const QString refused =
+            QStringLiteral(R"({"ops":"%1","result":"fail","inOrOut":"0","idStart":"0"})").arg(ops);
+
+        voice.handleMessage(refused);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.questions, QStringList{prompt}, WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget() &&
+                                     !QApplication::topLevelWidgets().isEmpty() &&
+                                     answerer.answers.size() == 1,
+                                 WaitLimits::generousMs());
+        QVERIFY(voice.retryButton()->isVisible());
+        // The page's re-reads are refused too, while the other tab's reads succeed: no further
+        // question, and the offer stays.
+        voice.handleMessage(refused);
+        if (ops.endsWith(QLatin1String("Level")))
+            voice.handleMessage(
+                QStringLiteral(R"({"ops":"%1","result":"succ","inOrOut":"1","idStart":"0","arr":["-20"]})").arg(ops));
+        else
+            voice.handleMessage(page(ops.toLatin1().constData(), "1", 2, values(2, QStringLiteral("0"))));
+        QVERIFY(voice.retryButton()->isVisible());
+        voice.handleMessage(refused);
+        // A question opens as the refusal is handled: none is open now.
+        const QWidgetList open = QApplication::topLevelWidgets();
+        QVERIFY(std::none_of(open.begin(), open.end(),
+                             [](QWidget *w) { return qobject_cast<RebootDialog *>(w) && w->isVisible(); }));
+        QCOMPARE(answerer.questions, QStringList{prompt});
+
+        // The offer on the page reads again.
+        sent.clear();
+        QSignalSpy polled(&voice, &channelVoice::sendDevInfo);
+        QTest::mouseClick(voice.retryButton(), Qt::LeftButton);
+        QCOMPARE(polled.size(), 1); // the level poll starts again
+        if (ops == QLatin1String("getAllPhyMute") || ops == QLatin1String("getAllPhyGain")) {
+            const QList<QJsonObject> again = requestsOf(sent, ops);
+            QVERIFY(!again.isEmpty());
+            QCOMPARE(again.first().value(QLatin1String("idStart")).toString(), QStringLiteral("0"));
+        }
+        voice.stopLevelPolling();
+        // Read at last: the offer goes, and a later refusal is news.
+        if (ops.endsWith(QLatin1String("Level")))
+            voice.handleMessage(QStringLiteral(R"({"ops":"%1","result":"succ","inOrOut":"0","idStart":"0","arr":["-20"]})")
+                                    .arg(ops));
+        else
+            voice.handleMessage(page(ops.toLatin1().constData(), "0", 20, values(20, QStringLiteral("0"))));
+        QVERIFY(!voice.retryButton()->isVisible());
+        voice.handleMessage(refused);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.questions, (QStringList{prompt, prompt}), WaitLimits::generousMs());
     }
 
     // The newest preamp gain change of a channel is the one waited for: the answer to the older

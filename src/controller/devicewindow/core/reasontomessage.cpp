@@ -23,6 +23,11 @@ QString notConnectedMessage()
     return g_isChinese ? QStringLiteral("连接已断开，未发送") : QStringLiteral("Not connected, not sent");
 }
 
+QString notAnsweredMessage()
+{
+    return g_isChinese ? QStringLiteral("设备未应答，未设置") : QStringLiteral("No answer from the device, not set");
+}
+
 QString routeRefusedMessage(const QString &reason)
 {
     const QString failed = QCoreApplication::translate("MyThread", "路由设置失败");

@@ -9,6 +9,8 @@ QString reasonToMessage(const QString &reason);
 // What a page of a device window shows when it refuses a change because the device has no
 // address now (gone from the network): nothing was sent.
 QString notConnectedMessage();
+// A change sent whose device did not answer (it fell silent): the control shows its value again.
+QString notAnsweredMessage();
 
 // A route ("setUcastRx", "setMcastRx") the device refused for a reason other than its lock: what
 // failed, then the reason as the user reads it when the device gave one.

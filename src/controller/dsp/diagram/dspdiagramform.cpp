@@ -531,6 +531,14 @@ void DspDiagramForm::refreshChannels()
     refreshOutput();
 }
 
+void DspDiagramForm::showDeviceValues()
+{
+    if (!m_dspData || isDiyMode)
+        return;
+    refreshInput();
+    refreshOutput();
+}
+
 void DspDiagramForm::updateDiyButton(bool onlineFinal)
 {
     bool known = false;

@@ -52,6 +52,9 @@ class DspDiagramForm : public QWidget
 public:
     explicit DspDiagramForm(QWidget *parent = nullptr);
     ~DspDiagramForm() override;
+    // The strips show what the configuration and the device's record hold again (a change of the
+    // user's was not taken): names, mutes and inversions; popups and focus stay as they are.
+    void showDeviceValues();
 
     void handleSignal(int index, int inOrOut, bool haveSignal);
     void initLock();

@@ -6,6 +6,7 @@
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
 #include "core/userchange.h"
+#include "devicewindow/core/reasontomessage.h"
 #include "devicewindow/translucentlock.h"
 #include "devicewindow/transparentlock.h"
 #include "dsp/mixer/core/mixerchannels.h"
@@ -158,6 +159,16 @@ void DspChannelPage::slot_changeNotSent(QString devId)
 {
     Q_UNUSED(devId)
     // Given up by the send path after it waited: no answer will end the buttons' pending look.
+    refreshUI();
+}
+
+void DspChannelPage::slot_changeNotAnswered(QString devId, QString ops)
+{
+    Q_UNUSED(devId)
+    Q_UNUSED(ops)
+    if (m_snackbar)
+        m_snackbar->showMessage(notAnsweredMessage(), false, 0);
+    // No answer will end the buttons' pending look: they show what the page holds again.
     refreshUI();
 }
 

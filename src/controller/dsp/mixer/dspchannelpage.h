@@ -77,6 +77,8 @@ public slots:
     void on_jump_le_returnPressed();
     // A change of the page given up by the send path: the strips show the device's values.
     void slot_changeNotSent(QString devId);
+    // The device did not answer a change of the page: told, and the page shows its values.
+    void slot_changeNotAnswered(QString devId, QString ops);
 
 protected:
     bool event(QEvent *event) override;

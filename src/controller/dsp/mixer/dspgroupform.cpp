@@ -5,6 +5,7 @@
 #include "core/devdetail.h"
 #include "core/deviceregistry.h"
 #include "core/userchange.h"
+#include "devicewindow/core/reasontomessage.h"
 #include "devicewindow/translucentlock.h"
 #include "devicewindow/transparentlock.h"
 #include "dsp/mixer/core/groupmembers.h"
@@ -93,6 +94,14 @@ void DspGroupForm::slot_changeNotSent(QString devId)
 {
     Q_UNUSED(devId)
     // Given up by the send path after it waited: no answer will end the buttons' pending look.
+    refresh();
+}
+
+void DspGroupForm::slot_changeNotAnswered(QString devId, QString ops)
+{
+    Q_UNUSED(devId)
+    Q_UNUSED(ops)
+    toast(notAnsweredMessage(), false);
     refresh();
 }
 

@@ -5,6 +5,7 @@
 #include "core/devdetail.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
+#include "devicewindow/core/reasontomessage.h"
 #include "devicewindow/translucentlock.h"
 #include "devicewindow/transparentlock.h"
 #include "dsp/mixer/core/matrixbatch.h"
@@ -842,6 +843,14 @@ void DspMatrixForm::slot_changeNotSent(QString devId)
 {
     Q_UNUSED(devId)
     // A change that waited for a busy network was given up: no answer will end its pending look.
+    refreshMartix();
+}
+
+void DspMatrixForm::slot_changeNotAnswered(QString devId, QString ops)
+{
+    Q_UNUSED(devId)
+    Q_UNUSED(ops)
+    showTip(notAnsweredMessage(), false);
     refreshMartix();
 }
 

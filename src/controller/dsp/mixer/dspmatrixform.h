@@ -103,6 +103,8 @@ public slots:
     void slot_refreshBatchClearAndReset();
     // A change of the page given up by the send path: the window shows the device's values.
     void slot_changeNotSent(QString devId);
+    // The device did not answer a change of the page: told, and the page shows its values.
+    void slot_changeNotAnswered(QString devId, QString ops);
 
 protected:
     bool event(QEvent *event) override;

@@ -7,6 +7,7 @@
 #include "core/devmodellists.h"
 #include "core/logtext.h"
 #include "core/userchange.h"
+#include "devicewindow/core/reasontomessage.h"
 #include "devicewindow/pagejournal.h"
 #include "dsp/diagram/dspdiagramform.h"
 #include "dsp/mixer/channel.h"
@@ -627,7 +628,8 @@ void DevDspDialog::sendUdpText(const QString &msg, int port, bool userAction)
         PageReads::send(target, quint16(port), msg, &m_goneLogged, "DevDspDialog");
         return;
     }
-    UserChange change({[this, &msg](const QString &) { showNotSent(DspWindowReplies::opsOf(msg)); }, {}});
+    UserChange change({[this, &msg](const QString &) { showNotSent(DspWindowReplies::opsOf(msg)); },
+                       [this] { showDeviceValues(); }, this});
     change.send(target, quint16(port), msg);
 }
 
@@ -647,7 +649,37 @@ uint32_t DevDspDialog::targetAddress()
 void DevDspDialog::showNotSent(const QString &ops)
 {
     qCWarning(lcDspWindow) << "DevDspDialog: device not reachable, not sent:" << ops;
-    emit signal_showDialog(tt("连接已断开，未发送", "Not connected, not sent"), false);
+    tell(tt("连接已断开，未发送", "Not connected, not sent"));
+}
+
+void DevDspDialog::tell(const QString &text)
+{
+    // On the device window, and on the diagram that made the change while this window is open.
+    emit signal_showDialog(text, false);
+    if (isVisible() && m_form.pg_diagram)
+        m_form.pg_diagram->slot_showTips(text, false);
+}
+
+void DevDspDialog::showDeviceValues()
+{
+    if (m_form.pg_diagram)
+        m_form.pg_diagram->showDeviceValues();
+}
+
+void DevDspDialog::slot_changeNotAnswered(QString devId, QString ops)
+{
+    if (devId != m_requestedDevId || g_workMode == 3)
+        return;
+    qCWarning(lcDspWindow) << "DevDspDialog:" << devId << "did not answer" << ops;
+    tell(notAnsweredMessage());
+    showDeviceValues();
+}
+
+void DevDspDialog::slot_changeNotSent(QString devId)
+{
+    // Told over the window by the send path.
+    if (devId == m_requestedDevId && g_workMode != 3)
+        showDeviceValues();
 }
 
 void DevDspDialog::on_pb_diagram_clicked()

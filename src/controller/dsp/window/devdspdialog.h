@@ -93,6 +93,10 @@ public slots:
     void on_pb_channelvoice_clicked();
     // One reply of the device (UDP through the device window, or a link message).
     void handleDeviceMsg(QString msg);
+    // A change sent from this window was not answered (ops as the device names its answer), or
+    // given up unsent: told, and the pages show what the window holds of the device again.
+    void slot_changeNotAnswered(QString devId, QString ops);
+    void slot_changeNotSent(QString devId);
 
 protected:
     bool event(QEvent *e) override;
@@ -136,6 +140,10 @@ private:
     // The device's DSP address now; 0 while it is gone (logged once, not once per poll).
     uint32_t targetAddress();
     void showNotSent(const QString &ops);
+    // A change of the user's that did not reach the device, told where it was made.
+    void tell(const QString &text);
+    // The diagram draws its channels from what the window holds of the device.
+    void showDeviceValues();
     QString tt(const char *chinese, const char *english) const;
 
     DevDspDialogForm m_form;

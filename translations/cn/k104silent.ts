@@ -1,0 +1,18 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1">
+<context>
+    <name>channelVoice</name>
+    <message>
+        <source>读取失败，点击重新读取</source>
+        <translation>读取失败，点击重新读取</translation>
+    </message>
+</context>
+<context>
+    <name>MyThread</name>
+    <message>
+        <source>设备未应答，设置未生效：%1</source>
+        <translation>设备未应答，设置未生效：%1</translation>
+    </message>
+</context>
+</TS>
