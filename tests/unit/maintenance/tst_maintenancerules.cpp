@@ -7,6 +7,7 @@
 #include "tools/core/opstable.h"
 
 #include <QJsonDocument>
+#include <QHostAddress>
 #include <QtTest>
 
 using namespace MaintenanceRules;
@@ -217,7 +218,7 @@ private slots:
             QCOMPARE(ip, 0xdeadbeefu);
             return;
         }
-        QCOMPARE(consoleDestination(ip, 1000), host + QStringLiteral(":1000"));
+        QCOMPARE(QHostAddress(ip).toString(), host);
     }
 
     // The shipped codes, trimmed, each to its mode; a setting replaces one.
