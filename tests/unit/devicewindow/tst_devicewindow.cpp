@@ -1203,6 +1203,49 @@ private slots:
         QCOMPARE(autoIds, ids);
     }
 
+    // The unit addresses take typing only while the manual form is edited, as the device's own.
+    void unitAddressesTakeTypingOnlyWhenEdited_data()
+    {
+        QTest::addColumn<bool>("fixed"); // the device's addressing when the window opens
+        QTest::addColumn<bool>("edit");  // Edit pressed in the manual form
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("automatic") << false << false << false;
+        QTest::newRow("manual, not edited") << true << false << false;
+        QTest::newRow("manual, edited") << true << true << true;
+    }
+    void unitAddressesTakeTypingOnlyWhenEdited()
+    {
+        QFETCH(bool, fixed);
+        QFETCH(bool, edit);
+        QFETCH(bool, typed);
+        const QString host = QStringLiteral("Q128C32D-00A1");
+        addDevice(host, QStringLiteral("q128c0d"), QStringLiteral("3.2.0"), {}, [fixed](s_dev_detail &d) {
+            d.isFixedIp = fixed ? 1 : 0;
+            d.fixedIp = s_fixed_ip{QStringLiteral("192.0.2.10/24"), QStringLiteral("192.0.2.1"),
+                                   QStringLiteral("192.0.2.1")};
+        });
+        {
+            QWriteLocker locker(&g_deviceRegistry->lock);
+            g_deviceRegistry->qhbUnitMap.insert(host, s_unit_info{ipStringToU32("192.0.2.11"), 32, 32});
+            g_deviceRegistry->qhuUnitMap.insert(host, s_unit_info{ipStringToU32("192.0.2.12"), 24, 24});
+        }
+        DeviceWindow dw;
+        dw.copyData(host);
+        dw.show();
+        const DeviceWindowForm &ui = dw.form();
+        QCOMPARE(ui.choose_ip_comb->currentIndex(), fixed ? 1 : 0);
+        if (edit)
+            QTest::mouseClick(ui.changeIp_bt, Qt::LeftButton);
+        for (QLineEdit *unit : {ui.le_ip2, ui.le_ip3}) {
+            QVERIFY(!unit->isHidden());
+            const QString before = unit->text();
+            unit->setFocus();
+            QTest::keyClick(unit, Qt::Key_End);
+            QTest::keyClicks(unit, QStringLiteral("9"));
+            QCOMPARE(unit->text(), typed ? before + QLatin1Char('9') : before);
+        }
+    }
+
     void unchangedSettingsAreNotSent()
     {
         addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {}, [](s_dev_detail &d) {
