@@ -96,7 +96,7 @@ void FormNetTitle::fitSortBox()
     for (int i = 0; i < m_sort->count(); ++i)
         widest = qMax(widest, metrics.horizontalAdvance(m_sort->itemText(i)));
     const int w = qBound(int(45 * adjScale), widest + int(15 * adjScale) + 16, int(85 * adjScale));
-    const int right = int(1050 * adjScale);
+    const int right = int(1060 * adjScale);
     m_sort->setGeometry(right - w, int(5 * adjScale), w, int(20 * adjScale));
 }
 
