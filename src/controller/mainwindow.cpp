@@ -646,7 +646,8 @@ void MainWindow::enterOfflineMode()
     delayMsec(500);
     g_workMode = 3;
     // Nothing saved, nothing to ask about: the empty project is the file's.
-    if (AutosaveFile::nothingSaved(AutosaveFile::defaultPath()) || showConfirmDialog(this, loadLastSavedQuestion())) {
+    if (AutosaveFile::nothingSaved(AutosaveFile::defaultPath()) ||
+        showConfirmDialog(this, loadLastSavedQuestion())) {
         showLoading(-1, loadingText());
         delayMsec(50);
         OfflineData::destroyInstance();

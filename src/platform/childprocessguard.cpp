@@ -146,8 +146,8 @@ QList<Record> readRecords(const QString &path, bool *unreadable)
             r.startTime = fields.at(1).toULongLong(&ok[1]);
             r.owner = fields.at(2).toLongLong(&ok[2]);
             r.ownerStart = fields.at(3).toULongLong(&ok[3]);
-            r.program = QFile::decodeName(line.mid(fields.at(0).size() + fields.at(1).size() + fields.at(2).size() +
-                                                   fields.at(3).size() + 4));
+            r.program = QFile::decodeName(line.mid(fields.at(0).size() + fields.at(1).size() +
+                                                   fields.at(2).size() + fields.at(3).size() + 4));
         }
         if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || r.pid <= 1 || r.owner <= 1 || r.program.isEmpty()) {
             *unreadable = true;

@@ -26,12 +26,12 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QThread>
-#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -312,7 +312,8 @@ private slots:
         QVERIFY(secondAddress(true));
         m_secondAdded = true;
         // The check has seen the second address.
-        QVERIFY(DevsimRun::waitFor([chooser] { return chooser->waitsForTheUser(); }, WaitLimits::kGenerousMs));
+        QVERIFY(
+            DevsimRun::waitFor([chooser] { return chooser->waitsForTheUser(); }, WaitLimits::kGenerousMs));
         QVERIFY(!chooser->isVisible());
         controllerInUse = true;
         emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);

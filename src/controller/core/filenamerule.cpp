@@ -22,8 +22,9 @@ namespace {
 // A filter text's entries are split by ";;", or by lines when it has no ";;".
 QString entrySeparator(const QString &filters)
 {
-    return !filters.contains(QLatin1String(";;")) && filters.contains(QLatin1Char('\n')) ? QStringLiteral("\n")
-                                                                                        : QStringLiteral(";;");
+    return !filters.contains(QLatin1String(";;")) && filters.contains(QLatin1Char('\n'))
+               ? QStringLiteral("\n")
+               : QStringLiteral(";;");
 }
 
 } // namespace

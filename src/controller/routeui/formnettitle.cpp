@@ -5,8 +5,8 @@
 #include "overview/overviewwidgets.h"
 
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListView>
 

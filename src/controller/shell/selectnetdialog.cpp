@@ -8,9 +8,9 @@
 #include "shell/widgethelpers.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QDebug>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -98,7 +98,8 @@ SelectNetDialog::SelectNetDialog(QWidget *parent)
 
     recv_changeLanguage_signal(false);
     if (qGuiApp)
-        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &SelectNetDialog::onApplicationStateChanged);
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                &SelectNetDialog::onApplicationStateChanged);
 }
 
 void SelectNetDialog::retranslate()

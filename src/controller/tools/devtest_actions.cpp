@@ -409,8 +409,8 @@ void devtest::on_pb_udpsend_clicked()
             this, [text, ip, port, devId] { return consoleExchange(text, ip, quint16(port), devId); },
             [this](const QString &reply) {
                 pb_udpsend->setEnabled(true);
-                appendPlain(te_udpmsgshow,
-                            QStringLiteral("Recv=>") + MaintenanceRules::consoleResult(reply) + QLatin1Char('\n'));
+                appendPlain(te_udpmsgshow, QStringLiteral("Recv=>") + MaintenanceRules::consoleResult(reply) +
+                                               QLatin1Char('\n'));
             });
         return;
     }

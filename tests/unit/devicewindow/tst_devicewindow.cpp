@@ -19,9 +19,9 @@
 #include "devicewindow/transparentlock.h"
 #include "dialoganswerer.h"
 #include "dispatchfixture.h"
-#include "dsp/model/cdevicedspdata.h"
 #include "dsp/diagram/dspdiagramform.h"
 #include "dsp/diagram/formdspdiagramstrip.h"
+#include "dsp/model/cdevicedspdata.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "inputanswerer.h"
@@ -33,11 +33,11 @@
 #include "shell/informationdialog.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
-#include "tools/devtest.h"
 #include "stylechanges.h"
+#include "tools/devtest.h"
+#include "voicestrips.h"
 #include "volume/channelvoice.h"
 #include "volume/formchannelvoice.h"
-#include "voicestrips.h"
 #include "waitlimits.h"
 
 #include <QButtonGroup>
@@ -1534,7 +1534,8 @@ private slots:
         strip->selectAll();
         QTest::keyClicks(strip, QStringLiteral("Lead"));
         QTest::keyClick(strip, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(dev->phyRxChNameList.value(0), QStringLiteral("Lead"), WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(dev->phyRxChNameList.value(0), QStringLiteral("Lead"),
+                                  WaitLimits::generousMs());
         dw.form().channel_bt->click();
         QCOMPARE(voice->strip(false, 0)->nameEdit()->text(), QStringLiteral("Lead"));
     }

@@ -12,9 +12,9 @@
 #include "offline/offlinedevice.h"
 #include "shell/mysnackbar.h"
 
+#include <QInputDialog>
 #include <QJsonDocument>
 #include <QLabel>
-#include <QInputDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTranslator>

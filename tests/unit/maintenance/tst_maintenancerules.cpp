@@ -6,8 +6,8 @@
 #include "tools/core/maintenancerules.h"
 #include "tools/core/opstable.h"
 
-#include <QJsonDocument>
 #include <QHostAddress>
+#include <QJsonDocument>
 #include <QtTest>
 
 using namespace MaintenanceRules;

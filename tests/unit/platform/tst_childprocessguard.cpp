@@ -148,9 +148,10 @@ private slots:
         else if (change == QLatin1String("garbage"))
             record = "\x01\x02 not a record";
         else if (change == QLatin1String("self"))
-            record = recordWithGoneOwner(QCoreApplication::applicationPid(),
-                                         ChildProcessGuard::identity(QCoreApplication::applicationPid()).startTime,
-                                         QCoreApplication::applicationFilePath());
+            record =
+                recordWithGoneOwner(QCoreApplication::applicationPid(),
+                                    ChildProcessGuard::identity(QCoreApplication::applicationPid()).startTime,
+                                    QCoreApplication::applicationFilePath());
         else
             record = QByteArray::number(pid) + ' ' + QByteArray::number(id.startTime) + '\n' +
                      QFile::encodeName(id.program) + '\n';

@@ -392,8 +392,8 @@ bool DspProgramForm::askProgramName(const QString &preset, QString *name)
     // The box sizes itself by its contents, so its field is made wide enough.
     if (auto *field = dialog.findChild<QLineEdit *>()) {
         const QMargins margins = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
-        field->setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + kTitleButtonsRoom -
-                               margins.left() - margins.right());
+        field->setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) +
+                               kTitleButtonsRoom - margins.left() - margins.right());
     }
     const bool ok = ModalScope::exec(this, &dialog) == QDialog::Accepted;
     s_lastName.clear();
