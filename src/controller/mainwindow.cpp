@@ -648,7 +648,9 @@ void MainWindow::enterOfflineMode()
     netCheckTimer->stop();
     delayMsec(500);
     g_workMode = 3;
-    if (showConfirmDialog(this, loadLastSavedQuestion())) {
+    // Nothing saved, nothing to ask about: the empty project is the file's.
+    if (AutosaveFile::nothingSaved(AutosaveFile::defaultPath()) ||
+        showConfirmDialog(this, loadLastSavedQuestion())) {
         showLoading(-1, loadingText());
         delayMsec(50);
         OfflineData::destroyInstance();

@@ -115,48 +115,129 @@ bool ChildProcessGuard::start(QProcess *process, const QString &program, const Q
     return true;
 }
 
-bool ChildProcessGuard::record(qint64 pid)
+namespace {
+
+// One line of the state file: "pid start owner ownerStart program".
+struct Record
 {
-    const ProcessIdentity id = identity(pid);
-    if (!id.valid())
-        return false;
-    QDir().mkpath(QFileInfo(m_stateFile).absolutePath());
-    QSaveFile file(m_stateFile);
+    qint64 pid = 0;
+    quint64 startTime = 0;
+    qint64 owner = 0;
+    quint64 ownerStart = 0;
+    QString program;
+};
+
+QList<Record> readRecords(const QString &path, bool *unreadable)
+{
+    QList<Record> records;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return records;
+    const QList<QByteArray> lines = file.read(64 * 1024).split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        // The program is the rest of the line: its path may hold blanks.
+        const QList<QByteArray> fields = line.split(' ');
+        Record r;
+        bool ok[4] = {false, false, false, false};
+        if (fields.size() >= 5) {
+            r.pid = fields.at(0).toLongLong(&ok[0]);
+            r.startTime = fields.at(1).toULongLong(&ok[1]);
+            r.owner = fields.at(2).toLongLong(&ok[2]);
+            r.ownerStart = fields.at(3).toULongLong(&ok[3]);
+            r.program = QFile::decodeName(line.mid(fields.at(0).size() + fields.at(1).size() +
+                                                   fields.at(2).size() + fields.at(3).size() + 4));
+        }
+        if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || r.pid <= 1 || r.owner <= 1 || r.program.isEmpty()) {
+            *unreadable = true;
+            continue;
+        }
+        records.append(r);
+    }
+    return records;
+}
+
+bool writeRecords(const QString &path, const QList<Record> &records)
+{
+    if (records.isEmpty())
+        return QFile::remove(path) || !QFile::exists(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(QByteArray::number(pid) + ' ' + QByteArray::number(id.startTime) + '\n' +
-               QFile::encodeName(id.program) + '\n');
+    for (const Record &r : records)
+        file.write(QByteArray::number(r.pid) + ' ' + QByteArray::number(r.startTime) + ' ' +
+                   QByteArray::number(r.owner) + ' ' + QByteArray::number(r.ownerStart) + ' ' +
+                   QFile::encodeName(r.program) + '\n');
     return file.commit();
+}
+
+bool runs(qint64 pid, quint64 startTime)
+{
+    const ChildProcessGuard::ProcessIdentity now = ChildProcessGuard::identity(pid);
+    return now.valid() && !now.zombie && now.startTime == startTime;
+}
+
+} // namespace
+
+bool ChildProcessGuard::record(qint64 pid, qint64 owner)
+{
+    if (owner <= 0)
+        owner = ::getpid();
+    const ProcessIdentity id = identity(pid);
+    const ProcessIdentity by = identity(owner);
+    if (!id.valid() || !by.valid())
+        return false;
+    bool unreadable = false;
+    QList<Record> kept;
+    for (const Record &r : readRecords(m_stateFile, &unreadable)) {
+        // The owner's earlier copy is superseded; a copy that has ended needs no record.
+        if ((r.owner == owner && r.ownerStart == by.startTime) || !runs(r.pid, r.startTime))
+            continue;
+        kept.append(r);
+    }
+    Record mine;
+    mine.pid = pid;
+    mine.startTime = id.startTime;
+    mine.owner = owner;
+    mine.ownerStart = by.startTime;
+    mine.program = id.program;
+    kept.append(mine);
+    return writeRecords(m_stateFile, kept);
 }
 
 bool ChildProcessGuard::endStale()
 {
-    QFile file(m_stateFile);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFile::exists(m_stateFile))
         return false;
-    const QList<QByteArray> lines = file.read(8192).split('\n');
-    file.close();
-    QFile::remove(m_stateFile);
+    bool unreadable = false;
+    const QList<Record> records = readRecords(m_stateFile, &unreadable);
+    if (unreadable)
+        qCWarning(lcChildGuard) << "ignoring unreadable records in" << m_stateFile;
 
-    const QList<QByteArray> head = lines.value(0).split(' ');
-    bool pidOk = false, startOk = false;
-    const qint64 pid = head.value(0).toLongLong(&pidOk);
-    const quint64 startTime = head.value(1).toULongLong(&startOk);
-    const QString program = QFile::decodeName(lines.value(1));
-    if (!pidOk || !startOk || pid <= 1 || pid == ::getpid() || program.isEmpty()) {
-        qCWarning(lcChildGuard) << "ignoring unreadable record" << m_stateFile;
-        return false;
+    bool ended = false;
+    QList<Record> kept;
+    for (const Record &r : records) {
+        // Its controller still runs (this one included): the copy is that controller's to end.
+        if (runs(r.owner, r.ownerStart)) {
+            kept.append(r);
+            continue;
+        }
+        if (r.pid == ::getpid())
+            continue;
+        const ProcessIdentity now = identity(r.pid);
+        if (!now.valid() || now.zombie || now.startTime != r.startTime || now.program != r.program)
+            continue; // ended already, or the id now belongs to another process
+
+        qCInfo(lcChildGuard) << "ending" << r.program << "left running with pid" << r.pid;
+        ::kill(pid_t(r.pid), SIGTERM);
+        if (!waitGone(r.pid, now, 2000)) {
+            ::kill(pid_t(r.pid), SIGKILL);
+            waitGone(r.pid, now, 1000);
+        }
+        ended = true;
     }
-
-    const ProcessIdentity now = identity(pid);
-    if (!now.valid() || now.zombie || now.startTime != startTime || now.program != program)
-        return false; // ended already, or the id now belongs to another process
-
-    qCInfo(lcChildGuard) << "ending" << program << "left running with pid" << pid;
-    ::kill(pid_t(pid), SIGTERM);
-    if (!waitGone(pid, now, 2000)) {
-        ::kill(pid_t(pid), SIGKILL);
-        waitGone(pid, now, 1000);
-    }
-    return true;
+    writeRecords(m_stateFile, kept);
+    return ended;
 }

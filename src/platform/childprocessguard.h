@@ -6,9 +6,11 @@
 class QProcess;
 
 // Keeps track of one helper program the controller starts (the upgrade tool), so that a copy left
-// running by an earlier run can be ended without ending anything by name. The process id, its start
-// time and its program are written to a small state file; a recorded process is ended only while
-// /proc still shows the same program with the same start time.
+// running by an earlier run can be ended without ending anything by name. Each copy started is
+// recorded in a small state file shared by every controller: its process id, start time and
+// program, and the controller that started it. A recorded process is ended only while /proc still
+// shows the same program with the same start time, and only once the controller that started it
+// is gone: another controller's upgrade is never ended by a start-up.
 class ChildProcessGuard
 {
 public:
@@ -21,10 +23,13 @@ public:
 
     // Starts an absolute program path with an argument list and records the new process.
     bool start(QProcess *process, const QString &program, const QStringList &arguments);
-    // Records a running process; false when /proc does not show it.
-    bool record(qint64 pid);
-    // Ends the recorded process when it is still the same one, and forgets the record.
-    // Returns true when a process was ended.
+    // Records a running process as started by owner (this process when 0); false when /proc does
+    // not show both. The records of other controllers stay.
+    bool record(qint64 pid, qint64 owner = 0);
+    // Ends every recorded process whose controller is gone while it is still the same process, and
+    // forgets those records; the records of running controllers stay. A record that names no
+    // controller (an older build's) is forgotten and its process left alone. Returns true when a
+    // process was ended.
     bool endStale();
 
     QString stateFile() const { return m_stateFile; }

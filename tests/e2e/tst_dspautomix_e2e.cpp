@@ -2,7 +2,7 @@
 // opened on the DSP window's configuration and wired the way the diagram wires its editors. The
 // polls fill the strips, choosing inputs 4 and 21 sends their slot words, the microphone read
 // chain runs to its end and shows the button, a gain change after Ctrl+F10 goes out on the serial
-// bridge, and a save waits for the processor's "SSs1".
+// bridge, and a save stores once its box is closed and waits for the processor's "SSs1".
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotAutomixAndMic, which otherwise skips.
@@ -36,6 +36,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QtTest>
@@ -301,34 +302,50 @@ private slots:
         QCOMPARE(page->dspData()->micInfo()->inChGain[1], -5);
     }
 
-    void saveWaitsForTheStore()
+    // The "Saved" box comes first; the store goes to the processor once it is closed, and only a
+    // store the processor does not confirm is told again.
+    void saveStoresOnceTheBoxIsClosed()
     {
         DspDiagramForm *page = diagram();
         QVERIFY(page);
         QVERIFY(DevsimRun::waitFor([page] { return page->pb_mic->isVisible(); }, WaitLimits::kGenerousMs));
         MicControlDialog *dialog = page->micControlDialog();
-        ModalCatcher catcher;
         dialog->show();
+        const auto stores = [this] { return uartTexts().count(QStringLiteral("SSs1\r\n")); };
+        const auto openBox = [] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); };
+        const int before = stores();
         dialog->cb_ans->setCurrentIndex(3);
-        dialog->pb_save->click();
-        QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, WaitLimits::generousMs());
-        QCOMPARE(catcher.boxes.first(), translated("MicControlDialog", "提示") + QLatin1Char('|') +
-                                            translated("MicControlDialog", "保存成功"));
-        QVERIFY(uartTexts().contains(QStringLiteral("SSs1\r\n")));
+        QTest::mouseClick(dialog->pb_save, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(openBox() && openBox()->isVisible(), WaitLimits::generousMs());
+        QCOMPARE(openBox()->text(), translated("MicControlDialog", "保存成功"));
+        // The change is still to be stored while the box is open.
+        QCOMPARE(stores(), before);
+        QVERIFY(!dialog->isSaving());
+        QTest::mouseClick(openBox()->button(QMessageBox::Ok), Qt::LeftButton);
+        QVERIFY(DevsimRun::waitFor([&] { return stores() == before + 1; }, WaitLimits::kGenerousMs));
+        // Confirmed: nothing more to tell; a save without a change sends nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->pb_save->isEnabled(), WaitLimits::generousMs());
+        QVERIFY(!openBox());
+        QTest::mouseClick(dialog->pb_save, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(openBox(), WaitLimits::generousMs());
+        QTest::mouseClick(openBox()->button(QMessageBox::Ok), Qt::LeftButton);
+        QVERIFY(!dialog->isSaving());
+        QCOMPARE(stores(), before + 1);
         dialog->hide();
 
-        // A processor that never confirms: failure after 2 s.
+        // A processor that never confirms: the failure is told after the wait.
         restart(QJsonObject{{"micSilent", QJsonArray{"SSs1"}}});
         page = diagram();
         QVERIFY(page);
         QVERIFY(DevsimRun::waitFor([page] { return page->pb_mic->isVisible(); }, WaitLimits::kGenerousMs));
         dialog = page->micControlDialog();
         dialog->show();
-        dialog->pb_liveinmute->click();
-        dialog->pb_save->click();
-        QTest::qWait(1000);
-        QCOMPARE(catcher.boxes.size(), 1);
+        ModalCatcher catcher;
+        QTest::mouseClick(dialog->pb_liveinmute, Qt::LeftButton);
+        QTest::mouseClick(dialog->pb_save, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 2, WaitLimits::generousMs());
+        QCOMPARE(catcher.boxes.first(), translated("MicControlDialog", "提示") + QLatin1Char('|') +
+                                            translated("MicControlDialog", "保存成功"));
         QCOMPARE(catcher.boxes.last(), translated("MicControlDialog", "提示") + QLatin1Char('|') +
                                            translated("MicControlDialog", "保存失败"));
         dialog->hide();

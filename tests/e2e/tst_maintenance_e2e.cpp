@@ -533,7 +533,8 @@ private slots:
         QCOMPARE(info.value("customCmd").toString().size(), 128);
     }
 
-    // The console sends only to four decimal parts, and its log names the whole destination.
+    // The console sends only to four decimal parts; its log names the port and shows the result
+    // text as it is.
     void consoleSendsToTheTypedHostOnly()
     {
         devtest *p = page(kCfg);
@@ -567,10 +568,21 @@ private slots:
             arrived = arrived || o.value("probe").toString() == QLatin1String("decimal");
         QVERIFY(arrived);
         const QString shown = log->toPlainText();
-        QVERIFY2(shown.contains(QLatin1String("Send(192.0.2.10:9994)=>{\"ops\":\"getDebugInfo\"")),
-                 qPrintable(shown));
+        QVERIFY2(shown.contains(QLatin1String("Send(9994)=>{\"ops\":\"getDebugInfo\"")), qPrintable(shown));
         QVERIFY2(shown.contains(QLatin1String("Recv=>{")), qPrintable(shown));
         address->setText(m_ips.at(0));
+
+        // A port nothing answers on: the failure's own text, pressed as the user presses Send.
+        log->clear();
+        port->setText(QStringLiteral("1000"));
+        message->setPlainText(QStringLiteral("hello"));
+        auto *send = qobject_cast<QPushButton *>(p->child("pb_udpsend"));
+        QVERIFY(send);
+        QTest::mouseClick(send, Qt::LeftButton);
+        QVERIFY(DevsimRun::waitFor([log] { return log->toPlainText().contains(QLatin1String("Recv=>")); },
+                                   WaitLimits::kGenerousMs));
+        QCOMPARE(log->toPlainText(), QStringLiteral("Send(1000)=>hello\nRecv=>No Return With 2000ms\n\n"));
+        port->setText(QStringLiteral("9994"));
     }
 
     // The blink button names what is being done: once the address turns invalid nothing is sent,

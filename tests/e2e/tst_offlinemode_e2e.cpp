@@ -51,6 +51,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -354,8 +355,8 @@ private slots:
     {
         DialogAnswerer answerer;
         enter(answerer, true);
-        QCOMPARE(answerer.questions,
-                 QStringList({mainText("是否进入离线模式？"), MainWindow::loadLastSavedQuestion()}));
+        // A fresh home has no saved project to offer.
+        QCOMPARE(answerer.questions, QStringList({mainText("是否进入离线模式？")}));
         QVERIFY(MainWindow::loadLastSavedQuestion().startsWith(mainText("是否加载上次保存？")));
         QCOMPARE(g_workMode, 3);
         QTRY_COMPARE_WITH_TIMEOUT(g_boundIp.load(), kLoopback, WaitLimits::generousMs());
@@ -841,6 +842,60 @@ private slots:
         // The pages' timers run on; nothing reaches the deleted record.
         QTest::qWait(300);
         QVERIFY(receiverWindow);
+    }
+
+    // Loading the last save is offered only when something was saved.
+    void loadQuestionOnlyForSavedWork_data()
+    {
+        QTest::addColumn<QString>("saved"); // none, empty, noDevices, devices, unreadable
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("no file") << "none" << false;
+        QTest::newRow("empty file") << "empty" << false;
+        QTest::newRow("project without devices") << "noDevices" << false;
+        QTest::newRow("project with a device") << "devices" << true;
+        QTest::newRow("not a project") << "unreadable" << true;
+    }
+    void loadQuestionOnlyForSavedWork()
+    {
+        QFETCH(QString, saved);
+        QFETCH(bool, asked);
+        // The file of the cases before is theirs again afterwards.
+        const bool hadFile = QFile::exists(configPath());
+        const QByteArray before = readFile(configPath());
+        const auto restore = qScopeGuard([&] {
+            QFile::remove(configPath());
+            if (hadFile)
+                writeFile(configPath(), before);
+        });
+        removeKeptBeside();
+        QFile::remove(configPath());
+        QByteArray bytes;
+        if (saved == QLatin1String("noDevices")) {
+            bytes = OfflineData().saveToJson().toUtf8();
+        } else if (saved == QLatin1String("devices")) {
+            OfflineData earlier;
+            earlier.insertDevice(earlier.createOfflineDevice(m_catalogueEntry, m_catalogueDsp), 0);
+            bytes = earlier.saveToJson().toUtf8();
+        } else if (saved == QLatin1String("unreadable")) {
+            bytes = "{not json";
+        }
+        if (saved != QLatin1String("none"))
+            QVERIFY(writeFile(configPath(), bytes));
+
+        DialogAnswerer answerer;
+        enter(answerer, false);
+        QCOMPARE(g_workMode, 3);
+        QStringList questions{mainText("是否进入离线模式？")};
+        if (asked)
+            questions << MainWindow::loadLastSavedQuestion();
+        QCOMPARE(answerer.questions, questions);
+        QCOMPARE(OfflineData::instance()->deviceCount(), 0);
+        leave(answerer, DialogAnswerer::DontSave);
+        QCOMPARE(g_workMode, 0);
+        // What was saved is still there.
+        if (saved != QLatin1String("none"))
+            QCOMPARE(readFile(configPath()), bytes);
+        removeKeptBeside();
     }
 
     // "Cancel" to loading the last save starts an empty project; the saved one stays in the file

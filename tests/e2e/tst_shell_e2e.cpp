@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
@@ -298,13 +299,24 @@ private slots:
         ini.remove(QLatin1String(SettingsKeys::AccessGroup));
     }
 
+    // While another program (the upgrade tool) is the one in use, the chooser does not come up
+    // over it and take its clicks: it opens when the user comes back to the controller.
     void secondAddressOpensTheChooserWithinFiveSeconds()
     {
         QVERIFY(m_window);
         SelectNetDialog *chooser = m_window->adapterChooser();
         QVERIFY(!chooser->isVisible());
+        bool controllerInUse = false;
+        chooser->setProgramActiveSource([&controllerInUse] { return controllerInUse; });
+        const auto usual = qScopeGuard([chooser] { chooser->setProgramActiveSource({}); });
         QVERIFY(secondAddress(true));
         m_secondAdded = true;
+        // The check has seen the second address.
+        QVERIFY(
+            DevsimRun::waitFor([chooser] { return chooser->waitsForTheUser(); }, WaitLimits::kGenerousMs));
+        QVERIFY(!chooser->isVisible());
+        controllerInUse = true;
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
         QVERIFY(DevsimRun::waitFor([chooser] { return chooser->isVisible(); }, WaitLimits::kGenerousMs));
         QCOMPARE(chooser->rows().size(), 2);
         // Nothing changes until the user confirms.

@@ -17,12 +17,21 @@ QStringList patterns(const QString &filterEntry)
     return inner.split(separators, Qt::SkipEmptyParts);
 }
 
+namespace {
+
+// A filter text's entries are split by ";;", or by lines when it has no ";;".
+QString entrySeparator(const QString &filters)
+{
+    return !filters.contains(QLatin1String(";;")) && filters.contains(QLatin1Char('\n'))
+               ? QStringLiteral("\n")
+               : QStringLiteral(";;");
+}
+
+} // namespace
+
 QString firstEntry(const QString &filters)
 {
-    const QString separator = !filters.contains(QLatin1String(";;")) && filters.contains(QLatin1Char('\n'))
-                                  ? QStringLiteral("\n")
-                                  : QStringLiteral(";;");
-    return filters.section(separator, 0, 0).trimmed();
+    return filters.section(entrySeparator(filters), 0, 0).trimmed();
 }
 
 QString extensionOf(const QString &filterEntry)
@@ -48,29 +57,26 @@ bool matches(const QString &fileName, const QString &filterEntry)
     return false;
 }
 
-bool hasExtension(const QString &fileName)
+bool hasOfferedExtension(const QString &fileName, const QString &filters)
 {
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0 || dot == fileName.size() - 1)
-        return false;
-    const QString suffix = fileName.mid(dot + 1);
-    bool digitsOnly = true;
-    for (const QChar c : suffix) {
-        if (c.isSpace())
-            return false;
-        if (!c.isDigit())
-            digitsOnly = false;
+    for (const QString &entry : filters.split(entrySeparator(filters), Qt::SkipEmptyParts)) {
+        for (const QString &pattern : patterns(entry)) {
+            // Only patterns that give an extension: "*.*" would take every dotted name.
+            if (!extensionOf(pattern).isEmpty() && matches(fileName, pattern))
+                return true;
+        }
     }
-    return !digitsOnly;
+    return false;
 }
 
-QString withExtension(const QString &path, const QString &filterEntry)
+QString withExtension(const QString &path, const QString &filterEntry, const QString &filters)
 {
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder = path.left(slash + 1);
     QString name = path.mid(slash + 1);
     const QString extension = extensionOf(filterEntry);
-    if (name.isEmpty() || extension.isEmpty() || matches(name, filterEntry) || hasExtension(name))
+    if (name.isEmpty() || extension.isEmpty() || hasOfferedExtension(name, filterEntry) ||
+        hasOfferedExtension(name, filters))
         return path;
     while (name.endsWith(QLatin1Char('.')))
         name.chop(1);

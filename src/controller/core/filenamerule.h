@@ -16,13 +16,14 @@ QString firstEntry(const QString &filters);
 QString extensionOf(const QString &filterEntry);
 // fileName (no folder) matches one of the entry's patterns, letter case aside.
 bool matches(const QString &fileName, const QString &filterEntry);
-// fileName (no folder) ends in an extension: text after its last dot, with something before the
-// dot, no blank in it and not digits only ("v1.2" has none; ".hall" is a hidden name, not one).
-bool hasExtension(const QString &fileName);
-// The path a save dialog writes for path under filterEntry: unchanged when the name already has an
-// extension or the entry gives none; otherwise the entry's extension is added (trailing dots of
-// the name dropped). A folder's dots do not count.
-QString withExtension(const QString &path, const QString &filterEntry);
+// fileName (no folder) ends in an extension one of the filters names ("*.*" and "*" name none):
+// "site.v2" has none under "*.odt;;*.*", whatever its dot looks like.
+bool hasOfferedExtension(const QString &fileName, const QString &filters);
+// The path a save dialog writes for path under filterEntry, the dialog offering filters (empty:
+// only filterEntry): unchanged when the name already ends in an extension offered or the entry
+// gives none; otherwise the entry's extension is added (trailing dots of the name dropped).
+// A folder's dots do not count.
+QString withExtension(const QString &path, const QString &filterEntry, const QString &filters = QString());
 // Where a dialog with these filters starts for a remembered path: the path itself when it is a
 // folder or a name the first entry lists, else its folder, so that a name of another kind is not
 // offered as this dialog's answer. Empty gives ".".

@@ -651,7 +651,12 @@ void DeviceWindow::fillPages(const QString &devId)
         !m_dspDialog) {
         m_dspDialog = new DevDspDialog(this, devId);
         connect(this, &DeviceWindow::signal_customControl, m_dspDialog, &DevDspDialog::slot_customControl);
-        connect(m_dspDialog, &DevDspDialog::refreshDataSignal, this, &DeviceWindow::refreshChSignal);
+        // A name changed in the diagram is the volume page's too, and the routing grid's.
+        connect(m_dspDialog, &DevDspDialog::refreshDataSignal, this, [this] {
+            if (m_offlineDev)
+                m_voicePage->refreshNames(m_offlineDev->devId);
+            emit refreshChSignal();
+        });
         ui.label->hide();
         embedPage(ui.newDsp_page, m_dspDialog);
         m_dspDialog->initOfflineUi(devId);

@@ -104,8 +104,8 @@ void DeviceWindow::fillIpOnline(const s_dev_detail &record)
     ui.netWidget->hide();
     if (record.isFixedIp != 0)
         ui.choose_ip_comb->setCurrentIndex(1);
-    for (QLineEdit *edit : {ui.ip_le, ui.dns_le, ui.netmask_le, ui.gateway_le})
-        edit->setReadOnly(true);
+    // The unit addresses too: they take typing only while the manual form is edited.
+    setIpFieldsReadOnly(true);
 
     const UnitAddresses units = unitAddresses(record.devId);
     const uint32_t second = units.qhb ? units.qhb : units.companion;
@@ -180,8 +180,7 @@ void DeviceWindow::applyIpMode(int index)
         } else if (index == 1) {
             m_offlineDev->isFixIp = 1;
             ui.netWidget->show();
-            for (QLineEdit *edit : {ui.ip_le, ui.netmask_le, ui.dns_le, ui.gateway_le})
-                edit->setReadOnly(true);
+            setIpFieldsReadOnly(true);
             m_ipEditing = false;
             ui.changeIp_bt->setText(tr("修改"));
             const QString ipAndMask = m_offlineDev->ipAndMask;
@@ -213,8 +212,7 @@ void DeviceWindow::applyIpMode(int index)
             setAutoIp();
     } else if (index == 1) {
         ui.netWidget->show();
-        for (QLineEdit *edit : {ui.ip_le, ui.netmask_le, ui.dns_le, ui.gateway_le})
-            edit->setReadOnly(true);
+        setIpFieldsReadOnly(true);
         m_ipEditing = false;
         ui.changeIp_bt->setText(tr("修改"));
         if (record.isFixedIp == 0) {

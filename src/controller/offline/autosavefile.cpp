@@ -157,6 +157,16 @@ bool holdsWork(const QString &path)
     return !OfflineData::checkFile(text) || !OfflineData::listArchiveDevices(text).isEmpty();
 }
 
+bool nothingSaved(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return false;
+    if (!info.exists())
+        return true;
+    return info.isFile() && !holdsWork(path);
+}
+
 bool Session::wanted(const OfflineData *project) const
 {
     return project && (m_projectsFile || project->deviceCount() > 0);

@@ -43,6 +43,10 @@ bool save(OfflineData *project, const QString &path, QString *errorText = nullpt
 // or what save() moves aside anyway (a link, a pipe, a folder).
 bool holdsWork(const QString &path);
 
+// Whether nothing is saved at path: no file, an empty one, or a project without devices. Anything
+// else there (a link, a file that cannot be read) may be the user's and is asked about.
+bool nothingSaved(const QString &path);
+
 // Where the project of an offline session came from, and so what its saves may do to the file.
 // A project that is not the file's (the user started afresh, or an import replaced the project)
 // is not written while it has no devices; its first write keeps the file's project beside it

@@ -405,6 +405,11 @@ QJsonArray OfflineData::mcastToJson(const QList<OfflineMcast *> &mcasts)
     for (const OfflineMcast *m : mcasts) {
         if (!m || m->ip == kAnyAddress)
             continue;
+        // What the reader takes back; a device never sends more.
+        if (list.size() == kMaxOwnStreams) {
+            qCWarning(lcOffline) << "own streams beyond" << kMaxOwnStreams << "not written";
+            break;
+        }
         QJsonObject e;
         e.insert(QStringLiteral("mcastName"), m->mcastName);
         e.insert(QStringLiteral("srcDevId"), m->srcDevId);
@@ -434,6 +439,11 @@ QJsonObject OfflineData::devRouteToJson(const Device_t &dev, const SelectedParam
             ucast.append(e);
         }
         for (const OfflineMcastRoute *r : dev.mcastRouteList) {
+            // What the reader takes back.
+            if (mcast.size() == kMaxMcastRoutes) {
+                qCWarning(lcOffline) << "multicast routes beyond" << kMaxMcastRoutes << "not written";
+                break;
+            }
             QJsonObject e;
             e.insert(QStringLiteral("mcastName"), r->mcastName);
             e.insert(QStringLiteral("srcDevId"), r->srcDevId);
@@ -879,8 +889,11 @@ void OfflineData::readChannelData(const QJsonObject &o, Device_t *dev)
 void OfflineData::readMcastList(const QJsonObject &devDetail, Device_t *dev, LoadContext &ctx)
 {
     dev->clearMcastList();
-    // Every stream of its own carries at least one of its transmit channels, at most 8.
-    for (const QJsonValue &v : boundedArray(devDetail, "mcastList", dev->chNumTx, dev->devId)) {
+    // One stream per transmit channel is the usual case, and each gets the usual pause; a channel
+    // sent in several streams adds streams that only let the event loop run, so that a file
+    // holding thousands of them loads in moments.
+    int read = 0;
+    for (const QJsonValue &v : boundedArray(devDetail, "mcastList", kMaxOwnStreams, dev->devId)) {
         if (!v.isObject())
             continue;
         const QJsonObject e = v.toObject();
@@ -905,13 +918,13 @@ void OfflineData::readMcastList(const QJsonObject &devDetail, Device_t *dev, Loa
         m->port = uint16_t(intOf(fixIp, "port"));
         m->srcDevId = textOf(e, "srcDevId");
         dev->mcastList.append(m);
-        delayMsec(10);
+        delayMsec(++read <= dev->chNumTx ? 10 : 0);
     }
 }
 
 void OfflineData::readDevRoute(const QJsonObject &o, Device_t *dev, LoadContext &ctx)
 {
-    // A route ends in one of the device's receive channels.
+    // A unicast route ends in one of the device's receive channels, one route each.
     for (const QJsonValue &v : boundedArray(o, "ucastList", dev->chNumRx, dev->devId)) {
         const QJsonObject e = v.toObject();
         auto *r = new OfflineUcastRoute;
@@ -920,7 +933,7 @@ void OfflineData::readDevRoute(const QJsonObject &o, Device_t *dev, LoadContext 
         r->dstChId = intOf(e, "dstChId");
         dev->ucastRouteList.append(r);
     }
-    for (const QJsonValue &v : boundedArray(o, "mcastList", dev->chNumRx, dev->devId)) {
+    for (const QJsonValue &v : boundedArray(o, "mcastList", kMaxMcastRoutes, dev->devId)) {
         const QJsonObject e = v.toObject();
         auto *r = new OfflineMcastRoute;
         r->mcastName = textOf(e, "mcastName");

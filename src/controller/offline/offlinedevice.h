@@ -18,6 +18,13 @@ class CDeviceDspData;
 // library's tables (0 to 4096), and the stored DSP configurations of a device (its 21 program
 // slots, a default configuration per sample rate and the live one).
 constexpr int kMaxChannelCount = LIB_TABLE_SIZE;
+// The streams a device transmits, as the library's table: a transmit channel may go out in
+// several streams, so a device's own streams are not bounded by its channels. The export, the
+// writer and the reader hold to it alike.
+constexpr int kMaxOwnStreams = LIB_TABLE_SIZE;
+// The multicast routes of a device: a receive channel may take its source from more than one slot
+// of the streams it receives, so these are not bounded by its channels either.
+constexpr int kMaxMcastRoutes = LIB_TABLE_SIZE;
 constexpr int kMaxDspConfigs = 32;
 
 // The per-channel lists of a device. The four name lists have one entry per channel; the gain and

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListView>
 
@@ -68,28 +69,35 @@ FormNetTitle::FormNetTitle(QWidget *parent)
 void FormNetTitle::initStyle()
 {
     m_sort->setStyleSheet(
+        // The list's frame as dark as its items, whose light grey would not read on a light one.
         QStringLiteral("QComboBox{margin:2px;background-color:#FF1E1E24;color:#FFA9A9B7;}"
+                       "QComboBox QWidget{background-color:#FF1E1E24;}"
                        "QComboBox::drop-down{border:none;width:%1px;height:%1px;}"
                        "QComboBox::down-arrow{image:url(:/new/prefix1/pic/010.png);width:%1px;height:%1px;}"
                        "QComboBox QAbstractItemView{background-color:#FF1E1E24;color:#FFA9A9B7;outline:0px;"
                        "selection-background-color:rgba(124, 137, 250, 0.40);font-size:%3px;}"
                        "QComboBox QAbstractItemView::item{height:%2px;width:%2px;}"
-                       "QComboBox QAbstractScrollArea QScrollBar:vertical{width:40px;}"
-                       "QComboBox QWidget{background-color:rgb(223, 225, 245);}")
+                       "QComboBox QAbstractScrollArea QScrollBar:vertical{width:40px;}")
             .arg(15 * adjScale)
             .arg(20 * adjScale)
             .arg(11 * adjScale));
     auto *view = new QListView(m_sort);
     view->setCursor(Qt::PointingHandCursor);
     m_sort->setView(view);
-    fitSortBox(55, 5, -3);
+    fitSortBox();
 }
 
-void FormNetTitle::fitSortBox(int englishWidth, int chineseDx, int englishDx)
+void FormNetTitle::fitSortBox()
 {
-    const int w = g_isChinese ? 45 : englishWidth;
-    m_sort->resize(int(w * adjScale), int(20 * adjScale));
-    m_sort->move(m_sort->x() + (g_isChinese ? chineseDx : englishDx), m_sort->y());
+    // Wide enough for its longest entry beside the arrow, in either language; its right edge stays
+    // where it is, and it grows left no further than the uptime title leaves room.
+    const QFontMetrics metrics(m_sort->font());
+    int widest = 0;
+    for (int i = 0; i < m_sort->count(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(m_sort->itemText(i)));
+    const int w = qBound(int(45 * adjScale), widest + int(15 * adjScale) + 16, int(85 * adjScale));
+    const int right = int(1060 * adjScale);
+    m_sort->setGeometry(right - w, int(5 * adjScale), w, int(20 * adjScale));
 }
 
 void FormNetTitle::retranslate()
@@ -120,7 +128,7 @@ bool FormNetTitle::event(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
-        fitSortBox(60, 5, -5);
+        fitSortBox();
     }
     return QWidget::event(event);
 }

@@ -31,8 +31,8 @@ protected:
 private:
     void initStyle();
     void retranslate();
-    // Width and place of the sort box by language (dx: pixels to move).
-    void fitSortBox(int englishWidth, int chineseDx, int englishDx);
+    // Width and place of the sort box for the texts it shows.
+    void fitSortBox();
 
     QList<QLabel *> m_titles;
     QComboBox *m_sort;

@@ -70,7 +70,8 @@ void SaveFileDialog::accept()
             m_chosen = selectedFiles().value(0);
         return;
     }
-    const QString path = FileNameRule::withExtension(typed, selectedNameFilter());
+    const QString path =
+        FileNameRule::withExtension(typed, selectedNameFilter(), nameFilters().join(QLatin1String(";;")));
     const QFileInfo info(path);
     if (info.isDir()) {
         setDirectory(path);

@@ -2,9 +2,9 @@
 
 #include <QFileDialog>
 
-// Qt's save dialog under the program's name rule: a name typed without an extension is saved
-// with the chosen filter's (FileNameRule), and replacing a file is asked about the name that is
-// written, not the one typed.
+// Qt's save dialog under the program's name rule: a name that does not end in an extension the
+// dialog offers is saved with the chosen filter's (FileNameRule), and replacing a file is asked
+// about the name that is written, not the one typed.
 class SaveFileDialog : public QFileDialog
 {
     Q_OBJECT

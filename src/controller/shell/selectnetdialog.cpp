@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -96,6 +97,9 @@ SelectNetDialog::SelectNetDialog(QWidget *parent)
     m_listContents->resize(int(441 * adjScale), int(301 * adjScale));
 
     recv_changeLanguage_signal(false);
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                &SelectNetDialog::onApplicationStateChanged);
 }
 
 void SelectNetDialog::retranslate()
@@ -175,13 +179,39 @@ void SelectNetDialog::checkNetChange()
     if (AdapterList::sameAdapters(before, after))
         return;
     if (after.size() == 1) {
+        m_waitingForUser = false;
         autoSelectNet();
         emit updateNetInterafceSignal();
     } else if (after.size() >= 2) {
-        show();
-        raise();
-        activateWindow();
+        comeForward();
+    } else {
+        m_waitingForUser = false;
     }
+}
+
+bool SelectNetDialog::programActive() const
+{
+    if (m_programActive)
+        return m_programActive();
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void SelectNetDialog::comeForward()
+{
+    if (!programActive()) {
+        m_waitingForUser = true;
+        return;
+    }
+    m_waitingForUser = false;
+    show();
+    raise();
+    activateWindow();
+}
+
+void SelectNetDialog::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive && m_waitingForUser)
+        comeForward();
 }
 
 void SelectNetDialog::on_check_changed(QString ip)
@@ -196,6 +226,7 @@ void SelectNetDialog::on_ok_bt_clicked()
 {
     qDebug().noquote() << "curIP" << registryCurIp() << " selectIP " << m_selectedIp;
     setRegistryCurIp(m_selectedIp);
+    m_waitingForUser = false;
     qDebug().noquote() << "selectIp = " << m_selectedIp;
     emit updateNetInterafceSignal();
     hide();

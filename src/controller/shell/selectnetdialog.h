@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QList>
 
+#include <functional>
+
 class NetItemForm;
 class QLabel;
 class QPushButton;
@@ -23,8 +25,13 @@ public:
     // Exactly one usable address: it becomes curIp and true; otherwise false. Emits nothing.
     bool autoSelectNet();
     // The 5 s check: a changed adapter set with one address switches to it, with two or more the
-    // chooser opens, with none nothing happens.
+    // chooser opens, with none nothing happens. While another program is the one in use (the
+    // upgrade tool, say) the chooser does not come up over it and take its clicks: it opens when
+    // the user comes back to this program.
     void checkNetChange();
+    // Whether this program is the one in use; the application's state unless a test set one.
+    void setProgramActiveSource(std::function<bool()> source) { m_programActive = std::move(source); }
+    bool waitsForTheUser() const { return m_waitingForUser; }
     // Offline mode: the address becomes 127.0.0.1 and no row stays checked.
     void setOfflineAddress();
 
@@ -49,6 +56,9 @@ protected:
 
 private:
     void retranslate();
+    bool programActive() const;
+    void comeForward();
+    void onApplicationStateChanged(Qt::ApplicationState state);
 
     QString m_selectedIp;
     QList<s_local_adapter> m_shownAdapters;
@@ -59,4 +69,6 @@ private:
     QWidget *m_listContents = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
+    std::function<bool()> m_programActive;
+    bool m_waitingForUser = false;
 };

@@ -394,28 +394,27 @@ void devtest::on_pb_udpsend_clicked()
     QString problem;
     const uint32_t ip = consoleTarget(&problem);
     QString result;
-    QString destination = sb_udpport->text().trimmed();
+    const QString portText = sb_udpport->text().trimmed();
     if (!portOk || port == 0 || port > 65535) {
         result = tr("端口无效");
     } else if (ip == 0) {
         result = problem;
         emit signal_info(result, false);
     } else {
-        // The log names the host the datagram went to, not only the port. The answer is
-        // waited for off the GUI thread; the button waits with it.
-        destination = MaintenanceRules::consoleDestination(ip, quint16(port));
-        appendPlain(te_udpmsgshow, QStringLiteral("Send(") + destination + QStringLiteral(")=>") + text);
+        // The answer is waited for off the GUI thread; the button waits with it.
+        appendPlain(te_udpmsgshow, QStringLiteral("Send(") + portText + QStringLiteral(")=>") + text);
         pb_udpsend->setEnabled(false);
         const QString devId = consoleDevice();
         OffGuiThread::run<QString>(
             this, [text, ip, port, devId] { return consoleExchange(text, ip, quint16(port), devId); },
             [this](const QString &reply) {
                 pb_udpsend->setEnabled(true);
-                appendPlain(te_udpmsgshow, QStringLiteral("Recv=>") + reply + QLatin1Char('\n'));
+                appendPlain(te_udpmsgshow, QStringLiteral("Recv=>") + MaintenanceRules::consoleResult(reply) +
+                                               QLatin1Char('\n'));
             });
         return;
     }
-    appendPlain(te_udpmsgshow, QStringLiteral("Send(") + destination + QStringLiteral(")=>") + text);
+    appendPlain(te_udpmsgshow, QStringLiteral("Send(") + portText + QStringLiteral(")=>") + text);
     appendPlain(te_udpmsgshow, QStringLiteral("Recv=>") + result + QLatin1Char('\n'));
 }
 

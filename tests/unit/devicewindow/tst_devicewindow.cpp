@@ -22,8 +22,11 @@
 #include "devicewindow/transparentlock.h"
 #include "dialoganswerer.h"
 #include "dispatchfixture.h"
+#include "dsp/diagram/dspdiagramform.h"
+#include "dsp/diagram/formdspdiagramstrip.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/window/devdspdialog.h"
+#include "dsp/window/devdspdialogform.h"
 #include "inputanswerer.h"
 #include "ipaddr.h"
 #include "offline/offlinedata.h"
@@ -33,9 +36,11 @@
 #include "shell/informationdialog.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
-#include "tools/devtest.h"
 #include "stylechanges.h"
+#include "tools/devtest.h"
+#include "voicestrips.h"
 #include "volume/channelvoice.h"
+#include "volume/formchannelvoice.h"
 #include "waitlimits.h"
 
 #include <QButtonGroup>
@@ -1334,6 +1339,49 @@ private slots:
         QCOMPARE(autoIds, ids);
     }
 
+    // The unit addresses take typing only while the manual form is edited, as the device's own.
+    void unitAddressesTakeTypingOnlyWhenEdited_data()
+    {
+        QTest::addColumn<bool>("fixed"); // the device's addressing when the window opens
+        QTest::addColumn<bool>("edit");  // Edit pressed in the manual form
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("automatic") << false << false << false;
+        QTest::newRow("manual, not edited") << true << false << false;
+        QTest::newRow("manual, edited") << true << true << true;
+    }
+    void unitAddressesTakeTypingOnlyWhenEdited()
+    {
+        QFETCH(bool, fixed);
+        QFETCH(bool, edit);
+        QFETCH(bool, typed);
+        const QString host = QStringLiteral("Q128C32D-00A1");
+        addDevice(host, QStringLiteral("q128c0d"), QStringLiteral("3.2.0"), {}, [fixed](s_dev_detail &d) {
+            d.isFixedIp = fixed ? 1 : 0;
+            d.fixedIp = s_fixed_ip{QStringLiteral("192.0.2.10/24"), QStringLiteral("192.0.2.1"),
+                                   QStringLiteral("192.0.2.1")};
+        });
+        {
+            QWriteLocker locker(&g_deviceRegistry->lock);
+            g_deviceRegistry->qhbUnitMap.insert(host, s_unit_info{ipStringToU32("192.0.2.11"), 32, 32});
+            g_deviceRegistry->qhuUnitMap.insert(host, s_unit_info{ipStringToU32("192.0.2.12"), 24, 24});
+        }
+        DeviceWindow dw;
+        dw.copyData(host);
+        dw.show();
+        const DeviceWindowForm &ui = dw.form();
+        QCOMPARE(ui.choose_ip_comb->currentIndex(), fixed ? 1 : 0);
+        if (edit)
+            QTest::mouseClick(ui.changeIp_bt, Qt::LeftButton);
+        for (QLineEdit *unit : {ui.le_ip2, ui.le_ip3}) {
+            QVERIFY(!unit->isHidden());
+            const QString before = unit->text();
+            unit->setFocus();
+            QTest::keyClick(unit, Qt::Key_End);
+            QTest::keyClicks(unit, QStringLiteral("9"));
+            QCOMPARE(unit->text(), typed ? before + QLatin1Char('9') : before);
+        }
+    }
+
     void unchangedSettingsAreNotSent()
     {
         addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {}, [](s_dev_detail &d) {
@@ -1563,6 +1611,69 @@ private slots:
         QCOMPARE(dev->devName, QStringLiteral("Balcony left"));
         QCOMPARE(renamed.size(), 1);
         QVERIFY(sent.isEmpty());
+    }
+
+    // A channel renamed on the volume page is the diagram's name at once, on whichever page of
+    // the DSP window it is next looked at.
+    void offlineRenameReachesTheDiagram()
+    {
+        g_workMode = 3;
+        auto *dev = new Device_t;
+        dev->devId = QStringLiteral("kvr208-1");
+        dev->devName = QStringLiteral("Offline box");
+        dev->model = QStringLiteral("kvr208");
+        dev->version = QStringLiteral("3.1.10");
+        dev->devListInfo.model = QStringLiteral("kvr208");
+        dev->devListInfo.sampleRateList = {48000};
+        dev->devListInfo.packetTimeList = {0.25f};
+        dev->phyChNumRx = 2;
+        dev->phyChNumTx = 2;
+        dev->phyRxChNameList = QStringList{"vox", "gtr"};
+        dev->phyTxChNameList = QStringList{"L", "R"};
+        auto *cur = config(QStringLiteral("curConfig"), 48000);
+        cur->deviceInfo()->chNumIn = 2;
+        cur->deviceInfo()->chNumOut = 2;
+        cur->setI2sChInNum(2);
+        cur->setI2sChOutNum(2);
+        cur->buildDefaultChannels();
+        dev->dspConfigList << cur;
+        OfflineData::instance()->insertDevice(dev, 0);
+
+        DeviceWindow dw;
+        dw.copyData(dev->devId);
+        dw.show();
+        // The pages are filled from the event loop.
+        QTRY_VERIFY_WITH_TIMEOUT(dw.dspWindow(), WaitLimits::generousMs());
+        DspDiagramForm *diagram = dw.dspWindow()->form().pg_diagram;
+        dw.form().dsp_bt->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!diagram->inputForms.isEmpty(), WaitLimits::generousMs());
+        QCOMPARE(diagram->inputForms.at(1)->name_le->text(), QStringLiteral("gtr"));
+
+        dw.form().channel_bt->click();
+        channelVoice *voice = dw.voicePage();
+        QVERIFY(waitForStrips(*voice));
+        QLineEdit *name = voice->strip(false, 1)->nameEdit();
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(name->hasFocus(), WaitLimits::generousMs());
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Bass"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(dev->phyRxChNameList.value(1), QStringLiteral("Bass"));
+
+        dw.form().dsp_bt->click();
+        QCOMPARE(diagram->inputForms.at(1)->name_le->text(), QStringLiteral("Bass"));
+
+        // And back: a name typed in the diagram is the volume page's.
+        QLineEdit *strip = diagram->inputForms.at(0)->name_le;
+        QTest::mouseClick(strip, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(strip->hasFocus(), WaitLimits::generousMs());
+        strip->selectAll();
+        QTest::keyClicks(strip, QStringLiteral("Lead"));
+        QTest::keyClick(strip, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(dev->phyRxChNameList.value(0), QStringLiteral("Lead"),
+                                  WaitLimits::generousMs());
+        dw.form().channel_bt->click();
+        QCOMPARE(voice->strip(false, 0)->nameEdit()->text(), QStringLiteral("Lead"));
     }
 
     void offlineSampleRateSwitchAsksBeforeDeletingPrograms()

@@ -108,7 +108,9 @@ private slots:
         QVERIFY(dialog.cb_localrefgain->isVisible());
     }
 
-    void saveWaitsForTheProcessor()
+    // The notice first; the store once it is closed, then the processor's confirmation is
+    // waited for, and only a missing one is told.
+    void saveStoresOnceTheNoticeIsClosed()
     {
         ModalCatcher catcher;
         MicControlDialog dialog;
@@ -118,34 +120,35 @@ private slots:
         dialog.show();
 
         // Nothing changed: only the notice.
-        dialog.pb_save->click();
+        QTest::mouseClick(dialog.pb_save, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 1, WaitLimits::generousMs());
         QCOMPARE(sent.size(), 0);
 
         dialog.cb_afc->setCurrentIndex(1);
-        dialog.pb_save->click();
-        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.size(), 1);
+        QTest::mouseClick(dialog.pb_save, Qt::LeftButton);
+        QCOMPARE(sent.size(), 1); // the notice is open
+        QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 2, WaitLimits::generousMs());
+        QCOMPARE(catcher.boxes.size(), 2);
         QCOMPARE(sent.last().at(0).toString(), QStringLiteral("SSs1\r\n"));
-        QTest::qWait(200);
-        QCOMPARE(catcher.boxes.size(), 1);               // no verdict before the answer
         dialog.slot_uartAnswer(QStringLiteral("IFs11")); // not the store's answer
         QVERIFY(dialog.isSaving());
         dialog.slot_uartAnswer(QStringLiteral("SSs1"));
-        QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 2, WaitLimits::generousMs());
-        QCOMPARE(catcher.boxes.at(0), catcher.boxes.at(1)); // the same success notice
-        dialog.pb_save->click();                            // nothing new to store
-        QCOMPARE(sent.size(), 2);
+        QVERIFY(!dialog.isSaving());
+        QTest::mouseClick(dialog.pb_save, Qt::LeftButton); // nothing new to store
         QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 3, WaitLimits::generousMs());
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(catcher.boxes.at(0), catcher.boxes.at(2)); // the same notice each time
 
         // No answer within 2 s: failure, and the next save stores again.
-        dialog.pb_localrefmute->click();
-        dialog.pb_save->click();
+        QTest::mouseClick(dialog.pb_localrefmute, Qt::LeftButton);
+        QTest::mouseClick(dialog.pb_save, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 5, WaitLimits::generousMs());
         QCOMPARE(sent.size(), 4);
-        QTRY_COMPARE_WITH_TIMEOUT(catcher.boxes.size(), 4, WaitLimits::generousMs());
-        QVERIFY(catcher.boxes.at(3) != catcher.boxes.at(0));
+        QVERIFY(catcher.boxes.at(4) != catcher.boxes.at(0));
         QVERIFY(dialog.isChanged());
-        dialog.pb_save->click();
-        QCOMPARE(sent.size(), 5);
+        QTest::mouseClick(dialog.pb_save, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 5, WaitLimits::generousMs());
         QCOMPARE(sent.last().at(0).toString(), QStringLiteral("SSs1\r\n"));
     }
 };

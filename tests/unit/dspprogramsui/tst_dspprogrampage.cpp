@@ -12,10 +12,12 @@
 #include "offline/offlinedevice.h"
 #include "shell/mysnackbar.h"
 
+#include <QInputDialog>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -114,6 +116,94 @@ private slots:
         QVERIFY(!name->styleSheet().contains(QLatin1String("rgb(255, 0, 0)")));
         row.setSelected(false);
         QVERIFY(name->styleSheet().contains(QLatin1String("rgb(255, 0, 0)")));
+    }
+
+    // The questions name the program as the row shows it, with a space after the word in English.
+    void questionsNameTheProgram_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("delete, Chinese") << true << "pb_delete" << 7 << QString::fromUtf8("删除程式7 hall");
+        QTest::newRow("delete, English") << false << "pb_delete" << 7 << "Delete program 7 hall";
+        QTest::newRow("load, Chinese") << true << "pb_load" << 5 << QString::fromUtf8("加载程式5 band");
+        QTest::newRow("load, English") << false << "pb_load" << 5 << "Load program 5 band";
+    }
+    void questionsNameTheProgram()
+    {
+        QFETCH(bool, chinese);
+        QFETCH(QString, button);
+        QFETCH(int, slot);
+        QFETCH(QString, question);
+        QTranslator english;
+        if (!chinese) {
+            QVERIFY(english.load(QCoreApplication::applicationDirPath() + QStringLiteral("/qt_en.qm")));
+            QCoreApplication::installTranslator(&english);
+        }
+        m_dev->dspConfigList.append(configFor(*m_dev, QStringLiteral("07_hall"), 7, QStringLiteral("hall")));
+        m_page->refreshList();
+        m_page->show();
+        DialogAnswerer answers;
+        answers.answers = {false};
+        QTest::mouseClick(m_page->row(slot), Qt::LeftButton);
+        QTest::mouseClick(m_page->findChild<QPushButton *>(button), Qt::LeftButton);
+        QCOMPARE(answers.questions, QStringList{question});
+    }
+
+    // The name box is wide enough for its whole title.
+    void nameBoxShowsItsTitle()
+    {
+        QTranslator english;
+        QVERIFY(english.load(QCoreApplication::applicationDirPath() + QStringLiteral("/qt_en.qm")));
+        QCoreApplication::installTranslator(&english);
+        m_page->show();
+        InputAnswerer input;
+        QString title;
+        int room = -1;
+        input.onBox = [&] {
+            auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            title = box->windowTitle();
+            room = box->width() - box->fontMetrics().horizontalAdvance(title);
+        };
+        QTest::mouseClick(m_page->row(3), Qt::LeftButton);
+        QTest::mouseClick(m_page->findChild<QPushButton *>(QStringLiteral("pb_save")), Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("Enter the program name"));
+        // Beside the title, the window manager's icon and buttons.
+        QVERIFY2(room >= 120, qPrintable(QString::number(room)));
+    }
+
+    // Choosing an old-version row brings the convert button without moving any other button.
+    void convertComesWithoutMovingTheOthers()
+    {
+        m_dev->dspConfigList.append(configFor(*m_dev, QStringLiteral("legacy"), 0, QStringLiteral("old")));
+        m_page->refreshList();
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        QPushButton *convert = m_page->findChild<QPushButton *>(QStringLiteral("pb_convert"));
+        int old = -1;
+        for (int n = 1; n <= 20 && old < 0; ++n)
+            old = m_page->row(n)->isOldVersion() ? n : -1;
+        QVERIFY(old > 0);
+        const auto places = [this, convert] {
+            QMap<QString, QRect> at;
+            for (QPushButton *b : m_page->findChildren<QPushButton *>())
+                if (b != convert && b->isVisible())
+                    at.insert(b->objectName(), QRect(b->mapTo(m_page, QPoint()), b->size()));
+            return at;
+        };
+        const QMap<QString, QRect> before = places();
+        QVERIFY(before.size() >= 7);
+        QTest::mouseClick(m_page->row(old), Qt::LeftButton);
+        QVERIFY(convert->isVisible());
+        QCOMPARE(places(), before);
+        const QRect shown(convert->mapTo(m_page, QPoint()), convert->size());
+        for (const QRect &other : before)
+            QVERIFY(!shown.intersects(other));
+        QVERIFY(convert->parentWidget()->rect().contains(convert->geometry()));
+        QTest::mouseClick(m_page->row(5), Qt::LeftButton);
+        QVERIFY(!convert->isVisible());
+        QCOMPARE(places(), before);
     }
 
     void saveLoadRenameDelete()

@@ -6,6 +6,7 @@
 #include "tools/core/maintenancerules.h"
 #include "tools/core/opstable.h"
 
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -217,7 +218,7 @@ private slots:
             QCOMPARE(ip, 0xdeadbeefu);
             return;
         }
-        QCOMPARE(consoleDestination(ip, 1000), host + QStringLiteral(":1000"));
+        QCOMPARE(QHostAddress(ip).toString(), host);
     }
 
     // The shipped codes, trimmed, each to its mode; a setting replaces one.

@@ -493,7 +493,7 @@ private slots:
         QTest::newRow("100000 own streams")
             << archiveOf(
                    QStringLiteral(R"("devDetail":{"chNumTx":"2","mcastList":[%1]},"devRoute":{})").arg(many))
-            << "mcastCount" << QVariant(2);
+            << "mcastCount" << QVariant(kMaxOwnStreams);
         QTest::newRow("100000 routes")
             << archiveOf(
                    QStringLiteral(R"("devDetail":{"chNumRx":"3"},"devRoute":{"ucastList":[%1]})").arg(many))

@@ -275,6 +275,80 @@ private slots:
         QCOMPARE(dev->dspConfigList.at(0)->deviceInfo()->chNumIn, 4);
     }
 
+    // What the export writes of a device, the import reads back whole: a transmit channel may go
+    // out in several streams, so a device can send more streams than it has channels; and a
+    // receive channel may take its source from more than one slot of a stream.
+    void exportImportsBackWhole_data()
+    {
+        QTest::addColumn<int>("txChannels");
+        QTest::addColumn<int>("streams");
+        QTest::addColumn<int>("slotCount"); // of the stream received that carry receive channel 0
+        QTest::newRow("one channel in two streams") << 1 << 2 << 1;
+        QTest::newRow("two channels in five streams") << 2 << 5 << 0;
+        QTest::newRow("one stream per channel") << 3 << 3 << 1;
+        QTest::newRow("no channels, one stream") << 0 << 1 << 0;
+        QTest::newRow("receive channel in two slots") << 1 << 1 << 2;
+    }
+    void exportImportsBackWhole()
+    {
+        QFETCH(int, txChannels);
+        QFETCH(int, streams);
+        QFETCH(int, slotCount);
+        auto lib = newLibDev();
+        lib->chNumTx = txChannels;
+        lib->mcastNumTx = streams;
+        for (auto &tx : lib->mcastTxTable)
+            for (int &slot : tx.srcChIdArr)
+                slot = -1;
+        for (int i = 0; i < streams; ++i) {
+            lib->mcastTxTable[i].sdp.dstIp = 0xEF000001 + uint32_t(i);
+            lib->mcastTxTable[i].srcChIdArr[0] = txChannels > 0 ? i % txChannels : 0;
+        }
+        // One receive channel, from a stream of another device.
+        lib->chNumRx = 1;
+        lib->rxChMap[0] = 0;
+        lib->rtpChTable[0].srcChId = 3;
+        lib->mcastNumRx = 1;
+        lib->mcastRxTable[0].sdp.dstIp = 0xEF0A0001;
+        lib->mcastRxTable[0].sdp.chNum = 2;
+        for (int &slot : lib->mcastRxTable[0].rtpChIdArr)
+            slot = -1;
+        for (int i = 0; i < slotCount; ++i)
+            lib->mcastRxTable[0].rtpChIdArr[i] = 0;
+        const OnlineRecords::StreamLookup lookup = [](uint32_t ip) {
+            s_mcast_stream s;
+            s.name = QStringLiteral("s%1").arg(ip & 0xFF);
+            s.dstIp = ip;
+            s.port = 5004;
+            s.chNum = 1;
+            return s;
+        };
+        s_dev_detail d;
+        d.devId = QStringLiteral("DEV-1");
+        d.name = QStringLiteral("dev one");
+        d.model = QStringLiteral("pyx2");
+        d.rxChNameList = QStringList{"r0"};
+        for (int i = 0; i < txChannels; ++i)
+            d.txChNameList << QStringLiteral("t%1").arg(i);
+        OfflineData exported;
+        exported.insertDevice(OnlineRecords::buildRecord(d, *lib, lookup, 0, nullptr), 0);
+        QCOMPARE(exported.deviceList()->first()->mcastList.size(), streams);
+        QCOMPARE(exported.deviceList()->first()->mcastRouteList.size(), slotCount);
+        SelectedParams all;
+        for (int flag = 0; flag <= 12; ++flag)
+            all.setFlag(flag, true);
+        const QString text = exported.exportDevices({d.devId}, all);
+
+        OfflineData imported;
+        imported.loadDevArray(text);
+        QCOMPARE(imported.deviceCount(), 1);
+        QCOMPARE(imported.cutDevices(), QStringList());
+        QCOMPARE(imported.deviceList()->first()->mcastList.size(), streams);
+        QCOMPARE(imported.deviceList()->first()->mcastRouteList.size(), slotCount);
+        QCOMPARE(imported.mcastCount(), streams);
+        QCOMPARE(imported.exportDevices({d.devId}, all), text);
+    }
+
     void largeMatrixHostGetsUnitEntries()
     {
         auto lib = newLibDev();

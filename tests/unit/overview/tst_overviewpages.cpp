@@ -13,18 +13,23 @@
 #include "overview/devvolumeform.h"
 #include "overview/devvolumeitemform.h"
 #include "overview/dialogchangepriority.h"
+#include "routeui/formnettitle.h"
 #include "routeui/netstateform.h"
 #include "routeui/netstateitemform.h"
 #include "waitlimits.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QtTest>
 
@@ -77,6 +82,56 @@ class TestOverviewPages : public QObject
     Q_OBJECT
 
 private slots:
+    // The sort selector shows its entries whole, at 1920 and at 1366 wide, and its list reads:
+    // light grey on the dark of the page, not on a light frame.
+    void sortSelectorShowsItsEntries_data()
+    {
+        QTest::addColumn<double>("scale"); // adjScale and adjFontScale of the screen width
+        QTest::newRow("1920") << 1.5;
+        QTest::newRow("1366") << 1.067;
+    }
+    void sortSelectorShowsItsEntries()
+    {
+        QFETCH(double, scale);
+        const double scales[2] = {adjScale, adjFontScale};
+        const auto restore = qScopeGuard([&] {
+            adjScale = scales[0];
+            adjFontScale = scales[1];
+        });
+        adjScale = adjFontScale = scale;
+        FormNetTitle title;
+        title.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&title));
+        QComboBox *box = title.sortBox();
+        const QRect placed = box->geometry();
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        const QRect field =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        for (int i = 0; i < box->count(); ++i)
+            QVERIFY2(box->fontMetrics().horizontalAdvance(box->itemText(i)) <= field.width(),
+                     qPrintable(box->itemText(i)));
+        QVERIFY(box->parentWidget()->rect().contains(placed));
+        // A language switch (twice) leaves it where it was.
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&title, &change);
+        QCoreApplication::sendEvent(&title, &change);
+        QCOMPARE(box->geometry(), placed);
+
+        QTest::mouseClick(box, Qt::LeftButton);
+        QAbstractItemView *list = box->view();
+        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), WaitLimits::generousMs());
+        const QImage shown = list->window()->grab().toImage();
+        qint64 sum = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                sum += qGray(shown.pixel(x, y));
+        const int mean = int(sum / qMax(1, shown.width() * shown.height()));
+        const int text = qGray(QColor(0xA9, 0xA9, 0xB7).rgb());
+        QVERIFY2(text - mean > 80, qPrintable(QStringLiteral("list %1, text %2").arg(mean).arg(text)));
+        box->hidePopup();
+    }
+
     void clockRowsShowTheRegistryAndAskForVersions()
     {
         DispatchFixture net;

@@ -24,8 +24,12 @@ private slots:
         QTest::newRow("relative bare name") << "proj" << "*.odt" << "proj.odt";
         QTest::newRow("has the extension") << "/home/u/proj.odt" << "*.odt" << "/home/u/proj.odt";
         QTest::newRow("extension in capitals") << "/home/u/PROJ.ODT" << "*.odt" << "/home/u/PROJ.ODT";
-        QTest::newRow("other extension kept") << "/home/u/proj.txt" << "*.odt" << "/home/u/proj.txt";
-        QTest::newRow(".dt under the .dtl filter") << "/home/u/all.dt" << "*.dtl" << "/home/u/all.dt";
+        QTest::newRow("extension not offered") << "/home/u/proj.txt" << "*.odt" << "/home/u/proj.txt.odt";
+        QTest::newRow(".dt under the .dtl filter") << "/home/u/all.dt" << "*.dtl" << "/home/u/all.dt.dtl";
+        QTest::newRow("dotted name") << "/home/u/my.proj.v2" << "*.odt" << "/home/u/my.proj.v2.odt";
+        QTest::newRow("dotted name, short") << "/home/u/site.v2" << "*.odt" << "/home/u/site.v2.odt";
+        QTest::newRow("dotted name, with extension") << "/home/u/site.v2.odt" << "*.odt" << "/home/u/site.v2.odt";
+        QTest::newRow("dotted program") << "/home/u/hall.main" << "*.dt" << "/home/u/hall.main.dt";
         QTest::newRow("dotted folder") << "/home/u/my.projects/proj" << "*.odt" << "/home/u/my.projects/proj.odt";
         QTest::newRow("dotted folder, with extension")
             << "/home/u/my.projects/proj.odt" << "*.odt" << "/home/u/my.projects/proj.odt";
@@ -50,6 +54,30 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QString, saved);
         QCOMPARE(FileNameRule::withExtension(typed, filter), saved);
+    }
+
+    // What the dialog offers besides the entry chosen counts as an extension, "*.*" never.
+    void offeredExtensions_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("filters");
+        QTest::addColumn<QString>("saved");
+
+        QTest::newRow("other entry's extension") << "/u/all.dt" << "*.dtl" << "*.dtl;;*.dt;;*.*" << "/u/all.dt";
+        QTest::newRow("all files offers none") << "/u/proj.txt" << "*.odt" << "*.odt;;*.*" << "/u/proj.txt.odt";
+        QTest::newRow("dotted, all files offers none") << "/u/site.v2" << "*.odt" << "*.odt;;*.*" << "/u/site.v2.odt";
+        QTest::newRow("named entries") << "/u/fw.sn" << "Firmware (*.dl)" << "Firmware (*.dl)\nSigned (*.sn)"
+                                       << "/u/fw.sn";
+        QTest::newRow("any name offers none") << "/u/a.b" << "*.dt" << "*.dt;;*" << "/u/a.b.dt";
+    }
+    void offeredExtensions()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, filter);
+        QFETCH(QString, filters);
+        QFETCH(QString, saved);
+        QCOMPARE(FileNameRule::withExtension(typed, filter, filters), saved);
     }
 
     void filterEntries_data()

@@ -23,15 +23,26 @@ bool touch(const QString &path)
     return f.open(QIODevice::WriteOnly);
 }
 
-// Types name into the name field (as typed: relative to the folder shown) under filter.
+// Picks filter from the list of types and types name into the name field (as typed: relative
+// to the folder shown), then presses Enter, as the user does.
 std::function<void(QFileDialog *)> typeName(const QString &name, const QString &filter = QString())
 {
     return [name, filter](QFileDialog *d) {
-        if (!filter.isEmpty())
-            d->selectNameFilter(filter);
-        if (auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            edit->setText(name);
-        static_cast<QDialog *>(d)->accept();
+        auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *types = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(edit && types);
+        if (!filter.isEmpty()) {
+            const int index = types->findText(filter);
+            QVERIFY(index >= 0);
+            while (types->currentIndex() < index)
+                QTest::keyClick(types, Qt::Key_Down);
+            // The name goes back to what the user typed after Qt's own change of its suffix.
+            QCoreApplication::processEvents();
+        }
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, name);
+        QTest::keyClick(edit, Qt::Key_Return);
     };
 }
 
@@ -55,7 +66,13 @@ private slots:
         QTest::newRow("program list, bare") << "p" << "*.dtl;;*.*" << "" << "all" << "all.dtl";
         QTest::newRow("default program, bare") << "p" << "*.dt" << "" << "hall" << "hall.dt";
         QTest::newRow("with the extension") << "p" << "*.odt;;*.*" << "" << "proj.odt" << "proj.odt";
-        QTest::newRow("other extension") << "p" << "*.odt;;*.*" << "" << "proj.txt" << "proj.txt";
+        QTest::newRow("extension not offered") << "p" << "*.odt;;*.*" << "" << "proj.txt" << "proj.txt.odt";
+        QTest::newRow("dotted name") << "p" << "*.odt;;*.*" << "" << "my.proj.v2" << "my.proj.v2.odt";
+        QTest::newRow("dotted name, short") << "p" << "*.odt;;*.*" << "" << "site.v2" << "site.v2.odt";
+        QTest::newRow("dotted name, with extension") << "p" << "*.odt;;*.*" << "" << "site.v2.odt" << "site.v2.odt";
+        QTest::newRow("dotted program") << "p" << "*.dt;;*.*" << "" << "hall.main" << "hall.main.dt";
+        QTest::newRow("program list, program typed") << "p" << "*.dtl;;*.*" << "" << "all.dt" << "all.dt.dtl";
+        QTest::newRow("dotted name, all files chosen") << "p" << "*.odt;;*.*" << "*.*" << "site.v2" << "site.v2";
         QTest::newRow("dotted folder") << "my.projects" << "*.odt;;*.*" << "" << "proj" << "proj.odt";
         QTest::newRow("all files chosen") << "p" << "*.odt;;*.*" << "*.*" << "proj" << "proj";
     }

@@ -334,17 +334,18 @@ bool MicControlDialog::isSaving() const
 
 void MicControlDialog::on_pb_save_clicked()
 {
-    if (isSaving())
+    if (isSaving() || !pb_save->isEnabled())
         return;
-    if (!m_isChanged) {
-        showNotice(tr("保存成功"));
+    QMessageBox *box = showNotice(tr("保存成功"));
+    if (!m_isChanged)
         return;
-    }
-    // Success is shown only once the processor confirms the store.
+    // The store goes once the box is closed; a store the processor does not confirm is told then.
     m_isChanged = false;
     pb_save->setEnabled(false);
-    m_saveTimer->start();
-    emit signal_sendToUartMsg(MicChain::storeCommand());
+    connect(box, &QDialog::finished, this, [this] {
+        m_saveTimer->start();
+        emit signal_sendToUartMsg(MicChain::storeCommand());
+    });
 }
 
 void MicControlDialog::slot_uartAnswer(QString answer)
@@ -357,19 +358,21 @@ void MicControlDialog::saveFinished(bool ok)
 {
     m_saveTimer->stop();
     pb_save->setEnabled(true);
-    if (!ok)
-        m_isChanged = true; // still unsaved: the next save sends the store again
     qDebug() << "MicControlDialog save" << (ok ? "confirmed" : "not confirmed");
-    showNotice(ok ? tr("保存成功") : tr("保存失败"));
+    if (ok)
+        return;
+    m_isChanged = true; // still unsaved: the next save sends the store again
+    showNotice(tr("保存失败"));
 }
 
-void MicControlDialog::showNotice(const QString &text)
+QMessageBox *MicControlDialog::showNotice(const QString &text)
 {
     // Modal for the user, but the replies keep flowing meanwhile.
     auto *box = new QMessageBox(QMessageBox::Information, tr("提示"), text, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     box->show();
+    return box;
 }
 
 void MicControlDialog::keyPressEvent(QKeyEvent *e)

@@ -4,12 +4,14 @@
 
 class QComboBox;
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class QTimer;
 struct MicInfo;
 
 // The microphone processor behind the device's serial bridge: every control sends its set
-// command at once; "save" makes the processor store them and waits for its confirmation.
+// command at once; "save" tells the user, then, once the box is closed, makes the processor store
+// them and waits for its confirmation (only a failure is told again).
 class MicControlDialog : public QDialog
 {
     Q_OBJECT
@@ -80,7 +82,7 @@ private:
     void initControls();
     void send(const char *code, int channel, int value);
     void saveFinished(bool ok);
-    void showNotice(const QString &text);
+    QMessageBox *showNotice(const QString &text);
 
     MicInfo *micInfo = nullptr;
     bool m_isChanged = false;

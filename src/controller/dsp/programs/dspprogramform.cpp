@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
@@ -30,6 +31,9 @@
 QString DspProgramForm::s_lastName;
 
 namespace {
+
+// Room beside a window's title for the window manager's icon and buttons.
+constexpr int kTitleButtonsRoom = 140;
 
 int px(double v)
 {
@@ -105,9 +109,11 @@ void DspProgramForm::buildForm()
     button(&pb_delete, "pb_delete");
     button(&pb_export, "pb_export");
     button(&pb_import, "pb_import");
-    button(&pb_convert, "pb_convert");
     button(&pb_export_all, "pb_export_all");
     button(&pb_import_all, "pb_import_all");
+    // Last: shown only for an old-version row, it moves none of the others when it comes.
+    button(&pb_convert, "pb_convert");
+    layout->addStretch();
     pb_resetfactory = new QPushButton(this);
     pb_resetfactory->setObjectName(QStringLiteral("pb_resetfactory"));
 
@@ -382,6 +388,13 @@ bool DspProgramForm::askProgramName(const QString &preset, QString *name)
     dialog.setLabelText(tr("只能包含数字、字符或下划线"));
     dialog.setTextEchoMode(QLineEdit::Normal);
     dialog.setTextValue(preset);
+    // Wide enough for its title beside the window buttons: narrower, it is cut to "Enter … name".
+    // The box sizes itself by its contents, so its field is made wide enough.
+    if (auto *field = dialog.findChild<QLineEdit *>()) {
+        const QMargins margins = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
+        field->setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) +
+                               kTitleButtonsRoom - margins.left() - margins.right());
+    }
     const bool ok = ModalScope::exec(this, &dialog) == QDialog::Accepted;
     s_lastName.clear();
     if (ok)
@@ -469,7 +482,7 @@ void DspProgramForm::on_pb_load_clicked()
     }
     const int slot = m_curIndex;
     QString named;
-    if (!confirmSlot(tr("加载程式"), slot, &named))
+    if (!confirmSlot(tr("加载程式%1 %2"), slot, &named))
         return;
     if (isOffline())
         loadOffline();
@@ -522,7 +535,7 @@ void DspProgramForm::on_pb_delete_clicked()
     }
     const int slot = m_curIndex;
     QString named;
-    if (!confirmSlot(tr("删除程式"), slot, &named))
+    if (!confirmSlot(tr("删除程式%1 %2"), slot, &named))
         return;
     // The label may have been read again as well, or a load made it unknown.
     if (!isOffline() && !m_runningKnown) {
@@ -549,7 +562,7 @@ bool DspProgramForm::confirmSlot(const QString &question, int slot, QString *nam
 {
     *named = m_table.storedName(slot);
     const QString shown = m_table.rowName(slot);
-    if (!showConfirmDialog(this, question + QString::number(slot) + QLatin1Char(' ') + shown))
+    if (!showConfirmDialog(this, question.arg(slot).arg(shown)))
         return false;
     return stillNamed(slot, *named, shown);
 }

@@ -112,7 +112,7 @@ private:
     // name when the question opened; empty for an empty row), else the user is told and nothing
     // is done. The list may have been read again meanwhile.
     bool stillNamed(int slot, const QString &named, const QString &shown);
-    // Asks question followed by row slot's number and name; true when the user agreed and the row
+    // Asks question, its %1 the row's number and %2 its name; true when the user agreed and the row
     // still holds the program asked about, whose stored name is then in named.
     bool confirmSlot(const QString &question, int slot, QString *named);
 

@@ -346,11 +346,18 @@ void DevDspDialog::refreshLock()
 
 void DevDspDialog::refreshData()
 {
-    const s_dev_detail record = getDevDetail(m_requestedDevId, "DevDspDialog::refreshData", __LINE__);
-    if (record.devId.isEmpty())
-        return;
-    m_devName = record.name;
-    m_devId = record.devId;
+    if (g_workMode == 3) {
+        // Offline the names are the project device's; the registry holds no record of it.
+        if (!m_offlineDev)
+            return;
+        m_devName = m_offlineDev->devName;
+    } else {
+        const s_dev_detail record = getDevDetail(m_requestedDevId, "DevDspDialog::refreshData", __LINE__);
+        if (record.devId.isEmpty())
+            return;
+        m_devName = record.name;
+        m_devId = record.devId;
+    }
     m_form.pg_diagram->refreshChannels();
     m_form.pg_matrix->refresh();
     m_form.pg_channelvoice->refresh();

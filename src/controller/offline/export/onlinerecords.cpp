@@ -102,7 +102,7 @@ Device_t *buildRecord(const s_dev_detail &d, const s_lib_dev &lib, const StreamL
     copyWhenCounted(dev->chNumTx, &dev->txChNameList, d.txChNameList);
 
     // Own streams: only those SAP still announces are kept.
-    const int txCount = qBound(0, lib.mcastNumTx, LIB_TABLE_SIZE);
+    const int txCount = qBound(0, lib.mcastNumTx, kMaxOwnStreams);
     for (int i = 0; i < txCount; ++i) {
         const s_lib_tx_stream *tx = libTxStreamAt(&lib, true, i);
         if (!tx || tx->sdp.dstIp == 0)
@@ -148,7 +148,7 @@ Device_t *buildRecord(const s_dev_detail &d, const s_lib_dev &lib, const StreamL
             if (!rx)
                 continue;
             for (int slot = 0; slot < LIB_STREAM_CH; ++slot) {
-                if (rx->rtpChIdArr[slot] != rtp)
+                if (rx->rtpChIdArr[slot] != rtp || dev->mcastRouteList.size() >= kMaxMcastRoutes)
                     continue;
                 auto *route = new OfflineMcastRoute;
                 route->sdp = rx->sdp;

@@ -167,14 +167,10 @@ bool consoleAddress(const QString &text, quint32 *ip)
     return true;
 }
 
-QString consoleDestination(quint32 ip, quint16 port)
+QString consoleResult(const QString &reply)
 {
-    return QStringLiteral("%1.%2.%3.%4:%5")
-        .arg(ip >> 24)
-        .arg((ip >> 16) & 0xff)
-        .arg((ip >> 8) & 0xff)
-        .arg(ip & 0xff)
-        .arg(port);
+    static const QLatin1String mark("ERR:");
+    return reply.startsWith(mark) ? reply.mid(mark.size()) : reply;
 }
 
 AccessAction accessAction(const AccessCodes &codes, const QString &entered)

@@ -53,8 +53,9 @@ QString startSshCommand(const QString &hostName);
 // shortened ("10.1") and single-number ("3221225994") forms are refused, as is 0.0.0.0, so that
 // nothing goes to a host other than the one typed.
 bool consoleAddress(const QString &text, quint32 *ip);
-// "a.b.c.d:port", the destination as the console log shows it.
-QString consoleDestination(quint32 ip, quint16 port);
+// The result of a console exchange as its log shows it: the device's answer, or the failure's own
+// text ("No Return With 2000ms") without the mark the program's exchanges give failures.
+QString consoleResult(const QString &reply);
 
 // What an entered access code selects.
 enum class AccessAction { Wrong, UserMode1, UserMode2, NormalMode, HiddenFeature };
