@@ -13,8 +13,9 @@ class InformationDialog;
 // Tells the user which devices a change of theirs was not sent to, naming each device by its name
 // and address. Changes given up for a busy network make one box, shown over the window the user
 // is in: what is reported while it is open joins it; once it is closed, the next report opens a
-// new one. It names a bounded number, the devices a page's change was made for first. Changes dropped because their device moved, went or is in question are told over the
-// window of the page that made them.
+// new one. It names a bounded number, the devices a page's change was made for first. Changes
+// dropped because their device moved, went or is in question are told over the window of the page
+// that made them.
 class NotSentNotice : public QObject
 {
 public:
