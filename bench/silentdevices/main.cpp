@@ -7,19 +7,23 @@
 //   - the GUI thread's longest stall during DSP program actions (save, load, save, delete on the
 //     program page of the other live device, each waited for until its answer is shown), and
 //     what the GUI thread was waiting in at its longest stall (its kernel wait channel),
-//   - the unicast socket's sends over the stage (the second from before the silent devices
-//     announced): sent, reads held back for silent devices, tries the system refused for a full
+//   - the unicast socket's sends over the stage (the second from the end of the bulk stage
+//     below): sent, reads held back for silent devices, tries the system refused for a full
 //     buffer, datagrams sent later from the backlog, reads given up, changes not sent (the user
 //     was told), refused for good.
 //
-// Then the bulk stage, twice: 20 changes to each switched-off device as fast as they are made, then
-// 44 changes on the two live devices (mutes on the channel page of one, mutes through the windows'
-// request door for the other, 50 ms apart); it prints the live changes that arrived, those lost
-// and how many of them nobody was told of, the devices the user was told a change was not sent to
-// (live ones among them) and the boxes that told it.
+// Then the bulk stage, twice, as the user's first changes to the live devices in half a minute (the
+// controller knows how fast they answer only from their reads): 20 changes to each switched-off
+// device as fast as they are made, then 44 changes on the two live devices (mutes on the channel
+// page of one, mutes through the windows' request door for the other, 50 ms apart); it prints the
+// live changes that arrived, those lost and how many of them no box names (told to nobody), the
+// devices the user was told a change was not sent to (live ones among them) and the boxes open. Then
+// the stage above again with the switched-off devices.
 //
-// The live devices answer their mutes and level reads after [answer ms] (default 0: at once), as
-// a slower firmware does.
+// The live devices answer as a network does: their reads at once, their table reads after 50 ms to
+// [answer ms] (drawn for each, so answers leave out of order), their changes after [answer ms] on
+// average (from a fifth to twice that, drawn for each: a later answer may overtake an earlier one),
+// and each change's answer twice. Default 0: everything at once.
 //
 // tests/bed/netbed.sh build/benchbin/bench_silentdevices [silent devices, default 20] [rounds of
 // program actions, default 3] [answer ms, default 0]
@@ -29,6 +33,7 @@
 #include "bedfixture.h"
 #include "core/deviceregistry.h"
 #include "core/coreevents.h"
+#include "core/destinationpacing.h"
 #include "core/mythread.h"
 #include "core/requestdispatcher.h"
 #include "devicewindow/devicewindow.h"
@@ -60,15 +65,18 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <thread>
 
 namespace {
@@ -332,21 +340,29 @@ void bulk(Bench &b, int silent, int round)
     QObject::disconnect(byIp);
     QObject::disconnect(byId);
     int boxes = 0;
+    QStringList texts;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         auto *box = qobject_cast<InformationDialog *>(w);
         if (box && box->isVisible()) {
             ++boxes;
+            texts << box->label()->text();
             box->close();
         }
     }
     const auto toldOf = [&told](const QString &devId) {
         return told.contains(devId) || told.contains(QHostAddress(getDevDetail(devId).ip).toString());
     };
+    // What the user reads: a box that names the device.
+    const auto namedFor = [&texts](const QString &devId) {
+        const s_dev_detail d = getDevDetail(devId);
+        const QString label = QStringLiteral("%1 (%2)").arg(d.name, QHostAddress(d.ip).toString());
+        return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.contains(label); });
+    };
     const int lost = 44 - volArrived - prgArrived;
-    const int lostUntold = (volArrived < 22 && !toldOf(kVol) ? 22 - volArrived : 0) +
-                           (prgArrived < 22 && !toldOf(kPrg) ? 22 - prgArrived : 0);
+    const int lostUntold = (volArrived < 22 && !namedFor(kVol) ? 22 - volArrived : 0) +
+                           (prgArrived < 22 && !namedFor(kPrg) ? 22 - prgArrived : 0);
     std::printf("bulk round %d: %d changes to %d silent devices, then live changes %2d of 44 arrived "
-                "(lost %d, of them told to nobody %d) | devices told not sent: %d (live among them: %d), "
+                "(lost %d, of them named in no box %d) | devices told not sent: %d (live among them: %d), "
                 "boxes open: %d\n",
                 round, 20 * silent, silent, volArrived + prgArrived, lost, lostUntold, int(told.size()),
                 int(toldOf(kVol)) + int(toldOf(kPrg)), boxes);
@@ -379,11 +395,18 @@ int main(int argc, char *argv[])
     const int silent = qBound(0, numbers.value(0, QStringLiteral("20")).toInt(), 150);
     const int rounds = qBound(1, numbers.value(1, QStringLiteral("3")).toInt(), 50);
     const int answerMs = qBound(0, numbers.value(2, QStringLiteral("0")).toInt(), 3000);
+    // The changes' answers, each drawn between a fifth of answerMs and twice it.
     QJsonObject delays;
+    QJsonObject tableDelays;
     if (answerMs > 0) {
-        for (const char *ops : {"setPhyMuteRx", "getAllPhyVolumeDbRx", "getAllPhyVolumeDbTx", "getAllVolumeDbRx",
-                                "getAllVolumeDbTx"})
-            delays.insert(QLatin1String(ops), answerMs);
+        std::mt19937 random(5);
+        std::uniform_int_distribution<int> draw(answerMs / 5, 2 * answerMs);
+        QJsonArray each;
+        for (int n = 0; n < 400; ++n)
+            each.append(draw(random));
+        delays.insert(QStringLiteral("setPhyMuteRx"), each);
+        tableDelays.insert(QStringLiteral("getAllMcastTx"), QJsonArray{qMin(50, answerMs), answerMs});
+        tableDelays.insert(QStringLiteral("getAllUcastRx"), QJsonArray{qMin(50, answerMs), answerMs});
     }
     if (!DevsimRun::inBed()) {
         std::fprintf(stderr, "run it in the network test bed: tests/bed/netbed.sh %s\n", argv[0]);
@@ -413,8 +436,11 @@ int main(int argc, char *argv[])
                           {"dspPrograms", QJsonArray{QJsonObject{{"name", "01_speech"}, {"config", config}},
                                                      QJsonObject{{"name", "07_band"}, {"config", config}}}}};
     if (answerMs > 0) {
-        vol.insert(QStringLiteral("answerDelayMs"), delays);
-        prg.insert(QStringLiteral("answerDelayMs"), delays);
+        for (QJsonObject *r : {&vol, &prg}) {
+            r->insert(QStringLiteral("answerDelayMs"), delays);
+            r->insert(QStringLiteral("answerTwice"), QJsonArray{"setPhyMuteRx"});
+            r->insert(QStringLiteral("tableReadDelayMs"), tableDelays);
+        }
     }
     Bench b;
     QString error;
@@ -443,7 +469,9 @@ int main(int argc, char *argv[])
     beat.start(5);
 
     print("no silent devices", b.measure(rounds, sampler, g_myThread->sendCounters()));
-    const MyThread::SendCounters beforeSilent = g_myThread->sendCounters();
+    // What the controller learnt of the live devices' changes' answers is forgotten: the bulk
+    // stage's are their first changes in a while.
+    bench::runEvents(int(DestinationPacing::kAnswerMemoryMs) + 2000);
     if (!SilentDevices::announce(0, silent, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
@@ -458,8 +486,6 @@ int main(int argc, char *argv[])
         },
         kWaitMs);
     bench::runEvents(3000);
-    const QByteArray name = QByteArray::number(silent) + " silent devices";
-    print(name.constData(), b.measure(rounds, sampler, beforeSilent));
     const MyThread::SendCounters beforeBulk = g_myThread->sendCounters();
     for (int round = 1; round <= 2; ++round)
         bulk(b, silent, round);
@@ -469,6 +495,9 @@ int main(int argc, char *argv[])
                 (unsigned long long)(afterBulk.refusedBySystem - beforeBulk.refusedBySystem),
                 (unsigned long long)(afterBulk.resent - beforeBulk.resent),
                 (unsigned long long)(afterBulk.changesNotSent - beforeBulk.changesNotSent));
+    bench::runEvents(3000);
+    const QByteArray name = QByteArray::number(silent) + " silent devices";
+    print(name.constData(), b.measure(rounds, sampler, afterBulk));
     beat.stop();
     delete b.main;
     b.sim.stop();

@@ -15,12 +15,16 @@
 // "mutesRx", "mutesTx" (arrays of "0"/"1"), "micGains", "powers" (arrays of decimal texts),
 // "levelsMove" (bool), "delayStats" (object of fixed statistics texts instead of growing ones),
 // "answerDelayMs" (object of "ops" name to ms): those requests are carried out at once and
-// answered that much later (a setter's "id" and "val", a clearing's statistics as they were then).
+// answered that much later (a setter's "id" and "val", a clearing's statistics as they were then);
+// an array of ms gives the delay of each request of that name in turn, its last one for all after
+// (uneven delays: a later answer may overtake an earlier one). "answerTwice" (array of "ops"
+// names): those answers leave twice, the copy right after (a network that repeats a datagram).
 // "silent" and "fail" apply as everywhere.
 
 #include "simfeature.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 
 #include <cmath>
@@ -55,6 +59,7 @@ public:
         m_fixedStats = r.value(QLatin1String("delayStats")).toObject();
         m_statsSince = QDateTime::currentMSecsSinceEpoch();
         m_answerDelay = r.value(QLatin1String("answerDelayMs")).toObject();
+        m_twice = r.value(QLatin1String("answerTwice")).toArray();
     }
 
     QList<quint16> ports() const override { return {kPowerGainPort, kCompanionPort}; }
@@ -77,11 +82,27 @@ public:
             return false;
         if (isSilent(request))
             return true;
-        replyAfter(m_answerDelay.value(ops).toInt(), reply, port, finish(answer));
+        const QByteArray text = finish(answer);
+        const int delayMs = answerDelay(ops);
+        const int copies = m_twice.contains(QJsonValue(ops)) ? 2 : 1;
+        for (int copy = 0; copy < copies; ++copy)
+            replyAfter(delayMs, reply, port, text);
         return true;
     }
 
 private:
+    int answerDelay(const QString &ops)
+    {
+        const QJsonValue delay = m_answerDelay.value(ops);
+        if (!delay.isArray())
+            return delay.toInt();
+        const QJsonArray each = delay.toArray();
+        if (each.isEmpty())
+            return 0;
+        const int n = m_answered[ops]++;
+        return each.at(qMin(n, each.size() - 1)).toInt();
+    }
+
     static QStringList list(const QJsonObject &r, const char *key, int count, const QString &fallback)
     {
         const QJsonArray given = r.value(QLatin1String(key)).toArray();
@@ -241,6 +262,8 @@ private:
     QJsonObject m_fixedStats;
     qint64 m_statsSince = 0;
     QJsonObject m_answerDelay;
+    QJsonArray m_twice;
+    QHash<QString, int> m_answered; // requests of each "ops" given a delay so far
 };
 
 } // namespace

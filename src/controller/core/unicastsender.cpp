@@ -22,7 +22,7 @@ UnicastSender::UnicastSender(TrySend trySend, Pressed pressed, LookUp lookUp)
 {
 }
 
-bool UnicastSender::mayLeave(uint32_t ip, int64_t nowMs, bool pressed) const
+bool UnicastSender::mayLeave(uint32_t ip, int64_t nowMs, bool pressed, bool read) const
 {
     const auto resolving = m_resolving.constFind(ip);
     if (resolving != m_resolving.constEnd() && nowMs < resolving.value())
@@ -32,7 +32,13 @@ bool UnicastSender::mayLeave(uint32_t ip, int64_t nowMs, bool pressed) const
     if (!m_pacing.wasHeard(ip))
         return false;
     // Waiting for an answer, only one whose time is known (an announcement alone tells nothing).
-    return !m_pacing.waitsForAnswer(ip) || (m_pacing.hasAnswered(ip) && m_pacing.answers(ip, nowMs));
+    if (!m_pacing.waitsForAnswer(ip))
+        return true;
+    if (!m_pacing.hasAnswered(ip))
+        return false;
+    // A device's answer time comes mostly from its reads, which it answers at once; a change is
+    // carried out before it is answered. So a change waits only once its device is silent.
+    return read ? m_pacing.answers(ip, nowMs) : !m_pacing.isSilent(ip, nowMs);
 }
 
 void UnicastSender::given(const SendBacklog::Datagram &d, const char *why, QList<NotSent> *notSent)
@@ -46,11 +52,10 @@ void UnicastSender::given(const SendBacklog::Datagram &d, const char *why, QList
 
 bool UnicastSender::queue(SendBacklog::Datagram d, int64_t nowMs, QList<NotSent> *notSent)
 {
-    // One whose answer time is not known yet may be a slow live device: it counts as not
-    // answering only once it is silent, so that its first changes find room beside the
-    // switched-off ones'.
-    const bool answering = isGroup(d.ip) || m_pacing.answers(d.ip, nowMs) ||
-                           (!m_pacing.hasAnswered(d.ip) && !m_pacing.isSilent(d.ip, nowMs));
+    // A destination counts as not answering only once it is silent: a live device slow to
+    // answer a change, or whose answer time is not known yet, finds room beside the switched-off
+    // ones'.
+    const bool answering = isGroup(d.ip) || !m_pacing.isSilent(d.ip, nowMs);
     const SendBacklog::Datagram copy = d;
     const auto givenUp = [&](const SendBacklog::Datagram &g) { given(g, kBacklogFull, notSent); };
     if (m_backlog.push(std::move(d), answering, givenUp) == SendBacklog::Queued::Yes)
@@ -67,7 +72,7 @@ bool UnicastSender::send(SendBacklog::Datagram d, int64_t nowMs, QList<NotSent> 
         return false;
     // What waits leaves first, so that each destination gets its datagrams in order.
     flush(nowMs, notSent);
-    if (m_backlog.countLike(d) == 0 && (d.read || mayLeave(d.ip, nowMs, m_pressed()))) {
+    if (m_backlog.countLike(d) == 0 && (d.read || mayLeave(d.ip, nowMs, m_pressed(), false))) {
         switch (m_trySend(d)) {
         case Try::Sent:
             m_pacing.noteSent(d.ip, nowMs);
@@ -104,7 +109,7 @@ void UnicastSender::flush(int64_t nowMs, QList<NotSent> *notSent)
                 }
             }
             why = kRefused;
-            if (!mayLeave(d.ip, nowMs, m_pressed()))
+            if (!mayLeave(d.ip, nowMs, m_pressed(), d.read))
                 return SendBacklog::Sent::Held;
             switch (m_trySend(d)) {
             case Try::Sent:

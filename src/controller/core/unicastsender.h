@@ -15,11 +15,12 @@
 //
 // A datagram to an address no host answers ARP for waits in the kernel for seconds, charged to
 // the socket's send buffer. So while the buffer is more than half full, nothing goes to a
-// destination that was never heard from or does not answer (DestinationPacing::answers: a
-// datagram unanswered for longer than its measured answer time allows; reads are held back,
-// changes wait in its queue until it answers or the buffer drains): the other half stays for the
-// destinations that answer, however slowly, whose datagrams leave at once. Thread-safe through
-// the caller: one lock around every call.
+// destination that was never heard from or does not answer (a read: DestinationPacing::answers,
+// a datagram unanswered for longer than its measured answer time allows; a change, which takes
+// longer to answer than the reads that time is learnt from: DestinationPacing::isSilent; reads
+// are held back, changes wait in its queue until it answers or the buffer drains): the other half
+// stays for the destinations that answer, however slowly, whose datagrams leave at once.
+// Thread-safe through the caller: one lock around every call.
 class UnicastSender
 {
 public:
@@ -71,8 +72,8 @@ public:
     uint64_t resent() const { return m_resent; }
 
 private:
-    // May a datagram to ip leave now (not counting the socket's own refusal)?
-    bool mayLeave(uint32_t ip, int64_t nowMs, bool pressed) const;
+    // May a datagram to ip (a read or a change) leave now (not counting the socket's own refusal)?
+    bool mayLeave(uint32_t ip, int64_t nowMs, bool pressed, bool read) const;
     bool queue(SendBacklog::Datagram d, int64_t nowMs, QList<NotSent> *notSent);
     void given(const SendBacklog::Datagram &d, const char *why, QList<NotSent> *notSent);
 

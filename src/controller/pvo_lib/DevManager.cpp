@@ -43,6 +43,9 @@ QMutex g_libMutex;
 
 namespace {
 
+// The user's refresh, until the receive thread carries it out (libTakeExpiry).
+std::atomic<bool> g_libExpiryAsked{false};
+
 void *reserveZeroed(size_t bytes)
 {
     // MAP_NORESERVE: like static storage, untouched pages are not counted against memory.
@@ -698,6 +701,7 @@ s_lib_dev *libFindDevByIpLocked(uint32_t ip)
 int userCallLib_handleUdp_mcast(const char *data, int length, uint32_t senderIp, uint16_t senderPort)
 {
     Q_UNUSED(senderPort);
+    libTakeExpiry();
     length = libTextLength(data, length);
     FlatJson j;
     bool ok = true;
@@ -731,6 +735,7 @@ void userCallLib_setLocalAddress(uint32_t ip, uint32_t netmask)
 
 void userCallLib_tick(int elapsedMs)
 {
+    libTakeExpiry();
     // Wraps after 24.8 days instead of overflowing.
     g_libElapsedMs = int32_t(uint32_t(g_libElapsedMs) + uint32_t(elapsedMs));
     {
@@ -774,11 +779,20 @@ QList<s_lib_dev *> userCallLib_getAllDev()
 
 void userCallLib_expireAll()
 {
+    g_libExpiryAsked.store(true);
+}
+
+void libTakeExpiry()
+{
+    if (!g_libExpiryAsked.exchange(false))
+        return;
     QMutexLocker lock(&g_libMutex);
     for (int i = 0; i < g_libDevSlots.count; ++i)
         g_libDevTable[g_libDevSlots.ids[i]].ttl.store(0);
     for (int i = 0; i < g_libMcastSlots.count; ++i)
         g_libMcastTable[g_libMcastSlots.ids[i]].ttl.store(0);
+    ageSlots(g_libDevSlots, g_libDevInUse, 0, true);
+    ageSlots(g_libMcastSlots, g_libMcastInUse, 0, false);
 }
 
 int libRxChMapAt(const s_lib_dev *d, int ch)

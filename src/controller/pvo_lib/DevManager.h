@@ -175,7 +175,9 @@ s_lib_dev *userCallLib_getDevById(const char *devId);
 QList<s_lib_dev *> userCallLib_getAllDev();
 s_lib_mcast *userCallLib_getMcastByIp(uint32_t dstIp);
 QList<s_lib_mcast *> userCallLib_getAllMcast();
-// Sets ttl 0 on every used device and stream under g_libMutex; the next tick drops them all.
+// Every used device and stream leaves (the user's refresh): the thread that reads the devices'
+// datagrams drops them all before the next announcement, stream description or tick it handles,
+// so that no datagram read after the call keeps one, however soon after it came.
 void userCallLib_expireAll();
 
 // Route polling: one request per incomplete table of every device.

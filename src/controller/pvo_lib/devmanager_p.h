@@ -76,4 +76,7 @@ void libResetEntries(s_lib_dev *dev, int table, int from, int to);
 void libRepoll(s_lib_dev *dev, int from, int to);
 
 void libNotifyDev(const s_lib_dev *dev, const char *ops);
+// Drops every device and stream when userCallLib_expireAll() asked for it since the last call;
+// first thing of every entry of the receive thread that could keep one.
+void libTakeExpiry();
 s_lib_dev *libFindDevByIpLocked(uint32_t ip);

@@ -173,6 +173,7 @@ bool userCallLib_handleUdp_sap(const char *data, int length, uint32_t senderIp, 
 {
     Q_UNUSED(senderIp);
     Q_UNUSED(senderPort);
+    libTakeExpiry();
     if (!data || length < kSdpOffset || std::memcmp(data + kSapHeader, "application/sdp", 16) != 0)
         return false;
     // A NUL-terminated copy of the body keeps every search inside the datagram.

@@ -112,11 +112,19 @@ void NotSentNotice::show()
         QStringList names;
     };
     QList<Box> boxes;
+    // Devices a page's change was made for come first: however many others the busy network
+    // cost a change, the user reads the ones they just changed.
+    QStringList first;
     for (const DeviceEntry &e : qAsConst(m_pendingDevices)) {
         const QString name = deviceLabel(e.devId);
         if (!e.gone) {
-            if (!busy.contains(name))
+            if (e.page) {
+                busy.removeAll(name);
+                if (!first.contains(name))
+                    first << name;
+            } else if (!first.contains(name) && !busy.contains(name)) {
                 busy << name;
+            }
             continue;
         }
         auto *pageWidget = qobject_cast<QWidget *>(e.page.data());
@@ -152,19 +160,37 @@ void NotSentNotice::show()
 
     const bool overflow = m_overflow;
     m_overflow = false;
-    if (!busy.isEmpty() || overflow)
-        showBusy(busy, overflow);
+    if (!first.isEmpty() || !busy.isEmpty() || overflow)
+        showBusy(first, busy, overflow);
 }
 
-void NotSentNotice::showBusy(const QStringList &labels, bool overflow)
+void NotSentNotice::showBusy(const QStringList &first, const QStringList &labels, bool overflow)
 {
     // A box closed (and maybe not deleted yet) is no longer open.
     const bool open = m_box && m_box->isVisible();
     if (!open) {
         m_named.clear();
+        m_namedFirst = 0;
         m_more = false;
     }
     m_more = m_more || overflow;
+    // Ahead of the others named so far; one of those makes room when the box is full.
+    for (const QString &name : first) {
+        const int at = m_named.indexOf(name);
+        if (at >= 0 && at < m_namedFirst)
+            continue;
+        if (at >= 0) {
+            m_named.removeAt(at);
+        } else if (m_namedFirst >= kMaxNamed) {
+            m_more = true;
+            continue;
+        }
+        m_named.insert(m_namedFirst++, name);
+        if (m_named.size() > kMaxNamed) {
+            m_named.removeLast();
+            m_more = true;
+        }
+    }
     for (const QString &name : labels) {
         if (m_named.contains(name))
             continue;

@@ -13,8 +13,9 @@ class InformationDialog;
 // Tells the user which devices a change of theirs was not sent to, naming each device by its name
 // and address. Changes given up for a busy network make one box, shown over the window the user
 // is in: what is reported while it is open joins it; once it is closed, the next report opens a
-// new one. Changes dropped because their device moved, went or is in question are told over the
-// window of the page that made them.
+// new one. It names a bounded number, the devices a page's change was made for first. Changes
+// dropped because their device moved, went or is in question are told over the window of the page
+// that made them.
 class NotSentNotice : public QObject
 {
 public:
@@ -32,7 +33,7 @@ public:
 private:
     void schedule();
     void show();
-    void showBusy(const QStringList &labels, bool overflow);
+    void showBusy(const QStringList &first, const QStringList &labels, bool overflow);
 
     struct DeviceEntry
     {
@@ -47,6 +48,7 @@ private:
     bool m_overflow = false;
     bool m_scheduled = false;
     QStringList m_named; // in the open busy box
+    int m_namedFirst = 0; // of them, those of a page's changes (at the front)
     bool m_more = false; // the box names fewer devices than were reported
     QPointer<InformationDialog> m_box;
 };

@@ -510,6 +510,38 @@ private slots:
         QVERIFY(userCallLib_getAllDev().isEmpty());
     }
 
+    // The user's refresh: every device leaves, however soon it is heard again. Announcements read
+    // after the refresh (even ones that came before it, waiting in the socket) bring their devices
+    // back instead of keeping them.
+    void expireAllIsNotUndoneByAnnouncements_data()
+    {
+        QTest::addColumn<QStringList>("heardBeforeTheTick");
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("one device") << QStringList{"R1"}
+                                    << QStringList{"delDev:R1", "delDev:R2", "delDev:R3", "addDev:R1"};
+        QTest::newRow("every device") << QStringList{"R1", "R2", "R3"}
+                                      << QStringList{"delDev:R1", "delDev:R2", "delDev:R3", "addDev:R1",
+                                                     "addDev:R2", "addDev:R3"};
+    }
+
+    void expireAllIsNotUndoneByAnnouncements()
+    {
+        QFETCH(QStringList, heardBeforeTheTick);
+        QFETCH(QStringList, events);
+        const QStringList all{"R1", "R2", "R3"};
+        for (int i = 0; i < all.size(); ++i)
+            announce(all.at(i), QStringLiteral("192.0.2.%1").arg(80 + i));
+        m_rec.clear();
+        userCallLib_expireAll();
+        for (const QString &id : heardBeforeTheTick)
+            announce(id, QStringLiteral("192.0.2.%1").arg(80 + all.indexOf(id)));
+        userCallLib_tick(20);
+        QCOMPARE(m_rec.eventTags(), events);
+        QCOMPARE(userCallLib_getAllDev().size(), heardBeforeTheTick.size());
+        for (const QString &id : heardBeforeTheTick)
+            QCOMPARE(userCallLib_getDevById(id.toUtf8().constData())->ttl.load(), LIB_TTL_MS - 20);
+    }
+
     void sdpCodec()
     {
         const s_sdp sdp{ip("192.0.2.10"), ip("239.69.1.2"), 5004, 8, 3, 4294967295u};

@@ -35,8 +35,9 @@ struct Network
     QMap<uint32_t, QList<QByteArray>> changes;   // the changes each live device got, in order
     QMap<uint32_t, int> requests;                // datagrams each live device got
     std::multimap<int64_t, uint32_t> answers;    // when each answer arrives, from whom
-    // The delays of the answers (none: lost; two: answered twice) to a device's n-th datagram.
-    std::function<QList<int64_t>(uint32_t ip, int n)> delays;
+    // The delays of the answers (none: lost; two: answered twice) to a device's n-th datagram, a
+    // read or a change.
+    std::function<QList<int64_t>(uint32_t ip, int n, bool read)> delays;
 
     UnicastSender::Try send(const SendBacklog::Datagram &d)
     {
@@ -50,7 +51,7 @@ struct Network
         }
         if (!d.read)
             changes[d.ip] << d.data;
-        for (int64_t ms : delays(d.ip, requests[d.ip]++))
+        for (int64_t ms : delays(d.ip, requests[d.ip]++, d.read))
             answers.emplace(now + ms, d.ip);
         return UnicastSender::Try::Sent;
     }
@@ -81,6 +82,8 @@ private slots:
         QTest::newRow("unevenly, 20 to 700 ms") << "uneven";
         QTest::newRow("late, each answer twice") << "twice";
         QTest::newRow("one in three lost, 300 ms") << "lossy";
+        // Its levels and tables come at once, a change's answer only once it is carried out.
+        QTest::newRow("reads at once, changes in 400 ms") << "slow changes";
     }
 
     void slowLiveDevicesKeepTheirChanges()
@@ -92,7 +95,9 @@ private slots:
         const uint32_t live[2] = {kLive, kLive + 1};
         net.live = {live[0], live[1]};
         std::mt19937 random(7);
-        net.delays = [&](uint32_t ip, int n) -> QList<int64_t> {
+        net.delays = [&](uint32_t ip, int n, bool read) -> QList<int64_t> {
+            if (answers == QLatin1String("slow changes"))
+                return {read ? 2 : 400};
             if (answers == QLatin1String("100"))
                 return {100};
             if (answers == QLatin1String("400"))

@@ -137,6 +137,45 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(boxes().isEmpty(), WaitLimits::generousMs());
     }
 
+    // A change the user made on a page, given up beside those of many devices nobody's page
+    // changed (the box already full, or in the same report): the page's device is named.
+    void pagesDeviceNamedBesideMany_data()
+    {
+        QTest::addColumn<bool>("boxFull");
+        QTest::newRow("the box already full") << true;
+        QTest::newRow("in the same report") << false;
+    }
+
+    void pagesDeviceNamedBesideMany()
+    {
+        QFETCH(bool, boxFull);
+        insertSwapped();
+        QWidget window;
+        auto *page = new QWidget(&window);
+        window.show();
+        NotSentNotice notice(&window);
+        for (int n = 0; n < 20; ++n) {
+            const QString id = QStringLiteral("OFF-%1").arg(n);
+            g_deviceRegistry->insertDevDetail(record(id, id, "192.0.2.100"));
+            notice.addDevice(id, nullptr, false);
+        }
+        if (boxFull) {
+            QTRY_VERIFY_WITH_TIMEOUT(!shownTexts().isEmpty() && shownTexts().first().endsWith(QStringLiteral("…")),
+                                     WaitLimits::generousMs());
+        }
+        notice.addDevice(QStringLiteral("A"), page, false);
+        notice.addDevice(QStringLiteral("OFF-30"), nullptr, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownTexts().isEmpty() && shownTexts().first().contains(QStringLiteral("Amp")),
+                                 WaitLimits::generousMs());
+        const QStringList texts = shownTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.first().contains(QStringLiteral("网络繁忙，设置未发送到 Amp (192.0.2.11), OFF-")),
+                 qPrintable(texts.first()));
+        QVERIFY2(texts.first().endsWith(QStringLiteral("…")), qPrintable(texts.first()));
+        boxes().first()->close();
+        QTRY_VERIFY_WITH_TIMEOUT(boxes().isEmpty(), WaitLimits::generousMs());
+    }
+
     // In English the box's text is set once larger; what joins it later does not enlarge it again.
     void englishTextKeepsItsSize()
     {
