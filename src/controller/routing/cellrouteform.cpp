@@ -17,6 +17,7 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -53,6 +54,9 @@ CellRouteForm::CellRouteForm(QWidget *parent)
             &CellRouteForm::slot_cellSceneMousePressed);
     connect(cellScene, &CellGraphicsScene::signal_mouseMoved, this, &CellRouteForm::slot_cellSceneMouseMoved);
     connectScrolling();
+    // The form is built here, not by a generated setupUi: nothing binds the slots by name.
+    connect(pb_sendList, &QPushButton::clicked, this, &CellRouteForm::on_pb_sendList_clicked);
+    connect(pb_recvList, &QPushButton::clicked, this, &CellRouteForm::on_pb_recvList_clicked);
     pb_recvList->setCursor(Qt::PointingHandCursor);
     pb_sendList->setCursor(Qt::PointingHandCursor);
     // About one frame: the device events of a burst land in one rebuild.
@@ -491,9 +495,53 @@ QPushButton *CellRouteForm::poolButton(QObject *watched, bool *tx, int *index) c
     return b;
 }
 
+// Keys on a device or stream header do what the mouse does: Space as a release on the expand end,
+// Return as a double click on the name. Channel headers take no focus.
+bool CellRouteForm::headerKey(QObject *watched, QKeyEvent *event)
+{
+    bool tx = false;
+    int index = -1;
+    if (!poolButton(watched, &tx, &index))
+        return false;
+    const int key = event->key();
+    const bool space = key == Qt::Key_Space;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if ((!space && !enter) || event->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    // The button's own press and release would only draw it pressed.
+    if (event->type() == QEvent::KeyRelease || event->isAutoRepeat())
+        return true;
+    const RouteHeader *h = tx ? m_model.txHeader(index) : m_model.rxHeader(index);
+    if (!h || h->channel != 0)
+        return true;
+    if (space) {
+        m_model.toggleExpanded(tx, h->key);
+        updateListButtonMarker(tx);
+        rebuildGrid();
+    } else {
+        openHeaderWindow(*h, tx);
+    }
+    return true;
+}
+
+void CellRouteForm::openHeaderWindow(const RouteHeader &header, bool tx)
+{
+    if (tx && header.isMcast) {
+        if (g_workMode == 3)
+            emit signal_showOfflineMcastWindow(header.key);
+        else
+            emit signal_showMcastWindow(ipStringToU32(header.key.toLatin1().constData()));
+    } else {
+        emit signal_showDevWindow(header.key);
+    }
+}
+
 bool CellRouteForm::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
+        headerKey(watched, static_cast<QKeyEvent *>(event)))
+        return true;
     if (type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) {
         bool tx = false;
         int index = -1;
@@ -508,14 +556,7 @@ bool CellRouteForm::eventFilter(QObject *watched, QEvent *event)
                 }
                 rebuildGrid();
             } else if (h && type == QEvent::MouseButtonDblClick && !expandEnd && h->channel == 0) {
-                if (tx && h->isMcast) {
-                    if (g_workMode == 3)
-                        emit signal_showOfflineMcastWindow(h->key);
-                    else
-                        emit signal_showMcastWindow(ipStringToU32(h->key.toLatin1().constData()));
-                } else {
-                    emit signal_showDevWindow(h->key);
-                }
+                openHeaderWindow(*h, tx);
             }
         }
     } else if (type == QEvent::Leave && watched == cellView) {

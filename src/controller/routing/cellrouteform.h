@@ -25,6 +25,7 @@ class QGraphicsProxyWidget;
 class QGraphicsRectItem;
 class QGraphicsScene;
 class QGraphicsView;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -166,6 +167,8 @@ private:
     Look deviceLook(QPushButton *button) const;
     void markDevice(const QString &devId, Look look);
     QPushButton *poolButton(QObject *watched, bool *tx, int *index) const;
+    bool headerKey(QObject *watched, QKeyEvent *event);
+    void openHeaderWindow(const RouteHeader &header, bool tx);
     // The route change of a press on two channels: checked and sent online, edited offline.
     void changeRoute(int row, int column);
     void changeOfflineRoute(const RouteHeader &row, const RouteHeader &column, int state);

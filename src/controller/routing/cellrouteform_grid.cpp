@@ -203,6 +203,9 @@ void CellRouteForm::fillButton(QPushButton *button, const RouteHeader &header, b
             m_searchHit.tx == tx && m_searchHit.channel == header.channel && m_searchHit.key == header.key;
         setLook(button, hit ? Look::SearchHit : Look::Channel);
         button->unsetCursor();
+        // Nothing to do from the keyboard on a channel.
+        if (button->focusPolicy() != Qt::NoFocus)
+            button->setFocusPolicy(Qt::NoFocus);
         button->setToolTip(plainToolTip(header.name + QLatin1Char(':') + header.text));
         return;
     }
@@ -237,6 +240,8 @@ void CellRouteForm::fillButton(QPushButton *button, const RouteHeader &header, b
     else
         setLook(button, offline ? Look::OfflineDevice : Look::Device);
     button->setCursor(Qt::PointingHandCursor);
+    if (button->focusPolicy() != Qt::StrongFocus)
+        button->setFocusPolicy(Qt::StrongFocus);
 }
 
 void CellRouteForm::prepareRedraw()

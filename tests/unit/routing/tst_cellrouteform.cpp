@@ -374,6 +374,100 @@ private slots:
         g_deviceRegistry->clear();
     }
 
+    // The list buttons as the user presses them: a click on each expands its side, a second one
+    // closes it again.
+    void listButtonsByMouse_data()
+    {
+        QTest::addColumn<bool>("tx");
+        QTest::newRow("send list") << true;
+        QTest::newRow("receive list") << false;
+    }
+
+    void listButtonsByMouse()
+    {
+        QFETCH(bool, tx);
+        g_deviceRegistry->clear();
+        addNamedDevice(QStringLiteral("D-1"), QStringLiteral("D1"), 4);
+        addNamedDevice(QStringLiteral("D-2"), QStringLiteral("D2"), 2);
+        CellRouteForm page;
+        page.resize(1280, 771);
+        page.show();
+        QPushButton *button = tx ? page.sendListButton() : page.recvListButton();
+        const auto expanded = [&] { return tx ? page.model().expandedTx : page.model().expandedRx; };
+        const auto lines = [&] { return tx ? page.model().rowCount() : page.model().columnCount(); };
+        QCOMPARE(lines(), 2);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(expanded().size(), 2);
+        QCOMPARE(lines(), 2 + 4 + 2);
+        QVERIFY(button->text().startsWith(QLatin1Char('-')));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(expanded().isEmpty());
+        QCOMPARE(lines(), 2);
+        QVERIFY(button->text().startsWith(QLatin1Char('+')));
+        g_deviceRegistry->clear();
+    }
+
+    // The header buttons from the keyboard: Space does what a click on the expand end does,
+    // Return what a double click on the name does; a channel header takes no focus.
+    void headerButtonKeys_data()
+    {
+        QTest::addColumn<bool>("tx");
+        QTest::addColumn<int>("line");     // the device's or stream's header
+        QTest::addColumn<QString>("key");  // its key in the expanded set
+        QTest::addColumn<int>("channels"); // lines its expansion adds
+        QTest::addColumn<bool>("stream");
+        // Rows: stream S 0, D1 1; column: D1 0.
+        QTest::newRow("row of a device") << true << 1 << QStringLiteral("D-1") << 4 << false;
+        QTest::newRow("row of a stream") << true << 0 << QStringLiteral("239.3.4.5") << 2 << true;
+        QTest::newRow("column of a device") << false << 0 << QStringLiteral("D-1") << 4 << false;
+    }
+
+    void headerButtonKeys()
+    {
+        QFETCH(bool, tx);
+        QFETCH(int, line);
+        QFETCH(QString, key);
+        QFETCH(int, channels);
+        QFETCH(bool, stream);
+        g_deviceRegistry->clear();
+        addNamedDevice(QStringLiteral("D-1"), QStringLiteral("D1"), 4);
+        addStream(QStringLiteral("S"), QStringLiteral("239.3.4.5"), 2);
+        CellRouteForm page;
+        page.resize(1280, 771);
+        page.show();
+        QSignalSpy devWindow(&page, &CellRouteForm::signal_showDevWindow);
+        QSignalSpy streamWindow(&page, &CellRouteForm::signal_showMcastWindow);
+        const auto header = [&](int at) { return tx ? page.txButtonForRow(at) : page.rxButtonForColumn(at); };
+        const auto expanded = [&] { return (tx ? page.model().expandedTx : page.model().expandedRx).contains(key); };
+        const auto lines = [&] { return tx ? page.model().rowCount() : page.model().columnCount(); };
+        const int before = lines();
+        QPushButton *button = header(line);
+        QVERIFY(button);
+        QVERIFY(button->focusPolicy() & Qt::TabFocus);
+        QTest::keyClick(button, Qt::Key_Space);
+        QVERIFY(expanded());
+        QCOMPARE(lines(), before + channels);
+        QCOMPARE(devWindow.size() + streamWindow.size(), 0);
+        // The first channel under it: nothing to do from the keyboard, so no focus.
+        QPushButton *channel = header(line + 1);
+        QVERIFY(channel);
+        QCOMPARE(channel->focusPolicy(), Qt::NoFocus);
+        QTest::keyClick(header(line), Qt::Key_Space);
+        QVERIFY(!expanded());
+        QCOMPARE(lines(), before);
+
+        QTest::keyClick(header(line), Qt::Key_Return);
+        QTest::keyClick(header(line), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(stream ? streamWindow.size() : devWindow.size(), 2);
+        QCOMPARE(stream ? devWindow.size() : streamWindow.size(), 0);
+        if (stream)
+            QCOMPARE(streamWindow.first().first().value<uint32_t>(), ipStringToU32("239.3.4.5"));
+        else
+            QCOMPARE(devWindow.first().first().toString(), key);
+        QVERIFY(!expanded());
+        g_deviceRegistry->clear();
+    }
+
     // The windows' name and channel refreshes (one for each window opened): a burst of them costs
     // at most one rebuild, none while the grid already shows what the registry holds, and the
     // device windows are told once; a rename shows after the burst.
