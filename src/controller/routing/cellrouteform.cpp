@@ -359,6 +359,8 @@ void CellRouteForm::createCellPool()
     cellView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     cellView->setMouseTracking(true);
     cellView->setCursor(Qt::PointingHandCursor);
+    // The crosspoints are the mouse's: no key does anything there.
+    cellView->setFocusPolicy(Qt::NoFocus);
     cellView->setOptimizationFlag(QGraphicsView::DontAdjustForAntialiasing, true);
     cellView->setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
     cellView->setStyleSheet(QStringLiteral("background:transparent;border:none;"));

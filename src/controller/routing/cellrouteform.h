@@ -154,6 +154,7 @@ private:
     void buildTxHeaders();
     void buildRxHeaders();
     void fillButton(QPushButton *button, const RouteHeader &header, bool tx);
+    void setHeaderFocus(QPushButton *button, Qt::FocusPolicy policy);
     void placeHeaderViews();
     void moveRowPool();
     void moveColumnPool();

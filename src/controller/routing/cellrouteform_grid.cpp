@@ -191,6 +191,16 @@ void CellRouteForm::buildRxHeaders()
                          qMin(rxHeaderView->maximumHeight(), int(rect.height())));
 }
 
+// The scene's Tab chain asks the proxy, which copied the button's policy only when it was made.
+void CellRouteForm::setHeaderFocus(QPushButton *button, Qt::FocusPolicy policy)
+{
+    if (button->focusPolicy() != policy)
+        button->setFocusPolicy(policy);
+    QGraphicsProxyWidget *proxy = button->graphicsProxyWidget();
+    if (proxy && proxy->focusPolicy() != policy)
+        proxy->setFocusPolicy(policy);
+}
+
 void CellRouteForm::fillButton(QPushButton *button, const RouteHeader &header, bool tx)
 {
     const bool offline = g_workMode == 3;
@@ -204,8 +214,7 @@ void CellRouteForm::fillButton(QPushButton *button, const RouteHeader &header, b
         setLook(button, hit ? Look::SearchHit : Look::Channel);
         button->unsetCursor();
         // Nothing to do from the keyboard on a channel.
-        if (button->focusPolicy() != Qt::NoFocus)
-            button->setFocusPolicy(Qt::NoFocus);
+        setHeaderFocus(button, Qt::NoFocus);
         button->setToolTip(plainToolTip(header.name + QLatin1Char(':') + header.text));
         return;
     }
@@ -240,8 +249,7 @@ void CellRouteForm::fillButton(QPushButton *button, const RouteHeader &header, b
     else
         setLook(button, offline ? Look::OfflineDevice : Look::Device);
     button->setCursor(Qt::PointingHandCursor);
-    if (button->focusPolicy() != Qt::StrongFocus)
-        button->setFocusPolicy(Qt::StrongFocus);
+    setHeaderFocus(button, Qt::StrongFocus);
 }
 
 void CellRouteForm::prepareRedraw()

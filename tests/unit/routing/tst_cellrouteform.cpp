@@ -21,11 +21,13 @@
 #include "waitlimits.h"
 
 #include <QCompleter>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QTimer>
@@ -465,6 +467,66 @@ private slots:
         else
             QCOMPARE(devWindow.first().first().toString(), key);
         QVERIFY(!expanded());
+        g_deviceRegistry->clear();
+    }
+
+    // Tab through the page as a keyboard user: every stop is a search field or a device's or
+    // stream's header, each of which answers Space; nothing else takes the focus.
+    void tabStopsAnswerTheKeys()
+    {
+        g_deviceRegistry->clear();
+        addNamedDevice(QStringLiteral("D-1"), QStringLiteral("D1"), 4);
+        addNamedDevice(QStringLiteral("D-2"), QStringLiteral("D2"), 2);
+        addStream(QStringLiteral("S"), QStringLiteral("239.3.4.5"), 2);
+        QWidget window;
+        window.resize(1280, 771);
+        auto *page = new CellRouteForm(&window);
+        page->resize(1280, 771);
+        // Both sides open: channel headers between the devices.
+        QTest::mouseClick(page->sendListButton(), Qt::LeftButton);
+        QTest::mouseClick(page->recvListButton(), Qt::LeftButton);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, WaitLimits::generousMs()));
+        window.activateWindow();
+        page->rxSearchEdit()->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(page->rxSearchEdit()->hasFocus(), WaitLimits::generousMs());
+        QStringList stops;
+        QStringList wrong;
+        QSet<QWidget *> seen;
+        for (int i = 0; i < 40; ++i) {
+            QWidget *w = QApplication::focusWidget();
+            if (!w)
+                break;
+            QWidget *key = w; // where the keys go
+            // In a header view the keys go to the button its scene has focused.
+            if (auto *view = qobject_cast<QGraphicsView *>(w); view && view->scene()) {
+                if (auto *proxy = qgraphicsitem_cast<QGraphicsProxyWidget *>(view->scene()->focusItem()))
+                    w = proxy->widget()->focusWidget() ? proxy->widget()->focusWidget() : proxy->widget();
+            }
+            if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+                stops << edit->objectName();
+            } else if (auto *b = qobject_cast<QPushButton *>(w); b && (b->objectName().startsWith(QLatin1String("tx_")) ||
+                                                                       b->objectName().startsWith(QLatin1String("rx_")))) {
+                stops << b->text().trimmed();
+                const bool tx = b->objectName().startsWith(QLatin1String("tx_"));
+                const int index = b->objectName().mid(3).toInt();
+                const RouteHeader *h = tx ? page->model().txHeader(index) : page->model().rxHeader(index);
+                if (!h || h->channel != 0)
+                    wrong << QStringLiteral("channel header ") + b->text();
+            } else {
+                const QString what = w == page->cellGraphicsView() ? QStringLiteral("the crosspoints")
+                                                                    : w->objectName();
+                if (!wrong.contains(what))
+                    wrong << QLatin1String(w->metaObject()->className()) + QLatin1Char(' ') + what;
+            }
+            if (seen.contains(w) && stops.size() > 1)
+                break;
+            seen.insert(w);
+            QTest::keyClick(key, Qt::Key_Tab);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", ")) + QStringLiteral(" | stops: ") +
+                                             stops.join(QStringLiteral(", "))));
+        QVERIFY2(stops.contains(QStringLiteral("D2")), qPrintable(stops.join(QStringLiteral(", "))));
         g_deviceRegistry->clear();
     }
 
