@@ -134,6 +134,12 @@ void CellRouteForm::buildLooks()
     m_looks[Look::Identify] =
         look(QStringLiteral("text-align:left;font-weight:bold;padding-left:2px;padding-bottom:0px;"),
              QStringLiteral("background-color:rgb(0, 0, 255);color:white;"));
+    // The header the keys are on is marked: the sheets draw no focus frame of their own.
+    const QString focus = QStringLiteral("QPushButton:focus{border:2px solid #FF5E39FE;}");
+    for (auto it = m_looks.begin(); it != m_looks.end(); ++it) {
+        if (it.key() != Look::Channel && it.key() != Look::ChannelHover)
+            it.value() += focus;
+    }
 
     const int cs = m_cs;
     const auto picture = [cs](const char *path) {
