@@ -455,6 +455,38 @@ private slots:
             }
             closeDevWin(f.devId);
         }
+        // The diagram's block and channel menus, and the block editors of the first input.
+        QPointer<DevDspDialog> dsp;
+        DspDiagramForm *diagram = openDiagram(&dsp);
+        QVERIFY(diagram);
+        QWidget *blockMenu = diagram->findChild<QWidget *>(QStringLiteral("block_menu"));
+        QWidget *channelMenu = diagram->findChild<QWidget *>(QStringLiteral("channel_menu"));
+        QVERIFY(blockMenu && channelMenu);
+        emit diagram->inputBlockBts.at(0).at(0)->customContextMenuRequested(QPoint());
+        QVERIFY(DevsimRun::waitFor([&] { return blockMenu->isVisible(); }, WaitLimits::kGenerousMs));
+        look();
+        emit diagram->signal_closeall();
+        blockMenu->hide();
+        for (QLabel *l : diagram->findChildren<QLabel *>()) {
+            if (l->isVisible() && l->objectName().startsWith(QLatin1String("input:"))) {
+                emit l->customContextMenuRequested(QPoint());
+                break;
+            }
+        }
+        QVERIFY(DevsimRun::waitFor([&] { return channelMenu->isVisible(); }, WaitLimits::kGenerousMs));
+        look();
+        channelMenu->hide();
+        for (QPushButton *block : diagram->inputBlockBts.at(0)) {
+            emit diagram->signal_closeall();
+            block->click();
+            block->click();
+            if (DevsimRun::waitFor([&] { return !dsp->findChildren<CDragWidget *>().isEmpty(); },
+                                   WaitLimits::kGenerousMs))
+                look();
+        }
+        emit diagram->signal_closeall();
+        dsp->close();
+        closeDevWin(kDsp);
         for (const QString &t : found)
             qWarning().noquote() << t;
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
