@@ -77,6 +77,19 @@ CellRouteForm::CellRouteForm(QWidget *parent)
     connect(
         txCompleter, QOverload<const QString &>::of(&QCompleter::activated), this,
         [this](const QString &entry) { locateHeader(entry, true); }, Qt::DirectConnection);
+    // Return on a name typed whole finds it as choosing it from the list does.
+    for (QLineEdit *edit : {find_outCh_le, find_InCh_le}) {
+        const bool tx = edit == find_outCh_le;
+        connect(edit, &QLineEdit::returnPressed, this, [this, edit, tx] {
+            const QString typed = edit->text().trimmed();
+            for (const QString &entry : tx ? m_txEntries : m_rxEntries) {
+                if (entry.compare(typed, Qt::CaseInsensitive) == 0) {
+                    locateHeader(entry, tx);
+                    return;
+                }
+            }
+        });
+    }
     cellView->installEventFilter(this);
     for (QLineEdit *edit : {find_outCh_le, find_InCh_le}) {
         connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {

@@ -376,6 +376,52 @@ private slots:
         g_deviceRegistry->clear();
     }
 
+    // Return in a search field on a name typed whole (in any case) finds it as the list does; a
+    // part of a name finds nothing.
+    void searchByReturn_data()
+    {
+        QTest::addColumn<bool>("tx");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("hit"); // the header marked, empty for a device
+        QTest::newRow("send channel") << true << "dev1:out3" << true << "Out3";
+        QTest::newRow("receive channel") << false << "Dev1:In3" << true << "In3";
+        QTest::newRow("device") << false << "DEV1" << true << "";
+        QTest::newRow("part of a name") << true << "dev" << false << "";
+    }
+
+    void searchByReturn()
+    {
+        QFETCH(bool, tx);
+        QFETCH(QString, typed);
+        QFETCH(bool, found);
+        QFETCH(QString, hit);
+        g_deviceRegistry->clear();
+        addNamedDevice(QStringLiteral("A-1"), QStringLiteral("A1"), 2);
+        addNamedDevice(QStringLiteral("D-1"), QStringLiteral("Dev1"), 8);
+        CellRouteForm page;
+        page.resize(1280, 771);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page, WaitLimits::generousMs()));
+        QLineEdit *edit = tx ? page.txSearchEdit() : page.rxSearchEdit();
+        edit->setFocus();
+        QTest::keyClicks(edit, typed);
+        // The list the completer offers is closed first, as a user who reads it and goes on typing.
+        if (QWidget *popup = (tx ? page.txSearchCompleter() : page.rxSearchCompleter())->popup(); popup->isVisible())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        QTest::keyClick(edit, Qt::Key_Return);
+        const RouteGridModel &m = page.model();
+        QCOMPARE((tx ? m.expandedTx : m.expandedRx).contains(QStringLiteral("D-1")), found);
+        if (!hit.isEmpty()) {
+            // A1 0, Dev1 1, its third channel 4.
+            QPushButton *b = tx ? page.txButtonForRow(4) : page.rxButtonForColumn(4);
+            QVERIFY(b);
+            QCOMPARE(b->text(), hit);
+            QVERIFY(sheet(b).contains(QLatin1String("rgb(155,139,11)")));
+        }
+        g_deviceRegistry->clear();
+    }
+
     // The list buttons as the user presses them: a click on each expands its side, a second one
     // closes it again.
     void listButtonsByMouse_data()
