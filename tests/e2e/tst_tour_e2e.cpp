@@ -404,7 +404,8 @@ private slots:
         // lists (but the channel list, which only shows) and the diagram's matrix button.
         const auto filtered = [](const QAbstractButton *b) {
             const QString name = b->objectName();
-            return (name.startsWith(QLatin1String("listinfo_")) && !name.startsWith(QLatin1String("listinfo_rtpChArr_"))) ||
+            return (name.startsWith(QLatin1String("listinfo_")) &&
+                    !name.startsWith(QLatin1String("listinfo_rtpChArr_"))) ||
                    name == QLatin1String("matrix_bt");
         };
         const auto look = [&found, &filtered] {
@@ -440,14 +441,16 @@ private slots:
             }
             dw->pageButtons()->button(0)->click();
             if (f.devId == kDsp) {
-                QVERIFY(DevsimRun::waitFor([&] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::kGenerousMs));
+                QVERIFY(DevsimRun::waitFor([&] { return dw->form().dsp_bt->isVisible(); },
+                                           WaitLimits::kGenerousMs));
                 dw->form().dsp_bt->click();
                 QPointer<DevDspDialog> dsp = dw->dspWindow();
                 QVERIFY(dsp);
                 QVERIFY(DevsimRun::waitFor([&] { return !dsp->form().lab_cpuusage->text().isEmpty(); },
                                            WaitLimits::kGenerousMs));
                 DevDspDialogForm &form = dsp->form();
-                for (QPushButton *page : {form.pb_channelvoice, form.pb_matrix, form.pb_program, form.pb_diagram}) {
+                for (QPushButton *page :
+                     {form.pb_channelvoice, form.pb_matrix, form.pb_program, form.pb_diagram}) {
                     page->click();
                     look();
                 }

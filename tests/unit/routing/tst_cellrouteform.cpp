@@ -407,7 +407,8 @@ private slots:
         edit->setFocus();
         QTest::keyClicks(edit, typed);
         // The list the completer offers is closed first, as a user who reads it and goes on typing.
-        if (QWidget *popup = (tx ? page.txSearchCompleter() : page.rxSearchCompleter())->popup(); popup->isVisible())
+        if (QWidget *popup = (tx ? page.txSearchCompleter() : page.rxSearchCompleter())->popup();
+            popup->isVisible())
             QTest::keyClick(popup, Qt::Key_Escape);
         QTest::keyClick(edit, Qt::Key_Return);
         const RouteGridModel &m = page.model();
@@ -486,7 +487,9 @@ private slots:
         QSignalSpy devWindow(&page, &CellRouteForm::signal_showDevWindow);
         QSignalSpy streamWindow(&page, &CellRouteForm::signal_showMcastWindow);
         const auto header = [&](int at) { return tx ? page.txButtonForRow(at) : page.rxButtonForColumn(at); };
-        const auto expanded = [&] { return (tx ? page.model().expandedTx : page.model().expandedRx).contains(key); };
+        const auto expanded = [&] {
+            return (tx ? page.model().expandedTx : page.model().expandedRx).contains(key);
+        };
         const auto lines = [&] { return tx ? page.model().rowCount() : page.model().columnCount(); };
         const int before = lines();
         QPushButton *button = header(line);
@@ -551,8 +554,9 @@ private slots:
             }
             if (auto *edit = qobject_cast<QLineEdit *>(w)) {
                 stops << edit->objectName();
-            } else if (auto *b = qobject_cast<QPushButton *>(w); b && (b->objectName().startsWith(QLatin1String("tx_")) ||
-                                                                       b->objectName().startsWith(QLatin1String("rx_")))) {
+            } else if (auto *b = qobject_cast<QPushButton *>(w);
+                       b && (b->objectName().startsWith(QLatin1String("tx_")) ||
+                             b->objectName().startsWith(QLatin1String("rx_")))) {
                 stops << b->text().trimmed();
                 const bool tx = b->objectName().startsWith(QLatin1String("tx_"));
                 const int index = b->objectName().mid(3).toInt();
@@ -560,8 +564,8 @@ private slots:
                 if (!h || h->channel != 0)
                     wrong << QStringLiteral("channel header ") + b->text();
             } else {
-                const QString what = w == page->cellGraphicsView() ? QStringLiteral("the crosspoints")
-                                                                    : w->objectName();
+                const QString what =
+                    w == page->cellGraphicsView() ? QStringLiteral("the crosspoints") : w->objectName();
                 if (!wrong.contains(what))
                     wrong << QLatin1String(w->metaObject()->className()) + QLatin1Char(' ') + what;
             }

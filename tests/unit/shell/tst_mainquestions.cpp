@@ -58,7 +58,8 @@ private:
             QTest::keyClick(w, Qt::Key_Escape);
             return;
         }
-        const QString name = m_answer == QLatin1String("ok") ? QStringLiteral("ok_bt") : QStringLiteral("cancel_bt");
+        const QString name =
+            m_answer == QLatin1String("ok") ? QStringLiteral("ok_bt") : QStringLiteral("cancel_bt");
         QPushButton *b = w->findChild<QPushButton *>(name);
         if (!b)
             b = w->findChild<QPushButton *>(QStringLiteral("close_bt"));
@@ -119,7 +120,8 @@ private slots:
         auto answerer = std::make_unique<QuestionAnswerer>(answer);
         const std::function<void()> close = [&] {
             if (how == QLatin1String("close button")) {
-                QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("close_bt")), Qt::LeftButton);
+                QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("close_bt")),
+                                  Qt::LeftButton);
             } else if (how == QLatin1String("window system")) {
                 // As the window manager's close (Alt+F4, the task bar) reaches the window.
                 QCloseEvent event;
@@ -217,7 +219,8 @@ private slots:
         QSignalSpy commands(&menu, &TopMenuForm::btnClickSignal);
         auto *pbMenu = menu.findChild<QPushButton *>(QStringLiteral("pbMenu"));
         QVERIFY(pbMenu);
-        const QString highlight = QStringLiteral("background-color: #FF5E39FE;color: #FFF5F5FF;}QPushButton:hover");
+        const QString highlight =
+            QStringLiteral("background-color: #FF5E39FE;color: #FFF5F5FF;}QPushButton:hover");
         QStringList marked;
         bool closedByReturn = false;
         bool done = false;
@@ -230,7 +233,8 @@ private slots:
             for (const QChar move : moves)
                 QTest::keyClick(popup, move == QLatin1Char('D') ? Qt::Key_Down : Qt::Key_Up);
             for (int i = 0; i < menu.menuButtons().size(); ++i) {
-                if (menu.menuButtons().at(i)->styleSheet().startsWith(QStringLiteral("QPushButton{") + highlight))
+                if (menu.menuButtons().at(i)->styleSheet().startsWith(QStringLiteral("QPushButton{") +
+                                                                      highlight))
                     marked << QString::number(i);
             }
             QTest::keyClick(popup, Qt::Key(key));
