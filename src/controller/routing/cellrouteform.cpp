@@ -525,6 +525,10 @@ bool CellRouteForm::headerKey(QObject *watched, QKeyEvent *event)
     if (!poolButton(watched, &tx, &index))
         return false;
     const int key = event->key();
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && event->type() == QEvent::KeyPress) {
+        const bool forward = key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+        return tabToHeader(tx, index, forward);
+    }
     const bool space = key == Qt::Key_Space;
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if ((!space && !enter) || event->modifiers() & ~Qt::KeypadModifier)
@@ -563,6 +567,8 @@ bool CellRouteForm::eventFilter(QObject *watched, QEvent *event)
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
         headerKey(watched, static_cast<QKeyEvent *>(event)))
         return true;
+    if (type == QEvent::FocusIn && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason)
+        showFocusedHeader(watched);
     if (type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) {
         bool tx = false;
         int index = -1;

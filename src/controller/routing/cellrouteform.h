@@ -155,6 +155,10 @@ private:
     void buildRxHeaders();
     void fillButton(QPushButton *button, const RouteHeader &header, bool tx);
     void setHeaderFocus(QPushButton *button, Qt::FocusPolicy policy);
+    void orderHeaderTabs(bool tx);
+    void showFocusedHeader(QObject *watched);
+    QPushButton *scrollToHeader(bool tx, int index);
+    bool tabToHeader(bool tx, int index, bool forward);
     void placeHeaderViews();
     void moveRowPool();
     void moveColumnPool();
@@ -206,6 +210,8 @@ private:
     QVector<QPushButton *> txButtons;
     QVector<QGraphicsProxyWidget *> rxProxies;
     QVector<QGraphicsProxyWidget *> txProxies;
+    QVector<QGraphicsProxyWidget *> m_rxTabOrder; // the proxies as Tab walks them
+    QVector<QGraphicsProxyWidget *> m_txTabOrder;
     QMap<QPushButton *, int> rxButtonColumns;
     QMap<QPushButton *, int> txButtonRows;
 

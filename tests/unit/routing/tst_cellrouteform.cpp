@@ -580,6 +580,56 @@ private slots:
         g_deviceRegistry->clear();
     }
 
+    // Tab through more device headers than the page shows, and Shift+Tab back: each one reached
+    // is scrolled into view and comes next in order, however the pool has moved.
+    void tabWalksHeadersInOrderIntoView()
+    {
+        g_deviceRegistry->clear();
+        for (int i = 0; i < 90; ++i)
+            addNamedDevice(QStringLiteral("D-%1").arg(i, 2, 10, QLatin1Char('0')),
+                           QStringLiteral("D%1").arg(i, 2, 10, QLatin1Char('0')), 2);
+        QWidget window;
+        window.resize(1280, 771);
+        auto *page = new CellRouteForm(&window);
+        page->resize(1280, 771);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, WaitLimits::generousMs()));
+        window.activateWindow();
+        const int cs = page->cellSize();
+        QScrollBar *bar = page->cellGraphicsView()->verticalScrollBar();
+        QPushButton *first = page->txButtonForRow(0);
+        QVERIFY(first);
+        first->setFocus(Qt::TabFocusReason);
+        QStringList wrong;
+        QPushButton *current = first;
+        // Down to the last device, then back up with Shift+Tab.
+        QList<int> walk;
+        for (int row = 1; row < 90; ++row)
+            walk << row;
+        for (int row = 88; row >= 0; --row)
+            walk << row;
+        for (int i = 0; i < walk.size(); ++i) {
+            const int row = walk.at(i);
+            QTest::keyClick(current, Qt::Key_Tab, i < 89 ? Qt::NoModifier : Qt::ShiftModifier);
+            QPushButton *b = page->txButtonForRow(row);
+            const bool focused = b && b->graphicsProxyWidget() && b->graphicsProxyWidget()->hasFocus();
+            const int shownFrom = bar->value() / cs;
+            const int shownTo = (bar->value() + page->cellGraphicsView()->height()) / cs;
+            if (!focused || row < shownFrom || row >= shownTo) {
+                wrong << QStringLiteral("row %1: %2, shown %3..%4")
+                             .arg(row)
+                             .arg(focused ? QStringLiteral("focused") : QStringLiteral("not focused"))
+                             .arg(shownFrom)
+                             .arg(shownTo - 1);
+                break;
+            }
+            current = b;
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        QCOMPARE(bar->value(), 0);
+        g_deviceRegistry->clear();
+    }
+
     // The windows' name and channel refreshes (one for each window opened): a burst of them costs
     // at most one rebuild, none while the grid already shows what the registry holds, and the
     // device windows are told once; a rename shows after the burst.
