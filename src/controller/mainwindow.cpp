@@ -1052,15 +1052,34 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::on_close_bt_clicked()
 {
+    askQuit();
+}
+
+void MainWindow::askQuit()
+{
+    // A second close while the question is open asks nothing more.
+    if (m_askingQuit)
+        return;
+    m_askingQuit = true;
     RebootDialog dialog(nullptr);
     dialog.setText(g_isChinese ? QStringLiteral("确定退出软件？") : QStringLiteral("Quit software?"));
     dialog.exec();
-    if (dialog.isAccepted())
-        close();
+    m_askingQuit = false;
+    if (!dialog.isAccepted())
+        return;
+    m_quitConfirmed = true;
+    close();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Every way to close the window (its close button, the window manager's close, Alt+F4, the
+    // task bar) asks first; the question runs after the close has returned, not inside it.
+    if (!m_quitConfirmed) {
+        event->ignore();
+        QTimer::singleShot(0, this, &MainWindow::askQuit);
+        return;
+    }
     QCoreApplication::quit();
     QMainWindow::closeEvent(event);
 }

@@ -172,6 +172,8 @@ private:
     void initTitleButtons();
     void onAdapterTimer(QTimer *timer);
     void toggleLogView();
+    // "Quit software?"; on OK the window closes and the program ends.
+    void askQuit();
     void askFactoryTestCode();
     void openFactoryTest(bool restricted);
     void startUpgradeTool();
@@ -184,6 +186,8 @@ private:
     void showCutDevices();
 
     bool logViewShown = false;
+    bool m_askingQuit = false;    // the quit question is open
+    bool m_quitConfirmed = false; // the user said yes: the next close goes through
     QPlainTextEdit *logView = nullptr;
     CappedLogView *logViewLog = nullptr; // owned by logView
     Ui::MainWindow *ui = nullptr;

@@ -31,6 +31,7 @@
 #include "shell/managerbt.h"
 #include "shell/topmenuform.h"
 #include "showntexts.h"
+#include "unwiredcontrols.h"
 #include "waitlimits.h"
 
 #include <QAbstractButton>
@@ -390,6 +391,108 @@ private slots:
         }
         if (auto *b = m_window->topMenuForm()->findChild<QPushButton *>(QStringLiteral("pbRoute")))
             b->click();
+    }
+
+    // Every control the tour shows answers when used: each shown, enabled button, check box and
+    // menu entry of the main window's pages, each device window's pages and the DSP window's pages
+    // has a receiver for what it gives.
+    void everyControlAnswers()
+    {
+        setLanguage(false);
+        QStringList found;
+        // Used by a double click that their page's event filter takes: the stream page's route
+        // lists (but the channel list, which only shows) and the diagram's matrix button.
+        const auto filtered = [](const QAbstractButton *b) {
+            const QString name = b->objectName();
+            return (name.startsWith(QLatin1String("listinfo_")) &&
+                    !name.startsWith(QLatin1String("listinfo_rtpChArr_"))) ||
+                   name == QLatin1String("matrix_bt");
+        };
+        const auto look = [&found, &filtered] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (!top->isVisible())
+                    continue;
+                for (const QString &t : UnwiredControls::find(top, filtered)) {
+                    if (!found.contains(t))
+                        found << t;
+                }
+            }
+        };
+        TopMenuForm *menu = m_window->topMenuForm();
+        for (int page : {10, 20, 30, 40}) {
+            menu->pageButton(page)->click();
+            look();
+        }
+        menu->pageButton(10)->click();
+        for (const Family &f : kFamilies) {
+            m_window->slot_showDevWindow(f.devId);
+            QPointer<DevWin> win = m_window->devWindow(f.devId);
+            QVERIFY(win);
+            DeviceWindow *dw = win->deviceWindow();
+            // The device has answered: the pages it has are offered.
+            QVERIFY(DevsimRun::waitFor([&] { return !dw->form().devname_le->text().isEmpty(); },
+                                       WaitLimits::kGenerousMs));
+            for (QAbstractButton *b : dw->pageButtons()->buttons()) {
+                const int id = dw->pageButtons()->id(b);
+                if (id == 3 || id == 7 || !b->isVisible() || !b->isEnabled())
+                    continue;
+                b->click();
+                look();
+            }
+            dw->pageButtons()->button(0)->click();
+            if (f.devId == kDsp) {
+                QVERIFY(DevsimRun::waitFor([&] { return dw->form().dsp_bt->isVisible(); },
+                                           WaitLimits::kGenerousMs));
+                dw->form().dsp_bt->click();
+                QPointer<DevDspDialog> dsp = dw->dspWindow();
+                QVERIFY(dsp);
+                QVERIFY(DevsimRun::waitFor([&] { return !dsp->form().lab_cpuusage->text().isEmpty(); },
+                                           WaitLimits::kGenerousMs));
+                DevDspDialogForm &form = dsp->form();
+                for (QPushButton *page :
+                     {form.pb_channelvoice, form.pb_matrix, form.pb_program, form.pb_diagram}) {
+                    page->click();
+                    look();
+                }
+                dsp->close();
+            }
+            closeDevWin(f.devId);
+        }
+        // The diagram's block and channel menus, and the block editors of the first input.
+        QPointer<DevDspDialog> dsp;
+        DspDiagramForm *diagram = openDiagram(&dsp);
+        QVERIFY(diagram);
+        QWidget *blockMenu = diagram->findChild<QWidget *>(QStringLiteral("block_menu"));
+        QWidget *channelMenu = diagram->findChild<QWidget *>(QStringLiteral("channel_menu"));
+        QVERIFY(blockMenu && channelMenu);
+        emit diagram->inputBlockBts.at(0).at(0)->customContextMenuRequested(QPoint());
+        QVERIFY(DevsimRun::waitFor([&] { return blockMenu->isVisible(); }, WaitLimits::kGenerousMs));
+        look();
+        emit diagram->signal_closeall();
+        blockMenu->hide();
+        for (QLabel *l : diagram->findChildren<QLabel *>()) {
+            if (l->isVisible() && l->objectName().startsWith(QLatin1String("input:"))) {
+                emit l->customContextMenuRequested(QPoint());
+                break;
+            }
+        }
+        QVERIFY(DevsimRun::waitFor([&] { return channelMenu->isVisible(); }, WaitLimits::kGenerousMs));
+        look();
+        channelMenu->hide();
+        for (QPushButton *block : diagram->inputBlockBts.at(0)) {
+            emit diagram->signal_closeall();
+            block->click();
+            block->click();
+            if (DevsimRun::waitFor([&] { return !dsp->findChildren<CDragWidget *>().isEmpty(); },
+                                   WaitLimits::kGenerousMs))
+                look();
+        }
+        emit diagram->signal_closeall();
+        dsp->close();
+        closeDevWin(kDsp);
+        for (const QString &t : found)
+            qWarning().noquote() << t;
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
     void deviceWindows()

@@ -15,6 +15,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -53,6 +54,9 @@ CellRouteForm::CellRouteForm(QWidget *parent)
             &CellRouteForm::slot_cellSceneMousePressed);
     connect(cellScene, &CellGraphicsScene::signal_mouseMoved, this, &CellRouteForm::slot_cellSceneMouseMoved);
     connectScrolling();
+    // The form is built here, not by a generated setupUi: nothing binds the slots by name.
+    connect(pb_sendList, &QPushButton::clicked, this, &CellRouteForm::on_pb_sendList_clicked);
+    connect(pb_recvList, &QPushButton::clicked, this, &CellRouteForm::on_pb_recvList_clicked);
     pb_recvList->setCursor(Qt::PointingHandCursor);
     pb_sendList->setCursor(Qt::PointingHandCursor);
     // About one frame: the device events of a burst land in one rebuild.
@@ -73,6 +77,19 @@ CellRouteForm::CellRouteForm(QWidget *parent)
     connect(
         txCompleter, QOverload<const QString &>::of(&QCompleter::activated), this,
         [this](const QString &entry) { locateHeader(entry, true); }, Qt::DirectConnection);
+    // Return on a name typed whole finds it as choosing it from the list does.
+    for (QLineEdit *edit : {find_outCh_le, find_InCh_le}) {
+        const bool tx = edit == find_outCh_le;
+        connect(edit, &QLineEdit::returnPressed, this, [this, edit, tx] {
+            const QString typed = edit->text().trimmed();
+            for (const QString &entry : tx ? m_txEntries : m_rxEntries) {
+                if (entry.compare(typed, Qt::CaseInsensitive) == 0) {
+                    locateHeader(entry, tx);
+                    return;
+                }
+            }
+        });
+    }
     cellView->installEventFilter(this);
     for (QLineEdit *edit : {find_outCh_le, find_InCh_le}) {
         connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -130,6 +147,12 @@ void CellRouteForm::buildLooks()
     m_looks[Look::Identify] =
         look(QStringLiteral("text-align:left;font-weight:bold;padding-left:2px;padding-bottom:0px;"),
              QStringLiteral("background-color:rgb(0, 0, 255);color:white;"));
+    // The header the keys are on is marked: the sheets draw no focus frame of their own.
+    const QString focus = QStringLiteral("QPushButton:focus{border:2px solid #FF5E39FE;}");
+    for (auto it = m_looks.begin(); it != m_looks.end(); ++it) {
+        if (it.key() != Look::Channel && it.key() != Look::ChannelHover)
+            it.value() += focus;
+    }
 
     const int cs = m_cs;
     const auto picture = [cs](const char *path) {
@@ -355,6 +378,8 @@ void CellRouteForm::createCellPool()
     cellView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     cellView->setMouseTracking(true);
     cellView->setCursor(Qt::PointingHandCursor);
+    // The crosspoints are the mouse's: no key does anything there.
+    cellView->setFocusPolicy(Qt::NoFocus);
     cellView->setOptimizationFlag(QGraphicsView::DontAdjustForAntialiasing, true);
     cellView->setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
     cellView->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
@@ -491,9 +516,59 @@ QPushButton *CellRouteForm::poolButton(QObject *watched, bool *tx, int *index) c
     return b;
 }
 
+// Keys on a device or stream header do what the mouse does: Space as a release on the expand end,
+// Return as a double click on the name. Channel headers take no focus.
+bool CellRouteForm::headerKey(QObject *watched, QKeyEvent *event)
+{
+    bool tx = false;
+    int index = -1;
+    if (!poolButton(watched, &tx, &index))
+        return false;
+    const int key = event->key();
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && event->type() == QEvent::KeyPress) {
+        const bool forward = key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+        return tabToHeader(tx, index, forward);
+    }
+    const bool space = key == Qt::Key_Space;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if ((!space && !enter) || event->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    // The button's own press and release would only draw it pressed.
+    if (event->type() == QEvent::KeyRelease || event->isAutoRepeat())
+        return true;
+    const RouteHeader *h = tx ? m_model.txHeader(index) : m_model.rxHeader(index);
+    if (!h || h->channel != 0)
+        return true;
+    if (space) {
+        m_model.toggleExpanded(tx, h->key);
+        updateListButtonMarker(tx);
+        rebuildGrid();
+    } else {
+        openHeaderWindow(*h, tx);
+    }
+    return true;
+}
+
+void CellRouteForm::openHeaderWindow(const RouteHeader &header, bool tx)
+{
+    if (tx && header.isMcast) {
+        if (g_workMode == 3)
+            emit signal_showOfflineMcastWindow(header.key);
+        else
+            emit signal_showMcastWindow(ipStringToU32(header.key.toLatin1().constData()));
+    } else {
+        emit signal_showDevWindow(header.key);
+    }
+}
+
 bool CellRouteForm::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
+        headerKey(watched, static_cast<QKeyEvent *>(event)))
+        return true;
+    if (type == QEvent::FocusIn && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason)
+        showFocusedHeader(watched);
     if (type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) {
         bool tx = false;
         int index = -1;
@@ -508,14 +583,7 @@ bool CellRouteForm::eventFilter(QObject *watched, QEvent *event)
                 }
                 rebuildGrid();
             } else if (h && type == QEvent::MouseButtonDblClick && !expandEnd && h->channel == 0) {
-                if (tx && h->isMcast) {
-                    if (g_workMode == 3)
-                        emit signal_showOfflineMcastWindow(h->key);
-                    else
-                        emit signal_showMcastWindow(ipStringToU32(h->key.toLatin1().constData()));
-                } else {
-                    emit signal_showDevWindow(h->key);
-                }
+                openHeaderWindow(*h, tx);
             }
         }
     } else if (type == QEvent::Leave && watched == cellView) {

@@ -25,6 +25,7 @@ class QGraphicsProxyWidget;
 class QGraphicsRectItem;
 class QGraphicsScene;
 class QGraphicsView;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -153,6 +154,11 @@ private:
     void buildTxHeaders();
     void buildRxHeaders();
     void fillButton(QPushButton *button, const RouteHeader &header, bool tx);
+    void setHeaderFocus(QPushButton *button, Qt::FocusPolicy policy);
+    void orderHeaderTabs(bool tx);
+    void showFocusedHeader(QObject *watched);
+    QPushButton *scrollToHeader(bool tx, int index);
+    bool tabToHeader(bool tx, int index, bool forward);
     void placeHeaderViews();
     void moveRowPool();
     void moveColumnPool();
@@ -166,6 +172,8 @@ private:
     Look deviceLook(QPushButton *button) const;
     void markDevice(const QString &devId, Look look);
     QPushButton *poolButton(QObject *watched, bool *tx, int *index) const;
+    bool headerKey(QObject *watched, QKeyEvent *event);
+    void openHeaderWindow(const RouteHeader &header, bool tx);
     // The route change of a press on two channels: checked and sent online, edited offline.
     void changeRoute(int row, int column);
     void changeOfflineRoute(const RouteHeader &row, const RouteHeader &column, int state);
@@ -202,6 +210,8 @@ private:
     QVector<QPushButton *> txButtons;
     QVector<QGraphicsProxyWidget *> rxProxies;
     QVector<QGraphicsProxyWidget *> txProxies;
+    QVector<QGraphicsProxyWidget *> m_rxTabOrder; // the proxies as Tab walks them
+    QVector<QGraphicsProxyWidget *> m_txTabOrder;
     QMap<QPushButton *, int> rxButtonColumns;
     QMap<QPushButton *, int> txButtonRows;
 

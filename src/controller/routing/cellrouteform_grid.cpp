@@ -24,6 +24,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcRouteGrid, "tl.routegrid")
@@ -160,6 +162,7 @@ void CellRouteForm::buildTxHeaders()
         txProxies.at(k)->setPos(x, m_model.rows.buttonPosition(k, false));
         txProxies.at(k)->resize(b->size());
     }
+    orderHeaderTabs(true);
     const QRectF rect(0, 0, int(150 * adjScale), m_model.rowCount() * m_cs);
     txHeaderScene->setSceneRect(rect);
     txHeaderView->resize(qMin(txHeaderView->maximumWidth(), int(rect.width())),
@@ -185,10 +188,91 @@ void CellRouteForm::buildRxHeaders()
         rxProxies.at(k)->setPos(m_model.columns.buttonPosition(k, true), y);
         rxProxies.at(k)->resize(b->size());
     }
+    orderHeaderTabs(false);
     const QRectF rect(0, 0, m_model.columnCount() * m_cs, int(150 * adjScale));
     rxHeaderScene->setSceneRect(rect);
     rxHeaderView->resize(qMin(rxHeaderView->maximumWidth(), int(rect.width())),
                          qMin(rxHeaderView->maximumHeight(), int(rect.height())));
+}
+
+// Tab walks the headers in the order they stand, not in the order the pool made their buttons
+// (blocks of the pool move from one end to the other as the grid scrolls).
+void CellRouteForm::orderHeaderTabs(bool tx)
+{
+    const QVector<QGraphicsProxyWidget *> &proxies = tx ? txProxies : rxProxies;
+    const ScrollAxis &axis = tx ? m_model.rows : m_model.columns;
+    QVector<QPair<int, QGraphicsProxyWidget *>> byLine;
+    byLine.reserve(proxies.size());
+    for (int k = 0; k < proxies.size(); ++k)
+        byLine.append({axis.lineOfPool(k), proxies.at(k)});
+    std::sort(byLine.begin(), byLine.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QVector<QGraphicsProxyWidget *> order;
+    order.reserve(byLine.size());
+    for (const auto &entry : qAsConst(byLine))
+        order.append(entry.second);
+    QVector<QGraphicsProxyWidget *> &last = tx ? m_txTabOrder : m_rxTabOrder;
+    if (order == last)
+        return;
+    last = order;
+    for (int i = 1; i < order.size(); ++i)
+        QGraphicsWidget::setTabOrder(order.at(i - 1), order.at(i));
+}
+
+// A header the keys reach is scrolled into view; the pool may move meanwhile, so the focus goes to
+// the button that shows that header afterwards.
+void CellRouteForm::showFocusedHeader(QObject *watched)
+{
+    bool tx = false;
+    int index = -1;
+    if (!poolButton(watched, &tx, &index))
+        return;
+    QPushButton *now = scrollToHeader(tx, index);
+    if (now && now != watched)
+        now->setFocus(Qt::TabFocusReason);
+}
+
+QPushButton *CellRouteForm::scrollToHeader(bool tx, int index)
+{
+    QScrollBar *bar = tx ? cellView->verticalScrollBar() : cellView->horizontalScrollBar();
+    const int length = tx ? txHeaderView->height() : rxHeaderView->width();
+    const int at = index * m_cs;
+    int value = bar->value();
+    if (at < value)
+        value = at;
+    else if (at + m_cs > value + length)
+        value = at + m_cs - length;
+    value = qBound(bar->minimum(), value, bar->maximum());
+    if (value != bar->value())
+        bar->setValue(value);
+    return tx ? txButtonForRow(index) : rxButtonForColumn(index);
+}
+
+// Tab and Shift+Tab go to the next device or stream header of the side, also past the lines the
+// pool holds now; false past the last one, where the focus leaves the headers.
+bool CellRouteForm::tabToHeader(bool tx, int index, bool forward)
+{
+    const int count = tx ? m_model.rowCount() : m_model.columnCount();
+    for (int i = index + (forward ? 1 : -1); i >= 0 && i < count; i += forward ? 1 : -1) {
+        const RouteHeader *h = tx ? m_model.txHeader(i) : m_model.rxHeader(i);
+        if (!h || h->channel != 0)
+            continue;
+        QPushButton *b = scrollToHeader(tx, i);
+        if (!b)
+            return false;
+        b->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+// The scene's Tab chain asks the proxy, which copied the button's policy only when it was made.
+void CellRouteForm::setHeaderFocus(QPushButton *button, Qt::FocusPolicy policy)
+{
+    if (button->focusPolicy() != policy)
+        button->setFocusPolicy(policy);
+    QGraphicsProxyWidget *proxy = button->graphicsProxyWidget();
+    if (proxy && proxy->focusPolicy() != policy)
+        proxy->setFocusPolicy(policy);
 }
 
 void CellRouteForm::fillButton(QPushButton *button, const RouteHeader &header, bool tx)
@@ -203,6 +287,8 @@ void CellRouteForm::fillButton(QPushButton *button, const RouteHeader &header, b
             m_searchHit.tx == tx && m_searchHit.channel == header.channel && m_searchHit.key == header.key;
         setLook(button, hit ? Look::SearchHit : Look::Channel);
         button->unsetCursor();
+        // Nothing to do from the keyboard on a channel.
+        setHeaderFocus(button, Qt::NoFocus);
         button->setToolTip(plainToolTip(header.name + QLatin1Char(':') + header.text));
         return;
     }
@@ -237,6 +323,7 @@ void CellRouteForm::fillButton(QPushButton *button, const RouteHeader &header, b
     else
         setLook(button, offline ? Look::OfflineDevice : Look::Device);
     button->setCursor(Qt::PointingHandCursor);
+    setHeaderFocus(button, Qt::StrongFocus);
 }
 
 void CellRouteForm::prepareRedraw()

@@ -32,6 +32,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidgetAction>
 
@@ -240,6 +241,27 @@ void TopMenuForm::initButtons()
     });
 }
 
+namespace {
+
+QString menuEntryStyle(bool current)
+{
+    return QStringLiteral("QPushButton{background-color: %1;color: "
+                          "#FFF5F5FF;}QPushButton:hover{background-color: #FF5E39FE;color: "
+                          "#FFF5F5FF;}")
+        .arg(QLatin1String(current ? kHighlightBg : kNormalBg));
+}
+
+} // namespace
+
+void TopMenuForm::markMenuEntry(QAction *current)
+{
+    for (int i = 0; i < m_menuActions.size() && i < m_menuButtons.size(); ++i) {
+        const QString style = menuEntryStyle(m_menuActions.at(i) == current);
+        if (m_menuButtons.at(i)->styleSheet() != style)
+            m_menuButtons.at(i)->setStyleSheet(style);
+    }
+}
+
 QPushButton *TopMenuForm::addMenuButton(const QString &text)
 {
     auto *action = new QWidgetAction(m_menu);
@@ -250,9 +272,7 @@ QPushButton *TopMenuForm::addMenuButton(const QString &text)
     QFont font = ui->pbMenu->font();
     font.setPointSize(qMax(1, int(8 * adjFontScale)));
     button->setFont(font);
-    button->setStyleSheet(QStringLiteral("QPushButton{background-color: #FF212227;color: "
-                                         "#FFF5F5FF;}QPushButton:hover{background-color: #FF5E39FE;color: "
-                                         "#FFF5F5FF;}"));
+    button->setStyleSheet(menuEntryStyle(false));
     action->setDefaultWidget(button);
     m_menu->addAction(action);
     m_menuActions.append(action);
@@ -289,8 +309,14 @@ void TopMenuForm::initMenu()
     for (const auto &entry : entries) {
         QPushButton *button = addMenuButton(entry.first);
         connect(button, &QPushButton::clicked, this, entry.second);
+        // Return or Space on the entry the keys moved to triggers its action, not the button.
+        connect(m_menuActions.last(), &QAction::triggered, this, entry.second);
     }
     m_menuActions.at(3)->setVisible(false);
+    // The menu's current entry (keys or mouse) is drawn as the mouse hover draws it; the buttons
+    // take no focus, so nothing else would show where the keys are.
+    connect(m_menu, &QMenu::hovered, this, &TopMenuForm::markMenuEntry);
+    connect(m_menu, &QMenu::aboutToHide, this, [this] { markMenuEntry(nullptr); });
     initContextMenu();
 }
 
@@ -352,8 +378,11 @@ QPushButton *TopMenuForm::languageButton() const
 void TopMenuForm::highlightPage(QPushButton *current)
 {
     const QString highlighted = sideButtonStyle(kHighlightBg);
-    for (QPushButton *b : {ui->pbRoute, ui->pbClock, ui->pbNetwork, ui->pbVolume})
+    for (QPushButton *b : {ui->pbRoute, ui->pbClock, ui->pbNetwork, ui->pbVolume}) {
         b->setStyleSheet(b == current ? highlighted : btnStyle);
+        // Checked as drawn: the page shown, whatever the clicks toggled.
+        b->setChecked(b == current);
+    }
 }
 
 void TopMenuForm::on_pbRoute_clicked()
@@ -669,8 +698,21 @@ void TopMenuForm::leaveWithSave()
     emit exitOfflineSignal();
 }
 
+void TopMenuForm::showModeOnButtons()
+{
+    // A click checks the button before its question is answered; the answer decides the mode.
+    const bool offline = g_workMode == 3;
+    ui->pbEnterOffline->setChecked(offline);
+    ui->pbOffline->setChecked(!offline);
+}
+
 void TopMenuForm::on_pbOffline_clicked()
 {
+    const QPointer<TopMenuForm> self(this);
+    const auto showMode = qScopeGuard([self] {
+        if (self)
+            self->showModeOnButtons();
+    });
     OfflineTips tips(nullptr);
     tips.setText(tr("是否保存并退出离线模式？"));
     tips.exec();
@@ -694,8 +736,12 @@ void TopMenuForm::on_pbOffline_clicked()
 
 void TopMenuForm::on_pbEnterOffline_clicked()
 {
+    const QPointer<TopMenuForm> self(this);
     emit btnClickSignal(4);
+    if (!self)
+        return;
     m_menu->close();
+    showModeOnButtons();
 }
 
 void TopMenuForm::refreshDevName(const QString &devId)
@@ -784,6 +830,7 @@ void TopMenuForm::updateWorkMode()
     ui->import_bt->setVisible(offline);
     ui->export_bt->setVisible(offline);
     ui->pbEnterOffline->setVisible(!offline);
+    showModeOnButtons();
 }
 
 void TopMenuForm::hideEnterOffline()

@@ -13,6 +13,7 @@ class AddDevForm;
 class CustomDevListWidget;
 class FormCustomContextMenu;
 class LoadOfflineDevForm;
+class QAction;
 class QMenu;
 class SelectParametersForm;
 class QPushButton;
@@ -134,6 +135,10 @@ private:
     void initButtons();
     void initMenu();
     QPushButton *addMenuButton(const QString &text);
+    // The highlight on the entry of the menu's current action, none on the others.
+    void markMenuEntry(QAction *current);
+    // The offline buttons checked as the mode is, after their questions.
+    void showModeOnButtons();
     void retranslateMenu();
     // The highlighted style on one page button, the normal style on the other three.
     void highlightPage(QPushButton *current);

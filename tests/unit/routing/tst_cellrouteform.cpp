@@ -21,11 +21,13 @@
 #include "waitlimits.h"
 
 #include <QCompleter>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QTimer>
@@ -371,6 +373,260 @@ private slots:
         QCOMPARE(streamWindow.first().first().value<uint32_t>(), ipStringToU32("239.3.4.5"));
         QTest::mouseDClick(page.rxButtonForColumn(0), Qt::LeftButton, {}, textPart);
         QCOMPARE(devWindow.size(), 2);
+        g_deviceRegistry->clear();
+    }
+
+    // Return in a search field on a name typed whole (in any case) finds it as the list does; a
+    // part of a name finds nothing.
+    void searchByReturn_data()
+    {
+        QTest::addColumn<bool>("tx");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("hit"); // the header marked, empty for a device
+        QTest::newRow("send channel") << true << "dev1:out3" << true << "Out3";
+        QTest::newRow("receive channel") << false << "Dev1:In3" << true << "In3";
+        QTest::newRow("device") << false << "DEV1" << true << "";
+        QTest::newRow("part of a name") << true << "dev" << false << "";
+    }
+
+    void searchByReturn()
+    {
+        QFETCH(bool, tx);
+        QFETCH(QString, typed);
+        QFETCH(bool, found);
+        QFETCH(QString, hit);
+        g_deviceRegistry->clear();
+        addNamedDevice(QStringLiteral("A-1"), QStringLiteral("A1"), 2);
+        addNamedDevice(QStringLiteral("D-1"), QStringLiteral("Dev1"), 8);
+        CellRouteForm page;
+        page.resize(1280, 771);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page, WaitLimits::generousMs()));
+        QLineEdit *edit = tx ? page.txSearchEdit() : page.rxSearchEdit();
+        edit->setFocus();
+        QTest::keyClicks(edit, typed);
+        // The list the completer offers is closed first, as a user who reads it and goes on typing.
+        if (QWidget *popup = (tx ? page.txSearchCompleter() : page.rxSearchCompleter())->popup();
+            popup->isVisible())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        QTest::keyClick(edit, Qt::Key_Return);
+        const RouteGridModel &m = page.model();
+        QCOMPARE((tx ? m.expandedTx : m.expandedRx).contains(QStringLiteral("D-1")), found);
+        if (!hit.isEmpty()) {
+            // A1 0, Dev1 1, its third channel 4.
+            QPushButton *b = tx ? page.txButtonForRow(4) : page.rxButtonForColumn(4);
+            QVERIFY(b);
+            QCOMPARE(b->text(), hit);
+            QVERIFY(sheet(b).contains(QLatin1String("rgb(155,139,11)")));
+        }
+        g_deviceRegistry->clear();
+    }
+
+    // The list buttons as the user presses them: a click on each expands its side, a second one
+    // closes it again.
+    void listButtonsByMouse_data()
+    {
+        QTest::addColumn<bool>("tx");
+        QTest::newRow("send list") << true;
+        QTest::newRow("receive list") << false;
+    }
+
+    void listButtonsByMouse()
+    {
+        QFETCH(bool, tx);
+        g_deviceRegistry->clear();
+        addNamedDevice(QStringLiteral("D-1"), QStringLiteral("D1"), 4);
+        addNamedDevice(QStringLiteral("D-2"), QStringLiteral("D2"), 2);
+        CellRouteForm page;
+        page.resize(1280, 771);
+        page.show();
+        QPushButton *button = tx ? page.sendListButton() : page.recvListButton();
+        const auto expanded = [&] { return tx ? page.model().expandedTx : page.model().expandedRx; };
+        const auto lines = [&] { return tx ? page.model().rowCount() : page.model().columnCount(); };
+        QCOMPARE(lines(), 2);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(expanded().size(), 2);
+        QCOMPARE(lines(), 2 + 4 + 2);
+        QVERIFY(button->text().startsWith(QLatin1Char('-')));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(expanded().isEmpty());
+        QCOMPARE(lines(), 2);
+        QVERIFY(button->text().startsWith(QLatin1Char('+')));
+        g_deviceRegistry->clear();
+    }
+
+    // The header buttons from the keyboard: Space does what a click on the expand end does,
+    // Return what a double click on the name does; a channel header takes no focus.
+    void headerButtonKeys_data()
+    {
+        QTest::addColumn<bool>("tx");
+        QTest::addColumn<int>("line");     // the device's or stream's header
+        QTest::addColumn<QString>("key");  // its key in the expanded set
+        QTest::addColumn<int>("channels"); // lines its expansion adds
+        QTest::addColumn<bool>("stream");
+        // Rows: stream S 0, D1 1; column: D1 0.
+        QTest::newRow("row of a device") << true << 1 << QStringLiteral("D-1") << 4 << false;
+        QTest::newRow("row of a stream") << true << 0 << QStringLiteral("239.3.4.5") << 2 << true;
+        QTest::newRow("column of a device") << false << 0 << QStringLiteral("D-1") << 4 << false;
+    }
+
+    void headerButtonKeys()
+    {
+        QFETCH(bool, tx);
+        QFETCH(int, line);
+        QFETCH(QString, key);
+        QFETCH(int, channels);
+        QFETCH(bool, stream);
+        g_deviceRegistry->clear();
+        addNamedDevice(QStringLiteral("D-1"), QStringLiteral("D1"), 4);
+        addStream(QStringLiteral("S"), QStringLiteral("239.3.4.5"), 2);
+        CellRouteForm page;
+        page.resize(1280, 771);
+        page.show();
+        QSignalSpy devWindow(&page, &CellRouteForm::signal_showDevWindow);
+        QSignalSpy streamWindow(&page, &CellRouteForm::signal_showMcastWindow);
+        const auto header = [&](int at) { return tx ? page.txButtonForRow(at) : page.rxButtonForColumn(at); };
+        const auto expanded = [&] {
+            return (tx ? page.model().expandedTx : page.model().expandedRx).contains(key);
+        };
+        const auto lines = [&] { return tx ? page.model().rowCount() : page.model().columnCount(); };
+        const int before = lines();
+        QPushButton *button = header(line);
+        QVERIFY(button);
+        QVERIFY(button->focusPolicy() & Qt::TabFocus);
+        QTest::keyClick(button, Qt::Key_Space);
+        QVERIFY(expanded());
+        QCOMPARE(lines(), before + channels);
+        QCOMPARE(devWindow.size() + streamWindow.size(), 0);
+        // The first channel under it: nothing to do from the keyboard, so no focus.
+        QPushButton *channel = header(line + 1);
+        QVERIFY(channel);
+        QCOMPARE(channel->focusPolicy(), Qt::NoFocus);
+        QTest::keyClick(header(line), Qt::Key_Space);
+        QVERIFY(!expanded());
+        QCOMPARE(lines(), before);
+
+        QTest::keyClick(header(line), Qt::Key_Return);
+        QTest::keyClick(header(line), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(stream ? streamWindow.size() : devWindow.size(), 2);
+        QCOMPARE(stream ? devWindow.size() : streamWindow.size(), 0);
+        if (stream)
+            QCOMPARE(streamWindow.first().first().value<uint32_t>(), ipStringToU32("239.3.4.5"));
+        else
+            QCOMPARE(devWindow.first().first().toString(), key);
+        QVERIFY(!expanded());
+        g_deviceRegistry->clear();
+    }
+
+    // Tab through the page as a keyboard user: every stop is a search field or a device's or
+    // stream's header, each of which answers Space; nothing else takes the focus.
+    void tabStopsAnswerTheKeys()
+    {
+        g_deviceRegistry->clear();
+        addNamedDevice(QStringLiteral("D-1"), QStringLiteral("D1"), 4);
+        addNamedDevice(QStringLiteral("D-2"), QStringLiteral("D2"), 2);
+        addStream(QStringLiteral("S"), QStringLiteral("239.3.4.5"), 2);
+        QWidget window;
+        window.resize(1280, 771);
+        auto *page = new CellRouteForm(&window);
+        page->resize(1280, 771);
+        // Both sides open: channel headers between the devices.
+        QTest::mouseClick(page->sendListButton(), Qt::LeftButton);
+        QTest::mouseClick(page->recvListButton(), Qt::LeftButton);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, WaitLimits::generousMs()));
+        window.activateWindow();
+        page->rxSearchEdit()->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(page->rxSearchEdit()->hasFocus(), WaitLimits::generousMs());
+        QStringList stops;
+        QStringList wrong;
+        QSet<QWidget *> seen;
+        for (int i = 0; i < 40; ++i) {
+            QWidget *w = QApplication::focusWidget();
+            if (!w)
+                break;
+            QWidget *key = w; // where the keys go
+            // In a header view the keys go to the button its scene has focused.
+            if (auto *view = qobject_cast<QGraphicsView *>(w); view && view->scene()) {
+                if (auto *proxy = qgraphicsitem_cast<QGraphicsProxyWidget *>(view->scene()->focusItem()))
+                    w = proxy->widget()->focusWidget() ? proxy->widget()->focusWidget() : proxy->widget();
+            }
+            if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+                stops << edit->objectName();
+            } else if (auto *b = qobject_cast<QPushButton *>(w);
+                       b && (b->objectName().startsWith(QLatin1String("tx_")) ||
+                             b->objectName().startsWith(QLatin1String("rx_")))) {
+                stops << b->text().trimmed();
+                const bool tx = b->objectName().startsWith(QLatin1String("tx_"));
+                const int index = b->objectName().mid(3).toInt();
+                const RouteHeader *h = tx ? page->model().txHeader(index) : page->model().rxHeader(index);
+                if (!h || h->channel != 0)
+                    wrong << QStringLiteral("channel header ") + b->text();
+            } else {
+                const QString what =
+                    w == page->cellGraphicsView() ? QStringLiteral("the crosspoints") : w->objectName();
+                if (!wrong.contains(what))
+                    wrong << QLatin1String(w->metaObject()->className()) + QLatin1Char(' ') + what;
+            }
+            if (seen.contains(w) && stops.size() > 1)
+                break;
+            seen.insert(w);
+            QTest::keyClick(key, Qt::Key_Tab);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", ")) + QStringLiteral(" | stops: ") +
+                                             stops.join(QStringLiteral(", "))));
+        QVERIFY2(stops.contains(QStringLiteral("D2")), qPrintable(stops.join(QStringLiteral(", "))));
+        g_deviceRegistry->clear();
+    }
+
+    // Tab through more device headers than the page shows, and Shift+Tab back: each one reached
+    // is scrolled into view and comes next in order, however the pool has moved.
+    void tabWalksHeadersInOrderIntoView()
+    {
+        g_deviceRegistry->clear();
+        for (int i = 0; i < 90; ++i)
+            addNamedDevice(QStringLiteral("D-%1").arg(i, 2, 10, QLatin1Char('0')),
+                           QStringLiteral("D%1").arg(i, 2, 10, QLatin1Char('0')), 2);
+        QWidget window;
+        window.resize(1280, 771);
+        auto *page = new CellRouteForm(&window);
+        page->resize(1280, 771);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, WaitLimits::generousMs()));
+        window.activateWindow();
+        const int cs = page->cellSize();
+        QScrollBar *bar = page->cellGraphicsView()->verticalScrollBar();
+        QPushButton *first = page->txButtonForRow(0);
+        QVERIFY(first);
+        first->setFocus(Qt::TabFocusReason);
+        QStringList wrong;
+        QPushButton *current = first;
+        // Down to the last device, then back up with Shift+Tab.
+        QList<int> walk;
+        for (int row = 1; row < 90; ++row)
+            walk << row;
+        for (int row = 88; row >= 0; --row)
+            walk << row;
+        for (int i = 0; i < walk.size(); ++i) {
+            const int row = walk.at(i);
+            QTest::keyClick(current, Qt::Key_Tab, i < 89 ? Qt::NoModifier : Qt::ShiftModifier);
+            QPushButton *b = page->txButtonForRow(row);
+            const bool focused = b && b->graphicsProxyWidget() && b->graphicsProxyWidget()->hasFocus();
+            const int shownFrom = bar->value() / cs;
+            const int shownTo = (bar->value() + page->cellGraphicsView()->height()) / cs;
+            if (!focused || row < shownFrom || row >= shownTo) {
+                wrong << QStringLiteral("row %1: %2, shown %3..%4")
+                             .arg(row)
+                             .arg(focused ? QStringLiteral("focused") : QStringLiteral("not focused"))
+                             .arg(shownFrom)
+                             .arg(shownTo - 1);
+                break;
+            }
+            current = b;
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        QCOMPARE(bar->value(), 0);
         g_deviceRegistry->clear();
     }
 

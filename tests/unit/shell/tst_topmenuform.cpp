@@ -193,6 +193,12 @@ private slots:
         // The highlighted style on the last page button only.
         QVERIFY(menu.pageButton(10)->styleSheet().contains(QLatin1String("#FF5E39FE")));
         QVERIFY(!menu.pageButton(40)->styleSheet().contains(QLatin1String("#FF5E39FE")));
+        // Checked as highlighted: the page shown, also after a second click on its button.
+        QTest::mouseClick(menu.pageButton(20), Qt::LeftButton);
+        QTest::mouseClick(menu.pageButton(20), Qt::LeftButton);
+        for (int index : {10, 20, 30, 40})
+            QCOMPARE(menu.pageButton(index)->isChecked(), index == 20);
+        clicks.clear();
 
         // Menu entries: refresh 2, adapter chooser 0, upgrade tool 3; the maintenance entry is hidden.
         clicks.clear();

@@ -101,7 +101,10 @@ void DspMatrixForm::build()
         col.lamp->setObjectName(QStringLiteral("output:signal:%1").arg(c));
         col.lamp->setFixedSize(scaled(15), scaled(15));
         col.lamp->setStyleSheet(QLatin1String(kLampOff));
+        // The lamps and names only show: Tab passes them by.
+        col.lamp->setFocusPolicy(Qt::NoFocus);
         col.name = new QPushButton(col.box);
+        col.name->setFocusPolicy(Qt::NoFocus);
         col.name->setFont(headFont);
         col.name->setText(tr("输出") + QString::number(c));
         col.name->setStyleSheet(headLook);
@@ -129,6 +132,7 @@ void DspMatrixForm::build()
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(scaled(5));
         row.name = new QPushButton(row.box);
+        row.name->setFocusPolicy(Qt::NoFocus);
         row.name->setFont(headFont);
         row.name->setText(tr("输入") + QString::number(r));
         row.name->setStyleSheet(headLook);
@@ -137,6 +141,7 @@ void DspMatrixForm::build()
         row.lamp->setObjectName(QStringLiteral("input:signal:%1").arg(r));
         row.lamp->setFixedSize(scaled(15), scaled(15));
         row.lamp->setStyleSheet(QLatin1String(kLampOff));
+        row.lamp->setFocusPolicy(Qt::NoFocus);
         h->addWidget(row.name);
         h->addWidget(row.lamp);
         recvLayout->addWidget(row.box);
