@@ -5,7 +5,10 @@
 #include "shell/savefiledialog.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
+#include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -24,6 +27,46 @@ bool runsModally(const QDialog *d)
 {
     return !d->isHidden() && (d->isModal() || d->windowModality() != Qt::NonModal);
 }
+
+// Centres its dialog over the owner's window as it is shown, kept in front of that window.
+class OverOwner : public QObject
+{
+public:
+    OverOwner(QDialog *dialog, QWidget *owner)
+        : QObject(dialog)
+        , m_owner(owner)
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !event->spontaneous() && m_owner)
+            place(static_cast<QDialog *>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void place(QDialog *dialog)
+    {
+        QWidget *window = m_owner->window();
+        if (dialog->windowHandle() && window->windowHandle())
+            dialog->windowHandle()->setTransientParent(window->windowHandle());
+        if (dialog->testAttribute(Qt::WA_Moved))
+            return;
+        QRect frame(QPoint(), dialog->frameGeometry().size());
+        frame.moveCenter(window->frameGeometry().center());
+        if (QScreen *screen = window->screen()) {
+            const QRect area = screen->availableGeometry();
+            frame.moveLeft(qMax(area.left(), qMin(frame.left(), area.right() - frame.width() + 1)));
+            frame.moveTop(qMax(area.top(), qMin(frame.top(), area.bottom() - frame.height() + 1)));
+        }
+        dialog->move(frame.topLeft());
+    }
+
+    QPointer<QWidget> m_owner;
+};
 
 } // namespace
 
@@ -82,9 +125,9 @@ QString ModalScope::openFileName(QWidget *owner, const QString &caption, const Q
 {
     if (closing(owner))
         return QString();
-    // On the heap: a deleted owner takes its children along.
     const QPointer<QFileDialog> dialog =
-        new QFileDialog(owner, caption, FileNameRule::startPath(dir, filter), filter);
+        new QFileDialog(nullptr, caption, FileNameRule::startPath(dir, filter), filter);
+    placeOverOwner(dialog, owner);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -100,9 +143,9 @@ QString ModalScope::saveFileName(QWidget *owner, const QString &caption, const Q
 {
     if (closing(owner))
         return QString();
-    // On the heap: a deleted owner takes its children along.
     const QPointer<SaveFileDialog> dialog =
-        new SaveFileDialog(owner, caption, FileNameRule::startPath(dir, filter), filter);
+        new SaveFileDialog(nullptr, caption, FileNameRule::startPath(dir, filter), filter);
+    placeOverOwner(dialog, owner);
     const bool accepted = exec(owner, dialog) == QDialog::Accepted;
     const QString path = accepted && dialog ? dialog->chosenPath() : QString();
     delete dialog.data();
@@ -143,4 +186,16 @@ void ModalScope::rejectDialogsWithin(QWidget *root)
         if (d && !d->isHidden())
             d->reject();
     }
+}
+
+void ModalScope::placeOverOwner(QDialog *dialog, QWidget *owner)
+{
+    if (!dialog)
+        return;
+    if (dialog->parentWidget())
+        dialog->setParent(nullptr, dialog->windowFlags());
+    if (!owner)
+        return;
+    new OverOwner(dialog, owner);
+    QObject::connect(owner, &QObject::destroyed, dialog, [dialog] { dialog->close(); });
 }
