@@ -5,10 +5,12 @@
 #include "app/appglobals.h"
 #include "core/appmode.h"
 #include "core/deviceregistry.h"
+#include "coveringwidgets.h"
 #include "dialoganswerer.h"
 #include "dsp/diagram/dspdiagramform.h"
 #include "dsp/diagram/formdspdiagramstrip.h"
 #include "dsp/editors/cdragwidget.h"
+#include "dsp/editors/dsplimitform.h"
 #include "dsp/mixer/channel.h"
 #include "dsp/mixer/dspgroupform.h"
 #include "dsp/mixer/dspinchannelform.h"
@@ -1140,6 +1142,55 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w.findChildren<CDragWidget *>().isEmpty(), WaitLimits::generousMs());
         QCOMPARE(w.findChildren<CDragWidget *>().first()->content()->objectName(),
                  QStringLiteral("0_%1_1").arg(n - 1));
+    }
+
+    // A block switched on at 95 % load is refused by its editor: the message shows over the
+    // editor's frame, and the frame opens inside the part of the window the user sees (a
+    // restored window smaller than the page included).
+    void editorRefusalInView_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("designed size") << QSize();
+        QTest::newRow("restored, small") << QSize(760, 520);
+    }
+
+    void editorRefusalInView()
+    {
+        QFETCH(QSize, window);
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.23");
+        DevDspDialog w(nullptr, QStringLiteral("L1"));
+        loadChainOnInput0(w, QStringLiteral("L1"), 3);
+        if (window.isValid())
+            w.resize(window);
+        DspDiagramForm *page = w.form().pg_diagram;
+        page->dspData()->getInputChannels().at(0)->getItem(2)->setBypass(true);
+        w.handleDeviceMsg(dspReply({{"ops", "getCpuUsage"}, {"result", "succ"}, {"arr", QJsonArray{"95", "95"}}}));
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QPushButton *block = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((block = page->inputBlockBts.value(0).value(2)) && block->isVisible(),
+                                 WaitLimits::generousMs());
+        QTest::mouseClick(block, Qt::LeftButton);
+        QTest::mouseClick(block, Qt::LeftButton);
+        DspLimitForm *editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = w.findChild<DspLimitForm *>()) && editor->isVisible(),
+                                 WaitLimits::generousMs());
+        QCOMPARE(editor->loadAverage(), 95);
+        auto *frame = qobject_cast<CDragWidget *>(editor->parentWidget());
+        QVERIFY(frame);
+        const QRect inWindow(frame->mapTo(&w, QPoint()), frame->size());
+        QVERIFY2(w.rect().contains(inWindow),
+                 qPrintable(QStringLiteral("frame %1,%2 %3x%4 in a window of %5x%6")
+                                .arg(inWindow.x()).arg(inWindow.y()).arg(inWindow.width())
+                                .arg(inWindow.height()).arg(w.width()).arg(w.height())));
+
+        QVERIFY(editor->bypassButton()->isChecked());
+        QTest::mouseClick(editor->bypassButton(), Qt::LeftButton);
+        QVERIFY(editor->bypassButton()->isChecked());
+        MySnackbar *toast = page->findChild<MySnackbar *>();
+        QVERIFY(toast && toast->isVisible());
+        QCOMPARE(toast->button()->text(), DspBlockBaseForm::tr("Cpu is up limit, please reduce functions"));
+        const QStringList over = coveringWidgets(toast, toast->shownGeometry());
+        QVERIFY2(over.isEmpty(), qPrintable(over.join(QLatin1Char('|'))));
     }
 
     void shortRowsBesideALongChain_data()
