@@ -1193,6 +1193,41 @@ private slots:
         QVERIFY2(over.isEmpty(), qPrintable(over.join(QLatin1Char('|'))));
     }
 
+    // An entry of the channel menu that cannot be used now is drawn dimmer than one that can.
+    void disabledMenuEntriesDimmed_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("paste before a copy") << QStringLiteral("pause_channel_bt");
+        QTest::newRow("leave group outside one") << QStringLiteral("remove_group_bt");
+    }
+
+    void disabledMenuEntriesDimmed()
+    {
+        QFETCH(QString, entry);
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.23");
+        DevDspDialog w(nullptr, QStringLiteral("L1"));
+        loadChainOnInput0(w, QStringLiteral("L1"), 1);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        DspDiagramForm *page = w.form().pg_diagram;
+        QLabel *number = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((number = page->findChild<QLabel *>(QStringLiteral("input:0"))) &&
+                                     number->isVisible(),
+                                 WaitLimits::generousMs());
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, number->rect().center(),
+                                     number->mapToGlobal(number->rect().center()));
+        QApplication::sendEvent(number, &rightClick);
+        QWidget *menu = page->findChild<QWidget *>(QStringLiteral("channel_menu"));
+        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), WaitLimits::generousMs());
+        auto *used = menu->findChild<QPushButton *>(QStringLiteral("copy_channel_bt"));
+        auto *unused = menu->findChild<QPushButton *>(entry);
+        QVERIFY(used->isVisible() && used->isEnabled());
+        QVERIFY(unused->isVisible() && !unused->isEnabled());
+        const QColor bright = used->palette().color(QPalette::Active, QPalette::ButtonText);
+        const QColor dim = unused->palette().color(QPalette::Disabled, QPalette::ButtonText);
+        QVERIFY2(dim.lightness() < bright.lightness() - 60,
+                 qPrintable(dim.name() + QStringLiteral(" beside ") + bright.name()));
+    }
+
     void shortRowsBesideALongChain_data()
     {
         QTest::addColumn<int>("longest");

@@ -150,7 +150,8 @@ DspDiagramForm::DspDiagramForm(QWidget *parent)
     menuStyle =
         QStringLiteral("QPushButton {background-color: rgb(27,28,33);color:white;border:1px solid #333333;"
                        "padding-left:%1px;padding-right:%1px;}QPushButton:hover{background-color: "
-                       "rgba(94, 57, 254, 0.8);color: white;padding-left:%1px;padding-right:%1px;}")
+                       "rgba(94, 57, 254, 0.8);color: white;padding-left:%1px;padding-right:%1px;}"
+                       "QPushButton:disabled{color:rgb(105,105,115);}")
             .arg(padding);
     blueStyle = fixStyle("background-color:rgba(0, 98, 255, 1);border:1px solid #444444;color:white;",
                          "background-color:rgba(0, 98, 255, 0.8);");
