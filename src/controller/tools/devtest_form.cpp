@@ -58,6 +58,8 @@ const char kField[] = "background-color:rgba(27,28,33,1);color:white;border:1px 
 void devtest::buildForm()
 {
     resize(px(1245), px(880));
+    // Its controls sit at fixed places: it keeps its drawn width, wherever it is shown.
+    setMaximumWidth(px(1245));
     setStyleSheet(QStringLiteral("QLabel{background:transparent;color:white;font:%1px \"Microsoft YaHei\";}"
                                  "QWidget#widget,QWidget#widget_2{background:transparent;}"
                                  "QLineEdit,QPlainTextEdit,QTextEdit{%2font:%3px;}"

@@ -210,6 +210,26 @@ private slots:
         }
     }
 
+    // Maximised, the maintenance page sits in the middle of the window, under the page buttons.
+    void maintenancePageCentred()
+    {
+        addDevice();
+        DevWin w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w, WaitLimits::generousMs()));
+        w.setDevInfo(kId);
+        QAbstractButton *other = w.deviceWindow()->pageButtons()->button(7);
+        QVERIFY(other && other->isVisible());
+        QTest::mouseClick(other, Qt::LeftButton);
+        QWidget *page = w.deviceWindow()->findChild<QWidget *>(QStringLiteral("devtest"));
+        QTRY_VERIFY_WITH_TIMEOUT(page && page->isVisible(), WaitLimits::generousMs());
+        QWidget *contents = scrollOf(w)->widget();
+        const int middle = page->mapTo(contents, page->rect().center()).x();
+        QVERIFY2(page->width() < contents->width(), qPrintable(QString::number(page->width())));
+        QVERIFY2(qAbs(middle - contents->width() / 2) <= 2,
+                 qPrintable(QStringLiteral("middle at %1 of %2").arg(middle).arg(contents->width())));
+    }
+
     // The restored window's bars: thin (8 px scaled), dark, no arrow buttons.
     void scrollBarsAreThinAndDark()
     {
