@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1">
+<context>
+    <name>DspMatrixForm</name>
+    <message>
+        <source>增益共享</source>
+        <translation>Gain sharing</translation>
+    </message>
+</context>
+</TS>
