@@ -1228,6 +1228,36 @@ private slots:
                  qPrintable(dim.name() + QStringLiteral(" beside ") + bright.name()));
     }
 
+    // A node's buttons (AEC, AGC, ANS, AutoMixer) read in the blocks' font at every scaling,
+    // their texts whole.
+    void nodeButtonsInTheBlocksFont_data()
+    {
+        QTest::addColumn<double>("scale"); // newAdjScale and newAdjFontScale at 96 DPI
+        QTest::newRow("1920x1080") << 1.0;
+        QTest::newRow("1366x768") << 0.711;
+    }
+
+    void nodeButtonsInTheBlocksFont()
+    {
+        QFETCH(double, scale);
+        const double oldScale = newAdjScale;
+        const double oldFontScale = newAdjFontScale;
+        newAdjScale = newAdjFontScale = scale;
+        {
+            FormDspDiagramInput strip;
+            strip.showNodeButtons(true, QStringLiteral("AutoMixer"), true);
+            strip.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&strip));
+            const int block = QFontInfo(strip.mute_bt->font()).pixelSize();
+            for (QPushButton *b : {strip.ctrl_bt, strip.agc_bt, strip.ans_bt}) {
+                QCOMPARE(QFontInfo(b->font()).pixelSize(), block);
+                QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) < b->width(), qPrintable(b->text()));
+            }
+        }
+        newAdjScale = oldScale;
+        newAdjFontScale = oldFontScale;
+    }
+
     void shortRowsBesideALongChain_data()
     {
         QTest::addColumn<int>("longest");
