@@ -8,9 +8,11 @@
 #include <QDebug>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleOptionGroupBox>
 #include <QThread>
 
 #include <cmath>
@@ -90,6 +92,7 @@ void CDragWidget::scaleChildren(int w, int h)
     }
     resize(int(w * s * 1.3), int(h * s * 1.3));
     widenCutLabels();
+    clearGroupTitles();
 }
 
 void CDragWidget::widenCutLabels()
@@ -107,6 +110,31 @@ void CDragWidget::widenCutLabels()
         const int width = qMin(need, room);
         const int x = qBound(0, label->x() - (width - label->width()) / 2, room - width);
         label->setGeometry(x, label->y(), width, label->height());
+    }
+}
+
+void CDragWidget::clearGroupTitles()
+{
+    // The same for a group box's title: what the box holds moves down below the title (the box
+    // grows when it must), so the title shows whole.
+    for (QGroupBox *box : findChildren<QGroupBox *>()) {
+        if (box->title().isEmpty())
+            continue;
+        QStyleOptionGroupBox opt;
+        opt.initFrom(box);
+        opt.text = box->title();
+        opt.lineWidth = 1;
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const int below =
+            box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box).bottom() + 1;
+        int bottom = box->height();
+        for (QWidget *inside : box->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (inside->y() < below)
+                inside->move(inside->x(), below);
+            bottom = qMax(bottom, inside->geometry().bottom() + 1);
+        }
+        if (bottom > box->height())
+            box->resize(box->width(), bottom);
     }
 }
 

@@ -51,6 +51,7 @@ protected:
 private:
     void scaleChildren(int w, int h);
     void widenCutLabels();
+    void clearGroupTitles();
     void initLocks();
     void closeContent();
 
