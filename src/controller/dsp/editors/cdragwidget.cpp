@@ -5,6 +5,7 @@
 #include "devicewindow/transparentlock.h"
 #include "shell/modalscope.h"
 
+#include <QComboBox>
 #include <QDebug>
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QThread>
 
@@ -93,6 +95,7 @@ void CDragWidget::scaleChildren(int w, int h)
     resize(int(w * s * 1.3), int(h * s * 1.3));
     widenCutLabels();
     clearGroupTitles();
+    widenCutLists();
 }
 
 void CDragWidget::widenCutLabels()
@@ -135,6 +138,30 @@ void CDragWidget::clearGroupTitles()
         }
         if (bottom > box->height())
             box->resize(box->width(), bottom);
+    }
+}
+
+void CDragWidget::widenCutLists()
+{
+    // And for a list: it grows to the right to show its longest choice whole (to the left as
+    // well where its parent ends).
+    for (QComboBox *list : findChildren<QComboBox *>()) {
+        if (!list->parentWidget() || list->count() == 0)
+            continue;
+        QStyleOptionComboBox opt;
+        opt.initFrom(list);
+        opt.editable = list->isEditable();
+        const int room =
+            list->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, list).width();
+        int longest = 0;
+        for (int i = 0; i < list->count(); ++i)
+            longest = qMax(longest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+        if (longest <= room)
+            continue;
+        const int parentWidth = list->parentWidget()->width();
+        const int width = qMin(list->width() + longest - room + 2, parentWidth);
+        const int x = qBound(0, list->x(), parentWidth - width);
+        list->setGeometry(x, list->y(), width, list->height());
     }
 }
 

@@ -52,6 +52,7 @@ private:
     void scaleChildren(int w, int h);
     void widenCutLabels();
     void clearGroupTitles();
+    void widenCutLists();
     void initLocks();
     void closeContent();
 
