@@ -5,6 +5,8 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QTextDocument>
@@ -192,4 +194,24 @@ void centreOverVisiblePart(QWidget *dialog, const QWidget *over)
     topLeft.setX(qMax(room.left(), qMin(topLeft.x(), room.right() + 1 - dialog->width())));
     topLeft.setY(qMax(room.top(), qMin(topLeft.y(), room.bottom() + 1 - dialog->height())));
     dialog->move(topLeft);
+}
+
+void fitLabelText(QLabel *label)
+{
+    if (!label)
+        return;
+    static const char kBaseSize[] = "tlFittedPointSize";
+    QFont font = label->font();
+    if (!label->property(kBaseSize).isValid())
+        label->setProperty(kBaseSize, font.pointSizeF());
+    double points = label->property(kBaseSize).toDouble();
+    if (points <= 0)
+        return; // sized in pixels: left as it is
+    const int room = label->contentsRect().width();
+    font.setPointSizeF(points);
+    while (points > 5 && QFontMetrics(font, label).horizontalAdvance(label->text()) > room) {
+        points -= 0.5;
+        font.setPointSizeF(points);
+    }
+    label->setFont(font);
 }
