@@ -1258,6 +1258,50 @@ private slots:
         newAdjFontScale = oldFontScale;
     }
 
+    // Editing a channel name shows the pencil beside the field, and a name that breaks the rules
+    // the error mark in its place: pictures, not blank boxes over the row.
+    void nameMarksArePictures()
+    {
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.23");
+        DevDspDialog w(nullptr, QStringLiteral("L1"));
+        loadChainOnInput0(w, QStringLiteral("L1"), 1);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        DspDiagramForm *page = w.form().pg_diagram;
+        QLineEdit *name = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((name = page->findChild<QLineEdit *>(QStringLiteral("input:0:name"))) &&
+                                     name->isVisible(),
+                                 WaitLimits::generousMs());
+        // A mark as drawn on the page: its corners show the row behind it (no box of its own),
+        // and something of it (its picture) differs from the row.
+        const auto drawnAsPicture = [page](const char *markName) {
+            auto *mark = page->findChild<QPushButton *>(QLatin1String(markName));
+            if (!mark || !mark->isVisible())
+                return QStringLiteral("not shown");
+            const QRect at = mark->geometry();
+            const QImage shown = page->grab(at).toImage();
+            mark->hide();
+            const QImage behind = page->grab(at).toImage();
+            mark->show();
+            int differ = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    differ += shown.pixel(x, y) != behind.pixel(x, y);
+            const int w = shown.width();
+            const int h = shown.height();
+            for (const QPoint &edge : {QPoint(1, 1), QPoint(w - 2, 1), QPoint(1, h - 2), QPoint(w - 2, h - 2)}) {
+                if (shown.pixel(edge) != behind.pixel(edge))
+                    return QStringLiteral("a box over the row");
+            }
+            return differ > 0 ? QString() : QStringLiteral("nothing drawn");
+        };
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(name->hasFocus(), WaitLimits::generousMs());
+        QCOMPARE(drawnAsPicture("edit_bt"), QString());
+        QTest::keyClick(name, Qt::Key_End);
+        QTest::keyClicks(name, QStringLiteral("/"));
+        QCOMPARE(drawnAsPicture("error_bt"), QString());
+    }
+
     void shortRowsBesideALongChain_data()
     {
         QTest::addColumn<int>("longest");

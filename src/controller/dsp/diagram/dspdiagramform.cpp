@@ -248,6 +248,11 @@ void DspDiagramForm::buildForm()
     ducker_bt = addWidget->findChild<QPushButton *>(QStringLiteral("ducker_bt"));
     error_bt = named(this, QStringLiteral("error_bt"), QString());
     edit_bt = named(this, QStringLiteral("edit_bt"), QString());
+    // The pencil beside the name being edited and the mark of a name that breaks the rules:
+    // pictures on the row, not boxes of their own.
+    edit_bt->setStyleSheet(
+        QStringLiteral("image: url(:/pic/edit_white.png);background-color:transparent;border:none;"));
+    error_bt->setStyleSheet(QStringLiteral("image: url(:/pic/error.png);background-color:transparent;border:none;"));
     error_bt->hide();
     edit_bt->hide();
     label = new QLabel(this);
