@@ -415,8 +415,9 @@ private slots:
         QVERIFY(fixture.sent().isEmpty());
         g_workMode = 0;
     }
-    // Each member of a group takes one line of its list, however long its name: a wrapped name
-    // would read as two members. The list's tooltip names every member whole.
+    // Each member of a group is a paragraph of its list, whole however long its name: wrapped at
+    // the list's width, its further lines indented so that they do not read as another member.
+    // The list's tooltip names every member whole.
     void memberLinesStayWhole()
     {
         DispatchFixture fixture;
@@ -446,16 +447,23 @@ private slots:
         QTextEdit *list = page.group()->strips().at(2)->getTextEdit();
         QTRY_VERIFY_WITH_TIMEOUT(!list->toPlainText().trimmed().isEmpty(), WaitLimits::generousMs());
         list->document()->documentLayout()->documentSize(); // laid out as drawn
-        int members = 0;
+        QStringList members;
         for (QTextBlock b = list->document()->begin(); b.isValid(); b = b.next()) {
             if (b.text().trimmed().isEmpty())
                 continue;
-            ++members;
-            QVERIFY2(b.layout() && b.layout()->lineCount() == 1, qPrintable(b.text()));
-            QVERIFY2(list->fontMetrics().horizontalAdvance(b.text()) <= list->contentsRect().width(),
-                     qPrintable(b.text()));
+            members << b.text();
+            QTextLayout *layout = b.layout();
+            QVERIFY(layout && layout->lineCount() > 0);
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                QVERIFY2(line.x() + line.naturalTextWidth() <= list->viewport()->width(), qPrintable(b.text()));
+                if (i > 0)
+                    QVERIFY2(line.x() > layout->lineAt(0).x(), qPrintable(b.text()));
+            }
+            if (b.text().contains(QLatin1String("Podium")))
+                QVERIFY2(layout->lineCount() > 1, qPrintable(b.text()));
         }
-        QCOMPARE(members, 3);
+        QCOMPARE(members, QStringList({"IN1 Podium microphone left", "IN2 mic2", "OUT2 Line 2"}));
         for (const char *line : {"IN1 Podium microphone left", "IN2 mic2", "OUT2 Line 2"})
             QVERIFY2(list->toolTip().split(QLatin1Char('\n')).contains(QLatin1String(line)),
                      qPrintable(list->toolTip()));
