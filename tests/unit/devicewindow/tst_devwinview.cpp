@@ -210,24 +210,27 @@ private slots:
         }
     }
 
-    // Maximised, the maintenance page sits in the middle of the window, under the page buttons.
+    // On a window wider than the maintenance page is drawn (a maximised one on a large screen),
+    // the page sits in its middle, under the centred page buttons, at its drawn width.
     void maintenancePageCentred()
     {
         addDevice();
-        DevWin w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w, WaitLimits::generousMs()));
-        w.setDevInfo(kId);
-        QAbstractButton *other = w.deviceWindow()->pageButtons()->button(7);
+        DeviceWindow dw;
+        dw.copyData(kId);
+        dw.resize(1900, 900);
+        dw.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dw, WaitLimits::generousMs()));
+        QAbstractButton *other = dw.pageButtons()->button(7);
         QVERIFY(other && other->isVisible());
         QTest::mouseClick(other, Qt::LeftButton);
-        QWidget *page = w.deviceWindow()->findChild<QWidget *>(QStringLiteral("devtest"));
+        QWidget *page = dw.findChild<QWidget *>(QStringLiteral("devtest"));
         QTRY_VERIFY_WITH_TIMEOUT(page && page->isVisible(), WaitLimits::generousMs());
-        QWidget *contents = scrollOf(w)->widget();
-        const int middle = page->mapTo(contents, page->rect().center()).x();
-        QVERIFY2(page->width() < contents->width(), qPrintable(QString::number(page->width())));
-        QVERIFY2(qAbs(middle - contents->width() / 2) <= 2,
-                 qPrintable(QStringLiteral("middle at %1 of %2").arg(middle).arg(contents->width())));
+        QWidget *container = page->parentWidget();
+        QVERIFY2(page->width() == page->sizeHint().width() && page->width() < container->width(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(page->width()).arg(container->width())));
+        const int middle = page->geometry().center().x();
+        QVERIFY2(qAbs(middle - container->width() / 2) <= 2,
+                 qPrintable(QStringLiteral("middle at %1 of %2").arg(middle).arg(container->width())));
     }
 
     // The restored window's bars: thin (8 px scaled), dark, no arrow buttons.
