@@ -7,7 +7,11 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QScreen>
+#include <QSpacerItem>
+#include <QVariant>
 #include <QWindow>
 
 #include <algorithm>
@@ -101,10 +105,32 @@ bool ModalScope::abandoned() const
     return m_owner && ModalLedger::instance().closing(m_owner);
 }
 
+namespace {
+
+// Qt sizes a message box for its text: a short one leaves no room in the title bar for the title
+// beside the window manager's buttons. A spacer across the box's grid keeps that room.
+void keepRoomForTitle(QMessageBox *box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box->layout());
+    if (!grid || box->property("tlTitleRoom").toBool())
+        return;
+    box->setProperty("tlTitleRoom", true);
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    const int room = QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()) + 120;
+    grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+} // namespace
+
 int ModalScope::exec(QWidget *owner, QDialog *dialog)
 {
     if (!dialog || closing(owner))
         return QDialog::Rejected;
+    if (auto *box = qobject_cast<QMessageBox *>(dialog))
+        keepRoomForTitle(box);
     const QPointer<QDialog> alive(dialog);
     ModalScope scope(owner, dialog);
     const int answer = dialog->exec();
