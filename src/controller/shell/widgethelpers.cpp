@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QListView>
 #include <QTextDocument>
 
@@ -196,22 +198,47 @@ void centreOverVisiblePart(QWidget *dialog, const QWidget *over)
     dialog->move(topLeft);
 }
 
-void fitLabelText(QLabel *label)
+namespace {
+
+// widget's font from the size it had when first fitted, made smaller until text fits room.
+void fitText(QWidget *widget, const QString &text, int room)
 {
-    if (!label)
-        return;
     static const char kBaseSize[] = "tlFittedPointSize";
-    QFont font = label->font();
-    if (!label->property(kBaseSize).isValid())
-        label->setProperty(kBaseSize, font.pointSizeF());
-    double points = label->property(kBaseSize).toDouble();
+    QFont font = widget->font();
+    if (!widget->property(kBaseSize).isValid())
+        widget->setProperty(kBaseSize, font.pointSizeF());
+    double points = widget->property(kBaseSize).toDouble();
     if (points <= 0)
         return; // sized in pixels: left as it is
-    const int room = label->contentsRect().width();
     font.setPointSizeF(points);
-    while (points > 5 && QFontMetrics(font, label).horizontalAdvance(label->text()) > room) {
+    while (points > 5 && QFontMetrics(font, widget).horizontalAdvance(text) > room) {
         points -= 0.5;
         font.setPointSizeF(points);
     }
-    label->setFont(font);
+    if (font != widget->font())
+        widget->setFont(font);
+}
+
+} // namespace
+
+void fitLabelText(QLabel *label)
+{
+    if (label)
+        fitText(label, label->text(), label->contentsRect().width());
+}
+
+void fitFieldText(QLineEdit *field)
+{
+    if (!field)
+        return;
+    // Inside the frame the style draws and the 2 px the edit keeps on each side.
+    QStyleOptionFrame opt;
+    opt.initFrom(field);
+    opt.rect = field->rect();
+    opt.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, field) : 0;
+    const QMargins margins = field->textMargins();
+    const int room = field->style()->subElementRect(QStyle::SE_LineEditContents, &opt, field).width() -
+                     margins.left() - margins.right() - 4;
+    fitText(field, field->text(), room);
+    field->setCursorPosition(0);
 }

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -666,6 +667,41 @@ private slots:
         page->on_pb_outchannel_clicked();
         QCOMPARE(page->outChannel()->strips().at(0)->getChannelNameLe()->text(), QStringLiteral("line1"));
         QVERIFY(page->outChannel()->strips().at(4)->isHidden());
+    }
+
+    // A strip's name as the page sets it (an AutoMixer's, the longest in English) shows whole at
+    // the 1920 x 1080 and 1366 x 768 scalings.
+    void stripNameShowsWhole_data()
+    {
+        QTest::addColumn<double>("scale"); // newAdjScale and newAdjFontScale at 96 DPI
+        QTest::addColumn<QString>("name");
+        QTest::newRow("1920x1080, AutoMixer") << 1.0 << QStringLiteral("AutoMixer1");
+        QTest::newRow("1366x768, AutoMixer") << 0.711 << QStringLiteral("AutoMixer1");
+        QTest::newRow("1366x768, analog input") << 0.711 << QStringLiteral("模拟输入1");
+    }
+
+    void stripNameShowsWhole()
+    {
+        QFETCH(double, scale);
+        QFETCH(QString, name);
+        const double oldScale = newAdjScale;
+        const double oldFontScale = newAdjFontScale;
+        newAdjScale = newAdjFontScale = scale;
+        {
+            FormChannel strip;
+            strip.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&strip));
+            QLineEdit *field = strip.getChannelNameLe();
+            field->setText(name);
+            QStyleOptionFrame opt;
+            opt.initFrom(field);
+            opt.rect = field->rect();
+            const int room = field->style()->subElementRect(QStyle::SE_LineEditContents, &opt, field).width() - 4;
+            QVERIFY2(field->fontMetrics().horizontalAdvance(name) <= room,
+                     qPrintable(QStringLiteral("%1 px in %2").arg(field->fontMetrics().horizontalAdvance(name)).arg(room)));
+        }
+        newAdjScale = oldScale;
+        newAdjFontScale = oldFontScale;
     }
 };
 
