@@ -7,5 +7,9 @@
         <source>增益共享</source>
         <translation>增益共享</translation>
     </message>
+    <message>
+        <source>Set 0</source>
+        <translation>置0</translation>
+    </message>
 </context>
 </TS>

@@ -7,5 +7,9 @@
         <source>增益共享</source>
         <translation>Gain sharing</translation>
     </message>
+    <message>
+        <source>Set 0</source>
+        <translation>Set 0</translation>
+    </message>
 </context>
 </TS>

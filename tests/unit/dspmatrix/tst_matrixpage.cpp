@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(page.verScrollBar()->value(), 18);
     }
 
-    // Each output's header names its controls ("Set 0" and the gain-share box's label) and, as
+    // Each output's header names its controls (its Set 0 button, the gain-share box) and, as
     // the crosspoints' gains, shows them whole at the 1920 x 1080 and 1366 x 768 scalings, in both
     // languages.
     void headersAndGainsShowWhole_data()
@@ -136,11 +136,10 @@ private slots:
         const double oldScale = newAdjScale;
         const double oldFontScale = newAdjFontScale;
         newAdjScale = newAdjFontScale = scale;
-        QTranslator english;
-        if (!chinese) {
-            QVERIFY(english.load(QCoreApplication::applicationDirPath() + QStringLiteral("/qt_en.qm")));
-            QCoreApplication::installTranslator(&english);
-        }
+        QTranslator texts;
+        QVERIFY(texts.load(QCoreApplication::applicationDirPath() +
+                           (chinese ? QStringLiteral("/qt_cn.qm") : QStringLiteral("/qt_en.qm"))));
+        QCoreApplication::installTranslator(&texts);
         addRecord(QStringLiteral("M1"), QStringLiteral("10.0.0"));
         auto data = config(30, 30);
         {
@@ -153,7 +152,7 @@ private slots:
             auto *set0 = page.findChild<QPushButton *>(QStringLiteral("0")); // named after its output
             auto *share = page.findChild<QLabel *>(QStringLiteral("shareLabel:0"));
             QVERIFY(set0 && share);
-            QCOMPARE(set0->text(), QStringLiteral("Set 0"));
+            QCOMPARE(set0->text(), chinese ? QStringLiteral("置0") : QStringLiteral("Set 0"));
             QCOMPARE(share->text(), chinese ? QStringLiteral("增益共享") : QStringLiteral("Gain sharing"));
             QVERIFY(set0->isVisible() && share->isVisible());
             QVERIFY2(set0->fontMetrics().horizontalAdvance(set0->text()) <= set0->width() - 4,
@@ -183,7 +182,7 @@ private slots:
                      qPrintable(QStringLiteral("digits from %1 to %2 in %3 to %4")
                                     .arg(digits.top()).arg(digits.bottom()).arg(room.top()).arg(room.bottom())));
         }
-        QCoreApplication::removeTranslator(&english);
+        QCoreApplication::removeTranslator(&texts);
         newAdjScale = oldScale;
         newAdjFontScale = oldFontScale;
     }

@@ -208,6 +208,7 @@ void DspMatrixForm::retranslate()
     m_jumpInLab->setText(tr("输入跳转到："));
     m_jumpOutLab->setText(tr("输出跳转到："));
     for (const SendColumn &col : qAsConst(m_sendColumns)) {
+        col.set0->setText(tr("Set 0"));
         QLabel *label = col.shareLabel;
         label->setText(tr("增益共享"));
         // As tall as the text wraps (the English one takes two lines).

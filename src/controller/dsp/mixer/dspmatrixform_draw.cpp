@@ -91,7 +91,7 @@ void DspMatrixForm::build()
         auto *v = new QVBoxLayout(col.box);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(scaled(4));
-        col.set0 = new QPushButton(QStringLiteral("Set 0"), col.box);
+        col.set0 = new QPushButton(tr("Set 0"), col.box);
         col.set0->setFont(labelFont);
         col.set0->setFixedSize(scaled(46), scaled(22));
         col.set0->setCursor(Qt::PointingHandCursor);
