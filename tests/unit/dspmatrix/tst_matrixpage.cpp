@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QtTest>
 
@@ -155,8 +156,13 @@ private slots:
             QCOMPARE(set0->text(), chinese ? QStringLiteral("置0") : QStringLiteral("Set 0"));
             QCOMPARE(share->text(), chinese ? QStringLiteral("增益共享") : QStringLiteral("Gain sharing"));
             QVERIFY(set0->isVisible() && share->isVisible());
-            QVERIFY2(set0->fontMetrics().horizontalAdvance(set0->text()) <= set0->width() - 4,
-                     qPrintable(QString::number(set0->width())));
+            QStyleOptionButton button;
+            button.initFrom(set0);
+            button.text = set0->text();
+            const QRect set0Room = set0->style()->subElementRect(QStyle::SE_PushButtonContents, &button, set0);
+            QVERIFY2(set0->fontMetrics().horizontalAdvance(set0->text()) <= set0Room.width() &&
+                         set0->fontMetrics().height() <= set0Room.height(),
+                     qPrintable(QStringLiteral("%1 px high text in %2").arg(set0->fontMetrics().height()).arg(set0Room.height())));
             const QRect needs = share->fontMetrics().boundingRect(
                 QRect(0, 0, share->width(), 1000), Qt::AlignCenter | Qt::TextWordWrap, share->text());
             QVERIFY2(needs.width() <= share->contentsRect().width() && needs.height() <= share->contentsRect().height(),

@@ -92,8 +92,13 @@ void DspMatrixForm::build()
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(scaled(4));
         col.set0 = new QPushButton(tr("Set 0"), col.box);
-        col.set0->setFont(labelFont);
-        col.set0->setFixedSize(scaled(46), scaled(22));
+        col.set0->setFont(QFont(QStringLiteral("微软雅黑"), qMax(1, int(newAdjFontScale * 10))));
+        // Its own look, without the window's button padding: the text keeps the whole button.
+        col.set0->setStyleSheet(
+            QStringLiteral("QPushButton{border-radius:0px;background-color:rgba(27,28,33,1);border:1px solid "
+                           "#444444;color:white;padding:0px;}"
+                           "QPushButton:hover{background-color:rgba(38,37,46,0.8);}"));
+        col.set0->setFixedSize(scaled(46), scaled(24));
         col.set0->setCursor(Qt::PointingHandCursor);
         col.set0->setToolTip(tr("置0"));
         col.shareLabel = new QLabel(tr("增益共享"), col.box);
