@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListView>
+#include <QStyledItemDelegate>
 #include <QMessageBox>
 #include <QNetworkInterface>
 #include <QSettings>
@@ -38,6 +39,27 @@ const int kNetworkPollMs = 2000;
 
 const char kNameProbe[] = R"({"ops":"whoIsTambrel","devId":""})";
 
+// Items drawn through the style sheet, of a fixed height.
+class FixedHeightDelegate : public QStyledItemDelegate
+{
+public:
+    FixedHeightDelegate(int height, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_height(height)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(m_height);
+        return size;
+    }
+
+private:
+    int m_height;
+};
+
 const char kLabelStyle[] = "color:#999999;";
 const char kButtonStyle[] = "QPushButton{background-color:rgba(181, 181, 181,0.3);color:#F2F2F2;border:none;"
                             "border-radius:%1px;}"
@@ -48,11 +70,13 @@ const char kComboStyle[] =
     "border:none;border-radius:4px;}"
     "QComboBox:disabled{color:#6E6E6E;}"
     "QComboBox::drop-down{border:none;width:24px;}"
-    "QComboBox::down-arrow{image:url(:/pic/010.png);}"
-    "QComboBox QAbstractItemView{background-color:rgb(82, 83, 88);color:white;border:none;outline:none;}"
-    "QComboBox QAbstractItemView::item{height:30px;background-color:rgb(82, 83, 88);}"
-    "QComboBox QAbstractItemView::item:hover{background-color:#4696ff;}"
-    "QComboBox QAbstractItemView::item:selected{background-color:#4696ff;}";
+    "QComboBox::down-arrow{image:url(:/pic/010.png);}";
+// The list's own: the window's rule for every widget would otherwise win over the combo box's.
+const char kComboListStyle[] =
+    "QAbstractItemView{background-color:rgb(82, 83, 88);color:white;border:none;outline:none;}"
+    "QAbstractItemView::item{height:30px;background-color:rgb(82, 83, 88);color:white;}"
+    "QAbstractItemView::item:hover{background-color:#4696ff;}"
+    "QAbstractItemView::item:selected{background-color:#4696ff;}";
 const char kListStyle[] = "QListWidget{border:none;color:#FFA9A9B7;outline:none;}"
                           "QListWidget::item:hover{background-color:rgba(255, 255, 255, 0.06);}"
                           "QListWidget::item:selected{background-color:rgba(70, 150, 255, 0.25);}";
@@ -149,6 +173,9 @@ void MainWindow::applyLanguage()
     ui->cover->hide();
     ui->cover->lower();
     ui->cb_netadapter->setView(new QListView(ui->cb_netadapter));
+    // The combo box's own menu delegate ignores the item rules of its style sheet (hover and
+    // selection colours), and no delegate takes the items' height from it.
+    ui->cb_netadapter->setItemDelegate(new FixedHeightDelegate(int(30 * adjScale), ui->cb_netadapter));
 
     setStyleSheet(QStringLiteral("background-color:rgba(33, 34, 39, 1);padding-left:10px;"));
     for (QLabel *label : ui->centralwidget->findChildren<QLabel *>())
@@ -158,6 +185,7 @@ void MainWindow::applyLanguage()
     ui->pb_refresh->setStyleSheet(QString::fromLatin1(kButtonStyle).arg(15));
     ui->pb_upgrade->setStyleSheet(QString::fromLatin1(kButtonStyle).arg(15));
     ui->cb_netadapter->setStyleSheet(QString::fromUtf8(kComboStyle));
+    ui->cb_netadapter->view()->setStyleSheet(QString::fromUtf8(kComboListStyle));
     ui->lv_devlist->setStyleSheet(QLatin1String(kListStyle));
     ui->cover->setStyleSheet(QLatin1String(kCoverStyle));
 

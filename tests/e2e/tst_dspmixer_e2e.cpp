@@ -374,8 +374,8 @@ private slots:
         QCOMPARE(page->stackedWidget()->currentWidget(), static_cast<QWidget *>(groups));
         QCOMPARE(groups->strips().size(), 16);
 
-        // Member lists: input 0 and output 1 are in group 2 (whole lines: what the list shows of
-        // a long one is cut with "…", the tooltip has it whole).
+        // Member lists: input 0 and output 1 are in group 2 (each member whole, a long one
+        // wrapped; the tooltip has them all).
         const QString members = groups->strips().at(2)->members().join(QLatin1Char('\n'));
         QCOMPARE(groups->strips().at(2)->getTextEdit()->toolTip(), members);
         const s_dev_detail record = getDevDetail(kPlain);

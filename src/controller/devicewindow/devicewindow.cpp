@@ -697,7 +697,11 @@ void DeviceWindow::embedPage(QWidget *container, QWidget *page)
         layout = new QHBoxLayout(container);
         layout->setContentsMargins(0, 0, 0, 0);
     }
+    // A page drawn at a width of its own, narrower than the window, sits in its middle under the
+    // centred page buttons.
     layout->addWidget(page);
+    if (page->maximumWidth() < QWIDGETSIZE_MAX && page->sizeHint().width() >= page->maximumWidth())
+        layout->setAlignment(page, Qt::AlignHCenter);
 }
 
 bool DeviceWindow::isNotMultiPortModel(const QString &model)

@@ -484,7 +484,9 @@ void DevWin::on_max_min_bt_clicked()
         const int h = int(720 * s);
         setGeometry(int((screen.width() - 1280 * s) / 2), int((screen.height() - 720 * s) / 2), w, h);
         QScrollBar *bar = m_scrollArea->horizontalScrollBar();
-        bar->setValue(bar->maximum() / 2);
+        // The DSP page's own page buttons sit at its left edge: they stay in view.
+        const bool dspPage = m_deviceWindow && m_deviceWindow->currentPage() == 3;
+        bar->setValue(dspPage ? bar->minimum() : bar->maximum() / 2);
     } else {
         setGeometry(QRect(QPoint(0, 0), maximumSize()));
     }

@@ -5,7 +5,14 @@
 #include "shell/savefiledialog.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QScreen>
+#include <QSpacerItem>
+#include <QVariant>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -24,6 +31,46 @@ bool runsModally(const QDialog *d)
 {
     return !d->isHidden() && (d->isModal() || d->windowModality() != Qt::NonModal);
 }
+
+// Centres its dialog over the owner's window as it is shown, kept in front of that window.
+class OverOwner : public QObject
+{
+public:
+    OverOwner(QDialog *dialog, QWidget *owner)
+        : QObject(dialog)
+        , m_owner(owner)
+    {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !event->spontaneous() && m_owner)
+            place(static_cast<QDialog *>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void place(QDialog *dialog)
+    {
+        QWidget *window = m_owner->window();
+        if (dialog->windowHandle() && window->windowHandle())
+            dialog->windowHandle()->setTransientParent(window->windowHandle());
+        if (dialog->testAttribute(Qt::WA_Moved))
+            return;
+        QRect frame(QPoint(), dialog->frameGeometry().size());
+        frame.moveCenter(window->frameGeometry().center());
+        if (QScreen *screen = window->screen()) {
+            const QRect area = screen->availableGeometry();
+            frame.moveLeft(qMax(area.left(), qMin(frame.left(), area.right() - frame.width() + 1)));
+            frame.moveTop(qMax(area.top(), qMin(frame.top(), area.bottom() - frame.height() + 1)));
+        }
+        dialog->move(frame.topLeft());
+    }
+
+    QPointer<QWidget> m_owner;
+};
 
 } // namespace
 
@@ -58,10 +105,32 @@ bool ModalScope::abandoned() const
     return m_owner && ModalLedger::instance().closing(m_owner);
 }
 
+namespace {
+
+// Qt sizes a message box for its text: a short one leaves no room in the title bar for the title
+// beside the window manager's buttons. A spacer across the box's grid keeps that room.
+void keepRoomForTitle(QMessageBox *box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box->layout());
+    if (!grid || box->property("tlTitleRoom").toBool())
+        return;
+    box->setProperty("tlTitleRoom", true);
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    const int room = QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()) + 120;
+    grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+} // namespace
+
 int ModalScope::exec(QWidget *owner, QDialog *dialog)
 {
     if (!dialog || closing(owner))
         return QDialog::Rejected;
+    if (auto *box = qobject_cast<QMessageBox *>(dialog))
+        keepRoomForTitle(box);
     const QPointer<QDialog> alive(dialog);
     ModalScope scope(owner, dialog);
     const int answer = dialog->exec();
@@ -82,9 +151,9 @@ QString ModalScope::openFileName(QWidget *owner, const QString &caption, const Q
 {
     if (closing(owner))
         return QString();
-    // On the heap: a deleted owner takes its children along.
     const QPointer<QFileDialog> dialog =
-        new QFileDialog(owner, caption, FileNameRule::startPath(dir, filter), filter);
+        new QFileDialog(nullptr, caption, FileNameRule::startPath(dir, filter), filter);
+    placeOverOwner(dialog, owner);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -100,9 +169,9 @@ QString ModalScope::saveFileName(QWidget *owner, const QString &caption, const Q
 {
     if (closing(owner))
         return QString();
-    // On the heap: a deleted owner takes its children along.
     const QPointer<SaveFileDialog> dialog =
-        new SaveFileDialog(owner, caption, FileNameRule::startPath(dir, filter), filter);
+        new SaveFileDialog(nullptr, caption, FileNameRule::startPath(dir, filter), filter);
+    placeOverOwner(dialog, owner);
     const bool accepted = exec(owner, dialog) == QDialog::Accepted;
     const QString path = accepted && dialog ? dialog->chosenPath() : QString();
     delete dialog.data();
@@ -143,4 +212,16 @@ void ModalScope::rejectDialogsWithin(QWidget *root)
         if (d && !d->isHidden())
             d->reject();
     }
+}
+
+void ModalScope::placeOverOwner(QDialog *dialog, QWidget *owner)
+{
+    if (!dialog)
+        return;
+    if (dialog->parentWidget())
+        dialog->setParent(nullptr, dialog->windowFlags());
+    if (!owner)
+        return;
+    new OverOwner(dialog, owner);
+    QObject::connect(owner, &QObject::destroyed, dialog, [dialog] { dialog->close(); });
 }

@@ -37,6 +37,13 @@ public:
     static QString saveFileName(QWidget *owner, const QString &caption, const QString &dir,
                                 const QString &filter);
 
+    // Makes dialog a window without a parent that opens centred over owner's window (inside the
+    // screen) and stays in front of it. A style sheet reaches every descendant of the widget it is
+    // set on, windows included: a dialog parented to a styled widget would draw with its rules (a
+    // menu column's white buttons make Qt's Open and Cancel white on white). Deleting owner closes
+    // the dialog; the caller still owns and deletes it.
+    static void placeOverOwner(QDialog *dialog, QWidget *owner);
+
     // The closing side. While loops run inside root: ends them, hides root, blocks its signals and
     // deletes it once the last loop has returned; true. False when none runs: the caller deletes
     // root as it always did.

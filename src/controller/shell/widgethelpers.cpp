@@ -5,7 +5,11 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QListView>
 #include <QTextDocument>
 
@@ -192,4 +196,49 @@ void centreOverVisiblePart(QWidget *dialog, const QWidget *over)
     topLeft.setX(qMax(room.left(), qMin(topLeft.x(), room.right() + 1 - dialog->width())));
     topLeft.setY(qMax(room.top(), qMin(topLeft.y(), room.bottom() + 1 - dialog->height())));
     dialog->move(topLeft);
+}
+
+namespace {
+
+// widget's font from the size it had when first fitted, made smaller until text fits room.
+void fitText(QWidget *widget, const QString &text, int room)
+{
+    static const char kBaseSize[] = "tlFittedPointSize";
+    QFont font = widget->font();
+    if (!widget->property(kBaseSize).isValid())
+        widget->setProperty(kBaseSize, font.pointSizeF());
+    double points = widget->property(kBaseSize).toDouble();
+    if (points <= 0)
+        return; // sized in pixels: left as it is
+    font.setPointSizeF(points);
+    while (points > 5 && QFontMetrics(font, widget).horizontalAdvance(text) > room) {
+        points -= 0.5;
+        font.setPointSizeF(points);
+    }
+    if (font != widget->font())
+        widget->setFont(font);
+}
+
+} // namespace
+
+void fitLabelText(QLabel *label)
+{
+    if (label)
+        fitText(label, label->text(), label->contentsRect().width());
+}
+
+void fitFieldText(QLineEdit *field)
+{
+    if (!field)
+        return;
+    // Inside the frame the style draws and the 2 px the edit keeps on each side.
+    QStyleOptionFrame opt;
+    opt.initFrom(field);
+    opt.rect = field->rect();
+    opt.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, field) : 0;
+    const QMargins margins = field->textMargins();
+    const int room = field->style()->subElementRect(QStyle::SE_LineEditContents, &opt, field).width() -
+                     margins.left() - margins.right() - 4;
+    fitText(field, field->text(), room);
+    field->setCursorPosition(0);
 }

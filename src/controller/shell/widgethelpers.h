@@ -5,6 +5,8 @@
 #include <QString>
 
 class QComboBox;
+class QLabel;
+class QLineEdit;
 class QObject;
 class QWidget;
 
@@ -17,6 +19,12 @@ void scaleWidgetTree(QWidget *form, float sizeScale, float fontScale);
 void scaleDialogForm(QWidget *dialog, double sizeScale, double fontScale);
 
 void setSizeRange(QWidget *widget, QSize minimum, QSize maximum);
+
+// Gives label's one line the font size it had when first fitted, made smaller (to 5 pt at the
+// least) until the text fits the label's width: a longer translation shows whole in a narrow place.
+void fitLabelText(QLabel *label);
+// The same for a line edit's text, shown from its start.
+void fitFieldText(QLineEdit *field);
 
 // A read-only, centred display field for a combo box and, when styled, the program's dark combo style.
 void setComboAdaptiveLineEdit(QComboBox *combo, int width, int height, bool styled);

@@ -43,6 +43,8 @@ public:
     void endWaits();
     explicit devtest(QWidget *parent = nullptr);
     ~devtest() override;
+    // Its drawn size: its controls sit at fixed places.
+    QSize sizeHint() const override;
 
     void copyData(const QString &devId);
     // The device's lock: 0 no overlay, 1 read-only overlay, 2 hiding overlay.

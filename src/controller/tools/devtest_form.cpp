@@ -55,9 +55,16 @@ const char kField[] = "background-color:rgba(27,28,33,1);color:white;border:1px 
 
 } // namespace
 
+QSize devtest::sizeHint() const
+{
+    return QSize(px(1245), px(880));
+}
+
 void devtest::buildForm()
 {
     resize(px(1245), px(880));
+    // Never wider than drawn: a wider window shows it in its middle.
+    setMaximumWidth(px(1245));
     setStyleSheet(QStringLiteral("QLabel{background:transparent;color:white;font:%1px \"Microsoft YaHei\";}"
                                  "QWidget#widget,QWidget#widget_2{background:transparent;}"
                                  "QLineEdit,QPlainTextEdit,QTextEdit{%2font:%3px;}"

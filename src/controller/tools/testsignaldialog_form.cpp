@@ -97,15 +97,17 @@ void TestSignalDialog::buildForm()
     f.ds_reduceValidVal->setRange(-100, 0);
     f.ds_reduceValidVal->setSingleStep(0.1);
     f.ds_reduceValidVal->setValue(-38);
+    // Clear of the box before it: the count reads as a text of its own.
     f.lab_checkCount =
-        label(this, "lab_checkCount", 712, 70, 120, 20, 11, false, Qt::AlignLeft | Qt::AlignVCenter);
+        label(this, "lab_checkCount", 718, 70, 116, 20, 11, false, Qt::AlignLeft | Qt::AlignVCenter);
 
     f.wid_tab = make<QWidget>(this, "wid_tab", 0, 0, 841, 31);
-    f.pb_tab_test = make<QPushButton>(f.wid_tab, "pb_tab_test", 20, 5, 80, 23);
+    // The tabs in the size of the page's buttons, not in the smaller default one.
+    f.pb_tab_test = make<QPushButton>(f.wid_tab, "pb_tab_test", 20, 5, 92, 23, 10);
     f.pb_tab_test->setCheckable(true);
     f.pb_tab_test->setChecked(true);
     f.pb_tab_test->setAutoExclusive(true);
-    f.pb_tab_modifytype = make<QPushButton>(f.wid_tab, "pb_tab_modifytype", 100, 5, 91, 23);
+    f.pb_tab_modifytype = make<QPushButton>(f.wid_tab, "pb_tab_modifytype", 112, 5, 110, 23, 10);
     f.pb_tab_modifytype->setCheckable(true);
     f.pb_tab_modifytype->setAutoExclusive(true);
 

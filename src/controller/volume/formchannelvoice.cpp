@@ -205,6 +205,8 @@ void FormChannelVoice::retranslate()
     m_mute->setText(tr("静音"));
     m_gainCaption->setText(tr("话放增益"));
     m_powerCaption->setText(tr("幻象电源"));
+    fitLabelText(m_gainCaption);
+    fitLabelText(m_powerCaption);
     m_error->hide();
     m_edit->hide();
 }

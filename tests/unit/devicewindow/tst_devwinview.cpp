@@ -11,11 +11,13 @@
 #include "devicewindow/managelock.h"
 #include "devicewindow/managepasswd.h"
 #include "dialoganswerer.h"
+#include "dsp/window/devdspdialog.h"
 #include "dispatchfixture.h"
 #include "pvo_lib/DevManager.h"
 #include "shell/mysnackbar.h"
 #include "waitlimits.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -172,6 +174,63 @@ private slots:
             w.on_max_min_bt_clicked(); // maximised meanwhile
             QVERIFY(toastInView(w));
         }
+    }
+
+    // Restored on the DSP page, the window keeps that page's own page buttons (at its left
+    // edge) in view.
+    void restoredDspPageKeepsItsButtons()
+    {
+        addDevice();
+        updateDevDetail(kId, [](s_dev_detail &d) {
+            d.model = QStringLiteral("kvr208");
+            d.devModel = QStringLiteral("kvr0808p");
+        });
+        DevWin w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w, WaitLimits::generousMs()));
+        w.setDevInfo(kId);
+        QAbstractButton *dsp = w.deviceWindow()->pageButtons()->button(3);
+        QVERIFY(dsp && dsp->isVisible());
+        QTest::mouseClick(dsp, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.deviceWindow()->dspWindow() && w.deviceWindow()->dspWindow()->isVisible(),
+                                 WaitLimits::generousMs());
+        auto *restore = w.findChild<QPushButton *>(QStringLiteral("max_min_bt"));
+        QVERIFY(restore);
+        QTest::mouseClick(restore, Qt::LeftButton);
+        QScrollArea *scroll = scrollOf(w);
+        QTRY_VERIFY_WITH_TIMEOUT(scroll->viewport()->width() < scroll->widget()->width(),
+                                 WaitLimits::generousMs());
+        QWidget *view = scroll->viewport();
+        for (const char *name : {"pb_diagram", "pb_channelvoice"}) {
+            auto *b = w.deviceWindow()->dspWindow()->findChild<QPushButton *>(QLatin1String(name));
+            QVERIFY2(b, name);
+            const QRect at(b->mapTo(view, QPoint()), b->size());
+            QVERIFY2(view->rect().contains(at),
+                     qPrintable(QStringLiteral("%1 at x %2 in a view of %3").arg(name).arg(at.x()).arg(view->width())));
+        }
+    }
+
+    // On a window wider than the maintenance page is drawn (a maximised one on a large screen),
+    // the page sits in its middle, under the centred page buttons, at its drawn width.
+    void maintenancePageCentred()
+    {
+        addDevice();
+        DeviceWindow dw;
+        dw.copyData(kId);
+        dw.resize(1900, 900);
+        dw.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dw, WaitLimits::generousMs()));
+        QAbstractButton *other = dw.pageButtons()->button(7);
+        QVERIFY(other && other->isVisible());
+        QTest::mouseClick(other, Qt::LeftButton);
+        QWidget *page = dw.findChild<QWidget *>(QStringLiteral("devtest"));
+        QTRY_VERIFY_WITH_TIMEOUT(page && page->isVisible(), WaitLimits::generousMs());
+        QWidget *container = page->parentWidget();
+        QVERIFY2(page->width() == page->sizeHint().width() && page->width() < container->width(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(page->width()).arg(container->width())));
+        const int middle = page->geometry().center().x();
+        QVERIFY2(qAbs(middle - container->width() / 2) <= 2,
+                 qPrintable(QStringLiteral("middle at %1 of %2").arg(middle).arg(container->width())));
     }
 
     // The restored window's bars: thin (8 px scaled), dark, no arrow buttons.

@@ -4,6 +4,8 @@
 
 #include "core/appmode.h"
 #include "core/deviceregistry.h"
+#include "app/appglobals.h"
+#include "dsp/editors/cdragwidget.h"
 #include "dsp/editors/dspaecform.h"
 #include "dsp/editors/dspchaecform.h"
 #include "dsp/editors/dspduckerform.h"
@@ -18,6 +20,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QScrollArea>
+#include <QStyleOptionGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -372,6 +377,56 @@ private slots:
         QVERIFY(aec.checkBox(true, 0)->isChecked());
         QVERIFY(!aec.checkBox(false, 0)->isChecked());
         QVERIFY(!aec.checkBox(true, 8));
+    }
+
+    // The node editor's near- and far-end titles show whole above their rows of boxes, as the
+    // editor's frame scales it for a 1920 x 1080 and a 1366 x 768 screen.
+    void nodeEditorTitlesShowWhole_data()
+    {
+        QTest::addColumn<double>("scale"); // newAdjScale and newAdjFontScale at 96 DPI
+        QTest::newRow("1920x1080") << 1.0;
+        QTest::newRow("1366x768") << 0.711;
+    }
+
+    void nodeEditorTitlesShowWhole()
+    {
+        QFETCH(double, scale);
+        const double oldScale = newAdjScale;
+        const double oldFontScale = newAdjFontScale;
+        newAdjScale = newAdjFontScale = scale;
+        auto d = config();
+        auto *aec = new DspAecForm(nullptr, d.get(), kDev, 0, 0);
+        {
+            CDragWidget frame(nullptr, aec, QPoint(), QStringLiteral("AEC_1"));
+            frame.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+            for (const char *name : {"groupBox", "groupBox_2"}) {
+                auto *box = aec->findChild<QGroupBox *>(QLatin1String(name));
+                QVERIFY2(box && box->isVisible(), name);
+                const QFontMetrics fm = box->fontMetrics();
+                // Where the box draws its title, as its style places it.
+                QStyleOptionGroupBox opt;
+                opt.initFrom(box);
+                opt.text = box->title();
+                opt.lineWidth = 1;
+                opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+                const QRect title =
+                    box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box);
+                QVERIFY2(title.top() >= 0 && title.height() >= fm.height(),
+                         qPrintable(QStringLiteral("title at %1, %2 px high, its font %3 px")
+                                        .arg(title.top()).arg(title.height()).arg(fm.height())));
+                for (QWidget *inside : box->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                    QVERIFY2(!inside->isVisible() || !inside->geometry().intersects(title),
+                             qPrintable(QStringLiteral("%1 over the title of %2 (%3 px high, row at %4)")
+                                            .arg(inside->objectName(), box->objectName())
+                                            .arg(fm.height())
+                                            .arg(inside->y())));
+                }
+                QVERIFY(title.width() <= box->width());
+            }
+        }
+        newAdjScale = oldScale;
+        newAdjFontScale = oldFontScale;
     }
 
     void nodeEditorSendsTheWholeNode()

@@ -1,7 +1,9 @@
 // The four editors on a configuration of their own, without a device: what they send online, what
 // they change offline, and how they read replies.
 
+#include "app/appglobals.h"
 #include "core/appmode.h"
+#include "dsp/editors/cdragwidget.h"
 #include "dsp/editors/dspdelayblockform.h"
 #include "dsp/editors/dspfbeform.h"
 #include "dsp/editors/dspnoisegateform.h"
@@ -12,6 +14,7 @@
 #include "dsp/model/cinputchannel.h"
 #include "dsp/model/cnoisegateitme.h"
 #include "dsp/model/csignalgen.h"
+#include "platform/fontsubstitutes.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -22,6 +25,8 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -203,6 +208,61 @@ private slots:
         // An input editor ignores the outputs' batch.
         gen.handleMessage(QStringLiteral(R"({"ops":"getVolumeDbBatchOut","idStart":"0","arr":["3.2"]})"));
         QCOMPARE(gen.meterLabel()->text(), QStringLiteral("-13"));
+    }
+
+    // Each editor's lists show their longest choice whole, as the editor's frame scales them for
+    // a 1920 x 1080 and a 1366 x 768 screen, in both languages.
+    void listsShowTheirChoicesWhole_data()
+    {
+        QTest::addColumn<double>("scale"); // newAdjScale and newAdjFontScale at 96 DPI
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("1920x1080, chinese") << 1.0 << true;
+        QTest::newRow("1920x1080, english") << 1.0 << false;
+        QTest::newRow("1366x768, chinese") << 0.711 << true;
+        QTest::newRow("1366x768, english") << 0.711 << false;
+    }
+
+    void listsShowTheirChoicesWhole()
+    {
+        QFETCH(double, scale);
+        QFETCH(bool, chinese);
+        installFontSubstitutes(); // the program's fonts, as it starts
+        const double oldScale = newAdjScale;
+        const double oldFontScale = newAdjFontScale;
+        newAdjScale = newAdjFontScale = scale;
+        QTranslator english;
+        if (!chinese) {
+            QVERIFY(english.load(QCoreApplication::applicationDirPath() + QStringLiteral("/qt_en.qm")));
+            QCoreApplication::installTranslator(&english);
+        }
+        auto d = config();
+        const QList<QWidget *> editors = {new DspNoisegateForm(nullptr, d.get(), 0, 0, true),
+                                          new DspDelayBlockForm(nullptr, d.get(), 0, 1, true),
+                                          new DspFbeForm(nullptr, d.get(), 0, 2, true),
+                                          new DspSignalGenForm(nullptr, d.get(), 0, 3, true)};
+        QStringList cut;
+        for (QWidget *editor : editors) {
+            CDragWidget frame(nullptr, editor, QPoint(), QStringLiteral("editor"));
+            frame.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+            for (QComboBox *list : editor->findChildren<QComboBox *>()) {
+                if (!list->isVisible())
+                    continue;
+                QStyleOptionComboBox opt;
+                opt.initFrom(list);
+                opt.editable = list->isEditable();
+                const int room =
+                    list->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, list).width();
+                for (int i = 0; i < list->count(); ++i) {
+                    if (list->fontMetrics().horizontalAdvance(list->itemText(i)) > room)
+                        cut << list->itemText(i);
+                }
+            }
+        }
+        QCoreApplication::removeTranslator(&english);
+        newAdjScale = oldScale;
+        newAdjFontScale = oldFontScale;
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('|'))));
     }
 };
 

@@ -5,10 +5,12 @@
 #include "app/appglobals.h"
 #include "core/appmode.h"
 #include "core/deviceregistry.h"
+#include "coveringwidgets.h"
 #include "dialoganswerer.h"
 #include "dsp/diagram/dspdiagramform.h"
 #include "dsp/diagram/formdspdiagramstrip.h"
 #include "dsp/editors/cdragwidget.h"
+#include "dsp/editors/dsplimitform.h"
 #include "dsp/mixer/channel.h"
 #include "dsp/mixer/dspgroupform.h"
 #include "dsp/mixer/dspinchannelform.h"
@@ -1147,6 +1149,164 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w.findChildren<CDragWidget *>().isEmpty(), WaitLimits::generousMs());
         QCOMPARE(w.findChildren<CDragWidget *>().first()->content()->objectName(),
                  QStringLiteral("0_%1_1").arg(n - 1));
+    }
+
+    // A block switched on at 95 % load is refused by its editor: the message shows over the
+    // editor's frame, and the frame opens inside the part of the window the user sees (a
+    // restored window smaller than the page included).
+    void editorRefusalInView_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("designed size") << QSize();
+        QTest::newRow("restored, small") << QSize(760, 520);
+    }
+
+    void editorRefusalInView()
+    {
+        QFETCH(QSize, window);
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.23");
+        DevDspDialog w(nullptr, QStringLiteral("L1"));
+        loadChainOnInput0(w, QStringLiteral("L1"), 3);
+        if (window.isValid())
+            w.resize(window);
+        DspDiagramForm *page = w.form().pg_diagram;
+        page->dspData()->getInputChannels().at(0)->getItem(2)->setBypass(true);
+        w.handleDeviceMsg(dspReply({{"ops", "getCpuUsage"}, {"result", "succ"}, {"arr", QJsonArray{"95", "95"}}}));
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QPushButton *block = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((block = page->inputBlockBts.value(0).value(2)) && block->isVisible(),
+                                 WaitLimits::generousMs());
+        QTest::mouseClick(block, Qt::LeftButton);
+        QTest::mouseClick(block, Qt::LeftButton);
+        DspLimitForm *editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = w.findChild<DspLimitForm *>()) && editor->isVisible(),
+                                 WaitLimits::generousMs());
+        QCOMPARE(editor->loadAverage(), 95);
+        auto *frame = qobject_cast<CDragWidget *>(editor->parentWidget());
+        QVERIFY(frame);
+        const QRect inWindow(frame->mapTo(&w, QPoint()), frame->size());
+        QVERIFY2(w.rect().contains(inWindow),
+                 qPrintable(QStringLiteral("frame %1,%2 %3x%4 in a window of %5x%6")
+                                .arg(inWindow.x()).arg(inWindow.y()).arg(inWindow.width())
+                                .arg(inWindow.height()).arg(w.width()).arg(w.height())));
+
+        QVERIFY(editor->bypassButton()->isChecked());
+        QTest::mouseClick(editor->bypassButton(), Qt::LeftButton);
+        QVERIFY(editor->bypassButton()->isChecked());
+        MySnackbar *toast = page->findChild<MySnackbar *>();
+        QVERIFY(toast && toast->isVisible());
+        QCOMPARE(toast->button()->text(), DspBlockBaseForm::tr("Cpu is up limit, please reduce functions"));
+        const QStringList over = coveringWidgets(toast, toast->shownGeometry());
+        QVERIFY2(over.isEmpty(), qPrintable(over.join(QLatin1Char('|'))));
+    }
+
+    // An entry of the channel menu that cannot be used now is drawn dimmer than one that can.
+    void disabledMenuEntriesDimmed_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("paste before a copy") << QStringLiteral("pause_channel_bt");
+        QTest::newRow("leave group outside one") << QStringLiteral("remove_group_bt");
+    }
+
+    void disabledMenuEntriesDimmed()
+    {
+        QFETCH(QString, entry);
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.23");
+        DevDspDialog w(nullptr, QStringLiteral("L1"));
+        loadChainOnInput0(w, QStringLiteral("L1"), 1);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        DspDiagramForm *page = w.form().pg_diagram;
+        QLabel *number = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((number = page->findChild<QLabel *>(QStringLiteral("input:0"))) &&
+                                     number->isVisible(),
+                                 WaitLimits::generousMs());
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, number->rect().center(),
+                                     number->mapToGlobal(number->rect().center()));
+        QApplication::sendEvent(number, &rightClick);
+        QWidget *menu = page->findChild<QWidget *>(QStringLiteral("channel_menu"));
+        QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), WaitLimits::generousMs());
+        auto *used = menu->findChild<QPushButton *>(QStringLiteral("copy_channel_bt"));
+        auto *unused = menu->findChild<QPushButton *>(entry);
+        QVERIFY(used->isVisible() && used->isEnabled());
+        QVERIFY(unused->isVisible() && !unused->isEnabled());
+        const QColor bright = used->palette().color(QPalette::Active, QPalette::ButtonText);
+        const QColor dim = unused->palette().color(QPalette::Disabled, QPalette::ButtonText);
+        QVERIFY2(dim.lightness() < bright.lightness() - 60,
+                 qPrintable(dim.name() + QStringLiteral(" beside ") + bright.name()));
+    }
+
+    // A node's buttons (AEC, AGC, ANS, AutoMixer) read in the blocks' font at every scaling,
+    // their texts whole.
+    void nodeButtonsInTheBlocksFont_data()
+    {
+        QTest::addColumn<double>("scale"); // newAdjScale and newAdjFontScale at 96 DPI
+        QTest::newRow("1920x1080") << 1.0;
+        QTest::newRow("1366x768") << 0.711;
+    }
+
+    void nodeButtonsInTheBlocksFont()
+    {
+        QFETCH(double, scale);
+        const double oldScale = newAdjScale;
+        const double oldFontScale = newAdjFontScale;
+        newAdjScale = newAdjFontScale = scale;
+        {
+            FormDspDiagramInput strip;
+            strip.showNodeButtons(true, QStringLiteral("AutoMixer"), true);
+            strip.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&strip));
+            const int block = QFontInfo(strip.mute_bt->font()).pixelSize();
+            for (QPushButton *b : {strip.ctrl_bt, strip.agc_bt, strip.ans_bt}) {
+                QCOMPARE(QFontInfo(b->font()).pixelSize(), block);
+                QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) < b->width(), qPrintable(b->text()));
+            }
+        }
+        newAdjScale = oldScale;
+        newAdjFontScale = oldFontScale;
+    }
+
+    // Editing a channel name shows the pencil beside the field, and a name that breaks the rules
+    // the error mark in its place: pictures, not blank boxes over the row.
+    void nameMarksArePictures()
+    {
+        addRecord(QStringLiteral("L1"), QStringLiteral("kvr208"), QStringLiteral("kvr0808p"), "127.0.2.23");
+        DevDspDialog w(nullptr, QStringLiteral("L1"));
+        loadChainOnInput0(w, QStringLiteral("L1"), 1);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        DspDiagramForm *page = w.form().pg_diagram;
+        QLineEdit *name = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((name = page->findChild<QLineEdit *>(QStringLiteral("input:0:name"))) &&
+                                     name->isVisible(),
+                                 WaitLimits::generousMs());
+        // A mark as drawn on the page: its corners show the row behind it (no box of its own),
+        // and something of it (its picture) differs from the row.
+        const auto drawnAsPicture = [page](const char *markName) {
+            auto *mark = page->findChild<QPushButton *>(QLatin1String(markName));
+            if (!mark || !mark->isVisible())
+                return QStringLiteral("not shown");
+            const QRect at = mark->geometry();
+            const QImage shown = page->grab(at).toImage();
+            mark->hide();
+            const QImage behind = page->grab(at).toImage();
+            mark->show();
+            int differ = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    differ += shown.pixel(x, y) != behind.pixel(x, y);
+            const int w = shown.width();
+            const int h = shown.height();
+            for (const QPoint &edge : {QPoint(1, 1), QPoint(w - 2, 1), QPoint(1, h - 2), QPoint(w - 2, h - 2)}) {
+                if (shown.pixel(edge) != behind.pixel(edge))
+                    return QStringLiteral("a box over the row");
+            }
+            return differ > 0 ? QString() : QStringLiteral("nothing drawn");
+        };
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(name->hasFocus(), WaitLimits::generousMs());
+        QCOMPARE(drawnAsPicture("edit_bt"), QString());
+        QTest::keyClick(name, Qt::Key_End);
+        QTest::keyClicks(name, QStringLiteral("/"));
+        QCOMPARE(drawnAsPicture("error_bt"), QString());
     }
 
     void shortRowsBesideALongChain_data()

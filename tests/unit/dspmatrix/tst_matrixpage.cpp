@@ -8,6 +8,7 @@
 #include "dsp/mixer/dspmatrixform.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/matrixnodedata.h"
+#include "platform/fontsubstitutes.h"
 #include "pvo_lib/libhooks.h"
 #include "shell/informationdialog.h"
 #include "shell/mysnackbar.h"
@@ -15,6 +16,8 @@
 #include "waitlimits.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QTranslator>
 #include <QDoubleSpinBox>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -24,6 +27,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QtTest>
 
 #include <memory>
@@ -109,6 +114,83 @@ private slots:
         page.jumpInEdit()->setText(QStringLiteral("30"));
         page.on_jump_in_le_returnPressed();
         QCOMPARE(page.verScrollBar()->value(), 18);
+    }
+
+    // Each output's header names its controls (its Set 0 button, the gain-share box) and, as
+    // the crosspoints' gains, shows them whole at the 1920 x 1080 and 1366 x 768 scalings, in both
+    // languages.
+    void headersAndGainsShowWhole_data()
+    {
+        QTest::addColumn<double>("scale"); // newAdjScale and newAdjFontScale at 96 DPI
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("1920x1080, chinese") << 1.0 << true;
+        QTest::newRow("1920x1080, english") << 1.0 << false;
+        QTest::newRow("1366x768, chinese") << 0.711 << true;
+        QTest::newRow("1366x768, english") << 0.711 << false;
+    }
+
+    void headersAndGainsShowWhole()
+    {
+        QFETCH(double, scale);
+        QFETCH(bool, chinese);
+        installFontSubstitutes(); // the program's fonts, as it starts
+        const double oldScale = newAdjScale;
+        const double oldFontScale = newAdjFontScale;
+        newAdjScale = newAdjFontScale = scale;
+        QTranslator texts;
+        QVERIFY(texts.load(QCoreApplication::applicationDirPath() +
+                           (chinese ? QStringLiteral("/qt_cn.qm") : QStringLiteral("/qt_en.qm"))));
+        QCoreApplication::installTranslator(&texts);
+        addRecord(QStringLiteral("M1"), QStringLiteral("10.0.0"));
+        auto data = config(30, 30);
+        {
+            DspMatrixForm page;
+            page.initLock();
+            page.initUI(QStringLiteral("M1"));
+            page.refreshData(data.get());
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            auto *set0 = page.findChild<QPushButton *>(QStringLiteral("0")); // named after its output
+            auto *share = page.findChild<QLabel *>(QStringLiteral("shareLabel:0"));
+            QVERIFY(set0 && share);
+            QCOMPARE(set0->text(), chinese ? QStringLiteral("置0") : QStringLiteral("Set 0"));
+            QCOMPARE(share->text(), chinese ? QStringLiteral("增益共享") : QStringLiteral("Gain sharing"));
+            QVERIFY(set0->isVisible() && share->isVisible());
+            QStyleOptionButton button;
+            button.initFrom(set0);
+            button.text = set0->text();
+            const QRect set0Room = set0->style()->subElementRect(QStyle::SE_PushButtonContents, &button, set0);
+            QVERIFY2(set0->fontMetrics().horizontalAdvance(set0->text()) <= set0Room.width() &&
+                         set0->fontMetrics().height() <= set0Room.height(),
+                     qPrintable(QStringLiteral("%1 px high text in %2").arg(set0->fontMetrics().height()).arg(set0Room.height())));
+            const QRect needs = share->fontMetrics().boundingRect(
+                QRect(0, 0, share->width(), 1000), Qt::AlignCenter | Qt::TextWordWrap, share->text());
+            QVERIFY2(needs.width() <= share->contentsRect().width() && needs.height() <= share->contentsRect().height(),
+                     qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                    .arg(needs.width()).arg(needs.height())
+                                    .arg(share->contentsRect().width()).arg(share->contentsRect().height())));
+            QLineEdit *gain = page.crossEdit(0, 0);
+            gain->setText(QStringLiteral("-72.75")); // the widest a gain shows
+            // Where the line edit draws the digits: its line centred in its contents.
+            const QFontMetrics fm = gain->fontMetrics();
+            QStyleOptionFrame frame;
+            frame.initFrom(gain);
+            frame.rect = gain->rect();
+            frame.lineWidth = gain->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, gain);
+            // The edit's text area: inside its frame, less the 2 px it keeps on each side.
+            const QRect room = gain->style()
+                                   ->subElementRect(QStyle::SE_LineEditContents, &frame, gain)
+                                   .adjusted(2, 1, -2, -1);
+            const int baseline = room.top() + (room.height() - fm.height() + 1) / 2 + fm.ascent();
+            const QRect digits = fm.tightBoundingRect(gain->text()).translated(0, baseline);
+            QVERIFY2(fm.horizontalAdvance(gain->text()) <= room.width() && digits.top() >= room.top() &&
+                         digits.bottom() <= room.bottom(),
+                     qPrintable(QStringLiteral("digits from %1 to %2 in %3 to %4")
+                                    .arg(digits.top()).arg(digits.bottom()).arg(room.top()).arg(room.bottom())));
+        }
+        QCoreApplication::removeTranslator(&texts);
+        newAdjScale = oldScale;
+        newAdjFontScale = oldFontScale;
     }
 
     // A page shorter than the 1920 x 1080 layout keeps the output scroll bar whole inside it.

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -415,8 +416,9 @@ private slots:
         QVERIFY(fixture.sent().isEmpty());
         g_workMode = 0;
     }
-    // Each member of a group takes one line of its list, however long its name: a wrapped name
-    // would read as two members. The list's tooltip names every member whole.
+    // Each member of a group is a paragraph of its list, whole however long its name: wrapped at
+    // the list's width, its further lines indented so that they do not read as another member.
+    // The list's tooltip names every member whole.
     void memberLinesStayWhole()
     {
         DispatchFixture fixture;
@@ -446,16 +448,23 @@ private slots:
         QTextEdit *list = page.group()->strips().at(2)->getTextEdit();
         QTRY_VERIFY_WITH_TIMEOUT(!list->toPlainText().trimmed().isEmpty(), WaitLimits::generousMs());
         list->document()->documentLayout()->documentSize(); // laid out as drawn
-        int members = 0;
+        QStringList members;
         for (QTextBlock b = list->document()->begin(); b.isValid(); b = b.next()) {
             if (b.text().trimmed().isEmpty())
                 continue;
-            ++members;
-            QVERIFY2(b.layout() && b.layout()->lineCount() == 1, qPrintable(b.text()));
-            QVERIFY2(list->fontMetrics().horizontalAdvance(b.text()) <= list->contentsRect().width(),
-                     qPrintable(b.text()));
+            members << b.text();
+            QTextLayout *layout = b.layout();
+            QVERIFY(layout && layout->lineCount() > 0);
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                QVERIFY2(line.x() + line.naturalTextWidth() <= list->viewport()->width(), qPrintable(b.text()));
+                if (i > 0)
+                    QVERIFY2(line.x() > layout->lineAt(0).x(), qPrintable(b.text()));
+            }
+            if (b.text().contains(QLatin1String("Podium")))
+                QVERIFY2(layout->lineCount() > 1, qPrintable(b.text()));
         }
-        QCOMPARE(members, 3);
+        QCOMPARE(members, QStringList({"IN1 Podium microphone left", "IN2 mic2", "OUT2 Line 2"}));
         for (const char *line : {"IN1 Podium microphone left", "IN2 mic2", "OUT2 Line 2"})
             QVERIFY2(list->toolTip().split(QLatin1Char('\n')).contains(QLatin1String(line)),
                      qPrintable(list->toolTip()));
@@ -658,6 +667,41 @@ private slots:
         page->on_pb_outchannel_clicked();
         QCOMPARE(page->outChannel()->strips().at(0)->getChannelNameLe()->text(), QStringLiteral("line1"));
         QVERIFY(page->outChannel()->strips().at(4)->isHidden());
+    }
+
+    // A strip's name as the page sets it (an AutoMixer's, the longest in English) shows whole at
+    // the 1920 x 1080 and 1366 x 768 scalings.
+    void stripNameShowsWhole_data()
+    {
+        QTest::addColumn<double>("scale"); // newAdjScale and newAdjFontScale at 96 DPI
+        QTest::addColumn<QString>("name");
+        QTest::newRow("1920x1080, AutoMixer") << 1.0 << QStringLiteral("AutoMixer1");
+        QTest::newRow("1366x768, AutoMixer") << 0.711 << QStringLiteral("AutoMixer1");
+        QTest::newRow("1366x768, analog input") << 0.711 << QStringLiteral("模拟输入1");
+    }
+
+    void stripNameShowsWhole()
+    {
+        QFETCH(double, scale);
+        QFETCH(QString, name);
+        const double oldScale = newAdjScale;
+        const double oldFontScale = newAdjFontScale;
+        newAdjScale = newAdjFontScale = scale;
+        {
+            FormChannel strip;
+            strip.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&strip));
+            QLineEdit *field = strip.getChannelNameLe();
+            field->setText(name);
+            QStyleOptionFrame opt;
+            opt.initFrom(field);
+            opt.rect = field->rect();
+            const int room = field->style()->subElementRect(QStyle::SE_LineEditContents, &opt, field).width() - 4;
+            QVERIFY2(field->fontMetrics().horizontalAdvance(name) <= room,
+                     qPrintable(QStringLiteral("%1 px in %2").arg(field->fontMetrics().horizontalAdvance(name)).arg(room)));
+        }
+        newAdjScale = oldScale;
+        newAdjFontScale = oldFontScale;
     }
 };
 

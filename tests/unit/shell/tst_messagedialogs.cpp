@@ -1,6 +1,7 @@
 #include "app/appglobals.h"
 #include "shell/informationdialog.h"
 #include "shell/messagedialogs.h"
+#include "shell/modalscope.h"
 #include "shell/rebootdialog.h"
 #include "waitlimits.h"
 
@@ -250,6 +251,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown<RebootDialog>(text).isEmpty(), WaitLimits::generousMs());
         QTest::qWait(50);
         QCOMPARE(answers.size(), 2);
+    }
+
+    // A short message ("导出成功") still gives its box room for its title beside the buttons a
+    // window manager draws in the title bar; Qt sizes the box for its text.
+    void messageBoxHasRoomForItsTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("chinese") << QStringLiteral("提示") << QStringLiteral("导出成功");
+        QTest::newRow("english") << QStringLiteral("Tips") << QStringLiteral("Exported");
+    }
+
+    void messageBoxHasRoomForItsTitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QWidget owner;
+        owner.show();
+        int width = -1;
+        QString shownTitle;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            width = box->width();
+            shownTitle = box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        });
+        poll.start(20);
+        ModalScope::message(&owner, QMessageBox::Information, title, text);
+        QCOMPARE(shownTitle, title);
+        // The title in a bold face a size larger, as title bars draw it, and three buttons.
+        QFont titleFont = QApplication::font();
+        titleFont.setBold(true);
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+        const int needs = QFontMetrics(titleFont).horizontalAdvance(title) + 120;
+        QVERIFY2(width >= needs, qPrintable(QStringLiteral("%1 px wide, needs %2").arg(width).arg(needs)));
     }
 };
 

@@ -7,8 +7,10 @@
 #include "core/appmode.h"
 #include "shell/topmenuform.h"
 
+#include "modalcatcher.h"
 #include "qtowntexts.h"
 #include "showntexts.h"
+#include "stylereach.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -208,6 +210,60 @@ private slots:
         QCOMPARE(clicks.at(0).first().toInt(), 2);
         QCOMPARE(clicks.at(1).first().toInt(), 0);
         QCOMPARE(clicks.at(2).first().toInt(), 3);
+    }
+
+    // The project file dialogs open over a menu column whose style sheet paints every button
+    // white: none of it reaches them, so their Open and Cancel keep Qt's own look.
+    void projectDialogsKeepTheirOwnLook_data()
+    {
+        QTest::addColumn<int>("workMode");
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("load entry") << 0 << QStringLiteral("load");
+        QTest::newRow("offline import") << 3 << QStringLiteral("import_bt");
+    }
+
+    void projectDialogsKeepTheirOwnLook()
+    {
+        QFETCH(int, workMode);
+        QFETCH(QString, opener);
+        g_workMode = workMode;
+        QWidget column;
+        column.setObjectName(QStringLiteral("menu_widget"));
+        column.setStyleSheet(QStringLiteral("QWidget{background-color:rgb(33, 34, 39);border:none;}"
+                                            "QPushButton{background-color:white;}"));
+        auto *menu = new TopMenuForm(&column);
+        menu->updateWorkMode();
+        column.resize(menu->size());
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+
+        ModalCatcher catcher;
+        bool seen = false;
+        QStringList reached;
+        QStringList sheetButtons;
+        catcher.onFileDialog = [&](QFileDialog *dialog) {
+            seen = true;
+            reached = StyleReach::inheritedSheets(dialog);
+            for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
+                if (StyleReach::drawnBySheet(b))
+                    sheetButtons << b->text();
+            }
+            dialog->reject();
+        };
+        QPushButton *button = nullptr;
+        if (opener == QLatin1String("load")) {
+            menu->dropMenu()->popup(column.mapToGlobal(QPoint()));
+            QVERIFY(QTest::qWaitForWindowExposed(menu->dropMenu()));
+            button = menu->menuButtons().at(4);
+        } else {
+            button = menu->findChild<QPushButton *>(opener);
+        }
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(seen, WaitLimits::generousMs());
+        g_workMode = 0;
+        QVERIFY2(reached.isEmpty(), qPrintable(reached.join(QLatin1Char('\n'))));
+        QVERIFY2(sheetButtons.isEmpty(), qPrintable(sheetButtons.join(QLatin1Char('|'))));
     }
 };
 

@@ -78,6 +78,36 @@ private slots:
                                                    .arg(needs)
                                                    .arg(room)));
         }
+        // A text that starts at its label's left edge keeps clear of the control before it.
+        for (QWidget *w : qAsConst(shown)) {
+            auto *l = qobject_cast<QLabel *>(w);
+            if (!l || l->text().isEmpty() || !(l->alignment() & Qt::AlignLeft))
+                continue;
+            for (QWidget *before : qAsConst(shown)) {
+                const QRect b = before->geometry();
+                const bool sameRow = b.top() < l->geometry().bottom() && l->geometry().top() < b.bottom();
+                if (before == w || !sameRow || b.right() >= l->x())
+                    continue;
+                QVERIFY2(l->x() - b.right() > int(6 * scale),
+                         qPrintable(QStringLiteral("%1 starts %2 px after %3")
+                                        .arg(l->objectName())
+                                        .arg(l->x() - b.right())
+                                        .arg(before->objectName())));
+            }
+        }
+        // The page tabs read as large as the buttons of the page.
+        const QFont page = dialog.findChild<QWidget *>(QStringLiteral("pb_lock"))->font();
+        for (const char *name : {"pb_tab_test", "pb_tab_modifytype"}) {
+            auto *tab = dialog.findChild<QAbstractButton *>(QLatin1String(name));
+            QVERIFY2(tab, name);
+            QVERIFY2(QFontInfo(tab->font()).pixelSize() >= QFontInfo(page).pixelSize(),
+                     qPrintable(QStringLiteral("%1: %2 px beside %3 px")
+                                    .arg(QLatin1String(name))
+                                    .arg(QFontInfo(tab->font()).pixelSize())
+                                    .arg(QFontInfo(page).pixelSize())));
+            const int needs = tab->fontMetrics().horizontalAdvance(tab->text());
+            QVERIFY2(needs <= tab->width() - 4, qPrintable(tab->text()));
+        }
         QCoreApplication::removeTranslator(&english);
         g_isChinese = true;
     }

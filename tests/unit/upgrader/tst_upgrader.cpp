@@ -15,6 +15,7 @@
 #include "upgraderscale.h"
 #include "waitlimits.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -244,6 +245,33 @@ private slots:
         // Each font scaled once from its own size, inherited or not.
         QCOMPARE(w.findChild<QWidget *>(QStringLiteral("lab_list_addr"))->font().pointSize(), 15);
         QCOMPARE(w.findChild<QWidget *>(QStringLiteral("lab_filename"))->font().pointSize(), 13);
+    }
+
+    // The adapter list opens with 30 px items in the window's grey, the chosen one in blue.
+    void adapterListItemsAreStyled()
+    {
+        adjScale = adjFontScale = 1.0;
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *adapters = w.findChild<QComboBox *>(QStringLiteral("cb_netadapter"));
+        QVERIFY(adapters);
+        // The test machine's adapters, and two more so the list has rows to look at.
+        adapters->addItem(QStringLiteral("adapter A"));
+        adapters->addItem(QStringLiteral("adapter B"));
+        adapters->setCurrentIndex(adapters->count() - 1);
+        QTest::mouseClick(adapters, Qt::LeftButton);
+        QAbstractItemView *view = adapters->view();
+        QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), WaitLimits::generousMs());
+        const QModelIndex chosen = view->model()->index(adapters->count() - 1, 0);
+        const QModelIndex other = view->model()->index(adapters->count() - 2, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(view->visualRect(chosen).isValid(), WaitLimits::generousMs());
+        QCOMPARE(view->visualRect(other).height(), 30);
+        const QImage look = view->viewport()->grab().toImage();
+        const auto colourAt = [&look](const QRect &r) { return look.pixelColor(r.right() - 3, r.center().y()); };
+        QCOMPARE(colourAt(view->visualRect(chosen)).name(), QStringLiteral("#4696ff"));
+        QCOMPARE(colourAt(view->visualRect(other)).name(), QColor(82, 83, 88).name());
+        adapters->hidePopup();
     }
 
     // What a device announces is never taken as markup.

@@ -12,6 +12,7 @@
 #include "overview/clock.h"
 #include "overview/comboboxeventfilter.h"
 #include "overview/newdelaycounter.h"
+#include "platform/fontsubstitutes.h"
 #include "pvo_lib/libhooks.h"
 #include "shell/cappedlogview.h"
 #include "shell/informationdialog.h"
@@ -33,6 +34,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTranslator>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -1157,6 +1159,48 @@ private slots:
         QTEST(looked->view()->isVisible(), "popup");
         looked->hidePopup();
     }
+    // A channel strip's captions show whole at the 1920 x 1080 and 1366 x 768 scalings, in both
+    // languages ("Phantom power" is wider than the strip's 80 px at 8 pt).
+    void stripCaptionsShowWhole_data()
+    {
+        QTest::addColumn<double>("scale"); // newAdjScale and newAdjFontScale at 96 DPI
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("1920x1080, chinese") << 1.0 << true;
+        QTest::newRow("1920x1080, english") << 1.0 << false;
+        QTest::newRow("1366x768, chinese") << 0.711 << true;
+        QTest::newRow("1366x768, english") << 0.711 << false;
+    }
+
+    void stripCaptionsShowWhole()
+    {
+        QFETCH(double, scale);
+        QFETCH(bool, chinese);
+        installFontSubstitutes(); // the program's fonts, as it starts
+        const double oldScale = newAdjScale;
+        const double oldFontScale = newAdjFontScale;
+        newAdjScale = newAdjFontScale = scale;
+        QTranslator english;
+        if (!chinese) {
+            QVERIFY(english.load(QCoreApplication::applicationDirPath() + QStringLiteral("/qt_en.qm")));
+            QCoreApplication::installTranslator(&english);
+        }
+        QStringList cut;
+        {
+            FormChannelVoice strip;
+            strip.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&strip));
+            for (QLabel *l : strip.findChildren<QLabel *>()) {
+                if (l->isVisible() && !l->text().isEmpty() && !l->wordWrap() &&
+                    l->fontMetrics().horizontalAdvance(l->text()) > l->contentsRect().width())
+                    cut << l->text();
+            }
+        }
+        QCoreApplication::removeTranslator(&english);
+        newAdjScale = oldScale;
+        newAdjFontScale = oldFontScale;
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('|'))));
+    }
+
 };
 
 QTEST_MAIN(TestVolumePages)

@@ -150,7 +150,8 @@ DspDiagramForm::DspDiagramForm(QWidget *parent)
     menuStyle =
         QStringLiteral("QPushButton {background-color: rgb(27,28,33);color:white;border:1px solid #333333;"
                        "padding-left:%1px;padding-right:%1px;}QPushButton:hover{background-color: "
-                       "rgba(94, 57, 254, 0.8);color: white;padding-left:%1px;padding-right:%1px;}")
+                       "rgba(94, 57, 254, 0.8);color: white;padding-left:%1px;padding-right:%1px;}"
+                       "QPushButton:disabled{color:rgb(105,105,115);}")
             .arg(padding);
     blueStyle = fixStyle("background-color:rgba(0, 98, 255, 1);border:1px solid #444444;color:white;",
                          "background-color:rgba(0, 98, 255, 0.8);");
@@ -247,6 +248,11 @@ void DspDiagramForm::buildForm()
     ducker_bt = addWidget->findChild<QPushButton *>(QStringLiteral("ducker_bt"));
     error_bt = named(this, QStringLiteral("error_bt"), QString());
     edit_bt = named(this, QStringLiteral("edit_bt"), QString());
+    // The pencil beside the name being edited and the mark of a name that breaks the rules:
+    // pictures on the row, not boxes of their own.
+    edit_bt->setStyleSheet(
+        QStringLiteral("image: url(:/pic/edit_white.png);background-color:transparent;border:none;"));
+    error_bt->setStyleSheet(QStringLiteral("image: url(:/pic/error.png);background-color:transparent;border:none;"));
     error_bt->hide();
     edit_bt->hide();
     label = new QLabel(this);

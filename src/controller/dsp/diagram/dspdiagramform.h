@@ -217,6 +217,8 @@ private:
     void closeBlockEditor(int chIndex, int blockIndex, bool isInput);
     QString blockEditorIdOf(int chIndex, int blockIndex, bool isInput) const;
     QPoint blockButtonPos(QPushButton *button, bool isInput, int row) const;
+    // Moves an editor's frame (a child of this page) inside the part of the page the user sees.
+    void fitEditorFrame(QWidget *frame) const;
     int storedLockCode(bool *known) const;
     bool refuseLocked();
     void sendPastedBlock(bool isInput, int chIndex, int blockIndex, CBaseItem *block);

@@ -22,6 +22,7 @@
 #include "dsp/model/coutputchannel.h"
 #include "offline/offlinedevice.h"
 #include "pageindex.h"
+#include "shell/widgethelpers.h"
 
 #include <QClipboard>
 #include <QDebug>
@@ -206,6 +207,20 @@ QPoint DspDiagramForm::blockButtonPos(QPushButton *button, bool isInput, int row
     return QPoint(x, y);
 }
 
+void DspDiagramForm::fitEditorFrame(QWidget *frame) const
+{
+    // A restored window may show only part of the page: the frame goes where it is seen, its
+    // title bar and close button first when it is larger than that part.
+    QRect view = visiblePartOf(this);
+    if (view.isEmpty())
+        view = rect();
+    int x = qMax(frame->x(), view.left());
+    x = qMin(x, view.right() + 1 - frame->width());
+    int y = qMin(frame->y(), view.bottom() + 1 - frame->height());
+    y = qMax(y, view.top());
+    frame->move(x, y);
+}
+
 QString DspDiagramForm::blockEditorIdOf(int chIndex, int blockIndex, bool isInput) const
 {
     const CBaseItem *item = BlockEditorRules::blockAt(m_dspData, isInput, chIndex, blockIndex);
@@ -244,11 +259,8 @@ void DspDiagramForm::showBlockDialog(int chIndex, int blockIndex, bool isInput, 
     editor->setProperty("devId", m_devId); // editors read the device's stored DSP lock
     const QString title =
         BlockEditorRules::channelTitleName(m_dspData, isInput, chIndex, analog, network) + tr(suffix);
-    QWidget *host = parentWidget() && parentWidget()->parentWidget()
-                        ? parentWidget()->parentWidget()
-                        : (parentWidget() ? parentWidget() : this);
-    const QPoint at = host == this ? pos : mapTo(host, pos);
-    auto *frame = new CDragWidget(host, editor, at, title);
+    // On this page, so that the page's own messages (raised when shown) stay above it.
+    auto *frame = new CDragWidget(this, editor, pos, title);
 
     connect(this, &DspDiagramForm::signal_unLock, frame, &CDragWidget::setLocked);
     connect(this, &DspDiagramForm::signal_recvMsg, editor, &DspBlockBaseForm::handleMessage);
@@ -262,12 +274,7 @@ void DspDiagramForm::showBlockDialog(int chIndex, int blockIndex, bool isInput, 
     connect(this, &DspDiagramForm::signal_close, frame, &CDragWidget::slot_close);
     connect(this, &DspDiagramForm::signal_updateUI, editor, &DspBlockBaseForm::slot_updateUI);
 
-    // Fit into the page (in the host's coordinates).
-    const QRect page = host == this ? rect() : QRect(mapTo(host, QPoint(0, 0)), size());
-    if (frame->x() + frame->width() > page.right() + 1)
-        frame->move(page.right() + 1 - frame->width(), frame->y());
-    if (frame->y() + frame->height() > page.bottom() + 1)
-        frame->move(frame->x(), page.bottom() + 1 - frame->height());
+    fitEditorFrame(frame);
 
     bool known = false;
     const int code = storedLockCode(&known);

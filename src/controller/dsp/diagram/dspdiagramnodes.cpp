@@ -179,20 +179,13 @@ void DspDiagramForm::openNodeEditor(QPushButton *button)
         title = tr("AutoMixer_") + QString::number(k + 1);
         editor = mix;
     }
-    QWidget *host = parentWidget() && parentWidget()->parentWidget()
-                        ? parentWidget()->parentWidget()
-                        : (parentWidget() ? parentWidget() : this);
-    const QPoint pos = blockButtonPos(button, true, row);
-    auto *frame = new CDragWidget(host, editor, host == this ? pos : mapTo(host, pos), title);
+    // On this page, so that the page's own messages (raised when shown) stay above it.
+    auto *frame = new CDragWidget(this, editor, blockButtonPos(button, true, row), title);
     connect(this, &DspDiagramForm::signal_unLock, frame, &CDragWidget::setLocked);
     connect(this, &DspDiagramForm::signal_closeall, frame, &CDragWidget::slot_closeall);
     connect(this, &DspDiagramForm::signal_close, frame, &CDragWidget::slot_close);
 
-    const QRect page = host == this ? rect() : QRect(mapTo(host, QPoint(0, 0)), size());
-    if (frame->x() + frame->width() > page.right() + 1)
-        frame->move(page.right() + 1 - frame->width(), frame->y());
-    if (frame->y() + frame->height() > page.bottom() + 1)
-        frame->move(frame->x(), page.bottom() + 1 - frame->height());
+    fitEditorFrame(frame);
 
     if (online()) {
         const s_dev_detail record = getDevDetail(m_devId, "DspDiagramForm::openNodeEditor", __LINE__);

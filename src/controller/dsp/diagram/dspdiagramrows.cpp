@@ -159,7 +159,7 @@ FormDspDiagramInput *DspDiagramForm::createInputRow(int r)
         edit_bt->setVisible(text.isEmpty());
         error_bt->setVisible(!text.isEmpty());
         if (!text.isEmpty())
-            error_bt->move(edit_bt->pos());
+            error_bt->setGeometry(edit_bt->geometry());
     });
     form->name_le->installEventFilter(this);
     connectStrip(form);

@@ -487,6 +487,9 @@ FormDspDiagramInput::FormDspDiagramInput(QWidget *parent)
                        fix_widget, static_cast<QWidget *>(Line_4)})
         m_row->addWidget(w);
     finishStyle();
+    // The node's buttons read as its blocks do.
+    for (QPushButton *b : {ctrl_bt, agc_bt, ans_bt})
+        b->setFont(mute_bt->font());
     ctrl_widget->hide();
     setFixedHeight(px(55));
 }

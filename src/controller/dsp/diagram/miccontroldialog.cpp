@@ -3,6 +3,7 @@
 #include "app/appglobals.h"
 #include "dsp/diagram/core/micchain.h"
 #include "dsp/model/micinfo.h"
+#include "shell/modalscope.h"
 #include "shell/widgethelpers.h"
 
 #include <QComboBox>
@@ -368,7 +369,8 @@ void MicControlDialog::saveFinished(bool ok)
 QMessageBox *MicControlDialog::showNotice(const QString &text)
 {
     // Modal for the user, but the replies keep flowing meanwhile.
-    auto *box = new QMessageBox(QMessageBox::Information, tr("提示"), text, QMessageBox::Ok, this);
+    auto *box = new QMessageBox(QMessageBox::Information, tr("提示"), text, QMessageBox::Ok);
+    ModalScope::placeOverOwner(box, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     box->show();

@@ -5,12 +5,16 @@
 #include "devicewindow/transparentlock.h"
 #include "shell/modalscope.h"
 
+#include <QComboBox>
 #include <QDebug>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
 #include <QThread>
 
 #include <cmath>
@@ -90,6 +94,8 @@ void CDragWidget::scaleChildren(int w, int h)
     }
     resize(int(w * s * 1.3), int(h * s * 1.3));
     widenCutLabels();
+    clearGroupTitles();
+    widenCutLists();
 }
 
 void CDragWidget::widenCutLabels()
@@ -107,6 +113,55 @@ void CDragWidget::widenCutLabels()
         const int width = qMin(need, room);
         const int x = qBound(0, label->x() - (width - label->width()) / 2, room - width);
         label->setGeometry(x, label->y(), width, label->height());
+    }
+}
+
+void CDragWidget::clearGroupTitles()
+{
+    // The same for a group box's title: what the box holds moves down below the title (the box
+    // grows when it must), so the title shows whole.
+    for (QGroupBox *box : findChildren<QGroupBox *>()) {
+        if (box->title().isEmpty())
+            continue;
+        QStyleOptionGroupBox opt;
+        opt.initFrom(box);
+        opt.text = box->title();
+        opt.lineWidth = 1;
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const int below =
+            box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box).bottom() + 1;
+        int bottom = box->height();
+        for (QWidget *inside : box->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (inside->y() < below)
+                inside->move(inside->x(), below);
+            bottom = qMax(bottom, inside->geometry().bottom() + 1);
+        }
+        if (bottom > box->height())
+            box->resize(box->width(), bottom);
+    }
+}
+
+void CDragWidget::widenCutLists()
+{
+    // And for a list: it grows to the right to show its longest choice whole (to the left as
+    // well where its parent ends).
+    for (QComboBox *list : findChildren<QComboBox *>()) {
+        if (!list->parentWidget() || list->count() == 0)
+            continue;
+        QStyleOptionComboBox opt;
+        opt.initFrom(list);
+        opt.editable = list->isEditable();
+        const int room =
+            list->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, list).width();
+        int longest = 0;
+        for (int i = 0; i < list->count(); ++i)
+            longest = qMax(longest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+        if (longest <= room)
+            continue;
+        const int parentWidth = list->parentWidget()->width();
+        const int width = qMin(list->width() + longest - room + 2, parentWidth);
+        const int x = qBound(0, list->x(), parentWidth - width);
+        list->setGeometry(x, list->y(), width, list->height());
     }
 }
 

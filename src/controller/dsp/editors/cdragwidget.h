@@ -51,6 +51,8 @@ protected:
 private:
     void scaleChildren(int w, int h);
     void widenCutLabels();
+    void clearGroupTitles();
+    void widenCutLists();
     void initLocks();
     void closeContent();
 

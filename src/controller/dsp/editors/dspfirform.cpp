@@ -445,12 +445,14 @@ bool DspFirForm::importCoefFile()
 {
     if (ModalScope::closing(this))
         return false;
-    // Qt's own dialog, a child of the editor. Closing the editor while it (or the box it opens
-    // for a name that does not exist) runs ends both, and the editor waits for them to return.
+    // Qt's own dialog, over the editor but not its child (the editor's style sheet stays out of
+    // it). Closing the editor while it (or the box it opens for a name that does not exist) runs
+    // ends both, and the editor waits for them to return.
     // Coefficient files tend to sit together: the next import starts in the last one's folder.
     static QString lastFolder = QStringLiteral("./");
     QPointer<QFileDialog> dialog =
-        new QFileDialog(this, tr("Select fir file"), lastFolder, QStringLiteral("*.*"));
+        new QFileDialog(nullptr, tr("Select fir file"), lastFolder, QStringLiteral("*.*"));
+    ModalScope::placeOverOwner(dialog, this);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);

@@ -208,6 +208,16 @@ void DspMatrixForm::retranslate()
     m_gainShareBt->setText(m_gainShareAll ? tr("全部增益共享") : tr("取消增益共享"));
     m_jumpInLab->setText(tr("输入跳转到："));
     m_jumpOutLab->setText(tr("输出跳转到："));
+    for (const SendColumn &col : qAsConst(m_sendColumns)) {
+        col.set0->setText(tr("Set 0"));
+        QLabel *label = col.shareLabel;
+        label->setText(tr("增益共享"));
+        // As tall as the text wraps (the English one takes two lines).
+        label->setFixedHeight(label->fontMetrics()
+                                  .boundingRect(QRect(0, 0, label->width(), 1000),
+                                                Qt::AlignCenter | Qt::TextWordWrap, label->text())
+                                  .height());
+    }
 }
 
 bool DspMatrixForm::online() const

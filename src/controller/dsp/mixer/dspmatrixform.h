@@ -117,6 +117,7 @@ private:
         QPushButton *lamp = nullptr;
         QPushButton *name = nullptr;
         QCheckBox *check = nullptr;
+        QLabel *shareLabel = nullptr;
         QPushButton *set0 = nullptr;
     };
     struct RecvRow

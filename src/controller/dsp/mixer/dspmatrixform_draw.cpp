@@ -71,6 +71,7 @@ void DspMatrixForm::build()
 {
     const QFont headFont(QStringLiteral("微软雅黑"), int(newAdjFontScale * 12));
     const QString headLook = QStringLiteral("QPushButton{border-radius:0px;border:1px solid #444444;}");
+    const QFont labelFont(QStringLiteral("微软雅黑"), qMax(1, int(newAdjFontScale * 9)));
     // The gain-share boxes: a light frame on the dark page, filled blue when shared.
     const QString shareCheckLook =
         QStringLiteral("QCheckBox::indicator{width:%1px;height:%1px;border:1px solid #A0A0A0;"
@@ -90,10 +91,22 @@ void DspMatrixForm::build()
         auto *v = new QVBoxLayout(col.box);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(scaled(4));
-        col.set0 = new QPushButton(QStringLiteral("0"), col.box);
-        col.set0->setFixedSize(scaled(40), scaled(22));
+        col.set0 = new QPushButton(tr("Set 0"), col.box);
+        col.set0->setFont(QFont(QStringLiteral("微软雅黑"), qMax(1, int(newAdjFontScale * 10))));
+        // Its own look, without the window's button padding: the text keeps the whole button.
+        col.set0->setStyleSheet(
+            QStringLiteral("QPushButton{border-radius:0px;background-color:rgba(27,28,33,1);border:1px solid "
+                           "#444444;color:white;padding:0px;}"
+                           "QPushButton:hover{background-color:rgba(38,37,46,0.8);}"));
+        col.set0->setFixedSize(scaled(46), scaled(24));
         col.set0->setCursor(Qt::PointingHandCursor);
         col.set0->setToolTip(tr("置0"));
+        col.shareLabel = new QLabel(tr("增益共享"), col.box);
+        col.shareLabel->setObjectName(QStringLiteral("shareLabel:%1").arg(c));
+        col.shareLabel->setFont(labelFont);
+        col.shareLabel->setAlignment(Qt::AlignCenter);
+        col.shareLabel->setWordWrap(true);
+        col.shareLabel->setFixedWidth(scaled(50));
         col.check = new QCheckBox(col.box);
         col.check->setCursor(Qt::PointingHandCursor);
         col.check->setStyleSheet(shareCheckLook);
@@ -111,6 +124,7 @@ void DspMatrixForm::build()
         col.name->setFixedSize(scaled(50), scaled(150));
         v->addStretch(1);
         v->addWidget(col.set0, 0, Qt::AlignHCenter);
+        v->addWidget(col.shareLabel, 0, Qt::AlignHCenter);
         v->addWidget(col.check, 0, Qt::AlignHCenter);
         v->addWidget(col.lamp, 0, Qt::AlignHCenter);
         v->addWidget(col.name, 0, Qt::AlignHCenter);
@@ -155,6 +169,9 @@ void DspMatrixForm::build()
     auto *grid = new QGridLayout(container);
     grid->setContentsMargins(0, 0, 0, 0);
     const QFont cellFont(QStringLiteral("微软雅黑"), int(newAdjFontScale * 10));
+    // The gains are digits only: a Latin face, whose short line keeps them whole in the low edit
+    // (the CJK face's tall line pushes them below its edge).
+    const QFont gainFont(QStringLiteral("Arial"), int(newAdjFontScale * 10));
     m_crossButtons.resize(kRows);
     m_crossEdits.resize(kRows);
     for (int r = 0; r < kRows; ++r) {
@@ -166,7 +183,8 @@ void DspMatrixForm::build()
             v->setContentsMargins(0, 0, 0, 0);
             v->setAlignment(Qt::AlignHCenter);
             auto *bt = new QPushButton(cell);
-            bt->setFixedSize(scaled(50), scaled(20));
+            // The gain below takes 3 px of the button's height: its digits need them.
+            bt->setFixedSize(scaled(50), scaled(17));
             bt->setStyleSheet(QLatin1String(kOffLook));
             bt->setCursor(Qt::PointingHandCursor);
             bt->setFont(cellFont);
@@ -175,13 +193,13 @@ void DspMatrixForm::build()
             connect(bt, &QPushButton::clicked, this, &DspMatrixForm::on_matrixButton_clicked);
             auto *le = new QLineEdit(cell);
             le->setReadOnly(true);
-            le->setFixedSize(scaled(50), scaled(15));
+            le->setFixedSize(scaled(50), scaled(35) - scaled(17));
             le->setStyleSheet(
                 QStringLiteral("QLineEdit{border: 1px solid #444444;border-radius:0px;;border-top:none;}"));
             le->setText(QStringLiteral("0"));
             le->setAlignment(Qt::AlignCenter);
             le->setCursor(Qt::PointingHandCursor);
-            le->setFont(cellFont);
+            le->setFont(gainFont);
             le->installEventFilter(this);
             v->addWidget(bt);
             v->addWidget(le);
@@ -197,6 +215,7 @@ void DspMatrixForm::build()
     container->show();
     m_spin->raise();
     m_built = true;
+    retranslate(); // the new headers' labels, sized for their text
 }
 
 void DspMatrixForm::draw()

@@ -203,6 +203,11 @@ FormChannel::FormChannel(QWidget *parent)
 
     m_fader->setStyleSheet(faderStyle());
     scaleWidgetTree(this, float(newAdjScale), float(newAdjFontScale));
+    // A name the page sets (an AutoMixer's in English) shows whole, from its start.
+    connect(m_name, &QLineEdit::textChanged, this, [this] {
+        if (!m_name->hasFocus())
+            fitFieldText(m_name);
+    });
     m_name->installEventFilter(this);
     m_field->installEventFilter(this);
     connect(m_fader, &QSlider::valueChanged, this, &FormChannel::on_change_val_slider_valueChanged);

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QWheelEvent>
 
@@ -110,8 +112,9 @@ FormGroup::FormGroup(QWidget *parent)
     m_members->setGeometry(0, 360, 80, 371);
     m_members->setReadOnly(true);
     m_members->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // One line per member: a wrapped name would read as a member of its own.
-    m_members->setLineWrapMode(QTextEdit::NoWrap);
+    // Names wrap at the list's width (setMembers indents what a name wraps onto).
+    m_members->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_members->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_members->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_members->setFont(QFont(QStringLiteral("黑体"), 11));
     m_members->setStyleSheet(QStringLiteral("border:none;\nbackground-color: rgb(33,34,39);color:white;"));
@@ -217,11 +220,19 @@ void FormGroup::setMembers(const QStringList &lines)
 {
     m_memberLines = lines;
     m_members->clear();
-    // What the list can show of a line; the tooltip has every line whole.
-    // From the list's own geometry: its viewport takes its size only once shown.
-    const QFontMetrics metrics(m_members->font());
-    const int width = m_members->contentsRect().width() - 2 * int(m_members->document()->documentMargin()) - 1;
-    for (const QString &line : lines)
-        m_members->append(metrics.elidedText(line, Qt::ElideRight, qMax(1, width)));
+    // One paragraph per member, whole; the lines a long name wraps onto are indented, so that
+    // they do not read as members of their own.
+    const int indent = QFontMetrics(m_members->font()).averageCharWidth() * 2;
+    QTextBlockFormat member;
+    member.setLeftMargin(indent);
+    member.setTextIndent(-indent);
+    QTextCursor cursor(m_members->document());
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i == 0)
+            cursor.setBlockFormat(member);
+        else
+            cursor.insertBlock(member);
+        cursor.insertText(lines.at(i));
+    }
     m_members->setToolTip(lines.join(QLatin1Char('\n')));
 }
