@@ -44,6 +44,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <functional>
@@ -100,9 +101,16 @@ void typeText(const QString &text)
         QTest::keyClicks(to, text);
 }
 
-// Into a field as a user does: a click on its text (left of a spin box's arrows).
+// Into a field as a user does: a click on its text (left of a spin box's arrows), its window
+// in front again first (a question that closed leaves none active here).
 void clickInto(QWidget *field)
 {
+    QWidget *window = field->window();
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            qWarning() << "not active:" << WidgetWalk::describe(window);
+    }
     const QPoint at(qobject_cast<QAbstractSpinBox *>(field) ? field->width() / 4 : field->width() / 2,
                     field->height() / 2);
     QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, at);
@@ -195,6 +203,20 @@ private:
                                   WaitLimits::kGenerousMs);
     }
 
+    // What a click set going (a batch paced over many requests) has all gone: a read of the
+    // program's comes with no change before it.
+    bool quiet(const QString &devId)
+    {
+        for (int i = 0; i < 100; ++i) {
+            const int from = logged(devId);
+            if (!settled(devId))
+                return false;
+            if (opsSince(devId, from).isEmpty())
+                return true;
+        }
+        return false;
+    }
+
     DeviceWindow *deviceWindow(const QString &devId)
     {
         m_window->slot_showDevWindow(devId);
@@ -268,6 +290,12 @@ private:
             if (!WidgetWalk::usable(field, root))
                 continue;
             clickInto(field);
+            if (!WidgetWalk::within(focus(), field)) {
+                problems << QStringLiteral("a click on %1 gave the focus to %2 (%3 in front)")
+                                .arg(WidgetWalk::describe(field), WidgetWalk::describe(focus()),
+                                     WidgetWalk::describe(QApplication::activeWindow()));
+                continue;
+            }
             spy.take(); // a click on a field may press nothing of its own: only Enter counts
             press(Qt::Key_Return);
             for (const QString &b : spy.take())
@@ -329,19 +357,24 @@ private slots:
     {
         // allowed: what a field itself sends on Enter (the channel page's gain boxes commit
         // their value).
+        // first: a button of the page clicked before (its question cancelled), else the page's own
+        // button.
         QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("first");
         QTest::addColumn<QStringList>("allowed");
         for (const char *page : {"devwin:0", "devwin:1", "devwin:2", "devwin:4", "devwin:5", "devwin:6",
-                                 "devwin:7", "dsp:diagram", "dsp:mixer", "dsp:matrix", "dsp:program",
-                                 "factory:test", "factory:provisioning"})
-            QTest::newRow(page) << QString::fromLatin1(page)
+                                 "devwin:7", "dsp:mixer", "dsp:program", "factory:test", "factory:provisioning"})
+            QTest::newRow(page) << QString::fromLatin1(page) << QString()
                                 << (QLatin1String(page) == QLatin1String("dsp:mixer")
                                         ? QStringList{QStringLiteral("setGainDb")}
                                         : QStringList());
+        QTest::newRow("dsp:diagram after a link") << "dsp:diagram" << "linkIn:0" << QStringList();
+        QTest::newRow("dsp:matrix after sharing") << "dsp:matrix" << "gainShare_bt" << QStringList();
     }
     void enterInAFieldPressesNoButton()
     {
         QFETCH(QString, where);
+        QFETCH(QString, first);
         QFETCH(QStringList, allowed);
         DialogAnswerer answerer;
         for (int i = 0; i < 8; ++i)
@@ -349,32 +382,43 @@ private slots:
         ModalCatcher boxes;
         QWidget *window = nullptr;
         QWidget *root = nullptr;
-        QAbstractButton *first = nullptr; // the button clicked once
+        QAbstractButton *clicked = nullptr; // the button clicked once
         const QString kind = where.section(QLatin1Char(':'), 0, 0);
         const QString page = where.section(QLatin1Char(':'), 1);
         if (kind == QLatin1String("devwin")) {
             DeviceWindow *dw = deviceWindow(kDsp);
             QVERIFY(dw);
-            first = dw->pageButtons()->button(page.toInt());
-            if (!first)
+            clicked = dw->pageButtons()->button(page.toInt());
+            if (!clicked)
                 QSKIP("no such page");
-            if (first->isVisible())
-                QTest::mouseClick(first, Qt::LeftButton);
+            if (clicked->isVisible())
+                QTest::mouseClick(clicked, Qt::LeftButton);
             else
-                first->click(); // the hidden maintenance page
+                clicked->click(); // the hidden maintenance page
             window = dw->window();
             root = dw;
         } else if (kind == QLatin1String("dsp")) {
             DevDspDialog *dsp = dspWindow(kDsp);
             QVERIFY(dsp);
             DevDspDialogForm &f = dsp->form();
-            first = page == QLatin1String("diagram") ? f.pb_diagram
-                  : page == QLatin1String("mixer")   ? f.pb_channelvoice
-                  : page == QLatin1String("matrix")  ? f.pb_matrix
-                                                     : f.pb_program;
-            QTest::mouseClick(first, Qt::LeftButton);
+            clicked = page == QLatin1String("diagram") ? f.pb_diagram
+                    : page == QLatin1String("mixer")   ? f.pb_channelvoice
+                    : page == QLatin1String("matrix")  ? f.pb_matrix
+                                                       : f.pb_program;
+            QTest::mouseClick(clicked, Qt::LeftButton);
             window = dsp;
             root = dsp;
+            if (!first.isEmpty()) {
+                // Its page drawn, then the button clicked once.
+                QAbstractButton *b = nullptr;
+                QVERIFY(DevsimRun::waitFor(
+                    [&] {
+                        b = dsp->findChild<QAbstractButton *>(first);
+                        return b && b->isVisible() && b->isEnabled();
+                    },
+                    WaitLimits::kGenerousMs));
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
         } else {
             if (!m_factory) {
                 m_factory = new TestSignalDialog(nullptr);
@@ -383,28 +427,28 @@ private slots:
             }
             m_factory->show();
             activate(m_factory);
-            first = m_factory->findChild<QPushButton *>(page == QLatin1String("test")
-                                                            ? QStringLiteral("pb_tab_test")
-                                                            : QStringLiteral("pb_tab_modifytype"));
-            QVERIFY(first);
-            QTest::mouseClick(first, Qt::LeftButton);
+            clicked = m_factory->findChild<QPushButton *>(page == QLatin1String("test")
+                                                              ? QStringLiteral("pb_tab_test")
+                                                              : QStringLiteral("pb_tab_modifytype"));
+            QVERIFY(clicked);
+            QTest::mouseClick(clicked, Qt::LeftButton);
             window = m_factory;
             root = m_factory;
         }
-        QTest::qWait(0);
+        // What the click sent is in before the fields are tried.
+        QVERIFY(quiet(kDsp));
         const int fromDsp = logged(kDsp);
         const int fromPass = logged(kPass);
         const QStringList problems = enterInEachField(window, root, answerer);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QVERIFY2(problems.isEmpty(), qPrintable((problems + boxes.boxes).join(QLatin1Char('\n'))));
         QVERIFY2(boxes.boxes.isEmpty(), qPrintable(boxes.boxes.join(QLatin1Char('\n'))));
         QVERIFY(settled(kDsp));
         QStringList sent = opsSince(kDsp, fromDsp) + opsSince(kPass, fromPass);
         for (const QString &ops : allowed)
             sent.removeAll(ops);
         QVERIFY2(sent.isEmpty(), qPrintable(sent.join(QLatin1Char(' '))));
-        if (kind == QLatin1String("factory"))
-            m_factory->hide();
-        else
+        // The factory dialog stays for its next row (shown again, it would not take the focus here).
+        if (kind != QLatin1String("factory"))
             window->close();
     }
 
@@ -423,6 +467,7 @@ private slots:
         QLineEdit *name = page->inputForms.at(2)->name_le;
         QVERIFY(!name->isReadOnly());
         clickInto(name);
+        QCOMPARE(focus(), name);
         press(Qt::Key_A, Qt::ControlModifier);
         typeText(QStringLiteral("Lectern"));
         press(Qt::Key_Return);
@@ -448,11 +493,11 @@ private slots:
         QVERIFY(page);
         auto *share = page->findChild<QPushButton *>(QStringLiteral("gainShare_bt"));
         QVERIFY(share);
-        const int before = requests(kDsp, QStringLiteral("setMatrixMode")).size();
+        QVERIFY(quiet(kDsp)); // an earlier batch has ended: the button acts again
         QTest::mouseClick(share, Qt::LeftButton);
-        QVERIFY(DevsimRun::waitFor(
-            [&] { return requests(kDsp, QStringLiteral("setMatrixMode")).size() >= before + 30; },
-            WaitLimits::kGenerousMs));
+        QVERIFY(quiet(kDsp));
+        // Nothing to send when every output already shares (an earlier row pressed it).
+        QVERIFY(!requests(kDsp, QStringLiteral("setMatrixMode")).isEmpty());
         // Its answers taken in (each shows its own success tip).
         const bool shared = requests(kDsp, QStringLiteral("setMatrixMode")).last().value("mode").toString() ==
                             QLatin1String("1");
@@ -470,8 +515,10 @@ private slots:
         QVERIFY(field && field->isVisible());
         QScrollBar *bar = outputs ? page->horScrollBar() : page->verScrollBar();
         const int sent = requests(kDsp, QStringLiteral("setMatrixMode")).size();
+        QSignalSpy shareClicks(share, &QAbstractButton::clicked);
 
         clickInto(field);
+        QCOMPARE(focus(), field);
         typeText(QStringLiteral("5"));
         press(Qt::Key_Return);
         QCOMPARE(bar->value(), 4);
@@ -483,6 +530,7 @@ private slots:
         QCOMPARE(bar->value(), 4);
         QCOMPARE(tip->button()->text(), QStringLiteral("请输入正确的范围"));
         QVERIFY(settled(kDsp));
+        QCOMPARE(shareClicks.size(), 0);
         QCOMPARE(requests(kDsp, QStringLiteral("setMatrixMode")).size(), sent);
         QCOMPARE(tip->button()->text(), QStringLiteral("请输入正确的范围"));
     }
