@@ -30,6 +30,7 @@
 #include "dsp/window/devdspdialogform.h"
 #include "mainwindow.h"
 #include "modalcatcher.h"
+#include "shell/appstartup.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
 #include "tools/devtest.h"
@@ -39,6 +40,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QPushButton>
@@ -168,6 +170,15 @@ private:
     DevsimRun m_sim;
     MainWindow *m_window = nullptr;
     QPointer<TestSignalDialog> m_factory;
+    QString m_stem; // pictures under Xvfb (TL_SCREENSHOT), of each panel as it opens
+
+    void picture(const QString &name)
+    {
+        if (m_stem.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        QTest::qWait(300); // drawn (a picture only, nothing is checked on it)
+        grabScreen(m_stem + QLatin1Char('-') + name + QStringLiteral(".png"));
+    }
 
     // The "ops" of the datagrams devId received from entry from on.
     QStringList opsSince(const QString &devId, int from, bool onlyChanges = true) const
@@ -316,6 +327,9 @@ private slots:
     {
         if (!DevsimRun::inBed())
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
+        m_stem = qEnvironmentVariable("TL_SCREENSHOT");
+        if (!m_stem.isEmpty())
+            AppStartup::applyScreenScale();
         const QStringList ips = DevsimRun::deviceAddresses();
         QVERIFY(ips.size() >= 2);
         // 2 analog + 8 network + 20 USB channels on each side: a 30 x 30 matrix.
@@ -330,7 +344,9 @@ private slots:
                                {"announce", true},     {"announceMs", 1000}};
         QString error;
         QVERIFY2(m_sim.start({dsp, pass}, &error), qPrintable(error));
-        SettingsKeys::writeLanguage(false);
+        // The pictures in either language (TL_SHOT_LANG=chs); the checks read no texts but one.
+        SettingsKeys::writeLanguage(qEnvironmentVariable("TL_SHOT_LANG") == QLatin1String("chs"));
+        CanSwitchLanguage = true;
         CanEditDevType = true;
         m_window = new MainWindow;
         m_window->show();
@@ -594,6 +610,8 @@ private slots:
             if (!qobject_cast<ManageLock *>(p))
                 QVERIFY2(qobject_cast<QLineEdit *>(focus()) || qobject_cast<QAbstractSpinBox *>(focus()),
                          qPrintable(WidgetWalk::describe(focus())));
+            picture(QStringLiteral("panel-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')) +
+                    (qobject_cast<ManageLock *>(p) ? QStringLiteral("-lock") : QString()));
             for (int i = 0; i < 7; ++i) {
                 press(i < 5 ? Qt::Key_Tab : Qt::Key_Backtab, i < 5 ? Qt::NoModifier : Qt::ShiftModifier);
                 QVERIFY2(WidgetWalk::within(focus(), p), qPrintable(WidgetWalk::describe(focus())));
