@@ -275,9 +275,4 @@ void install()
     app->installEventFilter(g_filter);
 }
 
-QWidget *panelHolding(const QWidget *widget)
-{
-    return g_filter ? g_filter->holding(widget) : nullptr;
-}
-
 } // namespace DialogKeys

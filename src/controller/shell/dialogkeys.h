@@ -1,7 +1,5 @@
 #pragma once
 
-class QWidget;
-
 // How Enter and the other keys behave in the controller's dialogs, for every dialog at once:
 // - A push button of one of our dialogs is not auto-default: Enter in a field ends that field's
 //   edit (or does what the field itself does with it) and never presses the button last clicked
@@ -16,7 +14,5 @@ class QWidget;
 namespace DialogKeys {
 
 void install();
-// The panel that takes the keys of widget's window now, or null.
-QWidget *panelHolding(const QWidget *widget);
 
 } // namespace DialogKeys
