@@ -8,6 +8,9 @@
 // - a panel drawn inside its window (password, lock, device type, the maintenance values) takes
 //   every key while it is open: it opens with its field focused, Tab goes round it, what is
 //   typed behind it reaches nothing, Return confirms and Escape cancels where the panel says so.
+//
+// Under Xvfb (QT_QPA_PLATFORM=xcb, a window manager running) TL_SCREENSHOT=<png stem> saves a
+// picture of each panel as it opens, in Chinese with TL_SHOT_LANG=chs, else in English.
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
