@@ -382,6 +382,53 @@ private slots:
                  QStringLiteral("clrRxCh"));
     }
 
+    // Enter in a threshold, or in the provisioning page's prefix, ends that field's edit: no
+    // calibration starts, on the page in view or behind it.
+    void enterInAFieldRunsNoCalibration_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("provisioning");
+        QTest::newRow("signal threshold") << "ds_hasSignalValidVal" << "-55" << false;
+        QTest::newRow("cancelling threshold") << "ds_reduceValidVal" << "-38" << false;
+        QTest::newRow("type prefix") << "le_tab_mt_oemtype" << "TL" << true;
+    }
+    void enterInAFieldRunsNoCalibration()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, provisioning);
+        choose(kDut, 2, 0);
+        m_dialog->raise();
+        m_dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog));
+        auto *calibrateButton = child<QPushButton>("pb_checkSignal");
+        QVERIFY(calibrateButton->isEnabled());
+        if (provisioning)
+            QTest::mouseClick(child<QPushButton>("pb_tab_modifytype"), Qt::LeftButton);
+        const auto dots = [] {
+            return QSettings(SettingsKeys::userConfigPath(), QSettings::IniFormat)
+                .value(QLatin1String(SettingsKeys::TestDots));
+        };
+        const QVariant dotsBefore = dots();
+        const QStringList before = benchRequests(kDut);
+        auto *w = child<QWidget>(field.toLatin1().constData());
+        QVERIFY(w && w->isVisible());
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() / 4, w->height() / 2));
+        QWidget *typing = QApplication::focusWidget();
+        QVERIFY(typing);
+        QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(typing, typed);
+        QTest::keyClick(typing, Qt::Key_Return);
+        QVERIFY(calibrateButton->isEnabled());
+        QCOMPARE(benchRequests(kDut), before);
+        QCOMPARE(dots(), dotsBefore);
+        if (provisioning)
+            QTest::mouseClick(child<QPushButton>("pb_tab_test"), Qt::LeftButton);
+        if (auto *spin = qobject_cast<QDoubleSpinBox *>(w))
+            QCOMPARE(spin->value(), typed.toDouble());
+    }
+
     void failedCalibrationKeepsTheStoredDelays()
     {
         choose(kDut, 2, 0);

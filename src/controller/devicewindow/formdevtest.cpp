@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -186,6 +187,21 @@ void FormDevtest::on_close_bt_clicked()
 {
     m_accepted = false;
     close();
+}
+
+void FormDevtest::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        on_ok_bt_clicked();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        on_cancel_bt_clicked();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool FormDevtest::eventFilter(QObject *watched, QEvent *event)

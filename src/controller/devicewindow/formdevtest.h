@@ -46,6 +46,9 @@ public slots:
     void on_close_bt_clicked();
 
 protected:
+    // Return or Enter confirms, as OK does; Escape cancels (an earlier OK of the reused dialog
+    // must not count).
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 

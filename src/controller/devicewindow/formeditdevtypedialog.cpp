@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHostAddress>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -263,6 +264,22 @@ QString FormEditDevTypeDialog::addressNow() const
 {
     const uint32_t ip = DeviceAddress::current(m_devId);
     return ip == 0 ? QString() : QHostAddress(ip).toString();
+}
+
+void FormEditDevTypeDialog::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (!m_running)
+            on_pb_ok_clicked();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Escape && m_running) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void FormEditDevTypeDialog::on_pb_cancel_clicked()

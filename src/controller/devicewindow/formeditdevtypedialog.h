@@ -41,6 +41,9 @@ public slots:
     void on_close_bt_clicked();
 
 protected:
+    // Return or Enter in the type field confirms, as OK does; Escape closes, but not while the
+    // tool runs.
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 

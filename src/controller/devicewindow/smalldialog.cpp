@@ -20,6 +20,8 @@ Parts build(QDialog *dialog, const char *titleBarName, const char *bottomBarName
     initDeviceWindowResources();
     // Only the frameless flag: a child widget drawn over its owner, not a window of its own.
     dialog->setWindowFlags(Qt::FramelessWindowHint);
+    // Modal from its first showing on, so that it takes the keys of its window while shown.
+    dialog->setModal(true);
     dialog->setAttribute(Qt::WA_TranslucentBackground);
 
     Parts p;

@@ -29,6 +29,8 @@ DialogChangePriority::DialogChangePriority(QWidget *parent)
     setObjectName(QStringLiteral("DialogChangePriority"));
     resize(256, 180);
     setFocusPolicy(Qt::StrongFocus);
+    // Shown without a loop of its own, it still takes every key of the page while it is open.
+    setModal(true);
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("forground"));

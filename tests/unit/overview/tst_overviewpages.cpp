@@ -31,6 +31,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionComboBox>
 #include <QTimer>
+#include <QAbstractButton>
 #include <QtTest>
 
 namespace {
@@ -180,6 +181,52 @@ private slots:
         QCOMPARE(parse(requests.at(0).at(0).toString()),
                  (QJsonObject{{"ops", "setPtpPriority"}, {"val", "7"}, {"devId", "DEV-B"}}));
         QVERIFY(!page.priorityDialog()->isVisible());
+    }
+
+    // The priority panel opens with its field focused and takes every key of the page while it
+    // is open: Tab goes round it, a key meant for a button behind it does nothing, Escape closes
+    // it unsent, Return sends what was typed.
+    void priorityPanelTakesTheKeys()
+    {
+        DispatchFixture net;
+        addThreeDevices();
+        ClockForm page;
+        page.resize(1000, 600);
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        page.refreshData();
+        QSignalSpy requests(&page, &ClockForm::sendChangedata);
+        QPushButton *edit = page.row(1)->editButton();
+        QPushButton *other = page.row(0)->editButton();
+        DialogChangePriority *panel = page.priorityDialog();
+        const auto focusInPanel = [panel] {
+            QWidget *f = QApplication::focusWidget();
+            return f && (f == panel || panel->isAncestorOf(f));
+        };
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QVERIFY(panel->isVisible());
+        QCOMPARE(QApplication::focusWidget(), panel->lineEdit());
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(focusInPanel());
+        }
+        QSignalSpy otherClicks(other, &QAbstractButton::clicked);
+        QTest::keyClick(other, Qt::Key_Space);
+        QCOMPARE(otherClicks.size(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(requests.size(), 0);
+
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QVERIFY(panel->isVisible());
+        QCOMPARE(QApplication::focusWidget(), panel->lineEdit());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(parse(requests.at(0).at(0).toString()).value(QLatin1String("val")).toString(),
+                 QStringLiteral("7"));
     }
 
     void priorityDialogRefusesEmptyAndOutOfRange_data()

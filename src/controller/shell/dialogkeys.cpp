@@ -1,0 +1,278 @@
+#include "dialogkeys.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialog>
+#include <QErrorMessage>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QList>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QWizard>
+
+namespace {
+
+// The dialog a button belongs to, as Qt looks it up for its default-button rules.
+QDialog *dialogOf(const QWidget *w)
+{
+    while (w && !w->isWindow()) {
+        w = w->parentWidget();
+        if (auto *d = qobject_cast<QDialog *>(const_cast<QWidget *>(w)))
+            return d;
+    }
+    return nullptr;
+}
+
+// Qt's own dialogs choose their default button themselves (OK of an input box, the chosen button
+// of a message box, Open of a file chooser).
+bool isQtsOwn(const QDialog *d)
+{
+    return qobject_cast<const QMessageBox *>(d) || qobject_cast<const QFileDialog *>(d) ||
+           qobject_cast<const QInputDialog *>(d) || qobject_cast<const QColorDialog *>(d) ||
+           qobject_cast<const QFontDialog *>(d) || qobject_cast<const QProgressDialog *>(d) ||
+           qobject_cast<const QErrorMessage *>(d) || qobject_cast<const QWizard *>(d);
+}
+
+bool isPanel(const QWidget *w)
+{
+    auto *d = qobject_cast<const QDialog *>(w);
+    return d && !d->isWindow() && d->isModal();
+}
+
+// A spin box's own line edit is reached through the spin box.
+bool takesTab(const QWidget *w, const QWidget *panel)
+{
+    return w != panel && panel->isAncestorOf(w) && w->isVisibleTo(panel) && w->isEnabled() &&
+           (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<const QAbstractSpinBox *>(w->parentWidget());
+}
+
+bool isField(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+           qobject_cast<const QComboBox *>(w) || qobject_cast<const QTextEdit *>(w) ||
+           qobject_cast<const QPlainTextEdit *>(w);
+}
+
+// The panel's widgets that Tab visits, in its focus order.
+QList<QWidget *> tabChain(QWidget *panel)
+{
+    QList<QWidget *> chain;
+    for (QWidget *w = panel->nextInFocusChain(); w && w != panel; w = w->nextInFocusChain()) {
+        if (takesTab(w, panel) && !chain.contains(w))
+            chain.append(w);
+    }
+    return chain;
+}
+
+class Filter : public QObject
+{
+public:
+    explicit Filter(QObject *parent)
+        : QObject(parent)
+    {
+        connect(qApp, &QApplication::focusChanged, this, &Filter::onFocusChanged);
+    }
+
+    QWidget *holding(const QWidget *w)
+    {
+        if (!w)
+            return nullptr;
+        const QWidget *top = w->window();
+        for (int i = m_panels.size() - 1; i >= 0; --i) {
+            QWidget *p = m_panels.at(i);
+            if (p && p->isVisible() && p->window() == top)
+                return p;
+        }
+        return nullptr;
+    }
+
+    // A panel made modal only after it was shown (exec of a panel already in view) is found
+    // when a key comes.
+    QWidget *holdingKeys(const QWidget *w, const QKeyEvent *event)
+    {
+        if (QWidget *p = holding(w))
+            return p;
+        if (!w)
+            return nullptr;
+        // A key climbs from the focused widget through its parents: one look per key.
+        if (m_lookedFor == event && m_lookedAt == event->timestamp() && m_lookedIn == w->window())
+            return nullptr;
+        m_lookedFor = event;
+        m_lookedAt = event->timestamp();
+        m_lookedIn = w->window();
+        QWidget *found = nullptr;
+        for (QDialog *d : w->window()->findChildren<QDialog *>()) {
+            if (isPanel(d) && d->isVisible() && (!found || found->isAncestorOf(d)))
+                found = d;
+        }
+        if (found)
+            m_panels.append(found);
+        return found;
+    }
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Polish:
+        case QEvent::ParentChange:
+            if (auto *b = qobject_cast<QPushButton *>(obj))
+                settle(b);
+            break;
+        case QEvent::Show:
+            if (obj->isWidgetType() && isPanel(static_cast<QWidget *>(obj)))
+                opened(static_cast<QWidget *>(obj));
+            break;
+        case QEvent::Hide:
+            if (obj->isWidgetType() && !m_panels.isEmpty())
+                forget();
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            if (obj->isWidgetType())
+                return guardKey(static_cast<QWidget *>(obj), static_cast<QKeyEvent *>(event));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static void settle(QPushButton *b)
+    {
+        QDialog *d = dialogOf(b);
+        if (d && !isQtsOwn(d) && b->autoDefault())
+            b->setAutoDefault(false);
+    }
+
+    void opened(QWidget *panel)
+    {
+        m_panels.removeAll(panel);
+        m_panels.removeAll(nullptr);
+        m_panels.append(panel);
+        focusInto(panel);
+    }
+
+    void forget()
+    {
+        for (int i = m_panels.size() - 1; i >= 0; --i) {
+            if (!m_panels.at(i) || !m_panels.at(i)->isVisible())
+                m_panels.removeAt(i);
+        }
+    }
+
+    // Its first field, else the first widget Tab reaches, else the panel itself; a focus already
+    // inside stays.
+    static void focusInto(QWidget *panel)
+    {
+        QWidget *now = QApplication::focusWidget();
+        if (now && (now == panel || panel->isAncestorOf(now)))
+            return;
+        const QList<QWidget *> chain = tabChain(panel);
+        QWidget *target = nullptr;
+        for (QWidget *w : chain) {
+            if (isField(w)) {
+                target = w;
+                break;
+            }
+        }
+        if (!target)
+            target = chain.value(0, panel);
+        target->setFocus(Qt::OtherFocusReason);
+    }
+
+    bool guardKey(QWidget *receiver, QKeyEvent *event)
+    {
+        QWidget *panel = holdingKeys(receiver, event);
+        if (!panel)
+            return false;
+        const bool inside = receiver == panel || panel->isAncestorOf(receiver);
+        if (event->type() == QEvent::ShortcutOverride) {
+            // No shortcut of the window acts while the panel is open: the key goes to the
+            // focused widget as a plain key.
+            event->accept();
+            return true;
+        }
+        if (!inside) {
+            if (event->type() == QEvent::KeyPress) {
+                QWidget *focus = QApplication::focusWidget();
+                if (!focus || !(focus == panel || panel->isAncestorOf(focus)))
+                    focusInto(panel);
+            }
+            return true;
+        }
+        const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (event->type() == QEvent::KeyPress && plain &&
+            (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+            const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+            const QList<QWidget *> chain = tabChain(panel);
+            if (!chain.isEmpty()) {
+                const QWidget *focus = QApplication::focusWidget();
+                int at = -1;
+                for (int i = 0; i < chain.size() && at < 0; ++i) {
+                    if (focus && (chain.at(i) == focus || chain.at(i)->isAncestorOf(focus)))
+                        at = i;
+                }
+                const int n = chain.size();
+                const int next = at < 0 ? (back ? n - 1 : 0) : (at + (back ? n - 1 : 1)) % n;
+                chain.at(next)->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            }
+            return true;
+        }
+        return false;
+    }
+
+    // A click behind the panel may hand the focus to a widget there: it goes back to the panel.
+    void onFocusChanged(QWidget *, QWidget *now)
+    {
+        if (!now || m_panels.isEmpty())
+            return;
+        QWidget *panel = holding(now);
+        if (!panel || now == panel || panel->isAncestorOf(now))
+            return;
+        const QPointer<QWidget> p(panel);
+        QMetaObject::invokeMethod(
+            this,
+            [this, p] {
+                if (p && holding(p) == p)
+                    focusInto(p);
+            },
+            Qt::QueuedConnection);
+    }
+
+    QList<QPointer<QWidget>> m_panels;
+    const QKeyEvent *m_lookedFor = nullptr;
+    ulong m_lookedAt = 0;
+    const QWidget *m_lookedIn = nullptr;
+};
+
+Filter *g_filter = nullptr;
+
+} // namespace
+
+namespace DialogKeys {
+
+void install()
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app || g_filter)
+        return;
+    g_filter = new Filter(app);
+    QObject::connect(g_filter, &QObject::destroyed, [] { g_filter = nullptr; });
+    app->installEventFilter(g_filter);
+}
+
+} // namespace DialogKeys

@@ -1,0 +1,18 @@
+#pragma once
+
+// How Enter and the other keys behave in the controller's dialogs, for every dialog at once:
+// - A push button of one of our dialogs is not auto-default: Enter in a field ends that field's
+//   edit (or does what the field itself does with it) and never presses the button last clicked
+//   or the first one of the dialog. A button made default on purpose (setDefault) stays so.
+//   Qt's own dialogs (message boxes, file choosers, input boxes) keep their own default buttons.
+// - A panel, a dialog drawn as a child of its window (not a window of its own) and shown modally
+//   (exec, or show after setModal), takes every key of its window while it is shown: the focus
+//   is moved into it (to its first field), Tab and Backtab go round its own widgets only, and a
+//   key or shortcut meant for a widget behind it reaches nothing.
+// install() sets this up on the application object; the widgets library does it when the
+// application object is made, so programs and tests get it alike.
+namespace DialogKeys {
+
+void install();
+
+} // namespace DialogKeys
