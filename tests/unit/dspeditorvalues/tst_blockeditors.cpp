@@ -15,6 +15,7 @@
 #include "dsp/model/cnoisegateitme.h"
 #include "dsp/model/csignalgen.h"
 #include "platform/fontsubstitutes.h"
+#include "screenscales.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -214,27 +215,15 @@ private slots:
     // a 1920 x 1080 and a 1366 x 768 screen, in both languages.
     void listsShowTheirChoicesWhole_data()
     {
-        QTest::addColumn<double>("scale"); // newAdjScale and newAdjFontScale at 96 DPI
-        QTest::addColumn<bool>("chinese");
-        QTest::newRow("1920x1080, chinese") << 1.0 << true;
-        QTest::newRow("1920x1080, english") << 1.0 << false;
-        QTest::newRow("1366x768, chinese") << 0.711 << true;
-        QTest::newRow("1366x768, english") << 0.711 << false;
+        ScreenScales::addRows();
     }
 
     void listsShowTheirChoicesWhole()
     {
         QFETCH(double, scale);
         QFETCH(bool, chinese);
-        installFontSubstitutes(); // the program's fonts, as it starts
-        const double oldScale = newAdjScale;
-        const double oldFontScale = newAdjFontScale;
-        newAdjScale = newAdjFontScale = scale;
-        QTranslator english;
-        if (!chinese) {
-            QVERIFY(english.load(QCoreApplication::applicationDirPath() + QStringLiteral("/qt_en.qm")));
-            QCoreApplication::installTranslator(&english);
-        }
+        const ScaledScreen screen(scale, chinese);
+        QVERIFY(screen.textsLoaded());
         auto d = config();
         const QList<QWidget *> editors = {new DspNoisegateForm(nullptr, d.get(), 0, 0, true),
                                           new DspDelayBlockForm(nullptr, d.get(), 0, 1, true),
@@ -259,9 +248,6 @@ private slots:
                 }
             }
         }
-        QCoreApplication::removeTranslator(&english);
-        newAdjScale = oldScale;
-        newAdjFontScale = oldFontScale;
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('|'))));
     }
 };

@@ -13,6 +13,7 @@
 #include "shell/informationdialog.h"
 #include "shell/mysnackbar.h"
 #include "shell/notsentnotice.h"
+#include "screenscales.h"
 #include "waitlimits.h"
 
 #include <QCheckBox>
@@ -121,26 +122,15 @@ private slots:
     // languages.
     void headersAndGainsShowWhole_data()
     {
-        QTest::addColumn<double>("scale"); // newAdjScale and newAdjFontScale at 96 DPI
-        QTest::addColumn<bool>("chinese");
-        QTest::newRow("1920x1080, chinese") << 1.0 << true;
-        QTest::newRow("1920x1080, english") << 1.0 << false;
-        QTest::newRow("1366x768, chinese") << 0.711 << true;
-        QTest::newRow("1366x768, english") << 0.711 << false;
+        ScreenScales::addRows();
     }
 
     void headersAndGainsShowWhole()
     {
         QFETCH(double, scale);
         QFETCH(bool, chinese);
-        installFontSubstitutes(); // the program's fonts, as it starts
-        const double oldScale = newAdjScale;
-        const double oldFontScale = newAdjFontScale;
-        newAdjScale = newAdjFontScale = scale;
-        QTranslator texts;
-        QVERIFY(texts.load(QCoreApplication::applicationDirPath() +
-                           (chinese ? QStringLiteral("/qt_cn.qm") : QStringLiteral("/qt_en.qm"))));
-        QCoreApplication::installTranslator(&texts);
+        const ScaledScreen screen(scale, chinese);
+        QVERIFY(screen.textsLoaded());
         addRecord(QStringLiteral("M1"), QStringLiteral("10.0.0"));
         auto data = config(30, 30);
         {
@@ -188,9 +178,6 @@ private slots:
                      qPrintable(QStringLiteral("digits from %1 to %2 in %3 to %4")
                                     .arg(digits.top()).arg(digits.bottom()).arg(room.top()).arg(room.bottom())));
         }
-        QCoreApplication::removeTranslator(&texts);
-        newAdjScale = oldScale;
-        newAdjFontScale = oldFontScale;
     }
 
     // A page shorter than the 1920 x 1080 layout keeps the output scroll bar whole inside it.

@@ -18,6 +18,7 @@
 #include "shell/informationdialog.h"
 #include "shell/myslider.h"
 #include "shell/mysnackbar.h"
+#include "screenscales.h"
 #include "stylechanges.h"
 #include "volume/core/stripbatches.h"
 #include "volume/channelvoice.h"
@@ -1163,27 +1164,15 @@ private slots:
     // languages ("Phantom power" is wider than the strip's 80 px at 8 pt).
     void stripCaptionsShowWhole_data()
     {
-        QTest::addColumn<double>("scale"); // newAdjScale and newAdjFontScale at 96 DPI
-        QTest::addColumn<bool>("chinese");
-        QTest::newRow("1920x1080, chinese") << 1.0 << true;
-        QTest::newRow("1920x1080, english") << 1.0 << false;
-        QTest::newRow("1366x768, chinese") << 0.711 << true;
-        QTest::newRow("1366x768, english") << 0.711 << false;
+        ScreenScales::addRows();
     }
 
     void stripCaptionsShowWhole()
     {
         QFETCH(double, scale);
         QFETCH(bool, chinese);
-        installFontSubstitutes(); // the program's fonts, as it starts
-        const double oldScale = newAdjScale;
-        const double oldFontScale = newAdjFontScale;
-        newAdjScale = newAdjFontScale = scale;
-        QTranslator english;
-        if (!chinese) {
-            QVERIFY(english.load(QCoreApplication::applicationDirPath() + QStringLiteral("/qt_en.qm")));
-            QCoreApplication::installTranslator(&english);
-        }
+        const ScaledScreen screen(scale, chinese);
+        QVERIFY(screen.textsLoaded());
         QStringList cut;
         {
             FormChannelVoice strip;
@@ -1195,9 +1184,6 @@ private slots:
                     cut << l->text();
             }
         }
-        QCoreApplication::removeTranslator(&english);
-        newAdjScale = oldScale;
-        newAdjFontScale = oldFontScale;
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('|'))));
     }
 
