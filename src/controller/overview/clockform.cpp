@@ -261,12 +261,6 @@ void ClockForm::recvChangeData(QString str)
                                  {QStringLiteral("devId"), selectedDevId}}));
 }
 
-void ClockForm::slot_changeNotSent(QString devId)
-{
-    for (int i : rowsOfDevId.value(devId))
-        showRecord(i);
-}
-
 void ClockForm::handleMessage(QString msg)
 {
     if (!msg.contains(QLatin1String("setPtpPriority")))

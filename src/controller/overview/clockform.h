@@ -45,8 +45,6 @@ public slots:
     void change_bt_clicked();
     void recvChangeData(QString str);
     void on_listWidget_itemDoubleClicked(QListWidgetItem *item);
-    // The send path gave a priority change up (its box tells): the rows show the record again.
-    void slot_changeNotSent(QString devId);
 
 signals:
     // A request with "devId" for the main window's request path.

@@ -12,7 +12,9 @@
 #include "devicewindow/devwin.h"
 #include "dispatchfixture.h"
 #include "dsp/mixer/channel.h"
+#include "dsp/mixer/dspgroupform.h"
 #include "dsp/mixer/dspinchannelform.h"
+#include "dsp/mixer/formgroup.h"
 #include "dsp/mixer/formchannel.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/cinputchannel.h"
@@ -88,7 +90,7 @@ Page deviceWindow(const QString &kind)
     return p;
 }
 
-Page mixerChannel()
+Page mixerChannel(const QString &kind)
 {
     Page p;
     auto data = std::make_shared<CDeviceDspData>();
@@ -106,8 +108,11 @@ Page mixerChannel()
     page->setDevId(kId);
     page->refreshData(data.get());
     page->show();
-    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("pb_inchannel")), Qt::LeftButton);
-    QPushButton *mute = page->inChannel()->strips().at(2)->getMuteBt();
+    const bool group = kind == QLatin1String("group");
+    QTest::mouseClick(page->findChild<QPushButton *>(group ? QStringLiteral("pb_group") : QStringLiteral("pb_inchannel")),
+                      Qt::LeftButton);
+    QPushButton *mute =
+        group ? page->group()->strips().at(1)->getMuteBt() : page->inChannel()->strips().at(2)->getMuteBt();
     // The configuration lives as long as the page.
     QObject::connect(page, &QObject::destroyed, [data] {});
     p.shown = [mute] { return mute->styleSheet(); };
@@ -155,13 +160,15 @@ private slots:
         QTest::newRow("settings page, name") << "name";
         QTest::newRow("volume page, mute") << "volume";
         QTest::newRow("DSP mixer, input mute") << "mixer";
+        QTest::newRow("DSP group page, mute") << "group";
     }
 
     // Twice, the box closed between.
     void changeGivenUpShowsTheDevicesValue()
     {
         QFETCH(QString, page);
-        Page p = page == QLatin1String("mixer") ? mixerChannel() : deviceWindow(page);
+        const bool mixer = page == QLatin1String("mixer") || page == QLatin1String("group");
+        Page p = mixer ? mixerChannel(page) : deviceWindow(page);
         QVERIFY(p.window && p.shown);
         QVERIFY(QTest::qWaitForWindowExposed(p.window.get(), WaitLimits::generousMs()));
         p.window->activateWindow();
