@@ -427,12 +427,7 @@ void MainWindow::connectCoreEvents()
     connect(events, &CoreEvents::signal_refresh_route, this, &MainWindow::signal_refresh_route, direct);
     connect(events, &CoreEvents::signal_recv_message, this, &MainWindow::signal_recv_message, direct);
     connect(events, &CoreEvents::signal_showTips, this, &MainWindow::signal_showTips, direct);
-    auto *notSent = new NotSentNotice(this);
-    connect(events, &CoreEvents::signal_changeNotSent, notSent, &NotSentNotice::add, Qt::QueuedConnection);
-    connect(events, &CoreEvents::signal_deviceChangeNotSent, notSent, &NotSentNotice::addDevice,
-            Qt::QueuedConnection);
-    connect(ChangeAnswerWatch::instance(), &ChangeAnswerWatch::signal_notAnswered, notSent,
-            &NotSentNotice::addUnanswered, Qt::QueuedConnection);
+    (new NotSentNotice(this))->listen(events);
     connect(events, &CoreEvents::signal_routeRefused, routeForm, &CellRouteForm::slot_routeRefused,
             Qt::QueuedConnection);
     connect(events, &CoreEvents::signal_refreshUi, this, &MainWindow::signal_refreshUi, direct);

@@ -30,9 +30,11 @@ signals:
     // A change the user made could not be sent to ip (host order); each device once until heard.
     void signal_changeNotSent(uint32_t ip);
     // A change the user made on page for devId was not sent: gone, its device moved (moved), went
-    // or is in question while the change waited (else the network was too busy); each device
-    // once until heard.
-    void signal_deviceChangeNotSent(QString devId, QPointer<QObject> page, bool gone, bool moved);
+    // or is in question while the change waited (else the network was too busy). ops: the answer
+    // it asked for. Told (tell) for each device once until heard; the page is called every time,
+    // so that its control shows the device's value again.
+    void signal_deviceChangeNotSent(QString devId, QPointer<QObject> page, bool gone, bool moved,
+                                    QString ops = QString(), bool tell = true);
     // A receiving device refused a route change of ours for its receive channel dstChId.
     void signal_routeRefused(QString devId, int dstChId);
     void sendBackDataSignal(QString msg);

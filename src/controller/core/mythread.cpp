@@ -2,6 +2,7 @@
 
 #include "core/coreevents.h"
 #include "core/datagramjson.h"
+#include "core/deviceasks.h"
 #include "core/deviceports.h"
 #include "core/devicesend.h"
 #include "core/logtext.h"
@@ -264,28 +265,40 @@ void MyThread::report(const QList<UnicastSender::NotSent> &notSent)
     const int64_t now = steadyMs();
     for (const UnicastSender::NotSent &n : notSent) {
         const SendBacklog::Datagram &d = n.datagram;
+        bool logIt = false;
         {
             std::lock_guard<std::mutex> locker(m_socketLock);
             // The backlog counts what it gave up itself.
             if (n.why != UnicastSender::kBacklogFull)
                 ++(d.read ? m_counters.readsDropped : d.own ? m_counters.ownNotSent : m_counters.changesNotSent);
-            if (!n.tell && now - m_lastFailLogMs < 1000)
-                continue;
-            m_lastFailLogMs = now;
+            logIt = n.tell || now - m_lastFailLogMs >= 1000;
+            if (logIt)
+                m_lastFailLogMs = now;
         }
-        qCWarning(lcThread).noquote() << (d.read ? "read" : d.own ? "own request" : "change") << describe(d.data)
-                                      << "to" << (d.target.isEmpty() ? QString() : d.target.devId) << dotted(d.ip)
-                                      << d.port << "not sent:" << n.why;
-        if (!n.tell)
-            continue;
-        // A device's change is told by its id: its old address may be another device's now.
-        if (d.target.isEmpty())
-            emit coreEvents()->signal_changeNotSent(d.ip);
-        else
-            emit coreEvents()->signal_deviceChangeNotSent(
-                d.target.devId, d.page, n.why == UnicastSender::kMoved || n.why == UnicastSender::kNoAddress,
-                n.why == UnicastSender::kMoved);
+        if (logIt)
+            qCWarning(lcThread).noquote() << (d.read ? "read" : d.own ? "own request" : "change")
+                                          << describe(d.data) << "to"
+                                          << (d.target.isEmpty() ? QString() : d.target.devId) << dotted(d.ip)
+                                          << d.port << "not sent:" << n.why;
+        tellNotSent(n);
     }
+}
+
+void MyThread::tellNotSent(const UnicastSender::NotSent &n)
+{
+    const SendBacklog::Datagram &d = n.datagram;
+    // A page's change already told (the device is named in an open box) still has its page show
+    // the device's value again.
+    const bool pageOnly = !n.tell && !d.read && !d.own && !d.target.isEmpty() && d.page;
+    if (!n.tell && !pageOnly)
+        return;
+    // A device's change is told by its id: its old address may be another device's now.
+    if (d.target.isEmpty())
+        emit coreEvents()->signal_changeNotSent(d.ip);
+    else
+        emit coreEvents()->signal_deviceChangeNotSent(
+            d.target.devId, d.page, n.why == UnicastSender::kMoved || n.why == UnicastSender::kNoAddress,
+            n.why == UnicastSender::kMoved, DeviceAsks::answerOf(d.data, d.port).ops, n.tell);
 }
 
 void MyThread::lookUpWaiting()

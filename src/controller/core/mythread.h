@@ -50,6 +50,9 @@ public:
     SendCounters sendCounters() const;
     // The user closed the box that named devices a change was not sent to: a later loss is told.
     void notSentBoxClosed();
+    // What the send path gave up, told to the GUI: the user's changes to whoever made them, the
+    // program's own never (from any thread).
+    static void tellNotSent(const UnicastSender::NotSent &n);
     // The UDP port of the unicast socket while the loop runs, else 0.
     uint16_t unicastPort() const;
 

@@ -65,7 +65,10 @@ public:
     void setDeviceSilent(bool silent);
     // The device did not answer a change of ops made here: told, and its controls show the
     // device's value again (an answer that still comes is taken).
-    void changeNotAnswered(const QString &ops);
+    void changeNotAnswered(const QString &ops) { changeNotTaken(ops, true); }
+    // The send path gave a change of ops made here up (the box that says so is shown already):
+    // its controls show the device's value again.
+    void changeNotSent(const QString &ops);
     bool deviceSilent() const { return m_deviceSilent; }
 
     // ---- settings page ----
@@ -154,6 +157,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // Both of the above: the controls of ops show the device's value; told when notAnswered.
+    void changeNotTaken(const QString &ops, bool notAnswered);
     // The record keeps the name the program took from the device's answers, those to a rename
     // this window stopped waiting for (the device moved) included: titles show that one.
     void takeRecordName();

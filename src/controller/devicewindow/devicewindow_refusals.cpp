@@ -94,11 +94,17 @@ void DeviceWindow::setDeviceSilent(bool silent)
     m_deviceSilent = silent;
 }
 
-void DeviceWindow::changeNotAnswered(const QString &ops)
+void DeviceWindow::changeNotSent(const QString &ops)
+{
+    changeNotTaken(ops, false);
+}
+
+void DeviceWindow::changeNotTaken(const QString &ops, bool notAnswered)
 {
     if (g_workMode == 3)
         return;
-    qCWarning(lcDevWinRefusals).noquote() << "DeviceWindow:" << m_devId << "did not answer" << ops;
+    qCWarning(lcDevWinRefusals).noquote() << "DeviceWindow:" << m_devId << (notAnswered ? "did not answer" : "was not sent")
+                                          << ops;
     if (ops == QLatin1String("setDevName")) {
         putBackName();
     } else if (ops == QLatin1String("setSampleRate")) {
@@ -121,10 +127,11 @@ void DeviceWindow::changeNotAnswered(const QString &ops)
         // The stream page waits for its own answers and says so when they do not come.
         return;
     } else if (isChannelAnswer(ops) && m_voicePage) {
-        m_voicePage->changeNotAnswered(ops);
+        m_voicePage->changeNotTaken(ops, notAnswered);
         return;
     }
-    showResultToast(notAnsweredMessage(), false);
+    if (notAnswered)
+        showResultToast(notAnsweredMessage(), false);
 }
 
 void DeviceWindow::putBackName()

@@ -338,6 +338,12 @@ void DevWin::slot_changeNotAnswered(QString devId, QString ops)
         m_deviceWindow->changeNotAnswered(ops);
 }
 
+void DevWin::slot_changeNotSent(QString devId, QString ops)
+{
+    if (devId == m_devId && m_deviceWindow)
+        m_deviceWindow->changeNotSent(ops);
+}
+
 void DevWin::statusTick()
 {
     const QString request = DevSettingsRequests::getVersion(m_devId);

@@ -59,6 +59,8 @@ public slots:
     void refreshTitleSlot(QString str);
     // A change of this window's (ops, as the device names its answer) was not answered.
     void slot_changeNotAnswered(QString devId, QString ops);
+    // The send path gave one up (told already in its box).
+    void slot_changeNotSent(QString devId, QString ops);
     void recvCloseSignal();
     void on_close_bt_clicked();
     void on_min_bt_clicked();

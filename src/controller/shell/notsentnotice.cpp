@@ -1,5 +1,7 @@
 #include "notsentnotice.h"
 
+#include "core/changeanswerwatch.h"
+#include "core/coreevents.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
 #include "core/unansweredchanges.h"
@@ -65,18 +67,30 @@ void NotSentNotice::add(uint32_t ip)
         m_overflow = true;
 }
 
-void NotSentNotice::addDevice(const QString &devId, QPointer<QObject> page, bool gone, bool moved)
+void NotSentNotice::listen(CoreEvents *events)
+{
+    connect(events, &CoreEvents::signal_changeNotSent, this, &NotSentNotice::add, Qt::QueuedConnection);
+    connect(events, &CoreEvents::signal_deviceChangeNotSent, this, &NotSentNotice::addDevice, Qt::QueuedConnection);
+    connect(ChangeAnswerWatch::instance(), &ChangeAnswerWatch::signal_notAnswered, this,
+            &NotSentNotice::addUnanswered, Qt::QueuedConnection);
+}
+
+void NotSentNotice::addDevice(const QString &devId, QPointer<QObject> page, bool gone, bool moved, const QString &ops,
+                              bool tell)
 {
     moved = gone && moved;
     // Told as not sent: it is not told again as not answered.
     UnansweredChanges::withdraw(devId, page.data());
-    for (const DeviceEntry &e : qAsConst(m_pendingDevices)) {
-        if (e.devId == devId && e.page == page && e.gone == gone && e.moved == moved && !e.unanswered)
+    for (DeviceEntry &e : m_pendingDevices) {
+        if (e.devId == devId && e.page == page && e.gone == gone && e.moved == moved && !e.unanswered &&
+            e.ops == ops) {
+            e.tell = e.tell || tell;
             return;
+        }
     }
     schedule();
     if (m_pendingDevices.size() < kMaxPendingDevices)
-        m_pendingDevices.append(DeviceEntry{devId, page, gone, moved});
+        m_pendingDevices.append(DeviceEntry{devId, page, gone, moved, false, ops, tell});
     else
         m_overflow = true;
 }
@@ -116,6 +130,8 @@ void NotSentNotice::show()
     // cost a change, the user reads the ones they just changed.
     QStringList first;
     for (const DeviceEntry &e : qAsConst(m_pendingDevices)) {
+        if (!e.tell)
+            continue;
         const QString name = deviceLabel(e.devId);
         if (!e.gone) {
             if (e.page) {
@@ -146,7 +162,11 @@ void NotSentNotice::show()
     m_pendingDevices.clear();
     for (const DeviceEntry &e : entries) {
         QObject *page = e.page.data();
-        if (page && page->metaObject()->indexOfSlot("slot_changeNotSent(QString)") >= 0)
+        if (!page)
+            continue;
+        if (page->metaObject()->indexOfSlot("slot_changeNotSent(QString,QString)") >= 0)
+            QMetaObject::invokeMethod(page, "slot_changeNotSent", Q_ARG(QString, e.devId), Q_ARG(QString, e.ops));
+        else if (page->metaObject()->indexOfSlot("slot_changeNotSent(QString)") >= 0)
             QMetaObject::invokeMethod(page, "slot_changeNotSent", Q_ARG(QString, e.devId));
     }
     for (const Box &b : qAsConst(boxes)) {

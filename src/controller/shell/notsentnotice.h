@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class CoreEvents;
 class InformationDialog;
 
 // Tells the user which devices a change of theirs was not sent to, naming each device by its name
@@ -21,11 +22,15 @@ class NotSentNotice : public QObject
 public:
     explicit NotSentNotice(QObject *parent = nullptr);
     void add(uint32_t ip);
+    // The send path's reports, and changes not answered, reach this notice (queued).
+    void listen(CoreEvents *events);
     // A change made on page for devId was not sent (gone: while it waited the device went or is
     // in question, or moved): told over the page's window while it is open, named by the
-    // device's record. A page with a slot slot_changeNotSent(QString devId) is called there to
-    // show the device's values again.
-    void addDevice(const QString &devId, QPointer<QObject> page, bool gone, bool moved = false);
+    // device's record, unless told already (tell false). Every time the page shows the device's
+    // values again: its slot slot_changeNotSent(QString devId, QString ops) is called (ops: the
+    // answer the change asked for), or else slot_changeNotSent(QString devId).
+    void addDevice(const QString &devId, QPointer<QObject> page, bool gone, bool moved = false,
+                   const QString &ops = QString(), bool tell = true);
     // A change made on page was sent but devId did not answer it (it fell silent): told over the
     // page's window the same way, and the page's slot_changeNotSent shows the device's values.
     void addUnanswered(QString devId, QPointer<QObject> page);
@@ -42,6 +47,8 @@ private:
         bool gone = false;
         bool moved = false;
         bool unanswered = false;
+        QString ops;
+        bool tell = true;
     };
     QList<uint32_t> m_pending; // bounded: past it only that there were more is kept
     QList<DeviceEntry> m_pendingDevices; // bounded the same way

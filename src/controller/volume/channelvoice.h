@@ -107,11 +107,15 @@ public:
     void refreshLists();
     // The device did not answer a change of ops made here: told, and the strips show what the
     // page holds of the device again (an answer that still comes is taken).
-    void changeNotAnswered(const QString &ops);
+    void changeNotAnswered(const QString &ops) { changeNotTaken(ops, true); }
+    // The same for a change not answered (notAnswered: told on the page) or given up by the send
+    // path (its box tells).
+    void changeNotTaken(const QString &ops, bool notAnswered);
 
 public slots:
     void handleMessage(QString str);
     void slot_changeNotAnswered(QString devId, QString ops);
+    void slot_changeNotSent(QString devId, QString ops);
     void recvRequest(QString str);
     void refreshData(QListWidget *listWidget, QList<DataItem *> dataList, QScrollBar *scrollBar);
     void slot_mute_bt_clicked();

@@ -429,11 +429,18 @@ void channelVoice::slot_changeNotAnswered(QString devId, QString ops)
         changeNotAnswered(ops);
 }
 
-void channelVoice::changeNotAnswered(const QString &ops)
+void channelVoice::slot_changeNotSent(QString devId, QString ops)
+{
+    if (devId == m_devId)
+        changeNotTaken(ops, false);
+}
+
+void channelVoice::changeNotTaken(const QString &ops, bool notAnswered)
 {
     if (offline())
         return;
-    qCWarning(lcVolumeCtl).noquote() << "channelVoice:" << m_devId << "did not answer" << ops;
+    qCWarning(lcVolumeCtl).noquote() << "channelVoice:" << m_devId << (notAnswered ? "did not answer" : "was not sent")
+                                     << ops;
     // The preamp's changes are the inputs'.
     const bool output = ops.endsWith(QLatin1String("Tx"));
     const bool mute = ops.startsWith(QLatin1String("setPhyMute"));
@@ -465,7 +472,8 @@ void channelVoice::changeNotAnswered(const QString &ops)
     if (ops == QLatin1String("setPower"))
         emit signal_hideLoading();
     refreshTab(output);
-    showTip(notAnsweredMessage(), false);
+    if (notAnswered)
+        showTip(notAnsweredMessage(), false);
 }
 
 void channelVoice::showTip(const QString &text, bool success)
