@@ -103,7 +103,7 @@ void NotSentNotice::addUnanswered(QString devId, QPointer<QObject> page)
     }
     schedule();
     if (m_pendingDevices.size() < kMaxPendingDevices)
-        m_pendingDevices.append(DeviceEntry{devId, page, true, false, true});
+        m_pendingDevices.append(DeviceEntry{devId, page, true, false, true, QString(), true});
     else
         m_overflow = true;
 }
