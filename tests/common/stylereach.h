@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QStringList>
 #include <QStyle>
 #include <QWidget>
@@ -27,6 +31,33 @@ inline QStringList inheritedSheets(const QWidget *widget)
 inline bool drawnBySheet(const QWidget *widget)
 {
     return widget && widget->style()->inherits("QStyleSheetStyle");
+}
+
+// How a plain button and label look inside dialog, drawn to a picture.
+inline QImage probeLook(QDialog *dialog)
+{
+    QWidget holder(dialog);
+    holder.setObjectName(QStringLiteral("styleProbe"));
+    holder.setAttribute(Qt::WA_DontShowOnScreen);
+    holder.resize(120, 60);
+    auto *button = new QPushButton(QStringLiteral("Probe"), &holder);
+    button->setGeometry(0, 0, 120, 30);
+    auto *label = new QLabel(QStringLiteral("Probe"), &holder);
+    label->setGeometry(0, 30, 120, 30);
+    holder.ensurePolished();
+    button->ensurePolished();
+    label->ensurePolished();
+    return holder.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Whether a rule of a sheet outside dialog (an ancestor's) changes how its own widgets look: the
+// same probe drawn in dialog and in a dialog without parent that has only dialog's own sheet.
+inline bool reachedFromOutside(QDialog *dialog)
+{
+    QDialog twin;
+    twin.setStyleSheet(dialog->styleSheet());
+    twin.setFont(dialog->font());
+    return probeLook(dialog) != probeLook(&twin);
 }
 
 } // namespace StyleReach

@@ -32,7 +32,9 @@
 #include "tools/devtest.h"
 #include "waitlimits.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -635,6 +637,17 @@ private slots:
             QTest::qWait(800);
             QVERIFY(
                 grabScreen(shot + QStringLiteral("-maintenance") + lang + QStringLiteral("-console.png")));
+            // The memory text over the console.
+            auto *memory = w->deviceWindow()->findChild<QPushButton *>(QStringLiteral("pb_memory"));
+            QVERIFY(memory && memory->isVisible());
+            bool grabbed = false;
+            QTimer::singleShot(1200, this, [&] {
+                grabbed = grabScreen(shot + QStringLiteral("-maintenance") + lang + QStringLiteral("-memory.png"));
+                if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    d->reject();
+            });
+            QTest::mouseClick(memory, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(grabbed, WaitLimits::generousMs());
         }
     }
 

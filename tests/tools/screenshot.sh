@@ -149,7 +149,7 @@ fi
 if [ "$devwin" = 1 ] && [ "$devpage" = maintenance ]; then
     out=${out%.png}
     shot "$out" tst_maintenance_e2e screenshotPage
-    echo "screenshots: $out-maintenance-{chs,en}{,-gpio,-console}.png"
+    echo "screenshots: $out-maintenance-{chs,en}{,-gpio,-console,-memory}.png"
     exit 0
 fi
 

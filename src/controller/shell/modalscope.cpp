@@ -225,3 +225,13 @@ void ModalScope::placeOverOwner(QDialog *dialog, QWidget *owner)
     new OverOwner(dialog, owner);
     QObject::connect(owner, &QObject::destroyed, dialog, [dialog] { dialog->close(); });
 }
+
+void ModalScope::keepOverOwner(QDialog *dialog, QWidget *owner)
+{
+    placeOverOwner(dialog, owner);
+    if (!dialog || !owner)
+        return;
+    // A closing window is deleted only once its loops have returned (deferDelete): none runs
+    // in dialog by the time owner goes.
+    QObject::connect(owner, &QObject::destroyed, dialog, [dialog] { delete dialog; });
+}

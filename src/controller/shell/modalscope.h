@@ -43,6 +43,8 @@ public:
     // menu column's white buttons make Qt's Open and Cancel white on white). Deleting owner closes
     // the dialog; the caller still owns and deletes it.
     static void placeOverOwner(QDialog *dialog, QWidget *owner);
+    // placeOverOwner for a dialog owner keeps as it would keep a child: deleted with owner.
+    static void keepOverOwner(QDialog *dialog, QWidget *owner);
 
     // The closing side. While loops run inside root: ends them, hides root, blocks its signals and
     // deletes it once the last loop has returned; true. False when none runs: the caller deletes

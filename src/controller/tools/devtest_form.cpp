@@ -5,6 +5,7 @@
 #include "devicewindow/devicewindowresources.h"
 #include "devicewindow/translucentlock.h"
 #include "devicewindow/transparentlock.h"
+#include "shell/modalscope.h"
 #include "shell/widgethelpers.h"
 #include "tools/core/baseconfigtext.h"
 #include "tools/showmemorydialog.h"
@@ -455,7 +456,9 @@ void devtest::initUi()
         w->hide();
     setComboAdaptiveLineEdit(cb_cpuFreq, px(121), px(31), true);
     installComboCursorFilter(cb_cpuFreq, this);
-    m_memoryDialog = new ShowMemoryDialog(this);
+    // A window of its own: the page's and the device window's sheets would draw it.
+    m_memoryDialog = new ShowMemoryDialog(nullptr);
+    ModalScope::keepOverOwner(m_memoryDialog, this);
     for (QPushButton *b :
          {pb_memory, pb_openssh, pb_udpsend, pb_modifycfg, pb_udpmsgclr, pb_refreshcfg, pb_udpsendclr,
           pb_reboot, pb_resetfactory, pb_modifyFactoryDsp, pb_save, pb_enable, pb_gpiosethl, pb_uartBlinking,

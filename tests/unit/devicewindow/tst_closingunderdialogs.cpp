@@ -9,6 +9,7 @@
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
 #include "devicewindow/devwin.h"
+#include "tools/devtest.h"
 #include "dispatchfixture.h"
 #include "dsp/diagram/dspdiagramform.h"
 #include "dsp/editors/cdragwidget.h"
@@ -40,6 +41,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -209,7 +211,7 @@ private:
 };
 
 // What a loop's row opens, and which closing it meets.
-enum class Opens { FirChooser, FirChooserBox, DiagramQuestion, MicDialog, IpQuestion, LockDialog, SizeBox };
+enum class Opens { FirChooser, FirChooserBox, DiagramQuestion, MicDialog, IpQuestion, LockDialog, SizeBox, MemoryText };
 enum class Closing { ReRead, DspWindowClosed, DeviceWindowClosed };
 
 } // namespace
@@ -275,6 +277,11 @@ private:
             break;
         case Opens::SizeBox:
             win->on_pushButton_clicked();
+            returned = true;
+            break;
+        case Opens::MemoryText:
+            // A window of its own, not a child of the page: the closing still ends it.
+            dw->devtestPage()->on_pb_memory_clicked();
             returned = true;
             break;
         }
@@ -378,6 +385,7 @@ private slots:
         QTest::newRow("lock dialog, device window closed")
             << Opens::LockDialog << Closing::DeviceWindowClosed;
         QTest::newRow("size box, device window closed") << Opens::SizeBox << Closing::DeviceWindowClosed;
+        QTest::newRow("memory text, device window closed") << Opens::MemoryText << Closing::DeviceWindowClosed;
     }
 
     void closingEndsTheLoop()
@@ -443,6 +451,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), WaitLimits::generousMs());
         if (doomed)
             QTRY_VERIFY_WITH_TIMEOUT(doomed.isNull(), WaitLimits::generousMs());
+        if (opens == Opens::MemoryText) { // gone with its page
+            const QWidgetList tops = QApplication::topLevelWidgets();
+            QVERIFY(std::none_of(tops.begin(), tops.end(),
+                                 [](QWidget *w) { return w->inherits("ShowMemoryDialog"); }));
+        }
 
         // What stays keeps working.
         switch (closing) {
