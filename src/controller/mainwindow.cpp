@@ -30,6 +30,7 @@
 #include "routeui/netstateform.h"
 #include "routing/cellrouteform.h"
 #include "shell/cappedlogview.h"
+#include "shell/dialogkeys.h"
 #include "shell/loadingform.h"
 #include "shell/mcastwin.h"
 #include "shell/messagedialogs.h"
@@ -333,6 +334,9 @@ void MainWindow::initPages()
     initTitleButtons();
 
     ui->title_widget->installEventFilter(this);
+    // Its own frame: moved, resized, minimised and closed with a panel open too.
+    DialogKeys::keepUsableBehindPanels({ui->centralwidget, ui->title_widget, ui->titleLabel, ui->min_bt,
+                                        ui->max_min_bt, ui->close_bt});
     ui->menu_widget->installEventFilter(this);
 
     ui->label_2->setText(baseVersionText());

@@ -50,6 +50,8 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSignalSpy>
+#include <QWheelEvent>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -664,6 +666,101 @@ private slots:
         QCOMPARE(dw->form().samplerate_comb->currentIndex(), rateBefore);
         QVERIFY(settled(devId));
         const QStringList sent = opsSince(devId, from);
+        QVERIFY2(sent.isEmpty(), qPrintable(sent.join(QLatin1Char(' '))));
+    }
+
+    // The password panel takes the mouse too. "behind": a click on each button behind it, a
+    // double click on each field, a wheel turn on the sample-rate combo box reach nothing
+    // (nothing sent, no question, no page switched) and the panel's own Cancel still closes it.
+    // "minimise": the window's own title bar button works, the panel stays open in it. "close":
+    // the window's close button ends the panel's loop first and the window goes once it returned.
+    void panelTakesEveryClick_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("behind") << "behind";
+        QTest::newRow("minimise") << "min_bt";
+        QTest::newRow("close") << "close_bt";
+    }
+    void panelTakesEveryClick()
+    {
+        QFETCH(QString, what);
+        DeviceWindow *dw = deviceWindow(kDsp);
+        QVERIFY(dw);
+        QTest::mouseClick(dw->pageButtons()->button(0), Qt::LeftButton);
+        QPointer<QWidget> window = dw->window();
+        const int page = dw->pageButtons()->checkedId();
+        const QString nameBefore = dw->form().devname_le->text();
+        const int rateBefore = dw->form().samplerate_comb->currentIndex();
+        const int from = logged(kDsp);
+        DialogAnswerer answerer;
+        answerer.answers = QList<bool>() << false << false << false << false << false << false;
+        ManagePasswd *panel = dw->passwdDialog();
+        QStringList clicked;
+        bool stayed = true;
+        // As the user's mouse does it: to the window, at the widget's place.
+        const auto at = [&](QWidget *w) { return window->mapFromGlobal(w->mapToGlobal(w->rect().center())); };
+        during(window, [&] { QTest::mouseClick(dw->form().pb_edit, Qt::LeftButton); },
+               [&] {
+                   QVERIFY(panel->isVisible());
+                   // The window's own title bar (pages have title bars of their own).
+                   QWidget *central = window->findChild<QWidget *>(QStringLiteral("centralwidget"),
+                                                                   Qt::FindDirectChildrenOnly);
+                   QWidget *title = central ? central->findChild<QWidget *>(QStringLiteral("title_widget"),
+                                                                            Qt::FindDirectChildrenOnly)
+                                            : nullptr;
+                   QVERIFY(title);
+                   if (what != QLatin1String("behind")) {
+                       auto *b = title->findChild<QPushButton *>(what);
+                       QVERIFY(b);
+                       QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at(b));
+                       if (what == QLatin1String("min_bt")) {
+                           QTRY_VERIFY_WITH_TIMEOUT(window->isMinimized(), WaitLimits::generousMs());
+                           window->showNormal();
+                           QVERIFY(panel->isVisible());
+                           QTest::mouseClick(panel->parts().cancel, Qt::LeftButton);
+                       }
+                       return;
+                   }
+                   ClickSpy spy(window);
+                   for (QAbstractButton *b : WidgetWalk::buttons(window)) {
+                       if (WidgetWalk::within(b, panel) || WidgetWalk::within(b, title) ||
+                           !WidgetWalk::within(window->childAt(at(b)), b))
+                           continue;
+                       QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at(b));
+                       stayed = stayed && panel->isVisible();
+                   }
+                   for (QWidget *field : WidgetWalk::fields(window)) {
+                       if (!WidgetWalk::within(field, panel) && WidgetWalk::within(window->childAt(at(field)), field))
+                           QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at(field));
+                   }
+                   QComboBox *rate = dw->form().samplerate_comb;
+                   QWheelEvent wheel(QPointF(rate->rect().center()), QPointF(rate->mapToGlobal(rate->rect().center())),
+                                     QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                                     false);
+                   QSpontaneKeyEvent::setSpontaneous(&wheel);
+                   QApplication::sendEvent(rate, &wheel);
+                   clicked = spy.take();
+                   QVERIFY(panel->isVisible());
+                   QTRY_VERIFY2_WITH_TIMEOUT(WidgetWalk::within(focus(), panel),
+                                             qPrintable(WidgetWalk::describe(focus())), WaitLimits::generousMs());
+                   QTest::mouseClick(panel->parts().cancel, Qt::LeftButton);
+               });
+        if (what == QLatin1String("close_bt")) {
+            QTRY_VERIFY_WITH_TIMEOUT(!window, WaitLimits::generousMs());
+            QVERIFY(!m_window->devWindow(kDsp));
+        } else {
+            QVERIFY(window);
+            QVERIFY(!panel->isVisible());
+            QVERIFY(stayed);
+            QVERIFY2(clicked.isEmpty(), qPrintable(clicked.join(QLatin1Char(' '))));
+            QVERIFY2(answerer.questions.isEmpty() && answerer.messages.isEmpty(),
+                     qPrintable((answerer.questions + answerer.messages).join(QLatin1Char('|'))));
+            QCOMPARE(dw->pageButtons()->checkedId(), page);
+            QCOMPARE(dw->form().devname_le->text(), nameBefore);
+            QCOMPARE(dw->form().samplerate_comb->currentIndex(), rateBefore);
+        }
+        QVERIFY(settled(kDsp));
+        const QStringList sent = opsSince(kDsp, from);
         QVERIFY2(sent.isEmpty(), qPrintable(sent.join(QLatin1Char(' '))));
     }
 

@@ -11,6 +11,7 @@
 #include "devicewindow/devicewindowresources.h"
 #include "offline/offlinedata.h"
 #include "pvo_lib/DevManager.h"
+#include "shell/dialogkeys.h"
 #include "shell/framelesswidget.h"
 #include "shell/loadingform.h"
 #include "shell/modalscope.h"
@@ -257,6 +258,9 @@ void DevWin::buildForm()
     connect(m_maxButton, &QPushButton::clicked, this, &DevWin::on_max_min_bt_clicked);
     connect(m_closeButton, &QPushButton::clicked, this, &DevWin::on_close_bt_clicked);
     connect(m_infoButton, &QPushButton::clicked, this, &DevWin::on_pushButton_clicked);
+    // Its own frame: moved, resized, minimised and closed with a panel open too.
+    DialogKeys::keepUsableBehindPanels(
+        {m_central, m_titleWidget, m_titleName, m_minButton, m_maxButton, m_closeButton});
 }
 
 QString DevWin::offlineSuffix() const

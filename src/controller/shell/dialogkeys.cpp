@@ -12,6 +12,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QList>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -19,6 +20,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
 #include <QWizard>
 
 namespace {
@@ -44,11 +48,18 @@ bool isQtsOwn(const QDialog *d)
            qobject_cast<const QErrorMessage *>(d) || qobject_cast<const QWizard *>(d);
 }
 
-bool isPanel(const QWidget *w)
+bool isChildDialog(const QWidget *w)
 {
     auto *d = qobject_cast<const QDialog *>(w);
-    return d && !d->isWindow() && d->isModal();
+    return d && !d->isWindow();
 }
+
+bool isPanel(const QWidget *w)
+{
+    return isChildDialog(w) && static_cast<const QDialog *>(w)->isModal();
+}
+
+const char kUsableBehind[] = "tlUsableBehindPanels";
 
 // A spin box's own line edit is reached through the spin box.
 bool takesTab(const QWidget *w, const QWidget *panel)
@@ -91,7 +102,7 @@ public:
         const QWidget *top = w->window();
         for (int i = m_panels.size() - 1; i >= 0; --i) {
             QWidget *p = m_panels.at(i);
-            if (p && p->isVisible() && p->window() == top)
+            if (p && p->isVisible() && isPanel(p) && p->window() == top)
                 return p;
         }
         return nullptr;
@@ -131,7 +142,9 @@ protected:
                 settle(b);
             break;
         case QEvent::Show:
-            if (obj->isWidgetType() && isPanel(static_cast<QWidget *>(obj)))
+            // Every child dialog is kept: one shown first and run modally after (exec of a
+            // dialog already in view) sends no second Show.
+            if (obj->isWidgetType() && isChildDialog(static_cast<QWidget *>(obj)))
                 opened(static_cast<QWidget *>(obj));
             break;
         case QEvent::Hide:
@@ -143,6 +156,19 @@ protected:
         case QEvent::ShortcutOverride:
             if (obj->isWidgetType())
                 return guardKey(static_cast<QWidget *>(obj), static_cast<QKeyEvent *>(event));
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            if (m_panels.isEmpty())
+                break;
+            if (obj->isWindowType())
+                return guardWindowMouse(static_cast<QWindow *>(obj), event);
+            Q_FALLTHROUGH();
+        case QEvent::MouseButtonRelease:
+        case QEvent::ContextMenu:
+            if (!m_panels.isEmpty() && obj->isWidgetType())
+                return guardMouse(static_cast<QWidget *>(obj), event);
             break;
         default:
             break;
@@ -163,7 +189,44 @@ private:
         m_panels.removeAll(panel);
         m_panels.removeAll(nullptr);
         m_panels.append(panel);
-        focusInto(panel);
+        if (isPanel(panel))
+            focusInto(panel);
+    }
+
+    static bool behind(const QWidget *w, const QWidget *panel)
+    {
+        return w != panel && !panel->isAncestorOf(w) && !w->property(kUsableBehind).toBool();
+    }
+
+    // A widget behind the panel gets no click: the event ends here, taken.
+    bool guardMouse(QWidget *receiver, QEvent *event)
+    {
+        QWidget *panel = holding(receiver);
+        if (!panel || !behind(receiver, panel))
+            return false;
+        event->accept();
+        return true;
+    }
+
+    // Stopped as the window gets it, a press behind the panel neither moves the focus nor starts
+    // a drag there. Releases go on to the widget, to close the press Qt keeps track of.
+    bool guardWindowMouse(QWindow *window, QEvent *event)
+    {
+        for (int i = m_panels.size() - 1; i >= 0; --i) {
+            QWidget *p = m_panels.at(i);
+            if (!p || !p->isVisible() || !isPanel(p) || p->window()->windowHandle() != window)
+                continue;
+            QWidget *top = p->window();
+            const QPoint at = event->type() == QEvent::Wheel
+                                  ? static_cast<QWheelEvent *>(event)->position().toPoint()
+                                  : static_cast<QMouseEvent *>(event)->pos();
+            QWidget *target = top->childAt(at);
+            if (!behind(target ? target : top, p))
+                return false;
+            event->accept();
+            return true;
+        }
+        return false;
     }
 
     void forget()
@@ -273,6 +336,14 @@ void install()
     g_filter = new Filter(app);
     QObject::connect(g_filter, &QObject::destroyed, [] { g_filter = nullptr; });
     app->installEventFilter(g_filter);
+}
+
+void keepUsableBehindPanels(std::initializer_list<QWidget *> widgets)
+{
+    for (QWidget *w : widgets) {
+        if (w)
+            w->setProperty(kUsableBehind, true);
+    }
 }
 
 } // namespace DialogKeys

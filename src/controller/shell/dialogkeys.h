@@ -1,5 +1,9 @@
 #pragma once
 
+#include <initializer_list>
+
+class QWidget;
+
 // How Enter and the other keys behave in the controller's dialogs, for every dialog at once:
 // - A push button of one of our dialogs is not auto-default: Enter in a field ends that field's
 //   edit (or does what the field itself does with it) and never presses the button last clicked
@@ -8,11 +12,19 @@
 // - A panel, a dialog drawn as a child of its window (not a window of its own) and shown modally
 //   (exec, or show after setModal), takes every key of its window while it is shown: the focus
 //   is moved into it (to its first field), Tab and Backtab go round its own widgets only, and a
-//   key or shortcut meant for a widget behind it reaches nothing.
+//   key or shortcut meant for a widget behind it reaches nothing. So does a mouse press, release,
+//   double click, wheel turn or context menu on a widget behind it, except on the parts of a
+//   frameless window's own frame marked with keepUsableBehindPanels: a user moves, resizes,
+//   minimises and closes a window with a panel open as with a window manager's frame (closing
+//   ends the panel's loop first, see ModalScope::deferDelete).
 // install() sets this up on the application object; the widgets library does it when the
 // application object is made, so programs and tests get it alike.
 namespace DialogKeys {
 
 void install();
+
+// w (not its children) takes the mouse while a panel of its window is open: the title bar, its
+// buttons and the resize edges of a frameless window.
+void keepUsableBehindPanels(std::initializer_list<QWidget *> widgets);
 
 } // namespace DialogKeys

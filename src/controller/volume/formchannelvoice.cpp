@@ -178,6 +178,7 @@ FormChannelVoice::FormChannelVoice(QWidget *parent)
     m_edit->hide();
     m_name->installEventFilter(this);
     m_db->installEventFilter(this);
+    connect(m_db, &QLineEdit::textEdited, this, [this] { m_dbTyped = true; });
     connect(m_name, &QLineEdit::textChanged, this, &FormChannelVoice::on_ChannelName_le_textChanged);
     styleGainList();
     retranslate();
@@ -299,6 +300,7 @@ void FormChannelVoice::stepDb(double delta)
     if (!channelOf(&inOrOut, &index))
         return;
     const double shown = m_db->text().toDouble();
+    m_dbTyped = false;
     emit sendEditDbValueSingal(inOrOut, index, shown);
     // Tenths kept exact: 0.1 + 0.2 shows 0.3.
     const double stepped = qBound(-60.0, std::round((shown + delta) * 10.0) / 10.0, 12.0);
@@ -328,8 +330,11 @@ bool FormChannelVoice::eventFilter(QObject *watched, QEvent *event)
         int index = 0;
         switch (event->type()) {
         case QEvent::FocusOut:
-            if (channelOf(&inOrOut, &index))
+            // Left as the device gave it (or as a step or the page wrote it): nothing to send.
+            if (m_dbTyped && channelOf(&inOrOut, &index)) {
+                m_dbTyped = false;
                 emit sendEditDbValueSingal(inOrOut, index, m_db->text().toDouble());
+            }
             return false;
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent *>(event)->key();

@@ -74,6 +74,8 @@ private:
     QComboBox *m_gain = nullptr;
     QPushButton *m_zero = nullptr;
     QLineEdit *m_db = nullptr;
+    // Typed into since its last report: only a typed value is sent when the field is left.
+    bool m_dbTyped = false;
     QLabel *m_dbUnit = nullptr;
     QPushButton *m_power = nullptr;
     QLabel *m_fixedName = nullptr;

@@ -123,7 +123,8 @@ private slots:
         QLineEdit *field = strip.getShowValLe();
         field->setObjectName(name);
         QSignalSpy spy(&strip, &FormChannel::sendEditDbValueSingal);
-        field->setText(typed);
+        field->clear();
+        QTest::keyClicks(field, typed);
         focusOut(field);
         QCOMPARE(spy.size(), 1);
         QTEST(spy.at(0).at(0).toInt(), "inOrOut");
@@ -472,6 +473,69 @@ private slots:
 
     // A group gain beyond the fader shows in its field as the fader shows it, not as a number the
     // field clips; the group keeps its gain.
+    // A gain field ended with Enter sends only what the user changed: Enter on the value the
+    // device gave sends nothing, a typed value goes once, Enter on it again sends nothing more.
+    void gainFieldSendsOnlyAChange_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("ops");
+        QTest::newRow("input") << "in" << "setGainDb";
+        QTest::newRow("output") << "out" << "setGainDb";
+        QTest::newRow("group") << "group" << "";
+    }
+    void gainFieldSendsOnlyAChange()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, ops);
+        DispatchFixture fixture;
+        addRecord(QStringLiteral("MX1"), QStringLiteral("kvr208"));
+        auto data = config(10, 4);
+        Channel channels;
+        channels.initLocks();
+        channels.setDevId(QStringLiteral("MX1"));
+        channels.refreshData(data.get());
+        channels.resize(1400, 700);
+        channels.show();
+        channels.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&channels));
+        QPushButton *pageButton = page == QLatin1String("in")    ? channels.inButton()
+                                  : page == QLatin1String("out") ? channels.outButton()
+                                                                 : channels.groupButton();
+        QTest::mouseClick(pageButton, Qt::LeftButton);
+        QLineEdit *field = page == QLatin1String("in")    ? channels.inChannel()->strips().at(1)->getShowValLe()
+                           : page == QLatin1String("out") ? channels.outChannel()->strips().at(1)->getShowValLe()
+                                                          : channels.group()->strips().at(1)->getShowValLe();
+        QVERIFY(field->isVisible());
+        const auto enterIn = [field](const QString &typed) {
+            QTest::mouseClick(field, Qt::LeftButton);
+            QVERIFY(field->hasFocus());
+            if (!typed.isEmpty()) {
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(field, typed);
+            }
+            QTest::keyClick(field, Qt::Key_Return);
+            QVERIFY(!field->hasFocus());
+        };
+        const auto sentTexts = [&fixture] {
+            QStringList out;
+            for (const auto &d : fixture.sent())
+                out << d.text;
+            return out;
+        };
+        fixture.clearSent();
+        enterIn(QString());
+        QVERIFY2(fixture.sent().isEmpty(), qPrintable(sentTexts().join(QLatin1Char(' '))));
+        enterIn(QStringLiteral("-3"));
+        QCOMPARE(fixture.sent().size(), 1);
+        if (!ops.isEmpty())
+            QCOMPARE(QJsonDocument::fromJson(fixture.sent().at(0).text.toUtf8()).object().value("ops").toString(),
+                     ops);
+        QVERIFY(fixture.sent().at(0).text.contains(QLatin1String("-3")));
+        fixture.clearSent();
+        enterIn(QString());
+        QVERIFY2(fixture.sent().isEmpty(), qPrintable(sentTexts().join(QLatin1Char(' '))));
+    }
+
     void groupGainFieldShowsTheFader_data()
     {
         QTest::addColumn<float>("gain");

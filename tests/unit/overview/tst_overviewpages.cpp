@@ -31,6 +31,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionComboBox>
 #include <QTimer>
+#include <QWindow>
 #include <QAbstractButton>
 #include <QtTest>
 
@@ -227,6 +228,81 @@ private slots:
         QCOMPARE(requests.size(), 1);
         QCOMPARE(parse(requests.at(0).at(0).toString()).value(QLatin1String("val")).toString(),
                  QStringLiteral("7"));
+    }
+
+    // The open priority panel is modal for the mouse too: a click or double click on the page
+    // behind it reaches nothing there (neither as the window gets it nor sent to the
+    // widget itself); the panel's own buttons still work.
+    void priorityPanelTakesEveryClick_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("throughWindow");
+        QTest::newRow("click, window") << "click" << true;
+        QTest::newRow("click, widget") << "click" << false;
+        QTest::newRow("double click, window") << "double" << true;
+        QTest::newRow("double click, widget") << "double" << false;
+    }
+    void priorityPanelTakesEveryClick()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, throughWindow);
+        DispatchFixture net;
+        addThreeDevices();
+        ClockForm page;
+        page.resize(1000, 600);
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        page.refreshData();
+        QSignalSpy requests(&page, &ClockForm::sendChangedata);
+        DialogChangePriority *panel = page.priorityDialog();
+        QTest::mouseClick(page.row(1)->editButton(), Qt::LeftButton);
+        QVERIFY(panel->isVisible());
+        QCOMPARE(page.selectedDeviceId(), QStringLiteral("DEV-B"));
+        QWidget *field = QApplication::focusWidget();
+        QCOMPARE(field, panel->lineEdit());
+
+        QList<QAbstractButton *> buttons;
+        for (QAbstractButton *b : page.findChildren<QAbstractButton *>()) {
+            if (b->isVisible() && b->isEnabled() && !panel->isAncestorOf(b) &&
+                !panel->geometry().intersects(QRect(b->mapTo(&page, QPoint()), b->size())))
+                buttons << b;
+        }
+        QVERIFY(buttons.size() > 1);
+        QStringList clicked;
+        for (QAbstractButton *b : buttons)
+            connect(b, &QAbstractButton::clicked, this, [&clicked, b] { clicked << b->objectName(); });
+        for (QAbstractButton *b : buttons) {
+            const QPoint at = b->rect().center();
+            if (throughWindow) {
+                QWindow *window = page.windowHandle();
+                const QPoint inWindow = window->mapFromGlobal(b->mapToGlobal(at));
+                if (action == QLatin1String("double"))
+                    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, inWindow);
+                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inWindow);
+            } else {
+                if (action == QLatin1String("double"))
+                    QTest::mouseDClick(b, Qt::LeftButton, Qt::NoModifier, at);
+                QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, at);
+            }
+            QVERIFY2(panel->isVisible(), qPrintable(b->objectName()));
+        }
+        QVERIFY2(clicked.isEmpty(), qPrintable(clicked.join(QLatin1Char(' '))));
+        QCOMPARE(page.selectedDeviceId(), QStringLiteral("DEV-B"));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), field, WaitLimits::generousMs());
+        if (throughWindow) // stopped before Qt hands the focus to what was clicked
+            QCOMPARE(page.row(0)->editButton()->hasFocus(), false);
+
+        QTest::keyClicks(field, QStringLiteral("7"));
+        QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("ok_bt")), Qt::LeftButton);
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(parse(requests.at(0).at(0).toString()).value(QLatin1String("devId")).toString(),
+                 QStringLiteral("DEV-B"));
+        // Closed, the page takes clicks again.
+        QTest::mouseClick(page.row(0)->editButton(), Qt::LeftButton);
+        QVERIFY(panel->isVisible());
+        QCOMPARE(page.selectedDeviceId(), QStringLiteral("DEV-A"));
     }
 
     void priorityDialogRefusesEmptyAndOutOfRange_data()

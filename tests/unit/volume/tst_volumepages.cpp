@@ -459,6 +459,46 @@ private slots:
         QCOMPARE(voice.findChild<MySnackbar *>()->button()->text(), QStringLiteral("连接已断开，未发送"));
     }
 
+    // Enter in a strip's gain field sends only what the user typed: nothing for the value the
+    // device gave, a typed value once, nothing more for Enter on it again.
+    void gainFieldSendsOnlyAChange()
+    {
+        addDevice(QStringLiteral("kvr0808"), QStringLiteral("kvr0808"));
+        channelVoice voice;
+        QSignalSpy sent(&voice, &channelVoice::sendChangeData);
+        voice.copyData(kId);
+        QVERIFY(waitForStrips(voice));
+        voice.stopLevelPolling();
+        voice.show();
+        voice.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&voice, WaitLimits::generousMs()));
+        voice.handleMessage(QStringLiteral(
+            R"({"ops":"getInfo","result":"succ","gainArr":["0","0"],"powerArr":["0","0"]})"));
+        QTest::mouseClick(voice.outputTab(), Qt::LeftButton);
+        FormChannelVoice *strip = voice.strip(true, 0); // the inputs' strips here set preamps only
+        QVERIFY(strip);
+        QLineEdit *field = strip->dbEdit();
+        QVERIFY(field->isVisible());
+        const auto enterIn = [field](const QString &typed) {
+            QTest::mouseClick(field, Qt::LeftButton);
+            QVERIFY(field->hasFocus());
+            if (!typed.isEmpty()) {
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(field, typed);
+            }
+            QTest::keyClick(field, Qt::Key_Return);
+            QVERIFY(!field->hasFocus());
+        };
+        m_fixture->clearSent();
+        sent.clear();
+        enterIn(QString());
+        QCOMPARE(requests(sent).size() + m_fixture->sent().size(), 0);
+        enterIn(QStringLiteral("-7"));
+        QCOMPARE(requests(sent).size() + m_fixture->sent().size(), 1);
+        enterIn(QString());
+        QCOMPARE(requests(sent).size() + m_fixture->sent().size(), 1);
+    }
+
     void aRefusedReadIsAskedOnceAndOfferedOnThePage_data()
     {
         QTest::addColumn<QString>("ops");

@@ -210,6 +210,7 @@ FormChannel::FormChannel(QWidget *parent)
     });
     m_name->installEventFilter(this);
     m_field->installEventFilter(this);
+    connect(m_field, &QLineEdit::textEdited, this, [this] { m_fieldTyped = true; });
     connect(m_fader, &QSlider::valueChanged, this, &FormChannel::on_change_val_slider_valueChanged);
     retranslate();
 }
@@ -227,6 +228,7 @@ void FormChannel::on_change_val_slider_valueChanged(int value)
 
 void FormChannel::reportField(double value)
 {
+    m_fieldTyped = false;
     const QStringList parts = m_field->objectName().split(QLatin1Char(':'));
     const int inOrOut = parts.value(1) == QLatin1String("Out") ? 1 : 0;
     emit sendEditDbValueSingal(inOrOut, MixerText::namePart(m_field->objectName(), 2), value);
@@ -243,7 +245,9 @@ bool FormChannel::eventFilter(QObject *watched, QEvent *event)
         return false;
     switch (event->type()) {
     case QEvent::FocusOut:
-        reportField(MixerText::gainFromField(m_field->text()));
+        // Left as the device gave it (or as a step, the fader or the page wrote it): nothing to send.
+        if (m_fieldTyped)
+            reportField(MixerText::gainFromField(m_field->text()));
         return false;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(event)->key();

@@ -50,6 +50,8 @@ private:
     QLabel *m_level = nullptr;
     MySlider *m_fader = nullptr;
     QLineEdit *m_field = nullptr;
+    // Typed into since its last report: only a typed value is sent when the field is left.
+    bool m_fieldTyped = false;
     QPushButton *m_mute = nullptr;
     QPushButton *m_bt0 = nullptr;
     QPushButton *m_inverse = nullptr;

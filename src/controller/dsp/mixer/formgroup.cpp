@@ -125,6 +125,7 @@ FormGroup::FormGroup(QWidget *parent)
     scaleWidgetTree(this, float(newAdjScale), float(newAdjFontScale));
     m_name->installEventFilter(this);
     m_field->installEventFilter(this);
+    connect(m_field, &QLineEdit::textEdited, this, [this] { m_fieldTyped = true; });
     connect(m_fader, &QSlider::valueChanged, this, &FormGroup::on_change_val_slider_valueChanged);
     connect(m_name, &QLineEdit::textChanged, this, &FormGroup::on_ChannelName_le_textChanged);
     m_mute->setText(tr("静音"));
@@ -159,6 +160,7 @@ void FormGroup::on_ChannelName_le_textChanged(QString arg1)
 void FormGroup::step(double delta)
 {
     const double v = MixerText::stepField(m_field->text(), delta);
+    m_fieldTyped = false;
     // The report first: what the page writes meanwhile gives way to the stepped text.
     emit sendEditDbValueSingal(group(), v);
     m_field->setText(MixerText::shortText(v));
@@ -187,7 +189,11 @@ bool FormGroup::eventFilter(QObject *watched, QEvent *event)
         return false;
     switch (event->type()) {
     case QEvent::FocusOut:
-        emit sendEditDbValueSingal(group(), MixerText::gainFromField(m_field->text()));
+        // Left as the device gave it (or as a step, the fader or the page wrote it): nothing to send.
+        if (m_fieldTyped) {
+            m_fieldTyped = false;
+            emit sendEditDbValueSingal(group(), MixerText::gainFromField(m_field->text()));
+        }
         return false;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(event)->key();

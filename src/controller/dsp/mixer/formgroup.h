@@ -55,6 +55,8 @@ private:
     QPushButton *m_mute = nullptr;
     QPushButton *m_bt0 = nullptr;
     QLineEdit *m_field = nullptr;
+    // Typed into since its last report: only a typed value is sent when the field is left.
+    bool m_fieldTyped = false;
     QLabel *m_fixName = nullptr;
     QPushButton *m_edit = nullptr;
     QPushButton *m_error = nullptr;
