@@ -43,6 +43,8 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QPointer>
@@ -176,6 +178,25 @@ private:
     MainWindow *m_window = nullptr;
     QPointer<TestSignalDialog> m_factory;
     QString m_stem; // pictures under Xvfb (TL_SCREENSHOT), of each panel as it opens
+    QString m_toolPath; // the provisioning tool's fixture, while this test runs
+
+    // In place of the provisioning tool: it prints what TL_QORVEX_ANSWER holds. Whatever another
+    // test left at the tool's path answers nothing here.
+    bool installFixtureTool()
+    {
+        const QString tools = QCoreApplication::applicationDirPath() + QStringLiteral("/tools");
+        if (!QDir().mkpath(tools))
+            return false;
+        m_toolPath = tools + QStringLiteral("/qorvex");
+        QFile::remove(m_toolPath);
+        QFile script(m_toolPath);
+        if (!script.open(QIODevice::WriteOnly))
+            return false;
+        script.write("#!/bin/sh\n"
+                     "printf '%s\\n' \"$TL_QORVEX_ANSWER\"\n");
+        script.close();
+        return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 
     void picture(const QString &name)
     {
@@ -347,6 +368,7 @@ private slots:
                                {"model", "kvr08d"},    {"firmware", "3.1.4"}, {"password", kPassword},
                                {"cfg", "chNum_dspFromNet=8\nchNum_dspToNet=8\n"},
                                {"announce", true},     {"announceMs", 1000}};
+        QVERIFY(installFixtureTool());
         QString error;
         QVERIFY2(m_sim.start({dsp, pass}, &error), qPrintable(error));
         // The pictures in either language (TL_SHOT_LANG=chs); the checks read no texts but one.
@@ -371,6 +393,8 @@ private slots:
         delete m_window;
         m_window = nullptr;
         m_sim.stop();
+        if (!m_toolPath.isEmpty())
+            QFile::remove(m_toolPath);
     }
 
     // Each window and page the walk opens, with one of its buttons clicked first.
