@@ -396,8 +396,11 @@ private:
                 return;
             }
             QTest::qWait(WaitLimits::scaledMs(1200));
-            if (!activate(window))
+            // The DSP window sits inside its device window's frame: that frame is activated.
+            if (!activate(window->window()))
                 qInfo().noquote() << name << "not active before" << key.first;
+            if (!window->isAncestorOf(QApplication::focusWidget()))
+                window->setFocus(Qt::ActiveWindowFocusReason);
             const QString picture = name + QLatin1Char('-') + QLatin1String(key.first);
             QWidget *focusBefore = QApplication::focusWidget();
             qInfo().noquote() << picture << "focus before:" << describe(focusBefore);
@@ -405,7 +408,9 @@ private:
             Opened opened;
             watchOpened(&timer, &opened, QApplication::activeModalWidget(), picture);
             if (key.second) {
-                QTest::keyClick(focusBefore && focusBefore->window() == window ? focusBefore : window.data(),
+                QTest::keyClick(focusBefore && (focusBefore == window || window->isAncestorOf(focusBefore))
+                                    ? focusBefore
+                                    : window.data(),
                                 Qt::Key(key.second));
             } else {
                 QProcess::execute(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
@@ -683,15 +688,15 @@ private slots:
         for (const bool chinese : {true, false}) {
             setLanguage(chinese);
             const QString lang = langTag(chinese);
-            pressKeysIn(QStringLiteral("keys-main-") + lang, [this]() -> QWidget * { return m_window; });
+            pressKeysIn(QStringLiteral("main-") + lang, [this]() -> QWidget * { return m_window; });
             QVERIFY(m_window->isVisible());
-            pressKeysIn(QStringLiteral("keys-devwin-") + lang, [this]() -> QWidget * {
+            pressKeysIn(QStringLiteral("devwin-") + lang, [this]() -> QWidget * {
                 m_window->slot_showDevWindow(kPlain);
                 return m_window->devWindow(kPlain);
             });
             if (m_window->devWindow(kPlain))
                 closeDevWin(kPlain);
-            pressKeysIn(QStringLiteral("keys-dspwin-") + lang, [this]() -> QWidget * {
+            pressKeysIn(QStringLiteral("dspwin-") + lang, [this]() -> QWidget * {
                 m_window->slot_showDevWindow(kDsp);
                 DevWin *win = m_window->devWindow(kDsp);
                 if (!win)
