@@ -50,6 +50,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -304,6 +305,126 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(devId), WaitLimits::generousMs());
     }
 
+
+    // Whatever a key opened (a question, a menu): its picture, then Escape on it; if Escape
+    // leaves it open, it is closed. Runs beside a key press, which may sit in the opened loop.
+    struct Opened
+    {
+        QPointer<QWidget> widget;
+        int ticks = 0;
+        bool escaped = false;
+    };
+
+    void watchOpened(QTimer *timer, Opened *opened, QWidget *before, const QString &picture)
+    {
+        timer->setInterval(50);
+        connect(timer, &QTimer::timeout, this, [this, opened, before, picture] {
+            QWidget *w = QApplication::activePopupWidget();
+            if (!w)
+                w = QApplication::activeModalWidget();
+            if (!w || w == before || !w->isVisible())
+                return;
+            if (opened->widget != w) {
+                opened->widget = w;
+                opened->ticks = 0;
+                opened->escaped = false;
+            }
+            if (++opened->ticks < 15)
+                return;
+            if (!opened->escaped) {
+                qInfo().noquote() << picture << "opened" << w->metaObject()->className() << w->objectName()
+                                  << w->windowTitle() << shownLabels(w);
+                grab(picture + QStringLiteral("-opened"));
+                opened->escaped = true;
+                QTest::keyClick(QApplication::focusWidget() && QApplication::focusWidget()->window() == w
+                                    ? QApplication::focusWidget()
+                                    : w,
+                                Qt::Key_Escape);
+                return;
+            }
+            if (opened->ticks > 40) {
+                qInfo().noquote() << picture << "Escape left it open:" << w->metaObject()->className();
+                grab(picture + QStringLiteral("-opened-after-escape"));
+                if (auto *dialog = qobject_cast<QDialog *>(w))
+                    dialog->reject();
+                else
+                    w->close();
+            }
+        });
+        timer->start();
+    }
+
+    static QString shownLabels(QWidget *w)
+    {
+        QStringList texts;
+        for (QLabel *l : w->findChildren<QLabel *>()) {
+            if (l->isVisible() && !l->text().isEmpty())
+                texts << l->text();
+        }
+        return texts.join(QLatin1String(" | "));
+    }
+
+    static QString describe(QWidget *w)
+    {
+        if (!w)
+            return QStringLiteral("none");
+        return QStringLiteral("%1 \"%2\" (%3)")
+            .arg(QLatin1String(w->metaObject()->className()), w->objectName(),
+                 qobject_cast<QAbstractButton *>(w) ? qobject_cast<QAbstractButton *>(w)->text() : QString());
+    }
+
+    bool activate(QWidget *window)
+    {
+        window->raise();
+        window->activateWindow();
+        return DevsimRun::waitFor([&] { return QApplication::activeWindow() == window; }, WaitLimits::kGenerousMs);
+    }
+
+    // Enter, Escape and Tab on the focused widget of the window open gives, then Alt+F4 through
+    // the window manager; a picture after each, and what it did in the log. A window a key
+    // closed is opened again for the next key.
+    void pressKeysIn(const QString &name, const std::function<QWidget *()> &open)
+    {
+        const std::pair<const char *, int> keys[] = {
+            {"enter", Qt::Key_Return}, {"escape", Qt::Key_Escape}, {"tab", Qt::Key_Tab}, {"altf4", 0}};
+        QPointer<QWidget> window;
+        for (const auto &key : keys) {
+            if (!window || !window->isVisible())
+                window = open();
+            if (!window) {
+                qWarning().noquote() << name << "did not open";
+                return;
+            }
+            QTest::qWait(WaitLimits::scaledMs(1200));
+            // The DSP window sits inside its device window's frame: that frame is activated.
+            if (!activate(window->window()))
+                qInfo().noquote() << name << "not active before" << key.first;
+            if (!window->isAncestorOf(QApplication::focusWidget()))
+                window->setFocus(Qt::ActiveWindowFocusReason);
+            const QString picture = name + QLatin1Char('-') + QLatin1String(key.first);
+            QWidget *focusBefore = QApplication::focusWidget();
+            qInfo().noquote() << picture << "focus before:" << describe(focusBefore);
+            QTimer timer;
+            Opened opened;
+            watchOpened(&timer, &opened, QApplication::activeModalWidget(), picture);
+            if (key.second) {
+                QTest::keyClick(focusBefore && (focusBefore == window || window->isAncestorOf(focusBefore))
+                                    ? focusBefore
+                                    : window.data(),
+                                Qt::Key(key.second));
+            } else {
+                QProcess::execute(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
+            }
+            // What the key started (a question after a close) has time to open and be answered.
+            QTest::qWait(WaitLimits::scaledMs(2500));
+            qInfo().noquote() << picture << "after: window" << (window && window->isVisible() ? "shown" : "closed")
+                              << "| focus:" << describe(QApplication::focusWidget())
+                              << "| active:" << describe(QApplication::activeWindow());
+            grab(picture);
+            timer.stop();
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -555,6 +676,47 @@ private slots:
             form.pb_diagram->click();
             dsp->close();
             closeDevWin(kDsp);
+        }
+    }
+
+    // Enter, Escape, Tab and Alt+F4 in each window the tour opens, under a window manager
+    // (tour.sh --wm): the main window, a device window, the DSP window.
+    void keysInEachWindow()
+    {
+        if (!shots() || qEnvironmentVariable("TL_WINDOW_MANAGER").isEmpty())
+            QSKIP("pictures only under a window manager with TL_SCREENSHOT (tests/tools/tour.sh --wm)");
+        for (const bool chinese : {true, false}) {
+            setLanguage(chinese);
+            const QString lang = langTag(chinese);
+            pressKeysIn(QStringLiteral("main-") + lang, [this]() -> QWidget * { return m_window; });
+            QVERIFY(m_window->isVisible());
+            pressKeysIn(QStringLiteral("devwin-") + lang, [this]() -> QWidget * {
+                m_window->slot_showDevWindow(kPlain);
+                return m_window->devWindow(kPlain);
+            });
+            if (m_window->devWindow(kPlain))
+                closeDevWin(kPlain);
+            pressKeysIn(QStringLiteral("dspwin-") + lang, [this]() -> QWidget * {
+                m_window->slot_showDevWindow(kDsp);
+                DevWin *win = m_window->devWindow(kDsp);
+                if (!win)
+                    return nullptr;
+                DeviceWindow *dw = win->deviceWindow();
+                if (!DevsimRun::waitFor([&] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::kGenerousMs))
+                    return nullptr;
+                if (!dw->dspWindow() || !dw->dspWindow()->isVisible())
+                    dw->form().dsp_bt->click();
+                DevDspDialog *dsp = dw->dspWindow();
+                if (!dsp || !DevsimRun::waitFor([&] { return !dsp->form().lab_cpuusage->text().isEmpty(); },
+                                                WaitLimits::kGenerousMs))
+                    return nullptr;
+                return dsp;
+            });
+            if (DevWin *win = m_window->devWindow(kDsp)) {
+                if (DevDspDialog *dsp = win->deviceWindow()->dspWindow())
+                    dsp->close();
+                closeDevWin(kDsp);
+            }
         }
     }
 

@@ -4,19 +4,22 @@
 # writes its pictures in both languages under build/tour/<WxH>/. Also saves what echoScout prints.
 # Each case has a time limit; every bed removes its namespaces and processes when its case ends.
 #
-# usage: tests/tools/tour.sh [--build DIR] [--screens "WxH ..."] [--only WORD] [OUTDIR]
+# usage: tests/tools/tour.sh [--build DIR] [--screens "WxH ..."] [--only WORD] [--wm] [OUTDIR]
 #   --only WORD   runs only the cases whose line below contains WORD (e.g. --only dsp)
+#   --wm          runs every case under openbox; a case line starting with "wm:" always does
+#                 (the keys case needs it: Alt+F4 goes through the window manager)
 # Needs root (the test bed), xvfb-run and ImageMagick's import; the test programs must be built.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 top=$(pwd)
-build="$top/build" screens="1920x1080 1366x768" only="" dpi=""
+build="$top/build" screens="1920x1080 1366x768" only="" dpi="" allwm=""
 while [ $# -gt 0 ]; do
     case "$1" in
     --build) build=$(realpath "$2"); shift 2 ;;
     --screens) screens=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
-    -*) echo "usage: $0 [--build DIR] [--screens \"WxH ...\"] [--only WORD] [OUTDIR]" >&2; exit 2 ;;
+    --wm) allwm=openbox; shift ;;
+    -*) echo "usage: $0 [--build DIR] [--screens \"WxH ...\"] [--only WORD] [--wm] [OUTDIR]" >&2; exit 2 ;;
     *) break ;;
     esac
 done
@@ -29,6 +32,8 @@ cases=(
     # Every family of device routing to each other: main pages, device windows, the DSP window's pages,
     # the diagram's context menus, Qt's own dialogs and a text field's context menu.
     "tour tst_tour_e2e mainPages deviceWindows dspWindowPages languageSwitchWithWindowsOpen diagramMenusFollowTheLanguage qtDialogsAndMenus"
+    # Enter, Escape, Tab and Alt+F4 in the main, a device and the DSP window, and what they open.
+    "wm:keys tst_tour_e2e keysInEachWindow"
     # Main window pages with their own devices: routing grid, overviews with the priority panel.
     "grid tst_routing_e2e screenshotGrid"
     "page tst_overview_e2e screenshotPages"
@@ -67,9 +72,12 @@ editors=(
 )
 
 failed=()
-run_case() { # LABEL PREFIX TEST CASE...
-    local label=$1 prefix=$2 test=$3
+run_case() { # LABEL [wm:]PREFIX TEST CASE...
+    local label=$1 prefix=$2 test=$3 wm=$allwm
     shift 3
+    if [[ $prefix == wm:* ]]; then
+        prefix=${prefix#wm:} wm=openbox
+    fi
     if [ -n "$only" ] && [[ "$prefix $test $*" != *"$only"* ]]; then
         return
     fi
@@ -79,9 +87,9 @@ run_case() { # LABEL PREFIX TEST CASE...
     fi
     echo "tour: $label $test $*"
     if ! timeout --kill-after=10 600 bash -c '
-        top=$1 build=$2 screen=$3 dpi=$4; shift 4
+        top=$1 build=$2 screen=$3 dpi=$4 wm=$5; shift 5
         . "$top/tests/tools/shotlib.sh"
-        shot "$@"' _ "$top" "$build" "$screen" "$dpi" "$outdir/$screen/$prefix" "$test" "$@" \
+        shot "$@"' _ "$top" "$build" "$screen" "$dpi" "$wm" "$outdir/$screen/$prefix" "$test" "$@" \
         >"$outdir/$screen/log/$prefix-$test.log" 2>&1; then
         failed+=("$screen $test $*")
         echo "tour: FAILED, see $outdir/$screen/log/$prefix-$test.log"
