@@ -5,4 +5,6 @@ if(TARGET tst_factory_e2e)
     if(TARGET tl_testbin_translations)
         add_dependencies(tst_factory_e2e tl_testbin_translations)
     endif()
+    # Its stand-in of the provisioning tool stands at the path the other tool tests write theirs.
+    set_tests_properties(tst_factory_e2e PROPERTIES RESOURCE_LOCK tl_qorvex_fixture)
 endif()
