@@ -66,6 +66,8 @@ class FakeDevice : public ExportTransport
 {
 public:
     QStringList programs{"01_first one", "old", "02_second"};
+    QMap<QString, QJsonObject> configs; // "config" of a program other than configReply's
+    QMap<QString, QString> convert;     // "convert" of each getConfigByName, by name
     QString defaultFile = "02_second";
     QStringList refused; // ops answered "fail"
     QStringList silent;  // ops never answered
@@ -139,8 +141,16 @@ public:
         if (ops == "getConfigNameArr")
             return compact(
                 {{"ops", ops}, {"result", "succ"}, {"nameArr", QJsonArray::fromStringList(programs)}});
-        if (ops == "getConfigByName")
-            return compact(configReply(ops, r.value("name").toString()));
+        if (ops == "getConfigByName") {
+            const QString name = r.value("name").toString();
+            QJsonObject reply = configReply(ops, name);
+            if (configs.contains(name))
+                reply.insert("config", configs.value(name));
+            if (r.contains("convert"))
+                reply.insert("convert", r.value("convert"));
+            convert.insert(name, r.value("convert").toString());
+            return compact(reply);
+        }
         if (ops == "getDefaultFile")
             return compact({{"ops", ops}, {"result", "succ"}, {"name", defaultFile}});
         if (ops == "getConfig")
@@ -254,18 +264,84 @@ private slots:
         QCOMPARE(dev->rxPhyMuteArray, (QList<int>{0, 1, 0}));
         QCOMPARE(dev->usbInNum, 2);
         QCOMPARE(dev->currentDspId, 2);
-        // A program name without "_" is neither fetched nor kept.
-        QVERIFY(!f.seen.contains("tcp:getConfigByName:old"));
+        // Every program the device holds, the old-version one too (already in the current format).
+        QVERIFY(f.seen.contains("tcp:getConfigByName:old"));
         QVERIFY(f.seen.contains("tcp:getConfigByName:01_first one"));
         QStringList names;
         for (const CDeviceDspData *c : dev->dspConfigList)
             names << c->getConfigName();
-        QCOMPARE(names, (QStringList{"curConfig", "01_first one", "02_second"}));
+        QCOMPARE(names, (QStringList{"curConfig", "01_first one", "old", "02_second"}));
 
         const QJsonObject archived = archivedDevice(readFile(path), "DEV-1");
         QVERIFY(!archived.isEmpty());
         QVERIFY(archived.contains("dsp"));
-        QCOMPARE(archived.value("dsp").toObject().value("dspArr").toArray().size(), 3);
+        QCOMPARE(archived.value("dsp").toObject().value("dspArr").toArray().size(), 4);
+    }
+
+    // A program of the old version is asked for to be converted and lands in the file in the
+    // current format under its own name; one that cannot be taken is named as left out, in red,
+    // and the rest of the device is written.
+    void oldVersionProgramsAreKeptOrNamed_data()
+    {
+        QTest::addColumn<QJsonObject>("config");
+        QTest::addColumn<bool>("inFile");
+        QTest::addColumn<QString>("configVersion");
+        const QJsonObject input{{"type", "0"}, {"portNum", QString::number(kPhyRx + kNetRx + kUsbIn)}};
+        const QJsonObject output{{"type", "0"}, {"portNum", QString::number(kPhyTx + kNetTx)}};
+        QTest::newRow("old format") << QJsonObject{{"version", "2"}, {"sampleRate", "48000"},
+                                                   {"nodeArr", QJsonArray{input, output}}}
+                                    << true << "4";
+        QTest::newRow("no version") << QJsonObject{{"sampleRate", "48000"}} << false << "";
+        QTest::newRow("old format of other inputs")
+            << QJsonObject{{"version", "3"},
+                           {"sampleRate", "48000"},
+                           {"nodeArr", QJsonArray{QJsonObject{{"type", "0"}, {"portNum", "1"}}, output}}}
+            << false << "";
+    }
+
+    void oldVersionProgramsAreKeptOrNamed()
+    {
+        QFETCH(QJsonObject, config);
+        QFETCH(bool, inFile);
+        QFETCH(QString, configVersion);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out.odt");
+        Fixture f;
+        f.addDevice("DEV-1", dspModel());
+        auto device = std::make_unique<FakeDevice>(&f.seen);
+        device->programs = QStringList{"01_first one", "oldprog"};
+        device->configs.insert("oldprog", config);
+        const FakeDevice *fake = device.get();
+        OnlineExportJob job(&f.project, f.sources, SelectedParams(), path, std::move(device));
+        job.setPauses(0, 0);
+        QSignalSpy lines(&job, &OnlineExportJob::signal_appendDetailLog);
+        const ExportResult result = job.run();
+        QVERIFY(result.fileWritten);
+        QCOMPARE(result.failed, inFile ? 0 : 1);
+        QStringList red;
+        for (const QList<QVariant> &l : lines) {
+            if (!l.at(1).toBool())
+                red << l.at(0).toString();
+        }
+        QCOMPARE(red.size(), inFile ? 0 : 1);
+        if (!inFile)
+            QVERIFY2(red.first().contains("oldprog"), qPrintable(red.first()));
+
+        QStringList names;
+        QString version;
+        const QJsonObject archived = archivedDevice(readFile(path), "DEV-1");
+        for (const QJsonValue &v : archived.value("dsp").toObject().value("dspArr").toArray()) {
+            const QJsonObject e = v.toObject();
+            names << e.value("name").toString();
+            if (e.value("name").toString() == "oldprog")
+                version = e.value("config").toObject().value("version").toString();
+        }
+        QCOMPARE(names.contains("oldprog"), inFile);
+        QVERIFY(names.contains("01_first one"));
+        QCOMPARE(version, configVersion);
+        // Asked for as an old-version program, the slot one as it is.
+        QCOMPARE(fake->convert.value("oldprog"), QStringLiteral("1"));
+        QCOMPARE(fake->convert.value("01_first one"), QStringLiteral("0"));
     }
 
     // Microphone gains and phantom power land by position; entries past the inputs are dropped.

@@ -7,7 +7,9 @@
 #include "dsp/defaultconfig/core/tcprequestsync.h"
 #include "dsp/diagram/core/diagramrequests.h"
 #include "dsp/model/cdevicedspdata.h"
+#include "dsp/programs/core/programfiles.h"
 #include "dsp/programs/core/programmessages.h"
+#include "dsp/programs/core/programnames.h"
 #include "offline/export/exportrules.h"
 #include "offline/load/core/archiveloadnet.h"
 #include "truncint.h"
@@ -349,6 +351,63 @@ void OnlineExportJob::readDsp(DeviceRun &run)
     m_transport->closeDsp();
 }
 
+bool OnlineExportJob::readProgram(DeviceRun &run, const QString &storedName, const QJsonObject &versionReply,
+                                  QString *why)
+{
+    Device_t *dev = run.dev;
+    // A name without the slot form is a program of the old version: asked for to be converted.
+    const bool oldVersion = !hasSlotForm(storedName);
+    const QString reply = m_transport->dsp(makeGetConfigByNameConvertMsg(storedName, oldVersion));
+    QJsonObject o = parse(reply);
+    if (resultOf(o) != QLatin1String("succ")) {
+        *why = reply.left(300);
+        return false;
+    }
+    if (textOf(o, "name") != storedName) {
+        *why = tr("应答的程式名不符");
+        return false;
+    }
+    const QJsonObject config = o.value(QLatin1String("config")).toObject();
+    switch (programFormatOf(programConfigVersion(config))) {
+    case ProgramFormat::NotProgram:
+        *why = tr("不是合法的配置");
+        return false;
+    case ProgramFormat::Old: {
+        QJsonObject converted;
+        if (!convertOldProgram(config, &converted)) {
+            *why = tr("旧版本配置无法转换");
+            return false;
+        }
+        o.insert(QStringLiteral("config"), converted);
+        break;
+    }
+    case ProgramFormat::Current:
+        break;
+    }
+    const int index = oldVersion ? -1 : slotOf(storedName);
+    const QString text = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    auto *program = new CDeviceDspData;
+    program->setI2sChInNum(dev->phyChNumRx);
+    program->setNetChInNum(dev->chNumRx);
+    program->setUsbChInNum(dev->usbInNum);
+    program->setI2sChOutNum(dev->phyChNumTx);
+    program->setNetChOutNum(dev->chNumTx);
+    program->setUsbChOutNum(dev->usbOutNum);
+    setDeviceInfo(program->deviceInfo(), versionReply);
+    program->setConfigIndex(index);
+    program->setConfigName(storedName);
+    advance();
+    if (!program->checkConfigJson(text) || !program->fromJson(text, run.src.detail.version)) {
+        delete program;
+        *why = tr("配置与设备不符");
+        return false;
+    }
+    program->setConfigName(storedName);
+    program->setConfigIndex(index);
+    dev->dspConfigList.append(program);
+    return true;
+}
+
 bool OnlineExportJob::readDspSteps(DeviceRun &run)
 {
     Device_t *dev = run.dev;
@@ -389,48 +448,29 @@ bool OnlineExportJob::readDspSteps(DeviceRun &run)
         const QJsonValue names = o.value(QLatin1String("nameArr"));
         if (!names.isArray())
             qCWarning(lcExport) << "Missing nameArr field";
+        // Every program the device holds goes into the file, or is named here as left out: a
+        // load of the file puts back what it holds and nothing else.
+        QStringList leftOut;
         for (const QJsonValue &v : names.toArray()) {
             if (isStopped())
                 return false;
             advance();
             const QString programName = v.toString();
-            if (!programName.contains(QLatin1Char('_')))
+            if (programName.isEmpty())
                 continue;
             if (dev->dspConfigList.size() >= kMaxDspConfigs) {
-                qCWarning(lcExport) << run.name << "holds more programs than a device keeps; rest left out";
-                break;
-            }
-            reply = m_transport->dsp(makeGetConfigByNameConvertMsg(programName, false));
-            o = parse(reply);
-            if (resultOf(o) != QLatin1String("succ")) {
-                line(run, run.name + tr(" ：设置dsp配置失败:") + reply + where(run), false);
+                qCWarning(lcExport) << run.name << "holds more programs than a device keeps:" << programName;
+                leftOut << programName;
                 continue;
             }
-            const QString stored = textOf(o, "name");
-            if (!stored.contains(QLatin1Char('_')))
-                continue;
-            const QString text = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-            auto *program = new CDeviceDspData;
-            program->setI2sChInNum(dev->phyChNumRx);
-            program->setNetChInNum(dev->chNumRx);
-            program->setUsbChInNum(dev->usbInNum);
-            program->setI2sChOutNum(dev->phyChNumTx);
-            program->setNetChOutNum(dev->chNumTx);
-            program->setUsbChOutNum(dev->usbOutNum);
-            setDeviceInfo(program->deviceInfo(), versionReply);
-            program->setConfigIndex(slotOf(stored));
-            program->setConfigName(stored);
-            advance();
-            if (program->checkConfigJson(text) && program->fromJson(text, version)) {
-                program->setConfigName(stored);
-                program->setConfigIndex(slotOf(stored));
-                dev->dspConfigList.append(program);
-            } else {
-                qCWarning(lcExport) << run.name << "program" << stored
-                                    << "is no configuration of this device";
-                delete program;
+            QString why;
+            if (!readProgram(run, programName, versionReply, &why)) {
+                line(run, run.name + tr(" ：程式 %1 未导出: %2").arg(programName, why) + where(run), false);
+                leftOut << programName;
             }
         }
+        if (!leftOut.isEmpty())
+            qCWarning(lcExport) << run.name << "programs not in the file:" << leftOut;
         emit signal_upDateLoadingText(run.name + tr(" 获取dsp配置列表成功"));
     }
 

@@ -10,6 +10,7 @@
 #include "offline/offlinedata.h"
 
 #include <QFutureWatcher>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -116,6 +117,9 @@ private:
     bool readMicInfo(DeviceRun &run);
     void readDsp(DeviceRun &run);
     bool readDspSteps(DeviceRun &run);
+    // One stored program into the device's list (an old-version one converted); false with the
+    // reason when it cannot be taken.
+    bool readProgram(DeviceRun &run, const QString &storedName, const QJsonObject &versionReply, QString *why);
     void writeFile(const QStringList &done, ExportResult *result);
 
     OfflineData *m_project;
