@@ -2,12 +2,14 @@
 #include "core/deviceaccount.h"
 #include "core/deviceregistry.h"
 #include "dsp/model/cdevicedspdata.h"
+#include "dsp/programs/core/programnames.h"
 #include "offline/load/core/archiveloadjob.h"
 #include "offline/load/core/archiveloadnet.h"
 #include "offline/load/core/archiveloadrequests.h"
 #include "waitlimits.h"
 
 #include <QHostAddress>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkDatagram>
@@ -22,6 +24,11 @@
 #include <memory>
 
 namespace {
+
+QString compactText(const QJsonObject &o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
 
 uint32_t ip(const char *text)
 {
@@ -421,8 +428,8 @@ private slots:
         ArchiveLoadJob job(&env, {{"A", "on"}}, only({SelectedParams::Dsp}));
         const ArchiveLoadOutcome out = job.run();
         QVERIFY(!out.aborted);
-        QCOMPARE(env.ops(), (QStringList{"getConfigNameArr", "deleteFile", "deleteFile", "saveConfigToFile",
-                                         "saveConfigToFile", "setConfig"}));
+        // The device's own programs that the archive does not replace stay.
+        QCOMPARE(env.ops(), (QStringList{"getConfigNameArr", "saveConfigToFile", "saveConfigToFile", "setConfig"}));
         for (const Sent &s : env.sent)
             QCOMPARE(s.port, quint16(8999));
         QVERIFY(env.green.contains(QStringLiteral("dev-on 保存第3配置成功")));
@@ -442,6 +449,86 @@ private slots:
             QCOMPARE(ops.last(), QStringLiteral("setConfig"));
         }
         QCOMPARE(env.sentOps("loadFromFile").size(), 0);
+    }
+
+    // A program is stored over the one of its name; the device's program that held its slot under
+    // another name goes only once the new one is in place, and one already gone is no failure.
+    // Nothing else the device holds is deleted.
+    void dspDeletesOnlyWhatItReplaces_data()
+    {
+        QTest::addColumn<QStringList>("held");
+        QTest::addColumn<QStringList>("archivedNames");
+        QTest::addColumn<QString>("saveReply");
+        QTest::addColumn<QString>("deleteReply");
+        QTest::addColumn<QStringList>("dspOps");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<int>("failures");
+        const QStringList held{"01_speech", "07_band", "oldprog"};
+        const QString ok;
+        const QStringList saves{"getConfigNameArr", "saveConfigToFile", "saveConfigToFile"};
+        QTest::newRow("the device's own archive")
+            << held << QStringList{"01_speech", "07_band", "oldprog"} << ok << ok
+            << QStringList{"getConfigNameArr", "saveConfigToFile", "saveConfigToFile", "saveConfigToFile",
+                           "setConfig"}
+            << QStringList() << 0;
+        QTest::newRow("an archive without the old-version program")
+            << held << QStringList{"01_speech", "07_band"} << ok << ok << saves + QStringList{"setConfig"}
+            << QStringList() << 0;
+        QTest::newRow("a slot held under another name")
+            << QStringList{"01_speech", "03_other", "oldprog"} << QStringList{"01_speech", "03_new"} << ok << ok
+            << saves + QStringList{"deleteFile", "setConfig"} << QStringList{"03_other"} << 0;
+        QTest::newRow("that program already gone")
+            << QStringList{"01_speech", "03_other"} << QStringList{"01_speech", "03_new"} << ok
+            << R"({"isUser":"1","name":"03_other","ops":"deleteFile","reason":"notFound","result":"fail"})"
+            << saves + QStringList{"deleteFile", "setConfig"} << QStringList{"03_other"} << 0;
+        QTest::newRow("that program refused")
+            << QStringList{"01_speech", "03_other"} << QStringList{"01_speech", "03_new"} << ok
+            << R"({"isUser":"1","name":"03_other","ops":"deleteFile","reason":"busy","result":"fail"})"
+            << saves + QStringList{"deleteFile", "setConfig"} << QStringList{"03_other"} << 1;
+        QTest::newRow("a store refused deletes nothing")
+            << QStringList{"01_speech", "03_other"} << QStringList{"01_speech", "03_new"}
+            << R"({"ops":"saveConfigToFile","result":"fail"})" << ok << saves + QStringList{"setConfig"}
+            << QStringList() << 2;
+    }
+
+    void dspDeletesOnlyWhatItReplaces()
+    {
+        QFETCH(QStringList, held);
+        QFETCH(QStringList, archivedNames);
+        QFETCH(QString, saveReply);
+        QFETCH(QString, deleteReply);
+        QFETCH(QStringList, dspOps);
+        QFETCH(QStringList, deleted);
+        QFETCH(int, failures);
+        FakeEnv env;
+        Device_t *a = env.add("A");
+        a->dspInArchive = true;
+        a->currentDspId = -1;
+        for (const QString &name : QStringList{"curConfig"} + archivedNames) {
+            auto *p = new CDeviceDspData;
+            p->setConfigName(name);
+            p->setConfigIndex(hasSlotForm(name) ? programSlotNumber(name) : -1);
+            a->dspConfigList.append(p);
+        }
+        env.online("on", "192.0.2.10");
+        env.replies.insert("getConfigNameArr",
+                           compactText({{"nameArr", QJsonArray::fromStringList(held)},
+                                        {"ops", "getConfigNameArr"},
+                                        {"result", "succ"}}));
+        if (!saveReply.isEmpty())
+            env.replies.insert("saveConfigToFile", saveReply);
+        if (!deleteReply.isEmpty())
+            env.replies.insert("deleteFile", deleteReply);
+        ArchiveLoadJob job(&env, {{"A", "on"}}, only({SelectedParams::Dsp}));
+        const ArchiveLoadOutcome out = job.run();
+        QVERIFY(!out.aborted);
+        QCOMPARE(env.ops(), dspOps);
+        QStringList asked;
+        for (const Sent &d : env.sentOps("deleteFile"))
+            asked << d.json().value("name").toString();
+        QCOMPARE(asked, deleted);
+        QCOMPARE(out.failed.size(), failures);
+        QCOMPARE(env.red.size(), failures);
     }
 
     // The DSP category sends what the archive holds for the device and nothing in its place: no

@@ -6,6 +6,7 @@
 #include "dsp/diagram/core/diagramrequests.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/programs/core/programmessages.h"
+#include "dsp/programs/core/programnames.h"
 #include "offline/load/core/archiveloadrequests.h"
 #include "truncint.h"
 
@@ -435,26 +436,49 @@ bool ArchiveLoadJob::dsp(const ArchivedDevice &archived, const LoadTarget &t)
         fail(t, QStringLiteral("getConfigNameArr"), names);
         return true;
     }
-    const QJsonArray nameArr =
-        QJsonDocument::fromJson(names.toUtf8()).object().value(QLatin1String("nameArr")).toArray();
-    for (const QJsonValue &v : nameArr) {
-        const QString name = v.toString();
-        if (name.isEmpty())
-            continue;
-        if (tcpRequest(t, makeDeleteFileMsg(name, true)))
-            report(t, tr("删除当前配置成功"));
-        m_env->wait(kProgramWaitMs);
+    QStringList held; // the device's programs now
+    for (const QJsonValue &v :
+         QJsonDocument::fromJson(names.toUtf8()).object().value(QLatin1String("nameArr")).toArray()) {
+        if (!v.toString().isEmpty())
+            held << v.toString();
     }
     const QList<LoadProgram> &programs = archived.programs;
+    QStringList archivedNames;
+    for (const LoadProgram &p : programs)
+        archivedNames << p.name;
+    QStringList deleted;
+    // Each program is stored over the one of its name; only once it is in place does the one that
+    // held its slot under another name go. A program the archive does not replace stays: the load
+    // deletes nothing it does not put back.
     // Positions count over the device's whole list, as the archive holds it.
     for (int k = 0; k < programs.size(); ++k) {
         const LoadProgram &p = programs.at(k);
         if (p.name.isEmpty() || p.name == QLatin1String("curConfig"))
             continue;
-        if (tcpRequest(t, makeSaveConfigToFileMsg(p.name, p.config)))
+        const bool stored = tcpRequest(t, makeSaveConfigToFileMsg(p.name, p.config));
+        if (stored)
             report(t, tr("保存第%1配置成功").arg(k + 1));
         m_env->wait(kProgramWaitMs);
+        if (!stored || !hasSlotForm(p.name))
+            continue;
+        for (const QString &name : qAsConst(held)) {
+            if (name == p.name || archivedNames.contains(name) || !hasSlotForm(name) ||
+                programSlotNumber(name) != programSlotNumber(p.name))
+                continue;
+            if (deleteProgram(t, name)) {
+                report(t, tr("删除当前配置成功") + QStringLiteral(": ") + name);
+                deleted << name;
+            }
+            m_env->wait(kProgramWaitMs);
+        }
     }
+    QStringList kept;
+    for (const QString &name : qAsConst(held)) {
+        if (!archivedNames.contains(name) && !deleted.contains(name))
+            kept << name;
+    }
+    if (!kept.isEmpty())
+        report(t, tr("设备上存档中没有的程式保留: %1").arg(kept.join(QStringLiteral(", "))));
     if (dev.currentDspId == 0) {
         if (tcpRequest(t, makeLoadFromFactoryMsg()))
             report(t, tr("加载默认配置成功"));
@@ -589,6 +613,22 @@ bool ArchiveLoadJob::tcpRequest(const LoadTarget &t, const QString &text)
     if (R::replyOk(reply, ops))
         return true;
     fail(t, ops, reply);
+    return false;
+}
+
+bool ArchiveLoadJob::deleteProgram(const LoadTarget &t, const QString &name)
+{
+    if (m_env->cancelled())
+        return false;
+    const QString reply = m_env->tcp(makeDeleteFileMsg(name, true), own(t));
+    if (R::replyOk(reply, QStringLiteral("deleteFile")))
+        return true;
+    // Already gone is what was asked for.
+    const QJsonObject o = QJsonDocument::fromJson(reply.toUtf8()).object();
+    if (o.value(QLatin1String("ops")).toString() == QLatin1String("deleteFile") &&
+        o.value(QLatin1String("reason")).toString() == QLatin1String("notFound"))
+        return true;
+    fail(t, QStringLiteral("deleteFile"), reply);
     return false;
 }
 

@@ -159,6 +159,8 @@ private:
     bool request(const LoadTarget &t, const QString &text, quint16 port, int timeoutMs,
                  const QList<uint32_t> &alsoFrom = {}, const QString &namedDevId = QString());
     bool tcpRequest(const LoadTarget &t, const QString &text);
+    // A stored program of the device deleted; one already absent counts as deleted.
+    bool deleteProgram(const LoadTarget &t, const QString &name);
     void fail(const LoadTarget &t, const QString &what, const QString &why);
     // A failure's reason as the user reads it: the device's own answer, or a transport's text in
     // the user's language.
