@@ -275,12 +275,12 @@ private slots:
         }
         QVERIFY(!routes(find(loaded, kDsp)).isEmpty());
 
-        // Stored programs with "_" in their names, the one loaded last marked current.
+        // Every stored program, the old-version one too, the one loaded last marked current.
         const Device_t *dsp = find(loaded, kDsp);
         const QStringList names = programs(dsp);
         QVERIFY2(names.contains(QStringLiteral("01_speech_a")), qPrintable(names.join(',')));
         QVERIFY(names.contains(QStringLiteral("07_band")));
-        QVERIFY(!names.contains(QStringLiteral("old")));
+        QVERIFY(names.contains(QStringLiteral("old")));
         QCOMPARE(dsp->currentDspId, 7);
         // The virtual card: no address or DSP requests from the export, but its levels were read.
         QCOMPARE(countOps(kCard, "getIp"), cardAddressBefore);
