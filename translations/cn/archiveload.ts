@@ -4,6 +4,10 @@
 <context>
     <name>ArchiveLoadJob</name>
     <message>
+        <source>设备上存档中没有的程式保留: %1</source>
+        <translation>设备上存档中没有的程式保留: %1</translation>
+    </message>
+    <message>
         <source>加载设备开始...</source>
         <translation>加载设备开始...</translation>
     </message>

@@ -4,6 +4,26 @@
 <context>
     <name>OnlineExportJob</name>
     <message>
+        <source> ：程式 %1 未导出: %2</source>
+        <translation> ：程式 %1 未导出: %2</translation>
+    </message>
+    <message>
+        <source>应答的程式名不符</source>
+        <translation>应答的程式名不符</translation>
+    </message>
+    <message>
+        <source>不是合法的配置</source>
+        <translation>不是合法的配置</translation>
+    </message>
+    <message>
+        <source>旧版本配置无法转换</source>
+        <translation>旧版本配置无法转换</translation>
+    </message>
+    <message>
+        <source>配置与设备不符</source>
+        <translation>配置与设备不符</translation>
+    </message>
+    <message>
         <source>导出在线设备开始...设备数量为</source>
         <translation>导出在线设备开始...设备数量为</translation>
     </message>

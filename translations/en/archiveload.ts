@@ -4,6 +4,10 @@
 <context>
     <name>ArchiveLoadJob</name>
     <message>
+        <source>设备上存档中没有的程式保留: %1</source>
+        <translation>Programs of the device that the archive does not hold are kept: %1</translation>
+    </message>
+    <message>
         <source>加载设备开始...</source>
         <translation>Loading devices...</translation>
     </message>

@@ -4,6 +4,26 @@
 <context>
     <name>OnlineExportJob</name>
     <message>
+        <source> ：程式 %1 未导出: %2</source>
+        <translation> : program %1 not exported: %2</translation>
+    </message>
+    <message>
+        <source>应答的程式名不符</source>
+        <translation>the answer names another program</translation>
+    </message>
+    <message>
+        <source>不是合法的配置</source>
+        <translation>not a valid configuration</translation>
+    </message>
+    <message>
+        <source>旧版本配置无法转换</source>
+        <translation>the old-version configuration cannot be converted</translation>
+    </message>
+    <message>
+        <source>配置与设备不符</source>
+        <translation>the configuration does not fit the device</translation>
+    </message>
+    <message>
         <source>导出在线设备开始...设备数量为</source>
         <translation>Exporting online devices... devices: </translation>
     </message>
