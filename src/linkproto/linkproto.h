@@ -101,4 +101,13 @@ int applyUpgradeStatus(LinkDevTable &table, const UpgradeStatusAnswer &answer, u
 // "transport=1" anywhere.
 bool isUpgradeInProgress(const char *status);
 
+// "transport=0", "install=0" or "install=1": what a device did in the end.
+bool isFinalUpgradeWord(const QByteArray &word);
+
+// An answer that comes after the user stopped the run: as applyUpgradeStatus, but only a final
+// word, and only to records whose status is stoppedStatus (the device was still at work when the
+// run stopped). Returns how many changed.
+int applyLateUpgradeStatus(LinkDevTable &table, const UpgradeStatusAnswer &answer, uint32_t sender,
+                           const LinkNetwork &adapter, const char *stoppedStatus);
+
 } // namespace LinkProto

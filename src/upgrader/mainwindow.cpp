@@ -4,6 +4,7 @@
 #include "deviceitemdata.h"
 #include "deviceitemform.h"
 #include "ipaddr.h"
+#include "latestatuslistener.h"
 #include "mythread.h"
 #include "netadapterrecord.h"
 #include "serverprocess.h"
@@ -341,6 +342,7 @@ void MainWindow::on_pb_refresh_clicked()
 {
     if (g_refreshBusy)
         return;
+    stopLateWords(); // the rows are rebuilt: an earlier run's answers describe none of them
     g_refreshBusy = true;
     refreshDevList();
     refreshDevNameList();
@@ -489,6 +491,7 @@ void MainWindow::startUpgrade()
         return;
     }
 
+    stopLateWords();
     setUpgradingUi(true);
     const int run = ++m_runId;
     const QString program = serverProgramPath();
@@ -525,7 +528,21 @@ void MainWindow::endUpgrade()
     stopUpgradeService();
     g_anySelected = false;
     markUnfinishedDevices();
+    // A device stopped at work may still finish (or fail) its install: its answers are shown.
+    delete m_lateWords;
+    m_lateWords = nullptr;
+    const int answerSocket = g_upgradeThread ? g_upgradeThread->takeAnswerSocket() : -1;
+    if (answerSocket >= 0) {
+        m_lateWords = new LateStatusListener(answerSocket, this);
+        connect(m_lateWords, &LateStatusListener::signal_changed, this, &MainWindow::slot_refreshDevUi);
+    }
     setUpgradingUi(false);
+}
+
+void MainWindow::stopLateWords()
+{
+    delete m_lateWords;
+    m_lateWords = nullptr;
 }
 
 void stopUpgradeService()

@@ -8,6 +8,7 @@
 struct DeviceItemData;
 struct NetAdapterRecord;
 class DeviceItemForm;
+class LateStatusListener;
 
 namespace Ui {
 class MainWindow;
@@ -55,6 +56,7 @@ private:
     void endUpgrade();
     void markSilentDevices();
     void markUnfinishedDevices();
+    void stopLateWords();
     void setUpgradingUi(bool upgrading);
     void showInformation(const QString &text);
     // False, with the reason shown, when path is no firmware the server can send.
@@ -75,6 +77,7 @@ private:
     // happen while it waits) does not go on.
     int m_runId = 0;
     bool m_closing = false;
+    LateStatusListener *m_lateWords = nullptr; // after a stop, until the next run or refresh
 };
 
 // Rebuilds the window's adapter list and combo box and selects the first usable adapter.

@@ -13,12 +13,22 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 MyThread::MyThread(QObject *parent)
     : QThread(parent)
 {}
 
 void MyThread::run()
 {
+#ifdef Q_OS_UNIX
+    const int unclaimed = m_answerSocket.exchange(-1);
+    if (unclaimed >= 0)
+        ::close(unclaimed);
+#endif
     QUdpSocket socket; // unbound: the system picks the port and the answers come back to it
 
     QDeadlineTimer settle(100);
@@ -156,6 +166,10 @@ void MyThread::run()
                 emit g_mainWindow->signal_refreshDevUi();
         }
     }
+#ifdef Q_OS_UNIX
+    if (socket.state() == QAbstractSocket::BoundState && socket.socketDescriptor() >= 0)
+        m_answerSocket.store(::fcntl(static_cast<int>(socket.socketDescriptor()), F_DUPFD_CLOEXEC, 0));
+#endif
     socket.close();
     stopRequested = true;
 }

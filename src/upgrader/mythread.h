@@ -24,6 +24,14 @@ public:
     // Only tests shorten it.
     std::atomic<int> silenceLimitMs{kUpgradeSilenceLimitMs};
 
+    // The socket the devices of the last run answer to, kept open past the run's end (a
+    // descriptor of its own, closed on exec), or -1; the caller owns it. A device still at work
+    // when the user stopped goes on answering there.
+    int takeAnswerSocket() { return m_answerSocket.exchange(-1); }
+
 protected:
     void run() override;
+
+private:
+    std::atomic<int> m_answerSocket{-1};
 };

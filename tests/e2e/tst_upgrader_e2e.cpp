@@ -668,6 +668,69 @@ private slots:
         slow.stop();
     }
 
+    // Stopped while one device fetches slowly and another installs what it has fetched: the
+    // download in progress ends at once, broken, so that device installs nothing; each row then
+    // shows what its device reported after the stop, not that it was stopped.
+    void stopEndsDownloadsAndShowsLateWords()
+    {
+        m_sim.stop();
+        const auto restore = qScopeGuard([this] {
+            QString error;
+            QVERIFY2(m_sim.start(m_devices, &error), qPrintable(error));
+        });
+        constexpr int kSmallSize = 120000;
+        const QString small = m_dir.filePath(QStringLiteral("fw-small.dl"));
+        {
+            QFile f(small);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(QByteArray(kSmallSize, 'f')) == kSmallSize);
+        }
+        DevsimRun run;
+        QString error;
+        QVERIFY2(run.start({device(QStringLiteral("dev-t"), m_ips.at(0), QStringLiteral("TLB-1"),
+                                   QStringLiteral("2.0.0"),
+                                   {{QStringLiteral("upgradeStepMs"), 150},
+                                    {QStringLiteral("upgradeFetchBytesPerSec"), 3000}}),
+                            device(QStringLiteral("dev-i"), m_ips.at(1), QStringLiteral("TLB-2"),
+                                   QStringLiteral("2.0.0"), {{QStringLiteral("upgradeStepMs"), 2500}})},
+                           &error),
+                 qPrintable(error));
+        click("pb_refresh");
+        QCOMPARE(rows().size(), 2);
+        m_catcher->onFileDialog = [small](QFileDialog *d) { ModalCatcher::chooseFile(d, small); };
+        click("pb_file");
+        check({QStringLiteral("dev-t"), QStringLiteral("dev-i")});
+        click("pb_upgrade");
+        const QString installing = QStringLiteral("Installing...");
+        QTRY_COMPARE_WITH_TIMEOUT(statuses().value(QStringLiteral("dev-i")), installing, WaitLimits::generousMs());
+        const quint32 slowIp = ipStringToU32(m_ips.at(0).toLatin1().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(ServerProcess::lastTransferAt(slowIp) >= 0, WaitLimits::generousMs());
+        QVERIFY(run.entries(QStringLiteral("fetch"), QStringLiteral("dev-t")).isEmpty());
+        QElapsedTimer sinceStop;
+        sinceStop.start();
+        click("pb_upgrade");
+        QVERIFY(idle());
+        QVERIFY(serviceEnded());
+        QCOMPARE(statuses().value(QStringLiteral("dev-t")), QStringLiteral("Stopped"));
+        QCOMPARE(statuses().value(QStringLiteral("dev-i")), QStringLiteral("Stopped"));
+
+        // The slow fetch ends soon, short of the whole file (it would take some 40 s in all).
+        QVERIFY(DevsimRun::waitFor(
+            [&run] { return !run.entries(QStringLiteral("fetch"), QStringLiteral("dev-t")).isEmpty(); },
+            WaitLimits::kGenerousMs));
+        QVERIFY2(sinceStop.elapsed() < DevsimRun::scaledMs(10000), qPrintable(QString::number(sinceStop.elapsed())));
+        const QString fetch = run.entries(QStringLiteral("fetch"), QStringLiteral("dev-t")).first().value("text").toString();
+        QVERIFY2(fetch.endsWith(QStringLiteral(" ok=0")), qPrintable(fetch));
+        QTRY_COMPARE_WITH_TIMEOUT(statuses().value(QStringLiteral("dev-t")), QStringLiteral("UploadFailed"),
+                                  WaitLimits::generousMs());
+        // The other had the whole file before the stop and installs it: shown as it did.
+        QTRY_COMPARE_WITH_TIMEOUT(statuses().value(QStringLiteral("dev-i")), QStringLiteral("InstallSuccess"),
+                                  WaitLimits::generousMs());
+        QVERIFY(!m_window->isUpgrading());
+        for (const QJsonObject &o : run.entries(QStringLiteral("out"), QStringLiteral("dev-t")))
+            QVERIFY2(!o.value("text").toString().contains(QStringLiteral("install=")), qPrintable(o.value("text").toString()));
+        run.stop();
+    }
+
     void screenshotDuringRun()
     {
         const QString shot = qEnvironmentVariable("TL_SCREENSHOT");

@@ -180,6 +180,10 @@ void HttpConnection::sendStatus(int code, const char *reason, const QByteArray &
 
 void HttpConnection::startSending()
 {
+    // Until the client has taken the whole answer, a close of this socket resets it, also the one
+    // the system does when the process ends: what is still queued must not reach the client from
+    // a server that was stopped (it would take a whole file from a run that is over).
+    setReset(true);
     m_state = State::Sending;
     m_timer.stop();
     m_sinceTaken.start();
@@ -280,6 +284,7 @@ void HttpConnection::checkTaken()
 void HttpConnection::taken()
 {
     m_watch.stop();
+    setReset(false); // nothing of the answer is left to lose
     if (m_transferring) {
         m_transferring = false;
         report("end", m_bodySize);
@@ -358,12 +363,17 @@ void HttpConnection::drop(const char *why)
         m_transferring = false;
         report("dropped", bodyTaken());
     }
-    if (answering) {
-        // Reset rather than leave the system to push what is queued to a client we gave up on.
-        const struct linger abort{1, 0};
-        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-    }
+    // Reset rather than leave the system to push what is queued to a client we gave up on.
+    if (answering)
+        setReset(true);
     close();
+}
+
+void HttpConnection::setReset(bool on)
+{
+    const struct linger how{on ? 1 : 0, 0};
+    if (m_fd >= 0 && ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &how, sizeof how) != 0)
+        log(QByteArray("SO_LINGER: ") + strerror(errno));
 }
 
 void HttpConnection::close()

@@ -61,6 +61,8 @@ private:
     void taken();
     void close();
     void log(const QByteArray &what);
+    // On: a close (also at the process's end) resets the connection and drops what is queued.
+    void setReset(bool on);
     // A line on standard output per transfer start, progress (at most once a second, while the
     // client takes bytes), end (the client has the whole body) and dropped, with the peer's address
     // and the body bytes the client has taken: the tool takes a download in progress as a sign of
