@@ -373,7 +373,7 @@ void HttpConnection::setReset(bool on)
 {
     const struct linger how{on ? 1 : 0, 0};
     if (m_fd >= 0 && ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &how, sizeof how) != 0)
-        log(QByteArray("SO_LINGER: ") + strerror(errno));
+        log(QByteArray("SO_LINGER: ").append(strerror(errno)));
 }
 
 void HttpConnection::close()
