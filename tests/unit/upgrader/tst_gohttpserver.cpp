@@ -398,6 +398,49 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return client.takeSome(65536) < 0; }, WaitLimits::generousMs()));
     }
 
+    // A server that is ended mid-download (killed, as the tool's stop does) resets the connection:
+    // what the system still held for the client never reaches it as a whole answer.
+    void endedServerResetsItsDownloads()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("reset.dl"));
+        const int size = 1024 * 1024;
+        QVERIFY(writeFile(file, randomBytes(size)));
+        Server server;
+        QVERIFY2(server.start(file), server.ready.constData());
+        RawClient client;
+        QVERIFY(client.connectTo(server.port));
+        const int small = 4096;
+        QVERIFY(::setsockopt(client.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small) == 0);
+        QVERIFY(client.send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        qint64 got = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const int n = client.takeSome(1024);
+                got += qMax(0, n);
+                return n < 0 || got >= 8192;
+            },
+            WaitLimits::generousMs()));
+        QVERIFY(got >= 8192);
+        server.process.kill();
+        QVERIFY(server.process.waitForFinished(WaitLimits::generousMs()));
+        int error = 0;
+        for (;;) {
+            char buf[65536];
+            const ssize_t n = ::recv(client.fd, buf, sizeof buf, 0);
+            if (n > 0) {
+                got += n;
+                continue;
+            }
+            error = n < 0 ? errno : 0;
+            break;
+        }
+        QVERIFY2(error == ECONNRESET, qPrintable(QStringLiteral("ended with %1 after %2 bytes")
+                                                      .arg(error ? QString::fromLatin1(strerror(error))
+                                                                 : QStringLiteral("the end of the answer"))
+                                                      .arg(got)));
+        QVERIFY(got < size);
+    }
+
     // The drop line and the log give what the client had taken when it went, however soon after
     // the start that was. What the server counts is what the client's system acknowledged: never
     // less than what the client read (its pending acknowledgement is sent before it goes), never
