@@ -22,6 +22,15 @@ MyThread::MyThread(QObject *parent)
     : QThread(parent)
 {}
 
+MyThread::~MyThread()
+{
+#ifdef Q_OS_UNIX
+    const int unclaimed = m_answerSocket.exchange(-1);
+    if (unclaimed >= 0)
+        ::close(unclaimed);
+#endif
+}
+
 void MyThread::run()
 {
 #ifdef Q_OS_UNIX

@@ -19,6 +19,7 @@ class MyThread : public QThread
 
 public:
     explicit MyThread(QObject *parent = nullptr);
+    ~MyThread() override;
 
     std::atomic<bool> stopRequested{false};
     // Only tests shorten it.
