@@ -267,6 +267,44 @@ private slots:
         }
         delete form;
     }
+
+    // A file without one of the device's programs (as an earlier export wrote it): the load
+    // leaves that program on the device and names it.
+    void loadKeepsAProgramTheFileLacks()
+    {
+        if (!QFile::exists(m_file))
+            QSKIP("needs the file of exportHoldsEveryProgram");
+        QJsonObject archive = parse(readFile(m_file));
+        QJsonArray devices = archive.value("devArray").toArray();
+        QJsonObject dev = devices.at(0).toObject();
+        QJsonObject dsp = dev.value("dsp").toObject();
+        QJsonArray kept;
+        for (const QJsonValue &p : dsp.value("dspArr").toArray()) {
+            if (p.toObject().value("name").toString() != QLatin1String("oldprog"))
+                kept.append(p);
+        }
+        dsp.insert("dspArr", kept);
+        dev.insert("dsp", dsp);
+        devices.replace(0, dev);
+        archive.insert("devArray", devices);
+        {
+            QFile f(m_file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QJsonDocument(archive).toJson(QJsonDocument::Compact));
+        }
+        auto *form = new LoadOfflineDevForm(m_window);
+        form->show();
+        const int from = m_sim.log().size();
+        QCOMPARE(load(form), QCoreApplication::translate("LoadOfflineDevForm", "加载成功"));
+        const QList<QJsonObject> sent = programRequests(from);
+        QCOMPARE(named(sent, "deleteFile"), QStringList());
+        QStringList saved = named(sent, "saveConfigToFile");
+        saved.sort();
+        QCOMPARE(saved, (QStringList{"01_speech", "07_band"}));
+        const QString log = form->detailDialog()->textEdit()->toPlainText();
+        QVERIFY2(log.contains("oldprog"), qPrintable(log));
+        delete form;
+    }
 };
 
 QTEST_MAIN(TestProgramArchiveE2e)
