@@ -689,9 +689,12 @@ private slots:
         QVERIFY2(run.start({device(QStringLiteral("dev-t"), m_ips.at(0), QStringLiteral("TLB-1"),
                                    QStringLiteral("2.0.0"),
                                    {{QStringLiteral("upgradeStepMs"), 150},
-                                    {QStringLiteral("upgradeFetchBytesPerSec"), 3000}}),
+                                    {QStringLiteral("upgradeFetchBytesPerSec"), 2000}}),
+                            // Each word a few seconds after the one before: time to press stop
+                            // between "transport=1" and "install=1".
                             device(QStringLiteral("dev-i"), m_ips.at(1), QStringLiteral("TLB-2"),
-                                   QStringLiteral("2.0.0"), {{QStringLiteral("upgradeStepMs"), 2500}})},
+                                   QStringLiteral("2.0.0"),
+                                   {{QStringLiteral("upgradeStepMs"), int(DevsimRun::scaledMs(4000))}})},
                            &error),
                  qPrintable(error));
         click("pb_refresh");
@@ -713,7 +716,7 @@ private slots:
         QCOMPARE(statuses().value(QStringLiteral("dev-t")), QStringLiteral("Stopped"));
         QCOMPARE(statuses().value(QStringLiteral("dev-i")), QStringLiteral("Stopped"));
 
-        // The slow fetch ends soon, short of the whole file (it would take some 40 s in all).
+        // The slow fetch ends soon, short of the whole file (it would take a minute in all).
         QVERIFY(DevsimRun::waitFor(
             [&run] { return !run.entries(QStringLiteral("fetch"), QStringLiteral("dev-t")).isEmpty(); },
             WaitLimits::kGenerousMs));
