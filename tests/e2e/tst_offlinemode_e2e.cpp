@@ -1241,7 +1241,27 @@ private slots:
         QCOMPARE(m_window->openDeviceIds(), windowsBefore);
         QVERIFY(p->isVisible());
 
-        // The clicks: every button of the page and the menu that the panel leaves in view.
+        // The clicks: every button of the page and the menu that the panel leaves in view, once it
+        // is dragged by its title off the menu column.
+        auto *grip = p->findChild<QLabel *>(panel == QLatin1String("load") ? QStringLiteral("title_name_le_2")
+                                                                           : QStringLiteral("title_name_le"));
+        QVERIFY(grip);
+        const QPoint from = grip->rect().center();
+        QTest::mousePress(grip, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 10; ++step) {
+            // The left button held, as QTest's own moves do not say.
+            const QPoint to = from + QPoint(70 * step, 0);
+            QMouseEvent move(QEvent::MouseMove, to, grip->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(grip, &move);
+        }
+        QTest::mouseRelease(grip, Qt::LeftButton, Qt::NoModifier, from + QPoint(700, 0));
+        QVERIFY(p->isVisible());
+        const QString offlineButton = panel == QLatin1String("add") ? QStringLiteral("pbOffline")
+                                                                    : QStringLiteral("pbEnterOffline");
+        QVERIFY2(WidgetWalk::within(m_window->childAt(centreIn(m_window, button(qPrintable(offlineButton)))),
+                                    button(qPrintable(offlineButton))),
+                 qPrintable(WidgetWalk::describe(m_window->childAt(centreIn(m_window, button(qPrintable(offlineButton)))))));
         QWidget *title = titleBar();
         QVERIFY(title);
         QStringList clicked;
@@ -1258,7 +1278,7 @@ private slots:
         }
         for (const QMetaObject::Connection &c : spies)
             disconnect(c);
-        qDebug() << "buttons in view behind the panel:" << tried;
+        QVERIFY(tried > 0);
         QVERIFY2(clicked.isEmpty(), qPrintable(clicked.join(QLatin1Char(' '))));
         QVERIFY2(answerer.questions.isEmpty() && answerer.tips.isEmpty(),
                  qPrintable((answerer.questions + answerer.tips).join(QLatin1Char('|'))));
