@@ -401,6 +401,10 @@ void MainWindow::connectPages()
     connect(topMenu, &TopMenuForm::signal_showDialog, this, &MainWindow::showToast);
     connect(topMenu, &TopMenuForm::loadOfflineSignal, this, &MainWindow::onOfflineProjectLoaded);
     connect(topMenu, &TopMenuForm::exitOfflineSignal, this, &MainWindow::exitOfflineMode);
+    connect(topMenu, &TopMenuForm::signal_quitSaved, this, [this] {
+        m_quitConfirmed = true;
+        close();
+    });
 
     connect(routeForm, &CellRouteForm::signal_sendUdp, this, &MainWindow::slot_sendUdp);
     connect(routeForm, &CellRouteForm::signal_refreshData, this,
@@ -1066,6 +1070,11 @@ void MainWindow::askQuit()
     m_askingQuit = false;
     if (!dialog.isAccepted())
         return;
+    // Offline work since the last autosave would be lost: saved first (signal_quitSaved closes).
+    if (g_workMode == 3) {
+        topMenu->saveForQuit();
+        return;
+    }
     m_quitConfirmed = true;
     close();
 }

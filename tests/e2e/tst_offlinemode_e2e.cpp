@@ -30,6 +30,7 @@
 #include "offline/formadddev.h"
 #include "offline/formcustomcontextmenu.h"
 #include "offline/formcustomlistwidget.h"
+#include "offline/loadofflinedevform.h"
 #include "offline/offlinecatalogue.h"
 #include "offline/offlinedata.h"
 #include "offline/offlinetips.h"
@@ -37,8 +38,11 @@
 #include "platform/fontsubstitutes.h"
 #include "shell/appstartup.h"
 #include "shell/loadingform.h"
+#include "shell/mysnackbar.h"
+#include "shell/detaildialog.h"
 #include "shell/topmenuform.h"
 #include "waitlimits.h"
+#include "widgetwalk.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -48,6 +52,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QMenu>
+#include <QWindow>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -278,6 +284,58 @@ private:
         dialog->findChild<QPushButton *>(QStringLiteral("export_bt"))->click();
         QVERIFY(DevsimRun::waitFor([&] { return !finished.isEmpty() || !imported.isEmpty(); },
                                    WaitLimits::kGenerousMs));
+    }
+
+
+    // An entry of the drop-down menu, chosen with the mouse as the user does.
+    void fromMenu(int entry)
+    {
+        bool chosen = false;
+        QTimer chooser;
+        connect(&chooser, &QTimer::timeout, this, [&] {
+            auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (chosen || popup != menu()->dropMenu() || !popup->isVisible())
+                return;
+            chosen = true;
+            QTest::mouseClick(menu()->menuButtons().at(entry), Qt::LeftButton);
+            if (popup->isVisible())
+                popup->close();
+        });
+        chooser.start(20);
+        QTest::mouseClick(button("pbMenu"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(chosen, WaitLimits::generousMs());
+    }
+
+    // Where the user's pointer meets w, in its window.
+    static QPoint centreIn(QWidget *window, QWidget *w)
+    {
+        return window->mapFromGlobal(w->mapToGlobal(w->rect().center()));
+    }
+
+    // The main window's own title bar (moved, minimised and closed with a panel open too).
+    QWidget *titleBar() const
+    {
+        QWidget *central =
+            m_window->findChild<QWidget *>(QStringLiteral("centralwidget"), Qt::FindDirectChildrenOnly);
+        return central ? central->findChild<QWidget *>(QStringLiteral("title_widget"), Qt::FindDirectChildrenOnly)
+                       : nullptr;
+    }
+
+    // An archive of one device of the catalogue's first model, as the user saved it once.
+    QString archiveOfOneDevice(const QString &name)
+    {
+        OfflineData scratch;
+        Device_t *dev = scratch.createOfflineDevice(m_catalogueEntry, m_catalogueDsp);
+        scratch.insertDevice(dev, 0);
+        const QString file = QDir::current().filePath(name);
+        return scratch.saveToFile(file) ? file : QString();
+    }
+
+    // The toast a panel shows in its own band.
+    static QString toastOf(QWidget *panel)
+    {
+        auto *bar = panel->findChild<MySnackbar *>();
+        return bar && bar->isVisible() ? bar->button()->text() : QString();
     }
 
 private slots:
@@ -1109,6 +1167,238 @@ private slots:
         QTest::keyClick(popup, Qt::Key_Escape);
         QVERIFY(!popup->isVisible());
         QCOMPARE(projectIds(), QStringList{id});
+    }
+
+    // The three panels drawn over the main window's page (export, add device, archive load) hold
+    // it while open: they open with the focus inside, Tab goes round them and Return there opens
+    // nothing behind, and a click on the page or the menu behind them reaches nothing: no mode
+    // change, no page change, no device window.
+    void panelsHoldTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("export") << "export";
+        QTest::newRow("add device") << "add";
+        QTest::newRow("archive load") << "load";
+    }
+
+    void panelsHoldTheMainWindow()
+    {
+        QFETCH(QString, panel);
+        QVERIFY(DevsimRun::waitFor([] { return !getDevDetail(kOnline).devId.isEmpty(); },
+                                   WaitLimits::kGenerousMs));
+        DialogAnswerer answerer;
+        ModalCatcher catcher;
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QWidget *p = nullptr;
+        QString closeName = QStringLiteral("close_bt");
+        if (panel == QLatin1String("add")) {
+            enter(answerer, false);
+            QPushButton *add = nullptr;
+            for (QPushButton *b : menu()->deviceList()->findChildren<QPushButton *>(QStringLiteral("add_bt")))
+                if (!add && b->isVisible())
+                    add = b;
+            QVERIFY(add);
+            QTest::mouseClick(add, Qt::LeftButton);
+            p = menu()->addDeviceForm();
+        } else if (panel == QLatin1String("export")) {
+            fromMenu(5);
+            p = menu()->parametersForm();
+        } else {
+            const QString file = archiveOfOneDevice(QStringLiteral("held.odt"));
+            QVERIFY(!file.isEmpty());
+            catcher.onFileDialog = [&](QFileDialog *d) { ModalCatcher::chooseFile(d, file); };
+            fromMenu(4);
+            p = menu()->loadProjectForm();
+            closeName = QStringLiteral("closeBt");
+        }
+        QVERIFY(p && p->isVisible());
+        QVERIFY(!p->isWindow());
+        // A row that failed leaves no panel over the next one's window.
+        const QPointer<QWidget> shown(p);
+        const auto hideOnFailure = qScopeGuard([shown] {
+            if (shown)
+                shown->hide();
+        });
+        // In front again, as the window manager puts it after the questions of the way here.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        const int mode = g_workMode;
+        const QStringList windowsBefore = m_window->openDeviceIds();
+        answerer.clear();
+        answerer.answers = {false, false, false, false};
+
+        // The keys: the focus is inside from the start and stays there.
+        QTRY_VERIFY2_WITH_TIMEOUT(WidgetWalk::within(QApplication::focusWidget(), p),
+                                  qPrintable(WidgetWalk::describe(QApplication::focusWidget())),
+                                  WaitLimits::generousMs());
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(WidgetWalk::within(QApplication::focusWidget(), p),
+                     qPrintable(WidgetWalk::describe(QApplication::focusWidget())));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(m_window->openDeviceIds(), windowsBefore);
+        QVERIFY(p->isVisible());
+
+        // The clicks: every button of the page and the menu that the panel leaves in view, once it
+        // is dragged by its title off the menu column.
+        auto *grip = p->findChild<QLabel *>(panel == QLatin1String("load") ? QStringLiteral("title_name_le_2")
+                                                                           : QStringLiteral("title_name_le"));
+        QVERIFY(grip);
+        const QPoint from = grip->rect().center();
+        QTest::mousePress(grip, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 10; ++step) {
+            // The left button held, as QTest's own moves do not say.
+            const QPoint to = from + QPoint(70 * step, 0);
+            QMouseEvent move(QEvent::MouseMove, to, grip->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(grip, &move);
+        }
+        QTest::mouseRelease(grip, Qt::LeftButton, Qt::NoModifier, from + QPoint(700, 0));
+        QVERIFY(p->isVisible());
+        const QString offlineButton = panel == QLatin1String("add") ? QStringLiteral("pbOffline")
+                                                                    : QStringLiteral("pbEnterOffline");
+        QVERIFY2(WidgetWalk::within(m_window->childAt(centreIn(m_window, button(qPrintable(offlineButton)))),
+                                    button(qPrintable(offlineButton))),
+                 qPrintable(WidgetWalk::describe(m_window->childAt(centreIn(m_window, button(qPrintable(offlineButton)))))));
+        QWidget *title = titleBar();
+        QVERIFY(title);
+        QStringList clicked;
+        QList<QMetaObject::Connection> spies;
+        int tried = 0;
+        for (QAbstractButton *b : WidgetWalk::buttons(m_window)) {
+            if (WidgetWalk::within(b, p) || WidgetWalk::within(b, title) || b == button("pbMenu") ||
+                !WidgetWalk::within(m_window->childAt(centreIn(m_window, b)), b))
+                continue;
+            spies << connect(b, &QAbstractButton::clicked, this,
+                             [&clicked, b] { clicked << WidgetWalk::describe(b); });
+            QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, Qt::NoModifier, centreIn(m_window, b));
+            ++tried;
+        }
+        for (const QMetaObject::Connection &c : spies)
+            disconnect(c);
+        QVERIFY(tried > 0);
+        QVERIFY2(clicked.isEmpty(), qPrintable(clicked.join(QLatin1Char(' '))));
+        QVERIFY2(answerer.questions.isEmpty() && answerer.tips.isEmpty(),
+                 qPrintable((answerer.questions + answerer.tips).join(QLatin1Char('|'))));
+        QCOMPARE(g_workMode, mode);
+        QCOMPARE(m_window->openDeviceIds(), windowsBefore);
+        QVERIFY(p->isVisible());
+        QTRY_VERIFY2_WITH_TIMEOUT(WidgetWalk::within(QApplication::focusWidget(), p),
+                                  qPrintable(WidgetWalk::describe(QApplication::focusWidget())),
+                                  WaitLimits::generousMs());
+
+        // Its own close button closes it, and the page takes keys and clicks again.
+        auto *close = p->findChild<QPushButton *>(closeName);
+        QVERIFY(close);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(!p->isVisible());
+        QPushButton *clock = button("pbClock");
+        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, Qt::NoModifier, centreIn(m_window, clock));
+        QVERIFY(clock->isChecked());
+        QTest::mouseClick(button("pbRoute"), Qt::LeftButton);
+    }
+
+    // An export whose devices are no longer where they were listed fails with the red toast and a
+    // red line per device, and writes no file: never "export succeeded" with an empty one.
+    void exportOfDevicesGoneFails_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("deleted from the project") << "deleted";
+        QTest::newRow("listed online, offline since") << "mode";
+    }
+
+    void exportOfDevicesGoneFails()
+    {
+        QFETCH(QString, how);
+        QVERIFY(DevsimRun::waitFor([] { return !getDevDetail(kOnline).devId.isEmpty(); },
+                                   WaitLimits::kGenerousMs));
+        DialogAnswerer answerer;
+        ModalCatcher catcher;
+        const QString file = QDir::current().filePath(QStringLiteral("gone.odt"));
+        QFile::remove(file);
+        bool asked = false;
+        catcher.onFileDialog = [&](QFileDialog *d) {
+            asked = true;
+            ModalCatcher::chooseFile(d, file);
+        };
+        QString gone;
+        if (how == QLatin1String("deleted")) {
+            enter(answerer, false);
+            gone = addDspDevice();
+            QTest::mouseClick(button("export_bt"), Qt::LeftButton);
+        } else {
+            fromMenu(5);
+            gone = kOnline;
+        }
+        SelectParametersForm *dialog = menu()->parametersForm();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->selectedDevIds(), QStringList{gone});
+        // What went behind the panel, as nothing the user can reach there does any more.
+        if (how == QLatin1String("deleted")) {
+            QVERIFY(OfflineData::instance()->removeDeviceWithRoutes(getOfflineDevice(gone)));
+            menu()->reloadOfflineProject();
+        } else {
+            enter(answerer, false);
+            QCOMPARE(g_workMode, 3);
+        }
+
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("export_bt")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(toastOf(dialog),
+                                  QCoreApplication::translate("SelectParametersForm", "导出失败设备数量：%1").arg(1),
+                                  WaitLimits::generousMs());
+        QVERIFY(!asked);
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(dialog->detailDialog()->hasFailure());
+        QVERIFY(dialog->detailDialog()->isVisible());
+        dialog->detailDialog()->close();
+        // The tree lists what there is now.
+        QVERIFY(!dialog->selectedDevIds().contains(gone));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("close_bt")), Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+    }
+
+    // Quitting in offline mode keeps the work of the last seconds: a device added, then Alt+F4
+    // and OK, and the autosave file holds it.
+    void quitInOfflineModeSavesTheWork()
+    {
+        DialogAnswerer answerer;
+        enter(answerer, true);
+        QPushButton *add = nullptr;
+        for (QPushButton *b : menu()->deviceList()->findChildren<QPushButton *>(QStringLiteral("add_bt")))
+            if (!add && b->isVisible())
+                add = b;
+        QVERIFY(add);
+        QTest::mouseClick(add, Qt::LeftButton);
+        AddDevForm *form = menu()->addDeviceForm();
+        QVERIFY(form && form->isVisible());
+        auto *page = qobject_cast<QListWidget *>(form->findChild<QStackedWidget *>()->currentWidget());
+        QVERIFY(page && page->count() > 0);
+        auto *row = qobject_cast<FormAddDev *>(page->itemWidget(page->item(0)));
+        QVERIFY(row);
+        const QStringList before = projectIds();
+        QTest::mouseClick(row->findChild<QPushButton *>(QStringLiteral("add_bt")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(projectIds().size(), before.size() + 1, WaitLimits::generousMs());
+        const QStringList ids = projectIds();
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("close_bt")), Qt::LeftButton);
+        // Not saved yet: the autosave's 30 s have not passed.
+        QVERIFY(archiveIds(configPath()) != ids);
+
+        const auto restore = qScopeGuard([this] {
+            // The quit request taken back, the window shown again for what follows.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+            m_window->show();
+        });
+        answerer.clear();
+        answerer.answers = {true};
+        // As Alt+F4 (the window manager's close) reaches the window.
+        QCloseEvent event;
+        QCoreApplication::sendEvent(m_window->windowHandle(), &event);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), WaitLimits::generousMs());
+        QCOMPARE(answerer.questions.size(), 1);
+        QCOMPARE(archiveIds(configPath()), ids);
     }
 
     void screenshotOfflineMode()

@@ -3,6 +3,7 @@
 #include "app/appglobals.h"
 #include "app/delaymsec.h"
 #include "shell/comboboxdelegate.h"
+#include "shell/dialogkeys.h"
 #include "offline/formadddev.h"
 #include "offline/mylineedit.h"
 #include "offline/offlinecatalogue.h"
@@ -81,6 +82,8 @@ AddDevForm::AddDevForm(QWidget *parent, const QString &catalogueRoot)
     ui->close_bt->setIcon(QIcon(QStringLiteral(":/offline/offlinePic/close.png")));
     ui->close_bt->setIconSize(QSize(closeSide, closeSide));
     ui->title_name_le->installEventFilter(this);
+    // Drawn over the main window's page: while open, that page takes no key or click.
+    DialogKeys::holdWindow(this);
     retranslate();
 
     m_loading = new LoadingForm(this);

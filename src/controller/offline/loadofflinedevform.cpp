@@ -9,6 +9,7 @@
 #include "offline/load/onlinedevform.h"
 #include "offline/titlewidgetform.h"
 #include "shell/detaildialog.h"
+#include "shell/dialogkeys.h"
 #include "shell/mysnackbar.h"
 #include "shell/widgethelpers.h"
 
@@ -47,6 +48,8 @@ LoadOfflineDevForm::LoadOfflineDevForm(QWidget *parent)
 {
     buildForm();
     buildParameterTree();
+    // Drawn over the main window's page: while open, that page takes no key or click.
+    DialogKeys::holdWindow(this);
 
     connect(this, &LoadOfflineDevForm::signal_appendDetailLog, this,
             [this](const QString &res, int port) { m_detailDialog->appendLine(res, port != 0); });

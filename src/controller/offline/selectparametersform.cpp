@@ -15,6 +15,7 @@
 #include "offline/projectbusy.h"
 #include "offline/titlewidgetform.h"
 #include "shell/detaildialog.h"
+#include "shell/dialogkeys.h"
 #include "shell/modalscope.h"
 #include "shell/mysnackbar.h"
 
@@ -85,6 +86,8 @@ SelectParametersForm::SelectParametersForm(QWidget *parent)
     initOfflineGuiResources();
     setAttribute(Qt::WA_TranslucentBackground);
     buildForm();
+    // Drawn over the main window's page: while open, that page takes no key or click.
+    DialogKeys::holdWindow(this);
     initStyle();
     initParameterTree();
     setTexts();
@@ -577,6 +580,7 @@ void SelectParametersForm::connectOfflineData()
 void SelectParametersForm::refreshOnlineDevList()
 {
     setTexts();
+    mListedMode = g_workMode;
     if (g_workMode == 3) {
         connectOfflineData();
         loadTypeList();
@@ -745,6 +749,20 @@ void SelectParametersForm::on_export_bt_clicked()
     }
     if (mMode != 1)
         return;
+    // Devices that went (deleted from the project, or listed in the mode left since) are no
+    // export: with none left the file is not even asked for.
+    const QStringList gone = goneDevices();
+    if (gone.size() == mSelectedDevIds.size()) {
+        emit signal_clearDetailLog();
+        reportGone(gone);
+        showToast(tr("导出失败设备数量：%1").arg(gone.size()), false);
+        emit signal_showDetailLog();
+        // The tree shows what there is now.
+        clearSelection();
+        setCheckAllDevices(true);
+        refreshOnlineDevList();
+        return;
+    }
     // Another dialog may have remembered a path since.
     mLastDirPath = SettingsKeys::readLastCfgDirPath();
     const QString path = ModalScope::saveFileName(this, tr("保存文件"), mLastDirPath, QStringLiteral("*.odt;;*.*"));
@@ -817,7 +835,14 @@ void SelectParametersForm::startOfflineExport()
     OfflineData *project = OfflineData::instance();
     // The choice shapes this file only: the project keeps saving everything it holds.
     const SelectedParams params = mSelectedParams;
-    const QStringList ids = mSelectedDevIds;
+    const QStringList gone = goneDevices();
+    reportGone(gone);
+    mOfflineGone = gone.size();
+    QStringList ids;
+    for (const QString &devId : qAsConst(mSelectedDevIds)) {
+        if (!gone.contains(devId))
+            ids << devId;
+    }
     const QString path = mFilePath;
     mOfflineWritten = false;
     mOfflineWriteError.clear();
@@ -826,6 +851,9 @@ void SelectParametersForm::startOfflineExport()
     const JobCancel::Ptr cancel = mJobCancel;
     mJobWatcher.setFuture(
         QtConcurrent::run(QThreadPool::globalInstance(), [this, project, ids, path, params, cancel] {
+            // No device, no file: an empty archive is never an export.
+            if (ids.isEmpty())
+                return;
             ProjectBusy::Scope busy;
             const QString text = project->exportDevices(ids, params, cancel.get());
             if (cancel->isCancelled())
@@ -847,10 +875,13 @@ void SelectParametersForm::onExportFinished(const ExportResult &result)
     g_archiveTransfer = false;
     emit signal_hideLoading();
     if (g_workMode == 3) {
-        if (mOfflineWritten)
+        if (mOfflineWritten && mOfflineGone == 0)
             showToast(tr("导出成功"), true);
+        else if (mOfflineGone > 0)
+            showToast(tr("导出失败设备数量：%1").arg(mOfflineGone), false);
         else
             showToast(tr("导出失败"), false);
+        emit signal_showDetailLog();
         emit signal_finish();
         return;
     }
@@ -871,6 +902,25 @@ void SelectParametersForm::onExportFinished(const ExportResult &result)
     // The project was discarded (after the job returned): list the devices afresh.
     refreshOnlineDevList();
     emit signal_finish();
+}
+
+QStringList SelectParametersForm::goneDevices() const
+{
+    // A tree listed online names no device of the offline project, and the other way round.
+    const bool sameMode = (mListedMode == 3) == (g_workMode == 3);
+    QStringList gone;
+    for (const QString &devId : mSelectedDevIds) {
+        // Online devices that went are the job's to report, as it reads each one.
+        if (!sameMode || (g_workMode == 3 && !getOfflineDevice(devId)))
+            gone << devId;
+    }
+    return gone;
+}
+
+void SelectParametersForm::reportGone(const QStringList &gone)
+{
+    for (const QString &devId : gone)
+        emit signal_appendDetailLog(devId + tr(" ：设备已不存在，未导出"), false);
 }
 
 void SelectParametersForm::startImport()

@@ -119,6 +119,9 @@ private:
     void onExportFinished(const ExportResult &result);
     void onWatchdogFailed();
     void finishImport();
+    // Selected devices the export can no longer find where they were listed.
+    QStringList goneDevices() const;
+    void reportGone(const QStringList &gone);
 
     Form *ui;
     MySnackbar *mSnackbar = nullptr;
@@ -146,4 +149,8 @@ private:
     bool mImporting = false;
     QString mOfflineWriteError;
     bool mOfflineWritten = false;
+    // Offline: selected devices left out of the file, the project no longer having them.
+    int mOfflineGone = 0;
+    // The work mode the device tree was listed in (-1: none listed).
+    int mListedMode = -1;
 };

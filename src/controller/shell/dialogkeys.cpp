@@ -48,18 +48,28 @@ bool isQtsOwn(const QDialog *d)
            qobject_cast<const QErrorMessage *>(d) || qobject_cast<const QWizard *>(d);
 }
 
+const char kUsableBehind[] = "tlUsableBehindPanels";
+const char kHoldsWindow[] = "tlHoldsWindow";
+
+// A widget made a panel is one whatever its class.
+bool holdsWindow(const QWidget *w)
+{
+    return !w->isWindow() && w->property(kHoldsWindow).toBool();
+}
+
 bool isChildDialog(const QWidget *w)
 {
     auto *d = qobject_cast<const QDialog *>(w);
-    return d && !d->isWindow();
+    return (d && !d->isWindow()) || holdsWindow(w);
 }
 
 bool isPanel(const QWidget *w)
 {
-    return isChildDialog(w) && static_cast<const QDialog *>(w)->isModal();
+    if (holdsWindow(w))
+        return true;
+    auto *d = qobject_cast<const QDialog *>(w);
+    return d && !d->isWindow() && d->isModal();
 }
-
-const char kUsableBehind[] = "tlUsableBehindPanels";
 
 // A spin box's own line edit is reached through the spin box.
 bool takesTab(const QWidget *w, const QWidget *panel)
@@ -132,6 +142,15 @@ public:
         return found;
     }
 
+    void opened(QWidget *panel)
+    {
+        m_panels.removeAll(panel);
+        m_panels.removeAll(nullptr);
+        m_panels.append(panel);
+        if (isPanel(panel))
+            focusInto(panel);
+    }
+
 protected:
     bool eventFilter(QObject *obj, QEvent *event) override
     {
@@ -182,15 +201,6 @@ private:
         QDialog *d = dialogOf(b);
         if (d && !isQtsOwn(d) && b->autoDefault())
             b->setAutoDefault(false);
-    }
-
-    void opened(QWidget *panel)
-    {
-        m_panels.removeAll(panel);
-        m_panels.removeAll(nullptr);
-        m_panels.append(panel);
-        if (isPanel(panel))
-            focusInto(panel);
     }
 
     static bool behind(const QWidget *w, const QWidget *panel)
@@ -344,6 +354,16 @@ void keepUsableBehindPanels(std::initializer_list<QWidget *> widgets)
         if (w)
             w->setProperty(kUsableBehind, true);
     }
+}
+
+void holdWindow(QWidget *panel)
+{
+    if (!panel)
+        return;
+    panel->setProperty(kHoldsWindow, true);
+    // Shown before it was made one: it holds its window from now on.
+    if (g_filter && panel->isVisible())
+        g_filter->opened(panel);
 }
 
 } // namespace DialogKeys

@@ -10,7 +10,8 @@ class QWidget;
 //   or the first one of the dialog. A button made default on purpose (setDefault) stays so.
 //   Qt's own dialogs (message boxes, file choosers, input boxes) keep their own default buttons.
 // - A panel, a dialog drawn as a child of its window (not a window of its own) and shown modally
-//   (exec, or show after setModal), takes every key of its window while it is shown: the focus
+//   (exec, or show after setModal), or a widget drawn so and made a panel with holdWindow, takes
+//   every key of its window while it is shown: the focus
 //   is moved into it (to its first field), Tab and Backtab go round its own widgets only, and a
 //   key or shortcut meant for a widget behind it reaches nothing. So does a mouse press, release,
 //   double click, wheel turn or context menu on a widget behind it, except on the parts of a
@@ -26,5 +27,9 @@ void install();
 // w (not its children) takes the mouse while a panel of its window is open: the title bar, its
 // buttons and the resize edges of a frameless window.
 void keepUsableBehindPanels(std::initializer_list<QWidget *> widgets);
+
+// panel, a plain widget drawn inside its window as a dialog is (frameless, over the page), holds
+// that window while it is shown, as a modal child dialog does; it stays open as it always did.
+void holdWindow(QWidget *panel);
 
 } // namespace DialogKeys

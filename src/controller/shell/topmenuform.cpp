@@ -698,6 +698,22 @@ void TopMenuForm::leaveWithSave()
     emit exitOfflineSignal();
 }
 
+void TopMenuForm::saveForQuit()
+{
+    emit showLoading(-1, g_isChinese ? QStringLiteral("保存中...") : QStringLiteral("Saving..."));
+    // After a save or import further down the stack: the project is then whole.
+    ProjectBusy::whenFree(this, [this] {
+        if (g_workMode == 3) {
+            on_action_save_clicked();
+            if (!m_lastSaveOk) {
+                emit signal_hideLoading();
+                return;
+            }
+        }
+        emit signal_quitSaved();
+    });
+}
+
 void TopMenuForm::showModeOnButtons()
 {
     // A click checks the button before its question is answered; the answer decides the mode.

@@ -68,6 +68,9 @@ public:
     // or replaced by an import); decides what its saves may do to the file.
     void projectStarted(bool fromFile);
     void updateWorkMode();
+    // Offline, the quit confirmed: the project is saved to the autosave file once no save or job
+    // holds it, then signal_quitSaved. A failed save keeps the program open (its toast says why).
+    void saveForQuit();
 
     // Feature switches of the main window.
     void hideEnterOffline();
@@ -107,6 +110,8 @@ signals:
     void sendChangeLanguage(bool);
     void exitOfflineSignal();
     void loadOfflineSignal();
+    // The project is saved: the program may end.
+    void signal_quitSaved();
     void closeDevWinSignal();
     void signal_showDialog(QString text, bool flag);
     void signal_refreshData();
