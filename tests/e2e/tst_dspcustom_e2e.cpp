@@ -32,6 +32,7 @@
 #include "dsp/model/coutputchannel.h"
 #include "dsp/model/dspglobals.h"
 #include "dsp/model/matrixnodedata.h"
+#include "dsp/programs/dspprogramform.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "dspwindowbed.h"
@@ -310,7 +311,8 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kDev), WaitLimits::generousMs());
     }
 
-    void restart(const QJsonArray &fail, bool fullInput3 = false, const QJsonObject &config = QJsonObject())
+    void restart(const QJsonArray &fail, bool fullInput3 = false, const QJsonObject &config = QJsonObject(),
+                 const QJsonObject &extra = QJsonObject())
     {
         closeWindow();
         m_sim.stop();
@@ -318,6 +320,8 @@ private:
         QJsonObject dev = device(m_ip, fail, fullInput3);
         if (!config.isEmpty())
             dev.insert(QStringLiteral("dspConfig"), config);
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            dev.insert(it.key(), it.value());
         QVERIFY2(m_sim.start({dev}, &error), qPrintable(error));
         QVERIFY(DevsimRun::waitFor(ready, WaitLimits::kGenerousMs));
     }
@@ -495,6 +499,61 @@ private slots:
         Q_UNUSED(mute)
     }
 
+    // A program loaded with the editor open: one of the same chains is carried into the working
+    // copy, which the editor goes on with (the window says so); one of other chains drops the
+    // copy, and the page says the edits are gone.
+    void reloadKeepsAFittingCopy()
+    {
+        const QJsonArray programs{QJsonObject{{"name", "01_same"}, {"config", plainConfig()}},
+                                  QJsonObject{{"name", "02_other"}, {"config", compressorConfig()}}};
+        restart({}, false, QJsonObject(), QJsonObject{{"dspPrograms", programs}});
+        DspDiagramForm *page = diagram();
+        QVERIFY(page);
+        QTest::mouseClick(page->diy_bt, Qt::LeftButton);
+        QVERIFY(add(page, QStringLiteral("addButton:In:2:0"), QStringLiteral("compress_bt")));
+        DevDspDialog *dsp = dspWindow();
+        QTest::mouseClick(dsp->form().pb_program, Qt::LeftButton);
+        DspProgramForm *programsPage = dsp->form().pg_program;
+        QVERIFY(DevsimRun::waitFor([programsPage] { return programsPage->row(2) != nullptr; },
+                                   WaitLimits::kGenerousMs));
+        const auto load = [&](int row) {
+            const int reads = logged("tcp-in", QStringLiteral("\"getConfig\"")).size();
+            programsPage->checkIndex(row);
+            DialogAnswerer answers; // confirms the load
+            QTest::mouseClick(programsPage->findChild<QPushButton *>(QStringLiteral("pb_load")), Qt::LeftButton);
+            return DevsimRun::waitFor(
+                [&] { return logged("tcp-in", QStringLiteral("\"getConfig\"")).size() > reads; },
+                WaitLimits::kGenerousMs);
+        };
+        const QString lostText = diagramText("设备的配置已改变，未保存的自定义修改已丢弃");
+        QVERIFY(load(1));
+        QPointer<DevWin> win = m_window->devWindow(kDev);
+        const auto windowSays = [&win](const QString &chinese, const QString &english) {
+            for (MySnackbar *bar : win->findChildren<MySnackbar *>())
+                if (bar->button()->text() == chinese || bar->button()->text() == english)
+                    return true;
+            return false;
+        };
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return windowSays(QStringLiteral("设备的配置已重新加载，正在编辑的副本已保留"),
+                                  QStringLiteral("The device's configuration was reloaded; your working copy is kept"));
+            },
+            WaitLimits::kGenerousMs));
+        QVERIFY(page->hasWorkingCopy());
+        QVERIFY(page->findChild<QPushButton *>(QStringLiteral("save_bt"))->isVisibleTo(page));
+        QTest::mouseClick(dsp->form().pb_diagram, Qt::LeftButton);
+        QCOMPARE(shownBlocks(page, true, 2), 1);
+
+        QTest::mouseClick(dsp->form().pb_program, Qt::LeftButton);
+        QVERIFY(load(2));
+        QVERIFY(DevsimRun::waitFor(
+            [page] { return page->dspData()->getInputChannels().at(0)->itemCount() == 1; },
+            WaitLimits::kGenerousMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->hasWorkingCopy(), WaitLimits::generousMs());
+        QCOMPARE(toast(page), lostText);
+    }
+
     // Closing the device window with custom edits not saved asks; No keeps the window and the
     // edits, Yes closes it.
     void closingAsksAboutUnsavedEdits()
@@ -521,6 +580,20 @@ private slots:
         QVERIFY(win && m_window->devWindow(kDev) == win);
         QVERIFY(page->hasWorkingCopy());
         QCOMPARE(shownBlocks(page, true, 2), 1);
+        // The program's close asks the same, naming the quit; No keeps everything.
+        {
+            EditsQuestionAnswerer answer;
+            answer.answers << false;
+            DialogAnswerer plainQuit; // would keep the program if the plain question came
+            plainQuit.answers << false;
+            m_window->close(); // as the window manager's close: it asks after returning
+            QTRY_COMPARE_WITH_TIMEOUT(answer.texts.size(), 1, WaitLimits::generousMs());
+            QCOMPARE(answer.texts.first(),
+                     QCoreApplication::translate("CustomEditsQuestion",
+                                                 "DSP自定义编辑的修改尚未保存，退出软件将丢弃这些修改。是否退出？"));
+            QVERIFY(plainQuit.questions.isEmpty());
+        }
+        QVERIFY(win && page->hasWorkingCopy());
         {
             EditsQuestionAnswerer answer;
             answer.answers << true;
