@@ -545,6 +545,42 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kDev), WaitLimits::generousMs());
     }
 
+    // Screenshot under Xvfb (TL_SCREENSHOT=<png stem>, QT_QPA_PLATFORM=xcb): the question over the
+    // device window, both languages; otherwise skipped.
+    void screenshotQuestion()
+    {
+        const QString stem = qEnvironmentVariable("TL_SCREENSHOT");
+        if (stem.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("screenshots only with TL_SCREENSHOT under Xvfb");
+        for (const bool chinese : {true, false}) {
+            closeWindow();
+            DspWindowBed::setLanguage(m_window, chinese);
+            DspDiagramForm *page = diagram();
+            QVERIFY(page);
+            QTest::mouseClick(page->diy_bt, Qt::LeftButton);
+            QVERIFY(add(page, QStringLiteral("addButton:In:2:0"), QStringLiteral("compress_bt")));
+            bool grabbed = false;
+            int seen = 0;
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, this, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box || !box->isVisible() || ++seen < 25)
+                    return; // half a second to be drawn
+                grabbed = grabScreen(stem + QStringLiteral("-question") + DspWindowBed::languageTag(chinese) +
+                                     QStringLiteral(".png"));
+                for (QAbstractButton *b : box->buttons())
+                    if (box->buttonRole(b) == QMessageBox::NoRole)
+                        QTest::mouseClick(b, Qt::LeftButton);
+            });
+            poll.start(20);
+            QTest::mouseClick(m_window->devWindow(kDev)->findChild<QPushButton *>(QStringLiteral("close_bt")),
+                              Qt::LeftButton);
+            poll.stop();
+            QVERIFY(grabbed);
+        }
+        closeWindow();
+    }
+
     void initTestCase()
     {
         if (!DevsimRun::inBed())
