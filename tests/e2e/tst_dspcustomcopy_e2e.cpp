@@ -352,6 +352,13 @@ private slots:
         QVERIFY(DevsimRun::waitFor([held, onBefore] { return crosspointsOn(held).size() == onBefore + 2; },
                                    WaitLimits::kGenerousMs));
         const QStringList wanted = crosspointsOn(held);
+        // The editor's rows show the device's mute, and the new block still.
+        QTest::mouseClick(dsp->form().pb_diagram, Qt::LeftButton);
+        auto *muted = page->findChild<QPushButton *>(QStringLiteral("muteBt:In:1"));
+        auto *plain = page->findChild<QPushButton *>(QStringLiteral("muteBt:In:0"));
+        QVERIFY(muted && plain);
+        QTRY_VERIFY_WITH_TIMEOUT(muted->styleSheet() != plain->styleSheet(), WaitLimits::generousMs());
+        QCOMPARE(shownBlocks(page, true, 2), 1);
 
         const QJsonObject config = saveAndTakeFrame(page, 0);
         QVERIFY(!config.isEmpty());

@@ -28,6 +28,7 @@
 #include "shell/modalscope.h"
 #include "shell/myverticalscrollbar.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
@@ -102,6 +103,9 @@ void DspDiagramForm::setupCustomConnections()
     m_saveTimer = new QTimer(this);
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(kSaveTimeoutMs);
+    m_carryTimer = new QTimer(this);
+    m_carryTimer->setSingleShot(true);
+    connect(m_carryTimer, &QTimer::timeout, this, &DspDiagramForm::liveCarry);
     connect(m_saveTimer, &QTimer::timeout, this, [this] {
         qWarning() << "DspDiagramForm: no answer to the saved configuration";
         endSaveWait();
@@ -401,6 +405,35 @@ bool DspDiagramForm::carryIntoCopy(const CDeviceDspData *current)
         refreshChannels();
     }
     return true;
+}
+
+void DspDiagramForm::scheduleLiveCarry(const QJsonObject &reply)
+{
+    const QString ops = reply.value(QLatin1String("ops")).toString();
+    if (!diyData || m_bound != diyData || !m_carryTimer || !ops.startsWith(QLatin1String("set")) ||
+        ops == QLatin1String("setConfig") || reply.value(QLatin1String("result")).toString() != QLatin1String("succ"))
+        return;
+    // After this reply has reached the pages that store it.
+    if (!m_carryTimer->isActive())
+        m_carryTimer->start(0);
+}
+
+void DspDiagramForm::liveCarry()
+{
+    if (!diyData || m_bound != diyData || !m_dspData)
+        return;
+    bool busy = QApplication::activeModalWidget() != nullptr;
+    for (QWidget *w : qAsConst(m_popups))
+        busy = busy || w->isVisible();
+    if (busy) {
+        m_carryTimer->start(300); // the user is choosing: the rows stay put meanwhile
+        return;
+    }
+    if (!m_copyBase.rebase(diyData, *m_dspData))
+        return;
+    bindData(diyData);
+    refreshInput();
+    refreshOutput();
 }
 
 bool DspDiagramForm::hasUnsavedCustomEdits() const

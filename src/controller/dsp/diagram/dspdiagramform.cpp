@@ -901,6 +901,7 @@ void DspDiagramForm::handleMessage(QString msg)
     const QJsonObject reply = doc.isObject() ? doc.object() : QJsonObject();
     if (takePasteReply(reply))
         return;
+    scheduleLiveCarry(reply);
     if (takeSaveReply(reply)) {
         emit signal_recvMsg(msg);
         return;

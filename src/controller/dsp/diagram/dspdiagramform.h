@@ -248,6 +248,10 @@ private:
     // Carries what current holds beside the working copy's base into the copy (the rows follow
     // when they show it); false when the copy no longer fits current.
     bool carryIntoCopy(const CDeviceDspData *current);
+    // A change the device took while the editor shows the copy: the copy and its rows follow
+    // once the other pages have stored it, and no menu or dialog is open.
+    void scheduleLiveCarry(const QJsonObject &reply);
+    void liveCarry();
     void dropWorkingCopy();
     bool deviceSampleRate(int *rate) const;
     // The configuration the rows draw: the working copy while bound to it.
@@ -365,6 +369,7 @@ private:
     QTimer *m_saveTimer = nullptr;
     CustomCopyBase m_copyBase;     // what the working copy was taken from
     bool m_copySaved = false;      // the device took the copy: its reload drops it
+    QTimer *m_carryTimer = nullptr;
     QPushButton *fir_bt = nullptr;
     QString m_firStyle;
 
