@@ -19,8 +19,8 @@
 #include "dsp/mixer/dspinchannelform.h"
 #include "dsp/mixer/dspmatrixform.h"
 #include "dsp/mixer/formchannel.h"
-#include "dsp/model/ccompressitem.h"
 #include "dsp/model/cbaseitem.h"
+#include "dsp/model/ccompressitem.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/cinputchannel.h"
 #include "dsp/model/cnoisegateitme.h"
@@ -38,9 +38,9 @@
 #include "shell/mysnackbar.h"
 #include "waitlimits.h"
 
-#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -99,7 +99,11 @@ QJsonObject nodeOf(const QJsonObject &config, const char *type, int k = 0)
 
 QJsonArray matrixRows(const QJsonObject &config)
 {
-    return nodeOf(config, "1").value(QLatin1String("obj")).toObject().value(QLatin1String("portArr")).toArray();
+    return nodeOf(config, "1")
+        .value(QLatin1String("obj"))
+        .toObject()
+        .value(QLatin1String("portArr"))
+        .toArray();
 }
 
 // The crosspoints that are on, as "row:column".
@@ -308,7 +312,9 @@ private:
         DialogAnswerer answers; // confirms the save
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("save_bt")), Qt::LeftButton);
         if (!DevsimRun::waitFor(
-                [this, framesBefore] { return logged("tcp-in", QStringLiteral("\"setConfig\"")).size() > framesBefore; },
+                [this, framesBefore] {
+                    return logged("tcp-in", QStringLiteral("\"setConfig\"")).size() > framesBefore;
+                },
                 WaitLimits::kGenerousMs))
             return QJsonObject();
         return sentConfig(logged("tcp-in", QStringLiteral("\"setConfig\"")).last());
@@ -367,7 +373,8 @@ private slots:
         QCOMPARE(comm.at(1).toObject().value(QLatin1String("mute")).toString(), QStringLiteral("1"));
         QCOMPARE(comm.at(2).toObject().value(QLatin1String("gainDb")).toString(), QStringLiteral("-6"));
         QCOMPARE(crosspointsOn(matrixRows(config)), wanted);
-        const QJsonArray ports = inputs.value(QLatin1String("obj")).toObject().value(QLatin1String("portArr")).toArray();
+        const QJsonArray ports =
+            inputs.value(QLatin1String("obj")).toObject().value(QLatin1String("portArr")).toArray();
         QCOMPARE(ports.at(2).toObject().value(QLatin1String("procArr")).toArray().size(), 1);
         // The reload shows the device's values and the new block.
         QVERIFY(DevsimRun::waitFor(
@@ -393,12 +400,18 @@ private slots:
         QTest::keyClick(editor->thresholdSlider(), Qt::Key_Up);
         CDeviceDspData *held = page->dspData();
         QVERIFY(DevsimRun::waitFor(
-            [held] { return qFuzzyCompare(held->getInputChannels().at(0)->getItem(0)->paramFloat1(), -19.9f); },
+            [held] {
+                return qFuzzyCompare(held->getInputChannels().at(0)->getItem(0)->paramFloat1(), -19.9f);
+            },
             WaitLimits::kGenerousMs));
         const QJsonObject config = saveAndTakeFrame(page, 0);
-        const QJsonArray ports =
-            nodeOf(config, "0").value(QLatin1String("obj")).toObject().value(QLatin1String("portArr")).toArray();
-        const QJsonObject block = ports.at(0).toObject().value(QLatin1String("procArr")).toArray().at(0).toObject();
+        const QJsonArray ports = nodeOf(config, "0")
+                                     .value(QLatin1String("obj"))
+                                     .toObject()
+                                     .value(QLatin1String("portArr"))
+                                     .toArray();
+        const QJsonObject block =
+            ports.at(0).toObject().value(QLatin1String("procArr")).toArray().at(0).toObject();
         QCOMPARE(block.value(QLatin1String("obj")).toObject().value(QLatin1String("trigDb")).toString(),
                  QStringLiteral("-19.9"));
         QCOMPARE(ports.at(1).toObject().value(QLatin1String("procArr")).toArray().size(), 1);
@@ -436,7 +449,12 @@ private slots:
         const QJsonObject config = saveAndTakeFrame(page, 1);
         QVERIFY(!config.isEmpty());
         const QJsonObject inputs = nodeOf(config, "0");
-        QCOMPARE(inputs.value(QLatin1String("commArr")).toArray().at(3).toObject().value(QLatin1String("mute")).toString(),
+        QCOMPARE(inputs.value(QLatin1String("commArr"))
+                     .toArray()
+                     .at(3)
+                     .toObject()
+                     .value(QLatin1String("mute"))
+                     .toString(),
                  QStringLiteral("1"));
         QCOMPARE(crosspointsOn(matrixRows(config)), wanted);
         Q_UNUSED(mute)
@@ -469,7 +487,8 @@ private slots:
             const int reads = logged("tcp-in", QStringLiteral("\"getConfig\"")).size();
             programsPage->checkIndex(row);
             DialogAnswerer answers; // confirms the load
-            QTest::mouseClick(programsPage->findChild<QPushButton *>(QStringLiteral("pb_load")), Qt::LeftButton);
+            QTest::mouseClick(programsPage->findChild<QPushButton *>(QStringLiteral("pb_load")),
+                              Qt::LeftButton);
             return DevsimRun::waitFor(
                 [&] { return logged("tcp-in", QStringLiteral("\"getConfig\"")).size() > reads; },
                 WaitLimits::kGenerousMs);
@@ -485,8 +504,9 @@ private slots:
         };
         QVERIFY(DevsimRun::waitFor(
             [&] {
-                return windowSays(QStringLiteral("设备的配置已重新加载，正在编辑的副本已保留"),
-                                  QStringLiteral("The device's configuration was reloaded; your working copy is kept"));
+                return windowSays(
+                    QStringLiteral("设备的配置已重新加载，正在编辑的副本已保留"),
+                    QStringLiteral("The device's configuration was reloaded; your working copy is kept"));
             },
             WaitLimits::kGenerousMs));
         QVERIFY(page->hasWorkingCopy());
@@ -496,9 +516,9 @@ private slots:
 
         QTest::mouseClick(dsp->form().pb_program, Qt::LeftButton);
         QVERIFY(load(2));
-        QVERIFY(DevsimRun::waitFor(
-            [page] { return page->dspData()->getInputChannels().at(0)->itemCount() == 1; },
-            WaitLimits::kGenerousMs));
+        QVERIFY(
+            DevsimRun::waitFor([page] { return page->dspData()->getInputChannels().at(0)->itemCount() == 1; },
+                               WaitLimits::kGenerousMs));
         QTRY_VERIFY_WITH_TIMEOUT(!page->hasWorkingCopy(), WaitLimits::generousMs());
         QCOMPARE(toast(page), lostText);
     }
@@ -523,8 +543,9 @@ private slots:
             QTest::mouseClick(close, Qt::LeftButton);
             QCOMPARE(answer.texts.size(), 1);
             QCOMPARE(answer.texts.first(),
-                     QCoreApplication::translate("CustomEditsQuestion",
-                                                 "DSP自定义编辑的修改尚未保存，关闭窗口将丢弃这些修改。是否关闭？"));
+                     QCoreApplication::translate(
+                         "CustomEditsQuestion",
+                         "DSP自定义编辑的修改尚未保存，关闭窗口将丢弃这些修改。是否关闭？"));
         }
         QVERIFY(win && m_window->devWindow(kDev) == win);
         QVERIFY(page->hasWorkingCopy());
@@ -538,8 +559,9 @@ private slots:
             m_window->close(); // as the window manager's close: it asks after returning
             QTRY_COMPARE_WITH_TIMEOUT(answer.texts.size(), 1, WaitLimits::generousMs());
             QCOMPARE(answer.texts.first(),
-                     QCoreApplication::translate("CustomEditsQuestion",
-                                                 "DSP自定义编辑的修改尚未保存，退出软件将丢弃这些修改。是否退出？"));
+                     QCoreApplication::translate(
+                         "CustomEditsQuestion",
+                         "DSP自定义编辑的修改尚未保存，退出软件将丢弃这些修改。是否退出？"));
             QVERIFY(plainQuit.questions.isEmpty());
         }
         QVERIFY(win && page->hasWorkingCopy());
@@ -599,7 +621,6 @@ private slots:
     }
 
     void cleanupTestCase() { DspWindowBed::stopMainWindow(m_sim, &m_window); }
-
 };
 
 QTEST_MAIN(TestDspCustomCopyE2e)

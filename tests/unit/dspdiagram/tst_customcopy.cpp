@@ -60,14 +60,30 @@ private slots:
         QTest::addColumn<QString>("mine");
         QTest::addColumn<QString>("theirs");
         QTest::addColumn<QString>("merged");
-        QTest::newRow("theirs changed") << "\"0\"" << "\"0\"" << "\"1\"" << "\"1\"";
-        QTest::newRow("mine changed") << "\"0\"" << "\"1\"" << "\"0\"" << "\"1\"";
-        QTest::newRow("both changed: mine") << "\"0\"" << "\"1\"" << "\"2\"" << "\"1\"";
-        QTest::newRow("keys apart") << "{\"a\":\"0\",\"b\":\"0\"}" << "{\"a\":\"1\",\"b\":\"0\"}"
-                                    << "{\"a\":\"0\",\"b\":\"2\"}" << "{\"a\":\"1\",\"b\":\"2\"}";
-        QTest::newRow("arrays of one length") << "[\"0\",\"0\"]" << "[\"1\",\"0\"]" << "[\"0\",\"2\"]"
+        QTest::newRow("theirs changed") << "\"0\""
+                                        << "\"0\""
+                                        << "\"1\""
+                                        << "\"1\"";
+        QTest::newRow("mine changed") << "\"0\""
+                                      << "\"1\""
+                                      << "\"0\""
+                                      << "\"1\"";
+        QTest::newRow("both changed: mine") << "\"0\""
+                                            << "\"1\""
+                                            << "\"2\""
+                                            << "\"1\"";
+        QTest::newRow("keys apart") << "{\"a\":\"0\",\"b\":\"0\"}"
+                                    << "{\"a\":\"1\",\"b\":\"0\"}"
+                                    << "{\"a\":\"0\",\"b\":\"2\"}"
+                                    << "{\"a\":\"1\",\"b\":\"2\"}";
+        QTest::newRow("arrays of one length") << "[\"0\",\"0\"]"
+                                              << "[\"1\",\"0\"]"
+                                              << "[\"0\",\"2\"]"
                                               << "[\"1\",\"2\"]";
-        QTest::newRow("mine's array grew") << "[\"0\"]" << "[\"0\",\"1\"]" << "[\"2\"]" << "[\"0\",\"1\"]";
+        QTest::newRow("mine's array grew") << "[\"0\"]"
+                                           << "[\"0\",\"1\"]"
+                                           << "[\"2\"]"
+                                           << "[\"0\",\"1\"]";
     }
 
     void merge3()

@@ -55,9 +55,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page->diy_bt->isVisibleTo(page), WaitLimits::generousMs());
         QTest::mouseClick(page->diy_bt, Qt::LeftButton);
         QPushButton *plus = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((plus = page->findChild<QPushButton *>(QStringLiteral("addButton:In:2:0"))) &&
-                                     plus->isVisibleTo(page),
-                                 WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (plus = page->findChild<QPushButton *>(QStringLiteral("addButton:In:2:0"))) &&
+                plus->isVisibleTo(page),
+            WaitLimits::generousMs());
         QTest::mouseClick(plus, Qt::LeftButton);
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("compress_bt")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QPushButton *>(QStringLiteral("COMPRESS:In:2:0")),

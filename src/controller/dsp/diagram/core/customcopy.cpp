@@ -65,8 +65,9 @@ QJsonObject alignBank(const QJsonObject &other, const QJsonObject &mine, const Q
     QJsonArray ports;
     for (int ch = 0; ch < minePorts.size(); ++ch) {
         QJsonObject port = otherPorts.at(ch).toObject();
-        const QJsonArray procs = pick(port.value(kProcArr).toArray(),
-                                      minePorts.at(ch).toObject().value(kProcArr).toArray(), blocks.value(ch));
+        const QJsonArray procs =
+            pick(port.value(kProcArr).toArray(), minePorts.at(ch).toObject().value(kProcArr).toArray(),
+                 blocks.value(ch));
         port.insert(kProcArr, procs);
         ports.append(port);
     }
@@ -103,7 +104,6 @@ QJsonObject alignMatrix(const QJsonObject &other, const QJsonObject &mine, const
 
 } // namespace copyparts
 } // namespace
-
 
 QJsonValue CustomCopyBase::merge3(const QJsonValue &base, const QJsonValue &mine, const QJsonValue &theirs)
 {
@@ -289,9 +289,9 @@ CustomCopyBase::Origins CustomCopyBase::originsOf(const CDeviceDspData &work) co
                 const auto it = m_blocks.constFind(item);
                 // An address freed and taken again by a new block of another place or kind is
                 // not the old block.
-                const bool same = item && it != m_blocks.constEnd() && it->side == side && it->channel == ch &&
-                                  it->index < baseTypes.size() && baseTypes.at(it->index) == item->getType() &&
-                                  !claimed.contains(it->index);
+                const bool same = item && it != m_blocks.constEnd() && it->side == side &&
+                                  it->channel == ch && it->index < baseTypes.size() &&
+                                  baseTypes.at(it->index) == item->getType() && !claimed.contains(it->index);
                 idx.append(same ? it->index : -1);
                 if (same)
                     claimed.insert(it->index);
