@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "app/accesscodes.h"
+#include "dsp/diagram/customeditsquestion.h"
 #include "app/appglobals.h"
 #include "app/delaymsec.h"
 #include "app/settingskeys.h"
@@ -1064,12 +1065,26 @@ void MainWindow::askQuit()
     if (m_askingQuit)
         return;
     m_askingQuit = true;
-    RebootDialog dialog(nullptr);
-    dialog.setText(g_isChinese ? QStringLiteral("确定退出软件？") : QStringLiteral("Quit software?"));
-    dialog.exec();
-    m_askingQuit = false;
-    if (!dialog.isAccepted())
-        return;
+    // Unsaved custom DSP edits in a device window: the question names them and decides the quit.
+    QList<DevWin *> editing;
+    for (DevWin *win : qAsConst(devWinMap))
+        if (CustomEditsQuestion::pending(win))
+            editing << win;
+    if (!editing.isEmpty()) {
+        const bool yes = CustomEditsQuestion::askDiscard(this, true);
+        m_askingQuit = false;
+        if (!yes)
+            return;
+        for (DevWin *win : qAsConst(editing))
+            win->agreeToClose();
+    } else {
+        RebootDialog dialog(nullptr);
+        dialog.setText(g_isChinese ? QStringLiteral("确定退出软件？") : QStringLiteral("Quit software?"));
+        dialog.exec();
+        m_askingQuit = false;
+        if (!dialog.isAccepted())
+            return;
+    }
     // Offline work since the last autosave would be lost: saved first (signal_quitSaved closes).
     if (g_workMode == 3) {
         topMenu->saveForQuit();

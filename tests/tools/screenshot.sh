@@ -39,7 +39,8 @@
 #                   corner with a crosspoint hovered and a gain in edit:
 #                   OUT-matrix-{chs,en}.png, OUT-matrix-scrolled-{chs,en}.png
 #   --dsppage custom with --dsp, only the diagram's custom editor with its add menu and EQ
-#                   submenu open: OUT-custom.png
+#                   submenu open: OUT-custom.png, and the question when its window is closed with
+#                   edits not saved: OUT-question-{chs,en}.png
 #   --offline       offline mode with an empty project and the prompt shown when leaving it, with
 #                   the language switch on: writes OUT-chs.png, OUT-en.png, OUT-chs-leave.png and
 #                   OUT-en-leave.png; then the add-device dialog over a few added devices and the device
@@ -111,7 +112,8 @@ fi
 if [ "$dsp" = 1 ] && [ "$dsppage" = custom ]; then
     out=${out%.png}
     shot "$out" tst_dspcustom_e2e screenshotAddMenu
-    echo "screenshots: $out-custom.png"
+    shot "$out" tst_dspcustomcopy_e2e screenshotQuestion
+    echo "screenshots: $out-custom.png $out-question-{chs,en}.png"
     exit 0
 fi
 

@@ -9,6 +9,7 @@
 #include "devicewindow/core/devsettingsrequests.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowresources.h"
+#include "dsp/diagram/customeditsquestion.h"
 #include "offline/offlinedata.h"
 #include "pvo_lib/DevManager.h"
 #include "shell/dialogkeys.h"
@@ -477,7 +478,22 @@ void DevWin::recvCloseSignal()
 
 void DevWin::on_close_bt_clicked()
 {
+    if (!mayClose())
+        return;
     emit devWinClosed(m_devId);
+}
+
+bool DevWin::mayClose()
+{
+    if (m_closeAgreed || !CustomEditsQuestion::pending(this))
+        return true;
+    if (m_askingClose)
+        return false;
+    m_askingClose = true;
+    const bool yes = CustomEditsQuestion::askDiscard(this, false);
+    m_askingClose = false;
+    m_closeAgreed = yes;
+    return yes;
 }
 
 void DevWin::on_min_bt_clicked()
@@ -606,6 +622,11 @@ void DevWin::resizeEvent(QResizeEvent *event)
 
 void DevWin::closeEvent(QCloseEvent *event)
 {
+    // The window manager's close and Alt+F4 ask as the close button does.
+    if (event->spontaneous() && !mayClose()) {
+        event->ignore();
+        return;
+    }
     emit devWinClosed(m_devId);
     QDialog::closeEvent(event);
 }

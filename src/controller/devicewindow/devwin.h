@@ -45,6 +45,10 @@ public:
     LoadingForm *loadingForm() const { return m_loadingForm; }
     // The last verdict of the status tick.
     bool isOnline() const { return m_isOnline == 1; }
+    // False when the user keeps the window for unsaved custom DSP edits (asked here).
+    bool mayClose();
+    // The user agreed elsewhere (the program's quit) to lose them.
+    void agreeToClose() { m_closeAgreed = true; }
 
 public slots:
     // Binds the window to a device: online only a device the registry holds.
@@ -113,6 +117,8 @@ private:
     QString m_titleStyleOffline = QStringLiteral("background-color:transparent;color:red;");
     uint16_t m_devPort = 0;
     bool m_goneLogged = false;
+    bool m_askingClose = false; // the unsaved-edits question is open
+    bool m_closeAgreed = false;
 
     FramelessWidget *m_central = nullptr;
     QWidget *m_titleWidget = nullptr;

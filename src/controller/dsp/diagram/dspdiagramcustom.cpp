@@ -2,6 +2,12 @@
 // in it, saving and revoking.
 #include "dsp/diagram/dspdiagramform.h"
 
+#include "dsp/diagram/customeditsquestion.h"
+#include "devicewindow/devicewindow.h"
+#include "devicewindow/devwin.h"
+#include "dsp/window/devdspdialog.h"
+#include "dsp/window/devdspdialogform.h"
+
 #include "app/accesscodes.h"
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
@@ -22,6 +28,8 @@
 #include "shell/modalscope.h"
 #include "shell/myverticalscrollbar.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QInputDialog>
@@ -95,6 +103,9 @@ void DspDiagramForm::setupCustomConnections()
     m_saveTimer = new QTimer(this);
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(kSaveTimeoutMs);
+    m_carryTimer = new QTimer(this);
+    m_carryTimer->setSingleShot(true);
+    connect(m_carryTimer, &QTimer::timeout, this, &DspDiagramForm::liveCarry);
     connect(m_saveTimer, &QTimer::timeout, this, [this] {
         qWarning() << "DspDiagramForm: no answer to the saved configuration";
         endSaveWait();
@@ -222,6 +233,11 @@ void DspDiagramForm::on_diy_bt_clicked()
                 return;
             }
             diyData = copy;
+            m_copyBase.take(*m_dspData, *diyData);
+            m_copySaved = false;
+        } else {
+            // A copy kept from before (a save refused or unanswered) takes what changed since.
+            carryIntoCopy(m_dspData);
         }
         bindData(diyData);
         estimateLoad();
@@ -283,6 +299,12 @@ void DspDiagramForm::on_save_bt_clicked()
     if (online()) {
         if (!diyData)
             return;
+        // Changes the other pages made meanwhile go out with the user's structure, not the
+        // copy's old values of them.
+        if (!carryIntoCopy(m_dspData)) {
+            slot_showTips(tr("设备的配置已改变，请撤回后重新编辑"), false);
+            return;
+        }
         const QJsonObject config = QJsonDocument::fromJson(diyData->toJson().toUtf8())
                                        .object()
                                        .value(QLatin1String("config"))
@@ -311,15 +333,22 @@ void DspDiagramForm::on_save_bt_clicked()
             return;
         const int at = DiagramCustom::findCurConfig(offlineData->dspConfigList, int(offlineData->sampleRate));
         CDeviceDspData *cur = at < 0 ? nullptr : offlineData->dspConfigList.at(at);
-        if (!cur || !DiagramCustom::copyConfig(diyData, cur, true)) {
+        if (!cur) {
+            slot_showTips(tr("保存配置失败"), false);
+            return;
+        }
+        // The project's own changes since the copy was taken stay.
+        if (!carryIntoCopy(cur)) {
+            slot_showTips(tr("设备的配置已改变，请撤回后重新编辑"), false);
+            return;
+        }
+        if (!DiagramCustom::copyConfig(diyData, cur, true)) {
             slot_showTips(tr("保存配置失败"), false);
             return;
         }
         slot_showTips(tr("保存配置成功"), true);
         emit signal_closeall();
-        delete diyData;
-        diyData = nullptr;
-        resetLoad();
+        dropWorkingCopy();
         if (cur != m_dspData)
             m_dspData = cur;
         emit signal_refreshOfflineData(cur);
@@ -343,12 +372,81 @@ void DspDiagramForm::on_revoke_bt_clicked()
     if (m_saveTimer)
         m_saveTimer->stop();
     if (diyData) {
+        dropWorkingCopy();
         bindData(m_dspData);
         refreshUI(m_dspData);
-        delete diyData;
-        diyData = nullptr;
-        resetLoad();
     }
+}
+
+void DspDiagramForm::dropWorkingCopy()
+{
+    const bool had = diyData != nullptr;
+    m_bound = nullptr;
+    delete diyData;
+    diyData = nullptr;
+    m_copyBase.clear();
+    m_copySaved = false;
+    if (had)
+        resetLoad();
+}
+
+bool DspDiagramForm::carryIntoCopy(const CDeviceDspData *current)
+{
+    if (!diyData || !current)
+        return false;
+    const bool shown = m_bound == diyData;
+    if (shown)
+        hidePopups(); // their blocks may be read anew
+    if (!m_copyBase.rebase(diyData, *current))
+        return false;
+    // The copy's channels and nodes were read anew: the rows follow them.
+    if (shown) {
+        bindData(diyData);
+        refreshChannels();
+    }
+    return true;
+}
+
+void DspDiagramForm::scheduleLiveCarry(const QJsonObject &reply)
+{
+    const QString ops = reply.value(QLatin1String("ops")).toString();
+    if (!diyData || m_bound != diyData || !m_carryTimer || !ops.startsWith(QLatin1String("set")) ||
+        ops == QLatin1String("setConfig") || reply.value(QLatin1String("result")).toString() != QLatin1String("succ"))
+        return;
+    // After this reply has reached the pages that store it.
+    if (!m_carryTimer->isActive())
+        m_carryTimer->start(0);
+}
+
+void DspDiagramForm::liveCarry()
+{
+    if (!diyData || m_bound != diyData || !m_dspData)
+        return;
+    bool busy = QApplication::activeModalWidget() != nullptr;
+    for (QWidget *w : qAsConst(m_popups))
+        busy = busy || w->isVisible();
+    if (busy) {
+        m_carryTimer->start(300); // the user is choosing: the rows stay put meanwhile
+        return;
+    }
+    if (!m_copyBase.rebase(diyData, *m_dspData))
+        return;
+    bindData(diyData);
+    refreshInput();
+    refreshOutput();
+}
+
+bool DspDiagramForm::hasUnsavedCustomEdits() const
+{
+    if (!diyData || m_copySaved)
+        return false;
+    const CDeviceDspData *current = m_dspData;
+    if (!online() && offlineData) {
+        const int at = DiagramCustom::findCurConfig(offlineData->dspConfigList, int(offlineData->sampleRate));
+        if (at >= 0)
+            current = offlineData->dspConfigList.at(at);
+    }
+    return !current || m_copyBase.hasEdits(*diyData, *current);
 }
 
 // Ends the wait for the device's answer to a save that failed, was refused or got no answer:
@@ -380,6 +478,7 @@ bool DspDiagramForm::takeSaveReply(const QJsonObject &reply)
     if (reply.value(QLatin1String("result")).toString() == QLatin1String("succ")) {
         m_saveWaiting = false;
         m_saveTimer->stop();
+        m_copySaved = true;
         slot_showTips(tr("保存配置成功"), true);
         // The DSP window reads the saved configuration back; taking it drops the working copy.
         emit signal_sendMsg(DiagramRequests::makeGetVersionRequest());
@@ -577,3 +676,36 @@ void DspDiagramForm::pasteChannelCustom(bool isInput, int index)
     redrawSide(isInput);
     channel_menu->hide();
 }
+
+// ---- Closing with unsaved edits ------------------------------------------------------------
+
+namespace CustomEditsQuestion {
+
+bool pending(const DevWin *win)
+{
+    const DeviceWindow *dw = win ? win->deviceWindow() : nullptr;
+    DevDspDialog *dsp = dw ? dw->dspWindow() : nullptr;
+    return dsp && dsp->form().pg_diagram && dsp->form().pg_diagram->hasUnsavedCustomEdits();
+}
+
+bool askDiscard(QWidget *owner, bool quitting)
+{
+    const char *text = quitting ? QT_TRANSLATE_NOOP("CustomEditsQuestion",
+                                                    "DSP自定义编辑的修改尚未保存，退出软件将丢弃这些修改。是否退出？")
+                                : QT_TRANSLATE_NOOP("CustomEditsQuestion",
+                                                    "DSP自定义编辑的修改尚未保存，关闭窗口将丢弃这些修改。是否关闭？");
+    QMessageBox box(QMessageBox::Question, QCoreApplication::translate("CustomEditsQuestion", "提示"),
+                    QCoreApplication::translate("CustomEditsQuestion", text), QMessageBox::NoButton);
+    QPushButton *yes = box.addButton(QCoreApplication::translate("CustomEditsQuestion", "是"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QCoreApplication::translate("CustomEditsQuestion", "否"), QMessageBox::NoRole);
+    // Neither answer is the default: Enter decides nothing, Escape is No.
+    for (QPushButton *b : {yes, no}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    box.setEscapeButton(no);
+    ModalScope::exec(owner, &box);
+    return box.clickedButton() == yes;
+}
+
+} // namespace CustomEditsQuestion

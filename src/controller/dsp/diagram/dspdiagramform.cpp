@@ -590,12 +590,27 @@ void DspDiagramForm::refreshUI(CDeviceDspData *dspData)
     for (const PendingPaste &p : qAsConst(m_pendingPastes))
         delete p.block;
     m_pendingPastes.clear();
+    // A working copy not yet saved takes the configuration read anew when it still fits it; one
+    // the device took, or one that no longer fits, goes, and the user is told what was lost.
+    bool lostEdits = false;
+    const bool wasEditing = isDiyMode;
+    if (diyData) {
+        const bool keep = !m_copySaved && !m_saveOutstanding && carryIntoCopy(dspData);
+        if (!keep) {
+            lostEdits = !m_copySaved && !m_saveOutstanding && m_copyBase.differs(*diyData);
+            dropWorkingCopy();
+        }
+    }
     rebuildUi();
     m_links.collect(dspData);
     diy_cpu->hide();
     diy_rb_forceadd->hide();
     startMicChain(dspData);
     updateDiyButton(true);
+    if (wasEditing && diyData && !isDiyMode)
+        on_diy_bt_clicked(); // the editor goes on with the kept copy
+    if (lostEdits)
+        slot_showTips(tr("设备的配置已改变，未保存的自定义修改已丢弃"), false);
 }
 
 void DspDiagramForm::rebuildUi()
@@ -611,12 +626,7 @@ void DspDiagramForm::rebuildUi()
         isUiInited = true;
     }
     updateDiyButton(false);
-    if (diyData) {
-        delete diyData;
-        diyData = nullptr;
-        if (m_cpuUsage)
-            m_cpuUsage->resetEstimate();
-    }
+    // The working copy is the user's: whoever drops it says so (refreshUI, save, revoke).
     m_bound = nullptr;
     m_saveWaiting = false;
     if (m_saveTimer)
@@ -891,6 +901,7 @@ void DspDiagramForm::handleMessage(QString msg)
     const QJsonObject reply = doc.isObject() ? doc.object() : QJsonObject();
     if (takePasteReply(reply))
         return;
+    scheduleLiveCarry(reply);
     if (takeSaveReply(reply)) {
         emit signal_recvMsg(msg);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/diagram/core/customcopy.h"
 #include "dsp/diagram/core/diagramlinks.h"
 #include "dsp/diagram/core/diagramlive.h"
 
@@ -72,6 +73,9 @@ public:
     // Whether the user has an open custom working copy, which a reload of the device's
     // configuration must not throw away.
     bool hasWorkingCopy() const { return diyData != nullptr; }
+    // Whether the working copy holds blocks, nodes or values that neither the device (the
+    // project offline) nor a save under way holds: closing would lose them.
+    bool hasUnsavedCustomEdits() const;
     // The device's custom string changed (it may offer the editor); it can come after the
     // configuration, which has its own link.
     void customStrChanged();
@@ -241,6 +245,14 @@ private:
     void pasteChannelCustom(bool isInput, int index);
     void endSaveWait();
     bool takeSaveReply(const QJsonObject &reply);
+    // Carries what current holds beside the working copy's base into the copy (the rows follow
+    // when they show it); false when the copy no longer fits current.
+    bool carryIntoCopy(const CDeviceDspData *current);
+    // A change the device took while the editor shows the copy: the copy and its rows follow
+    // once the other pages have stored it, and no menu or dialog is open.
+    void scheduleLiveCarry(const QJsonObject &reply);
+    void liveCarry();
+    void dropWorkingCopy();
     bool deviceSampleRate(int *rate) const;
     // The configuration the rows draw: the working copy while bound to it.
     const CDeviceDspData *boundData() const { return m_bound ? m_bound : m_dspData; }
@@ -355,6 +367,9 @@ private:
     bool m_saveWaiting = false;     // the rows show the saved working copy until the answer
     bool m_saveOutstanding = false; // a "setConfig" of ours has not been answered yet
     QTimer *m_saveTimer = nullptr;
+    CustomCopyBase m_copyBase;     // what the working copy was taken from
+    bool m_copySaved = false;      // the device took the copy: its reload drops it
+    QTimer *m_carryTimer = nullptr;
     QPushButton *fir_bt = nullptr;
     QString m_firStyle;
 

@@ -137,6 +137,24 @@ bool CDeviceDspData::copyTo(CDeviceDspData *target) const
     return true;
 }
 
+bool CDeviceDspData::takeCopyText(const QString &text)
+{
+    CDeviceDspData staged;
+    staged.m_deviceInfo = m_deviceInfo;
+    copyDeviceFieldsTo(staged);
+    if (!DspConfigJson::read(text, kCopyDeviceVersion, staged)) {
+        qCWarning(lcDspModel) << "takeCopyText: the text could not be read; configuration kept";
+        return false;
+    }
+    m_deviceInfo = staged.m_deviceInfo;
+    m_i2sChInNum = staged.m_i2sChInNum;
+    m_netChInNum = staged.m_netChInNum;
+    m_i2sChOutNum = staged.m_i2sChOutNum;
+    m_netChOutNum = staged.m_netChOutNum;
+    takeLoaded(staged);
+    return true;
+}
+
 void CDeviceDspData::copyDeviceInfoTo(CDeviceDspData *target) const
 {
     if (!target || target == this)

@@ -30,6 +30,9 @@ public:
     // information and analog and network counts. When the text cannot be read the target stays
     // exactly as it was and the result is false.
     bool copyTo(CDeviceDspData *target) const;
+    // Takes a text that toJson wrote for a copy of this configuration, as copyTo would; false
+    // (nothing changed) when it cannot be read.
+    bool takeCopyText(const QString &text);
     // Gives target this device's information and counts, then its default channels.
     void copyDeviceInfoTo(CDeviceDspData *target) const;
     // Appends 16 groups, the device's input and output channels and an empty matrix.
