@@ -2,7 +2,8 @@
 // an import of such a file (alone or among all programs) is refused before anything reaches the
 // device; a stored one that is loaded leaves a configuration the window cannot take, which it
 // tells in the window (at once and when reopened) while its program list stays usable, and
-// loading a program that fits mends it.
+// loading a program that fits mends it. While the device runs the other layout no control of the
+// diagram, the channel page or the matrix reaches it, and the notice outlasts the load ticks.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs screenshotNotice
 // (both languages), which otherwise skips.
@@ -11,6 +12,13 @@
 #include "core/deviceregistry.h"
 #include "dialoganswerer.h"
 #include "dsp/diagram/dspdiagramform.h"
+#include "dsp/diagram/formdspdiagramstrip.h"
+#include "dsp/mixer/channel.h"
+#include "dsp/mixer/dspgroupform.h"
+#include "dsp/mixer/dspinchannelform.h"
+#include "dsp/mixer/dspmatrixform.h"
+#include "dsp/mixer/formchannel.h"
+#include "dsp/mixer/formgroup.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/programs/dspprogramform.h"
 #include "dsp/programs/programitemform.h"
@@ -171,6 +179,42 @@ private:
                                    WaitLimits::kGenerousMs));
     }
 
+    // The live control `which` of a window drawn on the device's layout, its page shown as the
+    // user shows it, with the request it sends.
+    static QPushButton *liveControl(DevDspDialog *w, const QString &which, QString *ops)
+    {
+        if (which == QLatin1String("strip mute")) {
+            QTest::mouseClick(w->form().pb_diagram, Qt::LeftButton);
+            *ops = QStringLiteral("setMute");
+            const QList<FormDspDiagramInput *> &strips = w->form().pg_diagram->inputForms;
+            return strips.size() > 2 ? strips.at(2)->mute_bt : nullptr; // "Rx 2"
+        }
+        if (which == QLatin1String("channel mute") || which == QLatin1String("group mute")) {
+            QTest::mouseClick(w->form().pb_channelvoice, Qt::LeftButton);
+            Channel *page = w->form().pg_channelvoice;
+            if (which == QLatin1String("channel mute")) {
+                *ops = QStringLiteral("setMute");
+                const QList<FormChannel *> &strips = page->inChannel()->strips();
+                return strips.size() > 2 ? strips.at(2)->getMuteBt() : nullptr;
+            }
+            QTest::mouseClick(page->groupButton(), Qt::LeftButton);
+            *ops = QStringLiteral("setGroupMute");
+            const QList<FormGroup *> &groups = page->group()->strips();
+            return groups.isEmpty() ? nullptr : groups.at(0)->getMuteBt();
+        }
+        QTest::mouseClick(w->form().pb_matrix, Qt::LeftButton);
+        *ops = QStringLiteral("setMatrixMute");
+        return w->form().pg_matrix->crossButton(0, 0);
+    }
+
+    // Two more load ticks of the window have reached the device.
+    bool twoLoadTicks()
+    {
+        const int polls = logged("in", "getCpuUsage").size();
+        return DevsimRun::waitFor([&] { return logged("in", "getCpuUsage").size() >= polls + 2; },
+                                  WaitLimits::kGenerousMs);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -301,6 +345,56 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!noticeShown(w), WaitLimits::generousMs());
         QTRY_COMPARE_WITH_TIMEOUT(page->currentLabel()->text(), QStringLiteral("1 speech"),
                                   WaitLimits::generousMs());
+    }
+
+    // The device runs a program of 8 inputs and 8 outputs while the window shows its 3 and 2: a
+    // control would act on another channel than it names, so none reaches the device, and the
+    // notice stays in view; a program that fits gives the controls back.
+    void liveControlsHeldWhileAnotherLayoutRuns_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("diagram strip") << QStringLiteral("strip mute");
+        QTest::newRow("channel page") << QStringLiteral("channel mute");
+        QTest::newRow("group") << QStringLiteral("group mute");
+        QTest::newRow("matrix crosspoint") << QStringLiteral("matrix crosspoint");
+    }
+
+    void liveControlsHeldWhileAnotherLayoutRuns()
+    {
+        QFETCH(QString, which);
+        DevDspDialog *w = openWindow();
+        QVERIFY(w);
+        // From the device's own layout, whatever an earlier case left it running.
+        DspProgramForm *page = programPage(w);
+        QTRY_COMPARE_WITH_TIMEOUT(page->row(3)->getName(), QStringLiteral("huge"), WaitLimits::generousMs());
+        load(page, 1);
+        DspDiagramForm *diagram = w->form().pg_diagram;
+        QTRY_VERIFY_WITH_TIMEOUT(diagram->dspData() && diagram->dspData()->getInputChannels().size() == 3 &&
+                                     !noticeShown(w),
+                                 WaitLimits::generousMs());
+        // The control's page seen once while it was live (a group list is drawn when first shown).
+        QString ops;
+        QVERIFY(liveControl(w, which, &ops));
+        load(programPage(w), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(noticeShown(w), WaitLimits::generousMs());
+
+        QPushButton *control = liveControl(w, which, &ops);
+        QVERIFY(control);
+        const int before = logged("in", qPrintable(ops)).size();
+        QTest::mouseClick(control, Qt::LeftButton);
+        QVERIFY(twoLoadTicks());
+        QCOMPARE(logged("in", qPrintable(ops)).size(), before);
+        QVERIFY2(noticeShown(w), qPrintable(w->form().title_name_le->text()));
+
+        // A program of the device's layout: the controls act again, the notice goes.
+        load(programPage(w), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!noticeShown(w), WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(page->currentLabel()->text(), QStringLiteral("1 speech"),
+                                  WaitLimits::generousMs());
+        control = liveControl(w, which, &ops);
+        QVERIFY(control);
+        QTest::mouseClick(control, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(logged("in", qPrintable(ops)).size() > before, WaitLimits::generousMs());
     }
 
     void screenshotNotice()

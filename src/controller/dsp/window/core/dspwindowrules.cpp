@@ -1,5 +1,6 @@
 #include "dspwindowrules.h"
 
+#include "app/appglobals.h"
 #include "core/devmodellists.h"
 #include "devicewindow/core/pmodel.h"
 #include "dsp/model/dspdeviceinfo.h"
@@ -254,4 +255,15 @@ bool banksMatch(const QJsonObject &reply, const DspDeviceInfo &info)
 DspSilenceClock::DspSilenceClock()
 {
     m_clock.start();
+}
+
+bool DspLayoutHold::allowed(const QString &ops)
+{
+    return ops.startsWith(QLatin1String("get"));
+}
+
+QString DspLayoutHold::notSentMessage()
+{
+    return g_isChinese ? QStringLiteral("设备正在运行其他通道布局的程式，未发送")
+                       : QStringLiteral("The device runs a program of another channel layout, not sent");
 }
