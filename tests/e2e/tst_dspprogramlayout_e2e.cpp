@@ -76,8 +76,25 @@ QJsonObject layoutConfig(int in, int out)
 
 QJsonObject device(const QString &ip)
 {
+    // Programs the window cannot read: one without its matrix and output nodes, one whose first
+    // input runs a block of wrong kinds.
+    QJsonObject broken = layoutConfig(3, 2);
+    QJsonArray nodes = broken.value(QLatin1String("nodeArr")).toArray();
+    broken.insert(QStringLiteral("nodeArr"), QJsonArray{nodes.first()});
+    QJsonObject garbled = layoutConfig(3, 2);
+    QJsonObject inputs = nodes.first().toObject();
+    QJsonArray ports = inputs.value(QLatin1String("obj")).toObject().value(QLatin1String("portArr")).toArray();
+    ports.replace(0, QJsonObject{{"core", "0"},
+                                 {"procArr", QJsonArray{QJsonObject{{"type", QJsonObject{{"a", 1}}},
+                                                                    {"bypass", QJsonArray()},
+                                                                    {"obj", "oops"}}}}});
+    inputs.insert(QStringLiteral("obj"), QJsonObject{{"portArr", ports}});
+    nodes.replace(0, inputs);
+    garbled.insert(QStringLiteral("nodeArr"), nodes);
     const QJsonArray programs{QJsonObject{{"name", "01_speech"}, {"config", layoutConfig(3, 2)}},
-                              QJsonObject{{"name", "03_huge"}, {"config", layoutConfig(8, 8)}}};
+                              QJsonObject{{"name", "03_huge"}, {"config", layoutConfig(8, 8)}},
+                              QJsonObject{{"name", "04_broken"}, {"config", broken}},
+                              QJsonObject{{"name", "05_garbled"}, {"config", garbled}}};
     return QJsonObject{{"devId", kDev},          {"ip", ip},
                        {"name", kDev},           {"model", "kvr208"},
                        {"firmware", "3.1.10"},   {"announce", true},
@@ -162,10 +179,10 @@ private:
         QTest::mouseClick(page->findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
     }
 
-    static bool noticeShown(DevDspDialog *w)
+    static bool noticeShown(DevDspDialog *w, const QString &notice = QStringLiteral("load another program"))
     {
         const QLabel *title = w->form().title_name_le;
-        return title->isVisible() && title->text().contains(QLatin1String("load another program"));
+        return title->isVisible() && title->text().contains(notice);
     }
 
     // Loads program row n as the user does: the row, Load, OK.
@@ -350,18 +367,29 @@ private slots:
     // The device runs a program of 8 inputs and 8 outputs while the window shows its 3 and 2: a
     // control would act on another channel than it names, so none reaches the device, and the
     // notice stays in view; a program that fits gives the controls back.
+    // A program whose configuration the window cannot read is the same: what is shown is no longer
+    // what the device runs.
     void liveControlsHeldWhileAnotherLayoutRuns_data()
     {
         QTest::addColumn<QString>("which");
-        QTest::newRow("diagram strip") << QStringLiteral("strip mute");
-        QTest::newRow("channel page") << QStringLiteral("channel mute");
-        QTest::newRow("group") << QStringLiteral("group mute");
-        QTest::newRow("matrix crosspoint") << QStringLiteral("matrix crosspoint");
+        QTest::addColumn<int>("program");
+        QTest::addColumn<QString>("notice");
+        const QString other = QStringLiteral("load another program");
+        const QString unread = QStringLiteral("The configuration file is illegal");
+        QTest::newRow("diagram strip") << QStringLiteral("strip mute") << 3 << other;
+        QTest::newRow("channel page") << QStringLiteral("channel mute") << 3 << other;
+        QTest::newRow("group") << QStringLiteral("group mute") << 3 << other;
+        QTest::newRow("matrix crosspoint") << QStringLiteral("matrix crosspoint") << 3 << other;
+        QTest::newRow("diagram strip, program without a matrix") << QStringLiteral("strip mute") << 4 << other;
+        QTest::newRow("diagram strip, unreadable program") << QStringLiteral("strip mute") << 5 << unread;
+        QTest::newRow("matrix, unreadable program") << QStringLiteral("matrix crosspoint") << 5 << unread;
     }
 
     void liveControlsHeldWhileAnotherLayoutRuns()
     {
         QFETCH(QString, which);
+        QFETCH(int, program);
+        QFETCH(QString, notice);
         DevDspDialog *w = openWindow();
         QVERIFY(w);
         // From the device's own layout, whatever an earlier case left it running.
@@ -375,8 +403,10 @@ private slots:
         // The control's page seen once while it was live (a group list is drawn when first shown).
         QString ops;
         QVERIFY(liveControl(w, which, &ops));
-        load(programPage(w), 3);
-        QTRY_VERIFY_WITH_TIMEOUT(noticeShown(w), WaitLimits::generousMs());
+        const int answers = logged("tcp-out", "getConfig").size();
+        load(programPage(w), program);
+        QTRY_VERIFY_WITH_TIMEOUT(logged("tcp-out", "getConfig").size() > answers, WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(noticeShown(w, notice), WaitLimits::generousMs());
 
         QPushButton *control = liveControl(w, which, &ops);
         QVERIFY(control);
@@ -384,11 +414,11 @@ private slots:
         QTest::mouseClick(control, Qt::LeftButton);
         QVERIFY(twoLoadTicks());
         QCOMPARE(logged("in", qPrintable(ops)).size(), before);
-        QVERIFY2(noticeShown(w), qPrintable(w->form().title_name_le->text()));
+        QVERIFY2(noticeShown(w, notice), qPrintable(w->form().title_name_le->text()));
 
         // A program of the device's layout: the controls act again, the notice goes.
         load(programPage(w), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!noticeShown(w), WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(!noticeShown(w, notice), WaitLimits::generousMs());
         QTRY_COMPARE_WITH_TIMEOUT(page->currentLabel()->text(), QStringLiteral("1 speech"),
                                   WaitLimits::generousMs());
         control = liveControl(w, which, &ops);

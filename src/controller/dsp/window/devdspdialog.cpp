@@ -237,16 +237,16 @@ void DevDspDialog::bindPagesOnline()
     // The diagram and its editors act on channels: nothing of theirs but reads leaves while the
     // device runs another layout. The program page is how the user mends that, so it is not held.
     connect(diagram, QOverload<QString>::of(&DspDiagramForm::signal_sendMsg), this, [this](QString msg) {
-        if (!refusedForLayout(msg))
+        if (!refusedWhileHeld(msg))
             sendUdpRequest(msg);
     });
     connect(diagram, QOverload<QString, int>::of(&DspDiagramForm::signal_sendMsg), this,
             [this](QString msg, int port) {
-                if (!refusedForLayout(msg))
+                if (!refusedWhileHeld(msg))
                     sendUdpRequest(msg, port);
             });
     connect(diagram, &DspDiagramForm::signal_sendTcpMsg, this, [this](QString msg) {
-        if (!refusedForLayout(msg))
+        if (!refusedWhileHeld(msg))
             sendTcpRequest(msg);
     });
     connect(program, &DspProgramForm::signal_sendMsg, this,
@@ -845,9 +845,8 @@ void DevDspDialog::acceptConfig(const QString &msg, const DspAnswerRead &read)
         refuseConfig();
         return;
     }
-    if (read.outcome == DspAnswerRead::TooFewNodes)
-        return;
-    if (read.outcome == DspAnswerRead::WrongBanks) {
+    // Without its matrix and output nodes it cannot be this device's layout either.
+    if (read.outcome == DspAnswerRead::WrongBanks || read.outcome == DspAnswerRead::TooFewNodes) {
         const DspDeviceInfo *info = m_dspData->deviceInfo();
         qCWarning(lcDspWindow) << "DSP configuration refused: its channels are not the" << info->chNumIn
                                << "inputs and" << info->chNumOut << "outputs the device reported";
@@ -862,7 +861,7 @@ void DevDspDialog::acceptConfig(const QString &msg, const DspAnswerRead &read)
     }
     m_form.pg_matrix->stopBatches(); // their crosspoints may be rebuilt
     m_dspData->takeLoaded(*read.data);
-    holdLiveControls(false); // what is shown now is what the device runs
+    holdLiveControls(Held::No); // what is shown now is what the device runs
     // The old content has one owner from here; pages may point into it until each is given the
     // configuration again below, and only then is it handed to the pool to be freed.
     auto retired = std::make_unique<CDeviceDspData>();
@@ -896,6 +895,9 @@ void DevDspDialog::refuseConfig()
 {
     if (m_loading)
         m_loading->hideLoading();
+    // What is shown was the device's; what it runs now is not known.
+    if (m_configAccepted)
+        holdLiveControls(Held::Unread);
     const QString text =
         tt("配置文件不合法，请刷新再重试", "The configuration file is illegal. Please refresh and try again");
     // The toast is the device window's, under this page where the screen is small: the title
@@ -910,7 +912,7 @@ void DevDspDialog::refuseForeignConfig(const s_dev_detail &record)
     // The notice stays until a configuration is taken, and the program page works meanwhile.
     if (m_loading)
         m_loading->hideLoading();
-    holdLiveControls(true);
+    holdLiveControls(Held::OtherLayout);
     const QString notice = otherLayoutNotice();
     m_form.title_name_le->setText(notice);
     m_form.title_name_le->setToolTip(notice);
@@ -938,17 +940,26 @@ QString DevDspDialog::otherLayoutNotice() const
                      .arg(m_form.pb_program->text());
 }
 
-void DevDspDialog::holdLiveControls(bool hold)
+QString DevDspDialog::heldNotice() const
 {
-    if (hold == m_otherLayout)
+    if (m_held == Held::OtherLayout)
+        return otherLayoutNotice();
+    return tt("配置文件不合法，请刷新再重试", "The configuration file is illegal. Please refresh and try again");
+}
+
+void DevDspDialog::holdLiveControls(Held why)
+{
+    const bool wasHeld = m_held != Held::No;
+    const bool hold = why != Held::No;
+    m_held = why;
+    if (hold == wasHeld)
         return;
-    m_otherLayout = hold;
     if (m_dspData)
         m_dspData->setDeviceRunsOther(hold);
     if (hold) {
         qCWarning(lcDspWindow) << "DevDspDialog:" << m_devId
-                               << "runs another channel layout; live controls held until it runs one that fits";
-        // Their blocks are the shown layout's, not the device's.
+                               << "does not run the configuration shown; live controls held until one is taken";
+        // Their blocks are the shown configuration's, not the device's.
         emit m_form.pg_diagram->signal_closeall();
     } else {
         m_form.title_name_le->setToolTip(QString());
@@ -958,15 +969,15 @@ void DevDspDialog::holdLiveControls(bool hold)
         page->setEnabled(!hold);
 }
 
-bool DevDspDialog::refusedForLayout(const QString &msg)
+bool DevDspDialog::refusedWhileHeld(const QString &msg)
 {
-    if (!m_otherLayout)
+    if (m_held == Held::No)
         return false;
     const QString ops = DspWindowReplies::opsOf(msg);
     if (DspLayoutHold::allowed(ops))
         return false;
-    qCWarning(lcDspWindow) << "DevDspDialog: the device runs another layout, not sent:" << ops;
-    emit signal_showDialog(otherLayoutNotice(), false);
+    qCWarning(lcDspWindow) << "DevDspDialog: the device does not run the configuration shown, not sent:" << ops;
+    emit signal_showDialog(heldNotice(), false);
     return true;
 }
 
@@ -1063,9 +1074,9 @@ void DevDspDialog::getCpuUsageTimeOut()
         m_form.title_name_le->setText(tr("连接已断开"));
     } else if (m_linkDown) {
         // Its "未连接" stays: replies by UDP do not bring the link back.
-    } else if (m_otherLayout) {
-        // It stays in view for as long as the device runs the other layout.
-        m_form.title_name_le->setText(otherLayoutNotice());
+    } else if (m_held != Held::No) {
+        // It stays in view for as long as the controls are held.
+        m_form.title_name_le->setText(heldNotice());
     } else {
         m_form.title_name_le->clear();
     }

@@ -264,6 +264,6 @@ bool DspLayoutHold::allowed(const QString &ops)
 
 QString DspLayoutHold::notSentMessage()
 {
-    return g_isChinese ? QStringLiteral("设备正在运行其他通道布局的程式，未发送")
-                       : QStringLiteral("The device runs a program of another channel layout, not sent");
+    return g_isChinese ? QStringLiteral("设备运行的不是所显示的配置，未发送")
+                       : QStringLiteral("The device does not run the configuration shown, not sent");
 }
