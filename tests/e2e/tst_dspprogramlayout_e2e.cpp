@@ -2,7 +2,8 @@
 // an import of such a file (alone or among all programs) is refused before anything reaches the
 // device; a stored one that is loaded leaves a configuration the window cannot take, which it
 // tells in the window (at once and when reopened) while its program list stays usable, and
-// loading a program that fits mends it.
+// loading a program that fits mends it. While the device runs the other layout no control of the
+// diagram, the channel page or the matrix reaches it, and the notice outlasts the load ticks.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs screenshotNotice
 // (both languages), which otherwise skips.
@@ -11,6 +12,13 @@
 #include "core/deviceregistry.h"
 #include "dialoganswerer.h"
 #include "dsp/diagram/dspdiagramform.h"
+#include "dsp/diagram/formdspdiagramstrip.h"
+#include "dsp/mixer/channel.h"
+#include "dsp/mixer/dspgroupform.h"
+#include "dsp/mixer/dspinchannelform.h"
+#include "dsp/mixer/dspmatrixform.h"
+#include "dsp/mixer/formchannel.h"
+#include "dsp/mixer/formgroup.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/programs/dspprogramform.h"
 #include "dsp/programs/programitemform.h"
@@ -68,8 +76,25 @@ QJsonObject layoutConfig(int in, int out)
 
 QJsonObject device(const QString &ip)
 {
+    // Programs the window cannot read: one without its matrix and output nodes, one whose first
+    // input runs a block of wrong kinds.
+    QJsonObject broken = layoutConfig(3, 2);
+    QJsonArray nodes = broken.value(QLatin1String("nodeArr")).toArray();
+    broken.insert(QStringLiteral("nodeArr"), QJsonArray{nodes.first()});
+    QJsonObject garbled = layoutConfig(3, 2);
+    QJsonObject inputs = nodes.first().toObject();
+    QJsonArray ports = inputs.value(QLatin1String("obj")).toObject().value(QLatin1String("portArr")).toArray();
+    ports.replace(0, QJsonObject{{"core", "0"},
+                                 {"procArr", QJsonArray{QJsonObject{{"type", QJsonObject{{"a", 1}}},
+                                                                    {"bypass", QJsonArray()},
+                                                                    {"obj", "oops"}}}}});
+    inputs.insert(QStringLiteral("obj"), QJsonObject{{"portArr", ports}});
+    nodes.replace(0, inputs);
+    garbled.insert(QStringLiteral("nodeArr"), nodes);
     const QJsonArray programs{QJsonObject{{"name", "01_speech"}, {"config", layoutConfig(3, 2)}},
-                              QJsonObject{{"name", "03_huge"}, {"config", layoutConfig(8, 8)}}};
+                              QJsonObject{{"name", "03_huge"}, {"config", layoutConfig(8, 8)}},
+                              QJsonObject{{"name", "04_broken"}, {"config", broken}},
+                              QJsonObject{{"name", "05_garbled"}, {"config", garbled}}};
     return QJsonObject{{"devId", kDev},          {"ip", ip},
                        {"name", kDev},           {"model", "kvr208"},
                        {"firmware", "3.1.10"},   {"announce", true},
@@ -154,10 +179,10 @@ private:
         QTest::mouseClick(page->findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
     }
 
-    static bool noticeShown(DevDspDialog *w)
+    static bool noticeShown(DevDspDialog *w, const QString &notice = QStringLiteral("load another program"))
     {
         const QLabel *title = w->form().title_name_le;
-        return title->isVisible() && title->text().contains(QLatin1String("load another program"));
+        return title->isVisible() && title->text().contains(notice);
     }
 
     // Loads program row n as the user does: the row, Load, OK.
@@ -169,6 +194,42 @@ private:
         press(page, "pb_load");
         QVERIFY(DevsimRun::waitFor([&] { return logged("out", "loadFromFile").size() > loads; },
                                    WaitLimits::kGenerousMs));
+    }
+
+    // The live control `which` of a window drawn on the device's layout, its page shown as the
+    // user shows it, with the request it sends.
+    static QPushButton *liveControl(DevDspDialog *w, const QString &which, QString *ops)
+    {
+        if (which == QLatin1String("strip mute")) {
+            QTest::mouseClick(w->form().pb_diagram, Qt::LeftButton);
+            *ops = QStringLiteral("setMute");
+            const QList<FormDspDiagramInput *> &strips = w->form().pg_diagram->inputForms;
+            return strips.size() > 2 ? strips.at(2)->mute_bt : nullptr; // "Rx 2"
+        }
+        if (which == QLatin1String("channel mute") || which == QLatin1String("group mute")) {
+            QTest::mouseClick(w->form().pb_channelvoice, Qt::LeftButton);
+            Channel *page = w->form().pg_channelvoice;
+            if (which == QLatin1String("channel mute")) {
+                *ops = QStringLiteral("setMute");
+                const QList<FormChannel *> &strips = page->inChannel()->strips();
+                return strips.size() > 2 ? strips.at(2)->getMuteBt() : nullptr;
+            }
+            QTest::mouseClick(page->groupButton(), Qt::LeftButton);
+            *ops = QStringLiteral("setGroupMute");
+            const QList<FormGroup *> &groups = page->group()->strips();
+            return groups.isEmpty() ? nullptr : groups.at(0)->getMuteBt();
+        }
+        QTest::mouseClick(w->form().pb_matrix, Qt::LeftButton);
+        *ops = QStringLiteral("setMatrixMute");
+        return w->form().pg_matrix->crossButton(0, 0);
+    }
+
+    // Two more load ticks of the window have reached the device.
+    bool twoLoadTicks()
+    {
+        const int polls = logged("in", "getCpuUsage").size();
+        return DevsimRun::waitFor([&] { return logged("in", "getCpuUsage").size() >= polls + 2; },
+                                  WaitLimits::kGenerousMs);
     }
 
 private slots:
@@ -301,6 +362,69 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!noticeShown(w), WaitLimits::generousMs());
         QTRY_COMPARE_WITH_TIMEOUT(page->currentLabel()->text(), QStringLiteral("1 speech"),
                                   WaitLimits::generousMs());
+    }
+
+    // The device runs a program of 8 inputs and 8 outputs while the window shows its 3 and 2: a
+    // control would act on another channel than it names, so none reaches the device, and the
+    // notice stays in view; a program that fits gives the controls back.
+    // A program whose configuration the window cannot read is the same: what is shown is no longer
+    // what the device runs.
+    void liveControlsHeldWhileAnotherLayoutRuns_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<int>("program");
+        QTest::addColumn<QString>("notice");
+        const QString other = QStringLiteral("load another program");
+        const QString unread = QStringLiteral("The configuration file is illegal");
+        QTest::newRow("diagram strip") << QStringLiteral("strip mute") << 3 << other;
+        QTest::newRow("channel page") << QStringLiteral("channel mute") << 3 << other;
+        QTest::newRow("group") << QStringLiteral("group mute") << 3 << other;
+        QTest::newRow("matrix crosspoint") << QStringLiteral("matrix crosspoint") << 3 << other;
+        QTest::newRow("diagram strip, program without a matrix") << QStringLiteral("strip mute") << 4 << other;
+        QTest::newRow("diagram strip, unreadable program") << QStringLiteral("strip mute") << 5 << unread;
+        QTest::newRow("matrix, unreadable program") << QStringLiteral("matrix crosspoint") << 5 << unread;
+    }
+
+    void liveControlsHeldWhileAnotherLayoutRuns()
+    {
+        QFETCH(QString, which);
+        QFETCH(int, program);
+        QFETCH(QString, notice);
+        DevDspDialog *w = openWindow();
+        QVERIFY(w);
+        // From the device's own layout, whatever an earlier case left it running.
+        DspProgramForm *page = programPage(w);
+        QTRY_COMPARE_WITH_TIMEOUT(page->row(3)->getName(), QStringLiteral("huge"), WaitLimits::generousMs());
+        load(page, 1);
+        DspDiagramForm *diagram = w->form().pg_diagram;
+        QTRY_VERIFY_WITH_TIMEOUT(diagram->dspData() && diagram->dspData()->getInputChannels().size() == 3 &&
+                                     !noticeShown(w),
+                                 WaitLimits::generousMs());
+        // The control's page seen once while it was live (a group list is drawn when first shown).
+        QString ops;
+        QVERIFY(liveControl(w, which, &ops));
+        const int answers = logged("tcp-out", "getConfig").size();
+        load(programPage(w), program);
+        QTRY_VERIFY_WITH_TIMEOUT(logged("tcp-out", "getConfig").size() > answers, WaitLimits::generousMs());
+        QTRY_VERIFY_WITH_TIMEOUT(noticeShown(w, notice), WaitLimits::generousMs());
+
+        QPushButton *control = liveControl(w, which, &ops);
+        QVERIFY(control);
+        const int before = logged("in", qPrintable(ops)).size();
+        QTest::mouseClick(control, Qt::LeftButton);
+        QVERIFY(twoLoadTicks());
+        QCOMPARE(logged("in", qPrintable(ops)).size(), before);
+        QVERIFY2(noticeShown(w, notice), qPrintable(w->form().title_name_le->text()));
+
+        // A program of the device's layout: the controls act again, the notice goes.
+        load(programPage(w), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!noticeShown(w, notice), WaitLimits::generousMs());
+        QTRY_COMPARE_WITH_TIMEOUT(page->currentLabel()->text(), QStringLiteral("1 speech"),
+                                  WaitLimits::generousMs());
+        control = liveControl(w, which, &ops);
+        QVERIFY(control);
+        QTest::mouseClick(control, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(logged("in", qPrintable(ops)).size() > before, WaitLimits::generousMs());
     }
 
     void screenshotNotice()

@@ -256,6 +256,68 @@ private slots:
         QCOMPARE(toast(kCfg, m_window), QStringLiteral("Configuration is empty"));
     }
 
+    // The device's base configuration changes after the page read it (another controller writes a
+    // new sample rate): Modify writes nothing of the old text, says so and shows the device's text
+    // with the user's own change kept, and the next Modify writes the device's rate with it.
+    void modifyAfterTheDeviceChanged()
+    {
+        const auto otherController = [this](const QString &cfg) {
+            QUdpSocket socket;
+            const QHostAddress from(QString::fromLatin1(qgetenv("TL_BED_CTRL_IP")));
+            const QByteArray text = QJsonDocument(QJsonObject{{"cfg", cfg}, {"ops", "setCfg"}}).toJson(QJsonDocument::Compact);
+            const int before = requests(kCfg, QStringLiteral("setCfg")).size();
+            return socket.bind(from, 0) && socket.writeDatagram(text, QHostAddress(m_ips.at(0)), 9993) == text.size() &&
+                   DevsimRun::waitFor([&] { return requests(kCfg, QStringLiteral("setCfg")).size() > before; },
+                                      WaitLimits::kGenerousMs);
+        };
+        const QString read = QStringLiteral("chNum_phyRx=2\nchNum_phyTx=2\nsampleRate=48000\n");
+        const QString now = QStringLiteral("chNum_phyRx=2\nchNum_phyTx=2\nsampleRate=96000\n");
+        QVERIFY(otherController(read));
+        devtest *p = page(kCfg);
+        QVERIFY(p);
+        InputAnswerer input;
+        DialogAnswerer answers;
+        input.texts << QStringLiteral("5230");
+        p->slot_customControl(QString());
+        QVERIFY(
+            DevsimRun::waitFor([&] { return p->child("oemWid")->isVisibleTo(p); }, WaitLimits::kGenerousMs));
+        auto *box = qobject_cast<QPlainTextEdit *>(p->child("te_oemcfg"));
+        QTest::mouseClick(qobject_cast<QPushButton *>(p->child("pb_refreshcfg")), Qt::LeftButton);
+        QVERIFY(DevsimRun::waitFor([&] { return box->toPlainText() == read; }, WaitLimits::kGenerousMs));
+        auto *rate = qobject_cast<QComboBox *>(p->child("sampleRate_comb"));
+        QCOMPARE(rate->currentText(), QStringLiteral("48000"));
+
+        QVERIFY(otherController(now));
+        // The user's change: one analog output.
+        auto *analogOut = qobject_cast<QComboBox *>(p->child("analog_out_comb"));
+        QCOMPARE(analogOut->currentText(), QStringLiteral("2"));
+        QTest::keyClick(analogOut, Qt::Key_Up); // the choice before 2
+        QCOMPARE(analogOut->currentText(), QStringLiteral("1"));
+        const int writes = requests(kCfg, QStringLiteral("setCfg")).size();
+        const int reads = requests(kCfg, QStringLiteral("getCfg")).size();
+        input.texts << QStringLiteral("5230");
+        answers.answers << false; // a restart offer, had it been written
+        QTest::mouseClick(qobject_cast<QPushButton *>(p->child("pb_modifycfg")), Qt::LeftButton);
+        QVERIFY(DevsimRun::waitFor([&] { return requests(kCfg, QStringLiteral("getCfg")).size() > reads; },
+                                   WaitLimits::kGenerousMs));
+        QCOMPARE(requests(kCfg, QStringLiteral("setCfg")).size(), writes);
+        QVERIFY(DevsimRun::waitFor([&] { return box->toPlainText() == now; }, WaitLimits::kGenerousMs));
+        QCOMPARE(toast(kCfg, m_window),
+                 QStringLiteral("The device's configuration changed since it was read; it is shown as it is "
+                                "now: check it and modify again"));
+        QCOMPARE(requests(kCfg, QStringLiteral("setCfg")).size(), writes);
+        QCOMPARE(rate->currentText(), QStringLiteral("96000"));
+        QCOMPARE(analogOut->currentText(), QStringLiteral("1"));
+
+        input.texts << QStringLiteral("5230");
+        QTest::mouseClick(qobject_cast<QPushButton *>(p->child("pb_modifycfg")), Qt::LeftButton);
+        QVERIFY(DevsimRun::waitFor([&] { return requests(kCfg, QStringLiteral("setCfg")).size() > writes; },
+                                   WaitLimits::kGenerousMs));
+        QCOMPARE(requests(kCfg, QStringLiteral("setCfg")).last().value("cfg").toString(),
+                 QStringLiteral("chNum_phyRx=2\nchNum_phyTx=1\nsampleRate=96000\n"));
+        QVERIFY(DevsimRun::waitFor([&] { return !answers.questions.isEmpty(); }, WaitLimits::kGenerousMs));
+    }
+
     // The console (mode 1), configuration (mode 2) and GPIO panels leave the clock and PTP domain
     // rows in sight, stay whole inside the settings area and end above the reboot button.
     void panelsLeaveTheRowsInSight_data()

@@ -91,6 +91,10 @@
         <translation>配置为空</translation>
     </message>
     <message>
+        <source>设备的配置在读取后已改变，现显示其当前配置：请检查后再修改</source>
+        <translation>设备的配置在读取后已改变，现显示其当前配置：请检查后再修改</translation>
+    </message>
+    <message>
         <source>设置失败</source>
         <translation>设置失败</translation>
     </message>

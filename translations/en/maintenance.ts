@@ -91,6 +91,10 @@
         <translation>Configuration is empty</translation>
     </message>
     <message>
+        <source>设备的配置在读取后已改变，现显示其当前配置：请检查后再修改</source>
+        <translation>The device&apos;s configuration changed since it was read; it is shown as it is now: check it and modify again</translation>
+    </message>
+    <message>
         <source>设置失败</source>
         <translation>Setting failed</translation>
     </message>

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <limits>
+#include <optional>
 
 class FormDevtest;
 class QButtonGroup;
@@ -150,6 +151,9 @@ private:
     void initCtrlWidget();
     void sendGetCfgReq();
     void sendSetCfgReq(const QString &cfg);
+    // Reads the device's text again and writes cfg only when it is still the one shown.
+    void writeCfgAfterCheck(const QString &cfg);
+    void takeCfgCheck(const QString &deviceText);
     void refreshOemData();
     QStringList gridValues() const;
     QString makeCfgText() const;
@@ -198,6 +202,17 @@ private:
     int m_gpioRxCount = 0; // channel choices of the GPIO panel
     int m_gpioTxCount = 0;
     QString m_cfgText;
+    // A Modify waits for the device's text read again: it writes only onto the text it was made
+    // from (another controller or window may have changed the device's since).
+    struct CfgWrite
+    {
+        QString text;          // what Modify would write
+        QString madeFrom;      // the device's text the page showed
+        QStringList readGrid;  // its values
+        QStringList userGrid;  // the grid as the user left it
+    };
+    std::optional<CfgWrite> m_cfgWrite;
+    QTimer *m_cfgWriteTimer = nullptr;
     // What the program last put in the console's address field (the device's address then).
     QString m_filledAddress;
     // "getCfg" requests of this page, waited for without a time limit. The device window asks for

@@ -32,12 +32,16 @@
 #include <QPushButton>
 #include <QReadLocker>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QWidget>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDevtest)
 
 namespace {
+
+// How long a Modify waits for the device's text read again before it is given up unwritten.
+constexpr int kCfgCheckMs = 5000;
 
 // The address typed into the console's field; 0 when it is not four decimal parts.
 uint32_t typedAddress(const QString &text)
@@ -333,13 +337,60 @@ void devtest::on_pb_modifycfg_clicked()
         emit signal_info(tr("配置为空"), false);
         return;
     }
-    sendSetCfgReq(cfg);
+    writeCfgAfterCheck(cfg);
+}
+
+void devtest::writeCfgAfterCheck(const QString &cfg)
+{
+    const s_dev_detail record = getDevDetail(m_devId, "devtest::writeCfgAfterCheck", __LINE__);
+    if (refusedWhileGone(record) || !DevModelLists::contains(10, record.model))
+        return;
+    m_cfgWrite = CfgWrite{cfg, m_cfgText, BaseConfigText::parse(m_cfgText), gridValues()};
+    if (!m_cfgWriteTimer) {
+        m_cfgWriteTimer = new QTimer(this);
+        m_cfgWriteTimer->setSingleShot(true);
+        connect(m_cfgWriteTimer, &QTimer::timeout, this, [this] {
+            if (!m_cfgWrite)
+                return;
+            // Unchecked, it is not written: a late answer writes nothing either.
+            m_cfgWrite.reset();
+            qCWarning(lcDevtest) << "devtest: no getCfg answer before Modify; nothing written";
+            emit signal_info(notAnsweredMessage(), false);
+        });
+    }
+    m_cfgWriteTimer->start(kCfgCheckMs);
+    sendGetCfgReq();
+}
+
+void devtest::takeCfgCheck(const QString &deviceText)
+{
+    const CfgWrite write = *m_cfgWrite;
+    m_cfgWrite.reset();
+    if (m_cfgWriteTimer)
+        m_cfgWriteTimer->stop();
+    if (deviceText == write.madeFrom) {
+        sendSetCfgReq(write.text);
+        return;
+    }
+    qCInfo(lcDevtest) << "devtest: the device's base configuration changed since it was read; not written";
+    m_cfgText = deviceText;
+    te_oemcfg->setPlainText(m_cfgText);
+    refreshOemData();
+    const QStringList values =
+        BaseConfigText::carryEdits(write.readGrid, write.userGrid, BaseConfigText::parse(deviceText));
+    for (int k = 0; k < BaseConfigText::kKeyCount; ++k)
+        m_cfgCombos[k]->setEditText(values.at(k));
+    emit signal_info(tr("设备的配置在读取后已改变，现显示其当前配置：请检查后再修改"), false);
 }
 
 void devtest::onGetCfg(const QJsonObject &o)
 {
     if (!m_cfgAsked.take(QStringLiteral("getCfg"))) {
         qCInfo(lcDevtest) << "devtest: getCfg answer beyond this page's requests dropped";
+        return;
+    }
+    if (m_cfgWrite) {
+        takeCfgCheck(o.value(QLatin1String("cfg")).toString());
         return;
     }
     m_cfgText = o.value(QLatin1String("cfg")).toString();

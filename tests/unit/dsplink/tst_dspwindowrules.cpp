@@ -290,6 +290,29 @@ private slots:
         QCOMPARE(DspWindowReplies::opsOf(request), ops);
     }
 
+    // While the device runs another channel layout only reads leave: every change, and a text that
+    // names no request (a serial bridge command), stays.
+    void layoutHoldLetsReadsOnly_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("meter poll") << DspRequests::getVolumeDb() << true;
+        QTest::newRow("configuration") << DspRequests::getConfig() << true;
+        QTest::newRow("editor poll") << QStringLiteral(R"({"ops":"getBorderProcStatus","uiTag":"dspUiTag"})") << true;
+        QTest::newRow("strip mute") << QStringLiteral(R"({"inArr":[{"index":"2","val":"1"}],"ops":"setMute"})")
+                                    << false;
+        QTest::newRow("block") << QStringLiteral(R"({"ops":"setBorderProc","uiTag":"dspUiTag"})") << false;
+        QTest::newRow("whole configuration") << QStringLiteral(R"({"config":{},"ops":"setConfig"})") << false;
+        QTest::newRow("serial bridge") << QStringLiteral("AT+MUTE=1") << false;
+    }
+
+    void layoutHoldLetsReadsOnly()
+    {
+        QFETCH(QString, request);
+        QFETCH(bool, allowed);
+        QCOMPARE(DspLayoutHold::allowed(DspWindowReplies::opsOf(request)), allowed);
+    }
+
     // A version answer counts only for a request of the window: the newest of each kind waits
     // for one answer, however late it comes (no clock is involved), until it is answered or did
     // not go out. Other replies always count.

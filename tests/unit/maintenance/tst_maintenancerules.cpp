@@ -308,6 +308,22 @@ private slots:
         QVERIFY(BaseConfigText::isBlank(QStringLiteral(" \n\t")));
     }
 
+    // The device's text changed under the grid: its values come in, the user's changes stay (one
+    // cleared by the user stays cleared).
+    void baseConfigCarriesEdits()
+    {
+        const QString b;
+        const QStringList read{"2", "2", b, b, "48000", b, b, b, b, b};
+        const QStringList grid{"2", "1", b, b, "48000", b, b, b, b, b};
+        const QStringList device{"2", "2", b, b, "96000", "tdm", b, b, b, b};
+        QCOMPARE(BaseConfigText::carryEdits(read, grid, device),
+                 QStringList({"2", "1", b, b, "96000", "tdm", b, b, b, b}));
+        const QStringList cleared{b, "2", b, b, "48000", b, b, b, b, b};
+        QCOMPARE(BaseConfigText::carryEdits(read, cleared, device),
+                 QStringList({b, "2", b, b, "96000", "tdm", b, b, b, b}));
+        QCOMPARE(BaseConfigText::carryEdits(read, read, device), device);
+    }
+
     void baseConfigChoices()
     {
         QCOMPARE(BaseConfigText::choices(0, QStringLiteral("kvr08d")).size(), 9);

@@ -147,6 +147,13 @@ void DspChannelPage::sendText(const QString &text)
 
 void DspChannelPage::sendChange(const QString &text, int dataIndex)
 {
+    if (m_dspData && m_dspData->deviceRunsOther()) {
+        // Its channels are not the device's now: the change would reach another channel.
+        if (m_snackbar)
+            m_snackbar->showMessage(DspLayoutHold::notSentMessage(), false, 0);
+        showDeviceValue(dataIndex);
+        return;
+    }
     UserChange change({[this](const QString &notice) {
                            if (m_snackbar)
                                m_snackbar->showMessage(notice, false, 0);

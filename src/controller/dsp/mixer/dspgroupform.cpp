@@ -13,6 +13,7 @@
 #include "dsp/mixer/core/groupreplies.h"
 #include "dsp/mixer/core/mixertext.h"
 #include "dsp/model/cdevicedspdata.h"
+#include "dsp/window/core/dspwindowrules.h"
 #include "formchannel.h"
 #include "formgroup.h"
 #include "offline/offlinedevice.h"
@@ -86,6 +87,13 @@ void DspGroupForm::sendText(const QString &text)
 
 void DspGroupForm::sendChange(const QString &text, const std::function<void()> &restore)
 {
+    if (m_dspData && m_dspData->deviceRunsOther()) {
+        // Its groups are those of a layout the device does not run now.
+        toast(DspLayoutHold::notSentMessage(), false);
+        if (restore)
+            restore();
+        return;
+    }
     UserChange change({[this](const QString &notice) { toast(notice, false); }, restore, this});
     change.send(target(), kDspPort, text);
 }

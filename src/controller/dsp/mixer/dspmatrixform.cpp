@@ -12,6 +12,7 @@
 #include "dsp/mixer/core/matrixmessages.h"
 #include "dsp/mixer/core/mixertext.h"
 #include "dsp/model/cdevicedspdata.h"
+#include "dsp/window/core/dspwindowrules.h"
 #include "dsp/model/gaincode.h"
 #include "dsp/model/matrixnodedata.h"
 #include "matrixlooks.h"
@@ -346,6 +347,11 @@ bool DspMatrixForm::lockRefuses()
 {
     if (!online())
         return false;
+    if (m_dspData && m_dspData->deviceRunsOther()) {
+        // Its crosspoints are those of a layout the device does not run now.
+        showTip(DspLayoutHold::notSentMessage(), false);
+        return true;
+    }
     const s_dev_detail record = getDevDetail(m_devId, "DspMatrixForm::lockRefuses", __LINE__);
     if (!MixerText::changeRefused(record.dspLock))
         return false;

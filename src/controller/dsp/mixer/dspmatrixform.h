@@ -157,6 +157,7 @@ private:
     // values again.
     UserChange::Page changePage(std::function<void()> restore);
     bool m_unsentLogged = false; // once while the device is gone, not once per poll
+    // Locked, or the device runs another channel layout than the one shown: told, not sent.
     bool lockRefuses();
     bool offlineRefuses();
     // A whole-matrix operation that cannot start now: said on the page.

@@ -110,6 +110,11 @@ public:
     int getConfigIndex() const { return m_configIndex; }
     void setConfigIndex(int index) { m_configIndex = index; }
     QString getCustomStr() const { return m_customStr; }
+    // The device now runs a configuration of another channel layout than this one: what this
+    // object holds is no longer the device's, and nothing may be changed on the device from it.
+    // A mark of this object only: loads, copies and clears leave it as it is.
+    bool deviceRunsOther() const { return m_deviceRunsOther; }
+    void setDeviceRunsOther(bool v) { m_deviceRunsOther = v; }
     void setCustomStr(const QString &text) { m_customStr = text; }
 
 private:
@@ -142,4 +147,5 @@ private:
     QString m_configName;
     int m_configIndex = 0;
     QString m_customStr;
+    bool m_deviceRunsOther = false;
 };

@@ -234,11 +234,21 @@ void DevDspDialog::bindPagesOnline()
         selectPageButton(2);
     });
     connect(this, &DevDspDialog::signal_getConfigSucc, diagram, &DspDiagramForm::refreshUI);
-    connect(diagram, QOverload<QString>::of(&DspDiagramForm::signal_sendMsg), this,
-            QOverload<QString>::of(&DevDspDialog::sendUdpRequest));
+    // The diagram and its editors act on channels: nothing of theirs but reads leaves while the
+    // device runs another layout. The program page is how the user mends that, so it is not held.
+    connect(diagram, QOverload<QString>::of(&DspDiagramForm::signal_sendMsg), this, [this](QString msg) {
+        if (!refusedWhileHeld(msg))
+            sendUdpRequest(msg);
+    });
     connect(diagram, QOverload<QString, int>::of(&DspDiagramForm::signal_sendMsg), this,
-            QOverload<QString, int>::of(&DevDspDialog::sendUdpRequest));
-    connect(diagram, &DspDiagramForm::signal_sendTcpMsg, this, &DevDspDialog::sendTcpRequest);
+            [this](QString msg, int port) {
+                if (!refusedWhileHeld(msg))
+                    sendUdpRequest(msg, port);
+            });
+    connect(diagram, &DspDiagramForm::signal_sendTcpMsg, this, [this](QString msg) {
+        if (!refusedWhileHeld(msg))
+            sendTcpRequest(msg);
+    });
     connect(program, &DspProgramForm::signal_sendMsg, this,
             QOverload<QString>::of(&DevDspDialog::sendUdpRequest));
     connect(program, &DspProgramForm::signal_sendTcpMsg, this, &DevDspDialog::sendTcpRequest);
@@ -835,9 +845,8 @@ void DevDspDialog::acceptConfig(const QString &msg, const DspAnswerRead &read)
         refuseConfig();
         return;
     }
-    if (read.outcome == DspAnswerRead::TooFewNodes)
-        return;
-    if (read.outcome == DspAnswerRead::WrongBanks) {
+    // Without its matrix and output nodes it cannot be this device's layout either.
+    if (read.outcome == DspAnswerRead::WrongBanks || read.outcome == DspAnswerRead::TooFewNodes) {
         const DspDeviceInfo *info = m_dspData->deviceInfo();
         qCWarning(lcDspWindow) << "DSP configuration refused: its channels are not the" << info->chNumIn
                                << "inputs and" << info->chNumOut << "outputs the device reported";
@@ -852,6 +861,7 @@ void DevDspDialog::acceptConfig(const QString &msg, const DspAnswerRead &read)
     }
     m_form.pg_matrix->stopBatches(); // their crosspoints may be rebuilt
     m_dspData->takeLoaded(*read.data);
+    holdLiveControls(Held::No); // what is shown now is what the device runs
     // The old content has one owner from here; pages may point into it until each is given the
     // configuration again below, and only then is it handed to the pool to be freed.
     auto retired = std::make_unique<CDeviceDspData>();
@@ -885,6 +895,9 @@ void DevDspDialog::refuseConfig()
 {
     if (m_loading)
         m_loading->hideLoading();
+    // What is shown was the device's; what it runs now is not known.
+    if (m_configAccepted)
+        holdLiveControls(Held::Unread);
     const QString text =
         tt("配置文件不合法，请刷新再重试", "The configuration file is illegal. Please refresh and try again");
     // The toast is the device window's, under this page where the screen is small: the title
@@ -899,28 +912,73 @@ void DevDspDialog::refuseForeignConfig(const s_dev_detail &record)
     // The notice stays until a configuration is taken, and the program page works meanwhile.
     if (m_loading)
         m_loading->hideLoading();
-    const DspDeviceInfo *info = m_dspData->deviceInfo();
-    const QString notice =
-        g_isChinese ? QStringLiteral("设备当前的DSP配置不是%1路输入、%2路输出，无法显示，请在“%3”中加载其他程式")
-                          .arg(info->chNumIn)
-                          .arg(info->chNumOut)
-                          .arg(m_form.pb_program->text())
-                    : QStringLiteral("The device's DSP configuration does not fit its %1 inputs and %2 outputs "
-                                     "and cannot be shown: load another program under \"%3\"")
-                          .arg(info->chNumIn)
-                          .arg(info->chNumOut)
-                          .arg(m_form.pb_program->text());
+    holdLiveControls(Held::OtherLayout);
+    const QString notice = otherLayoutNotice();
     m_form.title_name_le->setText(notice);
     m_form.title_name_le->setToolTip(notice);
     emit signal_showDialog(notice, false);
     if (DspModels::usesLocalConfig(m_model))
         return;
     m_form.pg_program->setDevice(record.devId, m_dspData);
-    if (!m_configAccepted) {
-        // Nothing else to show: the program list is where the user can mend it.
-        m_form.stackedWidget->setCurrentIndex(3);
-        selectPageButton(3);
+    // The program list is where the user can mend it; the other pages show what it no longer runs.
+    m_form.stackedWidget->setCurrentIndex(3);
+    selectPageButton(3);
+}
+
+QString DevDspDialog::otherLayoutNotice() const
+{
+    const DspDeviceInfo *info = m_dspData->deviceInfo();
+    return g_isChinese
+               ? QStringLiteral("设备当前的DSP配置不是%1路输入、%2路输出，无法显示，请在“%3”中加载其他程式")
+                     .arg(info->chNumIn)
+                     .arg(info->chNumOut)
+                     .arg(m_form.pb_program->text())
+               : QStringLiteral("The device's DSP configuration does not fit its %1 inputs and %2 outputs "
+                                "and cannot be shown: load another program under \"%3\"")
+                     .arg(info->chNumIn)
+                     .arg(info->chNumOut)
+                     .arg(m_form.pb_program->text());
+}
+
+QString DevDspDialog::heldNotice() const
+{
+    if (m_held == Held::OtherLayout)
+        return otherLayoutNotice();
+    return tt("配置文件不合法，请刷新再重试", "The configuration file is illegal. Please refresh and try again");
+}
+
+void DevDspDialog::holdLiveControls(Held why)
+{
+    const bool wasHeld = m_held != Held::No;
+    const bool hold = why != Held::No;
+    m_held = why;
+    if (hold == wasHeld)
+        return;
+    if (m_dspData)
+        m_dspData->setDeviceRunsOther(hold);
+    if (hold) {
+        qCWarning(lcDspWindow) << "DevDspDialog:" << m_devId
+                               << "does not run the configuration shown; live controls held until one is taken";
+        // Their blocks are the shown configuration's, not the device's.
+        emit m_form.pg_diagram->signal_closeall();
+    } else {
+        m_form.title_name_le->setToolTip(QString());
     }
+    for (QWidget *page : {static_cast<QWidget *>(m_form.pg_diagram), static_cast<QWidget *>(m_form.pg_channelvoice),
+                          static_cast<QWidget *>(m_form.pg_matrix)})
+        page->setEnabled(!hold);
+}
+
+bool DevDspDialog::refusedWhileHeld(const QString &msg)
+{
+    if (m_held == Held::No)
+        return false;
+    const QString ops = DspWindowReplies::opsOf(msg);
+    if (DspLayoutHold::allowed(ops))
+        return false;
+    qCWarning(lcDspWindow) << "DevDspDialog: the device does not run the configuration shown, not sent:" << ops;
+    emit signal_showDialog(heldNotice(), false);
+    return true;
 }
 
 void DevDspDialog::handleDeviceMsg(QString msg)
@@ -1014,8 +1072,12 @@ void DevDspDialog::getCpuUsageTimeOut()
     if (m_silence.isSilent()) {
         setWindowTitle(m_devName + QLatin1Char(' ') + tr("(音频处理)") + QLatin1Char(' ') + tr("连接已断开"));
         m_form.title_name_le->setText(tr("连接已断开"));
-    } else if (!m_linkDown) {
-        // While the link is down its "未连接" stays: replies by UDP do not bring the link back.
+    } else if (m_linkDown) {
+        // Its "未连接" stays: replies by UDP do not bring the link back.
+    } else if (m_held != Held::No) {
+        // It stays in view for as long as the controls are held.
+        m_form.title_name_le->setText(heldNotice());
+    } else {
         m_form.title_name_le->clear();
     }
     PageReads::send(DspModels::target(m_requestedDevId, m_devModel), kDspPort, DspRequests::getCpuUsage(),

@@ -54,6 +54,8 @@ public:
     // Whether the TCP link's thread was started.
     bool linkStarted() const { return m_threadStarted; }
     LoadingForm *loadingOverlay() const { return m_loading; }
+    // The device runs a configuration of another channel layout: no live controls.
+    bool holdsLiveControls() const { return m_held != Held::No; }
     int idStartIn() const { return m_idStartIn; }
     int idStartOut() const { return m_idStartOut; }
     // Delay before a new connection attempt after the link went down (5 s).
@@ -129,6 +131,17 @@ private:
     void refuseConfig();
     // A configuration whose banks are not the device's: told in the window, programs usable.
     void refuseForeignConfig(const s_dev_detail &record);
+    // Why what is shown may not be what the device runs.
+    enum class Held { No, OtherLayout, Unread };
+    // While the device runs another layout, or a configuration the window refused after one was
+    // shown, the diagram, mixer and matrix pages and the editors offer nothing to change (they
+    // would act on other channels or settings than they show); the notice stays in the status
+    // line. Lifted when a configuration is taken.
+    void holdLiveControls(Held why);
+    QString otherLayoutNotice() const;
+    QString heldNotice() const;
+    // A page's request refused while the controls are held (told, and logged).
+    bool refusedWhileHeld(const QString &msg);
     // Data of the link that cannot be read: told once, and the link starts afresh.
     void onUnreadable(const QString &what, bool dropLink);
     void onVersionReply(const QJsonObject &reply);
@@ -171,6 +184,7 @@ private:
     int m_reconnectMs = 5000;
     bool m_linkDown = false;       // "未连接" stands until the link is back
     bool m_unreadableTold = false; // once until a configuration is accepted
+    Held m_held = Held::No;
     struct Waiting
     {
         QString text;

@@ -121,6 +121,17 @@ QString textToSend(const QString &boxText, const QString &lastReceived, const QS
     return build(gridValues);
 }
 
+QStringList carryEdits(const QStringList &readValues, const QStringList &gridValues,
+                       const QStringList &deviceValues)
+{
+    QStringList values;
+    for (int k = 0; k < kKeyCount; ++k) {
+        const QString grid = gridValues.value(k);
+        values << (grid != readValues.value(k) ? grid : deviceValues.value(k));
+    }
+    return values;
+}
+
 bool isBlank(const QString &text)
 {
     return text.trimmed().isEmpty();

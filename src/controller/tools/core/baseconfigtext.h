@@ -35,6 +35,10 @@ QString build(const QStringList &values);
 // What a change sends: the text box when the user edited it (it differs from the last received
 // text and does not hold "Not"), else the text built from the grid.
 QString textToSend(const QString &boxText, const QString &lastReceived, const QStringList &gridValues);
+// The grid after the device's text changed under it: the device's values, with those the user
+// had changed (the grid's value differs from the one read) kept as the user left them.
+QStringList carryEdits(const QStringList &readValues, const QStringList &gridValues,
+                       const QStringList &deviceValues);
 // Nothing worth sending: empty or only blanks.
 bool isBlank(const QString &text);
 

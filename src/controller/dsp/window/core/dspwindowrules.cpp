@@ -1,5 +1,6 @@
 #include "dspwindowrules.h"
 
+#include "app/appglobals.h"
 #include "core/devmodellists.h"
 #include "devicewindow/core/pmodel.h"
 #include "dsp/model/dspdeviceinfo.h"
@@ -254,4 +255,15 @@ bool banksMatch(const QJsonObject &reply, const DspDeviceInfo &info)
 DspSilenceClock::DspSilenceClock()
 {
     m_clock.start();
+}
+
+bool DspLayoutHold::allowed(const QString &ops)
+{
+    return ops.startsWith(QLatin1String("get"));
+}
+
+QString DspLayoutHold::notSentMessage()
+{
+    return g_isChinese ? QStringLiteral("设备运行的不是所显示的配置，未发送")
+                       : QStringLiteral("The device does not run the configuration shown, not sent");
 }

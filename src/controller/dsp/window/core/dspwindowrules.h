@@ -63,6 +63,17 @@ bool banksMatch(const QJsonObject &reply, const DspDeviceInfo &info);
 bool hasBanks(const QJsonObject &reply);
 } // namespace DspReplies
 
+// While the device runs a configuration of another channel layout than the one shown (or one the
+// window could not read), a control would act on another channel or setting than it names: only
+// reads go.
+namespace DspLayoutHold {
+// Whether a request (its "ops"; empty for a text that is not a JSON request, such as a serial
+// bridge command) may leave while the layout differs: reads only.
+bool allowed(const QString &ops);
+// What a page tells when it does not send a change for that reason.
+QString notSentMessage();
+} // namespace DspLayoutHold
+
 // When the device was last heard, on a monotonic clock (a wall clock would never report a device
 // silent since before midnight).
 class DspSilenceClock
