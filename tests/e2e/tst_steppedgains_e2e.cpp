@@ -21,6 +21,10 @@
 #include "dsp/mixer/dspoutchannelform.h"
 #include "dsp/mixer/formchannel.h"
 #include "dsp/mixer/formgroup.h"
+#include "dsp/editors/dspsignalgenform.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/model/cinputchannel.h"
+#include "dsp/model/csignalgen.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "mainwindow.h"
@@ -48,6 +52,33 @@ namespace {
 
 const QString kVolume = QStringLiteral("STEP-0101"); // 20 analog inputs on the volume page
 const QString kDsp = QStringLiteral("STEP-0202");    // a 30 x 30 DSP that answers its mixer changes
+const QString kEditor = QStringLiteral("STEP-0303"); // a signal generator first on each input
+
+QJsonObject editorConfig()
+{
+    CDeviceDspData d;
+    d.deviceInfo()->chNumIn = 4;
+    d.deviceInfo()->chNumOut = 2;
+    d.buildDefaultChannels();
+    for (CInputChannel *c : d.getInputChannels())
+        c->insertItem(new CSignalGen, 0);
+    return QJsonDocument::fromJson(d.toJson().toUtf8()).object().value(QLatin1String("config")).toObject();
+}
+
+// The number under key anywhere in o, NaN without one.
+double found(const QJsonObject &o, const QString &key)
+{
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (it.key() == key)
+            return it.value().toString().toDouble();
+        if (it.value().isObject()) {
+            const double v = found(it.value().toObject(), key);
+            if (!std::isnan(v))
+                return v;
+        }
+    }
+    return std::nan("");
+}
 
 QJsonObject parse(const QString &text)
 {
@@ -130,6 +161,14 @@ private:
 
     DeviceWindow *deviceWindow(const QString &devId)
     {
+        // One device window at a time: the one in use in front.
+        for (const QString &other : {kVolume, kDsp, kEditor}) {
+            if (other == devId || !m_window->devWindow(other))
+                continue;
+            m_window->devWindow(other)->close();
+            if (!DevsimRun::waitFor([&] { return !m_window->devWindow(other); }, WaitLimits::kGenerousMs))
+                return nullptr;
+        }
         m_window->slot_showDevWindow(devId);
         DevWin *w = m_window->devWindow(devId);
         if (!w)
@@ -141,17 +180,21 @@ private:
         return w->deviceWindow();
     }
 
-    DevDspDialog *dspWindow()
+    DevDspDialog *dspWindow(const QString &devId = kDsp)
     {
-        DeviceWindow *dw = deviceWindow(kDsp);
-        if (!dw || !DevsimRun::waitFor([&] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::kGenerousMs))
+        DeviceWindow *dw = deviceWindow(devId);
+        if (!dw || !DevsimRun::waitFor([&] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::kGenerousMs)) {
+            qWarning() << "no DSP button" << dw;
             return nullptr;
+        }
         if (!dw->dspWindow())
             QTest::mouseClick(dw->form().dsp_bt, Qt::LeftButton);
         DevDspDialog *dsp = dw->dspWindow();
         if (!dsp || !DevsimRun::waitFor([&] { return dsp->form().pg_diagram->dspData() != nullptr; },
-                                        WaitLimits::kGenerousMs))
+                                        WaitLimits::kGenerousMs)) {
+            qWarning() << "no configuration" << dsp;
             return nullptr;
+        }
         return dsp;
     }
 
@@ -277,8 +320,65 @@ private:
         return true;
     }
 
+    bool editorTarget(Target *t)
+    {
+        DevDspDialog *dsp = dspWindow(kEditor);
+        if (!dsp)
+            return false;
+        QTest::mouseClick(dsp->form().pb_diagram, Qt::LeftButton);
+        DspDiagramForm *page = dsp->form().pg_diagram;
+        if (!DevsimRun::waitFor([&] { return page->dspData()->getInputChannels().size() == 4 && page->inputBlockBts.size() > 1 &&
+                                                !page->inputBlockBts.at(1).isEmpty(); },
+                                WaitLimits::kGenerousMs)) {
+            qWarning() << "no blocks" << page->inputBlockBts.size();
+            return false;
+        }
+        DspSignalGenForm *editor = nullptr;
+        for (DspSignalGenForm *e : page->window()->findChildren<DspSignalGenForm *>())
+            if (e->objectName() == QLatin1String("1_0_1") && e->isVisible())
+                editor = e;
+        if (!editor) {
+            // Two clicks on the block open its editor.
+            QPushButton *block = page->inputBlockBts.at(1).at(0);
+            QTest::mouseClick(block, Qt::LeftButton);
+            QTest::mouseClick(block, Qt::LeftButton);
+            DevsimRun::waitFor(
+                [&] {
+                    for (DspSignalGenForm *e : page->window()->findChildren<DspSignalGenForm *>())
+                        if (e->objectName() == QLatin1String("1_0_1") && e->isVisible())
+                            editor = e;
+                    return editor != nullptr;
+                },
+                WaitLimits::kGenerousMs);
+        }
+        if (!editor) {
+            qWarning() << "no editor";
+            return false;
+        }
+        QDoubleSpinBox *box = editor->levelBox();
+        editor->window()->activateWindow();
+        if (!QTest::qWaitForWindowActive(editor->window(), WaitLimits::generousMs())) {
+            qWarning() << "not active" << editor->window();
+            return false;
+        }
+        t->field = box;
+        t->elsewhere = editor->findChild<QDoubleSpinBox *>(QStringLiteral("ds_freq"));
+        t->devId = kEditor;
+        t->ops = QStringLiteral("setBorderProc");
+        t->value = [](const QJsonObject &r) {
+            return r.value(QLatin1String("blockFlag")).toString() == QLatin1String("bf_in_ch_1_0")
+                       ? found(r, QStringLiteral("gainDb"))
+                       : std::nan("");
+        };
+        t->step = box->singleStep();
+        t->shown = [box] { return box->value(); };
+        return t->elsewhere != nullptr;
+    }
+
     bool target(const QString &page, Target *t)
     {
+        if (page == QLatin1String("editor"))
+            return editorTarget(t);
         if (page == QLatin1String("volume"))
             return volumeTarget(t);
         if (page == QLatin1String("diagram"))
@@ -325,7 +425,7 @@ private slots:
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
         installFontSubstitutes();
         const QStringList ips = DevsimRun::deviceAddresses();
-        QVERIFY(ips.size() >= 2);
+        QVERIFY(ips.size() >= 3);
         const QJsonObject volume{{"devId", kVolume},  {"ip", ips.at(0)},    {"name", "Mixer"},
                                  {"model", "pyx4"},   {"firmware", "3.1.10"}, {"phyChNumRx", 20},
                                  {"phyChNumTx", 4},   {"chNumRx", 8},        {"chNumTx", 8},
@@ -336,7 +436,11 @@ private slots:
                               {"phyChNumRx", "2"},  {"phyChNumTx", "2"},     {"dspUsbIn", 20},
                               {"dspUsbOut", 20},    {"mixerChanges", 1}};
         QString error;
-        QVERIFY2(m_sim.start({volume, dsp}, &error), qPrintable(error));
+        const QJsonObject editor{{"devId", kEditor},    {"ip", ips.at(2)},     {"name", "Editor"},
+                                 {"model", "kvr208"},   {"firmware", "3.1.10"}, {"announce", true},
+                                 {"announceMs", 1000},  {"chNumRx", "2"},      {"chNumTx", "0"},
+                                 {"phyChNumRx", "2"},   {"phyChNumTx", "2"},   {"dspConfig", editorConfig()}};
+        QVERIFY2(m_sim.start({volume, dsp, editor}, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
         CanShowVolume = true;
         m_window = new MainWindow;
@@ -344,6 +448,7 @@ private slots:
         QVERIFY(DevsimRun::waitFor(
             [] {
                 return getDevDetail(kVolume).version == QLatin1String("3.1.10") &&
+                       getDevDetail(kEditor).version == QLatin1String("3.1.10") &&
                        getDevDetail(kDsp).version == QLatin1String("3.1.10") &&
                        getDevDetail(kDsp).rxChNameList.size() == 8;
             },
@@ -368,11 +473,12 @@ private slots:
                                                       {"two wheel notches, no focus", 2},
                                                       {"page up, then the next field", 10},
                                                       {"Enter untouched", 0}};
-        for (const char *page : {"volume", "mixer:in", "mixer:out", "mixer:group", "diagram", "matrix"}) {
+        for (const char *page : {"volume", "mixer:in", "mixer:out", "mixer:group", "diagram", "matrix", "editor"}) {
             for (const auto &a : actions)
                 QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(page), QLatin1String(a.first))))
                     << QString::fromLatin1(page) << QString::fromLatin1(a.first) << a.second;
-            if (QLatin1String(page) == QLatin1String("diagram") || QLatin1String(page) == QLatin1String("matrix"))
+            if (QLatin1String(page) == QLatin1String("diagram") || QLatin1String(page) == QLatin1String("matrix") ||
+                QLatin1String(page) == QLatin1String("editor"))
                 QTest::newRow(qPrintable(QStringLiteral("%1: arrow button").arg(QLatin1String(page))))
                     << QString::fromLatin1(page) << QStringLiteral("arrow button") << 1;
         }
