@@ -228,7 +228,9 @@ private:
         for (int i = from; i < in.size(); ++i) {
             const QString text = in.at(i).value(QLatin1String("text")).toString();
             if (changes(parse(text).value(QLatin1String("ops")).toString()))
-                out << QStringLiteral("%1 (port %2)").arg(text.trimmed()).arg(in.at(i).value(QLatin1String("port")).toInt());
+                out << QStringLiteral("%1 (port %2)")
+                           .arg(text.trimmed())
+                           .arg(in.at(i).value(QLatin1String("port")).toInt());
         }
         return out;
     }
@@ -298,11 +300,10 @@ private:
             return nullptr;
         // What opening sets going has arrived: the configuration, and the microphone read over
         // the serial bridge that its arrival sends.
-        if (opens && !DevsimRun::waitFor(
-                         [&] {
-                             return dsp->form().pg_diagram->dspData() && toSerialBridge(devId) > bridgeReads;
-                         },
-                         WaitLimits::kGenerousMs))
+        if (opens &&
+            !DevsimRun::waitFor(
+                [&] { return dsp->form().pg_diagram->dspData() && toSerialBridge(devId) > bridgeReads; },
+                WaitLimits::kGenerousMs))
             return nullptr;
         activate(dsp);
         return dsp;
@@ -522,7 +523,8 @@ private slots:
         for (const QString &ops : allowed)
             sent.removeAll(ops);
         QVERIFY2(sent.isEmpty(),
-                 qPrintable((changesSince(kDsp, fromDsp) + changesSince(kPass, fromPass)).join(QLatin1Char('\n'))));
+                 qPrintable(
+                     (changesSince(kDsp, fromDsp) + changesSince(kPass, fromPass)).join(QLatin1Char('\n'))));
         // The factory dialog stays for its next row (shown again, it would not take the focus here).
         if (kind != QLatin1String("factory"))
             window->close();

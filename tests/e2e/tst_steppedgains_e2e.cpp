@@ -11,8 +11,9 @@
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
 #include "devicewindow/devwin.h"
-#include "dsp/diagram/formdspdiagramstrip.h"
 #include "dsp/diagram/dspdiagramform.h"
+#include "dsp/diagram/formdspdiagramstrip.h"
+#include "dsp/editors/dspsignalgenform.h"
 #include "dsp/mixer/channel.h"
 #include "dsp/mixer/core/matrixrules.h"
 #include "dsp/mixer/dspgroupform.h"
@@ -21,18 +22,17 @@
 #include "dsp/mixer/dspoutchannelform.h"
 #include "dsp/mixer/formchannel.h"
 #include "dsp/mixer/formgroup.h"
-#include "dsp/editors/dspsignalgenform.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/cinputchannel.h"
 #include "dsp/model/csignalgen.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "mainwindow.h"
-#include "shell/managerbt.h"
 #include "platform/fontsubstitutes.h"
+#include "shell/managerbt.h"
+#include "voicestrips.h"
 #include "volume/channelvoice.h"
 #include "volume/formchannelvoice.h"
-#include "voicestrips.h"
 #include "waitlimits.h"
 
 #include <QButtonGroup>
@@ -183,7 +183,8 @@ private:
     DevDspDialog *dspWindow(const QString &devId = kDsp)
     {
         DeviceWindow *dw = deviceWindow(devId);
-        if (!dw || !DevsimRun::waitFor([&] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::kGenerousMs)) {
+        if (!dw ||
+            !DevsimRun::waitFor([&] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::kGenerousMs)) {
             qWarning() << "no DSP button" << dw;
             return nullptr;
         }
@@ -198,10 +199,7 @@ private:
         return dsp;
     }
 
-    static double lineValue(QLineEdit *field)
-    {
-        return SteppedGain().valueOf(field->text());
-    }
+    static double lineValue(QLineEdit *field) { return SteppedGain().valueOf(field->text()); }
 
     bool volumeTarget(Target *t)
     {
@@ -250,7 +248,8 @@ private:
         } else {
             const bool out = side == QLatin1String("out");
             QTest::mouseClick(out ? page->outButton() : page->inButton(), Qt::LeftButton);
-            const QList<FormChannel *> strips = out ? page->outChannel()->strips() : page->inChannel()->strips();
+            const QList<FormChannel *> strips =
+                out ? page->outChannel()->strips() : page->inChannel()->strips();
             if (strips.size() < 3)
                 return false;
             field = strips.at(1)->getShowValLe();
@@ -271,8 +270,9 @@ private:
             return false;
         QTest::mouseClick(dsp->form().pb_diagram, Qt::LeftButton);
         DspDiagramForm *page = dsp->form().pg_diagram;
-        if (!DevsimRun::waitFor([&] { return page->inputForms.size() > 3 && page->inputForms.at(1)->isVisible(); },
-                                WaitLimits::kGenerousMs))
+        if (!DevsimRun::waitFor(
+                [&] { return page->inputForms.size() > 3 && page->inputForms.at(1)->isVisible(); },
+                WaitLimits::kGenerousMs))
             return false;
         QTest::mouseClick(page->inputForms.at(1)->gain_bt, Qt::LeftButton);
         auto *box = page->findChild<QDoubleSpinBox *>(QStringLiteral("gain_spinBox"));
@@ -327,9 +327,12 @@ private:
             return false;
         QTest::mouseClick(dsp->form().pb_diagram, Qt::LeftButton);
         DspDiagramForm *page = dsp->form().pg_diagram;
-        if (!DevsimRun::waitFor([&] { return page->dspData()->getInputChannels().size() == 4 && page->inputBlockBts.size() > 1 &&
-                                                !page->inputBlockBts.at(1).isEmpty(); },
-                                WaitLimits::kGenerousMs)) {
+        if (!DevsimRun::waitFor(
+                [&] {
+                    return page->dspData()->getInputChannels().size() == 4 &&
+                           page->inputBlockBts.size() > 1 && !page->inputBlockBts.at(1).isEmpty();
+                },
+                WaitLimits::kGenerousMs)) {
             qWarning() << "no blocks" << page->inputBlockBts.size();
             return false;
         }
@@ -403,8 +406,8 @@ private:
     static void wheel(QWidget *field, int delta)
     {
         const QPoint at(field->width() / 2, field->height() / 2);
-        QWheelEvent e(QPointF(at), QPointF(field->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+        QWheelEvent e(QPointF(at), QPointF(field->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(field, &e);
     }
 
@@ -426,20 +429,20 @@ private slots:
         installFontSubstitutes();
         const QStringList ips = DevsimRun::deviceAddresses();
         QVERIFY(ips.size() >= 3);
-        const QJsonObject volume{{"devId", kVolume},  {"ip", ips.at(0)},    {"name", "Mixer"},
-                                 {"model", "pyx4"},   {"firmware", "3.1.10"}, {"phyChNumRx", 20},
-                                 {"phyChNumTx", 4},   {"chNumRx", 8},        {"chNumTx", 8},
-                                 {"gainPage", 10},    {"announce", true},    {"announceMs", 1000}};
-        const QJsonObject dsp{{"devId", kDsp},      {"ip", ips.at(1)},       {"name", "Stage box"},
-                              {"model", "kvr208"},  {"firmware", "3.1.10"},  {"announce", true},
-                              {"announceMs", 1000}, {"chNumRx", "8"},        {"chNumTx", "8"},
-                              {"phyChNumRx", "2"},  {"phyChNumTx", "2"},     {"dspUsbIn", 20},
+        const QJsonObject volume{{"devId", kVolume}, {"ip", ips.at(0)},      {"name", "Mixer"},
+                                 {"model", "pyx4"},  {"firmware", "3.1.10"}, {"phyChNumRx", 20},
+                                 {"phyChNumTx", 4},  {"chNumRx", 8},         {"chNumTx", 8},
+                                 {"gainPage", 10},   {"announce", true},     {"announceMs", 1000}};
+        const QJsonObject dsp{{"devId", kDsp},      {"ip", ips.at(1)},      {"name", "Stage box"},
+                              {"model", "kvr208"},  {"firmware", "3.1.10"}, {"announce", true},
+                              {"announceMs", 1000}, {"chNumRx", "8"},       {"chNumTx", "8"},
+                              {"phyChNumRx", "2"},  {"phyChNumTx", "2"},    {"dspUsbIn", 20},
                               {"dspUsbOut", 20},    {"mixerChanges", 1}};
         QString error;
-        const QJsonObject editor{{"devId", kEditor},    {"ip", ips.at(2)},     {"name", "Editor"},
-                                 {"model", "kvr208"},   {"firmware", "3.1.10"}, {"announce", true},
-                                 {"announceMs", 1000},  {"chNumRx", "2"},      {"chNumTx", "0"},
-                                 {"phyChNumRx", "2"},   {"phyChNumTx", "2"},   {"dspConfig", editorConfig()}};
+        const QJsonObject editor{{"devId", kEditor},   {"ip", ips.at(2)},      {"name", "Editor"},
+                                 {"model", "kvr208"},  {"firmware", "3.1.10"}, {"announce", true},
+                                 {"announceMs", 1000}, {"chNumRx", "2"},       {"chNumTx", "0"},
+                                 {"phyChNumRx", "2"},  {"phyChNumTx", "2"},    {"dspConfig", editorConfig()}};
         QVERIFY2(m_sim.start({volume, dsp, editor}, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
         CanShowVolume = true;
@@ -473,11 +476,14 @@ private slots:
                                                       {"two wheel notches, no focus", 2},
                                                       {"page up, then the next field", 10},
                                                       {"Enter untouched", 0}};
-        for (const char *page : {"volume", "mixer:in", "mixer:out", "mixer:group", "diagram", "matrix", "editor"}) {
+        for (const char *page :
+             {"volume", "mixer:in", "mixer:out", "mixer:group", "diagram", "matrix", "editor"}) {
             for (const auto &a : actions)
-                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(page), QLatin1String(a.first))))
+                QTest::newRow(
+                    qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(page), QLatin1String(a.first))))
                     << QString::fromLatin1(page) << QString::fromLatin1(a.first) << a.second;
-            if (QLatin1String(page) == QLatin1String("diagram") || QLatin1String(page) == QLatin1String("matrix") ||
+            if (QLatin1String(page) == QLatin1String("diagram") ||
+                QLatin1String(page) == QLatin1String("matrix") ||
                 QLatin1String(page) == QLatin1String("editor"))
                 QTest::newRow(qPrintable(QStringLiteral("%1: arrow button").arg(QLatin1String(page))))
                     << QString::fromLatin1(page) << QStringLiteral("arrow button") << 1;
@@ -495,8 +501,8 @@ private slots:
         const double start = t.shown();
         const bool spin = qobject_cast<QAbstractSpinBox *>(t.field);
         auto *box = qobject_cast<QDoubleSpinBox *>(t.field);
-        const double expected =
-            box ? qBound(box->minimum(), start + steps * t.step, box->maximum()) : qBound(-60.0, start + steps * t.step, 12.0);
+        const double expected = box ? qBound(box->minimum(), start + steps * t.step, box->maximum())
+                                    : qBound(-60.0, start + steps * t.step, 12.0);
         const int from = received(t.devId).size();
 
         if (action.startsWith(QLatin1String("two wheel"))) {
@@ -510,7 +516,8 @@ private slots:
             clickInto(t.field);
             QWidget *focus = QApplication::focusWidget();
             QVERIFY2(focus && (focus == t.field || t.field->isAncestorOf(focus)),
-                     qPrintable(focus ? focus->metaObject()->className() + QStringLiteral(" ") + focus->objectName()
+                     qPrintable(focus ? focus->metaObject()->className() + QStringLiteral(" ") +
+                                            focus->objectName()
                                       : QStringLiteral("no focus")));
             if (action.startsWith(QLatin1String("up")))
                 QTest::keyClick(t.field, Qt::Key_Up);
@@ -535,7 +542,8 @@ private slots:
             QVERIFY2(sent.isEmpty(), qPrintable(texts.join(QLatin1Char(' '))));
             return;
         }
-        const double wanted = page == QLatin1String("matrix") ? double(MatrixRules::spinCode(expected)) : expected;
+        const double wanted =
+            page == QLatin1String("matrix") ? double(MatrixRules::spinCode(expected)) : expected;
         QVERIFY2(!sent.isEmpty(), "nothing sent");
         QVERIFY2(std::abs(sent.last() - wanted) < 1e-6,
                  qPrintable(QStringLiteral("sent %1, the field went from %2 to %3 (expected %4)")

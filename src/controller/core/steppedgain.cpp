@@ -8,8 +8,7 @@ SteppedGain::SteppedGain(double minDb, double maxDb, double stepDb)
     : m_min(minDb)
     , m_max(maxDb)
     , m_step(stepDb)
-{
-}
+{}
 
 int SteppedGain::keySteps(int key)
 {

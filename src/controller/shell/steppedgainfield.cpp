@@ -5,7 +5,8 @@
 #include <QLineEdit>
 #include <QWheelEvent>
 
-SteppedGainField::SteppedGainField(QLineEdit *field, QObject *parent, double minDb, double maxDb, double stepDb)
+SteppedGainField::SteppedGainField(QLineEdit *field, QObject *parent, double minDb, double maxDb,
+                                   double stepDb)
     : QObject(parent)
     , m_field(field)
     , m_rule(minDb, maxDb, stepDb)

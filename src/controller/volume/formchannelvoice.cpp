@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-
 namespace {
 
 int px(double v)
@@ -176,7 +175,8 @@ FormChannelVoice::FormChannelVoice(QWidget *parent)
     m_edit->hide();
     m_name->installEventFilter(this);
     m_db->installEventFilter(this);
-    connect(new SteppedGainField(m_db, this), &SteppedGainField::signal_changed, this, [this](double v) {
+    auto *steps = new SteppedGainField(m_db, this);
+    connect(steps, &SteppedGainField::signal_changed, this, [this](double v) {
         int inOrOut = 0;
         int index = 0;
         if (channelOf(&inOrOut, &index))

@@ -208,8 +208,8 @@ FormChannel::FormChannel(QWidget *parent)
             fitFieldText(m_name);
     });
     m_name->installEventFilter(this);
-    connect(new SteppedGainField(m_field, this, MixerText::kMinDb, MixerText::kMaxDb), &SteppedGainField::signal_changed,
-            this, &FormChannel::reportField);
+    auto *steps = new SteppedGainField(m_field, this, MixerText::kMinDb, MixerText::kMaxDb);
+    connect(steps, &SteppedGainField::signal_changed, this, &FormChannel::reportField);
     connect(m_fader, &QSlider::valueChanged, this, &FormChannel::on_change_val_slider_valueChanged);
     retranslate();
 }

@@ -124,8 +124,9 @@ FormGroup::FormGroup(QWidget *parent)
     m_fader->setStyleSheet(faderStyle());
     scaleWidgetTree(this, float(newAdjScale), float(newAdjFontScale));
     m_name->installEventFilter(this);
-    connect(new SteppedGainField(m_field, this, MixerText::kMinDb, MixerText::kMaxDb), &SteppedGainField::signal_changed,
-            this, [this](double v) { emit sendEditDbValueSingal(group(), v); });
+    auto *steps = new SteppedGainField(m_field, this, MixerText::kMinDb, MixerText::kMaxDb);
+    connect(steps, &SteppedGainField::signal_changed, this,
+            [this](double v) { emit sendEditDbValueSingal(group(), v); });
     connect(m_fader, &QSlider::valueChanged, this, &FormGroup::on_change_val_slider_valueChanged);
     connect(m_name, &QLineEdit::textChanged, this, &FormGroup::on_ChannelName_le_textChanged);
     m_mute->setText(tr("静音"));
