@@ -220,6 +220,28 @@ private:
         }
         return out;
     }
+    // The whole datagrams of changes devId received from entry from on.
+    QStringList changesSince(const QString &devId, int from) const
+    {
+        QStringList out;
+        const QList<QJsonObject> in = m_sim.entries(QStringLiteral("in"), devId);
+        for (int i = from; i < in.size(); ++i) {
+            const QString text = in.at(i).value(QLatin1String("text")).toString();
+            if (changes(parse(text).value(QLatin1String("ops")).toString()))
+                out << QStringLiteral("%1 (port %2)")
+                           .arg(text.trimmed())
+                           .arg(in.at(i).value(QLatin1String("port")).toInt());
+        }
+        return out;
+    }
+    // Datagrams devId received on its serial bridge's port.
+    int toSerialBridge(const QString &devId) const
+    {
+        int n = 0;
+        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), devId))
+            n += e.value(QLatin1String("port")).toInt() == 7999 ? 1 : 0;
+        return n;
+    }
     int logged(const QString &devId) const { return m_sim.entries(QStringLiteral("in"), devId).size(); }
     QList<QJsonObject> requests(const QString &devId, const QString &ops) const
     {
@@ -269,10 +291,19 @@ private:
         DeviceWindow *dw = deviceWindow(devId);
         if (!dw || !DevsimRun::waitFor([&] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::kGenerousMs))
             return nullptr;
+        const bool opens = !dw->dspWindow();
+        const int bridgeReads = toSerialBridge(devId);
         QTest::mouseClick(dw->form().dsp_bt, Qt::LeftButton);
         DevDspDialog *dsp = dw->dspWindow();
         if (!dsp || !DevsimRun::waitFor([&] { return !dsp->form().lab_cpuusage->text().isEmpty(); },
                                         WaitLimits::kGenerousMs))
+            return nullptr;
+        // What opening sets going has arrived: the configuration, and the microphone read over
+        // the serial bridge that its arrival sends.
+        if (opens &&
+            !DevsimRun::waitFor(
+                [&] { return dsp->form().pg_diagram->dspData() && toSerialBridge(devId) > bridgeReads; },
+                WaitLimits::kGenerousMs))
             return nullptr;
         activate(dsp);
         return dsp;
@@ -491,7 +522,9 @@ private slots:
         QStringList sent = opsSince(kDsp, fromDsp) + opsSince(kPass, fromPass);
         for (const QString &ops : allowed)
             sent.removeAll(ops);
-        QVERIFY2(sent.isEmpty(), qPrintable(sent.join(QLatin1Char(' '))));
+        QVERIFY2(sent.isEmpty(),
+                 qPrintable(
+                     (changesSince(kDsp, fromDsp) + changesSince(kPass, fromPass)).join(QLatin1Char('\n'))));
         // The factory dialog stays for its next row (shown again, it would not take the focus here).
         if (kind != QLatin1String("factory"))
             window->close();

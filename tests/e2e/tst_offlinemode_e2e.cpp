@@ -1409,9 +1409,16 @@ private slots:
         const auto grab = grabScreen;
         for (const bool chinese : {true, false}) {
             const QString lang = switchLanguage(chinese);
-            QFile::remove(configPath());
+            // A saved project with a device: the question about it comes only then.
+            removeKeptBeside();
             {
-                // The question about the last save, pictured once it has been drawn.
+                OfflineData earlier;
+                earlier.insertDevice(earlier.createOfflineDevice(m_catalogueEntry, m_catalogueDsp), 0);
+                QVERIFY(writeFile(configPath(), earlier.saveToJson().toUtf8()));
+            }
+            {
+                // The question about the last save, pictured once it has been drawn, then
+                // cancelled: the project starts empty.
                 DialogAnswerer answerer;
                 int polls = 0;
                 bool grabbedQuestion = false;
@@ -1424,9 +1431,10 @@ private slots:
                     grabbedQuestion = grab(shot + lang + QStringLiteral("-load.png"));
                     return false;
                 };
-                enter(answerer, true);
+                enter(answerer, false);
                 QVERIFY(grabbedQuestion);
             }
+            QCOMPARE(OfflineData::instance()->deviceCount(), 0);
             QTest::qWait(800);
             QVERIFY(grab(shot + lang + QStringLiteral(".png")));
 

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QListWidget>
 #include <QLoggingCategory>
+#include <QPushButton>
 #include <QScrollBar>
 
 namespace {

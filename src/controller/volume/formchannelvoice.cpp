@@ -4,8 +4,8 @@
 #include "devicewindow/core/devnamerule.h"
 #include "overview/comboboxeventfilter.h"
 #include "shell/myslider.h"
+#include "shell/steppedgainfield.h"
 #include "shell/widgethelpers.h"
-#include "volume/core/volumerules.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -15,9 +15,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QWheelEvent>
-
-#include <cmath>
 
 namespace {
 
@@ -178,7 +175,13 @@ FormChannelVoice::FormChannelVoice(QWidget *parent)
     m_edit->hide();
     m_name->installEventFilter(this);
     m_db->installEventFilter(this);
-    connect(m_db, &QLineEdit::textEdited, this, [this] { m_dbTyped = true; });
+    auto *steps = new SteppedGainField(m_db, this);
+    connect(steps, &SteppedGainField::signal_changed, this, [this](double v) {
+        int inOrOut = 0;
+        int index = 0;
+        if (channelOf(&inOrOut, &index))
+            emit sendEditDbValueSingal(inOrOut, index, v);
+    });
     connect(m_name, &QLineEdit::textChanged, this, &FormChannelVoice::on_ChannelName_le_textChanged);
     styleGainList();
     retranslate();
@@ -293,20 +296,6 @@ bool FormChannelVoice::channelOf(int *inOrOut, int *index) const
     return ok;
 }
 
-void FormChannelVoice::stepDb(double delta)
-{
-    int inOrOut = 0;
-    int index = 0;
-    if (!channelOf(&inOrOut, &index))
-        return;
-    const double shown = m_db->text().toDouble();
-    m_dbTyped = false;
-    emit sendEditDbValueSingal(inOrOut, index, shown);
-    // Tenths kept exact: 0.1 + 0.2 shows 0.3.
-    const double stepped = qBound(-60.0, std::round((shown + delta) * 10.0) / 10.0, 12.0);
-    m_db->setText(VolumeRules::dbText(stepped));
-}
-
 bool FormChannelVoice::eventFilter(QObject *watched, QEvent *event)
 {
     if (comboBoxEventFilter(watched, event))
@@ -325,39 +314,9 @@ bool FormChannelVoice::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (watched == m_db) {
-        int inOrOut = 0;
-        int index = 0;
-        switch (event->type()) {
-        case QEvent::FocusOut:
-            // Left as the device gave it (or as a step or the page wrote it): nothing to send.
-            if (m_dbTyped && channelOf(&inOrOut, &index)) {
-                m_dbTyped = false;
-                emit sendEditDbValueSingal(inOrOut, index, m_db->text().toDouble());
-            }
-            return false;
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Up || key == Qt::Key_Down) {
-                stepDb(key == Qt::Key_Up ? 0.1 : -0.1);
-                return true;
-            }
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_db->clearFocus();
-                return true;
-            }
-            return false;
-        }
-        case QEvent::Wheel: {
-            const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
-            if (dy != 0)
-                stepDb(dy > 0 ? 0.1 : -0.1);
-            return true;
-        }
-        default:
-            return false;
-        }
-    }
+    // The gain field's steps, Enter and leaving are its SteppedGainField's.
+    if (watched == m_db)
+        return false;
     // The preamp gain list and its line edit: the wheel never changes a preamp gain.
     if (event->type() == QEvent::Wheel) {
         event->ignore();

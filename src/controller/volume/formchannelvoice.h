@@ -56,7 +56,6 @@ private:
     void styleGainList();
     // Direction and index of the shown channel from the name edit's key; false without one.
     bool channelOf(int *inOrOut, int *index) const;
-    void stepDb(double delta);
 
     QPushButton *m_error = nullptr;
     QPushButton *m_edit = nullptr;
@@ -73,9 +72,7 @@ private:
     QLabel *m_powerCaption = nullptr;
     QComboBox *m_gain = nullptr;
     QPushButton *m_zero = nullptr;
-    QLineEdit *m_db = nullptr;
-    // Typed into since its last report: only a typed value is sent when the field is left.
-    bool m_dbTyped = false;
+    QLineEdit *m_db = nullptr; // stepped and committed by its SteppedGainField
     QLabel *m_dbUnit = nullptr;
     QPushButton *m_power = nullptr;
     QLabel *m_fixedName = nullptr;

@@ -40,7 +40,7 @@ namespace {
 constexpr quint16 kDspPort = 8999;
 constexpr int kReadMs = 5000;
 
-int px(double v)
+int pagePx(double v)
 {
     return int(v * newAdjScale);
 }
@@ -235,13 +235,13 @@ void DspChannelPage::initStrips()
         connect(strip->getMuteBt(), &QPushButton::clicked, this, &DspChannelPage::on_muteBt_clicked);
         connect(strip->getInverseBt(), &QPushButton::clicked, this, &DspChannelPage::on_inverseBt_clicked);
         strip->hide();
-        strip->setFixedSize(px(80), px(600));
+        strip->setFixedSize(pagePx(80), pagePx(600));
         strip->getChannelFixNameLab()->setText(placeholder + QString::number(i));
         m_strips.append(strip);
         rowLayout->addWidget(strip);
     }
     rowLayout->addStretch(1);
-    rowLayout->setSpacing(px(20));
+    rowLayout->setSpacing(pagePx(20));
 }
 
 void DspChannelPage::setDevId(QString devId)

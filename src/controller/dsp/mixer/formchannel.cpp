@@ -4,14 +4,13 @@
 #include "dsp/mixer/core/mixertext.h"
 #include "overview/overviewwidgets.h"
 #include "shell/myslider.h"
+#include "shell/steppedgainfield.h"
 #include "shell/widgethelpers.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QWheelEvent>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void registerMixerResources()
@@ -209,8 +208,8 @@ FormChannel::FormChannel(QWidget *parent)
             fitFieldText(m_name);
     });
     m_name->installEventFilter(this);
-    m_field->installEventFilter(this);
-    connect(m_field, &QLineEdit::textEdited, this, [this] { m_fieldTyped = true; });
+    auto *steps = new SteppedGainField(m_field, this, MixerText::kMinDb, MixerText::kMaxDb);
+    connect(steps, &SteppedGainField::signal_changed, this, &FormChannel::reportField);
     connect(m_fader, &QSlider::valueChanged, this, &FormChannel::on_change_val_slider_valueChanged);
     retranslate();
 }
@@ -228,7 +227,6 @@ void FormChannel::on_change_val_slider_valueChanged(int value)
 
 void FormChannel::reportField(double value)
 {
-    m_fieldTyped = false;
     const QStringList parts = m_field->objectName().split(QLatin1Char(':'));
     const int inOrOut = parts.value(1) == QLatin1String("Out") ? 1 : 0;
     emit sendEditDbValueSingal(inOrOut, MixerText::namePart(m_field->objectName(), 2), value);
@@ -236,41 +234,10 @@ void FormChannel::reportField(double value)
 
 bool FormChannel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_name) {
-        if (event->type() == QEvent::Enter)
-            m_name->setToolTip(plainToolTip(m_name->text()));
-        return false;
-    }
-    if (watched != m_field)
-        return false;
-    switch (event->type()) {
-    case QEvent::FocusOut:
-        // Left as the device gave it (or as a step, the fader or the page wrote it): nothing to send.
-        if (m_fieldTyped)
-            reportField(MixerText::gainFromField(m_field->text()));
-        return false;
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            const double v = MixerText::stepField(m_field->text(), key == Qt::Key_Up ? 0.1 : -0.1);
-            m_field->setText(MixerText::shortText(v));
-            reportField(v);
-        } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            m_field->clearFocus();
-            return true;
-        }
-        return false;
-    }
-    case QEvent::Wheel: {
-        const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
-        const double v = MixerText::stepField(m_field->text(), dy > 0 ? 0.1 : dy < 0 ? -0.1 : 0.0);
-        m_field->setText(MixerText::shortText(v));
-        reportField(v);
-        return false;
-    }
-    default:
-        return false;
-    }
+    // The gain field's steps, Enter and leaving are its SteppedGainField's.
+    if (watched == m_name && event->type() == QEvent::Enter)
+        m_name->setToolTip(plainToolTip(m_name->text()));
+    return false;
 }
 
 bool FormChannel::event(QEvent *event)

@@ -49,9 +49,7 @@ private:
     MySlider *m_meter = nullptr;
     QLabel *m_level = nullptr;
     MySlider *m_fader = nullptr;
-    QLineEdit *m_field = nullptr;
-    // Typed into since its last report: only a typed value is sent when the field is left.
-    bool m_fieldTyped = false;
+    QLineEdit *m_field = nullptr; // stepped and committed by its SteppedGainField
     QPushButton *m_mute = nullptr;
     QPushButton *m_bt0 = nullptr;
     QPushButton *m_inverse = nullptr;

@@ -4,6 +4,7 @@
 #include "dsp/mixer/core/mixertext.h"
 #include "formchannel.h"
 #include "shell/myslider.h"
+#include "shell/steppedgainfield.h"
 #include "shell/widgethelpers.h"
 
 #include <QEvent>
@@ -15,7 +16,6 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QWheelEvent>
 
 using namespace MixerStrip;
 
@@ -124,8 +124,9 @@ FormGroup::FormGroup(QWidget *parent)
     m_fader->setStyleSheet(faderStyle());
     scaleWidgetTree(this, float(newAdjScale), float(newAdjFontScale));
     m_name->installEventFilter(this);
-    m_field->installEventFilter(this);
-    connect(m_field, &QLineEdit::textEdited, this, [this] { m_fieldTyped = true; });
+    auto *steps = new SteppedGainField(m_field, this, MixerText::kMinDb, MixerText::kMaxDb);
+    connect(steps, &SteppedGainField::signal_changed, this,
+            [this](double v) { emit sendEditDbValueSingal(group(), v); });
     connect(m_fader, &QSlider::valueChanged, this, &FormGroup::on_change_val_slider_valueChanged);
     connect(m_name, &QLineEdit::textChanged, this, &FormGroup::on_ChannelName_le_textChanged);
     m_mute->setText(tr("静音"));
@@ -157,15 +158,6 @@ void FormGroup::on_ChannelName_le_textChanged(QString arg1)
     }
 }
 
-void FormGroup::step(double delta)
-{
-    const double v = MixerText::stepField(m_field->text(), delta);
-    m_fieldTyped = false;
-    // The report first: what the page writes meanwhile gives way to the stepped text.
-    emit sendEditDbValueSingal(group(), v);
-    m_field->setText(MixerText::shortText(v));
-}
-
 bool FormGroup::eventFilter(QObject *watched, QEvent *event)
 {
     const auto isEnter = [event] {
@@ -185,34 +177,8 @@ bool FormGroup::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (watched != m_field)
-        return false;
-    switch (event->type()) {
-    case QEvent::FocusOut:
-        // Left as the device gave it (or as a step, the fader or the page wrote it): nothing to send.
-        if (m_fieldTyped) {
-            m_fieldTyped = false;
-            emit sendEditDbValueSingal(group(), MixerText::gainFromField(m_field->text()));
-        }
-        return false;
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            step(key == Qt::Key_Up ? 0.1 : -0.1);
-        } else if (isEnter()) {
-            m_field->clearFocus();
-            return true;
-        }
-        return false;
-    }
-    case QEvent::Wheel: {
-        const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
-        step(dy > 0 ? 0.1 : dy < 0 ? -0.1 : 0.0);
-        return false;
-    }
-    default:
-        return false;
-    }
+    // The gain field's steps, Enter and leaving are its SteppedGainField's.
+    return false;
 }
 
 bool FormGroup::event(QEvent *event)

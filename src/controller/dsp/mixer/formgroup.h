@@ -48,15 +48,12 @@ protected:
 
 private:
     int group() const;
-    void step(double delta);
 
     QLineEdit *m_name = nullptr;
     MySlider *m_fader = nullptr;
     QPushButton *m_mute = nullptr;
     QPushButton *m_bt0 = nullptr;
-    QLineEdit *m_field = nullptr;
-    // Typed into since its last report: only a typed value is sent when the field is left.
-    bool m_fieldTyped = false;
+    QLineEdit *m_field = nullptr; // stepped and committed by its SteppedGainField
     QLabel *m_fixName = nullptr;
     QPushButton *m_edit = nullptr;
     QPushButton *m_error = nullptr;
