@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+class QPushButton;
 class QWidget;
 
 // How Enter and the other keys behave in the controller's dialogs, for every dialog at once:
@@ -26,5 +27,10 @@ void install();
 // w (not its children) takes the mouse while a panel of its window is open: the title bar, its
 // buttons and the resize edges of a frameless window.
 void keepUsableBehindPanels(std::initializer_list<QWidget *> widgets);
+
+// Enter or Return on one of these buttons, when Tab has given it the focus, presses nothing (none of
+// them is a default) and goes no further: the dialog does not take it as its own Enter, which would
+// confirm while the focus is on cancel. Space presses the button.
+void enterPressesNothing(std::initializer_list<QPushButton *> buttons);
 
 } // namespace DialogKeys

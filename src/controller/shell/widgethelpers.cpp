@@ -67,6 +67,12 @@ void scaleDialogForm(QWidget *dialog, double sizeScale, double fontScale)
     dialog->resize(int(dialog->width() * sizeScale), int(dialog->height() * sizeScale));
 }
 
+double cornerRadius(double wanted, QSize size)
+{
+    const int shorter = qMin(size.width(), size.height());
+    return qMax(0.0, qMin(wanted, shorter / 2.0));
+}
+
 void setSizeRange(QWidget *widget, QSize minimum, QSize maximum)
 {
     widget->setMinimumSize(minimum);
