@@ -614,7 +614,7 @@ private slots:
             QWidget *box = QApplication::activeModalWidget();
             QVERIFY(box);
             seen = true;
-            QTest::qWaitForWindowActive(box);
+            QVERIFY(QTest::qWaitForWindowActive(box));
             auto *yes = box->findChild<QPushButton *>(QStringLiteral("ok_bt"));
             auto *no = box->findChild<QPushButton *>(QStringLiteral("cancel_bt"));
             QVERIFY(yes && no);
