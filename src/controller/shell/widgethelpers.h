@@ -20,8 +20,8 @@ void scaleDialogForm(QWidget *dialog, double sizeScale, double fontScale);
 
 void setSizeRange(QWidget *widget, QSize minimum, QSize maximum);
 
-// A corner radius for a box of size: wanted, or half its shorter side where wanted is more (a style
-// sheet draws square corners for a radius past the half).
+// A corner radius for a box of size: wanted, or half its shorter side (whole pixels, rounded down)
+// where wanted is more: a style sheet draws square corners for a radius past the half.
 double cornerRadius(double wanted, QSize size);
 
 // Gives label's one line the font size it had when first fitted, made smaller (to 5 pt at the
