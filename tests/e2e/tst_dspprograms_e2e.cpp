@@ -578,6 +578,70 @@ private slots:
         QVERIFY(logged("in", kLateLabel, "deleteFile").isEmpty());
     }
 
+    // The load and delete questions have no default: Enter and Return right after the click
+    // answer nothing, the box shows Yes and No, and No (reached by Tab, pressed with Space) sends
+    // nothing.
+    void programQuestionsHaveNoDefault_data()
+    {
+        QTest::addColumn<bool>("factory");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("ops");
+        QTest::newRow("load the system default") << true << "pb_load" << "loadFromFactory";
+        QTest::newRow("load a program") << false << "pb_load" << "loadFromFile";
+        QTest::newRow("delete a program") << false << "pb_delete" << "deleteFile";
+    }
+    void programQuestionsHaveNoDefault()
+    {
+        QFETCH(bool, factory);
+        QFETCH(QString, button);
+        QFETCH(QString, ops);
+        DspProgramForm *page = openPage(kSource);
+        QVERIFY(page);
+        int slot = 0;
+        for (int i = 1; !factory && i <= 20 && slot == 0; ++i) {
+            if (!page->row(i)->getName().isEmpty() && page->row(i)->getName() != tx("系统默认"))
+                slot = i;
+        }
+        QVERIFY(factory || slot > 0);
+        QTest::mouseClick(page->row(slot), Qt::LeftButton);
+        auto *opener = page->findChild<QPushButton *>(button);
+        QVERIFY(opener && opener->isVisible());
+        const int before = logged("in", kSource, ops).size();
+        bool stayed = false;
+        QStringList buttons;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            seen = true;
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            auto *yes = box->findChild<QPushButton *>(QStringLiteral("ok_bt"));
+            auto *no = box->findChild<QPushButton *>(QStringLiteral("cancel_bt"));
+            QVERIFY(yes && no);
+            buttons << yes->text() << no->text();
+            QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+            QTest::keyClick(to, Qt::Key_Return);
+            QTest::keyClick(to, Qt::Key_Enter);
+            stayed = box->isVisible();
+            for (int i = 0; i < 4 && box->isVisible() && QApplication::focusWidget() != no; ++i)
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Tab);
+            if (box->isVisible() && QApplication::focusWidget() == no)
+                QTest::keyClick(no, Qt::Key_Space);
+            if (box->isVisible())
+                QTest::mouseClick(no, Qt::LeftButton);
+        });
+        QTest::mouseClick(opener, Qt::LeftButton);
+        QVERIFY(seen);
+        QVERIFY(stayed);
+        QCOMPARE(buttons, (QStringList{QCoreApplication::translate("RebootDialog", "是"),
+                                       QCoreApplication::translate("RebootDialog", "否")}));
+        // A status read that leaves after the answer has arrived: the answer's request would be there.
+        const int reads = logged("in", kSource, "getVersion").size();
+        QVERIFY(DevsimRun::waitFor([&] { return logged("in", kSource, "getVersion").size() > reads + 1; },
+                                   WaitLimits::kGenerousMs));
+        QCOMPARE(logged("in", kSource, ops).size(), before);
+    }
+
     void screenshotProgramPage()
     {
         const QString shot = qEnvironmentVariable("TL_SCREENSHOT");

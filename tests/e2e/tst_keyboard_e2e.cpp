@@ -50,6 +50,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSpinBox>
 #include <QSignalSpy>
 #include <QWheelEvent>
@@ -674,9 +675,35 @@ private slots:
                          qPrintable(WidgetWalk::describe(focus())));
             picture(QStringLiteral("panel-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')) +
                     (qobject_cast<ManageLock *>(p) ? QStringLiteral("-lock") : QString()));
+            // Tab stops only at controls, OK and cancel among them; Enter on a button Tab reached
+            // presses nothing.
+            QSet<QWidget *> reached;
             for (int i = 0; i < 7; ++i) {
                 press(i < 5 ? Qt::Key_Tab : Qt::Key_Backtab, i < 5 ? Qt::NoModifier : Qt::ShiftModifier);
                 QVERIFY2(WidgetWalk::within(focus(), p), qPrintable(WidgetWalk::describe(focus())));
+                QVERIFY2(qobject_cast<QAbstractButton *>(focus()) || qobject_cast<QLineEdit *>(focus()) ||
+                             qobject_cast<QAbstractSpinBox *>(focus()) || qobject_cast<QComboBox *>(focus()),
+                         qPrintable(WidgetWalk::describe(focus())));
+                reached.insert(focus());
+            }
+            const auto button = [p](const char *name, const char *other) {
+                auto *b = p->findChild<QPushButton *>(QLatin1String(name));
+                return b ? b : p->findChild<QPushButton *>(QLatin1String(other));
+            };
+            QPushButton *ok = button("ok_bt", "pb_ok");
+            QPushButton *cancelButton = button("cancel_bt", "pb_cancel");
+            QVERIFY(ok && cancelButton);
+            QVERIFY(reached.contains(ok));
+            QVERIFY(reached.contains(cancelButton));
+            {
+                for (int i = 0; i < 8 && focus() != ok; ++i)
+                    press(Qt::Key_Tab);
+                QCOMPARE(focus(), static_cast<QWidget *>(ok));
+                press(Qt::Key_Return);
+                QVERIFY(p->isVisible());
+                // Back to where it opened.
+                for (int i = 0; i < 8 && qobject_cast<QPushButton *>(focus()); ++i)
+                    press(Qt::Key_Tab);
             }
             // Behind it: a click on a field there, typing, Enter, an arrow on a combo box.
             for (QWidget *behind : WidgetWalk::fields(p->window())) {
@@ -827,15 +854,19 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("ops");
         QTest::addColumn<QString>("key");
-        QTest::newRow("stream DSCP") << "pb_modify_dscp" << "setDscp" << "dscp";
-        QTest::newRow("PTP DSCP") << "pb_modify_ptpdscp" << "setPtpDscp" << "val";
-        QTest::newRow("PTP domain") << "pb_modify_ptpdomain" << "setPtpDomain" << "val";
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("stream DSCP") << "pb_modify_dscp" << "setDscp" << "dscp" << "41";
+        QTest::newRow("PTP DSCP") << "pb_modify_ptpdscp" << "setPtpDscp" << "val" << "41";
+        QTest::newRow("PTP domain") << "pb_modify_ptpdomain" << "setPtpDomain" << "val" << "41";
+        QTest::newRow("PTP domain 100") << "pb_modify_ptpdomain" << "setPtpDomain" << "val" << "100";
+        QTest::newRow("PTP domain 127") << "pb_modify_ptpdomain" << "setPtpDomain" << "val" << "127";
     }
     void returnConfirmsAPanel()
     {
         QFETCH(QString, button);
         QFETCH(QString, ops);
         QFETCH(QString, key);
+        QFETCH(QString, typed);
         devtest *p = maintenance(kDsp);
         QVERIFY(p);
         auto *opener = p->findChild<QPushButton *>(button);
@@ -844,11 +875,11 @@ private slots:
         during(p->window(), [&] { opener->isVisible() ? QTest::mouseClick(opener, Qt::LeftButton) : opener->click(); },
                [&] {
                    press(Qt::Key_A, Qt::ControlModifier);
-                   typeText(QStringLiteral("41"));
+                   typeText(typed);
                    press(Qt::Key_Return);
                });
         QVERIFY(DevsimRun::waitFor([&] { return requests(kDsp, ops).size() > before; }, WaitLimits::kGenerousMs));
-        QCOMPARE(requests(kDsp, ops).last().value(key).toString(), QStringLiteral("41"));
+        QCOMPARE(requests(kDsp, ops).last().value(key).toString(), typed);
 
         // Opened again (the same panel), a value typed and Escape: nothing goes.
         const int sent = requests(kDsp, ops).size();

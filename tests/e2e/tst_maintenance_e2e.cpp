@@ -677,6 +677,24 @@ private slots:
         if (shot.isEmpty())
             QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
         CanSwitchLanguage = true;
+        // The GPIO panel, as the page opens without a code (before any code changes the mode).
+        for (const bool chinese : {true, false}) {
+            if (chinese)
+                m_window->topMenuForm()->on_chinese_bt_clicked();
+            else
+                m_window->topMenuForm()->on_english_bt_clicked();
+            const QString lang = chinese ? QStringLiteral("-chs") : QStringLiteral("-en");
+            if (!m_window->devWindow(kCfg))
+                page(kCfg);
+            QPointer<DevWin> w = m_window->devWindow(kCfg);
+            QVERIFY(w);
+            QTest::mouseClick(w->deviceWindow()->form().test_bt, Qt::LeftButton);
+            devtest *gpioPage = w->deviceWindow()->findChild<devtest *>();
+            QVERIFY(gpioPage);
+            QTRY_VERIFY_WITH_TIMEOUT(gpioPage->child("wid_gpio")->isVisible(), WaitLimits::generousMs());
+            QTest::qWait(800);
+            QVERIFY(grabScreen(shot + QStringLiteral("-maintenance") + lang + QStringLiteral("-gpio.png")));
+        }
         for (const bool chinese : {true, false}) {
             if (chinese)
                 m_window->topMenuForm()->on_chinese_bt_clicked();

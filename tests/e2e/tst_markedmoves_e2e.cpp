@@ -201,6 +201,13 @@ private slots:
         QVERIFY2(title.contains(own) && title.contains(other), qPrintable(title));
         AddressChoiceBar *bar = win->addressChoice();
         QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), WaitLimits::generousMs());
+        // Neither host is known to be the device: the address field names neither.
+        const DeviceWindowForm &form = win->deviceWindow()->form();
+        QCOMPARE(form.ip_le->text(), QString());
+        // The version is not known yet: the buttons that need it wait for it.
+        QVERIFY(getDevDetail(kF).version.isEmpty());
+        QVERIFY(form.pb_manage->isHidden());
+        QVERIFY(form.pb_edit->isHidden());
         QVERIFY2(bar->textLabel()->text().contains(QLatin1String("stops announcing")),
                  qPrintable(bar->textLabel()->text()));
         QPushButton *pick = nullptr;
@@ -246,6 +253,13 @@ private slots:
             },
             WaitLimits::kGenerousMs));
         QCOMPARE(getDevDetail(kF).ip, u32(own));
+        QTRY_COMPARE_WITH_TIMEOUT(form.ip_le->text(), own, WaitLimits::generousMs());
+        // Its version arrives: the window shows what it allows without being opened again.
+        QVERIFY(DevsimRun::waitFor([] { return getDevDetail(kF).version == QLatin1String("3.1.10"); },
+                                   WaitLimits::kGenerousMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!form.pb_manage->isHidden(), WaitLimits::generousMs());
+        QVERIFY(!form.pb_edit->isHidden());
+        const bool typeShown = !form.pb_edit_type->isHidden();
         const qint64 chosenAt = QDateTime::currentMSecsSinceEpoch();
         QVERIFY(renameByKeys(win, QStringLiteral("First F")));
         QVERIFY(DevsimRun::waitFor(
@@ -256,6 +270,14 @@ private slots:
             WaitLimits::kGenerousMs));
         QVERIFY2(loggedSince(unclearAt, host).isEmpty(),
                  qPrintable(loggedSince(unclearAt, host).value(0).value(QLatin1String("text")).toString()));
+        // Opened again, the window shows the same buttons.
+        win->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kF), WaitLimits::generousMs());
+        win = openWindow(kF);
+        QVERIFY(win);
+        QVERIFY(!win->deviceWindow()->form().pb_manage->isHidden());
+        QCOMPARE(!win->deviceWindow()->form().pb_edit_type->isHidden(), typeShown);
+        QCOMPARE(win->deviceWindow()->form().ip_le->text(), own);
         QVERIFY2(m_sim.command(QStringLiteral("unimpersonate %1 %2").arg(kF, other), &error), qPrintable(error));
         win->close();
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kF), WaitLimits::generousMs());

@@ -31,6 +31,7 @@
 #include "shell/managerbt.h"
 #include "shell/topmenuform.h"
 #include "showntexts.h"
+#include "keyboardreach.h"
 #include "unwiredcontrols.h"
 #include "waitlimits.h"
 
@@ -521,6 +522,8 @@ private slots:
     {
         setLanguage(false);
         QStringList found;
+        // And what the keyboard cannot reach there.
+        QStringList unreached;
         // Used by a double click that their page's event filter takes: the stream page's route
         // lists (but the channel list, which only shows) and the diagram's matrix button.
         const auto filtered = [](const QAbstractButton *b) {
@@ -529,13 +532,17 @@ private slots:
                     !name.startsWith(QLatin1String("listinfo_rtpChArr_"))) ||
                    name == QLatin1String("matrix_bt");
         };
-        const auto look = [&found, &filtered] {
+        const auto look = [&found, &unreached, &filtered] {
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 if (!top->isVisible())
                     continue;
                 for (const QString &t : UnwiredControls::find(top, filtered)) {
                     if (!found.contains(t))
                         found << t;
+                }
+                for (const QString &t : KeyboardReach::find(top)) {
+                    if (!unreached.contains(t))
+                        unreached << t;
                 }
             }
         };
@@ -611,9 +618,10 @@ private slots:
         emit diagram->signal_closeall();
         dsp->close();
         closeDevWin(kDsp);
-        for (const QString &t : found)
+        for (const QString &t : found + unreached)
             qWarning().noquote() << t;
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        QVERIFY2(unreached.isEmpty(), qPrintable(unreached.join(QLatin1Char('\n'))));
     }
 
     void deviceWindows()

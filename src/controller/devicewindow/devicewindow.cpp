@@ -449,6 +449,10 @@ void DeviceWindow::recvBackData(QString str)
     else if (str == QLatin1String("refreshRoute"))
         m_delayPage->refreshChannels(id);
     handleMessage(str);
+    // The record has taken the version or model by now.
+    const QString ops = o.value(QLatin1String("ops")).toString();
+    if (ops == QLatin1String("getVersion") || ops == QLatin1String("getDebugInfo"))
+        applyVersionGates();
     m_streamPage->handleMessage(str);
     m_clockPage->handleMessage(str);
     m_voicePage->handleMessage(str);
@@ -604,6 +608,8 @@ void DeviceWindow::updateData()
         return;
     m_devName = record.name;
     m_devId = record.devId;
+    applyVersionGates();
+    refreshShownAddress();
     m_streamPage->updateDevRecord();
     m_devtestPage->updateData();
     if (m_dspDialog)

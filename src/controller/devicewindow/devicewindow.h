@@ -197,6 +197,10 @@ private:
     void showCombo(QComboBox *combo, const QString &text);
     void setComboEnabled(QComboBox *combo, QLabel *cover, bool enabled);
     void showFirmwareNotice(const QString &version, const QString &model);
+    // What the device's firmware version and model decide on this page (lock and password
+    // buttons, device type button, DSP page, firmware notice), again whenever either changes: a
+    // window opened before the device answered shows them once its version arrives.
+    void applyVersionGates();
     void fillIpOnline(const s_dev_detail &record);
     void fillIpOffline();
     void setIpFieldsReadOnly(bool readOnly);
@@ -230,6 +234,9 @@ private:
     QString m_lastPacketTimeText;
     QString m_lastDelayText;
     QString m_firmwareNotice;
+    QString m_gatedVersion;
+    QString m_gatedModel;
+    bool m_gatesApplied = false;
     int m_currentPage = 0;
     DevDspDialog *m_dspDialog = nullptr;
     MySnackbar *m_snackbar = nullptr;

@@ -5,6 +5,7 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/deviceaccount.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
 #include "devicewindow/core/ipsettingsrules.h"
@@ -93,9 +94,22 @@ void DeviceWindow::setIpFieldsReadOnly(bool readOnly)
         edit->setReadOnly(readOnly);
 }
 
+namespace {
+
+// The record's address, unless two hosts announce the id and neither is known to be the device:
+// the field then shows none rather than another host's.
+QString ownAddressText(const QString &devId, uint32_t ip)
+{
+    if (ip == 0 || DeviceAccounts::state(devId) == DeviceAccounts::State::Unclear)
+        return QString();
+    return dotted(ip);
+}
+
+} // namespace
+
 void DeviceWindow::fillIpOnline(const s_dev_detail &record)
 {
-    ui.ip_le->setText(dotted(record.ip));
+    ui.ip_le->setText(ownAddressText(m_devId, record.ip));
     {
         const QSignalBlocker blocker(ui.choose_ip_comb);
         ui.choose_ip_comb->setCurrentIndex(0);
@@ -219,7 +233,7 @@ void DeviceWindow::applyIpMode(int index)
             ui.ip_le->clear();
             ui.ip_le->setFocus();
         } else {
-            ui.ip_le->setText(dotted(record.ip));
+            ui.ip_le->setText(ownAddressText(m_devId, record.ip));
             ui.dns_le->setText(record.fixedIp.dns);
             ui.netmask_le->setText(IpSettingsRules::maskFromPrefix(record.fixedIp.ip));
             ui.gateway_le->setText(record.fixedIp.gw);
@@ -394,8 +408,11 @@ void DeviceWindow::refreshShownAddress()
     if (g_workMode == 3 || m_ipEditing || ui.choose_ip_comb->currentIndex() != 0)
         return;
     const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::refreshShownAddress", __LINE__);
-    if (!record.devId.isEmpty() && record.ip != 0)
-        ui.ip_le->setText(dotted(record.ip));
+    if (record.devId.isEmpty())
+        return;
+    const QString shown = ownAddressText(m_devId, record.ip);
+    if (!shown.isEmpty() || DeviceAccounts::state(m_devId) == DeviceAccounts::State::Unclear)
+        ui.ip_le->setText(shown);
 }
 
 void DeviceWindow::setAutoIp()

@@ -108,6 +108,27 @@ void DeviceWindow::setComboEnabled(QComboBox *combo, QLabel *cover, bool enabled
     cover->raise();
 }
 
+void DeviceWindow::applyVersionGates()
+{
+    if (g_workMode == 3)
+        return;
+    const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::applyVersionGates", __LINE__);
+    if (record.devId.isEmpty())
+        return;
+    const QString model = record.model + QLatin1Char('/') + record.devModel;
+    if (m_gatesApplied && record.version == m_gatedVersion && model == m_gatedModel)
+        return;
+    m_gatesApplied = true;
+    m_gatedVersion = record.version;
+    m_gatedModel = model;
+    showFirmwareNotice(record.version, record.model);
+    const bool lockButtons = !FirmwareGates::hidesLockButtons(record.version);
+    ui.pb_manage->setVisible(lockButtons);
+    ui.pb_edit->setVisible(lockButtons);
+    ui.pb_edit_type->setVisible(lockButtons && CanEditDevType && isNotMultiPortModel(record.devModel));
+    updateDspPageVersion();
+}
+
 void DeviceWindow::showFirmwareNotice(const QString &version, const QString &model)
 {
     switch (FirmwareGates::notice(version, model)) {
@@ -124,6 +145,8 @@ void DeviceWindow::showFirmwareNotice(const QString &version, const QString &mod
     }
     if (!m_firmwareNotice.isEmpty())
         ui.label_2->setText(m_firmwareNotice);
+    else
+        ui.label_2->setText(tr("Not Support DSP"));
 }
 
 void DeviceWindow::copyData(const QString &devId)
@@ -145,12 +168,8 @@ void DeviceWindow::copyData(const QString &devId)
 
     if (!CanShowVolume)
         ui.channel_bt->hide();
-    if (!CanEditDevType)
-        ui.pb_edit_type->hide();
-
     m_lockDialog->setLockModes(record.devLock, record.routeLock, record.dspLock);
     m_passwdDialog->setDevId(devId);
-    updateDspPageVersion();
 
     ui.samplerate_comb->clear();
     ui.samplerate_comb->addItems(record.sampleRateArr);
@@ -183,14 +202,8 @@ void DeviceWindow::copyData(const QString &devId)
         {QStringLiteral("16 Bits"), QStringLiteral("24 Bits"), QStringLiteral("32 Bits")});
     ui.combo_sampleByteNum->setCurrentIndex(PacketTiming::widthIndexFromBytes(record.sampleByteNum));
 
-    showFirmwareNotice(record.version, record.model);
-    if (FirmwareGates::hidesLockButtons(record.version)) {
-        ui.pb_manage->hide();
-        ui.pb_edit->hide();
-        ui.pb_edit_type->hide();
-    }
-    if (!isNotMultiPortModel(record.devModel))
-        ui.pb_edit_type->hide();
+    m_gatesApplied = false;
+    applyVersionGates();
 
     for (QComboBox *combo :
          {ui.samplerate_comb, ui.PacketTimeDiv_comb, ui.combo_sampleByteNum, ui.choose_ip_comb})

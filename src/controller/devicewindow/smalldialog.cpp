@@ -2,7 +2,9 @@
 
 #include "app/appglobals.h"
 #include "devicewindow/devicewindowresources.h"
+#include "shell/dialogkeys.h"
 #include "shell/shellresources.h"
+#include "shell/widgethelpers.h"
 
 #include <QDialog>
 #include <QGraphicsDropShadowEffect>
@@ -60,8 +62,8 @@ Parts build(QDialog *dialog, const char *titleBarName, const char *bottomBarName
     p.bottomBar = new QWidget(p.panel);
     p.bottomBar->setObjectName(QLatin1String(bottomBarName));
     p.bottomBar->setAttribute(Qt::WA_StyledBackground);
-    // Takes the focus when the dialog opens, so Enter reaches the dialog and not a button.
-    p.bottomBar->setFocusPolicy(Qt::StrongFocus);
+    // A bar, not a control: Tab passes it by.
+    p.bottomBar->setFocusPolicy(Qt::NoFocus);
     auto *bottomLayout = new QHBoxLayout(p.bottomBar);
     p.ok = new QPushButton(p.bottomBar);
     p.ok->setObjectName(QStringLiteral("ok_bt"));
@@ -74,9 +76,11 @@ Parts build(QDialog *dialog, const char *titleBarName, const char *bottomBarName
     bottomLayout->addStretch();
     for (QPushButton *b : {p.ok, p.cancel}) {
         b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab, not by a click: a click leaves the focus in the field.
+        b->setFocusPolicy(Qt::TabFocus);
         b->setCursor(Qt::PointingHandCursor);
     }
+    DialogKeys::enterPressesNothing({p.ok, p.cancel});
     p.panelLayout->addWidget(p.bottomBar);
     return p;
 }
@@ -117,10 +121,11 @@ void applyLook(QDialog *dialog, const Parts &p, const Look &look)
             .arg(p.bottomBar->objectName())
             .arg(look.bottomRadius * s));
     p.bottomBar->layout()->setContentsMargins(0, int(8 * s), 0, int(12 * s));
-    const QString style = buttonStyle(look.buttonRadius * adjScale);
+    const QSize button(int(look.button.width() * s), int(look.button.height() * s));
+    const QString style = buttonStyle(cornerRadius(look.buttonRadius * adjScale, button));
     for (QPushButton *b : {p.ok, p.cancel}) {
         b->setStyleSheet(style);
-        b->setFixedSize(int(look.button.width() * s), int(look.button.height() * s));
+        b->setFixedSize(button);
         setScaledFont(b, look.buttonPoint);
     }
 }
@@ -128,7 +133,7 @@ void applyLook(QDialog *dialog, const Parts &p, const Look &look)
 QString buttonStyle(double radius)
 {
     return QStringLiteral("QPushButton{background-color:rgba(33, 34, 39, 1);color:white;border:1px solid "
-                          "#555555;border-radius:%1px;}QPushButton:hover{background-color:rgb(50,89,182);}")
+                          "#555555;border-radius:%1px;}QPushButton:hover,QPushButton:focus{background-color:rgb(50,89,182);}")
         .arg(radius);
 }
 

@@ -44,12 +44,16 @@ OfflineTips::OfflineTips(QWidget *parent)
         b->setMinimumSize(60, 20);
         b->setFont(QFont(QStringLiteral("微软雅黑"), 8));
         b->setCursor(Qt::PointingHandCursor);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches the answers and Space gives one; neither is the default, so Enter gives none.
+        b->setFocusPolicy(Qt::TabFocus);
         b->setAutoDefault(false);
     }
+    // The prompt holds the focus at first, so that no answer has it.
+    setFocusPolicy(Qt::ClickFocus);
     setWindowTitle(QStringLiteral("Form"));
     retranslate();
     QMetaObject::connectSlotsByName(this);
+    setTabOrder(m_save, m_unSave);
 
     initStyle();
     scaleDialogForm(this, adjScale, adjFontScale);
@@ -67,7 +71,9 @@ void OfflineTips::initStyle()
     const QString style =
         QStringLiteral("QPushButton {background-color: rgba(33, 34, 39, 1);border-radius:%1px;color:white;"
                        "border:1px solid #555555}QPushButton:hover  {background-color: rgb(50,89,182);"
-                       "color: white;border-radius:%1px;}")
+                       "color: white;border-radius:%1px;}"
+                       // Where Tab has put the focus shows as a hover does.
+                       "QPushButton:focus {background-color: rgb(50,89,182);color: white;border-radius:%1px;}")
             .arg(radius);
     for (QPushButton *b : {m_save, m_unSave})
         b->setStyleSheet(style);
@@ -101,6 +107,12 @@ void OfflineTips::changeEvent(QEvent *event)
 void OfflineTips::setText(const QString &text)
 {
     DialogChrome::setMessageText(m_label, text);
+}
+
+void OfflineTips::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
 }
 
 bool OfflineTips::eventFilter(QObject *watched, QEvent *event)

@@ -3,7 +3,9 @@
 #include "app/appglobals.h"
 #include "overview/core/overviewtexts.h"
 #include "overviewwidgets.h"
+#include "shell/dialogkeys.h"
 #include "shell/messagedialogs.h"
+#include "shell/widgethelpers.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -28,7 +30,6 @@ DialogChangePriority::DialogChangePriority(QWidget *parent)
 {
     setObjectName(QStringLiteral("DialogChangePriority"));
     resize(256, 180);
-    setFocusPolicy(Qt::StrongFocus);
     // Shown without a loop of its own, it still takes every key of the page while it is open.
     setModal(true);
 
@@ -83,6 +84,14 @@ DialogChangePriority::DialogChangePriority(QWidget *parent)
     row->addStretch();
     row->addWidget(m_cancel);
     row->addStretch();
+    // Tab reaches the field and the two buttons; the panel itself and its close button are no stops.
+    setFocusPolicy(Qt::ClickFocus);
+    m_close->setFocusPolicy(Qt::NoFocus);
+    for (QPushButton *b : {m_ok, m_cancel})
+        b->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(m_edit, m_ok);
+    setTabOrder(m_ok, m_cancel);
+    DialogKeys::enterPressesNothing({m_ok, m_cancel});
     connect(m_ok, &QPushButton::clicked, this, &DialogChangePriority::on_ok_bt_clicked);
     connect(m_cancel, &QPushButton::clicked, this, &DialogChangePriority::on_cancel_bt_clicked);
     connect(m_close, &QPushButton::clicked, this, &DialogChangePriority::on_close_bt_clicked);
@@ -121,7 +130,9 @@ void DialogChangePriority::initStyle()
     m_panel->setStyleSheet(
         QStringLiteral("#forground{background-color:rgb(33,34,39);border-radius:%1px;}").arg(radius));
     m_panel->setGraphicsEffect(m_shadow);
-    const QString small = QString::number(10 * adjScale, 'g');
+    // Rounded at every scale: a radius past half the button's height would draw square corners.
+    const QString small =
+        QString::number(cornerRadius(10 * adjScale, QSize(int(60 * adjScale), int(20 * adjScale))), 'g');
     const QString indent = QStringLiteral("\n                         ");
     const QString buttonStyle =
         indent +
@@ -130,13 +141,15 @@ void DialogChangePriority::initStyle()
             .arg(small) +
         indent +
         QStringLiteral(
-            "QPushButton:hover  {background-color: rgb(50,89,182);color: white;border-radius:%1px;}")
+            "QPushButton:hover  {background-color: rgb(50,89,182);color: white;border-radius:%1px;}"
+            "QPushButton:focus {background-color: rgb(50,89,182);color: white;border-radius:%1px;}")
             .arg(small) +
         indent;
+    const QSize button(int(60 * adjScale), int(20 * adjScale));
     for (QPushButton *b : {m_ok, m_cancel}) {
         b->setCursor(Qt::PointingHandCursor);
         b->setStyleSheet(buttonStyle);
-        b->setFixedSize(int(60 * adjScale), int(20 * adjScale));
+        b->setFixedSize(button);
     }
 }
 

@@ -334,6 +334,25 @@ private:
 
 Filter *g_filter = nullptr;
 
+class ButtonEnter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                event->accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 namespace DialogKeys {
@@ -346,6 +365,15 @@ void install()
     g_filter = new Filter(app);
     QObject::connect(g_filter, &QObject::destroyed, [] { g_filter = nullptr; });
     app->installEventFilter(g_filter);
+}
+
+void enterPressesNothing(std::initializer_list<QPushButton *> buttons)
+{
+    static ButtonEnter *filter = new ButtonEnter(qApp);
+    for (QPushButton *b : buttons) {
+        if (b)
+            b->installEventFilter(filter);
+    }
 }
 
 void keepUsableBehindPanels(std::initializer_list<QWidget *> widgets)

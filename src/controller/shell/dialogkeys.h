@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+class QPushButton;
 class QWidget;
 
 // How Enter and the other keys behave in the controller's dialogs, for every dialog at once:
@@ -31,5 +32,10 @@ void keepUsableBehindPanels(std::initializer_list<QWidget *> widgets);
 // panel, a plain widget drawn inside its window as a dialog is (frameless, over the page), holds
 // that window while it is shown, as a modal child dialog does; it stays open as it always did.
 void holdWindow(QWidget *panel);
+
+// Enter or Return on one of these buttons, when Tab has given it the focus, presses nothing (none of
+// them is a default) and goes no further: the dialog does not take it as its own Enter, which would
+// confirm while the focus is on cancel. Space presses the button.
+void enterPressesNothing(std::initializer_list<QPushButton *> buttons);
 
 } // namespace DialogKeys

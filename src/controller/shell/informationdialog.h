@@ -5,7 +5,8 @@
 class QLabel;
 class QPushButton;
 
-// The program's message box: a message and one OK button on a frameless dark panel.
+// The program's message box: a message and one OK button on a frameless dark panel. Enter, Return,
+// Space on OK and Escape close it.
 class InformationDialog : public QDialog
 {
     Q_OBJECT
@@ -19,6 +20,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
     void on_ok_bt_clicked();

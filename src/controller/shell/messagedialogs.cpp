@@ -35,6 +35,18 @@ bool showConfirmDialog(QWidget *caller, const QString &text)
     return dialog.isAccepted() && !scope.abandoned();
 }
 
+bool askYesNo(QWidget *caller, const QString &title, const QString &text)
+{
+    if (ModalScope::closing(caller))
+        return false;
+    RebootDialog dialog(nullptr, RebootDialog::Kind::YesNo);
+    dialog.setTitle(title);
+    dialog.setText(text);
+    ModalScope scope(caller, &dialog);
+    dialog.exec();
+    return dialog.isAccepted() && !scope.abandoned();
+}
+
 namespace {
 
 quintptr windowKey(QWidget *caller)

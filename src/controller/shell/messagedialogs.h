@@ -14,6 +14,11 @@ void showInformation(QWidget *caller, const QString &text);
 // caller's window meanwhile ends the question with false.
 bool showConfirmDialog(QWidget *caller, const QString &text);
 
+// Asks a question with the buttons Yes and No under title and waits; neither is the default, so
+// Enter answers nothing. True only for Yes; No, the close button, Escape and the closing of
+// caller's window are no.
+bool askYesNo(QWidget *caller, const QString &title, const QString &text);
+
 // The same boxes when a device's reply opens them. They are modal but run no event loop of their
 // own, so a burst of replies cannot stack boxes inside each other; while caller's window shows a
 // box with the same text, a repeat is dropped (counted in the log when the box closes).

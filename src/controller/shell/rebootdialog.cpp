@@ -14,8 +14,9 @@ namespace {
 DialogChrome::DragState g_drag;
 }
 
-RebootDialog::RebootDialog(QWidget *parent)
+RebootDialog::RebootDialog(QWidget *parent, Kind kind)
     : QDialog(parent)
+    , m_kind(kind)
     , m_commonStyle(DialogChrome::commonButtonStyle(true))
     , m_highlightStyle(DialogChrome::highlightButtonStyle())
 {
@@ -23,6 +24,8 @@ RebootDialog::RebootDialog(QWidget *parent)
     const DialogChrome::Parts parts = DialogChrome::build(this, 271, 163, 241);
     m_titleBar = parts.titleBar;
 
+    if (m_kind == Kind::YesNo)
+        m_title = DialogChrome::addTitleLabel(m_titleBar);
     m_label = DialogChrome::addMessageLabel(parts.panel, 4, 44, 263, 83, QStringLiteral("微软雅黑"));
 
     QHBoxLayout *rowLayout = DialogChrome::addButtonRow(parts.panel, 130, 30);
@@ -42,9 +45,14 @@ RebootDialog::RebootDialog(QWidget *parent)
         b->setCursor(Qt::PointingHandCursor);
         b->setAutoDefault(false);
     }
-    m_ok->setStyleSheet(m_highlightStyle);
+    // Without a default, neither button looks like one.
+    m_ok->setStyleSheet(m_kind == Kind::YesNo ? m_commonStyle : m_highlightStyle);
     m_cancel->setStyleSheet(m_commonStyle);
     setWindowTitle(QString());
+    if (m_kind == Kind::YesNo) {
+        // The dialog holds the focus at first, so that neither button does: not reached by Tab.
+        setFocusPolicy(Qt::ClickFocus);
+    }
 
     installEventFilter(this);
     m_titleBar->installEventFilter(this);
@@ -61,8 +69,26 @@ RebootDialog::RebootDialog(QWidget *parent)
 
 void RebootDialog::retranslate()
 {
-    m_ok->setText(tr("确定"));
-    m_cancel->setText(tr("取消"));
+    if (m_kind == Kind::YesNo) {
+        m_ok->setText(tr("是"));
+        m_cancel->setText(tr("否"));
+    } else {
+        m_ok->setText(tr("确定"));
+        m_cancel->setText(tr("取消"));
+    }
+}
+
+void RebootDialog::setTitle(const QString &title)
+{
+    if (m_title)
+        m_title->setText(title);
+}
+
+void RebootDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_kind == Kind::YesNo && !(focusWidget() && focusWidget() != this && focusWidget()->hasFocus()))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void RebootDialog::changeEvent(QEvent *event)
@@ -83,7 +109,9 @@ bool RebootDialog::eventFilter(QObject *watched, QEvent *event)
         DialogChrome::handleDrag(this, event, g_drag);
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        // Enter confirms, wherever the focus is.
+        // Enter confirms, wherever the focus is; a Yes/No question has no default to confirm.
+        if (m_kind == Kind::YesNo && (key == Qt::Key_Enter || key == Qt::Key_Return))
+            return true;
         if (key == Qt::Key_Enter || key == Qt::Key_Return) {
             m_accepted = true;
             close();

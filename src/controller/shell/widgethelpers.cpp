@@ -67,6 +67,13 @@ void scaleDialogForm(QWidget *dialog, double sizeScale, double fontScale)
     dialog->resize(int(dialog->width() * sizeScale), int(dialog->height() * sizeScale));
 }
 
+double cornerRadius(double wanted, QSize size)
+{
+    // Whole pixels: a style sheet rounds the radius, and 10.5 for a side of 21 becomes 11.
+    const int shorter = qMin(size.width(), size.height());
+    return qMax(0.0, qMin(wanted, double(shorter / 2)));
+}
+
 void setSizeRange(QWidget *widget, QSize minimum, QSize maximum)
 {
     widget->setMinimumSize(minimum);

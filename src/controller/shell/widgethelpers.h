@@ -20,6 +20,10 @@ void scaleDialogForm(QWidget *dialog, double sizeScale, double fontScale);
 
 void setSizeRange(QWidget *widget, QSize minimum, QSize maximum);
 
+// A corner radius for a box of size: wanted, or half its shorter side (whole pixels, rounded down)
+// where wanted is more: a style sheet draws square corners for a radius past the half.
+double cornerRadius(double wanted, QSize size);
+
 // Gives label's one line the font size it had when first fitted, made smaller (to 5 pt at the
 // least) until the text fits the label's width: a longer translation shows whole in a narrow place.
 void fitLabelText(QLabel *label);

@@ -192,6 +192,8 @@ void devtest::copyData(const QString &devId)
         global_cover->hide();
     }
     applyMode(g_workMode, record.version, true);
+    m_gatedVersion = record.version;
+    m_gatedModel = record.model;
     initCtrlWidget();
     sendGetDebugInfoReq();
     sendGetCfgReq();
@@ -236,6 +238,28 @@ void devtest::updateData()
     m_versionPrefix = tr("版本：");
     m_tempPrefix = tr("温度：");
     fillLabels(record);
+    followVersion(record);
+}
+
+void devtest::followVersion(const s_dev_detail &record)
+{
+    // A page opened before the device answered learns its version and model only now.
+    if (record.version == m_gatedVersion && record.model == m_gatedModel)
+        return;
+    m_gatedVersion = record.version;
+    m_gatedModel = record.model;
+    if (MaintenanceRules::showsStreamDscp(record.version) || MaintenanceRules::modeView(g_workMode).forceDscpRow) {
+        lab_dscppriority->show();
+        pb_modify_dscp->show();
+    }
+    if (DevModelLists::contains(4, record.model)) {
+        lab_ptpdscppriority->show();
+        pb_modify_ptpdscp->show();
+    }
+    global_cover->setVisible(record.model == QLatin1String("vPcmDock"));
+    if (global_cover->isVisible())
+        global_cover->raise();
+    getCpuFreq();
 }
 
 void devtest::refreshLock()

@@ -132,6 +132,7 @@ private:
     void buildReplyTable();
     void applyMode(int workMode, const QString &version, bool online);
     void fillLabels(const s_dev_detail &record);
+    void followVersion(const s_dev_detail &record);
     void setDscpLabels(int ptpDscp, int dscp);
     QString address() const;
     Device_t *offlineDevice() const;
@@ -193,6 +194,9 @@ private:
     QString m_devId;
     QString m_versionPrefix;
     QString m_devModel;
+    // The version and model the version-dependent rows were last set for.
+    QString m_gatedVersion;
+    QString m_gatedModel;
     QString m_tempPrefix;
     QString m_runTime;
     ShowMemoryDialog *m_memoryDialog = nullptr;

@@ -63,6 +63,7 @@ QSize devtest::sizeHint() const
 
 void devtest::buildForm()
 {
+    initDeviceWindowResources();
     resize(px(1245), px(880));
     // Never wider than drawn: a wider window shows it in its middle.
     setMaximumWidth(px(1245));
@@ -70,10 +71,18 @@ void devtest::buildForm()
                                  "QWidget#widget,QWidget#widget_2{background:transparent;}"
                                  "QLineEdit,QPlainTextEdit,QTextEdit{%2font:%3px;}"
                                  "QComboBox{background-color:rgba(53,54,59,1);color:white;font:%3px;}"
-                                 "QDoubleSpinBox{%2font:%3px;}")
+                                 "QDoubleSpinBox{%2font:%3px;}"
+                                 // Drawn arrows: the style's own are dark on the dark field.
+                                 "QDoubleSpinBox::up-button,QDoubleSpinBox::down-button{width:%4px;"
+                                 "border:none;background:transparent;}"
+                                 "QDoubleSpinBox::up-arrow{image:url(:/pic/up_blue.png);width:%5px;height:%5px;}"
+                                 "QDoubleSpinBox::down-arrow{image:url(:/pic/down_blue.png);width:%5px;"
+                                 "height:%5px;}")
                       .arg(px(16))
                       .arg(QLatin1String(kField))
-                      .arg(px(15)));
+                      .arg(px(15))
+                      .arg(px(22))
+                      .arg(px(14)));
 
     label_3 = make<QLabel>(this, "label_3", 20, 5, 1165, 43);
     label_3->setStyleSheet(QStringLiteral("font:bold %1px;").arg(px(20)));
@@ -382,7 +391,6 @@ void devtest::retranslateForm()
     lab_cmd->setText(tr("命令"));
     pb_save->setText(tr("保存"));
     pb_enable->setText(pb_enable->isChecked() ? tr("已生效") : tr("未生效"));
-    fitButtons();
 
     // Item texts change with the language; the current indexes stay.
     const auto refill = [](QComboBox *c, const QStringList &items) {
@@ -400,6 +408,7 @@ void devtest::retranslateForm()
     for (int i = 1; i <= 20; ++i)
         programs << tr("程式%1").arg(i);
     refill(cb_program, programs);
+    fitButtons();
 }
 
 void devtest::fitButtons()
@@ -410,6 +419,14 @@ void devtest::fitButtons()
     for (QPushButton *b : {pb_refreshcfg, pb_modifycfg, pb_udpsendclr, pb_modifyFactoryDsp, pb_udpsend,
                            pb_memory, pb_openssh, pb_udpmsgclr, pb_save, pb_enable})
         b->setMinimumWidth(metrics.horizontalAdvance(b->text()) + px(36));
+    // A combo box as wide as its longest item and its arrow ("High-level trigger" in English).
+    for (QComboBox *c : {cb_direction, cb_type, cb_trigger, cb_channel_direction, cb_channel_id, cb_program,
+                         cb_input, cb_output}) {
+        int longest = 0;
+        for (int i = 0; i < c->count(); ++i)
+            longest = qMax(longest, metrics.horizontalAdvance(c->itemText(i)));
+        c->setFixedWidth(qMax(px(160), longest + px(48)));
+    }
 }
 
 void devtest::styleButtons()

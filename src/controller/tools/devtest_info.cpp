@@ -66,6 +66,8 @@ void devtest::onDebugInfo(const QJsonObject &o)
     lab_macaddr->setText(tr("Mac地址：") + record.macAddr.trimmed());
     lab_curCpuFreq->setText(QStringLiteral("CurCpuFreq: ") +
                             MaintenanceRules::cpuClockKHzText(text(o, "clk")));
+    if (!record.devId.isEmpty() && !m_offline)
+        followVersion(record);
 }
 
 void devtest::onVersion(const QJsonObject &)
@@ -80,6 +82,8 @@ void devtest::onVersion(const QJsonObject &)
     // The PTP values come with this answer: a page opened before it showed the record's -1.
     setDscpLabels(record.ptpDscp, record.dscp);
     lab_ptpdomain->setText(QStringLiteral("PTP Domain: ") + QString::number(record.ptpDomain));
+    if (!record.devId.isEmpty() && !m_offline)
+        followVersion(record);
 }
 
 void devtest::on_pb_memory_clicked()

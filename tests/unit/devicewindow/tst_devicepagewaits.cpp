@@ -288,7 +288,10 @@ private slots:
         QTest::newRow("domain 100, untouched") << "setPtpDomain" << 100 << -1 << "";
         QTest::newRow("domain unknown, untouched") << "setPtpDomain" << -1 << -1 << "";
         QTest::newRow("domain 100, typed 63") << "setPtpDomain" << 100 << 63 << "63";
-        QTest::newRow("domain 3, typed 64") << "setPtpDomain" << 3 << 64 << "6"; // the 4 is refused
+        QTest::newRow("domain 3, typed 64") << "setPtpDomain" << 3 << 64 << "64";
+        QTest::newRow("domain 3, typed 128") << "setPtpDomain" << 3 << 128 << "12"; // the 8 is refused
+        QTest::newRow("domain 200, untouched") << "setPtpDomain" << 200 << -1 << "";
+        QTest::newRow("stream DSCP 3, typed 64") << "setDscp" << 3 << 64 << "6"; // the 4 is refused
         QTest::newRow("domain 3, typed 12") << "setPtpDomain" << 3 << 12 << "12";
         QTest::newRow("domain 3, typed 3") << "setPtpDomain" << 3 << 3 << "";
         QTest::newRow("stream DSCP unknown, untouched") << "setDscp" << -1 << -1 << "";
@@ -323,8 +326,14 @@ private slots:
             QSpinBox *spin = change == QLatin1String("setPtpDomain") ? box->domainSpinBox()
                              : change == QLatin1String("setDscp")    ? box->dscpSpinBox()
                                                                      : box->ptpDscpSpinBox();
-            QCOMPARE(spin->maximum(), 63);
-            QCOMPARE(spin->value(), qBound(0, deviceValue, 63));
+            // A DSCP is 0..63, a PTP domain 0..127.
+            const int highest = change == QLatin1String("setPtpDomain") ? 127 : 63;
+            const bool fits = spin->maximum() == highest;
+            const bool shown = spin->value() == qBound(0, deviceValue, highest);
+            if (!fits || !shown)
+                box->on_cancel_bt_clicked();
+            QCOMPARE(spin->maximum(), highest);
+            QCOMPARE(spin->value(), qBound(0, deviceValue, highest));
             if (typed >= 0) {
                 // Typed as a user types: the whole text replaced, then Enter.
                 spin->selectAll();

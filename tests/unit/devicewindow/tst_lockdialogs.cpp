@@ -945,12 +945,14 @@ private slots:
     void maintenanceValuesAndAnswer()
     {
         FormDevtest dialog(m_host);
-        // Each box is 0..63, the PTP domain's too: a value beyond shows as 63.
+        // The DSCP boxes are 0..63, the PTP domain's 0..127: a value beyond shows as the highest.
         dialog.setDomainValue(100);
         dialog.setPtpDscpValue(64);
         dialog.setDscpValue(63);
-        QCOMPARE(dialog.domainSpinBox()->maximum(), 63);
-        QCOMPARE(dialog.domainValue(), 63);
+        QCOMPARE(dialog.domainSpinBox()->maximum(), 127);
+        QCOMPARE(dialog.domainValue(), 100);
+        dialog.setDomainValue(128);
+        QCOMPARE(dialog.domainValue(), 127);
         QVERIFY(!dialog.domainEdited() && !dialog.ptpDscpEdited() && !dialog.dscpEdited());
         dialog.domainSpinBox()->stepBy(-1);
         QVERIFY(dialog.domainEdited());

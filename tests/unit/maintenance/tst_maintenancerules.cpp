@@ -128,7 +128,9 @@ private slots:
         QTest::newRow("ptp dscp") << R"({"ops":"setPtpDscp","result":"succ","val":"63"})" << 63;
         QTest::newRow("ptp dscp too big") << R"({"ops":"setPtpDscp","result":"succ","val":"64"})" << -1;
         QTest::newRow("domain 63") << R"({"ops":"setPtpDomain","result":"succ","val":"63"})" << 63;
-        QTest::newRow("domain 64") << R"({"ops":"setPtpDomain","result":"succ","val":"64"})" << -1;
+        QTest::newRow("domain 100") << R"({"ops":"setPtpDomain","result":"succ","val":"100"})" << 100;
+        QTest::newRow("domain 127") << R"({"ops":"setPtpDomain","result":"succ","val":"127"})" << 127;
+        QTest::newRow("domain 128") << R"({"ops":"setPtpDomain","result":"succ","val":"128"})" << -1;
         QTest::newRow("domain negative") << R"({"ops":"setPtpDomain","result":"succ","val":"-1"})" << -1;
         QTest::newRow("not a number") << R"({"ops":"setDscp","result":"succ","dscp":"x"})" << -1;
         QTest::newRow("wrong key") << R"({"ops":"setDscp","result":"succ","val":"3"})" << -1;

@@ -5,6 +5,7 @@
 #include "offline/offlinetips.h"
 #include "waitlimits.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -24,6 +25,12 @@ private slots:
         QTest::newRow("don't save") << "unSave_bt" << true << false;
         QTest::newRow("close button") << "close_bt" << false << false;
         QTest::newRow("escape") << "escape" << false << false;
+        // From the keyboard: Tab reaches save, then don't save; Space presses the one reached.
+        // Neither is a default: Enter answers nothing.
+        QTest::newRow("Tab, Space") << "tab space" << true << true;
+        QTest::newRow("Tab, Tab, Space") << "tab tab space" << true << false;
+        QTest::newRow("Tab, Enter, Escape") << "tab enter escape" << false << false;
+        QTest::newRow("Enter, Escape") << "enter escape" << false << false;
     }
 
     void answers()
@@ -34,10 +41,22 @@ private slots:
         OfflineTips tips;
         tips.setText(QStringLiteral("是否保存并退出离线模式？"));
         QTimer::singleShot(0, &tips, [&] {
-            if (how == QLatin1String("escape"))
-                QTest::keyClick(&tips, Qt::Key_Escape);
-            else
+            if (how.contains(QLatin1Char(' ')) || how == QLatin1String("escape")) {
+                QVERIFY(QTest::qWaitForWindowActive(&tips));
+                for (const QString &key : how.split(QLatin1Char(' '))) {
+                    QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : &tips;
+                    QVERIFY(tips.isVisible());
+                    QTest::keyClick(to, key == QLatin1String("tab")     ? Qt::Key_Tab
+                                        : key == QLatin1String("space") ? Qt::Key_Space
+                                        : key == QLatin1String("enter") ? Qt::Key_Return
+                                                                        : Qt::Key_Escape);
+                }
+            } else {
                 tips.findChild<QPushButton *>(how)->click();
+            }
+            // Left open by keys that did nothing: closed unanswered, so the check below tells.
+            if (tips.isVisible())
+                tips.reject();
         });
         tips.exec();
         QVERIFY(!tips.isVisible());

@@ -44,6 +44,38 @@ class TestCommonWidgets : public QObject
     Q_OBJECT
 
 private slots:
+    // A button's corners stay round at every scale: the radius is kept within half its height, in
+    // whole pixels (the scaled 10 x 1.067 on a 21 px button drew square corners).
+    void buttonCornersStayRound_data()
+    {
+        QTest::addColumn<double>("wanted");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920") << 10.0 << QSize(60, 20);
+        QTest::newRow("1366") << 10.67 << QSize(64, 21);
+        QTest::newRow("small") << 7.1 << QSize(42, 14);
+        QTest::newRow("tall") << 5.0 << QSize(90, 30);
+    }
+    void buttonCornersStayRound()
+    {
+        QFETCH(double, wanted);
+        QFETCH(QSize, size);
+        const double radius = cornerRadius(wanted, size);
+        QVERIFY(radius <= wanted);
+        QVERIFY(2 * qRound(radius) <= qMin(size.width(), size.height()));
+        QWidget back;
+        back.setStyleSheet(QStringLiteral("QWidget{background-color:white;}"));
+        back.resize(size + QSize(20, 20));
+        auto *b = new QPushButton(QStringLiteral("OK"), &back);
+        b->setStyleSheet(QStringLiteral("QPushButton{background-color:rgb(33,34,39);border:1px solid #555555;"
+                                        "border-radius:%1px;}")
+                             .arg(radius));
+        b->setGeometry(QRect(QPoint(10, 10), size));
+        const QImage image = back.grab().toImage();
+        // The button's corner pixel is the background's, not the border's.
+        QCOMPARE(QColor(image.pixel(10, 10)), QColor(Qt::white));
+        QCOMPARE(QColor(image.pixel(10 + size.width() / 2, 10 + size.height() / 2)), QColor(33, 34, 39));
+    }
+
     void init() { adjScale = newAdjScale = adjFontScale = newAdjFontScale = 1.0; }
 
     void regions_data()

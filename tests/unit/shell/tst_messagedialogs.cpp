@@ -86,6 +86,92 @@ private slots:
         QVERIFY(seen.isNull()); // destroyed when it closed
     }
 
+    // The one button answers Enter and Return as a click does, and Space on it, and Escape.
+    void informationClosesFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+    }
+    void informationClosesFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        bool closedByKey = false;
+        whenModal([key, &closedByKey](QWidget *dialog) {
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
+            QTest::keyClick(to, Qt::Key(key));
+            closedByKey = !dialog->isVisible();
+            if (dialog->isVisible())
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("ok_bt")), Qt::LeftButton);
+        });
+        showInformation(nullptr, QStringLiteral("Tips"));
+        QVERIFY(closedByKey);
+    }
+
+    // A Yes/No question: no default, so Enter answers nothing; Tab reaches both buttons and Space
+    // presses the one reached; Escape and the close button are no.
+    void yesNo_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Yes") << "yes" << true;
+        QTest::newRow("No") << "no" << false;
+        QTest::newRow("Tab, Space") << "tab-space" << true;
+        QTest::newRow("Tab, Tab, Space") << "tab-tab-space" << false;
+        QTest::newRow("Escape") << "escape" << false;
+        QTest::newRow("close button") << "close" << false;
+    }
+    void yesNo()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, answer);
+        QWidget caller;
+        bool enterIgnored = false;
+        QString title;
+        QStringList buttons;
+        whenModal([&](QWidget *dialog) {
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            auto *yes = dialog->findChild<QPushButton *>(QStringLiteral("ok_bt"));
+            auto *no = dialog->findChild<QPushButton *>(QStringLiteral("cancel_bt"));
+            QVERIFY(yes && no);
+            buttons << yes->text() << no->text();
+            title = dialog->findChild<QLabel *>(QStringLiteral("title_lab"))->text();
+            // Enter and Return at once, as after the click that asked: nothing.
+            QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
+            QVERIFY2(to != yes && to != no, qPrintable(to->objectName()));
+            QTest::keyClick(to, Qt::Key_Return);
+            QTest::keyClick(to, Qt::Key_Enter);
+            enterIgnored = dialog->isVisible();
+            if (!dialog->isVisible())
+                return;
+            if (how == QLatin1String("yes")) {
+                QTest::mouseClick(yes, Qt::LeftButton);
+            } else if (how == QLatin1String("no")) {
+                QTest::mouseClick(no, Qt::LeftButton);
+            } else if (how.startsWith(QLatin1String("tab"))) {
+                const int tabs = how.count(QLatin1String("tab"));
+                for (int i = 0; i < tabs; ++i)
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), tabs == 1 ? yes : no);
+                // Enter on the button Tab reached presses nothing either.
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QVERIFY(dialog->isVisible());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            } else if (how == QLatin1String("close")) {
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("close_bt")), Qt::LeftButton);
+            } else {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
+        });
+        QCOMPARE(askYesNo(&caller, QStringLiteral("确认"), QStringLiteral("加载系统默认程式")), answer);
+        QVERIFY(enterIgnored);
+        QCOMPARE(title, QStringLiteral("确认"));
+        QCOMPARE(buttons, (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
+    }
+
     void information()
     {
         QString shown;

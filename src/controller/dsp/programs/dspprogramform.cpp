@@ -464,7 +464,7 @@ void DspProgramForm::on_pb_load_clicked()
         return;
     }
     if (m_curIndex == 0) {
-        if (!showConfirmDialog(this, tr("加载系统默认程式")))
+        if (!askYesNo(this, tr("确认"), tr("加载系统默认程式")))
             return;
         if (isOffline())
             loadOffline();
@@ -562,7 +562,7 @@ bool DspProgramForm::confirmSlot(const QString &question, int slot, QString *nam
 {
     *named = m_table.storedName(slot);
     const QString shown = m_table.rowName(slot);
-    if (!showConfirmDialog(this, question.arg(slot).arg(shown)))
+    if (!askYesNo(this, tr("确认"), question.arg(slot).arg(shown)))
         return false;
     return stillNamed(slot, *named, shown);
 }

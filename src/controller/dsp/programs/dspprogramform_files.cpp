@@ -122,7 +122,7 @@ void DspProgramForm::on_pb_import_clicked()
     const QString named = m_table.storedName(slot);
     const QString shown = slot == 0 ? QString() : m_table.rowName(slot);
     if ((slot == 0 || !m_table.isEmptyRow(slot)) &&
-        !showConfirmDialog(this, tr("导入程式会替换选中的程式，是否继续导入?")))
+        !askYesNo(this, tr("确认"), tr("导入程式会替换选中的程式，是否继续导入?")))
         return;
     const QString path = ModalScope::openFileName(this, tr("选择配置文件"), startPath(), tr("*.dt;;*.*"));
     if (path.isEmpty())
@@ -149,7 +149,7 @@ void DspProgramForm::on_pb_import_clicked()
     }
     QJsonObject config = file.config;
     if (file.format == ProgramFormat::Old) {
-        if (!showConfirmDialog(this, tr("配置文件版本低，是否转换后导入?")))
+        if (!askYesNo(this, tr("确认"), tr("配置文件版本低，是否转换后导入?")))
             return;
         QJsonObject converted;
         if (!convertOldProgram(config, &converted)) {
@@ -225,7 +225,7 @@ void DspProgramForm::on_pb_import_all_clicked()
         toast(tr("正在导入，请稍候"), false);
         return;
     }
-    if (!showConfirmDialog(this, tr("导入程式会替换已有的程式，是否继续导入?")))
+    if (!askYesNo(this, tr("确认"), tr("导入程式会替换已有的程式，是否继续导入?")))
         return;
     const QString path = ModalScope::openFileName(this, tr("选择配置文件"), startPath(), tr("*.dtl;;*.*"));
     if (path.isEmpty())

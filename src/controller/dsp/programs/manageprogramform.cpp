@@ -239,7 +239,7 @@ void ManageProgramForm::on_pb_delete_clicked()
         return;
     }
     const int row = m_currentRow;
-    if (!showConfirmDialog(this, tr("是否删除程式") + QLatin1Char(' ') + rowName(row)))
+    if (!askYesNo(this, tr("删除程式"), tr("是否删除程式") + QLatin1Char(' ') + rowName(row)))
         return;
     if (row - 1 < chosen().size())
         chosen().removeAt(row - 1);

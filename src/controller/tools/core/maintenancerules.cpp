@@ -102,8 +102,8 @@ QString pageRequest(const char *ops, const QString &devId, const QJsonObject &ex
 
 int maxSettingValue(const QString &ops)
 {
-    Q_UNUSED(ops)
-    return 63;
+    // A DSCP is a six-bit field; a PTP domain number goes to 127.
+    return ops == QLatin1String("setPtpDomain") ? 127 : 63;
 }
 
 int settingReplyValue(const QJsonObject &reply)

@@ -37,7 +37,7 @@ QString pageRequest(const char *ops, const QString &devId, const char *key = nul
                     const QString &value = QString());
 QString pageRequest(const char *ops, const QString &devId, const QJsonObject &extra);
 
-// The highest value of "setDscp", "setPtpDscp" and "setPtpDomain": each 0..63.
+// The highest value of "setDscp" and "setPtpDscp" (0..63) and of "setPtpDomain" (0..127).
 int maxSettingValue(const QString &ops);
 // The value of a "setDscp"/"setPtpDscp"/"setPtpDomain" reply ("dscp" or "val"), or -1 when it is
 // not a number in the range of that setting.
