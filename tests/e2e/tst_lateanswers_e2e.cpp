@@ -1,6 +1,8 @@
 // Changes the device takes while their answers are lost or come late: the program tells them as
 // not answered when their time is up, and then what the device says after (a late answer, its
-// announcements) wins: the controls show what it holds and the message says it was set.
+// announcements) wins: the controls show what it holds and the message says it was set. A block
+// change told as not answered shows in its editor what the device last confirmed, and the notice
+// is shown once.
 // The time a change waits for its answer is cut short here, so that the rows do not wait half a
 // minute each.
 
@@ -11,12 +13,20 @@
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
 #include "devicewindow/devwin.h"
+#include "dsp/diagram/dspdiagramform.h"
+#include "dsp/editors/dspcompressform.h"
+#include "dsp/model/ccompressitem.h"
+#include "dsp/model/cdevicedspdata.h"
+#include "dsp/model/cinputchannel.h"
+#include "dspwindowbed.h"
 #include "mainwindow.h"
 #include "platform/fontsubstitutes.h"
 #include "shell/mysnackbar.h"
 #include "waitlimits.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSlider>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPointer>
@@ -28,6 +38,23 @@ namespace {
 const QString kNoAnswer = QStringLiteral("No answer from the device, not set");
 const QString kLost = QStringLiteral("LAT-01");
 const QString kLate = QStringLiteral("LAT-02");
+const QString kDsp = QStringLiteral("LAT-03");
+
+// Ten inputs and outputs (two analog, eight network each); the first two inputs with a
+// compressor switched on.
+QJsonObject compressorConfig()
+{
+    CDeviceDspData d;
+    d.deviceInfo()->chNumIn = 10;
+    d.deviceInfo()->chNumOut = 10;
+    d.buildDefaultChannels();
+    for (int i = 0; i < 2; ++i) {
+        auto *block = new CCompressItem;
+        block->setBypass(false);
+        d.getInputChannels().at(i)->insertItem(block, 0);
+    }
+    return QJsonDocument::fromJson(d.toJson().toUtf8()).object().value(QLatin1String("config")).toObject();
+}
 
 QJsonObject device(const QString &id, const QString &ip, bool announcesAsStarted)
 {
@@ -91,18 +118,23 @@ private slots:
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
         installFontSubstitutes();
         const QStringList ips = DevsimRun::deviceAddresses();
-        QVERIFY(ips.size() >= 2);
+        QVERIFY(ips.size() >= 3);
         QString error;
+        QJsonObject dsp = device(kDsp, ips.at(2), false);
+        dsp.insert(QStringLiteral("model"), QStringLiteral("kvr208"));
+        dsp.insert(QStringLiteral("dspConfig"), compressorConfig());
+        // It takes block changes and their answers are lost.
+        dsp.insert(QStringLiteral("silent"), QJsonArray{QStringLiteral("setBorderProc")});
         QVERIFY2(m_sim.start(QJsonArray{device(kLost, ips.at(0), false),
                                             // Its announcements say nothing new: the late answer tells.
-                                            device(kLate, ips.at(1), true)}, &error),
+                                            device(kLate, ips.at(1), true), dsp}, &error),
                  qPrintable(error));
         // A few seconds: long enough for any answer that is not kept back.
         UnansweredChanges::setLostMs(WaitLimits::generousMs() / 4);
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
         m_window->show();
-        QVERIFY(DevsimRun::waitFor([] { return ready(kLost) && ready(kLate); }, WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor([] { return ready(kLost) && ready(kLate) && ready(kDsp); }, WaitLimits::kGenerousMs));
     }
 
     void cleanupTestCase()
@@ -119,6 +151,8 @@ private slots:
         QTest::newRow("answers lost, announcements tell") << kLost;
         QTest::newRow("answers late") << kLate;
     }
+
+    void blockChangeNotAnswered();
 
     // A new name typed with Enter and a sample width chosen; the device takes both.
     void takenButNotAnswered()
@@ -177,16 +211,48 @@ private slots:
         // Announced as taken when the answers are due: never told as not set.
         QVERIFY(!toldNotSet);
         // The last word is that it was set.
-        QVERIFY(DevsimRun::waitFor(
-            [&] {
-                const QString said = dw->toastBar()->button()->text();
-                return said == QStringLiteral("Set successfully") || said == QStringLiteral("Set Sample Bit Depth Succ!");
-            },
-            WaitLimits::kGenerousMs));
+        QVERIFY2(DevsimRun::waitFor(
+                     [&] {
+                         const QString said = dw->toastBar()->button()->text();
+                         return said == QCoreApplication::translate("DeviceWindow", "设置成功") ||
+                                said == QCoreApplication::translate("DeviceWindow", "Set Sample Bit Depth Succ!");
+                     },
+                     WaitLimits::kGenerousMs),
+                 qPrintable(dw->toastBar()->button()->text()));
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(devId), WaitLimits::generousMs());
     }
 };
+
+
+// Declared here, after the class's own slots, so the rows above stay together.
+void TestLateAnswersE2e::blockChangeNotAnswered()
+{
+    DspDiagramForm *page = DspWindowBed::openDiagram(m_window, kDsp, [](DspDiagramForm *p) {
+        return p->dspData()->getInputChannels().size() == 10 && !p->inputBlockBts.isEmpty() &&
+               p->inputBlockBts.at(0).size() == 1;
+    });
+    QVERIFY(page);
+    auto *form = DspWindowBed::openBlockEditor<DspCompressForm>(page, 0, 0);
+    QVERIFY(form);
+    QDoubleSpinBox *threshold = form->findChild<QDoubleSpinBox *>(QStringLiteral("ds_threshold"));
+    QVERIFY(threshold);
+    const double before = threshold->value();
+    QSlider *slider = form->thresholdSlider();
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Up);
+    QVERIFY(threshold->value() != before);
+    QVERIFY(DevsimRun::waitFor(
+        [&] { return !DspWindowBed::receivedRequests(m_sim, kDsp, "setBorderProc").isEmpty(); },
+        WaitLimits::kGenerousMs));
+    // Not answered: said once, beside an editor that shows what the device last confirmed.
+    QVERIFY(DevsimRun::waitFor([&] { return !shownToasts(kNoAnswer).isEmpty(); }, WaitLimits::kGenerousMs));
+    QCOMPARE(shownToasts(kNoAnswer).size(), 1);
+    QCOMPARE(threshold->value(), before);
+    const CBaseItem *held = page->dspData()->getInputChannels().at(0)->getItem(0);
+    QCOMPARE(double(held->paramFloat1()), before);
+    QVERIFY(DspWindowBed::closeDevWindow(m_window, kDsp));
+}
 
 QTEST_MAIN(TestLateAnswersE2e)
 #include "tst_lateanswers_e2e.moc"

@@ -160,7 +160,7 @@ bool DeviceWindow::takeAnnounced()
     if (m_givenUpName) {
         const QString name = QString::fromUtf8(lib->name, int(strnlen(lib->name, sizeof(lib->name)))).trimmed();
         // Not over what the user is typing.
-        const bool typing = ui.devname_le->hasFocus() && ui.devname_le->text().trimmed() != m_devName;
+        const bool typing = ui.devname_le->text().trimmed() != m_devName;
         if (!name.isEmpty() && name != m_devName && !typing) {
             qCInfo(lcDevWinRefusals).noquote() << "DeviceWindow:" << m_devId << "announces the name" << name;
             m_devName = name;

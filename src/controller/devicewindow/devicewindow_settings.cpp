@@ -669,11 +669,12 @@ void DeviceWindow::handleMessage(QString reply)
         if (succ && !given.isEmpty()) {
             // The reply dispatcher wrote the record from the same answer.
             showResultToast(tr("设置成功"), true);
-            m_devName = given.trimmed();
-            m_givenUpName.reset();
             // A late answer (the field showed the old name again meanwhile): the field follows,
             // unless the user is typing another name.
-            if (!ui.devname_le->hasFocus()) {
+            const bool shownOld = ui.devname_le->text().trimmed() == m_devName;
+            m_devName = given.trimmed();
+            m_givenUpName.reset();
+            if (shownOld) {
                 const QSignalBlocker blocker(ui.devname_le);
                 ui.devname_le->setText(m_devName);
             }

@@ -55,6 +55,8 @@ public:
     // The strips show what the configuration and the device's record hold again (a change of the
     // user's was not taken): names, mutes and inversions; popups and focus stay as they are.
     void showDeviceValues();
+    // The device did not answer block changes in time: the open editors show what it confirmed.
+    void blockChangesNotAnswered() { emit signal_changesNotAnswered(); }
 
     void handleSignal(int index, int inOrOut, bool haveSignal);
     void initLock();
@@ -174,6 +176,7 @@ signals:
     void signal_closeall();
     void signal_close(QString chIndex_blockIndex_isInCh);
     void signal_updateUI(bool isInput, int chIndex, int blockIndex);
+    void signal_changesNotAnswered();
     void send_minWidth_signal(int width);
     void refreshDataSignal();
     void signal_refreshOfflineData(CDeviceDspData *dspData);
