@@ -5,7 +5,9 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
+#include "devicewindow/core/reasontomessage.h"
 #include "dsp/diagram/core/diagramlayout.h"
 #include "dsp/diagram/core/diagramrequests.h"
 #include "dsp/diagram/formdspdiagramstrip.h"
@@ -352,8 +354,15 @@ void DspDiagramForm::slot_hasFocus(bool hasFocus, QString name, QString text)
         return;
     }
     const s_dev_detail record = getDevDetail(m_devId, "DspDiagramForm::slot_hasFocus", __LINE__);
-    if (record.devId.isEmpty())
+    // The program holds nothing of the device now (gone, no address): not sent, and said so.
+    if (record.devId.isEmpty() || DeviceAddress::current(m_devId) == 0) {
+        qWarning().noquote() << "DspDiagramForm::slot_hasFocus:" << m_devId << "has no address now; rename not sent";
+        if (field)
+            field->setText(editingNameText);
+        slot_showTips(notConnectedMessage(), false);
+        edit_bt->hide();
         return;
+    }
     if (DiagramLive::requestsLocked(record.dspLock)) {
         if (field)
             field->setText(editingNameText);
