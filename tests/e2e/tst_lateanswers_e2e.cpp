@@ -39,6 +39,7 @@ const QString kNoAnswer = QStringLiteral("No answer from the device, not set");
 const QString kLost = QStringLiteral("LAT-01");
 const QString kLate = QStringLiteral("LAT-02");
 const QString kDsp = QStringLiteral("LAT-03");
+const QString kSlowMute = QStringLiteral("LAT-04");
 
 // Ten inputs and outputs (two analog, eight network each); the first two inputs with a
 // compressor switched on.
@@ -118,14 +119,19 @@ private slots:
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
         installFontSubstitutes();
         const QStringList ips = DevsimRun::deviceAddresses();
-        QVERIFY(ips.size() >= 3);
+        QVERIFY(ips.size() >= 4);
         QString error;
         QJsonObject dsp = device(kDsp, ips.at(2), false);
         dsp.insert(QStringLiteral("model"), QStringLiteral("kvr208"));
         dsp.insert(QStringLiteral("dspConfig"), compressorConfig());
         // It takes block changes and their answers are lost.
         dsp.insert(QStringLiteral("silent"), QJsonArray{QStringLiteral("setBorderProc")});
-        QVERIFY2(m_sim.start(QJsonArray{device(kLost, ips.at(0), false),
+        QJsonObject slow = device(kSlowMute, ips.at(3), false);
+        slow.insert(QStringLiteral("model"), QStringLiteral("kvr208"));
+        slow.insert(QStringLiteral("dspConfig"), compressorConfig());
+        // Its mute answers come well after the give-up below.
+        slow.insert(QStringLiteral("mixerDelayMs"), QJsonObject{{"setMute", WaitLimits::generousMs()}});
+        QVERIFY2(m_sim.start(QJsonArray{slow, device(kLost, ips.at(0), false),
                                             // Its announcements say nothing new: the late answer tells.
                                             device(kLate, ips.at(1), true), dsp}, &error),
                  qPrintable(error));
@@ -134,7 +140,7 @@ private slots:
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
         m_window->show();
-        QVERIFY(DevsimRun::waitFor([] { return ready(kLost) && ready(kLate) && ready(kDsp); }, WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor([] { return ready(kLost) && ready(kLate) && ready(kDsp) && ready(kSlowMute); }, WaitLimits::kGenerousMs));
     }
 
     void cleanupTestCase()
@@ -153,6 +159,7 @@ private slots:
     }
 
     void blockChangeNotAnswered();
+    void muteAnsweredLate();
 
     // A new name typed with Enter and a sample width chosen; the device takes both.
     void takenButNotAnswered()
@@ -252,6 +259,34 @@ void TestLateAnswersE2e::blockChangeNotAnswered()
     const CBaseItem *held = page->dspData()->getInputChannels().at(0)->getItem(0);
     QCOMPARE(double(held->paramFloat1()), before);
     QVERIFY(DspWindowBed::closeDevWindow(m_window, kDsp));
+}
+
+// A strip mute on the diagram whose answer comes after the give-up, while the page reads the
+// device's mutes: told as set, and the button shows the device's mute.
+void TestLateAnswersE2e::muteAnsweredLate()
+{
+    DspDiagramForm *page = DspWindowBed::openDiagram(m_window, kSlowMute, [](DspDiagramForm *p) {
+        return p->dspData()->getInputChannels().size() == 10 && !p->inputForms.isEmpty();
+    });
+    QVERIFY(page);
+    auto *mute = page->findChild<QPushButton *>(QStringLiteral("muteBt:In:1"));
+    QVERIFY(mute);
+    const QString unmuted = mute->styleSheet();
+    QTest::mouseClick(mute, Qt::LeftButton);
+    QVERIFY(mute->styleSheet() != unmuted); // a change on its way
+    // What the device says after the give-up (its mute read back, or its late answer) wins: the
+    // button shows it muted and the last word is that it was set, one notice at a time.
+    int most = 0;
+    QVERIFY(DevsimRun::waitFor(
+        [&] {
+            const int set = shownToasts(QStringLiteral("Set successfully")).size();
+            most = qMax(most, set + int(shownToasts(kNoAnswer).size()));
+            return set > 0 && page->dspData()->getInputChannels().at(1)->isMute() &&
+                   mute->styleSheet() != unmuted && !mute->styleSheet().contains(QLatin1String("yellow"));
+        },
+        2 * WaitLimits::kGenerousMs));
+    QCOMPARE(most, 1);
+    QVERIFY(DspWindowBed::closeDevWindow(m_window, kSlowMute));
 }
 
 QTEST_MAIN(TestLateAnswersE2e)

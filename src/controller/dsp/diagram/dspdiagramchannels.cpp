@@ -410,6 +410,8 @@ void DspDiagramForm::on_fix_widget_clicked()
     if (online()) {
         // Yellow until the device answers; the reply redraws the button.
         button->setStyleSheet(yellowStyle);
+        // Kept until answered: a read that shows the device holds it tells it was taken.
+        m_askedSwitches.insert(button->objectName(), !on);
         emit signal_sendMsg(mute ? makeSetMuteMsg(fb.inOrOut, fb.wireIndex, on ? 0 : 1)
                                  : makeSetInverseMsg(fb.inOrOut, fb.wireIndex, on ? 0 : 1));
         return;
@@ -419,6 +421,38 @@ void DspDiagramForm::on_fix_widget_clicked()
     else
         channel ? channel->setInverse(!on) : node->setInverse(!on);
     refreshChannels();
+}
+
+bool DspDiagramForm::switchesHeld(const QString &ops)
+{
+    const DiagramLive::FixButton::Kind kind =
+        ops == QLatin1String("setMute") ? DiagramLive::FixButton::Mute : DiagramLive::FixButton::Inverse;
+    bool any = false;
+    bool all = true;
+    for (auto it = m_askedSwitches.begin(); it != m_askedSwitches.end();) {
+        const DiagramLive::FixButton fb = DiagramLive::parseFixButton(it.key());
+        if (fb.kind != kind) {
+            ++it;
+            continue;
+        }
+        const int c = inputs.size();
+        CBaseChannel *channel = nullptr;
+        DspNodeCommon *node = nullptr;
+        if (m_dspData && (fb.side == QLatin1String("In") || fb.side == QLatin1String("Out")))
+            channel = channelAt(fb.side == QLatin1String("In"), fb.wireIndex);
+        else if (m_dspData && fb.side == QLatin1String("AutoMixer"))
+            node = nodeOf(m_dspData, false, fb.wireIndex - c);
+        else if (m_dspData)
+            node = nodeOf(m_dspData, true, fb.wireIndex - c - autoMixerChNum);
+        const bool mute = kind == DiagramLive::FixButton::Mute;
+        const bool known = channel || node;
+        const bool held = known && (mute ? (channel ? channel->isMute() : node->isMute())
+                                         : (channel ? channel->isInverse() : node->isInverse())) == it.value();
+        any = any || held;
+        all = all && held;
+        it = m_askedSwitches.erase(it);
+    }
+    return any && all;
 }
 
 void DspDiagramForm::placeGainBox(double gainDb, QPoint pos)

@@ -57,6 +57,9 @@ public:
     void showDeviceValues();
     // The device did not answer block changes in time: the open editors show what it confirmed.
     void blockChangesNotAnswered() { emit signal_changesNotAnswered(); }
+    // The strip mutes or inverses (ops) not answered in time: true when what the page holds of
+    // the device now (it reads them) is what each asked for. They are no longer waited for.
+    bool switchesHeld(const QString &ops);
 
     void handleSignal(int index, int inOrOut, bool haveSignal);
     void initLock();
@@ -338,6 +341,8 @@ private:
     QString blueStyle;
     QString redStyle;
     QString yellowStyle;
+    // Strip mute and inverse buttons whose change waits for its answer, with the state asked for.
+    QHash<QString, bool> m_askedSwitches;
     QString darkStyle;
     MicControlDialog *micDialog = nullptr;
     // Channel programs: the picker and the manager stay hidden behind hidden menu entries.

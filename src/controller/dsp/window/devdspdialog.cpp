@@ -680,8 +680,11 @@ void DevDspDialog::slot_changeNotAnswered(QString devId, QString ops)
     if (devId != m_requestedDevId || g_workMode == 3)
         return;
     qCWarning(lcDspWindow) << "DevDspDialog:" << devId << "did not answer" << ops;
-    tell(notAnsweredMessage());
+    // The page reads strip mutes and inverses: when what it read is what was asked, it was taken.
+    const bool held = (ops == QLatin1String("setMute") || ops == QLatin1String("setInverse")) && m_form.pg_diagram &&
+                      m_form.pg_diagram->switchesHeld(ops);
     showDeviceValues();
+    tell(held ? tt("设置成功", "Set successfully") : notAnsweredMessage(), held);
     if (m_form.pg_diagram && ops.startsWith(QLatin1String("setBorderProc")))
         m_form.pg_diagram->blockChangesNotAnswered();
 }
