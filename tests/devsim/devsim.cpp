@@ -144,6 +144,13 @@ bool DevSim::command(const QByteArray &line, QString *error)
                 return true;
             }
         }
+    } else if (verb == "release" && words.size() == 2) {
+        for (SimDevice *device : qAsConst(m_devices)) {
+            if (device->devId() == devId) {
+                device->releaseHeld();
+                return true;
+            }
+        }
     } else if (verb == "vanish" && words.size() == 2) {
         for (int i = 0; i < m_devices.size(); ++i) {
             if (m_devices.at(i)->devId() != devId)

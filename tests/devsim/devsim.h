@@ -32,7 +32,8 @@ public:
     // id from that address until "unimpersonate <devId> <address>"; see SimImpersonator) or
     // "hold <devId> <ops> <other ops>" (from now on the answers to the device's table reads of the
     // first "ops" are kept until it receives a request of the second, and then leave after their
-    // own delay; once). False with a message when it cannot be done.
+    // own delay; once) or "release <devId>" (the answers its "holdAnswers" keeps leave now). False
+    // with a message when it cannot be done.
     bool command(const QByteArray &line, QString *error);
 
 private:

@@ -15,13 +15,16 @@
 //       as a JSON number, null sends no "gain")}.
 //   TCP "setBorderProcGroupIdBatch": every entry's block takes the link group "val"; the reply
 //       carries "arr" as sent, "devId" and "uiTag".
-// Record keys: "dspLiveGain" (above); "fail" / "silent" (see SimFeature) apply to all of these.
+// Record keys: "dspLiveGain" (above); "mixerDelayMs" (object of "ops" name to ms, {}, shared with
+// the mixer requests): the answers of "setMute", "setInverse" and "setGainDb" leave that much
+// later; "fail" / "silent" (see SimFeature) apply to all of these.
 
 #include "feature_dsphooks.h"
 #include "simfeature.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 
 #include <array>
 #include <map>
@@ -48,6 +51,7 @@ public:
     explicit DspLiveFeature(const SimDeviceInfo &info)
         : SimFeature(info)
     {
+        m_delays = info.record.value(QLatin1String("mixerDelayMs")).toObject();
         simDspHooks()[info.devId].liveTcpRequest = [this](const QJsonObject &request) {
             return onTcp(request);
         };
@@ -73,8 +77,16 @@ public:
             answer = status(request);
         else
             return false;
-        if (!isSilent(request))
-            reply(kDspPort, finish(answer));
+        if (isSilent(request))
+            return true;
+        const QByteArray out = finish(answer);
+        const bool channel = ops == QLatin1String("setMute") || ops == QLatin1String("setInverse") ||
+                             ops == QLatin1String("setGainDb");
+        const int delay = channel ? m_delays.value(ops).toInt(0) : 0;
+        if (delay > 0)
+            QTimer::singleShot(delay, info().owner, [reply, out] { reply(kDspPort, out); });
+        else
+            reply(kDspPort, out);
         return true;
     }
 
@@ -262,6 +274,7 @@ private:
     }
 
     std::map<QString, std::array<std::map<int, QString>, 2>> m_state;
+    QJsonObject m_delays; // "mixerDelayMs"
 };
 
 SIM_REGISTER_FEATURE(DspLiveFeature);

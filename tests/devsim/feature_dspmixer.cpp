@@ -7,9 +7,11 @@
 //
 // Record keys:
 //   "mixerChanges" (number, 0): 1 also answers "setGainDb", "setMute" and "setInverse", echoing the
-//       side's array and storing the value (another feature answers them when this is 0)
+//       side's array and storing the value; the live feature (feature_dsplive.cpp) comes first and
+//       answers them whatever this says
 //   "mixerDelayMs" (object of "ops" name to ms, {}): those replies leave that much later, so a
-//       windowed reply can be held back
+//       windowed reply can be held back; the live feature delays its "setGainDb", "setMute" and
+//       "setInverse" answers by the same entries
 //   "mixerTwice" (array of "ops" names, []): those answers leave twice, the copy right after (a
 //       network that delivers a datagram twice)
 //   "mixerLate" (array of read "ops" names, []): answers of those, made when their request comes,

@@ -98,10 +98,17 @@ void SimAnnouncer::send(const QByteArray &data, const QHostAddress &group, quint
 void SimAnnouncer::announce()
 {
     const quint32 last = m_ip.toIPv4Address();
+    // "announceAsStarted": the name and width it was started with, whatever it was set to since
+    // (a firmware that announces them only after a restart).
+    if (m_record.value(QLatin1String("announceAsStarted")).toBool() && m_startedName.isNull()) {
+        m_startedName = m_settings->text("name");
+        m_startedWidth = m_settings->text("sampleByteNum");
+    }
+    const bool asStarted = !m_startedName.isNull();
     const QJsonObject o{
         {QStringLiteral("ops"), QStringLiteral("iAmTambrel")},
         {QStringLiteral("devId"), m_devId},
-        {QStringLiteral("name"), m_settings->text("name")},
+        {QStringLiteral("name"), asStarted ? m_startedName : m_settings->text("name")},
         {QStringLiteral("ip"), m_ip.toString()},
         {QStringLiteral("port"), str(m_record, "port", QStringLiteral("9991"))},
         {QStringLiteral("chNumRx"), QString::number(m_routes->count(QStringLiteral("chNumRx")))},
@@ -111,7 +118,7 @@ void SimAnnouncer::announce()
         {QStringLiteral("mcastNumRx"), QString::number(m_routes->count(QStringLiteral("mcastNumRx")))},
         {QStringLiteral("mcastNumTx"), QString::number(m_routes->count(QStringLiteral("mcastNumTx")))},
         {QStringLiteral("sampleRate"), m_settings->text("sampleRate")},
-        {QStringLiteral("sampleByteNum"), m_settings->text("sampleByteNum")},
+        {QStringLiteral("sampleByteNum"), asStarted ? m_startedWidth : m_settings->text("sampleByteNum")},
         {QStringLiteral("pFrameNum"), QString::number(m_settings->framesPerPacket())},
         {QStringLiteral("dscp"), m_settings->text("dscp")},
         {QStringLiteral("delayUs"), m_settings->text("us")},

@@ -24,7 +24,8 @@ class SimSettings;
 // "phyChNumRx", "phyChNumTx" (2), "myClkId", "gmClkId"; the counts are those of SimRoutes; the
 // name, sample rate and width, frames per packet, DSCP and delay are what the device is set to
 // now (SimSettings), and so are the rate and packet time of its streams' SAP descriptions.
-// "trailingNul" (true) ends every datagram, replies included, with a NUL byte.
+// "trailingNul" (true) ends every datagram, replies included, with a NUL byte. "announceAsStarted"
+// (true): the name and width announced stay those it started with.
 class SimAnnouncer : public QObject
 {
     Q_OBJECT
@@ -60,6 +61,8 @@ private:
     QHostAddress m_ip;
     const SimRoutes *m_routes;
     const SimSettings *m_settings;
+    QString m_startedName; // "announceAsStarted": what it announces (null until the first)
+    QString m_startedWidth;
     RequestLog *m_log;
     QUdpSocket *m_socket = nullptr;
     int m_ptpCount = 0;

@@ -124,6 +124,18 @@ void SimDevice::handleDatagram(quint16 port, const QByteArray &data, const QHost
         handleControlJson(data, from, fromPort);
 }
 
+void SimDevice::releaseHeld()
+{
+    const QList<Held> held = m_held;
+    m_held.clear();
+    for (const Held &h : held) {
+        if (h.delayMs > 0)
+            replyLater(h.delayMs, h.port, h.to, h.toPort, h.text);
+        else
+            reply(h.port, h.to, h.toPort, h.text);
+    }
+}
+
 bool SimDevice::handleByFeature(quint16 port, const QByteArray &data, const QHostAddress &from,
                                 quint16 fromPort)
 {

@@ -67,6 +67,8 @@ public:
     // From now on the answers to table reads of ops are kept until a request of releasedBy comes,
     // and then leave after their own delay (a read that is surely still on its way then).
     void holdAnswers(const QString &ops, const QString &releasedBy) { m_holdUntil.insert(ops, releasedBy); }
+    // The answers kept by "holdAnswers" leave now, in order (an answer that comes however late).
+    void releaseHeld();
 
     // arrivedMs: the kernel's receive time (0: now).
     void handleDatagram(quint16 port, const QByteArray &data, const QHostAddress &from, quint16 fromPort,

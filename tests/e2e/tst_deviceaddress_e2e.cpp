@@ -15,6 +15,7 @@
 #include "devicewindow/devwin.h"
 #include "dsp/diagram/dspdiagramform.h"
 #include "dsp/diagram/formdspdiagramstrip.h"
+#include "shell/mysnackbar.h"
 #include "dsp/mixer/channel.h"
 #include "dsp/mixer/dspinchannelform.h"
 #include "dsp/mixer/formchannel.h"
@@ -272,7 +273,12 @@ private slots:
         QVERIFY(w);
         const uint32_t oldIp = ipStringToU32(m_ips.at(4).toLatin1().constData());
         const uint32_t newIp = ipStringToU32(m_ips.at(5).toLatin1().constData());
+        // The notice: on the diagram while it is the page shown, else on the device window.
         QSignalSpy told(w, &DevDspDialog::signal_showDialog);
+        const auto toldOnDiagram = [w] {
+            MySnackbar *toast = w->form().pg_diagram->findChild<MySnackbar *>();
+            return toast && toast->isVisible() ? toast->button()->text() : QString();
+        };
 
         QString error;
         QVERIFY2(m_sim.command(QStringLiteral("vanish %1").arg(kGone), &error), qPrintable(error));
@@ -285,8 +291,9 @@ private slots:
 
         // The user's "load the system default program" while the device is gone.
         w->sendUdpRequest(QStringLiteral("{\"ops\":\"loadFromFactory\"}"));
-        QVERIFY(!told.isEmpty());
-        QCOMPARE(told.last().first().toString(), QStringLiteral("Not connected, not sent"));
+        const QString notice =
+            told.isEmpty() ? toldOnDiagram() : told.last().first().toString();
+        QCOMPARE(notice, QStringLiteral("Not connected, not sent"));
         QCOMPARE(w->address(), 0u);
 
         const qint64 backAt = QDateTime::currentMSecsSinceEpoch();

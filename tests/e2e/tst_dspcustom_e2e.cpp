@@ -93,6 +93,23 @@ QJsonObject nodeConfig()
     return QJsonDocument::fromJson(text.toUtf8()).object().value(QLatin1String("config")).toObject();
 }
 
+// Three inputs (two analog, one network), four outputs and an automixer over the three inputs:
+// three of the six automixer channels are left, too few for the smallest automixer (four).
+QJsonObject fullAutomixConfig()
+{
+    CDeviceDspData d;
+    d.deviceInfo()->chNumIn = 3;
+    d.deviceInfo()->chNumOut = 4;
+    d.buildDefaultChannels();
+    auto *mix = new AutomixNodeData;
+    mix->initMaskList(3);
+    d.automixNodes()->append(mix);
+    d.setAutoMixerChNum(1);
+    for (QVector<MatrixCell> &row : d.getMatrix()->rows())
+        row.resize(4);
+    return QJsonDocument::fromJson(d.toJson().toUtf8()).object().value(QLatin1String("config")).toObject();
+}
+
 QJsonObject device(const QString &ip, const QJsonArray &fail = QJsonArray(), bool fullInput3 = false)
 {
     return QJsonObject{{"devId", kDev},
@@ -207,7 +224,8 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kDev), WaitLimits::generousMs());
     }
 
-    void restart(const QJsonArray &fail, bool fullInput3 = false, const QJsonObject &config = QJsonObject())
+    void restart(const QJsonArray &fail, bool fullInput3 = false, const QJsonObject &config = QJsonObject(),
+                 const QJsonObject &extra = QJsonObject())
     {
         closeWindow();
         m_sim.stop();
@@ -215,6 +233,8 @@ private:
         QJsonObject dev = device(m_ip, fail, fullInput3);
         if (!config.isEmpty())
             dev.insert(QStringLiteral("dspConfig"), config);
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            dev.insert(it.key(), it.value());
         QVERIFY2(m_sim.start({dev}, &error), qPrintable(error));
         QVERIFY(DevsimRun::waitFor(ready, WaitLimits::kGenerousMs));
     }
@@ -475,6 +495,39 @@ private slots:
         QCOMPARE(shown.at(0).at(aec).getGainDb(), 3.0f);
         QVERIFY(shown.at(1).at(aec).isOn());
         QCOMPARE(shown.at(1).at(aec).getGainDb(), -48.0f);
+    }
+
+    // No automixer count left to offer: the diagram says so, and no dialog opens; the dialog's
+    // title is in the language chosen.
+    void noAutomixerRoomIsSaid()
+    {
+        restart({}, false, fullAutomixConfig(), QJsonObject{{"chNumRx", "1"}});
+        DspDiagramForm *page = nullptr;
+        m_window->slot_showDevWindow(kDev);
+        DevWin *win = m_window->devWindow(kDev);
+        QVERIFY(win);
+        QVERIFY(DevsimRun::waitFor([win] { return win->deviceWindow()->form().dsp_bt->isVisible(); },
+                                   WaitLimits::kGenerousMs));
+        win->deviceWindow()->form().dsp_bt->click();
+        QVERIFY(win->deviceWindow()->dspWindow());
+        page = win->deviceWindow()->dspWindow()->form().pg_diagram;
+        QVERIFY(DevsimRun::waitFor(
+            [page] { return page->dspData() && page->dspData()->automixNodes()->size() == 1; },
+            WaitLimits::kGenerousMs));
+        QTest::mouseClick(page->diy_bt, Qt::LeftButton);
+        QVERIFY(page->hasWorkingCopy());
+        AutomixAnswerer answer(QStringLiteral("4"));
+        QTest::mouseClick(page->addAuto_bt, Qt::LeftButton);
+        QVERIFY(answer.offered.isEmpty());
+        QCOMPARE(toast(page), diagramText("AutoMixer通道数已达上限"));
+        QCOMPARE(page->dspData()->automixNodes()->size(), 1);
+
+        auto *dialog = page->findChild<FormAutoMixer *>();
+        QVERIFY(dialog);
+        DspWindowBed::setLanguage(m_window, true);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("自动混音"));
+        DspWindowBed::setLanguage(m_window, false);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("AutoMixer"));
     }
 
     void screenshotAddMenu()

@@ -104,7 +104,7 @@
     <name>FormAutoMixer</name>
     <message>
         <source>autoMixer</source>
-        <translation>autoMixer</translation>
+        <translation>自动混音</translation>
     </message>
     <message>
         <source>自动混音通道数量</source>

@@ -44,6 +44,17 @@ void ChangeAnswerWatch::wake()
     QMetaObject::invokeMethod(instance(), "arm", Qt::QueuedConnection);
 }
 
+void ChangeAnswerWatch::answeredLate(const QString &devId, const QString &ops, QPointer<QObject> page, bool succ)
+{
+    qCInfo(lcAnswerWatch).noquote() << devId << "answered" << ops << "late:" << (succ ? "taken" : "refused");
+    QObject *p = page.data();
+    if (!p || p->metaObject()->indexOfSlot("slot_changeAnsweredLate(QString,QString,bool)") < 0)
+        return;
+    // Queued: the answer itself reaches the page first, and this runs in the page's thread.
+    QMetaObject::invokeMethod(p, "slot_changeAnsweredLate", Qt::QueuedConnection, Q_ARG(QString, devId),
+                              Q_ARG(QString, ops), Q_ARG(bool, succ));
+}
+
 void ChangeAnswerWatch::arm()
 {
     if (!m_timer->isActive())
@@ -66,5 +77,5 @@ void ChangeAnswerWatch::look(int64_t nowMs)
             emit signal_notAnswered(c.devId, c.page);
     }
     if (earliest >= 0)
-        m_timer->start(int(std::clamp<int64_t>(earliest - now, kLookMs, UnansweredChanges::kLostMs)));
+        m_timer->start(int(std::clamp<int64_t>(earliest - now, kLookMs, UnansweredChanges::lostMs())));
 }

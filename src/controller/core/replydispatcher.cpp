@@ -11,6 +11,7 @@
 #include "core/mainrequestbuilders.h"
 #include "core/mythread.h"
 #include "core/pendingdevicereplies.h"
+#include "core/changeanswerwatch.h"
 #include "core/unansweredchanges.h"
 #include "core/pendingsetip.h"
 #include "devicewindow/core/lockwords.h"
@@ -393,7 +394,21 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
     // The host at its address talks to us as the device: another host naming it later is not it.
     if (ownAddress)
         DeviceAccounts::answered(devId, senderIp);
-    UnansweredChanges::answered(senderIp, ops, str(o, "uiTag"));
+    // A change told as not answered and answered after all: its page hears of it once the answer
+    // itself has gone on.
+    struct LateAnswer
+    {
+        UnansweredChanges::Change change;
+        bool late = false;
+        bool succ = false;
+        ~LateAnswer()
+        {
+            if (late)
+                ChangeAnswerWatch::answeredLate(change.devId, change.ops, change.page, succ);
+        }
+    } lateAnswer;
+    lateAnswer.late = UnansweredChanges::answered(senderIp, ops, str(o, "uiTag"), &lateAnswer.change);
+    lateAnswer.succ = succeeded(o);
 
     // The library's own route polls: it has stored them already and no window asks for them.
     // They come several times a second per device, and a window thread that fell behind would

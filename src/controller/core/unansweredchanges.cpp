@@ -25,6 +25,8 @@ QMutex s_lock;
 QHash<uint32_t, Address> s_addresses;
 std::atomic<int> s_count{0};
 QList<UnansweredChanges::Change> s_givenUp; // past the bounds, told at the next look
+std::deque<UnansweredChanges::Change> s_told; // told as not answered, oldest first; sentMs: when told
+std::atomic<int64_t> s_lostMs{UnansweredChanges::kLostMs};
 
 bool isDspTag(const QString &tag)
 {
@@ -39,7 +41,16 @@ bool sameTag(const QString &a, const QString &b)
 
 int64_t dueAt(const UnansweredChanges::Change &c, int64_t heardMs)
 {
-    return std::min(std::max(c.sentMs, heardMs) + UnansweredChanges::kSilentMs, c.sentMs + UnansweredChanges::kLostMs);
+    return std::min(std::max(c.sentMs, heardMs) + UnansweredChanges::kSilentMs, c.sentMs + s_lostMs.load());
+}
+
+void noteTold(UnansweredChanges::Change c, int64_t nowMs)
+{
+    while (!s_told.empty() &&
+           (int(s_told.size()) >= UnansweredChanges::kMaxTold || s_told.front().sentMs + UnansweredChanges::kKeepToldMs < nowMs))
+        s_told.pop_front();
+    c.sentMs = nowMs;
+    s_told.push_back(c);
 }
 
 } // namespace
@@ -92,23 +103,33 @@ void UnansweredChanges::heard(uint32_t ip, int64_t nowMs)
         it->heardMs = nowMs < 0 ? UnansweredChanges::nowMs() : nowMs;
 }
 
-void UnansweredChanges::answered(uint32_t ip, const QString &ops, const QString &uiTag)
+bool UnansweredChanges::answered(uint32_t ip, const QString &ops, const QString &uiTag, Change *late, int64_t nowMs)
 {
-    if (s_count.load() == 0)
-        return;
+    const auto matches = [&](const Change &w) { return w.ip == ip && w.ops == ops && sameTag(w.uiTag, uiTag); };
     QMutexLocker locker(&s_lock);
-    const auto it = s_addresses.find(ip);
-    if (it == s_addresses.end())
-        return;
-    std::deque<Change> &changes = it->changes;
-    const auto c = std::find_if(changes.begin(), changes.end(),
-                                [&](const Change &w) { return w.ops == ops && sameTag(w.uiTag, uiTag); });
-    if (c == changes.end())
-        return;
-    changes.erase(c);
-    s_count.fetch_sub(1);
-    if (changes.empty())
-        s_addresses.erase(it);
+    const auto it = s_count.load() == 0 ? s_addresses.end() : s_addresses.find(ip);
+    if (it != s_addresses.end()) {
+        std::deque<Change> &changes = it->changes;
+        const auto c = std::find_if(changes.begin(), changes.end(), matches);
+        if (c != changes.end()) {
+            changes.erase(c);
+            s_count.fetch_sub(1);
+            if (changes.empty())
+                s_addresses.erase(it);
+            return false;
+        }
+    }
+    // A change told as not answered, answered after all: its page hears of it.
+    const auto t = std::find_if(s_told.begin(), s_told.end(), matches);
+    if (t == s_told.end())
+        return false;
+    if (nowMs < 0)
+        nowMs = UnansweredChanges::nowMs();
+    const bool fresh = t->sentMs + kKeepToldMs >= nowMs;
+    if (fresh && late)
+        *late = *t;
+    s_told.erase(t);
+    return fresh;
 }
 
 void UnansweredChanges::unnote(uint32_t ip, const QString &ops, const QString &uiTag)
@@ -150,12 +171,15 @@ QList<UnansweredChanges::Change> UnansweredChanges::takeDue(int64_t nowMs, int64
     int64_t earliest = -1;
     QMutexLocker locker(&s_lock);
     due.swap(s_givenUp);
+    for (const Change &c : qAsConst(due))
+        noteTold(c, nowMs);
     for (auto it = s_addresses.begin(); it != s_addresses.end();) {
         std::deque<Change> &changes = it->changes;
         for (auto c = changes.begin(); c != changes.end();) {
             const int64_t at = dueAt(*c, it->heardMs);
             if (at <= nowMs) {
                 due.append(*c);
+                noteTold(*c, nowMs);
                 c = changes.erase(c);
                 s_count.fetch_sub(1);
                 continue;
@@ -176,10 +200,21 @@ int UnansweredChanges::count()
     return s_count.load() + s_givenUp.size();
 }
 
+int64_t UnansweredChanges::lostMs()
+{
+    return s_lostMs.load();
+}
+
+void UnansweredChanges::setLostMs(int64_t ms)
+{
+    s_lostMs.store(ms > 0 ? ms : kLostMs);
+}
+
 void UnansweredChanges::clear()
 {
     QMutexLocker locker(&s_lock);
     s_addresses.clear();
     s_givenUp.clear();
+    s_told.clear();
     s_count.store(0);
 }

@@ -12,8 +12,9 @@
 // has come from its device's address for kSilentMs since it left, whenever the device fell silent
 // (before the change, just after it), or once its answer is still missing kLostMs after it left
 // although the device is heard (the change was lost on the way). Due once; an answer that comes
-// later is still the device's and its page takes it. Reads and the program's own requests are
-// not noted. Bounded per address and in total (the oldest give way, told as due). One lock;
+// later is still the device's and its page takes it: the changes told are kept a while
+// (kKeepToldMs, bounded) so that such an answer is known as late. Reads and the program's own
+// requests are not noted. Bounded per address and in total (the oldest give way, told as due). One lock;
 // written from whichever thread sends, read from the receive thread and the GUI thread.
 class UnansweredChanges
 {
@@ -22,6 +23,8 @@ public:
     static constexpr int64_t kLostMs = 30000;
     static constexpr int kMaxPerAddress = 256;
     static constexpr int kMaxTotal = 4096;
+    static constexpr int64_t kKeepToldMs = 600000;
+    static constexpr int kMaxTold = 256;
 
     struct Change
     {
@@ -41,8 +44,10 @@ public:
     static void expect(const Change &change);
     // A datagram came from ip (a reply or an announcement).
     static void heard(uint32_t ip, int64_t nowMs = -1);
-    // An answer of ops and uiTag came from ip: the oldest change waiting for it ends.
-    static void answered(uint32_t ip, const QString &ops, const QString &uiTag);
+    // An answer of ops and uiTag came from ip: the oldest change waiting for it ends. With none
+    // waiting, the oldest one told as not answered takes it: true, and *late is that change.
+    static bool answered(uint32_t ip, const QString &ops, const QString &uiTag, Change *late = nullptr,
+                         int64_t nowMs = -1);
     // The newest change noted for ip and that answer did not leave after all.
     static void unnote(uint32_t ip, const QString &ops, const QString &uiTag);
     // The page was told already that devId did not take its changes (not sent): they end.
@@ -51,6 +56,9 @@ public:
     // can be due, or -1 when none waits.
     static QList<Change> takeDue(int64_t nowMs = -1, int64_t *earliestMs = nullptr);
     static int count();
+    // How long a change waits for its answer while its device is heard (kLostMs; tests shorten it).
+    static int64_t lostMs();
+    static void setLostMs(int64_t ms);
     static void clear();
     static int64_t nowMs();
 };

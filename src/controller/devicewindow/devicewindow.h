@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "core/devicewaitscope.h"
 #include "core/newestrequests.h"
 #include "devicewindow/core/linklocaladdress.h"
@@ -69,6 +71,10 @@ public:
     // The send path gave a change of ops made here up (the box that says so is shown already):
     // its controls show the device's value again.
     void changeNotSent(const QString &ops);
+    // After a name or width change was told as not answered, the page shows what the device
+    // announces (it may have taken the change and lost only its answer); a change it is seen to
+    // hold is told as set after all.
+    void followAnnounced() { takeAnnounced(); }
     bool deviceSilent() const { return m_deviceSilent; }
 
     // ---- settings page ----
@@ -186,6 +192,8 @@ private:
     bool refusedWhileSilent(const QString &request);
     // The name field and the address form show what the device holds again.
     void putBackName();
+    // Follows the announced name and width after a give-up (above): true when it told one as set.
+    bool takeAnnounced();
     void showDeviceAddressing();
     void setTabOrders();
     QList<QWidget *> settingsTabOrder() const;
@@ -255,6 +263,10 @@ private:
     LockChanges m_lockChanges;
     // The device as it was when the window's waits began; once it went or moved they end.
     DeviceWaitScope::Token m_waitToken;
+    // The name and width of changes told as not answered, until the device is seen to hold them
+    // or a newer change of the kind goes.
+    std::optional<QString> m_givenUpName;
+    std::optional<int> m_givenUpBytes;
     bool m_ipEditing = false; // the manual form is being edited
     bool m_deviceSilent = false;
     int m_baseLoopLevel = 0;  // event-loop depth the window was made at; deeper means a question runs

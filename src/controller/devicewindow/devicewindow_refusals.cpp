@@ -10,9 +10,12 @@
 #include "devicewindow/core/packettiming.h"
 #include "devicewindow/core/reasontomessage.h"
 #include "pvo_lib/DevManager.h"
+#include "routing/stream.h"
 #include "volume/channelvoice.h"
 
 #include <QJsonDocument>
+
+#include <cstring>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,7 +109,12 @@ void DeviceWindow::changeNotTaken(const QString &ops, bool notAnswered)
     qCWarning(lcDevWinRefusals).noquote() << "DeviceWindow:" << m_devId << (notAnswered ? "did not answer" : "was not sent")
                                           << ops;
     if (ops == QLatin1String("setDevName")) {
+        if (notAnswered)
+            m_givenUpName = m_pending.waitingValue(ops).value_or(QString()).trimmed();
         putBackName();
+        // The device may hold it and have lost only its answer: what it announces decides.
+        if (notAnswered && takeAnnounced())
+            return;
     } else if (ops == QLatin1String("setSampleRate")) {
         showCombo(ui.samplerate_comb, m_lastSampleRateText);
     } else if (ops == QLatin1String("setPacketTimeDiv")) {
@@ -123,6 +131,13 @@ void DeviceWindow::changeNotTaken(const QString &ops, bool notAnswered)
             const QSignalBlocker blocker(ui.combo_sampleByteNum);
             ui.combo_sampleByteNum->setCurrentIndex(PacketTiming::widthIndexFromBytes(record.sampleByteNum));
         }
+        if (notAnswered) {
+            bool ok = false;
+            const int asked = m_pending.waitingValue(ops).value_or(QString()).toInt(&ok);
+            m_givenUpBytes = ok ? std::optional<int>(asked) : std::nullopt;
+            if (takeAnnounced())
+                return;
+        }
     } else if (isStreamAnswer(ops)) {
         // The stream page waits for its own answers and says so when they do not come.
         return;
@@ -132,6 +147,57 @@ void DeviceWindow::changeNotTaken(const QString &ops, bool notAnswered)
     }
     if (notAnswered)
         showResultToast(notAnsweredMessage(), false);
+}
+
+bool DeviceWindow::takeAnnounced()
+{
+    if (g_workMode == 3 || (!m_givenUpName && !m_givenUpBytes))
+        return false;
+    const s_lib_dev *lib = userCallLib_getDevById(m_devId.toUtf8().constData());
+    if (!lib)
+        return false;
+    bool taken = false;
+    if (m_givenUpName) {
+        const QString name = QString::fromUtf8(lib->name, int(strnlen(lib->name, sizeof(lib->name)))).trimmed();
+        // Not over what the user is typing.
+        const bool typing = ui.devname_le->text().trimmed() != m_devName;
+        if (!name.isEmpty() && name != m_devName && !typing) {
+            qCInfo(lcDevWinRefusals).noquote() << "DeviceWindow:" << m_devId << "announces the name" << name;
+            m_devName = name;
+            updateDevDetail(m_devId, [name](s_dev_detail &d) { d.name = name; });
+            {
+                const QSignalBlocker blocker(ui.devname_le);
+                ui.devname_le->setText(m_devName);
+            }
+            emit refreshTitleSignal(m_devName);
+        }
+        if (!name.isEmpty() && name == *m_givenUpName && name == m_devName) {
+            m_givenUpName.reset();
+            showResultToast(tr("设置成功"), true);
+            taken = true;
+        }
+    }
+    if (m_givenUpBytes) {
+        const int bytes = lib->sampleByteNum;
+        const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::takeAnnounced", __LINE__);
+        if (bytes >= 2 && bytes <= 4 && !record.devId.isEmpty()) {
+            if (bytes != record.sampleByteNum) {
+                qCInfo(lcDevWinRefusals).noquote() << "DeviceWindow:" << m_devId << "announces the width" << bytes;
+                updateDevDetail(m_devId, [bytes](s_dev_detail &d) { d.sampleByteNum = bytes; });
+                m_streamPage->updateDevRecord();
+            }
+            if (ui.combo_sampleByteNum->currentIndex() != PacketTiming::widthIndexFromBytes(bytes)) {
+                const QSignalBlocker blocker(ui.combo_sampleByteNum);
+                ui.combo_sampleByteNum->setCurrentIndex(PacketTiming::widthIndexFromBytes(bytes));
+            }
+            if (bytes == *m_givenUpBytes) {
+                m_givenUpBytes.reset();
+                showResultToast(tr("Set Sample Bit Depth Succ!"), true);
+                taken = true;
+            }
+        }
+    }
+    return taken;
 }
 
 void DeviceWindow::putBackName()

@@ -79,6 +79,11 @@ void DeviceWindow::sendSetting(const QString &kind, const std::optional<QString>
     if (g_workMode != 3 && refusedWhileGone(request))
         return;
     m_pending.sent(kind, value);
+    // A newer change of the kind: the one given up before is the device's business no more.
+    if (kind == QLatin1String("setDevName"))
+        m_givenUpName.reset();
+    else if (kind == QLatin1String("setSampleByteNum"))
+        m_givenUpBytes.reset();
     sendRequest(request);
 }
 
@@ -677,12 +682,21 @@ void DeviceWindow::handleMessage(QString reply)
         if (succ && !given.isEmpty()) {
             // The reply dispatcher wrote the record from the same answer.
             showResultToast(tr("设置成功"), true);
+            // A late answer (the field showed the old name again meanwhile): the field follows,
+            // unless the user is typing another name.
+            const bool shownOld = ui.devname_le->text().trimmed() == m_devName;
             m_devName = given.trimmed();
+            m_givenUpName.reset();
+            if (shownOld) {
+                const QSignalBlocker blocker(ui.devname_le);
+                ui.devname_le->setText(m_devName);
+            }
             emit refreshTitleSignal(m_devName);
             ui.error_lab->hide();
             // An answer that may be an older rename's has the name read back as well.
             m_pending.readAfterAnswer(QStringLiteral("setDevName"));
         } else if (fail) {
+            m_givenUpName.reset();
             const QSignalBlocker blocker(ui.devname_le);
             ui.devname_le->setText(m_devName);
             showResultToast(reason, false);
@@ -738,6 +752,7 @@ void DeviceWindow::handleMessage(QString reply)
         const s_dev_detail record = getDevDetail(devId, "DeviceWindow::handleMessage", __LINE__);
         if (record.devId.isEmpty())
             return;
+        m_givenUpBytes.reset();
         if (!succ) {
             showResultToast(tr("Set Sample Bit Depth Failed!"), false);
             ui.combo_sampleByteNum->setCurrentIndex(PacketTiming::widthIndexFromBytes(record.sampleByteNum));
@@ -746,6 +761,9 @@ void DeviceWindow::handleMessage(QString reply)
             const int bytes = given.toInt();
             updateDevDetail(devId, [bytes](s_dev_detail &d) { d.sampleByteNum = bytes; });
             m_streamPage->updateDevRecord();
+            // A late answer: the combo shows the width taken.
+            const QSignalBlocker blocker(ui.combo_sampleByteNum);
+            ui.combo_sampleByteNum->setCurrentIndex(PacketTiming::widthIndexFromBytes(bytes));
         } else {
             showReplyInformation(this, tr("Set succ, Virtual sound card needs to be manually restarted."));
         }

@@ -353,6 +353,8 @@ void DevWin::statusTick()
 {
     const QString request = DevSettingsRequests::getVersion(m_devId);
     emit sendDataSignal(request);
+    if (m_deviceWindow && g_workMode != 3)
+        m_deviceWindow->followAnnounced();
     // Addressed as it leaves; while the device is gone nothing goes (the title says it is silent).
     const DeviceTarget target{m_devId, DeviceBoard::Own};
     const bool reachable = DeviceSend::reachable(target);

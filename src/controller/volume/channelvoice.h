@@ -116,6 +116,7 @@ public slots:
     void handleMessage(QString str);
     void slot_changeNotAnswered(QString devId, QString ops);
     void slot_changeNotSent(QString devId, QString ops);
+    void slot_changeAnsweredLate(QString devId, QString ops, bool succ);
     void recvRequest(QString str);
     void refreshData(QListWidget *listWidget, QList<DataItem *> dataList, QScrollBar *scrollBar);
     void slot_mute_bt_clicked();

@@ -429,6 +429,15 @@ void channelVoice::slot_changeNotAnswered(QString devId, QString ops)
         changeNotAnswered(ops);
 }
 
+void channelVoice::slot_changeAnsweredLate(QString devId, QString ops, bool succ)
+{
+    // Told as not answered, then taken: the answer itself has set the strip.
+    if (devId == m_devId && succ && !offline()) {
+        qCInfo(lcVolumeCtl).noquote() << "channelVoice:" << m_devId << "took" << ops << "after all";
+        showTip(tr("设置成功"), true);
+    }
+}
+
 void channelVoice::slot_changeNotSent(QString devId, QString ops)
 {
     if (devId == m_devId)

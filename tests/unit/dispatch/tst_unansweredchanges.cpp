@@ -34,6 +34,7 @@ private slots:
     void answerMatchesItsKind();
     void notedOnlyWhileSending();
     void withdrawnAndBounded();
+    void answeredAfterBeingTold();
 };
 
 void TestUnansweredChanges::silenceMoments_data()
@@ -139,6 +140,39 @@ void TestUnansweredChanges::withdrawnAndBounded()
     QCOMPARE(UnansweredChanges::count(), UnansweredChanges::kMaxPerAddress + extra);
     QCOMPARE(UnansweredChanges::takeDue(1).size(), extra);
     QCOMPARE(UnansweredChanges::count(), UnansweredChanges::kMaxPerAddress);
+}
+
+void TestUnansweredChanges::answeredAfterBeingTold()
+{
+    QObject page;
+    const int64_t lost = UnansweredChanges::kLostMs;
+    UnansweredChanges::expect(change(&page, QStringLiteral("setDevName"), 0));
+    UnansweredChanges::expect(change(&page, QStringLiteral("setMute"), 0, kX, QStringLiteral("dspUiTag")));
+    // Heard all along, never answered: told when their time is up.
+    for (int64_t t = kPeriodMs; t < lost; t += kPeriodMs)
+        UnansweredChanges::heard(kX, t);
+    QCOMPARE(UnansweredChanges::takeDue(lost).size(), 2);
+    QCOMPARE(UnansweredChanges::count(), 0);
+
+    // The answer still comes: known as late, once, as the change it answers.
+    UnansweredChanges::Change late;
+    QVERIFY(!UnansweredChanges::answered(kY, QStringLiteral("setDevName"), QString(), &late, lost + 1000));
+    QVERIFY(UnansweredChanges::answered(kX, QStringLiteral("setDevName"), QString(), &late, lost + 1000));
+    QCOMPARE(late.ops, QStringLiteral("setDevName"));
+    QCOMPARE(late.page.data(), &page);
+    QVERIFY(!UnansweredChanges::answered(kX, QStringLiteral("setDevName"), QString(), &late, lost + 1100));
+    // Past the time they are kept, an answer is nobody's late one.
+    QVERIFY(!UnansweredChanges::answered(kX, QStringLiteral("setMute"), QStringLiteral("dspUiTag"), &late,
+                                         lost + UnansweredChanges::kKeepToldMs + 1));
+
+    // A shorter wait (tests): told sooner.
+    UnansweredChanges::setLostMs(3000);
+    UnansweredChanges::expect(change(&page, QStringLiteral("setDevName"), 0));
+    UnansweredChanges::heard(kX, 2000);
+    QCOMPARE(UnansweredChanges::takeDue(2999).size(), 0);
+    QCOMPARE(UnansweredChanges::takeDue(3000).size(), 1);
+    UnansweredChanges::setLostMs(UnansweredChanges::kLostMs);
+    QCOMPARE(UnansweredChanges::lostMs(), lost);
 }
 
 QTEST_GUILESS_MAIN(TestUnansweredChanges)

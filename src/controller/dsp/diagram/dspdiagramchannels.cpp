@@ -5,7 +5,9 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
+#include "devicewindow/core/reasontomessage.h"
 #include "dsp/diagram/core/diagramlayout.h"
 #include "dsp/diagram/core/diagramrequests.h"
 #include "dsp/diagram/formdspdiagramstrip.h"
@@ -352,8 +354,15 @@ void DspDiagramForm::slot_hasFocus(bool hasFocus, QString name, QString text)
         return;
     }
     const s_dev_detail record = getDevDetail(m_devId, "DspDiagramForm::slot_hasFocus", __LINE__);
-    if (record.devId.isEmpty())
+    // The program holds nothing of the device now (gone, no address): not sent, and said so.
+    if (record.devId.isEmpty() || DeviceAddress::current(m_devId) == 0) {
+        qWarning().noquote() << "DspDiagramForm::slot_hasFocus:" << m_devId << "has no address now; rename not sent";
+        if (field)
+            field->setText(editingNameText);
+        slot_showTips(notConnectedMessage(), false);
+        edit_bt->hide();
         return;
+    }
     if (DiagramLive::requestsLocked(record.dspLock)) {
         if (field)
             field->setText(editingNameText);
@@ -401,6 +410,8 @@ void DspDiagramForm::on_fix_widget_clicked()
     if (online()) {
         // Yellow until the device answers; the reply redraws the button.
         button->setStyleSheet(yellowStyle);
+        // Kept until answered: a read that shows the device holds it tells it was taken.
+        m_askedSwitches.insert(button->objectName(), !on);
         emit signal_sendMsg(mute ? makeSetMuteMsg(fb.inOrOut, fb.wireIndex, on ? 0 : 1)
                                  : makeSetInverseMsg(fb.inOrOut, fb.wireIndex, on ? 0 : 1));
         return;
@@ -410,6 +421,38 @@ void DspDiagramForm::on_fix_widget_clicked()
     else
         channel ? channel->setInverse(!on) : node->setInverse(!on);
     refreshChannels();
+}
+
+bool DspDiagramForm::switchesHeld(const QString &ops)
+{
+    const DiagramLive::FixButton::Kind kind =
+        ops == QLatin1String("setMute") ? DiagramLive::FixButton::Mute : DiagramLive::FixButton::Inverse;
+    bool any = false;
+    bool all = true;
+    for (auto it = m_askedSwitches.begin(); it != m_askedSwitches.end();) {
+        const DiagramLive::FixButton fb = DiagramLive::parseFixButton(it.key());
+        if (fb.kind != kind) {
+            ++it;
+            continue;
+        }
+        const int c = inputs.size();
+        CBaseChannel *channel = nullptr;
+        DspNodeCommon *node = nullptr;
+        if (m_dspData && (fb.side == QLatin1String("In") || fb.side == QLatin1String("Out")))
+            channel = channelAt(fb.side == QLatin1String("In"), fb.wireIndex);
+        else if (m_dspData && fb.side == QLatin1String("AutoMixer"))
+            node = nodeOf(m_dspData, false, fb.wireIndex - c);
+        else if (m_dspData)
+            node = nodeOf(m_dspData, true, fb.wireIndex - c - autoMixerChNum);
+        const bool mute = kind == DiagramLive::FixButton::Mute;
+        const bool known = channel || node;
+        const bool held = known && (mute ? (channel ? channel->isMute() : node->isMute())
+                                         : (channel ? channel->isInverse() : node->isInverse())) == it.value();
+        any = any || held;
+        all = all && held;
+        it = m_askedSwitches.erase(it);
+    }
+    return any && all;
 }
 
 void DspDiagramForm::placeGainBox(double gainDb, QPoint pos)

@@ -919,6 +919,12 @@ void DspDiagramForm::handleMessage(QString msg)
     const DiagramReplyOutcome out = DiagramReplies::handle(m_dspData, reply);
     // A refused strip request leaves its button yellow: redraw the strips from the model.
     const QString ops = reply.value(QLatin1String("ops")).toString();
+    // Answered: no longer waited for.
+    if (ops == QLatin1String("setMute") || ops == QLatin1String("setInverse")) {
+        const QString kind = ops == QLatin1String("setMute") ? QStringLiteral("muteBt:") : QStringLiteral("inverseBt:");
+        for (auto it = m_askedSwitches.begin(); it != m_askedSwitches.end();)
+            it = it.key().startsWith(kind) ? m_askedSwitches.erase(it) : std::next(it);
+    }
     if ((ops == QLatin1String("setMute") || ops == QLatin1String("setInverse")) &&
         reply.value(QLatin1String("result")).toString() != QLatin1String("succ") && m_dspData) {
         refreshInput();

@@ -56,6 +56,11 @@ public:
     // The strips show what the configuration and the device's record hold again (a change of the
     // user's was not taken): names, mutes and inversions; popups and focus stay as they are.
     void showDeviceValues();
+    // The device did not answer block changes in time: the open editors show what it confirmed.
+    void blockChangesNotAnswered() { emit signal_changesNotAnswered(); }
+    // The strip mutes or inverses (ops) not answered in time: true when what the page holds of
+    // the device now (it reads them) is what each asked for. They are no longer waited for.
+    bool switchesHeld(const QString &ops);
 
     void handleSignal(int index, int inOrOut, bool haveSignal);
     void initLock();
@@ -178,6 +183,7 @@ signals:
     void signal_closeall();
     void signal_close(QString chIndex_blockIndex_isInCh);
     void signal_updateUI(bool isInput, int chIndex, int blockIndex);
+    void signal_changesNotAnswered();
     void send_minWidth_signal(int width);
     void refreshDataSignal();
     void signal_refreshOfflineData(CDeviceDspData *dspData);
@@ -347,6 +353,8 @@ private:
     QString blueStyle;
     QString redStyle;
     QString yellowStyle;
+    // Strip mute and inverse buttons whose change waits for its answer, with the state asked for.
+    QHash<QString, bool> m_askedSwitches;
     QString darkStyle;
     MicControlDialog *micDialog = nullptr;
     // Channel programs: the picker and the manager stay hidden behind hidden menu entries.

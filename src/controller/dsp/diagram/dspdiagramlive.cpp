@@ -273,6 +273,7 @@ void DspDiagramForm::showBlockDialog(int chIndex, int blockIndex, bool isInput, 
     connect(this, &DspDiagramForm::signal_closeall, frame, &CDragWidget::slot_closeall);
     connect(this, &DspDiagramForm::signal_close, frame, &CDragWidget::slot_close);
     connect(this, &DspDiagramForm::signal_updateUI, editor, &DspBlockBaseForm::slot_updateUI);
+    connect(this, &DspDiagramForm::signal_changesNotAnswered, editor, &DspBlockBaseForm::slot_changesNotAnswered);
 
     fitEditorFrame(frame);
 

@@ -98,8 +98,14 @@ void DspDiagramForm::on_addAuto_bt_clicked()
         slot_showTips(tr(refusal), false);
         return;
     }
-    formAutoMixer->setChannelRange(DiagramNodes::automixUsed(diyData->automixNodes()),
-                                   DiagramNodes::automixLimit(diyData->getInputChannels().size()));
+    const int used = DiagramNodes::automixUsed(diyData->automixNodes());
+    const int limit = DiagramNodes::automixLimit(diyData->getInputChannels().size());
+    // No room left for the smallest automixer: said here, not with a dialog that offers nothing.
+    if (DiagramNodes::automixChoices(used, limit).isEmpty()) {
+        slot_showTips(tr("AutoMixer通道数已达上限"), false);
+        return;
+    }
+    formAutoMixer->setChannelRange(used, limit);
     formAutoMixer->execCentred();
     // The page may have taken a new configuration while the dialog was open.
     if (!formAutoMixer->isAccepted() || !diyData || !isDiyMode)

@@ -83,6 +83,8 @@ void FormAutoMixer::setChannelRange(int used, int limit)
     channel_comb->clear();
     for (const QString &n : DiagramNodes::automixChoices(used, limit))
         channel_comb->addItem(QIcon(), n);
+    // Nothing to choose: nothing to confirm.
+    ok_bt->setEnabled(channel_comb->count() > 0);
     setComboAdaptiveLineEdit(channel_comb, int(120 * newAdjScale), int(30 * newAdjScale), true);
     installComboCursorFilter(channel_comb, this);
 }

@@ -65,8 +65,10 @@ bool BlockEditorConventions::changesLocked() const
 
 bool BlockEditorConventions::mayChange()
 {
-    if (!changesLocked())
+    if (!changesLocked()) {
+        noteBeforeChange();
         return true;
+    }
     qDebug() << "BlockEditorConventions locked" << objectName();
     emit signal_showTips(tr("Control is locked"), false);
     updateUI();
@@ -82,6 +84,7 @@ void BlockEditorConventions::sendBlock(CBaseItem *item)
         return;
     }
     const int inputs = dspData ? dspData->getInputChannels().size() : 0;
+    noteSent(*item);
     emit signal_sendMsg(item->makeSetBorderProcMsg(nodeId, chIndex, procIndex, blockFlag, inputs));
 }
 

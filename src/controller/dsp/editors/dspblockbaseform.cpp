@@ -88,7 +88,38 @@ void DspBlockBaseForm::sendParams(const QJsonObject &params)
         emit signal_syncLinkChannel(isInput, chIndex, procIndex);
         return;
     }
+    if (CBaseItem *item = block())
+        noteSent(*item);
     emit signal_sendMsg(makeSetBorderProcMsg(nodeId, chIndex, procIndex, params, blockFlag));
+}
+
+void DspBlockBaseForm::noteBeforeChange()
+{
+    CBaseItem *item = block();
+    if (!item || offline())
+        return;
+    if (!m_confirmed)
+        m_confirmed.reset(item->clone());
+}
+
+void DspBlockBaseForm::noteSent(const CBaseItem &sent)
+{
+    if (offline() || !m_confirmed)
+        return;
+    m_sent.reset(sent.clone());
+    m_putBack = false;
+}
+
+void DspBlockBaseForm::slot_changesNotAnswered()
+{
+    CBaseItem *item = block();
+    if (!item)
+        return;
+    if (m_sent && m_confirmed && CBaseItem::sameKind(item, m_confirmed.get())) {
+        item->copyParamsFrom(*m_confirmed);
+        m_putBack = true;
+    }
+    updateUI();
 }
 
 void DspBlockBaseForm::requestBypass(bool bypass)
@@ -137,9 +168,22 @@ BlockEditorRules::ReplyAction DspBlockBaseForm::handleBaseReply(const QString &m
     case ReplyAction::None:
         break;
     case ReplyAction::SyncLink:
+        // Taken: told as not answered before, the block takes the newest change again.
+        if (item && m_putBack && m_sent && CBaseItem::sameKind(item, m_sent.get())) {
+            item->copyParamsFrom(*m_sent);
+            updateUI();
+        }
+        if (item && m_confirmed && !m_putBack)
+            m_confirmed.reset(item->clone());
+        else if (m_sent)
+            m_confirmed.reset(m_sent->clone());
+        m_sent.reset();
+        m_putBack = false;
         emit signal_syncLinkChannel(isInput, chIndex, procIndex);
         break;
     case ReplyAction::SetFailed:
+        m_sent.reset();
+        m_putBack = false;
         emit signal_showTips(tr("Set Failed!"), false);
         break;
     case ReplyAction::BypassApplied:

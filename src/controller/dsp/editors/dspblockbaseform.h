@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class CBaseItem;
 class CDeviceDspData;
 class DspCpuUsage;
@@ -44,6 +46,9 @@ public slots:
     virtual void slot_getVolumeTimeout();
     // Virtual for the EQ and crossover editor, which answers for three blocks.
     virtual void slot_updateUI(bool isInput, int chIndex, int blockIndex);
+    // The device did not answer the block changes sent in time: the block and the controls show
+    // what it last confirmed again; an answer that still comes puts the newest change back.
+    void slot_changesNotAnswered();
 
 signals:
     void signal_sendMsg(QString msg);
@@ -58,6 +63,10 @@ protected:
     void sendParams(const QJsonObject &params);
     // The BYPASS toggle: refused for load, sent online, set at once offline.
     void requestBypass(bool bypass);
+    // Before the user's change touches the block: what the device holds is kept until it answers.
+    void noteBeforeChange();
+    // The block as sent (after noteBeforeChange): the newest change waiting for its answer.
+    void noteSent(const CBaseItem &sent);
     // The conventions every editor shares for one reply; returns what was decided.
     BlockEditorRules::ReplyAction handleBaseReply(const QString &msg);
     // Optional controls the base keeps right: the BYPASS toggle and the two meters.
@@ -82,4 +91,7 @@ private:
     QLabel *m_levelLabel = nullptr;
     QAbstractSlider *m_reductionMeter = nullptr;
     QLabel *m_reductionLabel = nullptr;
+    std::unique_ptr<CBaseItem> m_confirmed; // the block as the device last confirmed it
+    std::unique_ptr<CBaseItem> m_sent;      // the newest change sent and not answered
+    bool m_putBack = false;                 // the block shows m_confirmed since a give-up
 };

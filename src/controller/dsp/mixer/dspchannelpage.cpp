@@ -179,6 +179,15 @@ void DspChannelPage::slot_changeNotAnswered(QString devId, QString ops)
     refreshUI();
 }
 
+void DspChannelPage::slot_changeAnsweredLate(QString devId, QString ops, bool succ)
+{
+    Q_UNUSED(devId)
+    Q_UNUSED(ops)
+    // Told as not answered, then taken: the answer itself has set the buttons.
+    if (succ && m_snackbar)
+        m_snackbar->showMessage(reasonToMessage(QStringLiteral("设置成功")), true, 0);
+}
+
 DeviceTarget DspChannelPage::target() const
 {
     return DspModels::target(m_devId, m_devModel);

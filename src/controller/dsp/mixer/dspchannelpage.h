@@ -79,6 +79,7 @@ public slots:
     void slot_changeNotSent(QString devId);
     // The device did not answer a change of the page: told, and the page shows its values.
     void slot_changeNotAnswered(QString devId, QString ops);
+    void slot_changeAnsweredLate(QString devId, QString ops, bool succ);
 
 protected:
     bool event(QEvent *event) override;

@@ -669,12 +669,14 @@ void DevDspDialog::showNotSent(const QString &ops)
     tell(tt("连接已断开，未发送", "Not connected, not sent"));
 }
 
-void DevDspDialog::tell(const QString &text)
+void DevDspDialog::tell(const QString &text, bool isSucc)
 {
-    // On the device window, and on the diagram that made the change while this window is open.
-    emit signal_showDialog(text, false);
-    if (isVisible() && m_form.pg_diagram)
-        m_form.pg_diagram->slot_showTips(text, false);
+    // Once: on the diagram while it is the page shown, else on the device window that holds this
+    // one (two toasts would lie over each other there).
+    if (isVisible() && m_form.pg_diagram && m_form.stackedWidget->currentWidget() == m_form.pg_diagram)
+        m_form.pg_diagram->slot_showTips(text, isSucc);
+    else
+        emit signal_showDialog(text, isSucc);
 }
 
 void DevDspDialog::showDeviceValues()
@@ -688,8 +690,22 @@ void DevDspDialog::slot_changeNotAnswered(QString devId, QString ops)
     if (devId != m_requestedDevId || g_workMode == 3)
         return;
     qCWarning(lcDspWindow) << "DevDspDialog:" << devId << "did not answer" << ops;
-    tell(notAnsweredMessage());
+    // The page reads strip mutes and inverses: when what it read is what was asked, it was taken.
+    const bool held = (ops == QLatin1String("setMute") || ops == QLatin1String("setInverse")) && m_form.pg_diagram &&
+                      m_form.pg_diagram->switchesHeld(ops);
     showDeviceValues();
+    tell(held ? tt("设置成功", "Set successfully") : notAnsweredMessage(), held);
+    if (m_form.pg_diagram && ops.startsWith(QLatin1String("setBorderProc")))
+        m_form.pg_diagram->blockChangesNotAnswered();
+}
+
+void DevDspDialog::slot_changeAnsweredLate(QString devId, QString ops, bool succ)
+{
+    if (devId != m_requestedDevId || g_workMode == 3 || !succ)
+        return;
+    // Told as not answered, then taken: the answer itself has set the controls.
+    qCInfo(lcDspWindow) << "DevDspDialog:" << devId << "took" << ops << "after all";
+    tell(tt("设置成功", "Set successfully"), true);
 }
 
 void DevDspDialog::slot_changeNotSent(QString devId)

@@ -99,6 +99,7 @@ public slots:
     // given up unsent: told, and the pages show what the window holds of the device again.
     void slot_changeNotAnswered(QString devId, QString ops);
     void slot_changeNotSent(QString devId);
+    void slot_changeAnsweredLate(QString devId, QString ops, bool succ);
 
 protected:
     bool event(QEvent *e) override;
@@ -154,7 +155,7 @@ private:
     uint32_t targetAddress();
     void showNotSent(const QString &ops);
     // A change of the user's that did not reach the device, told where it was made.
-    void tell(const QString &text);
+    void tell(const QString &text, bool isSucc = false);
     // The diagram draws its channels from what the window holds of the device.
     void showDeviceValues();
     QString tt(const char *chinese, const char *english) const;
