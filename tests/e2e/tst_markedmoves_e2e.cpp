@@ -241,7 +241,8 @@ private slots:
         QVERIFY(DevsimRun::waitFor(
             [&] {
                 return DeviceAccounts::sendAddress(kF) == u32(own) &&
-                       DeviceAccounts::state(kF) == DeviceAccounts::State::Disputed && !bar->isVisible() &&
+                       DeviceAccounts::state(kF) == DeviceAccounts::State::Disputed &&
+                       bar->textLabel()->text().startsWith(QStringLiteral("You chose ") + own) &&
                        win->titleLabel()->text().contains(QStringLiteral("also announced from ") + other);
             },
             WaitLimits::kGenerousMs));
