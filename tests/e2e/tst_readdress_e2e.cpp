@@ -8,6 +8,7 @@
 #include "app/settingskeys.h"
 #include "bedfixture.h"
 #include "dialoganswerer.h"
+#include "core/coreevents.h"
 #include "core/deviceaccount.h"
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -36,6 +38,7 @@ const QString kLate = QStringLiteral("LEASELATE-1402");
 const QString kQuiet = QStringLiteral("LEASEQUIET-1403");
 // Given a fixed address it does not take: back where it was.
 const QString kKept = QStringLiteral("NOTTAKEN-1404");
+const QString kStays = QStringLiteral("NOTTAKEN-1407");
 // Announced by another host as well; a stranger (an id never heard before) announces from both.
 const QString kShared = QStringLiteral("SHARED-1405");
 const QString kStranger = QStringLiteral("STRANGER-1406");
@@ -148,6 +151,7 @@ private slots:
                                  device(kLate, QStringLiteral("192.0.2.212")),
                                  device(kQuiet, QStringLiteral("192.0.2.214")),
                                  device(kKept, QStringLiteral("192.0.2.216")),
+                                 device(kStays, QStringLiteral("192.0.2.222")),
                                  device(kShared, QStringLiteral("192.0.2.218")),
                                  device(kStranger, QStringLiteral("192.0.2.221"), true)};
         QString error;
@@ -156,7 +160,7 @@ private slots:
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(
-            [] { return ready(kOn) && ready(kLate) && ready(kQuiet) && ready(kKept) && ready(kShared); },
+            [] { return ready(kOn) && ready(kLate) && ready(kQuiet) && ready(kKept) && ready(kStays) && ready(kShared); },
             WaitLimits::kGenerousMs));
         // Heard for a few periods (a lower bound), so that their periods are known.
         QTest::qWait(3 * kPeriodMs);
@@ -235,15 +239,32 @@ private slots:
         QVERIFY(!twoHosts(devId));
     }
 
-    // The user gives the device a fixed address; it says yes, restarts and comes back where it
-    // was (the address was not taken). It is where it is heard: never in dispute with itself,
-    // and the user's rename reaches it there.
+    // The user gives the device a fixed address; it says yes, takes it (or cannot), restarts and
+    // comes back where it was (the address was not kept). It is where it is heard: never in
+    // dispute with itself, the user is told that the address was not taken, and the user's rename
+    // reaches it there.
+    void fixedAddressNotTaken_data()
+    {
+        QTest::addColumn<QString>("devId");
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("fixed");
+        QTest::addColumn<bool>("takenFirst");
+        QTest::newRow("taken, then given up")
+            << kKept << QStringLiteral("192.0.2.216") << QStringLiteral("192.0.2.217") << true;
+        // Not an address of the bed: the device cannot take it and stays.
+        QTest::newRow("never taken") << kStays << QStringLiteral("192.0.2.222") << QStringLiteral("192.0.2.240")
+                                     << false;
+    }
+
     void fixedAddressNotTaken()
     {
-        const QString own = QStringLiteral("192.0.2.216");
-        // Not an address of the bed: the device cannot take it and stays.
-        const QString fixed = QStringLiteral("192.0.2.240");
-        QPointer<DevWin> win = openWindow(kKept);
+        QFETCH(QString, devId);
+        QFETCH(QString, own);
+        QFETCH(QString, fixed);
+        QFETCH(bool, takenFirst);
+        QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::sendAddress(devId) == u32(own); },
+                                   WaitLimits::kGenerousMs));
+        QPointer<DevWin> win = openWindow(devId);
         QVERIFY(win);
         const DeviceWindowForm &ui = win->deviceWindow()->form();
         ui.choose_ip_comb->setCurrentIndex(1); // manual
@@ -252,29 +273,51 @@ private slots:
         ui.netmask_le->setText(QStringLiteral("255.255.255.0"));
         ui.dns_le->setText(QStringLiteral("192.0.2.1"));
         ui.gateway_le->setText(QStringLiteral("192.0.2.1"));
+        const qint64 appliedAt = QDateTime::currentMSecsSinceEpoch();
         {
             DialogAnswerer answerer;
             QTest::mouseClick(ui.changeIp_bt, Qt::LeftButton); // apply
             QVERIFY2(answerer.questions.isEmpty(), qPrintable(answerer.questions.join(QLatin1Char('\n'))));
         }
-        QVERIFY(DevsimRun::waitFor([&] { return !win; }, WaitLimits::kGenerousMs));
+        // Its answer is taken (the device leaves the lists until heard again); the window closes,
+        // or the user closes it.
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return !win || (!loggedSince(appliedAt, devId, QStringLiteral("setIp")).isEmpty() &&
+                                !findDevRecordByDevId(devId));
+            },
+            WaitLimits::kGenerousMs));
+        if (win)
+            win->close();
+        QVERIFY(DevsimRun::waitFor([&] { return !m_window->devWindow(devId); }, WaitLimits::kGenerousMs));
+        if (takenFirst)
+            QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::sendAddress(devId) == u32(fixed); },
+                                       WaitLimits::kGenerousMs));
+        QSignalSpy tips(coreEvents(), &CoreEvents::signal_showTips);
         // It restarts: silent past two periods (a lower bound), then back at its old address.
-        QVERIFY(command(QStringLiteral("vanish %1").arg(kKept)));
+        QVERIFY(command(QStringLiteral("vanish %1").arg(devId)));
         QTest::qWait(3 * kPeriodMs);
-        QVERIFY(command(QStringLiteral("wake %1").arg(kKept)));
+        QVERIFY(command(QStringLiteral("wake %1 %2").arg(devId, own)));
         const qint64 backAt = QDateTime::currentMSecsSinceEpoch();
         bool disputed = false;
         QVERIFY(DevsimRun::waitFor(
             [&] {
-                disputed = disputed || twoHosts(kKept);
-                return DeviceAccounts::sendAddress(kKept) == u32(own) && findDevRecordByDevId(kKept) &&
-                       getDevDetail(kKept).ip == u32(own);
+                disputed = disputed || twoHosts(devId);
+                return DeviceAccounts::sendAddress(devId) == u32(own) && findDevRecordByDevId(devId) &&
+                       getDevDetail(devId).ip == u32(own);
             },
             WaitLimits::kGenerousMs));
-        QVERIFY(renameReaches(kKept, QStringLiteral("Kept"), backAt));
-        qInfo("fixed address not taken: the rename reached it %lld ms after it was back",
+        QVERIFY(renameReaches(devId, QStringLiteral("Kept"), backAt));
+        qInfo("fixed address %s: the rename reached it %lld ms after it was back", QTest::currentDataTag(),
               QDateTime::currentMSecsSinceEpoch() - backAt);
-        QVERIFY2(!disputed && !twoHosts(kKept), "in dispute with itself");
+        QVERIFY2(!disputed && !twoHosts(devId), "in dispute with itself");
+        QStringList told;
+        for (const QList<QVariant> &t : qAsConst(tips)) {
+            if (t.value(0).toString().contains(QLatin1String("was not taken")))
+                told << t.value(0).toString();
+        }
+        QCOMPARE(told, QStringList{devId + QStringLiteral(" box is back at ") + own +
+                                   QStringLiteral(": the fixed address ") + fixed + QStringLiteral(" was not taken")});
     }
 
     // Another host names the device from a second address (the two are in dispute); then a

@@ -20,4 +20,11 @@
         <translation>%1 是此设备</translation>
     </message>
 </context>
+<context>
+    <name>DeviceAccounts</name>
+    <message>
+        <source>%1 is back at %2: the fixed address %3 was not taken</source>
+        <translation>%1 已回到 %2：未采用固定地址 %3</translation>
+    </message>
+</context>
 </TS>

@@ -20,4 +20,11 @@
         <translation>%1 is the device</translation>
     </message>
 </context>
+<context>
+    <name>DeviceAccounts</name>
+    <message>
+        <source>%1 is back at %2: the fixed address %3 was not taken</source>
+        <translation>%1 is back at %2: the fixed address %3 was not taken</translation>
+    </message>
+</context>
 </TS>

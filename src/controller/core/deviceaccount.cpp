@@ -75,6 +75,7 @@ void DeviceAccounts::endMark(Account &a)
     a.restarting = false;
     a.readdressed = false;
     a.markedAt = 0;
+    a.markedFrom = 0;
 }
 
 void DeviceAccounts::setOther(const QString &devId, Account &a, uint32_t ip)
@@ -154,8 +155,16 @@ void DeviceAccounts::release(uint32_t ip, const QString &newcomer, int32_t nowMs
 
 void DeviceAccounts::holdingNone(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *v)
 {
+    // Given a fixed address, back where it was before: its own (once the address it took is silent).
+    const bool backFromFixed = a.restarting && a.readdressed && a.expected != 0 && ip == a.markedFrom &&
+                               ip != a.expected && !within(nowMs, a.heardMs, followAfterMs(a.periodMs));
     const bool itsOwn = (a.before != 0 && ip == a.before) || (a.expected != 0 && ip == a.expected) ||
-                        (a.restarting && ip == a.markedAt);
+                        (a.restarting && ip == a.markedAt) || backFromFixed;
+    if (backFromFixed) {
+        v->notTaken = a.expected;
+        a.expected = 0;
+        endMark(a);
+    }
     if (!itsOwn && wasOtherHost(a, ip, nowMs) && !(twoHosts(a.state) && a.other != 0)) {
         // The host it was in dispute with lately, heard again while it holds no address: not it.
         setOther(devId, a, ip);
@@ -312,6 +321,10 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
     }
     s.hear(devId, a, ip, nowMs, &v);
     if (changeDone) {
+        if (a.readdressed && a.expected != 0 && a.expected != ip && ip == a.markedFrom) {
+            v.notTaken = a.expected;
+            a.expected = 0;
+        }
         s.endMark(a);
         if (a.expected == ip)
             a.expected = 0;
@@ -452,6 +465,27 @@ void DeviceAccounts::hear(const QString &devId, Account &a, uint32_t ip, int32_t
         v.stateChanged = true;
         return;
     }
+    if (!asked && a.restarting && a.readdressed && a.expected != 0 && ip == a.markedFrom) {
+        // Given a fixed address, back where it was before (the address was not kept): where it
+        // is heard is where it is, once the address it took has missed an announcement.
+        if (since(nowMs, a.heardMs) > followAfterMs(a.periodMs)) {
+            s.m_holders.remove(own);
+            a.before = 0;
+            v.notTaken = a.expected;
+            a.expected = 0;
+            s.endMark(a);
+            s.takeAddress(devId, a, ip, nowMs, &v);
+            v.left = own;
+            v.stateChanged = true;
+            return;
+        }
+        if (a.state != State::Questioned) {
+            a.state = State::Questioned;
+            v.stateChanged = true;
+        }
+        a.undecided = false;
+        return;
+    }
     if (!asked && a.restarting && a.readdressed && a.expected == 0) {
         // Given a new address automatically, it may take it without a restart: heard at a new
         // address once its own has missed an announcement, it is there; heard at both, two
@@ -530,8 +564,10 @@ void DeviceAccounts::expectMove(const QString &devId, uint32_t ip)
     DeviceAccounts &s = self();
     QMutexLocker locker(&s.m_mutex);
     auto it = s.m_accounts.find(devId);
-    if (it != s.m_accounts.end() && it->ip != ip)
+    if (it != s.m_accounts.end() && it->ip != ip) {
         it->expected = ip;
+        it->askedFrom = it->ip;
+    }
 }
 
 void DeviceAccounts::restarting(const QString &devId)
@@ -551,6 +587,8 @@ void DeviceAccounts::restarting(const QString &devId)
     } else {
         a.markedAt = a.before;
     }
+    // Heard where we asked it to go before its answer came, it was elsewhere before that.
+    a.markedFrom = a.expected != 0 && a.askedFrom != 0 ? a.askedFrom : a.markedAt;
     a.markedHeardMs = a.heardMs;
 }
 

@@ -54,6 +54,9 @@ public:
         bool stateChanged = false;
         // The address devId held before a move, 0 when it held none.
         uint32_t left = 0;
+        // Back where it was before the fixed address we asked it to take: that address (it
+        // was not kept).
+        uint32_t notTaken = 0;
         QVector<Change> others;
     };
 
@@ -134,6 +137,7 @@ private:
         // again, it takes it back.
         uint32_t before = 0;
         uint32_t expected = 0; // the address we asked it to take
+        uint32_t askedFrom = 0; // the address it held when we asked
         // In dispute, its own address fell silent: requests wait for it.
         bool ownSilent = false;
         // A change of ours that can move it is under way (see restarting()): markedAt is the
@@ -141,6 +145,7 @@ private:
         bool restarting = false;
         bool readdressed = false; // the change was one of its IP settings
         uint32_t markedAt = 0;
+        uint32_t markedFrom = 0; // the address it held when the change was made
         int32_t markedHeardMs = 0;
         int32_t beforeLeftMs = 0; // when it left before: long gone from there, it is no longer its
         // Since when it is heard at sinceAt: as the program starts, a second host heard within a

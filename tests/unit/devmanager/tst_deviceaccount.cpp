@@ -273,6 +273,18 @@ private slots:
             << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "ask A 40", "readdress A", "forget A",
                            "2500 A 19", "3500 A 19", "? A 19 heard", "12000 A 19", "? A 19 heard", "13000 A 19",
                            "? A 19 heard", "14000 A 19", "? A 19 heard"};
+        QTest::newRow("a fixed address taken, then given up: back at its old address")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "ask A 40", "readdress A", "forget A",
+                           "2100 A 40", "? A 40 heard", "3100 A 40", "7000 A 19", "? A 19 heard", "8000 A 19",
+                           "? A 19 heard", "9000 A 19", "? A 19 heard"};
+        QTest::newRow("a fixed address taken before its answer came, then given up")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "ask A 40", "2100 A 40", "readdress A", "forget A",
+                           "2200 A 40", "? A 40 heard", "3200 A 40", "7000 A 19", "? A 19 heard", "8000 A 19",
+                           "? A 19 heard"};
+        QTest::newRow("a fixed address taken, then given up: back at once")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "ask A 40", "readdress A", "forget A",
+                           "2100 A 40", "3100 A 40", "never A 19", "3600 A 19", "? A - questioned", "may A 19",
+                           "4700 A 19", "? A 19 heard", "5700 A 19", "? A 19 heard"};
         QTest::newRow("a fixed address not taken: back at its old address, silent meanwhile")
             << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "ask A 40", "readdress A", "forget A",
                            "12000 A 19", "? A 19 heard", "13000 A 19", "? A 19 heard"};
@@ -456,6 +468,34 @@ private slots:
         QVERIFY(!DeviceAccounts::lookUp(QStringLiteral("A"), &to));
         QVERIFY(DeviceAccounts::lookUp(QStringLiteral("B"), &to));
         QCOMPARE(to, addr("14"));
+    }
+
+    // Given a fixed address, back where it was: the verdict names the address not taken, once.
+    void fixedAddressNotTakenIsTold()
+    {
+        const QString a = QStringLiteral("A");
+        DeviceAccounts::heard(QStringLiteral("Z"), addr("99"), -600000);
+        for (int t = 0; t <= 2000; t += 1000)
+            DeviceAccounts::heard(a, addr("19"), t);
+        DeviceAccounts::expectMove(a, addr("40"));
+        DeviceAccounts::readdressed(a);
+        DeviceAccounts::forget(a);
+        QCOMPARE(DeviceAccounts::heard(a, addr("40"), 2100).notTaken, 0u);
+        QCOMPARE(DeviceAccounts::heard(a, addr("40"), 3100).notTaken, 0u);
+        QCOMPARE(DeviceAccounts::heard(a, addr("19"), 7000).notTaken, addr("40"));
+        QCOMPARE(DeviceAccounts::heard(a, addr("19"), 8000).notTaken, 0u);
+
+        // Never heard there: back at its old address after its restart.
+        const QString b = QStringLiteral("B");
+        for (int t = 0; t <= 2000; t += 1000)
+            DeviceAccounts::heard(b, addr("20"), t);
+        DeviceAccounts::expectMove(b, addr("41"));
+        DeviceAccounts::readdressed(b);
+        DeviceAccounts::forget(b);
+        QCOMPARE(DeviceAccounts::heard(b, addr("20"), 2500).notTaken, 0u);
+        QCOMPARE(DeviceAccounts::heard(b, addr("20"), 12000).notTaken, addr("41"));
+        QCOMPARE(DeviceAccounts::heard(b, addr("20"), 13000).notTaken, 0u);
+        QCOMPARE(DeviceAccounts::sendAddress(b), addr("20"));
     }
 
     void moveAfter_data()
