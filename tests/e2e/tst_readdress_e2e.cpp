@@ -1,7 +1,8 @@
 // Devices whose IP settings the user changes, against simulated devices in the network test bed:
 // switched to an automatic address, a device that takes its new lease without a restart (or after
 // a short silence) is followed there within a few seconds, never in dispute with itself; given a
-// fixed address it does not take, it is where it is heard; and a device in dispute with another
+// fixed address it does not take, it is where it is heard (and the user is told); a change typed
+// while a device is followed through a move waits for it; and a device in dispute with another
 // host is never moved to that host by a stranger's announcement from its own address.
 
 #include "app/appglobals.h"
@@ -12,6 +13,7 @@
 #include "core/deviceaccount.h"
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
+#include "core/requestdispatcher.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
 #include "devicewindow/devwin.h"
@@ -42,6 +44,8 @@ const QString kStays = QStringLiteral("NOTTAKEN-1407");
 // Announced by another host as well; a stranger (an id never heard before) announces from both.
 const QString kShared = QStringLiteral("SHARED-1405");
 const QString kStranger = QStringLiteral("STRANGER-1406");
+// Restarted by the user; back at a new address, it moves on once more while the user types.
+const QString kTwice = QStringLiteral("TWICE-1408");
 constexpr int kPeriodMs = 1000;
 
 uint32_t u32(const QString &ip)
@@ -142,7 +146,7 @@ private slots:
     {
         if (!DevsimRun::inBed())
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
-        for (int last = 210; last <= 222; ++last) {
+        for (int last = 210; last <= 225; ++last) {
             const QString cidr = QStringLiteral("192.0.2.%1/32").arg(last);
             QVERIFY(DevsimRun::bedAddress(cidr, true));
             m_added << cidr;
@@ -153,14 +157,18 @@ private slots:
                                  device(kKept, QStringLiteral("192.0.2.216")),
                                  device(kStays, QStringLiteral("192.0.2.222")),
                                  device(kShared, QStringLiteral("192.0.2.218")),
-                                 device(kStranger, QStringLiteral("192.0.2.221"), true)};
+                                 device(kStranger, QStringLiteral("192.0.2.221"), true),
+                                 device(kTwice, QStringLiteral("192.0.2.223"))};
         QString error;
         QVERIFY2(m_sim.start(devices, &error), qPrintable(error));
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
         m_window->show();
         QVERIFY(DevsimRun::waitFor(
-            [] { return ready(kOn) && ready(kLate) && ready(kQuiet) && ready(kKept) && ready(kStays) && ready(kShared); },
+            [] {
+                return ready(kOn) && ready(kLate) && ready(kQuiet) && ready(kKept) && ready(kStays) && ready(kShared) &&
+                       ready(kTwice);
+            },
             WaitLimits::kGenerousMs));
         // Heard for a few periods (a lower bound), so that their periods are known.
         QTest::qWait(3 * kPeriodMs);
@@ -318,6 +326,48 @@ private slots:
         }
         QCOMPARE(told, QStringList{devId + QStringLiteral(" box is back at ") + own +
                                    QStringLiteral(": the fixed address ") + fixed + QStringLiteral(" was not taken")});
+    }
+
+    // Restarted by the user, the device comes back at a new address and moves on once more (a
+    // link-local address, then its lease). A rename typed while it is followed there waits
+    // until its address is settled, and then reaches it.
+    void changeWhileFollowedThroughAMove()
+    {
+        const QString first = QStringLiteral("192.0.2.224");
+        const QString lease = QStringLiteral("192.0.2.225");
+        const qint64 askedAt = QDateTime::currentMSecsSinceEpoch();
+        RequestDispatcher::dispatch(QStringLiteral(R"({"devId":"%1","ops":"reboot"})").arg(kTwice));
+        QVERIFY(DevsimRun::waitFor([&] { return !loggedSince(askedAt, kTwice, QStringLiteral("reboot")).isEmpty(); },
+                                   WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor([] { return !findDevRecordByDevId(kTwice); }, WaitLimits::kGenerousMs));
+        QVERIFY(command(QStringLiteral("vanish %1").arg(kTwice)));
+        // Silent for a few periods, as a restart is (a lower bound).
+        QTest::qWait(4 * kPeriodMs);
+        QVERIFY(command(QStringLiteral("wake %1 %2").arg(kTwice, first)));
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return DeviceAccounts::sendAddress(kTwice) == u32(first) && getDevDetail(kTwice).ip == u32(first); },
+            WaitLimits::kGenerousMs));
+        QPointer<DevWin> win = openWindow(kTwice);
+        QVERIFY(win);
+        QVERIFY(command(QStringLiteral("move %1 %2").arg(kTwice, lease)));
+        const qint64 movedAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(DevsimRun::waitFor(
+            [] { return DeviceAccounts::state(kTwice) == DeviceAccounts::State::Questioned; },
+            WaitLimits::kGenerousMs));
+        QVERIFY(renameByKeys(win, QStringLiteral("Twice")));
+        const qint64 typedAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return !loggedSince(movedAt, kTwice, QStringLiteral("setDevName")).isEmpty() &&
+                       getDevDetail(kTwice).name == QLatin1String("Twice");
+            },
+            WaitLimits::kGenerousMs));
+        const qint64 reachedAt = QDateTime::currentMSecsSinceEpoch();
+        qInfo("moved on once more: the rename typed %lld ms after the move reached it %lld ms after it was typed",
+              typedAt - movedAt, reachedAt - typedAt);
+        QCOMPARE(DeviceAccounts::sendAddress(kTwice), u32(lease));
+        win->close();
+        QVERIFY(DevsimRun::waitFor([&] { return !m_window->devWindow(kTwice); }, WaitLimits::kGenerousMs));
     }
 
     // Another host names the device from a second address (the two are in dispute); then a
