@@ -2,7 +2,8 @@
 // switched to an automatic address, a device that takes its new lease without a restart (or after
 // a short silence) is followed there within a few seconds, never in dispute with itself; given a
 // fixed address it does not take, it is where it is heard (and the user is told); a change typed
-// while a device is followed through a move waits for it; and a device in dispute with another
+// while a device is followed through a move waits for it; a pick between two addresses heard from
+// start-up can be changed while both announce; and a device in dispute with another
 // host is never moved to that host by a stranger's announcement from its own address.
 
 #include "app/appglobals.h"
@@ -14,6 +15,7 @@
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
 #include "core/requestdispatcher.h"
+#include "devicewindow/addresschoicebar.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
 #include "devicewindow/devwin.h"
@@ -46,6 +48,8 @@ const QString kShared = QStringLiteral("SHARED-1405");
 const QString kStranger = QStringLiteral("STRANGER-1406");
 // Restarted by the user; back at a new address, it moves on once more while the user types.
 const QString kTwice = QStringLiteral("TWICE-1408");
+// Heard from two interfaces (two addresses) from start-up.
+const QString kTwoFaced = QStringLiteral("TWOFACED-1409");
 constexpr int kPeriodMs = 1000;
 
 uint32_t u32(const QString &ip)
@@ -146,7 +150,7 @@ private slots:
     {
         if (!DevsimRun::inBed())
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
-        for (int last = 210; last <= 225; ++last) {
+        for (int last = 210; last <= 227; ++last) {
             const QString cidr = QStringLiteral("192.0.2.%1/32").arg(last);
             QVERIFY(DevsimRun::bedAddress(cidr, true));
             m_added << cidr;
@@ -158,9 +162,12 @@ private slots:
                                  device(kStays, QStringLiteral("192.0.2.222")),
                                  device(kShared, QStringLiteral("192.0.2.218")),
                                  device(kStranger, QStringLiteral("192.0.2.221"), true),
-                                 device(kTwice, QStringLiteral("192.0.2.223"))};
+                                 device(kTwice, QStringLiteral("192.0.2.223")),
+                                 device(kTwoFaced, QStringLiteral("192.0.2.226"))};
         QString error;
         QVERIFY2(m_sim.start(devices, &error), qPrintable(error));
+        // Both announce before the program hears either.
+        QVERIFY(command(QStringLiteral("impersonate %1 192.0.2.227").arg(kTwoFaced)));
         SettingsKeys::writeLanguage(false);
         m_window = new MainWindow;
         m_window->show();
@@ -368,6 +375,58 @@ private slots:
         QCOMPARE(DeviceAccounts::sendAddress(kTwice), u32(lease));
         win->close();
         QVERIFY(DevsimRun::waitFor([&] { return !m_window->devWindow(kTwice); }, WaitLimits::kGenerousMs));
+    }
+
+    // Heard from two addresses from start-up, the device is sent nothing until the user picks one
+    // on the window's bar. A wrong pick can be changed there while both announce: from the other
+    // address's next announcement its requests go there, and the user's rename reaches it.
+    void pickOnTheBarChanged()
+    {
+        const QString own = QStringLiteral("192.0.2.226");
+        const QString second = QStringLiteral("192.0.2.227");
+        const QString host = kTwoFaced + QLatin1Char('@') + second;
+        QVERIFY(DevsimRun::waitFor(
+            [] { return DeviceAccounts::state(kTwoFaced) == DeviceAccounts::State::Unclear; },
+            WaitLimits::kGenerousMs));
+        QPointer<DevWin> win = openWindow(kTwoFaced);
+        QVERIFY(win);
+        AddressChoiceBar *bar = win->addressChoice();
+        QVERIFY(DevsimRun::waitFor([&] { return bar->isVisible(); }, WaitLimits::kGenerousMs));
+        const auto button = [&](const QString &ip) -> QPushButton * {
+            for (int i = 0; i < 2; ++i) {
+                if (bar->choiceButton(i)->text() == ip + QStringLiteral(" is the device") &&
+                    bar->choiceButton(i)->isEnabled())
+                    return bar->choiceButton(i);
+            }
+            return nullptr;
+        };
+        // The wrong one first.
+        QVERIFY(button(second));
+        QTest::mouseClick(button(second), Qt::LeftButton);
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return DeviceAccounts::sendAddress(kTwoFaced) == u32(second) && button(own); },
+            WaitLimits::kGenerousMs));
+        QTest::mouseClick(button(own), Qt::LeftButton);
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return DeviceAccounts::sendAddress(kTwoFaced) == u32(own) &&
+                       DeviceAccounts::state(kTwoFaced) == DeviceAccounts::State::Disputed && button(second);
+            },
+            WaitLimits::kGenerousMs));
+        const qint64 changedAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY2(bar->textLabel()->text().startsWith(QStringLiteral("You chose ") + own),
+                 qPrintable(bar->textLabel()->text()));
+        QVERIFY(renameByKeys(win, QStringLiteral("Two Faced")));
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return !loggedSince(changedAt, kTwoFaced, QStringLiteral("setDevName")).isEmpty() &&
+                       getDevDetail(kTwoFaced).name == QLatin1String("Two Faced");
+            },
+            WaitLimits::kGenerousMs));
+        QVERIFY(loggedSince(changedAt, host, QStringLiteral("setDevName")).isEmpty());
+        QVERIFY(command(QStringLiteral("unimpersonate %1 %2").arg(kTwoFaced, second)));
+        win->close();
+        QVERIFY(DevsimRun::waitFor([&] { return !m_window->devWindow(kTwoFaced); }, WaitLimits::kGenerousMs));
     }
 
     // Another host names the device from a second address (the two are in dispute); then a
