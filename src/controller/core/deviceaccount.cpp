@@ -156,8 +156,10 @@ void DeviceAccounts::release(uint32_t ip, const QString &newcomer, int32_t nowMs
 void DeviceAccounts::holdingNone(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *v)
 {
     // Given a fixed address, back where it was before: its own (once the address it took is silent).
+    // (Last heard at another address: the one it took.)
     const bool backFromFixed = a.restarting && a.readdressed && a.expected != 0 && ip == a.markedFrom &&
-                               ip != a.expected && !within(nowMs, a.heardMs, followAfterMs(a.periodMs));
+                               ip != a.expected && a.before != 0 && a.before != ip &&
+                               !within(nowMs, a.heardMs, followAfterMs(a.periodMs));
     const bool itsOwn = (a.before != 0 && ip == a.before) || (a.expected != 0 && ip == a.expected) ||
                         (a.restarting && ip == a.markedAt) || backFromFixed;
     if (backFromFixed) {

@@ -277,6 +277,10 @@ private slots:
             << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "ask A 40", "readdress A", "forget A",
                            "2100 A 40", "? A 40 heard", "3100 A 40", "7000 A 19", "? A 19 heard", "8000 A 19",
                            "? A 19 heard", "9000 A 19", "? A 19 heard"};
+        QTest::newRow("a fixed address: announcing on where it was, then another host while it is silent")
+            << QStringList{"0 A 10", "1000 A 10", "2000 A 10", "ask A 50", "readdress A", "forget A", "4000 A 10",
+                           "5000 A 10", "6000 A 10", "7000 A 10", "never A 60", "8000 A 60", "? A 10 disputed",
+                           "9000 A 60", "10000 A 60", "11000 A 60", "11500 A 50", "? A 50 disputed"};
         QTest::newRow("a fixed address taken before its answer came, then given up")
             << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "ask A 40", "2100 A 40", "readdress A", "forget A",
                            "2200 A 40", "? A 40 heard", "3200 A 40", "7000 A 19", "? A 19 heard", "8000 A 19",
