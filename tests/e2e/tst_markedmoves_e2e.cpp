@@ -247,6 +247,18 @@ private slots:
             },
             WaitLimits::kGenerousMs));
         QCOMPARE(getDevDetail(kF).ip, u32(own));
+        if (!shot.isEmpty()) {
+            // The bar after the choice, which offers the other host instead.
+            win->raise();
+            QTest::qWait(500);
+            QVERIFY(grabScreen(shot + QStringLiteral("-chosen-en.png")));
+            CanSwitchLanguage = true;
+            m_window->topMenuForm()->on_chinese_bt_clicked();
+            QTest::qWait(500);
+            QVERIFY(grabScreen(shot + QStringLiteral("-chosen-chs.png")));
+            m_window->topMenuForm()->on_english_bt_clicked();
+            QTest::qWait(300);
+        }
         const qint64 chosenAt = QDateTime::currentMSecsSinceEpoch();
         QVERIFY(renameByKeys(win, QStringLiteral("First F")));
         QVERIFY(DevsimRun::waitFor(
