@@ -71,10 +71,16 @@ bool SimImpersonator::start(QString *error)
     }
     m_dspServer = new QTcpServer(this);
     if (!m_dspServer->listen(m_ip, kImpersonatedDspPort)) {
-        *error = QStringLiteral("%1: cannot listen on %2:%3")
-                     .arg(m_logName, m_ip.toString())
-                     .arg(kImpersonatedDspPort);
-        return false;
+        // Another host of the bed listens there already (a device, or another impersonator at
+        // the same address): its connections are that one's, the datagrams still come here.
+        if (m_dspServer->serverError() != QAbstractSocket::AddressInUseError) {
+            *error = QStringLiteral("%1: cannot listen on %2:%3")
+                         .arg(m_logName, m_ip.toString())
+                         .arg(kImpersonatedDspPort);
+            return false;
+        }
+        qWarning("%s: %s:%u is another's already; no DSP link of its own", qPrintable(m_logName),
+                 qPrintable(m_ip.toString()), unsigned(kImpersonatedDspPort));
     }
     connect(m_dspServer, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *s = m_dspServer->nextPendingConnection()) {

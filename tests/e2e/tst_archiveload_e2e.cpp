@@ -4,7 +4,8 @@
 // DSP service never answers; a fixed-rate model with another sample rate, which stops the run; an
 // archive read from its text whose DSP programs do not fit one device (none of its DSP is sent,
 // the device is named as failed) beside one whose programs fit and one without DSP; the log in
-// English; a load whose settings the lists and the device's window still show after a refresh.
+// English; a load whose settings the lists and the device's window still show after a refresh; a
+// load's IP change, after which another host naming the restarting device is sent nothing.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotDialog (Chinese and English), which otherwise skips.
@@ -12,6 +13,7 @@
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
 #include "bedfixture.h"
+#include "core/deviceaccount.h"
 #include "core/deviceregistry.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "devicewindow/devicewindow.h"
@@ -40,6 +42,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -726,6 +729,56 @@ private slots:
         QCOMPARE(ui.netmask_le->text(), QStringLiteral("255.255.255.0"));
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
+    }
+
+    // The load gives a device a fixed address it cannot take (not one of the bed's); it says
+    // yes, stays, and falls silent as it restarts while another host names it elsewhere. As after
+    // the IP page's change, nothing goes to that host; back at its address, it is itself.
+    void loadsIpChangeIsMarkedAsThePagesIs()
+    {
+        const QString own = DevsimRun::deviceAddresses().at(7);
+        const QString fixed = QStringLiteral("192.0.2.241");
+        const QString other = QStringLiteral("192.0.2.242");
+        QVERIFY(!DevsimRun::deviceAddresses().contains(fixed) && !DevsimRun::deviceAddresses().contains(other));
+        QVERIFY(DevsimRun::bedAddress(other + QStringLiteral("/32"), true));
+        const auto removeAddress = qScopeGuard([&] { DevsimRun::bedAddress(other + QStringLiteral("/32"), false); });
+        Device_t *g = archived("ARC-7");
+        g->isFixIp = 1;
+        g->ipAndMask = fixed + QStringLiteral("/24");
+        g->gateway = QStringLiteral("192.0.2.1");
+        g->dns = QStringLiteral("192.0.2.1");
+        QVERIFY(loadOnlyOnto(g, "LD-0707"));
+        QVERIFY(runLoad({SelectedParams::Ip}) > 0);
+        QVERIFY2(!m_form->detailDialog()->hasFailure(), qPrintable(detail()));
+        QString error;
+        // It restarts: silent past two periods (a lower bound), and another host names it.
+        QVERIFY2(m_sim.command(QStringLiteral("vanish LD-0707"), &error), qPrintable(error));
+        QTest::qWait(3000);
+        QVERIFY2(m_sim.command(QStringLiteral("impersonate LD-0707 %1").arg(other), &error), qPrintable(error));
+        const qint64 namedAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return DeviceAccounts::otherAddress("LD-0707") == QHostAddress(other).toIPv4Address() ||
+                       DeviceAccounts::heldAddress("LD-0707") == QHostAddress(other).toIPv4Address();
+            },
+            WaitLimits::kGenerousMs));
+        // A few periods (a lower bound): its requests wait for it.
+        QTest::qWait(4000);
+        const QString host = QStringLiteral("LD-0707@") + other;
+        QList<QJsonObject> toHost;
+        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), host)) {
+            if (qint64(e.value(QLatin1String("t")).toDouble()) >= namedAt)
+                toHost << e;
+        }
+        QVERIFY2(toHost.isEmpty(), qPrintable(QStringLiteral("%1 datagrams to the other host, the first: %2")
+                                                  .arg(toHost.size())
+                                                  .arg(toHost.value(0).value(QLatin1String("text")).toString())));
+        QVERIFY(DeviceAccounts::sendAddress("LD-0707") != QHostAddress(other).toIPv4Address());
+        QVERIFY2(m_sim.command(QStringLiteral("wake LD-0707 %1").arg(own), &error), qPrintable(error));
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return DeviceAccounts::sendAddress("LD-0707") == QHostAddress(own).toIPv4Address(); },
+            WaitLimits::kGenerousMs));
+        QVERIFY2(m_sim.command(QStringLiteral("unimpersonate LD-0707 %1").arg(other), &error), qPrintable(error));
     }
 
     void screenshotDialog()

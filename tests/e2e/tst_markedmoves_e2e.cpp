@@ -248,7 +248,8 @@ private slots:
         QVERIFY(DevsimRun::waitFor(
             [&] {
                 return DeviceAccounts::sendAddress(kF) == u32(own) &&
-                       DeviceAccounts::state(kF) == DeviceAccounts::State::Disputed && !bar->isVisible() &&
+                       DeviceAccounts::state(kF) == DeviceAccounts::State::Disputed &&
+                       bar->textLabel()->text().startsWith(QStringLiteral("You chose ") + own) &&
                        win->titleLabel()->text().contains(QStringLiteral("also announced from ") + other);
             },
             WaitLimits::kGenerousMs));
@@ -260,6 +261,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!form.pb_manage->isHidden(), WaitLimits::generousMs());
         QVERIFY(!form.pb_edit->isHidden());
         const bool typeShown = !form.pb_edit_type->isHidden();
+        if (!shot.isEmpty()) {
+            // The bar after the choice, which offers the other host instead.
+            win->raise();
+            QTest::qWait(500);
+            QVERIFY(grabScreen(shot + QStringLiteral("-chosen-en.png")));
+            CanSwitchLanguage = true;
+            m_window->topMenuForm()->on_chinese_bt_clicked();
+            QTest::qWait(500);
+            QVERIFY(grabScreen(shot + QStringLiteral("-chosen-chs.png")));
+            m_window->topMenuForm()->on_english_bt_clicked();
+            QTest::qWait(300);
+        }
         const qint64 chosenAt = QDateTime::currentMSecsSinceEpoch();
         QVERIFY(renameByKeys(win, QStringLiteral("First F")));
         QVERIFY(DevsimRun::waitFor(

@@ -12,8 +12,19 @@
         <translation>Two hosts announce this device: %1 and %2. Waiting for %3 to announce itself.</translation>
     </message>
     <message>
+        <source>You chose %1 as the device; %2 announces it as well and is sent nothing. While both announce, you may choose the other one instead.</source>
+        <translation>You chose %1 as the device; %2 announces it as well and is sent nothing. While both announce, you may choose the other one instead.</translation>
+    </message>
+    <message>
         <source>%1 is the device</source>
         <translation>%1 is the device</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceAccounts</name>
+    <message>
+        <source>%1 is back at %2: the fixed address %3 was not taken</source>
+        <translation>%1 is back at %2: the fixed address %3 was not taken</translation>
     </message>
 </context>
 </TS>

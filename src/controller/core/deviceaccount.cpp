@@ -35,6 +35,13 @@ int32_t DeviceAccounts::moveAfterMs(int32_t periodMs, bool disputed)
     return std::clamp(periodMs * 2 + 500, kShortestMoveMs, kSilentMs);
 }
 
+int32_t DeviceAccounts::followAfterMs(int32_t periodMs)
+{
+    if (periodMs <= 0 || periodMs > kSilentMs)
+        return kSilentMs;
+    return std::clamp(periodMs + 500, kShortestMoveMs, kSilentMs);
+}
+
 int32_t DeviceAccounts::silentAfterMs(int32_t periodMs)
 {
     if (periodMs <= 0 || periodMs > kLongestPeriodMs)
@@ -58,6 +65,19 @@ bool within(int32_t nowMs, int32_t thenMs, int32_t limitMs)
 
 } // namespace
 
+bool DeviceAccounts::wasOtherHost(const Account &a, uint32_t ip, int32_t nowMs)
+{
+    return ip != 0 && a.formerOther == ip && within(nowMs, a.formerOtherMs, kGoneMs);
+}
+
+void DeviceAccounts::endMark(Account &a)
+{
+    a.restarting = false;
+    a.readdressed = false;
+    a.markedAt = 0;
+    a.markedFrom = 0;
+}
+
 void DeviceAccounts::setOther(const QString &devId, Account &a, uint32_t ip)
 {
     if (a.other == ip)
@@ -75,6 +95,7 @@ void DeviceAccounts::takeAddress(const QString &devId, Account &a, uint32_t ip, 
     a.heardMs = nowMs;
     a.state = State::Heard;
     a.undecided = false;
+    a.userChose = false;
     if (a.sinceAt != ip) {
         a.sinceAt = ip;
         a.sinceMs = nowMs;
@@ -113,8 +134,10 @@ void DeviceAccounts::release(uint32_t ip, const QString &newcomer, int32_t nowMs
     uint32_t to = 0;
     // Heard elsewhere just now, where nobody else is: that is where it went (two devices that
     // swap addresses each end at the other's).
+    // The host it was in dispute with lately is not where it went, however lately heard: the
+    // device still announces from here, and this datagram is another's.
     if (h.state != State::Heard && h.other != 0 && h.other != ip && !m_holders.contains(h.other) &&
-        since(nowMs, h.otherHeardMs) <= moveAfterMs(h.periodMs, false))
+        since(nowMs, h.otherHeardMs) <= moveAfterMs(h.periodMs, false) && !wasOtherHost(h, h.other, nowMs))
         to = h.other;
     const int32_t heardThere = h.otherHeardMs;
     setOther(holder, h, 0);
@@ -132,9 +155,47 @@ void DeviceAccounts::release(uint32_t ip, const QString &newcomer, int32_t nowMs
 
 void DeviceAccounts::holdingNone(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *v)
 {
+    // Given a fixed address, back where it was before: its own (once the address it took is silent).
+    // (Last heard at another address: the one it took.)
+    const bool backFromFixed = a.restarting && a.readdressed && a.expected != 0 && ip == a.markedFrom &&
+                               ip != a.expected && a.before != 0 && a.before != ip &&
+                               !within(nowMs, a.heardMs, followAfterMs(a.periodMs));
     const bool itsOwn = (a.before != 0 && ip == a.before) || (a.expected != 0 && ip == a.expected) ||
-                        (a.restarting && ip == a.markedAt);
-    if (a.restarting && !itsOwn && !(twoHosts(a.state) && a.other != 0) &&
+                        (a.restarting && ip == a.markedAt) || backFromFixed;
+    if (backFromFixed) {
+        v->notTaken = a.expected;
+        a.expected = 0;
+        endMark(a);
+    }
+    if (!itsOwn && wasOtherHost(a, ip, nowMs) && !(twoHosts(a.state) && a.other != 0)) {
+        // The host it was in dispute with lately, heard again while it holds no address: not it.
+        setOther(devId, a, ip);
+        a.otherHeardMs = nowMs;
+        a.state = State::Disputed;
+        a.undecided = false;
+        v->stateChanged = true;
+    }
+    // Given a new address automatically: a new address heard is it once the old one has missed
+    // an announcement; until then nothing is sent (another host may name it while it is there).
+    const bool followNew = a.restarting && a.readdressed && a.expected == 0 && !itsOwn &&
+                           !(twoHosts(a.state) && a.other != 0) && !wasOtherHost(a, ip, nowMs);
+    if (followNew) {
+        if (within(nowMs, a.markedHeardMs, followAfterMs(a.periodMs))) {
+            setOther(devId, a, ip);
+            a.otherHeardMs = nowMs;
+            a.undecided = false;
+            if (a.state != State::Questioned) {
+                a.state = State::Questioned;
+                v->stateChanged = true;
+            }
+            return;
+        }
+        if (a.state != State::Heard)
+            v->stateChanged = true;
+        a.state = State::Heard;
+        setOther(devId, a, 0);
+    }
+    if (a.restarting && !followNew && !itsOwn && !(twoHosts(a.state) && a.other != 0) &&
         (a.expected != 0 || within(nowMs, a.markedHeardMs, silentAfterMs(a.periodMs)))) {
         // Our change is under way: a host that names it elsewhere while it still announced, or
         // elsewhere than where we asked it to go, is another host, as in a dispute.
@@ -146,7 +207,9 @@ void DeviceAccounts::holdingNone(const QString &devId, Account &a, uint32_t ip, 
     }
     const uint32_t other = a.other;
     const int32_t otherHeardMs = a.otherHeardMs;
-    const bool disputed = twoHosts(a.state) && other != 0;
+    // Heard at its old address again after a new one named it: two hosts name it.
+    const bool backFromNew = itsOwn && a.state == State::Questioned && a.readdressed && other != 0;
+    const bool disputed = (twoHosts(a.state) && other != 0) || backFromNew;
     if (disputed && ip == other) {
         // The other host: the device is still away (restarting, switched off) until it has been
         // silent long enough to be gone.
@@ -219,9 +282,14 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
         auto it = s.m_accounts.find(q);
         if (it == s.m_accounts.end())
             continue;
+        if (twoHosts(it->state) && it->other == ip) {
+            it->formerOther = ip;
+            it->formerOtherMs = nowMs;
+        }
         s.setOther(q, *it, 0);
         it->ownSilent = false;
         it->undecided = false;
+        it->userChose = false;
         if (it->state != State::Heard) {
             it->state = State::Heard;
             if (!it->remembered)
@@ -244,10 +312,8 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
     // The address it left is no longer its a while after it left (it may have moved for good).
     if (a.before != 0 && !within(nowMs, a.beforeLeftMs, kGoneMs))
         a.before = 0;
-    if (a.restarting && !within(nowMs, a.markedHeardMs, kGoneMs)) {
-        a.restarting = false;
-        a.markedAt = 0;
-    }
+    if (a.restarting && !within(nowMs, a.markedHeardMs, kGoneMs))
+        s.endMark(a);
     bool changeDone = false;
     if (a.restarting && ip == a.markedAt) {
         // Back where it was (or where we asked it to go) after a silence: our change is done.
@@ -257,8 +323,11 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
     }
     s.hear(devId, a, ip, nowMs, &v);
     if (changeDone) {
-        a.restarting = false;
-        a.markedAt = 0;
+        if (a.readdressed && a.expected != 0 && a.expected != ip && ip == a.markedFrom) {
+            v.notTaken = a.expected;
+            a.expected = 0;
+        }
+        s.endMark(a);
         if (a.expected == ip)
             a.expected = 0;
     }
@@ -269,7 +338,7 @@ void DeviceAccounts::hear(const QString &devId, Account &a, uint32_t ip, int32_t
 {
     DeviceAccounts &s = *this;
     Verdict &v = *out;
-    if (a.state != State::Unclear)
+    if (!twoHosts(a.state))
         a.chosen = 0;
     if (a.ip == ip) {
         const int32_t gap = since(nowMs, a.heardMs);
@@ -291,13 +360,17 @@ void DeviceAccounts::hear(const QString &devId, Account &a, uint32_t ip, int32_t
             a.state = State::Disputed;
             a.undecided = false;
             a.chosen = 0;
+            a.userChose = true;
             v.stateChanged = true;
         } else if (twoHosts(a.state) && !within(nowMs, a.otherHeardMs, kSilentMs)) {
             a.state = State::Heard;
             a.undecided = false;
+            a.userChose = false;
             s.setOther(devId, a, 0);
             v.stateChanged = true;
         }
+        if (a.chosen == ip)
+            a.chosen = 0;
         return;
     }
     if (a.ip == 0) {
@@ -306,7 +379,7 @@ void DeviceAccounts::hear(const QString &devId, Account &a, uint32_t ip, int32_t
     }
 
     const uint32_t own = a.ip;
-    if (a.state == State::Unclear && a.chosen == ip && ip == a.other) {
+    if (twoHosts(a.state) && a.chosen == ip && ip == a.other) {
         // The user chose the other host: the device is there, the one it held is the other now.
         const int32_t heldHeardMs = a.heardMs;
         s.m_holders.remove(own);
@@ -318,6 +391,7 @@ void DeviceAccounts::hear(const QString &devId, Account &a, uint32_t ip, int32_t
         s.setOther(devId, a, own);
         a.otherHeardMs = heldHeardMs;
         a.state = State::Disputed;
+        a.userChose = true;
         v.stateChanged = true;
         return;
     }
@@ -386,6 +460,54 @@ void DeviceAccounts::hear(const QString &devId, Account &a, uint32_t ip, int32_t
     s.setOther(devId, a, ip);
     a.otherHeardMs = nowMs;
     const bool asked = ip == a.expected;
+    if (!asked && wasOtherHost(a, ip, nowMs)) {
+        // The host it was in dispute with, heard again: the dispute again, requests stay here.
+        a.state = State::Disputed;
+        a.undecided = false;
+        v.stateChanged = true;
+        return;
+    }
+    if (!asked && a.restarting && a.readdressed && a.expected != 0 && ip == a.markedFrom) {
+        // Given a fixed address, back where it was before (the address was not kept): where it
+        // is heard is where it is, once the address it took has missed an announcement.
+        if (since(nowMs, a.heardMs) > followAfterMs(a.periodMs)) {
+            s.m_holders.remove(own);
+            a.before = 0;
+            v.notTaken = a.expected;
+            a.expected = 0;
+            s.endMark(a);
+            s.takeAddress(devId, a, ip, nowMs, &v);
+            v.left = own;
+            v.stateChanged = true;
+            return;
+        }
+        if (a.state != State::Questioned) {
+            a.state = State::Questioned;
+            v.stateChanged = true;
+        }
+        a.undecided = false;
+        return;
+    }
+    if (!asked && a.restarting && a.readdressed && a.expected == 0) {
+        // Given a new address automatically, it may take it without a restart: heard at a new
+        // address once its own has missed an announcement, it is there; heard at both, two
+        // hosts name it (its own address again: the dispute, above).
+        if (since(nowMs, a.heardMs) > followAfterMs(a.periodMs)) {
+            s.m_holders.remove(own);
+            a.before = own;
+            a.beforeLeftMs = nowMs;
+            s.takeAddress(devId, a, ip, nowMs, &v);
+            v.left = own;
+            v.stateChanged = true;
+            return;
+        }
+        if (a.state != State::Questioned) {
+            a.state = State::Questioned;
+            v.stateChanged = true;
+        }
+        a.undecided = false;
+        return;
+    }
     if (!asked && a.restarting) {
         const bool heldHeard = within(nowMs, a.heardMs, silentAfterMs(a.periodMs));
         if (a.ip != a.markedAt && heldHeard) {
@@ -444,8 +566,10 @@ void DeviceAccounts::expectMove(const QString &devId, uint32_t ip)
     DeviceAccounts &s = self();
     QMutexLocker locker(&s.m_mutex);
     auto it = s.m_accounts.find(devId);
-    if (it != s.m_accounts.end() && it->ip != ip)
+    if (it != s.m_accounts.end() && it->ip != ip) {
         it->expected = ip;
+        it->askedFrom = it->ip;
+    }
 }
 
 void DeviceAccounts::restarting(const QString &devId)
@@ -465,7 +589,19 @@ void DeviceAccounts::restarting(const QString &devId)
     } else {
         a.markedAt = a.before;
     }
+    // Heard where we asked it to go before its answer came, it was elsewhere before that.
+    a.markedFrom = a.expected != 0 && a.askedFrom != 0 ? a.askedFrom : a.markedAt;
     a.markedHeardMs = a.heardMs;
+}
+
+void DeviceAccounts::readdressed(const QString &devId)
+{
+    restarting(devId);
+    DeviceAccounts &s = self();
+    QMutexLocker locker(&s.m_mutex);
+    auto it = s.m_accounts.find(devId);
+    if (it != s.m_accounts.end())
+        it->readdressed = true;
 }
 
 void DeviceAccounts::moveRefused(const QString &devId)
@@ -482,11 +618,22 @@ bool DeviceAccounts::choose(const QString &devId, uint32_t ip)
     DeviceAccounts &s = self();
     QMutexLocker locker(&s.m_mutex);
     auto it = s.m_accounts.find(devId);
-    if (it == s.m_accounts.end() || it->remembered || it->state != State::Unclear || ip == 0 ||
-        (ip != it->ip && ip != it->other))
+    if (it == s.m_accounts.end() || it->remembered || ip == 0 || (ip != it->ip && ip != it->other))
         return false;
-    it->chosen = ip;
+    const bool again = it->state == State::Disputed && it->userChose;
+    if (it->state != State::Unclear && !again)
+        return false;
+    it->chosen = again && ip == it->ip ? 0 : ip;
     return true;
+}
+
+bool DeviceAccounts::chosenByUser(const QString &devId)
+{
+    DeviceAccounts &s = self();
+    QMutexLocker locker(&s.m_mutex);
+    const auto it = s.m_accounts.constFind(devId);
+    return it != s.m_accounts.constEnd() && !it->remembered && it->state == State::Disputed && it->userChose &&
+           it->other != 0;
 }
 
 void DeviceAccounts::answered(const QString &devId, uint32_t ip)

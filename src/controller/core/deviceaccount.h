@@ -54,6 +54,9 @@ public:
         bool stateChanged = false;
         // The address devId held before a move, 0 when it held none.
         uint32_t left = 0;
+        // Back where it was before the fixed address we asked it to take: that address (it
+        // was not kept).
+        uint32_t notTaken = 0;
         QVector<Change> others;
     };
 
@@ -69,14 +72,22 @@ public:
     // a new address after its own fell silent, with nobody else naming it, it is itself; named
     // from two new addresses, neither can be told.
     static void restarting(const QString &devId);
+    // The user changed devId's IP settings and it said yes: marked as a restart is, but it may
+    // also take its new address without one, at once. Heard at a new address with nobody else
+    // naming it, it is itself once its old one has missed an announcement, whether or not it
+    // fell silent first; heard at its old address again after that, two hosts name it.
+    static void readdressed(const QString &devId);
     // We asked devId to take an address and it refused: it is expected nowhere.
     static void moveRefused(const QString &devId);
     // devId answered a request of ours from ip: while it holds ip, it is the one the program knows.
     static void answered(const QString &devId, uint32_t ip);
     // The user says which of the two hosts that leave devId unclear is the device: from its next
     // announcement there, requests go to ip and the other host is in dispute with it. False when
-    // devId is not unclear or ip is neither of the two.
+    // devId is not unclear or ip is neither of the two. In dispute after such a choice, the user
+    // may choose the other host instead while both announce.
     static bool choose(const QString &devId, uint32_t ip);
+    // In dispute since the user chose which host is devId (and may choose again).
+    static bool chosenByUser(const QString &devId);
     // The device left the library (aged out, evicted, or dropped at our restart or IP change):
     // its address goes; what is known of it is kept for its return (a bounded number of them).
     static void forget(const QString &devId);
@@ -106,6 +117,10 @@ public:
     // In dispute, how long its own address may be silent before its requests wait for it: two
     // periods and a half second, however long the period (8 s while it is not known).
     static int32_t silentAfterMs(int32_t periodMs);
+    // After an address change of ours, how long its old address may be silent before a new
+    // address heard is taken for it: one period and a half second (a lost announcement is
+    // not waited for), between 1.5 s and 8 s; 8 s while its period is not known.
+    static int32_t followAfterMs(int32_t periodMs);
     // How many devices that left the library are remembered at most.
     static constexpr int kMaxRemembered = 512;
 
@@ -122,12 +137,15 @@ private:
         // again, it takes it back.
         uint32_t before = 0;
         uint32_t expected = 0; // the address we asked it to take
+        uint32_t askedFrom = 0; // the address it held when we asked
         // In dispute, its own address fell silent: requests wait for it.
         bool ownSilent = false;
         // A change of ours that can move it is under way (see restarting()): markedAt is the
         // address it held then, markedHeardMs when it was last heard there.
         bool restarting = false;
+        bool readdressed = false; // the change was one of its IP settings
         uint32_t markedAt = 0;
+        uint32_t markedFrom = 0; // the address it held when the change was made
         int32_t markedHeardMs = 0;
         int32_t beforeLeftMs = 0; // when it left before: long gone from there, it is no longer its
         // Since when it is heard at sinceAt: as the program starts, a second host heard within a
@@ -138,6 +156,12 @@ private:
         bool undecided = false;
         // Unclear, the address the user chose for it: taken at its next announcement there.
         uint32_t chosen = 0;
+        // In dispute since the user chose (see chosenByUser()).
+        bool userChose = false;
+        // The other host of its last dispute, and when it was last heard there: heard there
+        // again it is that host again, never where the device went.
+        uint32_t formerOther = 0;
+        int32_t formerOtherMs = 0;
         // The address it answered a request of ours from (see answered()).
         uint32_t answeredAt = 0;
         // The library no longer holds it: what is known of it waits for its return.
@@ -158,6 +182,8 @@ private:
     void remember(const QString &devId, Account &a);
     void hear(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *v);
     bool hearMarked(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *v);
+    static bool wasOtherHost(const Account &a, uint32_t ip, int32_t nowMs);
+    static void endMark(Account &a);
 
     mutable QMutex m_mutex;
     QHash<QString, Account> m_accounts;

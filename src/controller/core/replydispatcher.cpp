@@ -584,8 +584,8 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         // The device comes back with its new address; only a change it accepted drops it. One it
         // refused leaves it where it is: no address is waited for.
         if (succeeded(o)) {
-            // It may fall silent and come back elsewhere: marked as a restart is.
-            DeviceAccounts::restarting(named);
+            // It may fall silent and come back elsewhere, or take its new address at once.
+            DeviceAccounts::readdressed(named);
             if (s_lib_dev *dev = userCallLib_getDevById(named.toUtf8().constData()))
                 dev->ttl = 0;
         } else {

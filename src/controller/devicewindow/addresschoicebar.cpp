@@ -58,8 +58,10 @@ void AddressChoiceBar::refresh(const QString &devId)
     m_devId = devId;
     const uint32_t held = DeviceAccounts::heldAddress(devId);
     const uint32_t other = DeviceAccounts::otherAddress(devId);
-    if (devId.isEmpty() || DeviceAccounts::state(devId) != DeviceAccounts::State::Unclear || held == 0 ||
-        other == 0) {
+    const bool unclear = DeviceAccounts::state(devId) == DeviceAccounts::State::Unclear;
+    // After the user's choice, while both still announce, the choice may be changed.
+    const bool picked = !unclear && DeviceAccounts::chosenByUser(devId);
+    if (devId.isEmpty() || (!unclear && !picked) || held == 0 || other == 0) {
         m_chosen = 0;
         hide();
         return;
@@ -68,11 +70,16 @@ void AddressChoiceBar::refresh(const QString &devId)
     m_addresses[1] = other;
     const QString a = QLatin1String(ipToText(held));
     const QString b = QLatin1String(ipToText(other));
-    if (m_chosen != held && m_chosen != other)
+    // A choice taken (the chosen host holds the record now), or no longer one of the two.
+    if ((picked && m_chosen == held) || (m_chosen != held && m_chosen != other))
         m_chosen = 0;
     if (m_chosen != 0) {
         m_text->setText(tr("Two hosts announce this device: %1 and %2. Waiting for %3 to announce itself.")
                             .arg(a, b, QLatin1String(ipToText(m_chosen))));
+    } else if (picked) {
+        m_text->setText(tr("You chose %1 as the device; %2 announces it as well and is sent nothing. While both "
+                           "announce, you may choose the other one instead.")
+                            .arg(a, b));
     } else {
         m_text->setText(tr("Two hosts announce this device: %1 and %2. Nothing is sent to either until one of "
                            "them stops announcing it, or you choose which address is the device.")
@@ -80,7 +87,8 @@ void AddressChoiceBar::refresh(const QString &devId)
     }
     for (int i = 0; i < 2; ++i) {
         m_buttons[i]->setText(tr("%1 is the device").arg(QLatin1String(ipToText(m_addresses[i]))));
-        m_buttons[i]->setEnabled(m_chosen == 0);
+        // The one chosen already is not offered again.
+        m_buttons[i]->setEnabled(m_chosen == 0 && !(picked && i == 0));
     }
     show();
 }

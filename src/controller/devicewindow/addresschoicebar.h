@@ -9,7 +9,8 @@ class QPushButton;
 
 // Under the device window's title while two hosts announce the device's id and nothing tells
 // which is the device: it says that nothing is sent to either until one stops, and lets the user
-// say which address is the device. Hidden otherwise.
+// say which address is the device; after that choice, while both still announce, it says so and
+// offers the other one. Hidden otherwise.
 class AddressChoiceBar : public QWidget
 {
     Q_OBJECT

@@ -385,7 +385,7 @@ void DeviceWindow::sendDataSlots(QString str)
         QJsonDocument::fromJson(str.toUtf8()).object().value(QLatin1String("ops")).toString() ==
             QLatin1String("setIp"))
         return;
-    if (refusedWhileGone(str))
+    if (heldWhileSettling(str, [this, str] { sendDataSlots(str); }) || refusedWhileGone(str))
         return;
     openWait();
     emit sendChangeData(str);
@@ -573,6 +573,7 @@ void DeviceWindow::deviceMoved()
 void DeviceWindow::followDevice()
 {
     refreshShownAddress();
+    retryHeldChanges();
     if (m_voicePage)
         m_voicePage->followAddress();
     if (m_dspDialog)

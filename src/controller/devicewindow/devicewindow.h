@@ -10,7 +10,11 @@
 
 #include <QHash>
 #include <QSharedPointer>
+#include <QTimer>
+#include <QVector>
 #include <QWidget>
+
+#include <functional>
 
 class Clock;
 class DevDspDialog;
@@ -190,6 +194,12 @@ private:
     // address change goes by broadcast and needs none): told on the page, true when refused.
     bool refuseChangeNow(bool byBroadcast);
     bool refusedWhileSilent(const QString &request);
+    // A change for a device whose address is in question (it is being followed through a move):
+    // held, and sent again by retry once its record is settled, or told when that takes long.
+    // True when held.
+    bool heldWhileSettling(const QString &request, std::function<void()> retry);
+    // The held changes go again: sent when the device has an address, told when it has none.
+    void retryHeldChanges(bool expired = false);
     // The name field and the address form show what the device holds again.
     void putBackName();
     // Follows the announced name and width after a give-up (above): true when it told one as set.
@@ -258,6 +268,10 @@ private:
     // sent: a reply is acted on only while its request waits (rate and packet time restart the
     // device; name, width and delay change what the program shows), however late it comes.
     NewestRequests m_pending;
+    // Changes held while the device's address is in question, oldest first (bounded).
+    QVector<std::function<void()>> m_settling;
+    QTimer *m_settleTimer = nullptr;
+    bool m_noHold = false; // the held changes are told now, not held again
     // The lock and password changes waiting for their answers: they outlive each opening of the
     // dialogs and end when the window closes or the device goes.
     LockChanges m_lockChanges;

@@ -4,6 +4,7 @@
 #include "devicewindow.h"
 
 #include "core/appmode.h"
+#include "core/deviceaccount.h"
 #include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "devicewindow/core/devsettingsrequests.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QComboBox>
 #include <QSignalBlocker>
+
+#include <utility>
 
 namespace {
 
@@ -53,6 +56,52 @@ bool isStreamAnswer(const QString &ops)
 }
 
 } // namespace
+
+namespace {
+
+// How long a change waits for the device's address to be settled: a move is followed within a
+// few of its announcement periods.
+constexpr int kSettleMs = 10000;
+constexpr int kMaxHeldChanges = 16;
+
+} // namespace
+
+bool DeviceWindow::heldWhileSettling(const QString &request, std::function<void()> retry)
+{
+    if (m_noHold || g_workMode == 3 || m_devId.isEmpty() || !DevSettingsRequests::isChange(request) ||
+        opsOf(request) == QLatin1String("setIp") || DeviceAddress::current(m_devId) != 0 ||
+        DeviceAccounts::state(m_devId) != DeviceAccounts::State::Questioned ||
+        m_settling.size() >= kMaxHeldChanges)
+        return false;
+    qCInfo(lcDevWinRefusals).noquote() << "DeviceWindow:" << m_devId << "address in question;" << opsOf(request)
+                                       << "waits until it is settled";
+    m_settling.append(std::move(retry));
+    if (!m_settleTimer) {
+        m_settleTimer = new QTimer(this);
+        m_settleTimer->setSingleShot(true);
+        connect(m_settleTimer, &QTimer::timeout, this, [this] { retryHeldChanges(true); });
+    }
+    if (!m_settleTimer->isActive())
+        m_settleTimer->start(kSettleMs);
+    return true;
+}
+
+void DeviceWindow::retryHeldChanges(bool expired)
+{
+    if (m_settling.isEmpty())
+        return;
+    // Still in question: they wait on, unless they have waited long enough.
+    if (!expired && DeviceAddress::current(m_devId) == 0 &&
+        DeviceAccounts::state(m_devId) == DeviceAccounts::State::Questioned)
+        return;
+    if (m_settleTimer)
+        m_settleTimer->stop();
+    const QVector<std::function<void()>> held = std::exchange(m_settling, {});
+    m_noHold = true;
+    for (const std::function<void()> &retry : held)
+        retry();
+    m_noHold = false;
+}
 
 bool DeviceWindow::refusedWhileGone(const QString &request)
 {

@@ -68,7 +68,8 @@ void DeviceWindow::sendRequest(const QString &request)
             << QJsonDocument::fromJson(request.toUtf8()).object().value(QLatin1String("ops")).toString();
         return;
     }
-    if (refusedWhileGone(request) || refusedWhileSilent(request))
+    if (heldWhileSettling(request, [this, request] { sendRequest(request); }) || refusedWhileGone(request) ||
+        refusedWhileSilent(request))
         return;
     openWait();
     emit sendChangeData(request);
@@ -76,7 +77,9 @@ void DeviceWindow::sendRequest(const QString &request)
 
 void DeviceWindow::sendSetting(const QString &kind, const std::optional<QString> &value, const QString &request)
 {
-    if (g_workMode != 3 && refusedWhileGone(request))
+    if (g_workMode != 3 &&
+        (heldWhileSettling(request, [this, kind, value, request] { sendSetting(kind, value, request); }) ||
+         refusedWhileGone(request)))
         return;
     m_pending.sent(kind, value);
     // A newer change of the kind: the one given up before is the device's business no more.
@@ -344,12 +347,17 @@ void DeviceWindow::applyDevName()
         return;
     }
     if (g_workMode != 3) {
-        if (refuseChangeNow(false)) {
-            putBackName();
-            return;
-        }
-        // The answer confirms the name it carries (or the newest sent), whatever the field holds.
-        sendSetting(QStringLiteral("setDevName"), name, DevSettingsRequests::setDevName(m_devId, name));
+        const auto send = [this, name] {
+            if (refuseChangeNow(false)) {
+                putBackName();
+                return;
+            }
+            // The answer confirms the name it carries (or the newest sent), whatever the field holds.
+            sendSetting(QStringLiteral("setDevName"), name, DevSettingsRequests::setDevName(m_devId, name));
+        };
+        // Typed while the device is followed through a move: sent once it is settled.
+        if (!heldWhileSettling(DevSettingsRequests::setDevName(m_devId, name), send))
+            send();
         return;
     }
     if (!m_offlineDev)

@@ -5,9 +5,11 @@
 #include "ipaddr.h"
 #include "libhooks.h"
 
+#include "core/coreevents.h"
 #include "core/deviceaccount.h"
 #include "core/deviceasks.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -363,6 +365,16 @@ void addOrUpdateDev(const DevHeader &h)
     const QString id = QString::fromUtf8(h.devId);
     const DeviceAccounts::Verdict v = DeviceAccounts::heard(id, h.ip, g_libElapsedMs);
     applyOtherChanges(v.others);
+    if (v.notTaken != 0) {
+        // The user asked for that address: told, once, that the device is where it was.
+        char asked[16];
+        std::snprintf(asked, sizeof asked, "%s", ipToText(v.notTaken));
+        qCInfo(lcDevManager, "%s is back at %s: the fixed address %s was not taken", h.devId, ipToText(h.ip),
+               asked);
+        emit coreEvents()->signal_showTips(
+            QCoreApplication::translate("DeviceAccounts", "%1 is back at %2: the fixed address %3 was not taken")
+                .arg(QString::fromUtf8(h.name), QLatin1String(ipToText(h.ip)), QLatin1String(asked)));
+    }
     if (slot >= 0) {
         s_lib_dev *d = &g_libDevTable[slot];
         if (!v.taken && !v.atOwn) {

@@ -5,6 +5,7 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/deviceaccount.h"
 #include "core/deviceaddress.h"
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
@@ -469,7 +470,9 @@ private slots:
             setting == QLatin1String("setDevName") ? QStringLiteral("Alpha") : QStringLiteral("96000");
         change(first);
         QCOMPARE(opsOf(sent).count(setting), 1);
-        DispatchFixture::announce(kId, QStringLiteral("127.0.4.77"), tables());
+        // Another device announces from its address: it holds none (not one in question, where a
+        // change waits for it).
+        DispatchFixture::announce(QStringLiteral("SB-0909"), kIp, tables());
         QCOMPARE(DeviceAddress::current(kId), 0u);
         change(setting == QLatin1String("setDevName") ? QStringLiteral("Beta") : QStringLiteral("44100"));
         QCOMPARE(opsOf(sent).count(setting), 1);
@@ -482,6 +485,30 @@ private slots:
             QCOMPARE(dw.devName(), first); // the record is written by the reply dispatcher
         else
             QCOMPARE(opsOf(sent).count(QStringLiteral("reboot")), 1);
+    }
+
+    // A rename typed while the device is heard at another address as well (in question) waits:
+    // nothing is sent or told; once it is settled (here heard at its own again) it goes.
+    void renameWaitsWhileInQuestion()
+    {
+        addDevice();
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        dw.toastBar()->button()->setText(QString());
+        DispatchFixture::announce(kId, QStringLiteral("127.0.4.78"), tables());
+        QCOMPARE(int(DeviceAccounts::state(kId)), int(DeviceAccounts::State::Questioned));
+        dw.form().devname_le->setText(QStringLiteral("Gamma"));
+        dw.applyDevName();
+        QCOMPARE(opsOf(sent).count(QStringLiteral("setDevName")), 0);
+        QCOMPARE(dw.toastBar()->button()->text(), QString());
+        dw.followDevice(); // still in question: it waits on
+        QCOMPARE(opsOf(sent).count(QStringLiteral("setDevName")), 0);
+        DispatchFixture::announce(kId, kIp, tables());
+        QVERIFY(DeviceAddress::current(kId) != 0);
+        dw.followDevice(); // as its frame does when the address state changes
+        QCOMPARE(opsOf(sent).count(QStringLiteral("setDevName")), 1);
+        QVERIFY(sent.last().value(0).toString().contains(QLatin1String("Gamma")));
     }
 
     // The message bars keep a readable text on a screen scaled by a fraction: a style sheet size

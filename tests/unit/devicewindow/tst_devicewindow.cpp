@@ -253,7 +253,7 @@ private slots:
 
     // Two hosts announce the id and nothing tells which is the device: the window offers both
     // addresses, and the one the user clicks is the device from its next announcement (the
-    // other host is then only "also announced").
+    // other host is then only "also announced", and offered instead while both announce).
     void twoAddressesOfferAChoice_data()
     {
         QTest::addColumn<QString>("chosen");
@@ -306,9 +306,31 @@ private slots:
         QCOMPARE(QLatin1String(ipToText(DeviceAccounts::sendAddress(kId))), chosen);
         QCOMPARE(QLatin1String(ipToText(DeviceAccounts::otherAddress(kId))), otherHost);
         win.addressStateChanged();
-        QVERIFY(!bar->isVisible());
         QVERIFY2(win.titleLabel()->text().contains(QStringLiteral("also announced from ") + otherHost),
                  qPrintable(win.titleLabel()->text()));
+        // While both announce, the bar offers the other host instead of the one chosen.
+        QVERIFY(bar->isVisible());
+        QVERIFY2(bar->textLabel()->text().startsWith(QStringLiteral("You chose ") + chosen),
+                 qPrintable(bar->textLabel()->text()));
+        QCOMPARE(bar->choiceButton(0)->text(), chosen + QStringLiteral(" is the device"));
+        QVERIFY(!bar->choiceButton(0)->isEnabled());
+        QCOMPARE(bar->choiceButton(1)->text(), otherHost + QStringLiteral(" is the device"));
+        QVERIFY(bar->choiceButton(1)->isEnabled());
+        QTest::mouseClick(bar->choiceButton(1), Qt::LeftButton);
+        QVERIFY(!bar->choiceButton(0)->isEnabled() && !bar->choiceButton(1)->isEnabled());
+        // Requests stay with the first choice until the other host is heard again.
+        QCOMPARE(QLatin1String(ipToText(DeviceAccounts::sendAddress(kId))), chosen);
+        QVERIFY(DeviceAccounts::heard(kId, ipStringToU32(otherHost.toLatin1().constData()), now + 700).stateChanged);
+        QCOMPARE(QLatin1String(ipToText(DeviceAccounts::sendAddress(kId))), otherHost);
+        QCOMPARE(QLatin1String(ipToText(DeviceAccounts::otherAddress(kId))), chosen);
+        win.addressStateChanged();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->choiceButton(1)->text(), chosen + QStringLiteral(" is the device"));
+        QVERIFY(bar->choiceButton(1)->isEnabled());
+        // The one no longer chosen stops: the dispute ends, and the bar goes.
+        DeviceAccounts::heard(kId, ipStringToU32(otherHost.toLatin1().constData()), now + 9700);
+        win.addressStateChanged();
+        QVERIFY(!bar->isVisible());
     }
 
     void repliesReachThePagesInTheirOrder()

@@ -45,6 +45,7 @@ private slots:
     //                                     "gone" while the library does not hold it
     //   "restart <id>"                  a change of the user's that can move id (a restart, an IP change,
     //                                     a factory reset) and it said yes
+    //   "readdress <id>"                the user changed id's IP settings and it said yes
     //   "forget <id>"                   the library lets it go (aged out, or dropped at our restart,
     //                                     IP change or factory reset)
     //   "held <id> <last byte or ->"     the address it holds, in question or not
@@ -237,6 +238,80 @@ private slots:
                            "? A 32 heard", "14000 A 32", "? A 32 heard"};
         QTest::newRow("quiet network: automatic addressing, back at a new address still in the library")
             << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "restart A", "9000 A 32", "? A 32 heard"};
+        // Given an automatic address, it says yes, announces on where it was and takes its new
+        // lease a while later without a restart; nobody else names it. It is followed there once
+        // its old address has missed an announcement.
+        QTest::newRow("automatic addressing without a restart: its lease 1.5 s later")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "readdress A", "forget A", "2500 A 19",
+                           "? A 19 heard", "3500 A 20", "? A - questioned", "never A 19", "4500 A 20",
+                           "? A 20 heard", "5500 A 20", "? A 20 heard"};
+        QTest::newRow("automatic addressing without a restart: its lease 10 s later")
+            << QStringList{"0 A 19", "1000 A 19", "readdress A", "forget A", "2000 A 19", "3000 A 19",
+                           "4000 A 19", "5000 A 19", "6000 A 19", "7000 A 19", "8000 A 19", "9000 A 19",
+                           "10000 A 19", "11000 A 19", "11900 A 20", "? A - questioned", "12900 A 20",
+                           "? A 20 heard"};
+        QTest::newRow("automatic addressing: silent 2.5 s, then its new lease")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "readdress A", "forget A", "4500 A 20",
+                           "? A 20 heard", "5500 A 20", "? A 20 heard"};
+        QTest::newRow("automatic addressing: silent 1 s, then its new lease")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "readdress A", "forget A", "3000 A 20",
+                           "? A - gone", "4000 A 20", "? A 20 heard"};
+        QTest::newRow("automatic addressing: announcing every 5 s, an 8 s restart")
+            << QStringList{"0 A 19", "5000 A 19", "10000 A 19", "readdress A", "forget A", "18000 A 20",
+                           "? A 20 heard", "23000 A 20", "? A 20 heard"};
+        QTest::newRow("automatic addressing: another host while it still announces")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "readdress A", "forget A", "2500 A 19",
+                           "never A 30", "3000 A 30", "? A - questioned", "3500 A 19", "? A 19 disputed",
+                           "other A 30", "4000 A 30", "4500 A 19", "5000 A 30", "? A 19 disputed"};
+        QTest::newRow("automatic addressing: another host at once, while it still announces")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "readdress A", "forget A", "never A 30",
+                           "2300 A 30", "? A - gone", "3000 A 19", "? A 19 disputed", "other A 30", "3300 A 30",
+                           "4000 A 19", "? A 19 disputed"};
+        // A fixed address, answered yes; it restarts and comes back where it was (the address was
+        // not taken): where it is heard is where it is.
+        QTest::newRow("a fixed address not taken: back at its old address")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "ask A 40", "readdress A", "forget A",
+                           "2500 A 19", "3500 A 19", "? A 19 heard", "12000 A 19", "? A 19 heard", "13000 A 19",
+                           "? A 19 heard", "14000 A 19", "? A 19 heard"};
+        QTest::newRow("a fixed address taken, then given up: back at its old address")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "ask A 40", "readdress A", "forget A",
+                           "2100 A 40", "? A 40 heard", "3100 A 40", "7000 A 19", "? A 19 heard", "8000 A 19",
+                           "? A 19 heard", "9000 A 19", "? A 19 heard"};
+        QTest::newRow("a fixed address: announcing on where it was, then another host while it is silent")
+            << QStringList{"0 A 10", "1000 A 10", "2000 A 10", "ask A 50", "readdress A", "forget A", "4000 A 10",
+                           "5000 A 10", "6000 A 10", "7000 A 10", "never A 60", "8000 A 60", "? A 10 disputed",
+                           "9000 A 60", "10000 A 60", "11000 A 60", "11500 A 50", "? A 50 disputed"};
+        QTest::newRow("a fixed address taken before its answer came, then given up")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "ask A 40", "2100 A 40", "readdress A", "forget A",
+                           "2200 A 40", "? A 40 heard", "3200 A 40", "7000 A 19", "? A 19 heard", "8000 A 19",
+                           "? A 19 heard"};
+        QTest::newRow("a fixed address taken, then given up: back at once")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "ask A 40", "readdress A", "forget A",
+                           "2100 A 40", "3100 A 40", "never A 19", "3600 A 19", "? A - questioned", "may A 19",
+                           "4700 A 19", "? A 19 heard", "5700 A 19", "? A 19 heard"};
+        QTest::newRow("a fixed address not taken: back at its old address, silent meanwhile")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "ask A 40", "readdress A", "forget A",
+                           "12000 A 19", "? A 19 heard", "13000 A 19", "? A 19 heard"};
+        // Another host names the device from .18 while it announces from .10; one announcement of
+        // a new id comes from .18, one from .10. The device keeps .10 and nothing goes to .18.
+        const QStringList third{"0 A 10", "1000 A 10", "1200 A 18", "2000 A 10", "? A 10 disputed", "never A 18",
+                                "2200 A 18", "3000 A 10"};
+        QTest::newRow("a third host at the other host's address, then at the device's")
+            << third + QStringList{"3100 X 18", "3200 A 18", "? A 10 disputed", "3300 X 10", "? X 10 heard",
+                                   "3400 A 18", "4000 A 10", "? A 10 disputed", "4200 A 18", "5000 A 10",
+                                   "? A 10 disputed"};
+        QTest::newRow("a third host at the device's address, then at the other host's")
+            << third + QStringList{"3100 X 10", "3200 A 18", "3300 X 18", "3400 A 18", "4000 A 10",
+                                   "? A 10 disputed", "4200 A 18", "5000 A 10", "? A 10 disputed"};
+        // One device on two interfaces: the user's pick may be changed while both announce.
+        QTest::newRow("start-up: two interfaces, the user's pick changed")
+            << QStringList{"startup", "0 A 30", "300 A 19", "1000 A 30", "? A - unclear", "choose A 30",
+                           "1300 A 19", "2000 A 30", "? A 30 disputed", "chosen A yes", "choose A 19",
+                           "2300 A 19", "? A 19 disputed", "other A 30", "chosen A yes", "3000 A 30",
+                           "3300 A 19", "? A 19 disputed", "choose A 30", "4000 A 30", "? A 30 disputed",
+                           "other A 19",
+                           // one stops: the dispute ends
+                           "5000 A 30", "14000 A 30", "? A 30 heard", "chosen A no"};
         // The first host heard is not the device by being first: both already announce.
         QTest::newRow("start-up: two hosts announce one id")
             << QStringList{"startup", "0 A 30", "? A 30 heard", "300 A 19", "? A - questioned", "never A 30", "never A 19",
@@ -335,6 +410,10 @@ private slots:
                 DeviceAccounts::expectMove(w.at(1), addr(w.at(2)));
             } else if (w.at(0) == QLatin1String("restart")) {
                 DeviceAccounts::restarting(w.at(1));
+            } else if (w.at(0) == QLatin1String("readdress")) {
+                DeviceAccounts::readdressed(w.at(1));
+            } else if (w.at(0) == QLatin1String("chosen")) {
+                QCOMPARE(DeviceAccounts::chosenByUser(w.at(1)), w.at(2) == QLatin1String("yes"));
             } else if (w.at(0) == QLatin1String("answered")) {
                 DeviceAccounts::answered(w.at(1), addr(w.at(2)));
             } else if (w.at(0) == QLatin1String("choose")) {
@@ -393,6 +472,34 @@ private slots:
         QVERIFY(!DeviceAccounts::lookUp(QStringLiteral("A"), &to));
         QVERIFY(DeviceAccounts::lookUp(QStringLiteral("B"), &to));
         QCOMPARE(to, addr("14"));
+    }
+
+    // Given a fixed address, back where it was: the verdict names the address not taken, once.
+    void fixedAddressNotTakenIsTold()
+    {
+        const QString a = QStringLiteral("A");
+        DeviceAccounts::heard(QStringLiteral("Z"), addr("99"), -600000);
+        for (int t = 0; t <= 2000; t += 1000)
+            DeviceAccounts::heard(a, addr("19"), t);
+        DeviceAccounts::expectMove(a, addr("40"));
+        DeviceAccounts::readdressed(a);
+        DeviceAccounts::forget(a);
+        QCOMPARE(DeviceAccounts::heard(a, addr("40"), 2100).notTaken, 0u);
+        QCOMPARE(DeviceAccounts::heard(a, addr("40"), 3100).notTaken, 0u);
+        QCOMPARE(DeviceAccounts::heard(a, addr("19"), 7000).notTaken, addr("40"));
+        QCOMPARE(DeviceAccounts::heard(a, addr("19"), 8000).notTaken, 0u);
+
+        // Never heard there: back at its old address after its restart.
+        const QString b = QStringLiteral("B");
+        for (int t = 0; t <= 2000; t += 1000)
+            DeviceAccounts::heard(b, addr("20"), t);
+        DeviceAccounts::expectMove(b, addr("41"));
+        DeviceAccounts::readdressed(b);
+        DeviceAccounts::forget(b);
+        QCOMPARE(DeviceAccounts::heard(b, addr("20"), 2500).notTaken, 0u);
+        QCOMPARE(DeviceAccounts::heard(b, addr("20"), 12000).notTaken, addr("41"));
+        QCOMPARE(DeviceAccounts::heard(b, addr("20"), 13000).notTaken, 0u);
+        QCOMPARE(DeviceAccounts::sendAddress(b), addr("20"));
     }
 
     void moveAfter_data()

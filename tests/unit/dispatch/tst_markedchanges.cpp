@@ -46,28 +46,38 @@ private slots:
         delete m_fixture;
     }
 
-    // Each change of ours that can move the device is marked as a restart is: it keeps announcing
-    // past its answer and the hold-off, falls silent, and another host names it meanwhile. Nothing
-    // goes to that host; back at a new address neither can be told, back where it was asked to go
-    // it is itself.
+    // Each change of ours that can move the device is marked: it keeps announcing past its answer
+    // and the hold-off, falls silent, and another address names it meanwhile. After a restart or
+    // a fixed address nothing goes there; back at a new address neither can be told, back where
+    // it was asked to go it is itself. After a change to automatic addressing that address is
+    // the device's new one (it may take its lease without a restart): followed there, and named
+    // from yet another address, the two are in dispute and requests stay where it is.
     void changesThatCanMoveAreMarked_data()
     {
         QTest::addColumn<QString>("request"); // empty: the restart
         QTest::addColumn<QString>("backAt");
-        QTest::addColumn<bool>("itself");
-        QTest::newRow("restart") << QString() << "192.0.2.61" << false;
+        QTest::addColumn<bool>("followed"); // the other address is taken for the device's new one
+        QTest::addColumn<QString>("sendTo"); // at the end ("" none)
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("otherAt");
+        QTest::newRow("restart") << QString() << "192.0.2.61" << false << QString()
+                                 << int(DeviceAccounts::State::Unclear) << "192.0.2.60";
         QTest::newRow("automatic addressing")
-            << R"({"devId":"D1","ops":"setIp","isFixedIp":"0"})" << "192.0.2.61" << false;
+            << R"({"devId":"D1","ops":"setIp","isFixedIp":"0"})" << "192.0.2.61" << true << "192.0.2.60"
+            << int(DeviceAccounts::State::Disputed) << "192.0.2.61";
         QTest::newRow("fixed address")
             << R"({"devId":"D1","dns":"192.0.2.1","gateway":"192.0.2.1","ip":"192.0.2.50","isFixedIp":"1","ops":"setIp"})"
-            << "192.0.2.50" << true;
+            << "192.0.2.50" << false << "192.0.2.50" << int(DeviceAccounts::State::Disputed) << "192.0.2.60";
     }
 
     void changesThatCanMoveAreMarked()
     {
         QFETCH(QString, request);
         QFETCH(QString, backAt);
-        QFETCH(bool, itself);
+        QFETCH(bool, followed);
+        QFETCH(QString, sendTo);
+        QFETCH(int, state);
+        QFETCH(QString, otherAt);
         const QString other = QStringLiteral("192.0.2.60");
         const auto pass = [](int ms) {
             for (int t = 0; t < ms; t += 20) {
@@ -76,7 +86,7 @@ private slots:
             }
         };
         const auto notToOther = [&](const char *when) {
-            if (DeviceAccounts::sendAddress(QStringLiteral("D1")) == ipOf(qPrintable(other)))
+            if (!followed && DeviceAccounts::sendAddress(QStringLiteral("D1")) == ipOf(qPrintable(other)))
                 QFAIL(qPrintable(QStringLiteral("requests go to the other host %1").arg(QLatin1String(when))));
         };
         for (int i = 0; i < 3; ++i) {
@@ -99,6 +109,8 @@ private slots:
             DispatchFixture::announce(QStringLiteral("D1"), other);
             notToOther("while the device is silent");
         }
+        if (followed)
+            QCOMPARE(DeviceAccounts::sendAddress(QStringLiteral("D1")), ipOf(qPrintable(other)));
         pass(500);
         DispatchFixture::announce(QStringLiteral("D1"), backAt);
         notToOther("once the device is back");
@@ -107,10 +119,9 @@ private slots:
         pass(500);
         DispatchFixture::announce(QStringLiteral("D1"), backAt);
         notToOther("once the device is back");
-        QCOMPARE(DeviceAccounts::sendAddress(QStringLiteral("D1")), itself ? ipOf(qPrintable(backAt)) : 0u);
-        QCOMPARE(int(DeviceAccounts::state(QStringLiteral("D1"))),
-                 int(itself ? DeviceAccounts::State::Disputed : DeviceAccounts::State::Unclear));
-        QCOMPARE(DeviceAccounts::otherAddress(QStringLiteral("D1")), ipOf(qPrintable(other)));
+        QCOMPARE(DeviceAccounts::sendAddress(QStringLiteral("D1")), sendTo.isEmpty() ? 0u : ipOf(qPrintable(sendTo)));
+        QCOMPARE(int(DeviceAccounts::state(QStringLiteral("D1"))), state);
+        QCOMPARE(DeviceAccounts::otherAddress(QStringLiteral("D1")), ipOf(qPrintable(otherAt)));
         PendingSetIp::clear();
     }
 

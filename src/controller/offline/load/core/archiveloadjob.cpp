@@ -569,11 +569,18 @@ void ArchiveLoadJob::ipSettings(const Device_t &dev, const QString &onlineId, co
     if (newIp != 0)
         alsoFrom.append(newIp);
     m_env->expectSetIp(onlineId);
-    if (request(t, textFor(onlineId), kSettingsPort, kLongTimeoutMs, alsoFrom, fixed ? QString() : onlineId))
+    if (newIp != 0)
+        m_env->expectMove(onlineId, newIp);
+    QString answer;
+    if (request(t, textFor(onlineId), kSettingsPort, kLongTimeoutMs, alsoFrom, fixed ? QString() : onlineId,
+                &answer))
         report(t, tr("设置ip成功"));
 
-    if (!DevModelLists::isLargeMatrixName(dev.devId))
+    if (!DevModelLists::isLargeMatrixName(dev.devId)) {
+        m_env->setIpAnswered(onlineId, answer);
         return;
+    }
+    QList<QPair<QString, QString>> unitAnswers;
     bool units = true;
     for (int unit : {2, 3}) {
         const QString unitId = SetIpRequests::unitDevId(onlineId, dev.model, unit);
@@ -584,19 +591,28 @@ void ArchiveLoadJob::ipSettings(const Device_t &dev, const QString &onlineId, co
         if (const uint32_t unitIp = m_env->addressOf(DeviceTarget{onlineId, board}))
             from.append(unitIp);
         m_env->expectSetIp(unitId);
-        units =
-            request(t, textFor(unitId), kSettingsPort, kTimeoutMs, from, fixed ? QString() : unitId) && units;
+        QString unitAnswer;
+        units = request(t, textFor(unitId), kSettingsPort, kTimeoutMs, from, fixed ? QString() : unitId,
+                        &unitAnswer) &&
+                units;
+        unitAnswers.append({unitId, unitAnswer});
     }
     if (units)
         report(t, tr("设置ip成功"));
+    // Once the units were asked: they are reached through the host's record.
+    m_env->setIpAnswered(onlineId, answer);
+    for (const auto &u : qAsConst(unitAnswers))
+        m_env->setIpAnswered(u.first, u.second);
 }
 
 bool ArchiveLoadJob::request(const LoadTarget &t, const QString &text, quint16 port, int timeoutMs,
-                             const QList<uint32_t> &alsoFrom, const QString &namedDevId)
+                             const QList<uint32_t> &alsoFrom, const QString &namedDevId, QString *replyOut)
 {
     if (m_env->cancelled())
         return false;
     const QString reply = m_env->udp(text, own(t), port, timeoutMs, alsoFrom, namedDevId);
+    if (replyOut)
+        *replyOut = reply;
     const QString ops = R::opsOf(text);
     if (R::replyOk(reply, ops))
         return true;

@@ -89,6 +89,19 @@ public:
     virtual void sendOnly(const QString &text, const DeviceTarget &to, quint16 port) = 0;
     // A "setIp" for the device is about to go out (its answer may come from elsewhere).
     virtual void expectSetIp(const QString &devId) = 0;
+    // The "setIp" gives the device the fixed address ip: heard there, it has moved.
+    virtual void expectMove(const QString &devId, uint32_t ip)
+    {
+        Q_UNUSED(devId)
+        Q_UNUSED(ip)
+    }
+    // The answer (or failure text) to a "setIp" of the device, as the IP page's answer is taken:
+    // a yes marks it as moving, a refusal expects it nowhere.
+    virtual void setIpAnswered(const QString &devId, const QString &reply)
+    {
+        Q_UNUSED(devId)
+        Q_UNUSED(reply)
+    }
     virtual void wait(int ms) = 0;
     virtual uint32_t randomSeed() = 0;
     // The job's owner wants it to end: nothing more is sent or reported.
@@ -157,7 +170,8 @@ private:
 
     // Sends over UDP and judges the answer; a failure becomes a red line and an entry of failed.
     bool request(const LoadTarget &t, const QString &text, quint16 port, int timeoutMs,
-                 const QList<uint32_t> &alsoFrom = {}, const QString &namedDevId = QString());
+                 const QList<uint32_t> &alsoFrom = {}, const QString &namedDevId = QString(),
+                 QString *replyOut = nullptr);
     bool tcpRequest(const LoadTarget &t, const QString &text);
     // A stored program of the device deleted; one already absent counts as deleted.
     bool deleteProgram(const LoadTarget &t, const QString &name);

@@ -1,9 +1,11 @@
 #include "offline/load/core/archiveloadnet.h"
 
+#include "core/deviceaccount.h"
 #include "core/deviceregistry.h"
 #include "core/devicesend.h"
 #include "core/pendingsetip.h"
 #include "dsp/window/core/dspframe.h"
+#include "pvo_lib/DevManager.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -258,6 +260,26 @@ void ArchiveLoadNetEnv::sendOnly(const QString &text, const DeviceTarget &to, qu
 void ArchiveLoadNetEnv::expectSetIp(const QString &devId)
 {
     PendingSetIp::expect(devId);
+}
+
+void ArchiveLoadNetEnv::expectMove(const QString &devId, uint32_t ip)
+{
+    DeviceAccounts::expectMove(devId, ip);
+}
+
+void ArchiveLoadNetEnv::setIpAnswered(const QString &devId, const QString &reply)
+{
+    // As the IP page's answer is taken: only a change the device accepted drops it from the
+    // lists and marks it as moving; one it refused leaves it where it is. No answer tells nothing.
+    const QString result = QJsonDocument::fromJson(reply.toUtf8()).object().value(QLatin1String("result")).toString();
+    if (result == QLatin1String("succ")) {
+        PendingSetIp::take(devId, true);
+        DeviceAccounts::readdressed(devId);
+        if (s_lib_dev *dev = userCallLib_getDevById(devId.toUtf8().constData()))
+            dev->ttl = 0;
+    } else if (!result.isEmpty()) {
+        DeviceAccounts::moveRefused(devId);
+    }
 }
 
 void ArchiveLoadNetEnv::wait(int ms)

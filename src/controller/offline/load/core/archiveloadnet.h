@@ -67,6 +67,8 @@ public:
     QString tcp(const QString &text, const DeviceTarget &to) override;
     void sendOnly(const QString &text, const DeviceTarget &to, quint16 port) override;
     void expectSetIp(const QString &devId) override;
+    void expectMove(const QString &devId, uint32_t ip) override;
+    void setIpAnswered(const QString &devId, const QString &reply) override;
     void wait(int ms) override;
     uint32_t randomSeed() override;
     void clearLog() override;
