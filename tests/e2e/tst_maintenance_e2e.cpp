@@ -119,6 +119,24 @@ private:
         return p;
     }
 
+    // Another controller on the bed's network sends a request to the first device (its request
+    // logged by devsim before this returns).
+    bool otherControllerSends(const QJsonObject &request, quint16 port)
+    {
+        QUdpSocket socket;
+        const QHostAddress from(QString::fromLatin1(qgetenv("TL_BED_CTRL_IP")));
+        const QByteArray text = QJsonDocument(request).toJson(QJsonDocument::Compact);
+        const QString ops = request.value(QLatin1String("ops")).toString();
+        const int before = requests(kCfg, ops).size();
+        return socket.bind(from, 0) && socket.writeDatagram(text, QHostAddress(m_ips.at(0)), port) == text.size() &&
+               DevsimRun::waitFor([&] { return requests(kCfg, ops).size() > before; }, WaitLimits::kGenerousMs);
+    }
+
+    bool otherControllerSetsCfg(const QString &cfg)
+    {
+        return otherControllerSends(QJsonObject{{"cfg", cfg}, {"ops", "setCfg"}}, 9993);
+    }
+
     static QString toast(const QString &devId, MainWindow *window)
     {
         return window->devWindow(devId)->deviceWindow()->toastBar()->button()->text();
@@ -261,15 +279,7 @@ private slots:
     // with the user's own change kept, and the next Modify writes the device's rate with it.
     void modifyAfterTheDeviceChanged()
     {
-        const auto otherController = [this](const QString &cfg) {
-            QUdpSocket socket;
-            const QHostAddress from(QString::fromLatin1(qgetenv("TL_BED_CTRL_IP")));
-            const QByteArray text = QJsonDocument(QJsonObject{{"cfg", cfg}, {"ops", "setCfg"}}).toJson(QJsonDocument::Compact);
-            const int before = requests(kCfg, QStringLiteral("setCfg")).size();
-            return socket.bind(from, 0) && socket.writeDatagram(text, QHostAddress(m_ips.at(0)), 9993) == text.size() &&
-                   DevsimRun::waitFor([&] { return requests(kCfg, QStringLiteral("setCfg")).size() > before; },
-                                      WaitLimits::kGenerousMs);
-        };
+        const auto otherController = [this](const QString &cfg) { return otherControllerSetsCfg(cfg); };
         const QString read = QStringLiteral("chNum_phyRx=2\nchNum_phyTx=2\nsampleRate=48000\n");
         const QString now = QStringLiteral("chNum_phyRx=2\nchNum_phyTx=2\nsampleRate=96000\n");
         QVERIFY(otherController(read));
@@ -316,6 +326,50 @@ private slots:
         QCOMPARE(requests(kCfg, QStringLiteral("setCfg")).last().value("cfg").toString(),
                  QStringLiteral("chNum_phyRx=2\nchNum_phyTx=1\nsampleRate=96000\n"));
         QVERIFY(DevsimRun::waitFor([&] { return !answers.questions.isEmpty(); }, WaitLimits::kGenerousMs));
+    }
+
+    // The default DSP configuration dialog opens with the channels and rate the device's base
+    // configuration holds when it is clicked, not those the page read before another controller
+    // changed them.
+    void defaultDspTakesTheDeviceNow()
+    {
+        QVERIFY(otherControllerSetsCfg(QStringLiteral("chNum_phyRx=2\nchNum_phyTx=2\nsampleRate=48000\n")));
+        devtest *p = page(kCfg);
+        QVERIFY(p);
+        InputAnswerer input;
+        input.texts << QStringLiteral("5230");
+        p->slot_customControl(QString());
+        QVERIFY(
+            DevsimRun::waitFor([&] { return p->child("oemWid")->isVisibleTo(p); }, WaitLimits::kGenerousMs));
+        auto *box = qobject_cast<QPlainTextEdit *>(p->child("te_oemcfg"));
+        QTest::mouseClick(qobject_cast<QPushButton *>(p->child("pb_refreshcfg")), Qt::LeftButton);
+        QVERIFY(DevsimRun::waitFor([&] { return box->toPlainText().contains(QLatin1String("sampleRate=48000")); },
+                                   WaitLimits::kGenerousMs));
+
+        const QString now = QStringLiteral(
+            "chNum_phyRx=4\nchNum_phyTx=6\nchNum_dspFromNet=8\nchNum_dspToNet=2\nsampleRate=96000\n");
+        QVERIFY(otherControllerSetsCfg(now));
+        int in = -1, out = -1, rate = -1;
+        bool seen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->inherits("ModifyDefaultDspDialog"))
+                return;
+            in = dialog->findChild<QSpinBox *>(QStringLiteral("sp_inChNum"))->value();
+            out = dialog->findChild<QSpinBox *>(QStringLiteral("sp_outChNum"))->value();
+            rate = dialog->findChild<QSpinBox *>(QStringLiteral("sp_sampleRate"))->value();
+            seen = true;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        poll.start(50);
+        QTest::mouseClick(qobject_cast<QPushButton *>(p->child("pb_modifyFactoryDsp")), Qt::LeftButton);
+        QVERIFY(DevsimRun::waitFor([&] { return seen && !QApplication::activeModalWidget(); },
+                                   WaitLimits::kGenerousMs));
+        poll.stop();
+        QCOMPARE(in, 4 + 8);
+        QCOMPARE(out, 6 + 2);
+        QCOMPARE(rate, 96000);
     }
 
     // The console (mode 1), configuration (mode 2) and GPIO panels leave the clock and PTP domain
