@@ -450,6 +450,44 @@ private slots:
         QCOMPARE(saves.at(1).value("gpioInfo").toObject().value("type").toString(), QStringLiteral("4"));
     }
 
+    // Another controller changes line 1 after the page read the lines; the user edits line 2's
+    // command and saves: line 1 keeps the other controller's gain, line 2 has the user's command
+    // on top of what the device holds.
+    void gpioSaveKeepsAnotherControllersChange()
+    {
+        devtest *p = page(kCfg);
+        QVERIFY(p);
+        QVERIFY(DevsimRun::waitFor([&] { return p->gpio().lines().size() == 3; }, WaitLimits::kGenerousMs));
+        QJsonObject theirs = gpioLine(50, QStringLiteral("theirs"));
+        QVERIFY(otherControllerSends(
+            QJsonObject{{"ops", "setGpioInfo"}, {"index", "0"}, {"gpioInfo", theirs}}, 9992));
+        QJsonObject theirsToo = gpioLine(-10, QStringLiteral("b2"));
+        QVERIFY(otherControllerSends(
+            QJsonObject{{"ops", "setGpioInfo"}, {"index", "1"}, {"gpioInfo", theirsToo}}, 9992));
+
+        auto *line = qobject_cast<QComboBox *>(p->child("cb_io_num"));
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_Home);
+        QTest::keyClick(line, Qt::Key_Down);
+        QCOMPARE(p->gpio().current(), 2);
+        auto *cmd = qobject_cast<QPlainTextEdit *>(p->child("te_cmd"));
+        cmd->setFocus();
+        cmd->moveCursor(QTextCursor::End);
+        QTest::keyClicks(cmd, QStringLiteral("!"));
+        const QString mine = cmd->toPlainText();
+        const int saves = requests(kCfg, QStringLiteral("setGpioInfo")).size();
+        QTest::mouseClick(qobject_cast<QPushButton *>(p->child("pb_save")), Qt::LeftButton);
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return requests(kCfg, QStringLiteral("setGpioInfo")).size() >= saves + 3; },
+            WaitLimits::kGenerousMs));
+        const QList<QJsonObject> sent = requests(kCfg, QStringLiteral("setGpioInfo")).mid(saves);
+        QCOMPARE(sent.at(0).value("gpioInfo").toObject().value("gainStepIndex").toString(), QStringLiteral("50"));
+        QCOMPARE(sent.at(0).value("gpioInfo").toObject().value("customCmd").toString(), QStringLiteral("theirs"));
+        const QJsonObject second = sent.at(1).value("gpioInfo").toObject();
+        QCOMPARE(second.value("customCmd").toString(), mine);
+        QCOMPARE(second.value("gainStepIndex").toString(), QStringLiteral("-10"));
+    }
+
     // Online, the record and the label change only with the device's "succ".
     void dscpAfterSucc()
     {

@@ -217,6 +217,7 @@ private:
     // The default DSP dialog waits for the base configuration read again.
     bool m_dspDialogAsked = false;
     QTimer *m_dspDialogTimer = nullptr;
+    QTimer *m_gpioCheckTimer = nullptr; // a GPIO save waits for the lines read again
     // What the program last put in the console's address field (the device's address then).
     QString m_filledAddress;
     // "getCfg" requests of this page, waited for without a time limit. The device window asks for
