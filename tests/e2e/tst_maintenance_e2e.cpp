@@ -4,7 +4,8 @@
 // refusal of a locked device, an answer from another address ignored, its later steps ended when
 // the window closes or the program quits). The PTP labels of a page
 // opened before the device's "getVersion" answer, GPIO values outside their ranges, and the
-// console's address (four decimal parts only, the destination shown in its log).
+// console's address (four decimal parts only, the destination shown in its log). The default DSP
+// dialog and a GPIO save both take what the device holds when clicked, not the page's older copy.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotPage (both languages; TL_SCREEN applies the program's scaling), which otherwise skips.

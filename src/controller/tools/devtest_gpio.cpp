@@ -105,6 +105,8 @@ void devtest::onGetGpio(const QJsonObject &o)
     if (step == GpioChain::Step::Checked) {
         if (m_gpioCheckTimer)
             m_gpioCheckTimer->stop();
+        if (cb_io_num->count() != m_gpio.lines().size())
+            fillGpioCombos(m_gpio.lines().size(), m_gpioRxCount, m_gpioTxCount);
         updateGpioTab(m_gpio.current());
         if (m_gpio.startSave())
             sendGpio(GpioRequestKind::Set, m_gpio.setRequest(m_devId, 0));
