@@ -1,7 +1,8 @@
 // What the archive load job needs of a simulated device besides the built-in queries and the
 // route, volume and DSP features.
 //
-// Port 9992: "setGpioInfo" ("index", "gpioInfo" object). The settings it sends to port 9995 are
+// Port 9992: "setGpioInfo" ("index", "gpioInfo" object) of a device without "gpio" lines (one with
+// them keeps what is set: feature_maintenance.cpp). The settings it sends to port 9995 are
 // the built-in queries' (SimQueries); the multicast transmit streams are feature_stream.cpp's.
 // Port 9994: "setIp" for this device: the device takes the addressing (its "getIp" tells it). With
 // "fixedIp" "1" and another address of the bed the device answers from that address (logged with
@@ -39,6 +40,8 @@ public:
         const QString ops = text(request, "ops");
         QJsonObject answer;
         if (port == kGpioPort && ops == QLatin1String("setGpioInfo")) {
+            if (!info().record.value(QLatin1String("gpio")).toArray().isEmpty())
+                return false; // a device with GPIO lines keeps what is set (the maintenance feature)
             const bool ok =
                 request.value(QLatin1String("gpioInfo")).isObject() && !text(request, "index").isEmpty();
             answer = result(request, ok, QStringLiteral("invalid"));

@@ -4,7 +4,8 @@
 // refusal of a locked device, an answer from another address ignored, its later steps ended when
 // the window closes or the program quits). The PTP labels of a page
 // opened before the device's "getVersion" answer, GPIO values outside their ranges, and the
-// console's address (four decimal parts only, the destination shown in its log).
+// console's address (four decimal parts only, the destination shown in its log). The default DSP
+// dialog and a GPIO save both take what the device holds when clicked, not the page's older copy.
 //
 // Screenshots under Xvfb: TL_SCREENSHOT=<png stem> with QT_QPA_PLATFORM=xcb runs
 // screenshotPage (both languages; TL_SCREEN applies the program's scaling), which otherwise skips.
@@ -117,6 +118,24 @@ private:
         if (!DevsimRun::waitFor([&] { return p->devId() == devId; }, WaitLimits::kGenerousMs))
             return nullptr;
         return p;
+    }
+
+    // Another controller on the bed's network sends a request to the first device (its request
+    // logged by devsim before this returns).
+    bool otherControllerSends(const QJsonObject &request, quint16 port)
+    {
+        QUdpSocket socket;
+        const QHostAddress from(QString::fromLatin1(qgetenv("TL_BED_CTRL_IP")));
+        const QByteArray text = QJsonDocument(request).toJson(QJsonDocument::Compact);
+        const QString ops = request.value(QLatin1String("ops")).toString();
+        const int before = requests(kCfg, ops).size();
+        return socket.bind(from, 0) && socket.writeDatagram(text, QHostAddress(m_ips.at(0)), port) == text.size() &&
+               DevsimRun::waitFor([&] { return requests(kCfg, ops).size() > before; }, WaitLimits::kGenerousMs);
+    }
+
+    bool otherControllerSetsCfg(const QString &cfg)
+    {
+        return otherControllerSends(QJsonObject{{"cfg", cfg}, {"ops", "setCfg"}}, 9993);
     }
 
     static QString toast(const QString &devId, MainWindow *window)
@@ -261,15 +280,7 @@ private slots:
     // with the user's own change kept, and the next Modify writes the device's rate with it.
     void modifyAfterTheDeviceChanged()
     {
-        const auto otherController = [this](const QString &cfg) {
-            QUdpSocket socket;
-            const QHostAddress from(QString::fromLatin1(qgetenv("TL_BED_CTRL_IP")));
-            const QByteArray text = QJsonDocument(QJsonObject{{"cfg", cfg}, {"ops", "setCfg"}}).toJson(QJsonDocument::Compact);
-            const int before = requests(kCfg, QStringLiteral("setCfg")).size();
-            return socket.bind(from, 0) && socket.writeDatagram(text, QHostAddress(m_ips.at(0)), 9993) == text.size() &&
-                   DevsimRun::waitFor([&] { return requests(kCfg, QStringLiteral("setCfg")).size() > before; },
-                                      WaitLimits::kGenerousMs);
-        };
+        const auto otherController = [this](const QString &cfg) { return otherControllerSetsCfg(cfg); };
         const QString read = QStringLiteral("chNum_phyRx=2\nchNum_phyTx=2\nsampleRate=48000\n");
         const QString now = QStringLiteral("chNum_phyRx=2\nchNum_phyTx=2\nsampleRate=96000\n");
         QVERIFY(otherController(read));
@@ -316,6 +327,50 @@ private slots:
         QCOMPARE(requests(kCfg, QStringLiteral("setCfg")).last().value("cfg").toString(),
                  QStringLiteral("chNum_phyRx=2\nchNum_phyTx=1\nsampleRate=96000\n"));
         QVERIFY(DevsimRun::waitFor([&] { return !answers.questions.isEmpty(); }, WaitLimits::kGenerousMs));
+    }
+
+    // The default DSP configuration dialog opens with the channels and rate the device's base
+    // configuration holds when it is clicked, not those the page read before another controller
+    // changed them.
+    void defaultDspTakesTheDeviceNow()
+    {
+        QVERIFY(otherControllerSetsCfg(QStringLiteral("chNum_phyRx=2\nchNum_phyTx=2\nsampleRate=48000\n")));
+        devtest *p = page(kCfg);
+        QVERIFY(p);
+        InputAnswerer input;
+        input.texts << QStringLiteral("5230");
+        p->slot_customControl(QString());
+        QVERIFY(
+            DevsimRun::waitFor([&] { return p->child("oemWid")->isVisibleTo(p); }, WaitLimits::kGenerousMs));
+        auto *box = qobject_cast<QPlainTextEdit *>(p->child("te_oemcfg"));
+        QTest::mouseClick(qobject_cast<QPushButton *>(p->child("pb_refreshcfg")), Qt::LeftButton);
+        QVERIFY(DevsimRun::waitFor([&] { return box->toPlainText().contains(QLatin1String("sampleRate=48000")); },
+                                   WaitLimits::kGenerousMs));
+
+        const QString now = QStringLiteral(
+            "chNum_phyRx=4\nchNum_phyTx=6\nchNum_dspFromNet=8\nchNum_dspToNet=2\nsampleRate=96000\n");
+        QVERIFY(otherControllerSetsCfg(now));
+        int in = -1, out = -1, rate = -1;
+        bool seen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->inherits("ModifyDefaultDspDialog"))
+                return;
+            in = dialog->findChild<QSpinBox *>(QStringLiteral("sp_inChNum"))->value();
+            out = dialog->findChild<QSpinBox *>(QStringLiteral("sp_outChNum"))->value();
+            rate = dialog->findChild<QSpinBox *>(QStringLiteral("sp_sampleRate"))->value();
+            seen = true;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        poll.start(50);
+        QTest::mouseClick(qobject_cast<QPushButton *>(p->child("pb_modifyFactoryDsp")), Qt::LeftButton);
+        QVERIFY(DevsimRun::waitFor([&] { return seen && !QApplication::activeModalWidget(); },
+                                   WaitLimits::kGenerousMs));
+        poll.stop();
+        QCOMPARE(in, 4 + 8);
+        QCOMPARE(out, 6 + 2);
+        QCOMPARE(rate, 96000);
     }
 
     // The console (mode 1), configuration (mode 2) and GPIO panels leave the clock and PTP domain
@@ -394,6 +449,44 @@ private slots:
         QCOMPARE(saves.at(1).value("gpioInfo").toObject().value("customCmd").toString(),
                  QStringLiteral("<b>x</b>"));
         QCOMPARE(saves.at(1).value("gpioInfo").toObject().value("type").toString(), QStringLiteral("4"));
+    }
+
+    // Another controller changes line 1 after the page read the lines; the user edits line 2's
+    // command and saves: line 1 keeps the other controller's gain, line 2 has the user's command
+    // on top of what the device holds.
+    void gpioSaveKeepsAnotherControllersChange()
+    {
+        devtest *p = page(kCfg);
+        QVERIFY(p);
+        QVERIFY(DevsimRun::waitFor([&] { return p->gpio().lines().size() == 3; }, WaitLimits::kGenerousMs));
+        QJsonObject theirs = gpioLine(50, QStringLiteral("theirs"));
+        QVERIFY(otherControllerSends(
+            QJsonObject{{"ops", "setGpioInfo"}, {"index", "0"}, {"gpioInfo", theirs}}, 9992));
+        QJsonObject theirsToo = gpioLine(-10, QStringLiteral("b2"));
+        QVERIFY(otherControllerSends(
+            QJsonObject{{"ops", "setGpioInfo"}, {"index", "1"}, {"gpioInfo", theirsToo}}, 9992));
+
+        auto *line = qobject_cast<QComboBox *>(p->child("cb_io_num"));
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_Home);
+        QTest::keyClick(line, Qt::Key_Down);
+        QCOMPARE(p->gpio().current(), 2);
+        auto *cmd = qobject_cast<QPlainTextEdit *>(p->child("te_cmd"));
+        cmd->setFocus();
+        cmd->moveCursor(QTextCursor::End);
+        QTest::keyClicks(cmd, QStringLiteral("!"));
+        const QString mine = cmd->toPlainText();
+        const int saves = requests(kCfg, QStringLiteral("setGpioInfo")).size();
+        QTest::mouseClick(qobject_cast<QPushButton *>(p->child("pb_save")), Qt::LeftButton);
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return requests(kCfg, QStringLiteral("setGpioInfo")).size() >= saves + 3; },
+            WaitLimits::kGenerousMs));
+        const QList<QJsonObject> sent = requests(kCfg, QStringLiteral("setGpioInfo")).mid(saves);
+        QCOMPARE(sent.at(0).value("gpioInfo").toObject().value("gainStepIndex").toString(), QStringLiteral("50"));
+        QCOMPARE(sent.at(0).value("gpioInfo").toObject().value("customCmd").toString(), QStringLiteral("theirs"));
+        const QJsonObject second = sent.at(1).value("gpioInfo").toObject();
+        QCOMPARE(second.value("customCmd").toString(), mine);
+        QCOMPARE(second.value("gainStepIndex").toString(), QStringLiteral("-10"));
     }
 
     // Online, the record and the label change only with the device's "succ".

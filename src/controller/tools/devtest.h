@@ -159,6 +159,7 @@ private:
     QStringList gridValues() const;
     QString makeCfgText() const;
     void onGetCfg(const QJsonObject &o);
+    void openDefaultDspDialog(const QString &deviceText);
     void onSetCfg(const QJsonObject &o);
     QString askCode(const QString &title, const QString &label);
     // The addresses of the device's second units (large-matrix units, companion board).
@@ -217,6 +218,10 @@ private:
     };
     std::optional<CfgWrite> m_cfgWrite;
     QTimer *m_cfgWriteTimer = nullptr;
+    // The default DSP dialog waits for the base configuration read again.
+    bool m_dspDialogAsked = false;
+    QTimer *m_dspDialogTimer = nullptr;
+    QTimer *m_gpioCheckTimer = nullptr; // a GPIO save waits for the lines read again
     // What the program last put in the console's address field (the device's address then).
     QString m_filledAddress;
     // "getCfg" requests of this page, waited for without a time limit. The device window asks for

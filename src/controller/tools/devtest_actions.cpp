@@ -209,13 +209,43 @@ void devtest::on_pb_modifyFactoryDsp_clicked()
     const s_dev_detail record = getDevDetail(m_devId, "devtest::on_pb_modifyFactoryDsp_clicked", __LINE__);
     if (record.devId.isEmpty())
         return;
+    if (!DevModelLists::contains(10, record.model)) {
+        openDefaultDspDialog(QString());
+        return;
+    }
+    // The base configuration is read again first: the page's copy may predate another
+    // controller's change.
+    m_dspDialogAsked = true;
+    if (!m_dspDialogTimer) {
+        m_dspDialogTimer = new QTimer(this);
+        m_dspDialogTimer->setSingleShot(true);
+        connect(m_dspDialogTimer, &QTimer::timeout, this, [this] {
+            if (!m_dspDialogAsked)
+                return;
+            m_dspDialogAsked = false;
+            qCWarning(lcDevtest) << "devtest: no getCfg answer; the default DSP dialog takes the device record";
+            openDefaultDspDialog(QString());
+        });
+    }
+    m_dspDialogTimer->start(kCfgCheckMs);
+    sendGetCfgReq();
+}
+
+// The dialog shows the counts and rate of the device's base configuration text as just read,
+// or the device record's where the text gives none.
+void devtest::openDefaultDspDialog(const QString &deviceText)
+{
+    const s_dev_detail record = getDevDetail(m_devId, "devtest::openDefaultDspDialog", __LINE__);
+    if (record.devId.isEmpty())
+        return;
     ModifyDefaultDspDialog dialog;
     connect(&dialog, &ModifyDefaultDspDialog::rebootSignal, this, &devtest::sendRebootReq);
-    const QString rate = m_baseValues.value(4);
+    const QStringList values = BaseConfigText::parse(deviceText);
+    const QString rate = values.value(4);
     const int sampleRate = rate.isEmpty() ? record.sampleRate : rate.toInt();
-    if (!m_baseValues.value(0).isEmpty()) {
-        dialog.showChannelInfo(m_baseValues.value(0).toInt(), m_baseValues.value(2).toInt(),
-                               m_baseValues.value(1).toInt(), m_baseValues.value(3).toInt(), sampleRate);
+    if (!values.value(0).isEmpty()) {
+        dialog.showChannelInfo(values.value(0).toInt(), values.value(2).toInt(), values.value(1).toInt(),
+                               values.value(3).toInt(), sampleRate);
     } else {
         dialog.showChannelInfo(record.phyRxChNameList.size(), record.rxChNameList.size(),
                                record.phyTxChNameList.size(), record.txChNameList.size(), sampleRate);
@@ -391,6 +421,16 @@ void devtest::onGetCfg(const QJsonObject &o)
     }
     if (m_cfgWrite) {
         takeCfgCheck(o.value(QLatin1String("cfg")).toString());
+        return;
+    }
+    if (m_dspDialogAsked) {
+        // The text box and grid stay as the user left them; the dialog opens once this answer
+        // has been handled.
+        m_dspDialogAsked = false;
+        if (m_dspDialogTimer)
+            m_dspDialogTimer->stop();
+        const QString text = o.value(QLatin1String("cfg")).toString();
+        QTimer::singleShot(0, this, [this, text] { openDefaultDspDialog(text); });
         return;
     }
     m_cfgText = o.value(QLatin1String("cfg")).toString();

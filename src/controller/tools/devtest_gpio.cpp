@@ -16,10 +16,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QReadLocker>
+#include <QTimer>
 
 #include <cmath>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDevtest)
+
+namespace {
+constexpr int kGpioCheckMs = 5000;
+} // namespace
 
 void devtest::sendGpio(GpioRequestKind kind, const QString &text)
 {
@@ -97,6 +102,16 @@ void devtest::onGetGpio(const QJsonObject &o)
         sendGpio(GpioRequestKind::Get, GpioChain::getRequest(m_devId, m_gpio.nextIndex()));
         return;
     }
+    if (step == GpioChain::Step::Checked) {
+        if (m_gpioCheckTimer)
+            m_gpioCheckTimer->stop();
+        if (cb_io_num->count() != m_gpio.lines().size())
+            fillGpioCombos(m_gpio.lines().size(), m_gpioRxCount, m_gpioTxCount);
+        updateGpioTab(m_gpio.current());
+        if (m_gpio.startSave())
+            sendGpio(GpioRequestKind::Set, m_gpio.setRequest(m_devId, 0));
+        return;
+    }
     const s_dev_detail record = getDevDetail(m_devId, "devtest::onGetGpio", __LINE__);
     fillGpioCombos(m_gpio.lines().size(), record.rxChNameList.size() + record.phyRxChNameList.size(),
                    record.txChNameList.size() + record.phyTxChNameList.size());
@@ -128,8 +143,23 @@ void devtest::on_pb_save_clicked()
         emit signal_info(tr("设置成功"), true);
         return;
     }
-    if (m_gpio.startSave())
-        sendGpio(GpioRequestKind::Set, m_gpio.setRequest(m_devId, 0));
+    // The lines are read again first; the save writes the user's edits onto what the device
+    // holds then.
+    if (!m_gpio.startCheck())
+        return;
+    if (!m_gpioCheckTimer) {
+        m_gpioCheckTimer = new QTimer(this);
+        m_gpioCheckTimer->setSingleShot(true);
+        connect(m_gpioCheckTimer, &QTimer::timeout, this, [this] {
+            if (!m_gpio.checking())
+                return;
+            m_gpio.cancelCheck();
+            qCWarning(lcDevtest) << "devtest: the GPIO lines were not read again; nothing saved";
+            emit signal_info(notAnsweredMessage(), false);
+        });
+    }
+    m_gpioCheckTimer->start(kGpioCheckMs);
+    sendGpio(GpioRequestKind::Get, GpioChain::getRequest(m_devId, 0));
 }
 
 void devtest::onSetGpio(const QJsonObject &o)

@@ -49,6 +49,33 @@ private slots:
         QCOMPARE(chain.lines().at(0).type, 2);
     }
 
+    // A save reads the lines again: the fields the user changed go onto what the device holds
+    // now, the others keep another controller's change.
+    void saveKeepsTheDevicesOtherChanges()
+    {
+        GpioChain chain;
+        chain.onGetReply(getReply(0, 2, -35));
+        chain.onGetReply(getReply(1, 2, 0));
+        QVERIFY(chain.select(2));
+        chain.currentLine()->customCmd = QStringLiteral("mine");
+        QVERIFY(chain.startCheck());
+        QCOMPARE(chain.nextIndex(), 0);
+        QCOMPARE(chain.onGetReply(getReply(0, 2, 50)), GpioChain::Step::Next);
+        QCOMPARE(chain.onGetReply(getReply(1, 2, -10)), GpioChain::Step::Checked);
+        QCOMPARE(chain.current(), 2);
+        QCOMPARE(chain.lines().at(0).gainStepIndex, 50);
+        QCOMPARE(chain.lines().at(1).gainStepIndex, -10);
+        QCOMPARE(chain.lines().at(1).customCmd, QStringLiteral("mine"));
+        QVERIFY(chain.startSave());
+        QCOMPARE(chain.onSetReply(setReply(0)), GpioChain::Step::Next);
+        QCOMPARE(chain.onSetReply(setReply(1)), GpioChain::Step::Saved);
+        // Saved, the edit is the device's: a later save takes another change of that field.
+        QVERIFY(chain.startCheck());
+        chain.onGetReply(getReply(0, 2, 50));
+        QCOMPARE(chain.onGetReply(getReply(1, 2, -10)), GpioChain::Step::Checked);
+        QCOMPARE(chain.lines().at(1).customCmd, QStringLiteral("c"));
+    }
+
     // Replies that do not fit the chain are dropped and leave the loaded list alone.
     void dropsWhatDoesNotFit_data()
     {

@@ -63,6 +63,21 @@ GpioChain::Step GpioChain::onGetReply(const QJsonObject &reply)
     m_reading.append(
         fitLine(gpioInfoFromJson(reply.value(QLatin1String("gpioInfo")).toObject()), m_rxCount, m_txCount));
     if (m_reading.size() == m_num) {
+        if (m_checking) {
+            m_checking = false;
+            QList<GpioInfo> merged;
+            for (int k = 0; k < m_reading.size(); ++k) {
+                merged << (k < m_read.size() && k < m_lines.size()
+                               ? mergeEdits(m_read.at(k), m_lines.at(k), m_reading.at(k))
+                               : m_reading.at(k));
+            }
+            const int current = m_current;
+            m_lines = merged;
+            m_read = m_reading;
+            m_reading.clear();
+            m_current = std::max(1, std::min(current, int(m_lines.size())));
+            return Step::Checked;
+        }
         setLines(m_reading);
         m_reading.clear();
         return Step::Loaded;
@@ -98,6 +113,37 @@ void GpioChain::setChannelCounts(int rxCount, int txCount)
     m_txCount = txCount;
 }
 
+bool GpioChain::startCheck()
+{
+    if (m_lines.isEmpty() || m_saving)
+        return false;
+    m_checking = true;
+    m_reading.clear();
+    m_next = 0;
+    return true;
+}
+
+GpioInfo GpioChain::mergeEdits(const GpioInfo &read, const GpioInfo &mine, const GpioInfo &device)
+{
+    GpioInfo g = device;
+    const auto take = [](auto GpioInfo::*field, const GpioInfo &r, const GpioInfo &m, GpioInfo &out) {
+        if (m.*field != r.*field)
+            out.*field = m.*field;
+    };
+    take(&GpioInfo::direction, read, mine, g);
+    take(&GpioInfo::type, read, mine, g);
+    take(&GpioInfo::enable, read, mine, g);
+    take(&GpioInfo::triggerType, read, mine, g);
+    take(&GpioInfo::channelDirection, read, mine, g);
+    take(&GpioInfo::channelId, read, mine, g);
+    take(&GpioInfo::programId, read, mine, g);
+    take(&GpioInfo::inputChId, read, mine, g);
+    take(&GpioInfo::outputChId, read, mine, g);
+    take(&GpioInfo::gainStepIndex, read, mine, g);
+    take(&GpioInfo::customCmd, read, mine, g);
+    return g;
+}
+
 bool GpioChain::startSave()
 {
     if (m_lines.isEmpty())
@@ -125,6 +171,8 @@ GpioChain::Step GpioChain::onSetReply(const QJsonObject &reply)
                       .arg(m_next);
         return Step::Ignored;
     }
+    if (i < m_read.size() && i < m_lines.size())
+        m_read[i] = m_lines.at(i); // the device holds it now
     if (i >= m_lines.size() - 1) {
         m_saving = false;
         return Step::Saved;
@@ -136,6 +184,8 @@ GpioChain::Step GpioChain::onSetReply(const QJsonObject &reply)
 void GpioChain::setLines(const QList<GpioInfo> &lines)
 {
     m_lines = lines.mid(0, kMaxLines);
+    m_read = m_lines;
+    m_checking = false;
     m_current = 1;
     m_saving = false;
 }

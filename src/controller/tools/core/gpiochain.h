@@ -33,12 +33,21 @@ public:
         Loaded,  // the read chain ended: lines() holds every line
         Saved,   // the save chain ended with success
         Failed,  // the device refused
+        Checked, // the lines read again before a save: lines() holds the user's edits on them
     };
 
     // A "getGpioInfo" reply. Index 0 starts a new list; any other index must be the next line.
     Step onGetReply(const QJsonObject &reply);
     // Starts a save of every line; false when there is nothing to save.
     bool startSave();
+    // A save first reads the lines again (send the request for nextIndex()): another controller
+    // may have changed them since they were read. False when there is nothing to save.
+    bool startCheck();
+    void cancelCheck() { m_checking = false; }
+    bool checking() const { return m_checking; }
+    // Each field the user changed (mine differs from read) as the user left it, the others as
+    // the device holds them now.
+    static GpioInfo mergeEdits(const GpioInfo &read, const GpioInfo &mine, const GpioInfo &device);
     // A "setGpioInfo" reply of the line being saved.
     Step onSetReply(const QJsonObject &reply);
 
@@ -65,6 +74,8 @@ public:
 
 private:
     QList<GpioInfo> m_lines;
+    QList<GpioInfo> m_read;    // the lines as the device last reported them
+    bool m_checking = false;
     QList<GpioInfo> m_reading; // lines of a read chain in progress
     int m_num = 0;             // line count the read chain announced
     int m_next = 0;
