@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QSequentialAnimationGroup>
 
+#include <algorithm>
+
 MySnackbar::MySnackbar(QWidget *parent)
     : QWidget(parent)
     , m_parent(parent)
@@ -54,20 +56,29 @@ void MySnackbar::showMessage(const QString &message_str, int y)
 {
     m_group->stop();
     m_button->setText(message_str);
-    const int extra = int(message_str.size() * 10 * newAdjScale);
+    int extra = int(message_str.size() * 10 * newAdjScale);
     if (!m_parent)
         return;
 
     const int w = int(200 * newAdjScale);
     const int h = int(70 * newAdjScale);
-    setFixedSize(w + extra, h);
-    m_button->setFixedSize(int(w - 10 * adjScale + extra), int(h - 10 * adjScale));
     QFont font = m_button->font();
     const int points = int(8 * newAdjScale);
     if (points > 0) {
         font.setPointSize(points);
         m_button->setFont(font);
     }
+    // Wide characters (Chinese) draw about twice a count's guess: the bar takes the drawn width,
+    // its rounded ends beside it, up to the width of the view it shows in.
+    m_button->ensurePolished();
+    const int drawn = m_button->fontMetrics().horizontalAdvance(message_str) + int(30 * newAdjScale);
+    extra = std::max(extra, drawn - int(w - 10 * adjScale));
+    QRect view = visiblePartOf(m_parent);
+    if (view.isEmpty())
+        view = m_parent->rect();
+    extra = std::max(0, std::min(extra, view.width() - w));
+    setFixedSize(w + extra, h);
+    m_button->setFixedSize(int(w - 10 * adjScale + extra), int(h - 10 * adjScale));
 
     m_lift = y;
     m_placed = false;

@@ -99,6 +99,34 @@ private slots:
         QVERIFY2(moves.hiddenAfterMs >= 1900, qPrintable(QString::number(moves.hiddenAfterMs)));
     }
 
+    // A text of wide characters (Chinese) fits its bar whole, in both colours: the bar grows with
+    // the text's drawn width, not only with its count of characters; never past its window.
+    void toastHoldsWideText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("success");
+        QTest::newRow("chinese red")
+            << QStringLiteral("设备当前的DSP配置不是3路输入、2路输出，无法显示，请在“程式管理”中加载其他程式")
+            << false;
+        QTest::newRow("chinese green") << QStringLiteral("已导出全部设备的程式与参数到所选文件") << true;
+    }
+
+    void toastHoldsWideText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, success);
+        QWidget host;
+        host.resize(1300, 600);
+        host.show();
+        MySnackbar bar(&host);
+        bar.showMessage(text, success, 0);
+        QVERIFY(bar.isVisible());
+        const int drawn = bar.button()->fontMetrics().horizontalAdvance(text);
+        QVERIFY2(bar.button()->contentsRect().width() >= drawn,
+                 qPrintable(QStringLiteral("%1 < %2").arg(bar.button()->contentsRect().width()).arg(drawn)));
+        QVERIFY(bar.width() <= host.width());
+    }
+
     void toastWithoutParentShowsNothing()
     {
         MySnackbar bar(nullptr);
