@@ -1,6 +1,7 @@
 // Offline mode through the main window, in the network test bed (so that leaving offline mode picks
 // the bed's adapter): entering moves the receive thread to 127.0.0.1 and reads "config.dt", leaving
-// closes the project's device windows only, a device survives a leave with "save" and the next
+// closes the project's device windows only (asking first about custom DSP edits not saved in
+// them), a device survives a leave with "save" and the next
 // entry, the leave prompt's answers, a broken "config.dt" kept aside, no second save while one runs,
 // and the import's checks.
 //
