@@ -402,6 +402,14 @@ void MainWindow::connectPages()
     connect(topMenu, &TopMenuForm::signal_showDialog, this, &MainWindow::showToast);
     connect(topMenu, &TopMenuForm::loadOfflineSignal, this, &MainWindow::onOfflineProjectLoaded);
     connect(topMenu, &TopMenuForm::exitOfflineSignal, this, &MainWindow::exitOfflineMode);
+    // Leaving closes the project's device windows: what their custom editors hold is asked about.
+    topMenu->setLeaveCheck([this] {
+        QList<DevWin *> closing;
+        for (const QString &devId : offlineDeviceIds())
+            if (DevWin *win = devWinMap.value(devId))
+                closing << win;
+        return CustomEditsQuestion::mayClose(this, closing, CustomEditsQuestion::Closing::OfflineMode);
+    });
     connect(topMenu, &TopMenuForm::signal_quitSaved, this, [this] {
         m_quitConfirmed = true;
         close();
@@ -1071,7 +1079,7 @@ void MainWindow::askQuit()
         if (CustomEditsQuestion::pending(win))
             editing << win;
     if (!editing.isEmpty()) {
-        const bool yes = CustomEditsQuestion::askDiscard(this, true);
+        const bool yes = CustomEditsQuestion::askDiscard(this, CustomEditsQuestion::Closing::Program);
         m_askingQuit = false;
         if (!yes)
             return;

@@ -32,6 +32,7 @@
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "dspwindowbed.h"
+#include "editsquestionanswerer.h"
 #include "mainwindow.h"
 #include "shell/managerbt.h"
 #include "shell/myslider.h"
@@ -129,40 +130,6 @@ QStringList crosspointsOn(const CDeviceDspData *d)
                 on << QStringLiteral("%1:%2").arg(r).arg(c);
     return on;
 }
-
-// Answers the unsaved-edits question with the next queued answer once it has seen that Enter
-// (no default button) leaves it open.
-class EditsQuestionAnswerer : public QObject
-{
-public:
-    EditsQuestionAnswerer()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || answers.isEmpty())
-                return;
-            if (!m_enterPressed) {
-                m_enterPressed = true;
-                QTest::keyClick(box, Qt::Key_Return);
-                return; // a box that Enter closed would not be here at the next look
-            }
-            texts << box->text();
-            const bool yes = answers.takeFirst();
-            m_enterPressed = false;
-            for (QAbstractButton *b : box->buttons())
-                if (box->buttonRole(b) == (yes ? QMessageBox::YesRole : QMessageBox::NoRole))
-                    QTest::mouseClick(b, Qt::LeftButton);
-        });
-        m_timer.start(20);
-    }
-
-    QList<bool> answers;
-    QStringList texts;
-
-private:
-    bool m_enterPressed = false;
-    QTimer m_timer;
-};
 
 QJsonObject device(const QString &ip, const QJsonArray &fail = QJsonArray(), bool fullInput3 = false)
 {

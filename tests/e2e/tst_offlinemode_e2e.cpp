@@ -1,6 +1,7 @@
 // Offline mode through the main window, in the network test bed (so that leaving offline mode picks
 // the bed's adapter): entering moves the receive thread to 127.0.0.1 and reads "config.dt", leaving
-// closes the project's device windows only, a device survives a leave with "save" and the next
+// closes the project's device windows only (asking first about custom DSP edits not saved in
+// them), a device survives a leave with "save" and the next
 // entry, the leave prompt's answers, a broken "config.dt" kept aside, no second save while one runs,
 // and the import's checks.
 //
@@ -14,10 +15,14 @@
 #include "app/appglobals.h"
 #include "bedfixture.h"
 #include "core/appmode.h"
+#include "core/devmodellists.h"
 #include "core/deviceregistry.h"
 #include "core/mythread.h"
 #include "devicewindow/devwin.h"
 #include "dialoganswerer.h"
+#include "dsp/diagram/dspdiagramform.h"
+#include "dspwindowbed.h"
+#include "editsquestionanswerer.h"
 #include "devicewindow/devicewindow.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/window/devdspdialog.h"
@@ -472,6 +477,74 @@ private slots:
         QCOMPARE(m_window->openDeviceIds(), QStringList{kOnline});
         online->close();
         QTRY_VERIFY_WITH_TIMEOUT(online.isNull(), WaitLimits::generousMs());
+    }
+
+    // Leaving closes the project's device windows: custom DSP edits not saved in one are asked
+    // about after the leave prompt, for either answer (Yes/No, Enter decides nothing); No stays
+    // offline with the window and its edits, Yes leaves.
+    void leavingAsksAboutUnsavedCustomEdits()
+    {
+        DialogAnswerer answerer;
+        enter(answerer, false);
+        // A model whose custom editor is offered (not one of the large matrices).
+        OfflineData *project = OfflineData::instance();
+        Device_t *dev = nullptr;
+        for (const CatalogueType &type : OfflineCatalogue().loadCatalogue())
+            for (const CatalogueModel &model : type.models) {
+                if (dev)
+                    break;
+                std::unique_ptr<Device_t> d(project->createOfflineDevice(model.handOnText, model.dspTexts));
+                if (OfflineData::modelKeepsDsp(d->model) && !d->dspConfigList.isEmpty() &&
+                    !DevModelLists::isLargeMatrixCode(d->model))
+                    dev = d.release();
+            }
+        QVERIFY(dev);
+        project->insertDevice(dev, project->deviceCount());
+        menu()->reloadOfflineProject();
+        const QString id = dev->devId;
+        m_window->slot_showDevWindow(id);
+        QPointer<DevWin> win = m_window->devWindow(id);
+        QVERIFY(win);
+        QPushButton *dspButton = win->deviceWindow()->form().dsp_bt;
+        // The window fills its pages from the project (the DSP window among them) after showing.
+        QTRY_VERIFY_WITH_TIMEOUT(dspButton->isVisible() && win->deviceWindow()->dspWindow(),
+                                 WaitLimits::generousMs());
+        QTest::mouseClick(dspButton, Qt::LeftButton);
+        DspDiagramForm *page = win->deviceWindow()->dspWindow()->form().pg_diagram;
+        QTRY_VERIFY_WITH_TIMEOUT(page->dspData() && page->diy_bt->isVisibleTo(page), WaitLimits::generousMs());
+        QTest::mouseClick(page->diy_bt, Qt::LeftButton);
+        QPushButton *plus = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((plus = page->findChild<QPushButton *>(QStringLiteral("addButton:In:0:0"))) &&
+                                     plus->isVisibleTo(page),
+                                 WaitLimits::generousMs());
+        QTest::mouseClick(plus, Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("compress_bt")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page->hasUnsavedCustomEdits(), WaitLimits::generousMs());
+        const QString question = QCoreApplication::translate(
+            "CustomEditsQuestion",
+            "DSP自定义编辑的修改尚未保存，退出离线模式将关闭设备窗口并丢弃这些修改。是否退出离线模式？");
+        for (const DialogAnswerer::TipsAnswer tips : {DialogAnswerer::DontSave, DialogAnswerer::Save}) {
+            EditsQuestionAnswerer edits;
+            edits.answers << false;
+            answerer.clear();
+            answerer.tipsAnswers = {tips};
+            answerer.answers = {true};
+            QTest::mouseClick(button("pbOffline"), Qt::LeftButton);
+            QCOMPARE(edits.texts, QStringList{question});
+            QCOMPARE(g_workMode, 3);
+            QVERIFY(button("pbOffline")->isVisible());
+            QVERIFY(win && m_window->devWindow(id) == win);
+            QVERIFY(page->hasUnsavedCustomEdits());
+        }
+        EditsQuestionAnswerer edits;
+        edits.answers << true;
+        answerer.clear();
+        answerer.tipsAnswers = {DialogAnswerer::DontSave};
+        answerer.answers = {true};
+        QTest::mouseClick(button("pbOffline"), Qt::LeftButton);
+        QCOMPARE(edits.texts, QStringList{question});
+        QCOMPARE(g_workMode, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(win.isNull(), WaitLimits::generousMs());
     }
 
     void savedDeviceSurvivesLeavingAndEnteringAgain()

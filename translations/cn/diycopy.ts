@@ -23,6 +23,10 @@
         <translation>DSP自定义编辑的修改尚未保存，退出软件将丢弃这些修改。是否退出？</translation>
     </message>
     <message>
+        <source>DSP自定义编辑的修改尚未保存，退出离线模式将关闭设备窗口并丢弃这些修改。是否退出离线模式？</source>
+        <translation>DSP自定义编辑的修改尚未保存，退出离线模式将关闭设备窗口并丢弃这些修改。是否退出离线模式？</translation>
+    </message>
+    <message>
         <source>提示</source>
         <translation>提示</translation>
     </message>

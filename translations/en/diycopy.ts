@@ -23,6 +23,10 @@
         <translation>The DSP custom edits are not saved; quitting drops them. Quit?</translation>
     </message>
     <message>
+        <source>DSP自定义编辑的修改尚未保存，退出离线模式将关闭设备窗口并丢弃这些修改。是否退出离线模式？</source>
+        <translation>The DSP custom edits are not saved; leaving offline mode closes the device windows and drops them. Leave offline mode?</translation>
+    </message>
+    <message>
         <source>提示</source>
         <translation>Tips</translation>
     </message>

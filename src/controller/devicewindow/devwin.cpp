@@ -492,7 +492,7 @@ bool DevWin::mayClose()
     if (m_askingClose)
         return false;
     m_askingClose = true;
-    const bool yes = CustomEditsQuestion::askDiscard(this, false);
+    const bool yes = CustomEditsQuestion::askDiscard(this, CustomEditsQuestion::Closing::Window);
     m_askingClose = false;
     m_closeAgreed = yes;
     return yes;

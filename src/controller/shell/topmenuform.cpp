@@ -740,13 +740,14 @@ void TopMenuForm::on_pbOffline_clicked()
     if (selectParamsForm)
         selectParamsForm->hide();
     if (tips.isSave()) {
-        leaveWithSave();
+        if (mayLeave())
+            leaveWithSave();
         return;
     }
     RebootDialog confirm(nullptr);
     confirm.setText(tr("是否不保存并退出离线模式？"));
     confirm.exec();
-    if (confirm.isAccepted())
+    if (confirm.isAccepted() && mayLeave())
         emit exitOfflineSignal();
 }
 

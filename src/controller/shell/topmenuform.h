@@ -9,6 +9,8 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <functional>
+
 class AddDevForm;
 class CustomDevListWidget;
 class FormCustomContextMenu;
@@ -48,6 +50,9 @@ public:
     void on_action_load_clicked();
     void on_action_export_clicked();
     void on_action_save_clicked();
+
+    // Asked last before offline mode is left (its device windows close): false keeps the mode.
+    void setLeaveCheck(std::function<bool()> check) { m_leaveCheck = std::move(check); }
 
     // Starts the project-load worker on the global thread pool (once the load dialog exists and
     // no worker is running).
@@ -136,6 +141,7 @@ private slots:
     void on_pbEnterOffline_clicked();
 
 private:
+    bool mayLeave() const { return !m_leaveCheck || m_leaveCheck(); }
     void initSize();
     void initButtons();
     void initMenu();
@@ -179,6 +185,7 @@ private:
     bool isSaving = false;
     // Leave with "save" asked while a save ran: done once that save has ended.
     bool m_leaveAfterSave = false;
+    std::function<bool()> m_leaveCheck;
     // Whether the last save wrote the file (a leave with "save" goes on only then).
     bool m_lastSaveOk = true;
     AutosaveFile::Session m_autosave;

@@ -177,6 +177,42 @@ private slots:
         QVERIFY(work->getMatrix()->rows().at(1).at(5).isOn());
     }
 
+    // A block deleted and one of its kind added in its place is a new block, even where it
+    // takes the freed memory: the old block's later changes do not reach it. Likewise a node.
+    void replacedBlockIsNew()
+    {
+        auto shown = device();
+        auto *aec = new AecNodeData;
+        aec->initArrays(4);
+        shown->addAecNode(aec);
+        auto work = copyOf(*shown);
+        CustomCopyBase base;
+        base.take(*shown, *work);
+        const void *old = work->getInputChannels().at(0)->getItem(0);
+        work->getInputChannels().at(0)->removeItem(0);
+        auto *gate = new CNoisegateItme; // just as the old one was
+        gate->setParamFloat1(-90);
+        gate->setBypass(false);
+        work->getInputChannels().at(0)->insertItem(gate, 0);
+        if (gate != old)
+            qInfo("the new block did not take the old one's memory");
+        const void *oldAec = work->aecNodes()->at(0);
+        work->removeAecNode(0);
+        auto *aec2 = new AecNodeData;
+        aec2->initArrays(4);
+        work->addAecNode(aec2);
+        if (aec2 != oldAec)
+            qInfo("the new node did not take the old one's memory");
+        shown->getInputChannels().at(0)->getItem(0)->setParamFloat1(-10);
+        shown->aecNodes()->at(0)->setHasAgc(true);
+        QVERIFY(base.hasEdits(*work, *shown));
+        QVERIFY(base.rebase(work.get(), *shown));
+        QCOMPARE(work->getInputChannels().at(0)->itemCount(), 1);
+        QCOMPARE(work->getInputChannels().at(0)->getItem(0)->paramFloat1(), -90.0f);
+        QVERIFY(!work->aecNodes()->at(0)->hasAgc());
+        QVERIFY(base.hasEdits(*work, *shown));
+    }
+
     // Another configuration (other chains) cannot be carried in: the copy stays as it was.
     void otherStructureIsRefused()
     {

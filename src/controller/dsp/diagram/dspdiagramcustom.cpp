@@ -688,12 +688,18 @@ bool pending(const DevWin *win)
     return dsp && dsp->form().pg_diagram && dsp->form().pg_diagram->hasUnsavedCustomEdits();
 }
 
-bool askDiscard(QWidget *owner, bool quitting)
+bool askDiscard(QWidget *owner, Closing what)
 {
-    const char *text = quitting ? QT_TRANSLATE_NOOP("CustomEditsQuestion",
-                                                    "DSP自定义编辑的修改尚未保存，退出软件将丢弃这些修改。是否退出？")
-                                : QT_TRANSLATE_NOOP("CustomEditsQuestion",
-                                                    "DSP自定义编辑的修改尚未保存，关闭窗口将丢弃这些修改。是否关闭？");
+    const char *text =
+        what == Closing::Program
+            ? QT_TRANSLATE_NOOP("CustomEditsQuestion",
+                                "DSP自定义编辑的修改尚未保存，退出软件将丢弃这些修改。是否退出？")
+        : what == Closing::OfflineMode
+            ? QT_TRANSLATE_NOOP(
+                  "CustomEditsQuestion",
+                  "DSP自定义编辑的修改尚未保存，退出离线模式将关闭设备窗口并丢弃这些修改。是否退出离线模式？")
+            : QT_TRANSLATE_NOOP("CustomEditsQuestion",
+                                "DSP自定义编辑的修改尚未保存，关闭窗口将丢弃这些修改。是否关闭？");
     QMessageBox box(QMessageBox::Question, QCoreApplication::translate("CustomEditsQuestion", "提示"),
                     QCoreApplication::translate("CustomEditsQuestion", text), QMessageBox::NoButton);
     QPushButton *yes = box.addButton(QCoreApplication::translate("CustomEditsQuestion", "是"), QMessageBox::YesRole);
@@ -706,6 +712,14 @@ bool askDiscard(QWidget *owner, bool quitting)
     box.setEscapeButton(no);
     ModalScope::exec(owner, &box);
     return box.clickedButton() == yes;
+}
+
+bool mayClose(QWidget *owner, const QList<DevWin *> &wins, Closing what)
+{
+    for (const DevWin *win : wins)
+        if (pending(win))
+            return askDiscard(owner, what);
+    return true;
 }
 
 } // namespace CustomEditsQuestion

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/model/modelserial.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -59,6 +61,8 @@ public:
     int getCore() const { return m_core; }
     void setCore(int core) { m_core = core; }
     int getType() const { return m_type; }
+    // Never the same for two blocks of a run, even where one took the other's freed memory.
+    quint64 serial() const { return m_serial; }
 
     // Parameter accessors; each class maps them onto its own fields. Unmapped ones read 0 and
     // ignore writes.
@@ -108,4 +112,5 @@ private:
     int m_groupId = -1;
     int m_core = -1;
     const int m_type;
+    const quint64 m_serial = nextModelSerial();
 };

@@ -264,15 +264,15 @@ void CustomCopyBase::remember(const CDeviceDspData &work, const Origins &origins
             for (int j = 0; j < list.at(ch)->itemCount(); ++j) {
                 const int o = origins.blocks[side].value(ch).value(j, -1);
                 if (o >= 0 && list.at(ch)->getItem(j))
-                    m_blocks.insert(list.at(ch)->getItem(j), BlockAt{side, ch, o});
+                    m_blocks.insert(list.at(ch)->getItem(j)->serial(), BlockAt{side, ch, o});
             }
     }
     for (int k = 0; k < work.aecNodes()->size(); ++k)
         if (origins.aec.value(k, -1) >= 0)
-            m_aec.insert(work.aecNodes()->at(k), origins.aec.at(k));
+            m_aec.insert(work.aecNodes()->at(k)->serial(), origins.aec.at(k));
     for (int k = 0; k < work.automixNodes()->size(); ++k)
         if (origins.automix.value(k, -1) >= 0)
-            m_automix.insert(work.automixNodes()->at(k), origins.automix.at(k));
+            m_automix.insert(work.automixNodes()->at(k)->serial(), origins.automix.at(k));
 }
 
 CustomCopyBase::Origins CustomCopyBase::originsOf(const CDeviceDspData &work) const
@@ -286,11 +286,9 @@ CustomCopyBase::Origins CustomCopyBase::originsOf(const CDeviceDspData &work) co
             const QVector<int> baseTypes = m_shape.types[side].value(ch);
             for (int j = 0; j < list.at(ch)->itemCount(); ++j) {
                 const CBaseItem *item = list.at(ch)->getItem(j);
-                const auto it = m_blocks.constFind(item);
-                // An address freed and taken again by a new block of another place or kind is
-                // not the old block.
-                const bool same = item && it != m_blocks.constEnd() && it->side == side &&
-                                  it->channel == ch && it->index < baseTypes.size() &&
+                const auto it = item ? m_blocks.constFind(item->serial()) : m_blocks.constEnd();
+                const bool same = it != m_blocks.constEnd() && it->side == side && it->channel == ch &&
+                                  it->index < baseTypes.size() &&
                                   baseTypes.at(it->index) == item->getType() && !claimed.contains(it->index);
                 idx.append(same ? it->index : -1);
                 if (same)
@@ -299,11 +297,11 @@ CustomCopyBase::Origins CustomCopyBase::originsOf(const CDeviceDspData &work) co
             o.blocks[side].append(idx);
         }
     }
-    const auto nodes = [](const auto *list, const QHash<const void *, int> &known, int baseCount) {
+    const auto nodes = [](const auto *list, const QHash<quint64, int> &known, int baseCount) {
         QVector<int> out;
         QSet<int> claimed;
         for (const auto *n : *list) {
-            const int at = known.value(n, -1);
+            const int at = n ? known.value(n->serial(), -1) : -1;
             const bool same = at >= 0 && at < baseCount && !claimed.contains(at);
             out.append(same ? at : -1);
             if (same)

@@ -69,8 +69,9 @@ private:
     bool m_set = false;
     QJsonObject m_base; // the base's "config" object
     Shape m_shape;
-    // The copy's own objects by address, each with its place in the base.
-    QHash<const void *, BlockAt> m_blocks;
-    QHash<const void *, int> m_aec;
-    QHash<const void *, int> m_automix;
+    // The copy's own blocks and nodes by serial (an address may be freed and taken by a new
+    // one), each with its place in the base.
+    QHash<quint64, BlockAt> m_blocks;
+    QHash<quint64, int> m_aec;
+    QHash<quint64, int> m_automix;
 };
