@@ -82,6 +82,31 @@ Editor *openBlockEditor(DspDiagramForm *page, int ch, int b, QString id = QStrin
     return found;
 }
 
+// devId's open DSP window; null when its device window or the DSP window is not open.
+inline DevDspDialog *shownDspWindow(MainWindow *main, const QString &devId)
+{
+    DevWin *win = main->devWindow(devId);
+    return win ? win->deviceWindow()->dspWindow() : nullptr;
+}
+
+// Opens the diagram's add menu at the "+" named plus and presses the entry named entry (of the
+// menu or of a submenu); false when either is not there.
+inline bool addBlock(DspDiagramForm *page, const QString &plus, const QString &entry)
+{
+    auto *button = page->findChild<QPushButton *>(plus);
+    auto *menu = page->findChild<QWidget *>(QStringLiteral("addWidget"));
+    if (!button || !menu || !button->isVisibleTo(page))
+        return false;
+    button->click();
+    if (!menu->isVisible())
+        return false;
+    auto *item = page->findChild<QPushButton *>(entry);
+    if (!item)
+        return false;
+    item->click();
+    return true;
+}
+
 // Closes devId's device window; false when it stays.
 inline bool closeDevWindow(MainWindow *main, const QString &devId)
 {
@@ -103,6 +128,17 @@ inline QList<QJsonObject> receivedRequests(const DevsimRun &sim, const QString &
             out.append(r);
     }
     return out;
+}
+
+// Entries of one direction of devSim's log for devId whose text holds needle, in order.
+inline QList<QJsonObject> loggedWith(const DevsimRun &sim, const char *dir, const QString &devId,
+                                     const QString &needle)
+{
+    QList<QJsonObject> hits;
+    for (const QJsonObject &e : sim.entries(QLatin1String(dir), devId))
+        if (e.value(QLatin1String("text")).toString().contains(needle))
+            hits << e;
+    return hits;
 }
 
 // For pictures (TL_SCREENSHOT under Xvfb): the fonts and the scaling the program gives itself on

@@ -189,34 +189,13 @@ private:
 
     DspDiagramForm *diagram()
     {
-        m_window->slot_showDevWindow(kDev);
-        DevWin *win = m_window->devWindow(kDev);
-        if (!win)
-            return nullptr;
-        DeviceWindow *dw = win->deviceWindow();
-        if (!DevsimRun::waitFor([dw] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::kGenerousMs))
-            return nullptr;
-        dw->form().dsp_bt->click();
-        DevDspDialog *w = dw->dspWindow();
-        if (!w)
-            return nullptr;
-        DspDiagramForm *page = w->form().pg_diagram;
-        if (!DevsimRun::waitFor(
-                [page] {
-                    return page->dspData() && page->dspData()->getInputChannels().size() == 4 &&
-                           !page->inputForms.isEmpty() && page->diy_bt->isVisibleTo(page);
-                },
-                WaitLimits::kGenerousMs))
-            return nullptr;
-        return page;
+        return DspWindowBed::openDiagram(m_window, kDev, [](DspDiagramForm *page) {
+            return page->dspData()->getInputChannels().size() == 4 && !page->inputForms.isEmpty() &&
+                   page->diy_bt->isVisibleTo(page);
+        });
     }
 
-    void closeWindow()
-    {
-        if (DevWin *w = m_window->devWindow(kDev))
-            w->close();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_window->devWindow(kDev), WaitLimits::generousMs());
-    }
+    void closeWindow() { QVERIFY(DspWindowBed::closeDevWindow(m_window, kDev)); }
 
     void restart(const QJsonArray &fail, bool fullInput3 = false, const QJsonObject &config = QJsonObject(),
                  const QJsonObject &extra = QJsonObject())
@@ -235,35 +214,15 @@ private:
 
     QList<QJsonObject> logged(const char *dir, const QString &needle)
     {
-        QList<QJsonObject> hits;
-        for (const QJsonObject &e : m_sim.entries(QLatin1String(dir), kDev))
-            if (e.value(QLatin1String("text")).toString().contains(needle))
-                hits << e;
-        return hits;
+        return DspWindowBed::loggedWith(m_sim, dir, kDev, needle);
     }
 
-    // Opens the add menu at a "+" and presses an entry (of the menu or of a submenu).
     static bool add(DspDiagramForm *page, const QString &plus, const QString &entry)
     {
-        auto *button = page->findChild<QPushButton *>(plus);
-        auto *menu = page->findChild<QWidget *>(QStringLiteral("addWidget"));
-        if (!button || !menu || !button->isVisibleTo(page))
-            return false;
-        button->click();
-        if (!menu->isVisible())
-            return false;
-        auto *item = page->findChild<QPushButton *>(entry);
-        if (!item)
-            return false;
-        item->click();
-        return true;
+        return DspWindowBed::addBlock(page, plus, entry);
     }
 
-    DevDspDialog *dspWindow()
-    {
-        DevWin *win = m_window->devWindow(kDev);
-        return win ? win->deviceWindow()->dspWindow() : nullptr;
-    }
+    DevDspDialog *dspWindow() { return DspWindowBed::shownDspWindow(m_window, kDev); }
 
     // The input page of the DSP window, its strips made.
     Channel *mixer(DevDspDialog *dsp)
