@@ -9,7 +9,6 @@
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
 #include "bedfixture.h"
-#include "dialoganswerer.h"
 #include "core/coreevents.h"
 #include "core/deviceaccount.h"
 #include "core/deviceeventhandler.h"
@@ -19,6 +18,8 @@
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
 #include "devicewindow/devwin.h"
+#include "devicewindowsteps.h"
+#include "dialoganswerer.h"
 #include "ipaddr.h"
 #include "mainwindow.h"
 #include "pvo_lib/DevManager.h"
@@ -109,24 +110,12 @@ private:
 
     QPointer<DevWin> openWindow(const QString &devId)
     {
-        if (!DevsimRun::waitFor([&] { return !getDevDetail(devId).devId.isEmpty(); }, WaitLimits::kGenerousMs))
-            return nullptr;
-        m_window->slot_showDevWindow(devId);
-        return m_window->devWindow(devId);
+        return DeviceWindowSteps::openWindow(m_window, devId);
     }
 
-    // The user types a new name into the window's name field and confirms it with Return.
     static bool renameByKeys(DevWin *win, const QString &name)
     {
-        win->activateWindow();
-        if (!QTest::qWaitForWindowActive(win, WaitLimits::generousMs()))
-            return false;
-        QLineEdit *field = win->deviceWindow()->form().devname_le;
-        field->setFocus(Qt::MouseFocusReason);
-        field->selectAll();
-        QTest::keyClicks(field, name);
-        QTest::keyClick(field, Qt::Key_Return);
-        return true;
+        return DeviceWindowSteps::renameByKeys(win, name);
     }
 
     // Opens the device's window, renames it by keys, and waits for the device to take the name.
