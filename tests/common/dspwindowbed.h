@@ -17,6 +17,7 @@
 #include "platform/fontsubstitutes.h"
 #include "shell/appstartup.h"
 #include "shell/managerbt.h"
+#include "shell/mysnackbar.h"
 #include "shell/topmenuform.h"
 #include "waitlimits.h"
 
@@ -105,6 +106,22 @@ inline bool addBlock(DspDiagramForm *page, const QString &plus, const QString &e
         return false;
     item->click();
     return true;
+}
+
+// The text of the note the diagram shows at its foot; empty when none is shown.
+inline QString toastText(DspDiagramForm *page)
+{
+    MySnackbar *bar = page->findChild<MySnackbar *>();
+    return bar ? bar->button()->text() : QString();
+}
+
+// How many blocks input (or output) row shows in the diagram.
+inline int shownBlocks(DspDiagramForm *page, bool isInput, int row)
+{
+    int n = 0;
+    for (QPushButton *b : (isInput ? page->inputBlockBts : page->outputBlockBts).at(row))
+        n += b->isVisibleTo(page) ? 1 : 0;
+    return n;
 }
 
 // Closes devId's device window; false when it stays.

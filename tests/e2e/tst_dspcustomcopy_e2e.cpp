@@ -159,8 +159,7 @@ bool ready()
 
 QString toast(DspDiagramForm *page)
 {
-    MySnackbar *bar = page->findChild<MySnackbar *>();
-    return bar ? bar->button()->text() : QString();
+    return DspWindowBed::toastText(page);
 }
 
 QString diagramText(const char *text)
@@ -170,10 +169,7 @@ QString diagramText(const char *text)
 
 int shownBlocks(DspDiagramForm *page, bool isInput, int row)
 {
-    int n = 0;
-    for (QPushButton *b : (isInput ? page->inputBlockBts : page->outputBlockBts).at(row))
-        n += b->isVisibleTo(page) ? 1 : 0;
-    return n;
+    return DspWindowBed::shownBlocks(page, isInput, row);
 }
 
 } // namespace
