@@ -11,6 +11,7 @@
 #include "core/deviceregistry.h"
 #include "dsp/model/cdevicedspdata.h"
 #include "dsp/model/dspglobals.h"
+#include "exportsteps.h"
 #include "mainwindow.h"
 #include "modalcatcher.h"
 #include "offline/contentwidgetform.h"
@@ -88,8 +89,7 @@ bool ready(const QString &devId)
 
 QString readFile(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return ExportSteps::readFile(path);
 }
 
 Device_t *find(OfflineData &project, const QString &devId)
@@ -225,12 +225,7 @@ private slots:
     // and programs read from that device, or not that device at all.
     void swapDuringExport()
     {
-        auto *form = new SelectParametersForm(m_window);
-        form->showMode(m_window, 1);
-        OfflineData::destroyInstance();
-        form->clearSelection();
-        form->setCheckAllDevices(true);
-        form->refreshOnlineDevList();
+        SelectParametersForm *form = ExportSteps::openOnlineExport(m_window);
         QListWidget *tree = form->deviceTree();
         for (int i = 0; i < tree->count(); ++i) {
             auto *row = qobject_cast<ContentWidgetForm *>(tree->itemWidget(tree->item(i)));

@@ -9,6 +9,7 @@
 #include "core/deviceregistry.h"
 #include "dialoganswerer.h"
 #include "dsp/model/dspglobals.h"
+#include "exportsteps.h"
 #include "mainwindow.h"
 #include "modalcatcher.h"
 #include "offline/contentwidgetform.h"
@@ -61,8 +62,7 @@ bool ready(const QString &devId)
 
 QString readFile(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return ExportSteps::readFile(path);
 }
 
 // name -> "config" of each program the archive holds for devId.
@@ -207,12 +207,7 @@ private slots:
 
     void exportHoldsEveryProgram()
     {
-        auto *form = new SelectParametersForm(m_window);
-        form->showMode(m_window, 1);
-        OfflineData::destroyInstance();
-        form->clearSelection();
-        form->setCheckAllDevices(true);
-        form->refreshOnlineDevList();
+        SelectParametersForm *form = ExportSteps::openOnlineExport(m_window);
         QListWidget *tree = form->deviceTree();
         bool found = false;
         for (int i = 0; i < tree->count(); ++i) {
