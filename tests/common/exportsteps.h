@@ -1,15 +1,25 @@
 #pragma once
 
-// Steps the export end-to-end tests share: the export window over the devices online, and
-// reading back the file it wrote.
+// Steps the export end-to-end tests share: devices ready to be read, the export window over the
+// devices online, and reading back the file it wrote.
 
+#include "core/deviceregistry.h"
 #include "offline/offlinedata.h"
 #include "offline/selectparametersform.h"
+#include "pvo_lib/DevManager.h"
 
 #include <QFile>
 #include <QString>
 
 namespace ExportSteps {
+
+// devId answered its version and four channels each way, and the device layer holds it.
+inline bool fourChannelsReady(const QString &devId)
+{
+    const s_dev_detail d = getDevDetail(devId);
+    return d.version == QLatin1String("3.1.10") && d.rxChNameList.size() == 4 && d.txChNameList.size() == 4 &&
+           userCallLib_getDevById(devId.toUtf8().constData()) != nullptr;
+}
 
 // The export window as the main window opens it for the devices online, every device listed.
 inline SelectParametersForm *openOnlineExport(QWidget *main)

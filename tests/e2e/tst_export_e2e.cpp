@@ -13,6 +13,7 @@
 #include "core/deviceregistry.h"
 #include "dialoganswerer.h"
 #include "dsp/model/cdevicedspdata.h"
+#include "exportsteps.h"
 #include "mainwindow.h"
 #include "modalcatcher.h"
 #include "offline/contentwidgetform.h"
@@ -68,15 +69,12 @@ QJsonObject program(const QString &custom)
 
 bool ready(const QString &devId)
 {
-    const s_dev_detail d = getDevDetail(devId);
-    return d.version == QLatin1String("3.1.10") && d.rxChNameList.size() == 4 && d.txChNameList.size() == 4 &&
-           userCallLib_getDevById(devId.toUtf8().constData()) != nullptr;
+    return ExportSteps::fourChannelsReady(devId);
 }
 
 QString readFile(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return ExportSteps::readFile(path);
 }
 
 Device_t *find(OfflineData &project, const QString &devId)

@@ -55,9 +55,7 @@ QJsonObject oldProgram()
 
 bool ready(const QString &devId)
 {
-    const s_dev_detail d = getDevDetail(devId);
-    return d.version == QLatin1String("3.1.10") && d.rxChNameList.size() == 4 && d.txChNameList.size() == 4 &&
-           userCallLib_getDevById(devId.toUtf8().constData()) != nullptr;
+    return ExportSteps::fourChannelsReady(devId);
 }
 
 QString readFile(const QString &path)
