@@ -394,6 +394,7 @@ void MainWindow::rebuildDevList()
         ui->lv_devlist->setItemWidget(item, form);
     }
     slot_refreshDevUi();
+    followRows();
     ui->lab_devNum->setText(uiText("设备数量: ", "DevNumber: ") + QString::number(m_devItems.size()));
 }
 
@@ -409,6 +410,17 @@ void MainWindow::slot_checkChanged(int index, bool checked)
     qCDebug(lcUpgrader) << "MainWindow::slot_checkChanged:" << index << checked;
     if (index >= 0 && index < m_devItems.size())
         m_devItems.at(index)->isChecked = checked;
+    followRows();
+}
+
+void MainWindow::followRows()
+{
+    // The box shows whether every row is ticked; setting it here ticks or unticks no row.
+    bool all = !m_devItems.isEmpty();
+    for (const DeviceItemData *d : qAsConst(m_devItems))
+        all = all && d->isChecked;
+    const QSignalBlocker blocker(ui->cb_checkall);
+    ui->cb_checkall->setChecked(all);
 }
 
 bool MainWindow::isUpgrading() const

@@ -49,6 +49,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Ticks "select all" exactly when every row is ticked.
+    void followRows();
     friend void refreshNetAdapters(MainWindow *window);
     friend void scaleMainWindow(MainWindow *window);
 

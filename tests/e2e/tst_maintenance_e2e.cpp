@@ -649,6 +649,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(domain->text(), QStringLiteral("PTP Domain: 7"), WaitLimits::generousMs());
         QCOMPARE(ptpDscp->text(), QStringLiteral("PTP DSCP Priority: 46"));
         QVERIFY(requests(kLate, QStringLiteral("getVersion")).size() >= 2);
+        // Both labels change language with the page.
+        CanSwitchLanguage = true;
+        m_window->topMenuForm()->on_chinese_bt_clicked();
+        QTRY_COMPARE_WITH_TIMEOUT(ptpDscp->text(), QStringLiteral("PTP DSCP 优先级: 46"), WaitLimits::generousMs());
+        QCOMPARE(domain->text(), QStringLiteral("PTP 域: 7"));
+        m_window->topMenuForm()->on_english_bt_clicked();
+        QTRY_COMPARE_WITH_TIMEOUT(domain->text(), QStringLiteral("PTP Domain: 7"), WaitLimits::generousMs());
     }
 
     // A line whose values lie outside their ranges is read into them: the combo boxes show a

@@ -160,6 +160,24 @@ private:
         }
     }
 
+    // A click on the box's tick square, where a user aims.
+    static void clickBox(QCheckBox *box)
+    {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect square = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, square.center());
+    }
+
+    QList<QCheckBox *> rowBoxes() const
+    {
+        QList<QCheckBox *> boxes;
+        auto *list = widget<QListWidget>("lv_devlist");
+        for (int i = 0; i < list->count(); ++i)
+            boxes << list->itemWidget(list->item(i))->findChild<QCheckBox *>(QStringLiteral("cb_select"));
+        return boxes;
+    }
+
     void chooseFirmware()
     {
         m_catcher->onFileDialog = [this](QFileDialog *d) { ModalCatcher::chooseFile(d, m_firmware); };
@@ -400,6 +418,39 @@ private slots:
                  qPrintable(seen.join('\n')));
         QVERIFY2(seen.contains(QStringLiteral("192.0.2.1:9996 {\"ops\":\"whoIsTambrel\",\"devId\":\"\"}")),
                  qPrintable(seen.join('\n')));
+    }
+
+    // "Select all" is ticked while every row is and only then; ticking it ticks every row.
+    void selectAllFollowsTheRows()
+    {
+        click("pb_refresh");
+        const QList<QCheckBox *> boxes = rowBoxes();
+        QVERIFY(boxes.size() >= 2);
+        auto *all = widget<QCheckBox>("cb_checkall");
+        QVERIFY(!all->isChecked());
+        for (QCheckBox *box : boxes) {
+            QVERIFY(!all->isChecked());
+            clickBox(box);
+            QVERIFY(box->isChecked());
+        }
+        QVERIFY(all->isChecked());
+        clickBox(boxes.first());
+        QVERIFY(!all->isChecked());
+        for (int i = 1; i < boxes.size(); ++i)
+            QVERIFY(boxes.at(i)->isChecked()); // one row unticked leaves the others
+        clickBox(all);
+        QVERIFY(all->isChecked());
+        for (QCheckBox *box : boxes)
+            QVERIFY(box->isChecked());
+        clickBox(all);
+        for (QCheckBox *box : boxes)
+            QVERIFY(!box->isChecked());
+        // A new list is unticked, and so is the box.
+        clickBox(all);
+        click("pb_refresh");
+        QVERIFY(!all->isChecked());
+        for (QCheckBox *box : rowBoxes())
+            QVERIFY(!box->isChecked());
     }
 
     void upgradeRunEndsByItself()

@@ -363,15 +363,15 @@
         <translation>当前配置:</translation>
     </message>
     <message>
-        <source>RefreshConfig</source>
+        <source>Refresh config</source>
         <translation>刷新配置</translation>
     </message>
     <message>
-        <source>ModifyConfig</source>
+        <source>Modify config</source>
         <translation>修改配置</translation>
     </message>
     <message>
-        <source>CustomDspConfig</source>
+        <source>Custom DSP config</source>
         <translation>自定义DSP配置</translation>
     </message>
 </context>

@@ -35,6 +35,10 @@
 <context>
     <name>OfflineTips</name>
     <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
         <source>保存</source>
         <translation>保存</translation>
     </message>

@@ -11,6 +11,10 @@
 <context>
     <name>RebootDialog</name>
     <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
         <source>是</source>
         <translation>是</translation>
     </message>

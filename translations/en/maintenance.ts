@@ -363,16 +363,16 @@
         <translation>Current Config:</translation>
     </message>
     <message>
-        <source>RefreshConfig</source>
-        <translation>RefreshConfig</translation>
+        <source>Refresh config</source>
+        <translation>Refresh config</translation>
     </message>
     <message>
-        <source>ModifyConfig</source>
-        <translation>ModifyConfig</translation>
+        <source>Modify config</source>
+        <translation>Modify config</translation>
     </message>
     <message>
-        <source>CustomDspConfig</source>
-        <translation>CustomDspConfig</translation>
+        <source>Custom DSP config</source>
+        <translation>Custom DSP config</translation>
     </message>
 </context>
 </TS>

@@ -35,6 +35,10 @@
 <context>
     <name>OfflineTips</name>
     <message>
+        <source>Tips</source>
+        <translation>Tips</translation>
+    </message>
+    <message>
         <source>保存</source>
         <translation>Save</translation>
     </message>

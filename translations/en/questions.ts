@@ -11,6 +11,10 @@
 <context>
     <name>RebootDialog</name>
     <message>
+        <source>Tips</source>
+        <translation>Tips</translation>
+    </message>
+    <message>
         <source>是</source>
         <translation>Yes</translation>
     </message>

@@ -22,6 +22,7 @@ OfflineTips::OfflineTips(QWidget *parent)
     const DialogChrome::Parts parts = DialogChrome::build(this, 271, 162, 241);
     parts.panel->move(3, 3);
     m_titleBar = parts.titleBar;
+    m_title = DialogChrome::addTitleLabel(m_titleBar);
     mShadow = qobject_cast<QGraphicsDropShadowEffect *>(parts.panel->graphicsEffect());
 
     m_label = DialogChrome::addMessageLabel(parts.panel, 4, 44, 263, 83, QStringLiteral("微软雅黑"));
@@ -91,6 +92,7 @@ void OfflineTips::fitButtons()
 
 void OfflineTips::retranslate()
 {
+    m_title->setText(tr("Tips"));
     m_save->setText(tr("保存"));
     m_unSave->setText(tr("不保存"));
 }

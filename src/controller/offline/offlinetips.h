@@ -42,6 +42,7 @@ private:
     bool mSave = false;
     QGraphicsDropShadowEffect *mShadow = nullptr;
     QWidget *m_titleBar = nullptr;
+    QLabel *m_title = nullptr;
     QLabel *m_label = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_unSave = nullptr;

@@ -10,8 +10,60 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
+
+namespace {
+
+// An X server without a compositor shows a translucent window's clear pixels black: there the
+// window is cut to the panel's rounded shape (the faint shadow goes with the corners).
+bool cutsToShape()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("windows") && platform != QLatin1String("cocoa") &&
+           !platform.startsWith(QLatin1String("wayland"));
+}
+
+class RoundedCut : public QObject
+{
+public:
+    RoundedCut(QDialog *dialog, QWidget *panel, qreal radius)
+        : QObject(dialog)
+        , m_dialog(dialog)
+        , m_panel(panel)
+        , m_radius(radius)
+    {
+        dialog->installEventFilter(this);
+        panel->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::Resize || t == QEvent::Move || t == QEvent::Show || t == QEvent::Polish)
+            apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply()
+    {
+        const QRectF area(m_panel->geometry());
+        const qreal r = qMin(m_radius, qMin(area.width(), area.height()) / 2);
+        QPainterPath path;
+        path.addRoundedRect(area, r, r);
+        const QRegion shape(path.toFillPolygon().toPolygon());
+        if (m_dialog->mask() != shape)
+            m_dialog->setMask(shape);
+    }
+
+    QDialog *m_dialog;
+    QWidget *m_panel;
+    qreal m_radius;
+};
+
+} // namespace
 
 namespace DialogChrome {
 
@@ -25,14 +77,19 @@ Parts build(QDialog *dialog, int panelWidth, int panelHeight, int titleWidth)
     parts.panel = new QWidget(dialog);
     parts.panel->setObjectName(QStringLiteral("forground"));
     parts.panel->setGeometry(5, 5, panelWidth, panelHeight);
+    // Cut to its shape, the panel has no shadow: a thin edge keeps it apart from the window below.
+    const bool cut = cutsToShape();
     parts.panel->setStyleSheet(
-        QStringLiteral("QWidget#forground{background-color:rgb(33,34,39);border-radius:%1px;}")
-            .arg(20 * adjScale));
+        QStringLiteral("QWidget#forground{background-color:rgb(33,34,39);border-radius:%1px;%2}")
+            .arg(20 * adjScale)
+            .arg(cut ? QStringLiteral("border:1px solid #666666;") : QString()));
     auto *shadow = new QGraphicsDropShadowEffect(parts.panel);
     shadow->setColor(QColor(QStringLiteral("#666666")));
     shadow->setOffset(0, 0);
     shadow->setBlurRadius(6 * adjScale);
     parts.panel->setGraphicsEffect(shadow);
+    if (cut)
+        new RoundedCut(dialog, parts.panel, 20 * adjScale);
 
     parts.titleBar = new QWidget(parts.panel);
     parts.titleBar->setObjectName(QStringLiteral("widget"));

@@ -24,8 +24,7 @@ RebootDialog::RebootDialog(QWidget *parent, Kind kind)
     const DialogChrome::Parts parts = DialogChrome::build(this, 271, 163, 241);
     m_titleBar = parts.titleBar;
 
-    if (m_kind == Kind::YesNo)
-        m_title = DialogChrome::addTitleLabel(m_titleBar);
+    m_title = DialogChrome::addTitleLabel(m_titleBar);
     m_label = DialogChrome::addMessageLabel(parts.panel, 4, 44, 263, 83, QStringLiteral("微软雅黑"));
 
     QHBoxLayout *rowLayout = DialogChrome::addButtonRow(parts.panel, 130, 30);
@@ -69,6 +68,8 @@ RebootDialog::RebootDialog(QWidget *parent, Kind kind)
 
 void RebootDialog::retranslate()
 {
+    if (!m_titleGiven)
+        m_title->setText(tr("Tips"));
     if (m_kind == Kind::YesNo) {
         m_ok->setText(tr("是"));
         m_cancel->setText(tr("否"));
@@ -80,8 +81,8 @@ void RebootDialog::retranslate()
 
 void RebootDialog::setTitle(const QString &title)
 {
-    if (m_title)
-        m_title->setText(title);
+    m_titleGiven = true;
+    m_title->setText(title);
 }
 
 void RebootDialog::showEvent(QShowEvent *event)

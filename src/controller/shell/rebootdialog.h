@@ -43,6 +43,7 @@ private:
     QString m_highlightStyle;
     QWidget *m_titleBar = nullptr;
     QLabel *m_title = nullptr;
+    bool m_titleGiven = false;
     QLabel *m_label = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;

@@ -113,6 +113,12 @@ void devtest::setDscpLabels(int ptpDscp, int dscp)
         QString::number(dscp));
 }
 
+void devtest::setDomainLabel(int domain)
+{
+    lab_ptpdomain->setText((g_isChinese ? QStringLiteral("PTP 域: ") : QStringLiteral("PTP Domain: ")) +
+                           QString::number(domain));
+}
+
 void devtest::fillLabels(const s_dev_detail &record)
 {
     // The field follows the device while it holds what was filled in; a typed address stays.
@@ -180,7 +186,7 @@ void devtest::copyData(const QString &devId)
     m_versionPrefix = tr("版本：");
     m_tempPrefix = tr("温度：");
     fillLabels(record);
-    lab_ptpdomain->setText(QStringLiteral("PTP Domain: ") + QString::number(record.ptpDomain));
+    setDomainLabel(record.ptpDomain);
     if (!DevModelLists::contains(4, record.model)) {
         lab_ptpdscppriority->hide();
         pb_modify_ptpdscp->hide();
@@ -289,6 +295,7 @@ bool devtest::event(QEvent *e)
     m_versionPrefix = tr("版本：");
     m_tempPrefix = tr("温度：");
     fillLabels(record);
+    setDomainLabel(record.ptpDomain);
     lab_time->setText(tr("运行时间：") + m_runTime);
     lab_macaddr->setText(tr("Mac地址：") + record.macAddr.trimmed());
     return QWidget::event(e);

@@ -134,6 +134,7 @@ private:
     void fillLabels(const s_dev_detail &record);
     void followVersion(const s_dev_detail &record);
     void setDscpLabels(int ptpDscp, int dscp);
+    void setDomainLabel(int domain);
     QString address() const;
     Device_t *offlineDevice() const;
 

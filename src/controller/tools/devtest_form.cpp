@@ -368,9 +368,9 @@ void devtest::retranslateForm()
     pb_memory->setText(tr("查看内存"));
 
     lab_curcfg->setText(tr("Current Config:"));
-    pb_refreshcfg->setText(tr("RefreshConfig"));
-    pb_modifycfg->setText(tr("ModifyConfig"));
-    pb_modifyFactoryDsp->setText(tr("CustomDspConfig"));
+    pb_refreshcfg->setText(tr("Refresh config"));
+    pb_modifycfg->setText(tr("Modify config"));
+    pb_modifyFactoryDsp->setText(tr("Custom DSP config"));
     const QString cfgLabels[BaseConfigText::kKeyCount] = {
         tr("模拟输入通道数"), tr("模拟输出通道数"), tr("网络输入通道数"), tr("网络输出通道数"),
         tr("采样率"),         tr("音频格式"),       tr("音频格式类型"),   tr("主时钟频率"),

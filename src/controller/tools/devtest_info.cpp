@@ -81,7 +81,7 @@ void devtest::onVersion(const QJsonObject &)
     lab_model->setText(record.model);
     // The PTP values come with this answer: a page opened before it showed the record's -1.
     setDscpLabels(record.ptpDscp, record.dscp);
-    lab_ptpdomain->setText(QStringLiteral("PTP Domain: ") + QString::number(record.ptpDomain));
+    setDomainLabel(record.ptpDomain);
     if (!record.devId.isEmpty() && !m_offline)
         followVersion(record);
 }
@@ -261,7 +261,7 @@ void devtest::onSetting(const QJsonObject &o)
     }
     if (ops == QLatin1String("setPtpDomain")) {
         updateDevDetail(m_devId, [v](s_dev_detail &d) { d.ptpDomain = v; });
-        lab_ptpdomain->setText(QStringLiteral("PTP Domain: ") + QString::number(v));
+        setDomainLabel(v);
     } else {
         const bool ptp = ops == QLatin1String("setPtpDscp");
         updateDevDetail(m_devId, [v, ptp](s_dev_detail &d) { (ptp ? d.ptpDscp : d.dscp) = v; });

@@ -767,6 +767,46 @@ private slots:
         newAdjScale = oldScale;
         newAdjFontScale = oldFontScale;
     }
+
+    // The "0dB" button holds its text and leaves the scale's "0" mark beside it, left of the
+    // fader, on a channel strip and a group strip at both scalings.
+    void zeroButtonLeavesTheMark_data()
+    {
+        QTest::addColumn<double>("scale"); // newAdjScale and newAdjFontScale at 96 DPI
+        QTest::addColumn<bool>("group");
+        QTest::newRow("1920x1080, channel") << 1.0 << false;
+        QTest::newRow("1920x1080, group") << 1.0 << true;
+        QTest::newRow("1366x768, channel") << 0.711 << false;
+        QTest::newRow("1366x768, group") << 0.711 << true;
+    }
+
+    void zeroButtonLeavesTheMark()
+    {
+        QFETCH(double, scale);
+        QFETCH(bool, group);
+        const double oldScale = newAdjScale;
+        const double oldFontScale = newAdjFontScale;
+        newAdjScale = newAdjFontScale = scale;
+        auto restore = qScopeGuard([&] {
+            newAdjScale = oldScale;
+            newAdjFontScale = oldFontScale;
+        });
+        std::unique_ptr<QWidget> strip(group ? static_cast<QWidget *>(new FormGroup) : new FormChannel);
+        strip->show();
+        QVERIFY(QTest::qWaitForWindowExposed(strip.get()));
+        auto *button = strip->findChild<QPushButton *>(QStringLiteral("bt0"));
+        auto *mark = strip->findChild<QLabel *>(QStringLiteral("zero_mark"));
+        auto *fader = strip->findChild<QSlider *>(QStringLiteral("change_val_slider"));
+        QVERIFY(button && mark && fader);
+        QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) <= button->width());
+        QVERIFY(mark->fontMetrics().horizontalAdvance(mark->text()) <= mark->width());
+        QVERIFY2(!button->geometry().intersects(mark->geometry()),
+                 qPrintable(QStringLiteral("button ends at %1, mark starts at %2")
+                                .arg(button->geometry().right())
+                                .arg(mark->x())));
+        QVERIFY(mark->geometry().right() < fader->x());
+        QVERIFY(button->x() >= 0);
+    }
 };
 
 QTEST_MAIN(TestMixerPages)

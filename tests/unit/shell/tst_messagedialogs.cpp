@@ -1,4 +1,5 @@
 #include "app/appglobals.h"
+#include "offline/offlinetips.h"
 #include "shell/informationdialog.h"
 #include "shell/messagedialogs.h"
 #include "shell/modalscope.h"
@@ -375,6 +376,55 @@ private slots:
         titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
         const int needs = QFontMetrics(titleFont).horizontalAdvance(title) + 120;
         QVERIFY2(width >= needs, qPrintable(QStringLiteral("%1 px wide, needs %2").arg(width).arg(needs)));
+    }
+
+    // The rounded boxes leave their corners outside the window (a server without a compositor
+    // shows them black otherwise) and name themselves in their title bar, short or long text.
+    void roundedBoxesHaveClearCornersAndATitle_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        for (const char *kind : {"information", "confirm", "offline"}) {
+            QTest::newRow(QByteArray(kind).append(" short").constData()) << kind << QStringLiteral("是否保存？");
+            QTest::newRow(QByteArray(kind).append(" long").constData())
+                << kind << QString(40, QChar(0x4e2d)) + QStringLiteral("\n") + QString(120, QChar(0x6587));
+        }
+    }
+
+    void roundedBoxesHaveClearCornersAndATitle()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        std::unique_ptr<QDialog> box;
+        if (kind == QLatin1String("information")) {
+            auto *b = new InformationDialog(nullptr);
+            b->setText(text);
+            box.reset(b);
+        } else if (kind == QLatin1String("confirm")) {
+            auto *b = new RebootDialog(nullptr);
+            b->setText(text);
+            box.reset(b);
+        } else {
+            auto *b = new OfflineTips(nullptr);
+            b->setText(text);
+            box.reset(b);
+        }
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get(), WaitLimits::generousMs()));
+        auto *panel = box->findChild<QWidget *>(QStringLiteral("forground"));
+        QVERIFY(panel);
+        const QRect area = panel->geometry();
+        const QRegion shape = box->mask();
+        QVERIFY(!shape.isEmpty());
+        QVERIFY(shape.contains(area.center()));
+        QVERIFY(shape.contains(QPoint(area.center().x(), area.top() + 1)));
+        QVERIFY(shape.contains(QPoint(area.center().x(), area.bottom() - 1)));
+        for (const QPoint corner : {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight(),
+                                    QPoint(0, 0), QPoint(box->width() - 1, box->height() - 1)})
+            QVERIFY2(!shape.contains(corner), qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+        auto *title = box->findChild<QLabel *>(QStringLiteral("title_lab"));
+        QVERIFY(title);
+        QVERIFY(!title->text().isEmpty());
     }
 };
 

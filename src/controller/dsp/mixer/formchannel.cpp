@@ -52,6 +52,20 @@ QLabel *scaleLabel(QWidget *parent, const QString &text, int x, int y, int w)
     return l;
 }
 
+void placeZeroMark(QPushButton *button, QLabel *mark, const QWidget *fader)
+{
+    // Fonts scale apart from the geometry, so the designed widths may hold too little text.
+    const int gap = 1;
+    const QRect designed = button->geometry();
+    const int width = qMax(designed.width(), button->fontMetrics().horizontalAdvance(button->text()) + 4);
+    const int markWidth = qMax(mark->width(), mark->fontMetrics().horizontalAdvance(mark->text()) + 2);
+    int left = designed.x();
+    if (left + width + gap + markWidth > fader->x())
+        left = qMax(0, fader->x() - markWidth - gap - width);
+    button->setGeometry(left, designed.y(), width, designed.height());
+    mark->setGeometry(qMin(left + width + gap, fader->x() - markWidth), mark->y(), markWidth, mark->height());
+}
+
 void setPointSize(QWidget *w, int pt)
 {
     QFont f = w->font();
@@ -141,7 +155,8 @@ FormChannel::FormChannel(QWidget *parent)
     const int markY[6] = {10, 76, 109, 142, 175, 208};
     for (int k = 0; k < 6; ++k)
         scaleLabel(faderArea, QLatin1String(marks[k]), 10, markY[k]);
-    scaleLabel(faderArea, QStringLiteral("0"), 34, 43, 7);
+    QLabel *zeroMark = scaleLabel(faderArea, QStringLiteral("0"), 34, 43, 7);
+    zeroMark->setObjectName(QStringLiteral("zero_mark"));
     m_field = new QLineEdit(QStringLiteral("20"), faderArea);
     m_field->setObjectName(QStringLiteral("show_val_le"));
     m_field->setGeometry(9, 247, 63, 21);
@@ -202,6 +217,7 @@ FormChannel::FormChannel(QWidget *parent)
 
     m_fader->setStyleSheet(faderStyle());
     scaleWidgetTree(this, float(newAdjScale), float(newAdjFontScale));
+    placeZeroMark(m_bt0, zeroMark, m_fader);
     // A name the page sets (an AutoMixer's in English) shows whole, from its start.
     connect(m_name, &QLineEdit::textChanged, this, [this] {
         if (!m_name->hasFocus())

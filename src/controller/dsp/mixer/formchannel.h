@@ -62,6 +62,8 @@ void initResources();
 QString faderStyle();
 QLabel *scaleLabel(QWidget *parent, const QString &text, int x, int y, int w = 32);
 void setPointSize(QWidget *w, int pt);
+// Once scaled: the "0dB" button as wide as its text, the scale's "0" mark between it and the fader.
+void placeZeroMark(QPushButton *button, QLabel *mark, const QWidget *fader);
 // The four button looks of the mixer pages.
 QString onLook();
 QString mutedLook();

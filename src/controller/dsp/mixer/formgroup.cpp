@@ -50,7 +50,8 @@ FormGroup::FormGroup(QWidget *parent)
     const int markY[6] = {10, 76, 109, 142, 175, 208};
     for (int k = 0; k < 6; ++k)
         scaleLabel(faderArea, QLatin1String(marks[k]), 10, markY[k]);
-    scaleLabel(faderArea, QStringLiteral("0"), 35, 43, 7);
+    QLabel *zeroMark = scaleLabel(faderArea, QStringLiteral("0"), 35, 43, 7);
+    zeroMark->setObjectName(QStringLiteral("zero_mark"));
     auto *db = new QLabel(QStringLiteral("dB"), faderArea);
     db->setGeometry(13, 226, 56, 21);
     db->setAlignment(Qt::AlignCenter);
@@ -123,6 +124,7 @@ FormGroup::FormGroup(QWidget *parent)
     m_error->hide();
     m_fader->setStyleSheet(faderStyle());
     scaleWidgetTree(this, float(newAdjScale), float(newAdjFontScale));
+    placeZeroMark(m_bt0, zeroMark, m_fader);
     m_name->installEventFilter(this);
     auto *steps = new SteppedGainField(m_field, this, MixerText::kMinDb, MixerText::kMaxDb);
     connect(steps, &SteppedGainField::signal_changed, this,
