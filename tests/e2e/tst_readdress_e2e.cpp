@@ -433,8 +433,10 @@ private slots:
         QCOMPARE(DeviceAccounts::sendAddress(kShared), u32(own));
         const qint64 strangerAt = QDateTime::currentMSecsSinceEpoch();
         // One announcement of the stranger from the other host's address...
+        // (The stranger holds an address only until the device's next datagram from there, which
+        // may come in the same read as its own: what is sure in every order is that it was heard.)
         QVERIFY(command(QStringLiteral("impersonate %1 %2").arg(kStranger, other)));
-        QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::holderOf(u32(other)) == kStranger; },
+        QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::lastHeardAt(kStranger) == u32(other); },
                                    WaitLimits::kGenerousMs));
         QVERIFY(command(QStringLiteral("unimpersonate %1 %2").arg(kStranger, other)));
         // ...the other host names the device again...
@@ -444,7 +446,7 @@ private slots:
         const qint64 strangerGoneAt = QDateTime::currentMSecsSinceEpoch();
         // ...and one from the device's own, while the device announces on.
         QVERIFY(command(QStringLiteral("impersonate %1 %2").arg(kStranger, own)));
-        QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::holderOf(u32(own)) == kStranger; },
+        QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::lastHeardAt(kStranger) == u32(own); },
                                    WaitLimits::kGenerousMs));
         QVERIFY(command(QStringLiteral("unimpersonate %1 %2").arg(kStranger, own)));
         // A few periods (a lower bound), looked at often: never sent to the other host.

@@ -305,10 +305,12 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
     auto it = s.m_accounts.find(devId);
     if (it == s.m_accounts.end()) {
         it = s.m_accounts.insert(devId, Account());
+        it->lastFrom = ip;
         s.takeAddress(devId, *it, ip, nowMs, &v);
         return v;
     }
     Account &a = *it;
+    a.lastFrom = ip;
     // The address it left is no longer its a while after it left (it may have moved for good).
     if (a.before != 0 && !within(nowMs, a.beforeLeftMs, kGoneMs))
         a.before = 0;
@@ -726,6 +728,13 @@ uint32_t DeviceAccounts::otherAddress(const QString &devId)
     DeviceAccounts &s = self();
     QMutexLocker locker(&s.m_mutex);
     return s.m_accounts.value(devId).other;
+}
+
+uint32_t DeviceAccounts::lastHeardAt(const QString &devId)
+{
+    DeviceAccounts &s = self();
+    QMutexLocker locker(&s.m_mutex);
+    return s.m_accounts.value(devId).lastFrom;
 }
 
 QString DeviceAccounts::holderOf(uint32_t ip)

@@ -109,6 +109,9 @@ public:
     static uint32_t otherAddress(const QString &devId);
     // The device that holds ip, or an empty text.
     static QString holderOf(uint32_t ip);
+    // Where devId's latest datagram came from, whether or not it holds that address; 0 when
+    // no account of it is kept.
+    static uint32_t lastHeardAt(const QString &devId);
 
     // How long a device's own address must be silent, after it was heard elsewhere, before it is
     // taken to have moved: two announcement periods and a half second for a lost announcement or
@@ -129,6 +132,7 @@ private:
     {
         uint32_t ip = 0;
         int32_t heardMs = 0; // last heard at ip
+        uint32_t lastFrom = 0; // where its latest datagram came from, held there or not
         int32_t periodMs = 0; // between its last two announcements at ip; 0 unknown
         State state = State::Heard;
         uint32_t other = 0;

@@ -474,6 +474,30 @@ private slots:
         QCOMPARE(to, addr("14"));
     }
 
+    // A stranger's datagram from the other host of a dispute holds that address only until the
+    // device's next one from there; where the stranger was last heard stays.
+    void strangerAtTheOtherHostIsHeardThere()
+    {
+        const QString dev = QStringLiteral("D");
+        const QString stranger = QStringLiteral("S");
+        DeviceAccounts::heard(QStringLiteral("Z"), addr("99"), -600000);
+        for (int32_t t = 0; t <= 3000; t += 1000)
+            DeviceAccounts::heard(dev, addr("18"), t);
+        DeviceAccounts::heard(dev, addr("19"), 3100);
+        DeviceAccounts::heard(dev, addr("18"), 4000);
+        QCOMPARE(DeviceAccounts::state(dev), DeviceAccounts::State::Disputed);
+        QCOMPARE(DeviceAccounts::lastHeardAt(stranger), 0u);
+        DeviceAccounts::heard(stranger, addr("19"), 4100);
+        QCOMPARE(DeviceAccounts::holderOf(addr("19")), stranger);
+        DeviceAccounts::heard(dev, addr("19"), 4101);
+        QVERIFY(DeviceAccounts::holderOf(addr("19")).isEmpty());
+        QCOMPARE(DeviceAccounts::state(dev), DeviceAccounts::State::Disputed);
+        QCOMPARE(DeviceAccounts::otherAddress(dev), addr("19"));
+        QCOMPARE(DeviceAccounts::sendAddress(dev), addr("18"));
+        QCOMPARE(DeviceAccounts::lastHeardAt(stranger), addr("19"));
+        QCOMPARE(DeviceAccounts::lastHeardAt(dev), addr("19"));
+    }
+
     // Given a fixed address, back where it was: the verdict names the address not taken, once.
     void fixedAddressNotTakenIsTold()
     {
