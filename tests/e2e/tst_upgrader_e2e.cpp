@@ -1,7 +1,7 @@
 // The upgrade tool against simulated devices in the network test bed: the adapter list, the
 // discovery with the name probe, and whole upgrade runs with the real file server.
 //
-// Screenshot under Xvfb (see README): TL_SCREENSHOT=<png> with QT_QPA_PLATFORM=xcb runs
+// Screenshot under Xvfb (see docs/screenshots.md): TL_SCREENSHOT=<png> with QT_QPA_PLATFORM=xcb runs
 // screenshotDuringRun, which otherwise skips.
 
 #include "bedfixture.h"
