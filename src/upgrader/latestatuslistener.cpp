@@ -46,7 +46,8 @@ void LateStatusListener::readAnswers()
         const uint32_t sender = from.toIPv4Address(&isV4);
         QMutexLocker lock(&g_linkDevTableMutex);
         if (m_run.take(g_linkDevTable, answer, isV4 ? sender : 0)) {
-            qCDebug(lcUpgrader) << "LateStatusListener:" << answer.hostname << "after the run:" << answer.word;
+            qCDebug(lcUpgrader) << "LateStatusListener:" << answer.hostname
+                                << "after the run:" << answer.word;
             changed = true;
         } else {
             qCWarning(lcUpgrader) << "LateStatusListener: dropped" << answer.hostname << answer.word << "from"

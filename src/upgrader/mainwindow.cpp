@@ -22,13 +22,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListView>
-#include <QStyledItemDelegate>
 #include <QMessageBox>
 #include <QNetworkInterface>
 #include <QPointer>
 #include <QScreen>
-#include <QShowEvent>
 #include <QSettings>
+#include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QUdpSocket>
 #include <QWindow>
 
@@ -130,8 +130,7 @@ public:
     OverOwnerBox(QWidget *owner, const QString &title, const QString &text)
         : QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok)
         , m_owner(owner)
-    {
-    }
+    {}
 
 protected:
     void showEvent(QShowEvent *event) override
@@ -142,14 +141,18 @@ protected:
             return;
         if (windowHandle() && window->windowHandle())
             windowHandle()->setTransientParent(window->windowHandle());
-        QRect frame(QPoint(), frameGeometry().size());
+        // The window manager has not framed the box yet: its frame will be as wide as the tool's.
+        const QSize margins = window->frameGeometry().size() - window->geometry().size();
+        QRect frame(QPoint(), frameGeometry().size().expandedTo(size() + margins));
         frame.moveCenter(window->frameGeometry().center());
         if (QScreen *screen = window->screen()) {
             const QRect area = screen->availableGeometry();
             frame.moveLeft(qMax(area.left(), qMin(frame.left(), area.right() - frame.width() + 1)));
             frame.moveTop(qMax(area.top(), qMin(frame.top(), area.bottom() - frame.height() + 1)));
         }
-        move(frame.topLeft());
+        // Placed by its inside: before it is framed, a move would put the inside where the frame goes.
+        setGeometry(QRect(
+            frame.topLeft() + (window->geometry().topLeft() - window->frameGeometry().topLeft()), size()));
     }
 
 private:

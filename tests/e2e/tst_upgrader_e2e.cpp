@@ -211,7 +211,9 @@ private:
     QString commandedUrl(const QString &id) const
     {
         const QStringList commands = upgradeCommands(id);
-        return commands.isEmpty() ? QString() : commands.last().section(QLatin1Char(' '), 2).section(QLatin1Char('@'), 0, 0);
+        return commands.isEmpty()
+                   ? QString()
+                   : commands.last().section(QLatin1Char(' '), 2).section(QLatin1Char('@'), 0, 0);
     }
 
     bool idle() const
@@ -501,13 +503,16 @@ private slots:
         // One command each, naming the tool's address and port and the run's path to the file,
         // sent from the worker's socket.
         const QString url = commandedUrl(QStringLiteral("dev-a"));
-        QVERIFY2(QRegularExpression(QStringLiteral("^http://192\\.0\\.2\\.1:8001/[0-9a-f]{32}/fw-2\\.5\\.0\\.dl$"))
-                     .match(url)
-                     .hasMatch(),
-                 qPrintable(url));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^http://192\\.0\\.2\\.1:8001/[0-9a-f]{32}/fw-2\\.5\\.0\\.dl$"))
+                .match(url)
+                .hasMatch(),
+            qPrintable(url));
         const QString peer = QStringLiteral("@192.0.2.1:%1").arg(workerPort);
-        QCOMPARE(upgradeCommands(QStringLiteral("dev-a")), QStringList{"hostname=dev-a upgrade " + url + peer});
-        QCOMPARE(upgradeCommands(QStringLiteral("dev-b")), QStringList{"hostname=dev-b upgrade " + url + peer});
+        QCOMPARE(upgradeCommands(QStringLiteral("dev-a")),
+                 QStringList{"hostname=dev-a upgrade " + url + peer});
+        QCOMPARE(upgradeCommands(QStringLiteral("dev-b")),
+                 QStringList{"hostname=dev-b upgrade " + url + peer});
         QVERIFY(upgradeCommands(QStringLiteral("dev-c")).isEmpty());
 
         // The good device got the whole file; the other one's fetch failed.
@@ -841,7 +846,8 @@ private slots:
         sampler.start(5);
         click("pb_upgrade");
         for (const QString &id : lateIds)
-            QTRY_COMPARE_WITH_TIMEOUT(statuses().value(id), QStringLiteral("Uploading..."), WaitLimits::generousMs());
+            QTRY_COMPARE_WITH_TIMEOUT(statuses().value(id), QStringLiteral("Uploading..."),
+                                      WaitLimits::generousMs());
         click("pb_upgrade");
         QVERIFY(idle());
         QCOMPARE(statuses().value(QStringLiteral("late-1")), QStringLiteral("Stopped"));
@@ -864,13 +870,16 @@ private slots:
             8000 + WaitLimits::kGenerousMs));
         QVERIFY(DevsimRun::waitFor([this] { return !m_window->isUpgrading(); }, 60000));
         for (const QString &id : lateIds)
-            QTRY_COMPARE_WITH_TIMEOUT(statuses().value(id), QStringLiteral("UploadFailed"), WaitLimits::generousMs());
+            QTRY_COMPARE_WITH_TIMEOUT(statuses().value(id), QStringLiteral("UploadFailed"),
+                                      WaitLimits::generousMs());
         sampler.stop();
         history.sample(statuses());
 
         const QString nextUrl = [&run] {
             for (const QJsonObject &o : run.entries(QStringLiteral("in"), QStringLiteral("next")))
-                if (o.value(QLatin1String("text")).toString().startsWith(QLatin1String("hostname=next upgrade ")))
+                if (o.value(QLatin1String("text"))
+                        .toString()
+                        .startsWith(QLatin1String("hostname=next upgrade ")))
                     return o.value(QLatin1String("text")).toString().section(QLatin1Char(' '), 2);
             return QString();
         }();
@@ -893,7 +902,8 @@ private slots:
             for (const QJsonObject &o : run.entries(QStringLiteral("out"), id))
                 QVERIFY2(!o.value(QLatin1String("text")).toString().contains(QLatin1String("install=")),
                          qPrintable(o.value(QLatin1String("text")).toString()));
-            QCOMPARE(history.byId.value(id), (QStringList{"Online", "Uploading...", "Stopped", "UploadFailed"}));
+            QCOMPARE(history.byId.value(id),
+                     (QStringList{"Online", "Uploading...", "Stopped", "UploadFailed"}));
         }
         QCOMPARE(history.byId.value(QStringLiteral("next")),
                  (QStringList{"Online", "Uploading...", "Installing...", "InstallSuccess"}));
@@ -928,7 +938,9 @@ private slots:
         const QString command = [&run] {
             const QList<QJsonObject> in = run.entries(QStringLiteral("in"), QStringLiteral("late-1"));
             for (const QJsonObject &o : in)
-                if (o.value(QLatin1String("text")).toString().startsWith(QLatin1String("hostname=late-1 upgrade ")))
+                if (o.value(QLatin1String("text"))
+                        .toString()
+                        .startsWith(QLatin1String("hostname=late-1 upgrade ")))
                     return o.value(QLatin1String("peer")).toString();
             return QString();
         }();

@@ -23,8 +23,7 @@ public:
     StoppedRun() = default;
     explicit StoppedRun(const QList<Device> &devices)
         : m_devices(devices)
-    {
-    }
+    {}
 
     // The checked rows of table that have no final word: those the run's commands went to.
     static StoppedRun fromTable(const LinkDevTable &table);

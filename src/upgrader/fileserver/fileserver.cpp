@@ -131,7 +131,8 @@ void FileServer::acceptPending()
         }
         char text[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-        auto *connection = new HttpConnection(fd, QByteArray(text), m_filePath, m_servedPaths, m_stallMs, this);
+        auto *connection =
+            new HttpConnection(fd, QByteArray(text), m_filePath, m_servedPaths, m_stallMs, this);
         m_connections.append(connection);
         connect(connection, &HttpConnection::ended, this,
                 [this, connection] { connectionEnded(connection); });

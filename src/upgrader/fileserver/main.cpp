@@ -1,10 +1,11 @@
 // gohttpserver --root=FILE --port=N [--path=/P] [--stall-ms=MS]
 // Prints "gohttpserver ready on port N" once it listens; exits non-zero with a message when it
 // cannot. With --path it serves the file at /P only (a run's own address, so that a device sent
-// there by an earlier run gets 404, not this file). Then prints "transfer start|progress|end|dropped <peer address> <body bytes>" for each
-// download, the bytes being those the client has taken: progress at most once a second while they
-// grow, end once it has the whole file, dropped when the connection ended before. A client that
-// takes nothing for MS milliseconds (default 30000) is dropped. Ends with the program that started it.
+// there by an earlier run gets 404, not this file). Then prints
+// "transfer start|progress|end|dropped <peer address> <body bytes>" for each download, the bytes
+// being those the client has taken: progress at most once a second while they grow, end once it
+// has the whole file, dropped when the connection ended before. A client that takes nothing for
+// MS milliseconds (default 30000) is dropped. Ends with the program that started it.
 
 #include "fileserver.h"
 #include "httpconnection.h"
@@ -46,7 +47,8 @@ int main(int argc, char *argv[])
     const bool pathOk = !servedPath.contains('?') &&
                         (servedPath.isEmpty() || (servedPath.startsWith('/') && servedPath.size() > 1));
     if (root.isEmpty() || port < 1 || port > 65535 || stallMs < 100 || stallMs > 3600000 || !pathOk) {
-        std::fprintf(stderr, "usage: gohttpserver --root=FILE --port=N [--path=/P] [--stall-ms=100..3600000]\n");
+        std::fprintf(stderr,
+                     "usage: gohttpserver --root=FILE --port=N [--path=/P] [--stall-ms=100..3600000]\n");
         return 2;
     }
     FileServer server;

@@ -750,7 +750,8 @@ private slots:
         const QString file = m_dir.filePath(QStringLiteral("fw v3.dl"));
         QVERIFY(writeFile(file, "run three"));
         Server server;
-        QVERIFY2(server.start(file, 0, {QStringLiteral("--path=/5f0c/fw%20v3.dl")}), server.ready.constData());
+        QVERIFY2(server.start(file, 0, {QStringLiteral("--path=/5f0c/fw%20v3.dl")}),
+                 server.ready.constData());
         const CurlResult r = curl(server.port, path);
         QCOMPARE(r.code, code);
         QCOMPARE(r.body == "run three", code == 200);
@@ -786,10 +787,12 @@ private slots:
         QTest::newRow("bad port") << QStringList{QStringLiteral("--root=FW"), QStringLiteral("--port=70000")}
                                   << 2 << QStringLiteral("usage");
         QTest::newRow("path without slash")
-            << QStringList{QStringLiteral("--root=FW"), QStringLiteral("--port=FREE"), QStringLiteral("--path=fw.dl")}
+            << QStringList{QStringLiteral("--root=FW"), QStringLiteral("--port=FREE"),
+                           QStringLiteral("--path=fw.dl")}
             << 2 << QStringLiteral("usage");
         QTest::newRow("path of the root")
-            << QStringList{QStringLiteral("--root=FW"), QStringLiteral("--port=FREE"), QStringLiteral("--path=/")}
+            << QStringList{QStringLiteral("--root=FW"), QStringLiteral("--port=FREE"),
+                           QStringLiteral("--path=/")}
             << 2 << QStringLiteral("usage");
         QTest::newRow("unknown argument")
             << QStringList{QStringLiteral("--root=FW"), QStringLiteral("--port=FREE"),

@@ -56,25 +56,25 @@ private slots:
         QTest::addColumn<QString>("sender");
         QTest::addColumn<QStringList>("after");
         const QStringList before{"stopped", "", "install=1", ""};
-        QTest::newRow("install after the stop") << QByteArray("hostname=h1 upgrade install=1")
-                                                << QStringLiteral("10.0.0.1")
-                                                << QStringList{"install=1", "", "install=1", ""};
-        QTest::newRow("broken download") << QByteArray("hostname=h1 upgrade transport=0")
-                                         << QStringLiteral("10.0.0.1")
-                                         << QStringList{"transport=0", "", "install=1", ""};
+        QTest::newRow("install after the stop")
+            << QByteArray("hostname=h1 upgrade install=1") << QStringLiteral("10.0.0.1")
+            << QStringList{"install=1", "", "install=1", ""};
+        QTest::newRow("broken download")
+            << QByteArray("hostname=h1 upgrade transport=0") << QStringLiteral("10.0.0.1")
+            << QStringList{"transport=0", "", "install=1", ""};
         QTest::newRow("device silent until after the stop")
             << QByteArray("hostname=h2 upgrade transport=0") << QStringLiteral("10.0.0.2")
             << QStringList{"stopped", "transport=0", "install=1", ""};
-        QTest::newRow("a word of progress") << QByteArray("hostname=h1 upgrade transport=1")
-                                            << QStringLiteral("10.0.0.1") << before;
-        QTest::newRow("another host on the network") << QByteArray("hostname=h2 upgrade install=1")
-                                                     << QStringLiteral("10.0.0.77") << before;
-        QTest::newRow("another device of the run") << QByteArray("hostname=h2 upgrade install=1")
-                                                   << QStringLiteral("10.0.0.1") << before;
-        QTest::newRow("a device that had finished") << QByteArray("hostname=h3 upgrade install=0")
-                                                    << QStringLiteral("10.0.0.3") << before;
-        QTest::newRow("a device not in the run") << QByteArray("hostname=h4 upgrade install=1")
-                                                 << QStringLiteral("10.0.0.4") << before;
+        QTest::newRow("a word of progress")
+            << QByteArray("hostname=h1 upgrade transport=1") << QStringLiteral("10.0.0.1") << before;
+        QTest::newRow("another host on the network")
+            << QByteArray("hostname=h2 upgrade install=1") << QStringLiteral("10.0.0.77") << before;
+        QTest::newRow("another device of the run")
+            << QByteArray("hostname=h2 upgrade install=1") << QStringLiteral("10.0.0.1") << before;
+        QTest::newRow("a device that had finished")
+            << QByteArray("hostname=h3 upgrade install=0") << QStringLiteral("10.0.0.3") << before;
+        QTest::newRow("a device not in the run")
+            << QByteArray("hostname=h4 upgrade install=1") << QStringLiteral("10.0.0.4") << before;
     }
 
     void lateWordComesFromTheCommandedAddressOnly()
@@ -124,7 +124,9 @@ private slots:
             const QList<QByteArray> parts = path.split('/');
             QCOMPARE(parts.size(), 3);
             QVERIFY(parts.at(0).isEmpty());
-            QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(QString::fromLatin1(parts.at(1))).hasMatch(),
+            QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$"))
+                         .match(QString::fromLatin1(parts.at(1)))
+                         .hasMatch(),
                      path.constData());
             QVERIFY(!path.contains(' '));
             QCOMPARE(QString::fromUtf8(QByteArray::fromPercentEncoding(parts.at(2))), fileName);
