@@ -1,6 +1,7 @@
 #include "dialogkeys.h"
 
 #include "shell/focusinview.h"
+#include "shell/valueboxes.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -374,6 +375,7 @@ void install()
     QObject::connect(g_filter, &QObject::destroyed, [] { g_filter = nullptr; });
     app->installEventFilter(g_filter);
     FocusInView::install();
+    ValueBoxes::install();
 }
 
 void enterPressesNothing(std::initializer_list<QPushButton *> buttons)
