@@ -412,6 +412,19 @@ private slots:
             QVERIFY(grabScreen(
                 stem + (chinese ? QStringLiteral("-chs-toast.png") : QStringLiteral("-en-toast.png"))));
             QTRY_VERIFY_WITH_TIMEOUT(!toastBar->isVisible(), WaitLimits::generousMs());
+            // In the restored window: inside it, its buttons in sight.
+            auto *maxMin = m_window->findChild<QPushButton *>(QStringLiteral("max_min_bt"));
+            m_form->hide();
+            QTest::mouseClick(maxMin, Qt::LeftButton);
+            QTest::qWait(500);
+            open({kDsp, kMic});
+            m_form->raise();
+            QTest::qWait(500);
+            QVERIFY(grabScreen(
+                stem + (chinese ? QStringLiteral("-chs-restored.png") : QStringLiteral("-en-restored.png"))));
+            m_form->hide();
+            QTest::mouseClick(maxMin, Qt::LeftButton);
+            QTest::qWait(500);
         }
     }
 };

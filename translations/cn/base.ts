@@ -585,4 +585,19 @@
         <translation>密码错误</translation>
     </message>
 </context>
+<context>
+    <name>ValueBoxes</name>
+    <message>
+        <source>%1 超出范围 %2</source>
+        <translation>%1 超出范围 %2</translation>
+    </message>
+    <message>
+        <source>%1 超出精度：最多 %2 位小数</source>
+        <translation>%1 超出精度：最多 %2 位小数</translation>
+    </message>
+    <message>
+        <source>最多 %1 个字符</source>
+        <translation>最多 %1 个字符</translation>
+    </message>
+</context>
 </TS>

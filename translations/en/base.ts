@@ -585,4 +585,19 @@
         <translation>Password error</translation>
     </message>
 </context>
+<context>
+    <name>ValueBoxes</name>
+    <message>
+        <source>%1 超出范围 %2</source>
+        <translation>%1 is out of range %2</translation>
+    </message>
+    <message>
+        <source>%1 超出精度：最多 %2 位小数</source>
+        <translation>%1 has too many decimals: at most %2</translation>
+    </message>
+    <message>
+        <source>最多 %1 个字符</source>
+        <translation>At most %1 characters</translation>
+    </message>
+</context>
 </TS>

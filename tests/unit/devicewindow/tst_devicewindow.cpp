@@ -333,6 +333,44 @@ private slots:
         QVERIFY(!bar->isVisible());
     }
 
+    // The window of a device two hosts announce opens with its focus on neither "is the device"
+    // button: Space or Enter then picks no address. Tab still reaches them.
+    void twoAddressesFirstFocusPicksNothing()
+    {
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        const auto cleanup = qScopeGuard([] { DeviceAccounts::clear(); });
+        const uint32_t own = ipStringToU32(g_devIp.toLatin1().constData());
+        const uint32_t other = ipStringToU32("127.0.3.254");
+        const int32_t now = g_libElapsedMs;
+        // In dispute, dropped, back at a new address while the other host still announces.
+        DeviceAccounts::heard(kId, other, now + 100);
+        DeviceAccounts::heard(kId, own, now + 200);
+        DeviceAccounts::forget(kId);
+        DeviceAccounts::heard(kId, other, now + 300);
+        DeviceAccounts::heard(kId, ipStringToU32("127.0.3.253"), now + 400);
+        QCOMPARE(int(DeviceAccounts::state(kId)), int(DeviceAccounts::State::Unclear));
+        DevWin win;
+        win.setDevInfo(kId);
+        win.show();
+        QVERIFY(QTest::qWaitForWindowActive(&win));
+        AddressChoiceBar *bar = win.addressChoice();
+        QVERIFY(bar->isVisible());
+        QCoreApplication::processEvents();
+        QWidget *first = QApplication::focusWidget() ? QApplication::focusWidget() : &win;
+        QVERIFY2(first != bar->choiceButton(0) && first != bar->choiceButton(1), qPrintable(first->objectName()));
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+            QTest::keyClick(first, key);
+        QVERIFY(bar->choiceButton(0)->isEnabled() && bar->choiceButton(1)->isEnabled());
+        QCOMPARE(int(DeviceAccounts::state(kId)), int(DeviceAccounts::State::Unclear));
+        bool reached = false;
+        for (int i = 0; i < 20 && !reached; ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &win, Qt::Key_Tab);
+            reached = QApplication::focusWidget() == bar->choiceButton(0) ||
+                      QApplication::focusWidget() == bar->choiceButton(1);
+        }
+        QVERIFY(reached);
+    }
+
     void repliesReachThePagesInTheirOrder()
     {
         addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
