@@ -2,6 +2,7 @@
 // windows, its route checks and its new streams follow what the device announces, and what the
 // user confirms is judged against that.
 
+#include "app/appglobals.h"
 #include "app/settingskeys.h"
 #include "bedfixture.h"
 #include "core/deviceregistry.h"
@@ -16,6 +17,7 @@
 #include "routing/formstream.h"
 #include "routing/stream.h"
 #include "shell/mysnackbar.h"
+#include "shell/topmenuform.h"
 #include "waitlimits.h"
 
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QUdpSocket>
 #include <QtTest>
@@ -286,6 +289,38 @@ private slots:
         QCOMPARE(sdp.value(QLatin1String("sampleByteNum")).toString(), QStringLiteral("2"));
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
+    }
+
+    // Under Xvfb (TL_SCREENSHOT=<png stem>, QT_QPA_PLATFORM=xcb): the message that the name typed
+    // is the one the device holds, in both languages.
+    void screenshotNameHeldMessage()
+    {
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (shot.isEmpty())
+            QSKIP("set TL_SCREENSHOT=<png stem> and run under Xvfb with QT_QPA_PLATFORM=xcb");
+        CanSwitchLanguage = true;
+        QProcess windowManager;
+        if (QFile::exists(QStringLiteral("/usr/bin/openbox"))) {
+            windowManager.start(QStringLiteral("/usr/bin/openbox"), QStringList());
+            windowManager.waitForStarted(WaitLimits::generousMs());
+            QTest::qWait(500);
+        }
+        for (const bool chinese : {true, false}) {
+            if (chinese)
+                m_window->topMenuForm()->on_chinese_bt_clicked();
+            else
+                m_window->topMenuForm()->on_english_bt_clicked();
+            QPointer<DevWin> w = DeviceWindowSteps::openWindow(m_window, kNamed);
+            QVERIFY(w);
+            const QString held = getDevDetail(kNamed).name;
+            QVERIFY(DeviceWindowSteps::renameByKeys(w, held));
+            QTest::qWait(700); // the message has slid in
+            QVERIFY(grabScreen(shot + (chinese ? QStringLiteral("-chs.png") : QStringLiteral("-en.png"))));
+            w->close();
+            QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
+        }
+        windowManager.terminate();
+        windowManager.waitForFinished(WaitLimits::generousMs());
     }
 };
 
