@@ -31,6 +31,18 @@
 <context>
     <name>DeviceWindow</name>
     <message>
+        <source>设备已是此名称，未发送</source>
+        <translation>设备已是此名称，未发送</translation>
+    </message>
+    <message>
+        <source>设备已是此采样率，未发送</source>
+        <translation>设备已是此采样率，未发送</translation>
+    </message>
+    <message>
+        <source>设备已是此位深，未发送</source>
+        <translation>设备已是此位深，未发送</translation>
+    </message>
+    <message>
         <source>自动获取</source>
         <translation>自动获取</translation>
     </message>

@@ -31,6 +31,18 @@
 <context>
     <name>DeviceWindow</name>
     <message>
+        <source>设备已是此名称，未发送</source>
+        <translation>The device already has this name: nothing sent</translation>
+    </message>
+    <message>
+        <source>设备已是此采样率，未发送</source>
+        <translation>The device already runs at this sample rate: nothing sent</translation>
+    </message>
+    <message>
+        <source>设备已是此位深，未发送</source>
+        <translation>The device already uses this bit depth: nothing sent</translation>
+    </message>
+    <message>
         <source>自动获取</source>
         <translation>Automatic</translation>
     </message>

@@ -989,6 +989,43 @@ private slots:
         QCOMPARE(titles.last().first().toString(), QStringLiteral("HeldA"));
     }
 
+    // A rename told as not answered, whose answer comes after all, while the device works its way
+    // through older renames and announces each: the status tick that runs between the answer
+    // reaching the record and reaching the window never puts an older announced name back.
+    void givenUpRenameAnsweredLateKeepsTheNewestName()
+    {
+        const QJsonObject extra{{QStringLiteral("pFrameNum"), QStringLiteral("12")},
+                                {QStringLiteral("delayUs"), QStringLiteral("5000")},
+                                {QStringLiteral("model"), QStringLiteral("kvr232")}};
+        const auto announce = [&](const char *name) {
+            QJsonObject o = extra;
+            o.insert(QStringLiteral("name"), QLatin1String(name));
+            DispatchFixture::announce(kId, g_devIp, o);
+        };
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {{QStringLiteral("name"), "Old"}});
+        DeviceWindow dw;
+        dw.copyData(kId);
+        connect(&dw, &DeviceWindow::sendChangeData, [](const QString &t) { RequestDispatcher::dispatch(t); });
+        // Queued, as answers reach the windows from the thread that reads them.
+        connect(coreEvents(), &CoreEvents::signal_recv_message, &dw, &DeviceWindow::recvBackData,
+                Qt::QueuedConnection);
+        dw.form().devname_le->setText(QStringLiteral("New"));
+        dw.applyDevName();
+        dw.changeNotAnswered(QStringLiteral("setDevName"));
+        announce("Mid");
+        dw.followAnnounced();
+        QCoreApplication::processEvents();
+        announce("Mid2");
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setDevName","result":"succ","name":"New"})"), g_devIp);
+        dw.followAnnounced(); // the window's status tick, before the answer reaches it
+        QCoreApplication::processEvents();
+        QCOMPARE(getDevDetail(kId).name, QStringLiteral("New"));
+        QCOMPARE(dw.devName(), QStringLiteral("New"));
+        dw.followAnnounced();
+        QCOMPARE(getDevDetail(kId).name, QStringLiteral("New"));
+        QCOMPARE(dw.form().devname_le->text(), QStringLiteral("New"));
+    }
+
     // The user's renames as the device answers them, through the reply dispatcher: a name that
     // holds the DSP tag's word is answered like any other, and the name shown everywhere is the
     // one the answer gives (its own, or the newest sent when it carries none), never an older
