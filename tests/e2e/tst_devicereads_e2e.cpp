@@ -312,6 +312,12 @@ private slots:
         const int sent = requests(kDscp, QStringLiteral("setDscp")).size();
         typeDscp(QStringLiteral("40"));
         QCOMPARE(toastText(dw), QStringLiteral("The device holds this value already; nothing was sent"));
+        // Under Xvfb with TL_SCREENSHOT=<png stem>: the page with the message.
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (!shot.isEmpty()) {
+            QTest::qWait(400); // the message slides in
+            QVERIFY(grabScreen(shot + QStringLiteral("-dscp-told.png")));
+        }
         QTest::qWait(300);
         QCOMPARE(requests(kDscp, QStringLiteral("setDscp")).size(), sent);
         QVERIFY(closeWindow(w));
