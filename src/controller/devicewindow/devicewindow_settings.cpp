@@ -2,7 +2,6 @@
 // network delay and sample width, and the page's reply handler.
 
 #include "devicewindow.h"
-#include "core/startupqueries.h"
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
@@ -834,11 +833,12 @@ void DeviceWindow::handleMessage(QString reply)
         const s_dev_detail record = getDevDetail(devId, "DeviceWindow::handleMessage", __LINE__);
         if (record.devId.isEmpty())
             return;
-        followReadAddressing();
-    } else if (ops == QLatin1String("getLock")) {
+        if (devId == m_devId)
+            followReadAddressing();
+    } else if (ops == QLatin1String("getLock") && devId == m_devId) {
         // The reply dispatcher took the reading into the record.
         onLockAnswered();
-    } else if (ops == QLatin1String("setPassword") && !o.contains(QLatin1String("isByself"))) {
+    } else if (ops == QLatin1String("setPassword") && devId == m_devId && !o.contains(QLatin1String("isByself"))) {
         followReadPassword();
     } else if (ops == QLatin1String("reboot")) {
         // Only an accepted restart closes the window; anything else leaves it as it was.
