@@ -28,7 +28,7 @@
 //       "getCustomStr", ...) leave that much later
 //   "dspTcpAnswerDelayMs" (object of "ops" name to ms): those answers on the TCP link leave that
 //       much later (logged when made)
-//   "fail" / "silent" (see SimFeature) apply to these requests too.
+//   "fail" / "failFirst" / "silent" (see SimFeature) apply to these requests too.
 // Other features of the device reach the live configuration and add link requests through
 // feature_dsphooks.h.
 // Log directions besides "in"/"out": "tcp-open" when a connection is accepted, "tcp-in" and
@@ -234,11 +234,11 @@ public:
             if (m_join)
                 out += logged(s, finish(withDevId(cpuReply())));
         } else if (ops == QLatin1String("setConfig")) {
-            QJsonObject answer = withDevId(result(request, true));
-            const bool refused = finish(answer).contains("\"fail\"");
+            const QByteArray finished = finish(withDevId(result(request, true)));
+            const bool refused = finished.contains("\"fail\"");
             if (!refused && request.value(QLatin1String("config")).isObject())
                 m_config = request.value(QLatin1String("config")).toObject();
-            out = logged(s, finish(answer));
+            out = logged(s, finished);
         } else if (const QByteArray extra = extraRequest(request); !extra.isEmpty()) {
             out = logged(s, extra);
         } else if (ops == QLatin1String("setFactoryConfig")) {

@@ -47,6 +47,9 @@ SimFeature::SimFeature(const SimDeviceInfo &info)
     for (const QJsonValue &v : info.record.value(QLatin1String("fail")).toArray())
         m_failing << v.toString();
     m_failReason = text(info.record, "failReason", QStringLiteral("busy"));
+    const QJsonObject first = info.record.value(QLatin1String("failFirst")).toObject();
+    for (auto it = first.begin(); it != first.end(); ++it)
+        m_failFirst.insert(it.key(), it.value().toInt());
 }
 
 SimFeature::~SimFeature() = default;
@@ -63,7 +66,13 @@ bool SimFeature::isFailing(const QJsonObject &request) const
 
 QByteArray SimFeature::finish(QJsonObject answer) const
 {
-    if (m_failing.contains(text(answer, "ops"))) {
+    bool failing = m_failing.contains(text(answer, "ops"));
+    const auto first = m_failFirst.find(text(answer, "ops"));
+    if (first != m_failFirst.end() && *first > 0) {
+        --*first;
+        failing = true;
+    }
+    if (failing) {
         answer.insert(QStringLiteral("result"), QStringLiteral("fail"));
         answer.insert(QStringLiteral("reason"), m_failReason);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
@@ -60,7 +61,8 @@ protected:
     // The record's "fail" list names this "ops": finish() makes its answer a refusal.
     bool isFailing(const QJsonObject &request) const;
     // Compact JSON of an answer, turned into a failure when the record's "fail" list names its
-    // "ops" (with "reason" from "failReason", default "busy").
+    // "ops" (with "reason" from "failReason", default "busy"), or while the record's "failFirst"
+    // object ("ops" name to a count) has refusals of it left (one per call).
     QByteArray finish(QJsonObject answer) const;
     // {"ops": <request's ops>, "result": "succ"|"fail"[, "reason"]}
     static QJsonObject result(const QJsonObject &request, bool ok, const QString &reason = QString());
@@ -73,6 +75,7 @@ private:
     SimDeviceInfo m_info;
     QStringList m_silent;
     QStringList m_failing;
+    mutable QHash<QString, int> m_failFirst;
     QString m_failReason;
 };
 

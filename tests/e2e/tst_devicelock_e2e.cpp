@@ -343,13 +343,16 @@ private slots:
                    QVERIFY(DevsimRun::waitFor([&] { return !passwd->isVisible(); }, WaitLimits::kGenerousMs));
                });
         // The premise: the user's answer came before the probe's.
-        QVERIFY(loggedBy(sim, "out", kFirstPassword, "setPassword").size() == 1);
+        QVERIFY(loggedBy(sim, "out", kFirstPassword, "setPassword").size() <
+                loggedBy(sim, "in", kFirstPassword, "setPassword").size());
         QCOMPARE(toastText(dw), passwdText("修改密码成功"));
         QVERIFY(getDevDetail(kFirstPassword).hasPassword);
 
+        // Every probe answered, the late one among them (the window reads the state as well).
         QVERIFY(DevsimRun::waitFor(
             [&] {
-                return loggedBy(sim, "out", kFirstPassword, "setPassword").size() == 2 &&
+                const int asked = loggedBy(sim, "in", kFirstPassword, "setPassword").size();
+                return loggedBy(sim, "out", kFirstPassword, "setPassword").size() == asked &&
                        (g_droppedSetPassword > dropped || !getDevDetail(kFirstPassword).hasPassword);
             },
             late + WaitLimits::kGenerousMs));
@@ -409,9 +412,11 @@ private slots:
         };
         QVERIFY(locked());
 
+        // Every reading answered, the two from start-up among them (the window reads as well).
         QVERIFY(DevsimRun::waitFor(
             [&] {
-                return loggedBy(sim, "out", kFirstLock, "getLock").size() == 2 &&
+                const int asked = loggedBy(sim, "in", kFirstLock, "getLock").size();
+                return loggedBy(sim, "out", kFirstLock, "getLock").size() == asked &&
                        (g_droppedGetLock >= dropped + 2 || !locked());
             },
             late + WaitLimits::kGenerousMs));

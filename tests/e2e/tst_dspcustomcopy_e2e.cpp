@@ -42,11 +42,13 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTcpSocket>
 #include <QtTest>
 
 namespace {
@@ -67,8 +69,8 @@ QJsonObject plainConfig(bool fullInput3 = false)
     return QJsonDocument::fromJson(d.toJson().toUtf8()).object().value(QLatin1String("config")).toObject();
 }
 
-// plainConfig with a compressor at -20 dB on input 0.
-QJsonObject compressorConfig()
+// plainConfig with a compressor on input 0 (at -20 dB unless given), input 2 muted when asked.
+QJsonObject compressorConfig(float threshold = -20.0f, bool muteInput2 = false)
 {
     CDeviceDspData d;
     d.deviceInfo()->chNumIn = 4;
@@ -76,9 +78,42 @@ QJsonObject compressorConfig()
     d.buildDefaultChannels();
     auto *c = new CCompressItem;
     c->setBypass(false);
+    if (threshold != -20.0f)
+        c->setParamFloat1(threshold);
     d.getInputChannels().at(0)->insertItem(c, 0);
+    d.getInputChannels().at(2)->setMute(muteInput2);
     return QJsonDocument::fromJson(d.toJson().toUtf8()).object().value(QLatin1String("config")).toObject();
 }
+
+// Another controller writes a configuration to the device over its own DSP link (framed as the
+// link frames: a 4-byte little-endian length, then the JSON); true once the device said "succ".
+bool otherControllerSetsConfig(const QString &ip, const QJsonObject &config)
+{
+    QTcpSocket socket;
+    socket.bind(QHostAddress(QString::fromLatin1(qgetenv("TL_BED_CTRL_IP"))));
+    socket.connectToHost(QHostAddress(ip), 8999);
+    if (!socket.waitForConnected(WaitLimits::generousMs()))
+        return false;
+    const QByteArray payload =
+        QJsonDocument(QJsonObject{{"ops", "setConfig"}, {"config", config}}).toJson(QJsonDocument::Compact);
+    QByteArray frame(4, '\0');
+    const quint32 n = quint32(payload.size());
+    for (int i = 0; i < 4; ++i)
+        frame[i] = char((n >> (8 * i)) & 0xff);
+    socket.write(frame + payload);
+    QByteArray answer;
+    const bool answered = DevsimRun::waitFor(
+        [&] {
+            answer += socket.readAll();
+            return answer.contains("\"succ\"");
+        },
+        WaitLimits::kGenerousMs);
+    socket.disconnectFromHost();
+    return answered;
+}
+
+// The compressor threshold on input 0 of a configuration object.
+QString threshold0(const QJsonObject &config);
 
 // The "config" of a framed "setConfig" the device received.
 QJsonObject sentConfig(const QJsonObject &entry)
@@ -96,6 +131,14 @@ QJsonObject nodeOf(const QJsonObject &config, const char *type, int k = 0)
         if (n.toObject().value(QLatin1String("type")).toString() == QLatin1String(type) && k-- == 0)
             return n.toObject();
     return QJsonObject();
+}
+
+QString threshold0(const QJsonObject &config)
+{
+    const QJsonArray ports =
+        nodeOf(config, "0").value(QLatin1String("obj")).toObject().value(QLatin1String("portArr")).toArray();
+    const QJsonObject block = ports.at(0).toObject().value(QLatin1String("procArr")).toArray().at(0).toObject();
+    return block.value(QLatin1String("obj")).toObject().value(QLatin1String("trigDb")).toString();
 }
 
 QJsonArray matrixRows(const QJsonObject &config)
@@ -337,6 +380,58 @@ private slots:
         QCOMPARE(block.value(QLatin1String("obj")).toObject().value(QLatin1String("trigDb")).toString(),
                  QStringLiteral("-19.9"));
         QCOMPARE(ports.at(1).toObject().value(QLatin1String("procArr")).toArray().size(), 1);
+    }
+
+    // Another controller sets the compressor's threshold and mutes input 2 while the editor is
+    // open (just before the save, or before a refused save): the save sends them with the user's
+    // block instead of the window's older copy of them.
+    void changesElsewhereGoOutWithTheSave_data()
+    {
+        QTest::addColumn<bool>("refusedFirst");
+        QTest::newRow("first save") << false;
+        QTest::newRow("after a refused save") << true;
+    }
+
+    void changesElsewhereGoOutWithTheSave()
+    {
+        QFETCH(bool, refusedFirst);
+        restart({}, false, compressorConfig(),
+                refusedFirst ? QJsonObject{{"failFirst", QJsonObject{{"setConfig", 1}}}} : QJsonObject());
+        DspDiagramForm *page = diagram();
+        QVERIFY(page);
+        QTest::mouseClick(page->diy_bt, Qt::LeftButton);
+        QVERIFY(add(page, QStringLiteral("addButton:In:1:0"), QStringLiteral("lpf_bt")));
+        int frames = 0;
+        if (refusedFirst) {
+            QVERIFY(!saveAndTakeFrame(page, 0).isEmpty());
+            QVERIFY(DevsimRun::waitFor([page] { return toast(page) == diagramText("保存配置失败"); },
+                                       WaitLimits::kGenerousMs));
+            frames = 1;
+            QTest::mouseClick(page->diy_bt, Qt::LeftButton);
+        }
+        QVERIFY(otherControllerSetsConfig(m_ip, compressorConfig(-30.0f, true)));
+        ++frames;
+        const QJsonObject config = saveAndTakeFrame(page, frames);
+        QVERIFY(!config.isEmpty());
+        QCOMPARE(threshold0(config), QStringLiteral("-30"));
+        QCOMPARE(nodeOf(config, "0").value(QLatin1String("commArr")).toArray().at(2).toObject().value("mute").toString(),
+                 QStringLiteral("1"));
+        const QJsonArray ports =
+            nodeOf(config, "0").value(QLatin1String("obj")).toObject().value(QLatin1String("portArr")).toArray();
+        QCOMPARE(ports.at(1).toObject().value(QLatin1String("procArr")).toArray().size(), 1);
+    }
+
+    // The threshold set elsewhere after the window read the configuration: the compressor's
+    // editor opened afterwards shows the device's value.
+    void blockEditorOpenedLaterShowsTheDevicesValue()
+    {
+        restart({}, false, compressorConfig());
+        DspDiagramForm *page = diagram();
+        QVERIFY(page);
+        QVERIFY(otherControllerSetsConfig(m_ip, compressorConfig(-30.0f)));
+        auto *editor = DspWindowBed::openBlockEditor<DspCompressForm>(page, 0, 0);
+        QVERIFY(editor);
+        QCOMPARE(editor->thresholdBox()->value(), -30.0);
     }
 
     // After a refused save, a crosspoint and a mute changed outside the editor are neither shown

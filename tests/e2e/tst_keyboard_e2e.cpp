@@ -168,6 +168,16 @@ bool changes(const QString &ops)
     return !ops.startsWith(QLatin1String("get"));
 }
 
+// A change the user made: the program's own password probe (a "setPassword" without "isByself",
+// sent as the device window opens and before its password dialogs act) is a reading.
+bool changes(const QJsonObject &request)
+{
+    const QString ops = request.value(QLatin1String("ops")).toString();
+    if (ops == QLatin1String("setPassword") && !request.contains(QLatin1String("isByself")))
+        return false;
+    return changes(ops);
+}
+
 } // namespace
 
 class TestKeyboardE2e : public QObject
@@ -213,10 +223,9 @@ private:
         QStringList out;
         const QList<QJsonObject> in = m_sim.entries(QStringLiteral("in"), devId);
         for (int i = from; i < in.size(); ++i) {
-            const QString ops = parse(in.at(i).value(QLatin1String("text")).toString())
-                                    .value(QLatin1String("ops"))
-                                    .toString();
-            if (!onlyChanges || changes(ops))
+            const QJsonObject request = parse(in.at(i).value(QLatin1String("text")).toString());
+            const QString ops = request.value(QLatin1String("ops")).toString();
+            if (!onlyChanges || changes(request))
                 out << ops;
         }
         return out;
@@ -228,7 +237,7 @@ private:
         const QList<QJsonObject> in = m_sim.entries(QStringLiteral("in"), devId);
         for (int i = from; i < in.size(); ++i) {
             const QString text = in.at(i).value(QLatin1String("text")).toString();
-            if (changes(parse(text).value(QLatin1String("ops")).toString()))
+            if (changes(parse(text)))
                 out << QStringLiteral("%1 (port %2)")
                            .arg(text.trimmed())
                            .arg(in.at(i).value(QLatin1String("port")).toInt());

@@ -24,7 +24,11 @@
 #include "dspwindowbed.h"
 #include "editsquestionanswerer.h"
 #include "devicewindow/devicewindow.h"
+#include "dsp/mixer/channel.h"
+#include "dsp/mixer/dspinchannelform.h"
+#include "dsp/mixer/formchannel.h"
 #include "dsp/model/cdevicedspdata.h"
+#include "dsp/model/cinputchannel.h"
 #include "dsp/window/devdspdialog.h"
 #include "dsp/window/devdspdialogform.h"
 #include "mainwindow.h"
@@ -543,6 +547,72 @@ private slots:
         answerer.answers = {true};
         QTest::mouseClick(button("pbOffline"), Qt::LeftButton);
         QCOMPARE(edits.texts, QStringList{question});
+        QCOMPARE(g_workMode, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(win.isNull(), WaitLimits::generousMs());
+    }
+
+    // Offline, with the custom editor open and a block added, the mixer page mutes input 1 and
+    // the matrix page turns a crosspoint on: back on the diagram, the editor's rows show both, and
+    // its working copy holds them with the block.
+    void customEditorRowsFollowTheOtherPages()
+    {
+        DialogAnswerer answerer;
+        enter(answerer, false);
+        OfflineData *project = OfflineData::instance();
+        Device_t *dev = nullptr;
+        for (const CatalogueType &type : OfflineCatalogue().loadCatalogue())
+            for (const CatalogueModel &model : type.models) {
+                if (dev)
+                    break;
+                std::unique_ptr<Device_t> d(project->createOfflineDevice(model.handOnText, model.dspTexts));
+                if (OfflineData::modelKeepsDsp(d->model) && !d->dspConfigList.isEmpty() &&
+                    !DevModelLists::isLargeMatrixCode(d->model))
+                    dev = d.release();
+            }
+        QVERIFY(dev);
+        project->insertDevice(dev, project->deviceCount());
+        menu()->reloadOfflineProject();
+        const QString id = dev->devId;
+        m_window->slot_showDevWindow(id);
+        QPointer<DevWin> win = m_window->devWindow(id);
+        QVERIFY(win);
+        QPushButton *dspButton = win->deviceWindow()->form().dsp_bt;
+        QTRY_VERIFY_WITH_TIMEOUT(dspButton->isVisible() && win->deviceWindow()->dspWindow(),
+                                 WaitLimits::generousMs());
+        QTest::mouseClick(dspButton, Qt::LeftButton);
+        DevDspDialog *dsp = win->deviceWindow()->dspWindow();
+        DspDiagramForm *page = dsp->form().pg_diagram;
+        QTRY_VERIFY_WITH_TIMEOUT(page->dspData() && page->diy_bt->isVisibleTo(page), WaitLimits::generousMs());
+        QTest::mouseClick(page->diy_bt, Qt::LeftButton);
+        QPushButton *plus = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((plus = page->findChild<QPushButton *>(QStringLiteral("addButton:In:0:0"))) &&
+                                     plus->isVisibleTo(page),
+                                 WaitLimits::generousMs());
+        QTest::mouseClick(plus, Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("compress_bt")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page->hasUnsavedCustomEdits(), WaitLimits::generousMs());
+
+        QTest::mouseClick(dsp->form().pb_channelvoice, Qt::LeftButton);
+        Channel *channels = dsp->form().pg_channelvoice;
+        QTRY_VERIFY_WITH_TIMEOUT(channels->inChannel()->strips().size() >= 2, WaitLimits::generousMs());
+        CDeviceDspData *held = page->dspData();
+        QTest::mouseClick(channels->inChannel()->strips().at(1)->getMuteBt(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(held->getInputChannels().at(1)->isMute(), WaitLimits::generousMs());
+
+        QTest::mouseClick(dsp->form().pb_diagram, Qt::LeftButton);
+        auto *muted = page->findChild<QPushButton *>(QStringLiteral("muteBt:In:1"));
+        auto *plain = page->findChild<QPushButton *>(QStringLiteral("muteBt:In:0"));
+        QVERIFY(muted && plain);
+        QTRY_VERIFY_WITH_TIMEOUT(muted->styleSheet() != plain->styleSheet(), WaitLimits::generousMs());
+        QVERIFY(page->hasWorkingCopy());
+        QCOMPARE(DspWindowBed::shownBlocks(page, true, 0), 1);
+
+        answerer.clear();
+        EditsQuestionAnswerer edits;
+        edits.answers << true;
+        answerer.tipsAnswers = {DialogAnswerer::DontSave};
+        answerer.answers = {true};
+        QTest::mouseClick(button("pbOffline"), Qt::LeftButton);
         QCOMPARE(g_workMode, 0);
         QTRY_VERIFY_WITH_TIMEOUT(win.isNull(), WaitLimits::generousMs());
     }

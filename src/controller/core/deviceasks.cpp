@@ -189,7 +189,7 @@ void noteRequestLocked(uint32_t ip, const DeviceRequestNote &note)
     if (note.kind.isEmpty() && note.routeOps.isEmpty()) {
         const auto account = s_accounts.find(ip);
         if (account != s_accounts.end() && account->waits) {
-            account->waits->take(note.staleKind);
+            account->waits->makeStale(note.staleKind);
             forgetIfEmptyLocked(account);
         }
         return;
@@ -202,7 +202,7 @@ void noteRequestLocked(uint32_t ip, const DeviceRequestNote &note)
     // A change of ours makes an earlier reading of the same thing stale: its answer tells of the
     // time before the change and must not undo it.
     if (!note.staleKind.isEmpty())
-        account.madeWaits().take(note.staleKind);
+        account.madeWaits().makeStale(note.staleKind);
     account.madeWaits().sent(note.kind, note.value);
 }
 

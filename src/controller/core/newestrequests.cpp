@@ -43,6 +43,12 @@ std::optional<QString> NewestRequests::take(const QString &kind, const std::opti
 {
     if (placed)
         *placed = Placed();
+    const auto stale = m_staleOwed.find(kind);
+    if (stale != m_staleOwed.end()) {
+        if (--*stale <= 0)
+            m_staleOwed.erase(stale);
+        return std::nullopt;
+    }
     const auto it = m_waits.find(kind);
     if (it == m_waits.end()) {
         const auto owed = m_overflowedOwed.find(kind);
@@ -154,6 +160,20 @@ template<typename Map> void eraseKeysStartingWith(Map &map, const QString &prefi
 
 } // namespace
 
+void NewestRequests::makeStale(const QString &kind)
+{
+    const auto it = m_waits.find(kind);
+    if (it == m_waits.end())
+        return;
+    const qint64 owed = it->owed;
+    erase(it);
+    if (owed <= 0)
+        return;
+    if (!m_staleOwed.contains(kind) && m_staleOwed.size() >= m_maxWaits)
+        m_staleOwed.erase(m_staleOwed.begin());
+    m_staleOwed[kind] += owed;
+}
+
 void NewestRequests::forget(const QString &prefix)
 {
     for (auto it = m_waits.begin(); it != m_waits.end();) {
@@ -163,6 +183,7 @@ void NewestRequests::forget(const QString &prefix)
             ++it;
     }
     eraseKeysStartingWith(m_overflowedOwed, prefix);
+    eraseKeysStartingWith(m_staleOwed, prefix);
     eraseKeysStartingWith(m_taken, prefix);
     eraseKeysStartingWith(m_readsAfter, prefix);
 }
@@ -187,7 +208,8 @@ void NewestRequests::noteTaken(const QString &kind, const QString &value)
 
 bool NewestRequests::isEmpty() const
 {
-    return m_waits.isEmpty() && m_overflowedOwed.isEmpty() && m_taken.isEmpty() && m_readsAfter.isEmpty();
+    return m_waits.isEmpty() && m_overflowedOwed.isEmpty() && m_staleOwed.isEmpty() && m_taken.isEmpty() &&
+           m_readsAfter.isEmpty();
 }
 
 void NewestRequests::clear()
@@ -196,6 +218,7 @@ void NewestRequests::clear()
     m_byAge.clear();
     m_replacedByAge.clear();
     m_overflowedOwed.clear();
+    m_staleOwed.clear();
     m_taken.clear();
     m_readsAfter.clear();
 }

@@ -84,6 +84,11 @@ public:
     bool isWaiting(const QString &kind) const;
     // The value of the newest request of kind still waiting.
     std::optional<QString> waitingValue(const QString &kind) const;
+    // A change of what kind reads went out: the requests of kind still owed an answer tell of the
+    // time before it. Their wait ends, and as the device answers in order, the next answers of
+    // kind (as many as were owed) are theirs and end nothing, also when a newer request of kind
+    // went out meanwhile: an answer that carries no value cannot be told from theirs.
+    void makeStale(const QString &kind);
     // Ends every wait whose kind starts with prefix.
     void forget(const QString &prefix);
     void clear();
@@ -128,6 +133,7 @@ private:
     QMap<quint64, Replaced> m_replacedByAge; // oldest first, to bound the replaced values
     // Kinds no longer waited for whose values overflowed, with the answers still owed.
     QHash<QString, qint64> m_overflowedOwed;
+    QHash<QString, qint64> m_staleOwed; // answers still to come to requests made stale, by kind
     RepeatRule m_repeatRule = nullptr;
     struct Taken
     {

@@ -468,6 +468,9 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
             d.routeLock = codes.routeLock;
             d.devLock = codes.devLock;
         });
+        // The device's windows show the veil the device holds now.
+        setDevId(o, devId);
+        forward(o);
         return;
     }
     if (ops == QLatin1String("setLock")) {

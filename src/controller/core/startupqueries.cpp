@@ -22,10 +22,11 @@ int g_inFlight = 0; // GUI thread only
 
 } // namespace
 
-StartupQueries::StartupQueries(const QString &devId, uint16_t controlPort, QObject *parent)
+StartupQueries::StartupQueries(const QString &devId, const QList<QPair<QString, uint16_t>> &queries,
+                               QObject *parent)
     : QObject(parent)
     , m_devId(devId)
-    , m_queries(queries(controlPort))
+    , m_queries(queries)
 {
     m_sinceLast.start();
     ++g_inFlight;
@@ -47,9 +48,28 @@ StartupQueries *StartupQueries::start(const QString &devId, uint16_t controlPort
     // Offline mode asks no device anything.
     if (g_workMode == 3)
         return nullptr;
-    auto *q = new StartupQueries(devId, controlPort, parent);
+    auto *q = new StartupQueries(devId, queries(controlPort), parent);
     q->scheduleNext();
     return q;
+}
+
+StartupQueries *StartupQueries::readState(const QString &devId, QObject *parent)
+{
+    if (g_workMode == 3)
+        return nullptr;
+    auto *q = new StartupQueries(devId, stateQueries(), parent);
+    q->scheduleNext();
+    return q;
+}
+
+QList<QPair<QString, uint16_t>> StartupQueries::stateQueries()
+{
+    return {
+        {makeGetLockRequest(), kLockPort},
+        {makeGetDspLockRequest(), kDspPort},
+        {makeSetPasswordRequest(QString(), QString(), false), kSettingsPort},
+        {msgGetIp(), kSettingsPort},
+    };
 }
 
 QList<QPair<QString, uint16_t>> StartupQueries::queries(uint16_t controlPort)

@@ -24,12 +24,19 @@ public:
     // The nine requests and their ports, in sending order.
     static QList<QPair<QString, uint16_t>> queries(uint16_t controlPort);
 
+    // What no announcement tells and the device window shows and acts on: the two lock words,
+    // whether a password is set, the addressing. Read again whenever the window opens (another
+    // controller or the device's own page may have changed them since); sent as the start-up
+    // queries are. None in offline mode (nullptr).
+    static StartupQueries *readState(const QString &devId, QObject *parent = nullptr);
+    static QList<QPair<QString, uint16_t>> stateQueries();
+
     static constexpr int kGapMs = 20;
     // Devices whose queries are still being sent.
     static int inFlight();
 
 private:
-    StartupQueries(const QString &devId, uint16_t controlPort, QObject *parent);
+    StartupQueries(const QString &devId, const QList<QPair<QString, uint16_t>> &queries, QObject *parent);
     ~StartupQueries() override;
     void scheduleNext();
     void sendNext();

@@ -212,6 +212,10 @@ private:
     void followRecordName(const s_dev_detail &record);
     void followRecordWidth(const s_dev_detail &record);
     void showDeviceAddressing();
+    // A reading of the addressing came: the form follows it unless the user has changed it.
+    void followReadAddressing();
+    // A reading of the password state came: an open password dialog asks what the device needs.
+    void followReadPassword();
     void setTabOrders();
     QList<QWidget *> settingsTabOrder() const;
     // A request leaves: the waits are of the device as it is now.
@@ -289,6 +293,8 @@ private:
     std::optional<QString> m_givenUpName;
     std::optional<int> m_givenUpBytes;
     bool m_ipEditing = false; // the manual form is being edited
+    int m_shownIpMode = 0;     // the mode the form was last filled with from the record
+    bool m_passwdForLock = false; // the password dialog was opened by the lock button
     bool m_deviceSilent = false;
     int m_baseLoopLevel = 0;  // event-loop depth the window was made at; deeper means a question runs
 };

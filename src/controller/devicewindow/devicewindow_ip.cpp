@@ -116,6 +116,7 @@ void DeviceWindow::fillIpOnline(const s_dev_detail &record)
     }
     refillIpModeCombo(record.model);
     ui.netWidget->hide();
+    m_shownIpMode = record.isFixedIp != 0 ? 1 : 0;
     if (record.isFixedIp != 0)
         ui.choose_ip_comb->setCurrentIndex(1);
     // The unit addresses too: they take typing only while the manual form is edited.
@@ -466,6 +467,13 @@ void DeviceWindow::showDeviceAddressing()
             edit->clear();
     }
     fillIpOnline(record);
+}
+
+void DeviceWindow::followReadAddressing()
+{
+    if (g_workMode == 3 || m_ipEditing || ui.choose_ip_comb->currentIndex() != m_shownIpMode)
+        return;
+    showDeviceAddressing();
 }
 
 void DeviceWindow::on_pb_resetip_clicked()

@@ -8,6 +8,7 @@
 #include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
+#include "core/startupqueries.h"
 #include "devicewindow/core/devnamerule.h"
 #include "devicewindow/core/devsettingsrequests.h"
 #include "devicewindow/core/firmwaregates.h"
@@ -226,6 +227,8 @@ void DeviceWindow::copyData(const QString &devId)
 
     placeIpButtons();
     refreshLock();
+    // The lock, the password and the addressing may have changed since the device was found.
+    StartupQueries::readState(m_devId, this);
     m_clockPage->setDevIp(dotted(record.ip));
     setPagesDevId(devId);
 }
@@ -612,6 +615,9 @@ void DeviceWindow::on_pb_edit_clicked()
     // What the dialog would send could not go: said before anything is typed.
     if (refuseChangeNow(false))
         return;
+    // The dialog follows the device's answer if a password was set or taken away meanwhile.
+    StartupQueries::readState(m_devId, this);
+    m_passwdForLock = false;
     m_passwdDialog->setMode(record.hasPassword ? 2 : 0);
     m_passwdDialog->execCentered(ui.stackedWidget);
 }
@@ -623,6 +629,9 @@ void DeviceWindow::on_pb_manage_clicked()
         return;
     if (!m_lockDialog->isVisible() && refuseChangeNow(false))
         return;
+    if (!m_lockDialog->isVisible())
+        StartupQueries::readState(m_devId, this);
+    m_passwdForLock = true;
     if (record.hasPassword) {
         m_passwdDialog->setMode(1);
         m_lockDialog->setLockModes(record.devLock, record.routeLock, record.dspLock);
@@ -633,6 +642,19 @@ void DeviceWindow::on_pb_manage_clicked()
         m_passwdDialog->setLockModes(modes.routeLock, modes.devLock, modes.dspLock);
         m_passwdDialog->execCentered(ui.stackedWidget);
     }
+}
+
+void DeviceWindow::followReadPassword()
+{
+    if (!m_passwdDialog->isVisible())
+        return;
+    const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::followReadPassword", __LINE__);
+    if (record.devId.isEmpty())
+        return;
+    // The lock button's first password leads on to lock choices the user has not made: that
+    // dialog stays, and its refusal tells the user; the next click opens the lock choices.
+    if (!m_passwdForLock)
+        m_passwdDialog->followMode(record.hasPassword ? 2 : 0);
 }
 
 void DeviceWindow::on_pb_edit_type_clicked()
@@ -841,7 +863,13 @@ void DeviceWindow::handleMessage(QString reply)
         const s_dev_detail record = getDevDetail(devId, "DeviceWindow::handleMessage", __LINE__);
         if (record.devId.isEmpty())
             return;
-        ui.ip_le->setText(dotted(record.ip));
+        if (devId == m_devId)
+            followReadAddressing();
+    } else if (ops == QLatin1String("getLock") && devId == m_devId) {
+        // The reply dispatcher took the reading into the record.
+        onLockAnswered();
+    } else if (ops == QLatin1String("setPassword") && devId == m_devId && !o.contains(QLatin1String("isByself"))) {
+        followReadPassword();
     } else if (ops == QLatin1String("reboot")) {
         // Only an accepted restart closes the window; anything else leaves it as it was.
         if (succ) {

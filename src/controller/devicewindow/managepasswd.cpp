@@ -163,6 +163,15 @@ void ManagePasswd::prepareMode()
     m_parts.panelLayout->setStretch(2, 2);
 }
 
+void ManagePasswd::followMode(int mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    if (isVisible())
+        prepareMode();
+}
+
 void ManagePasswd::execCentered(QWidget *over)
 {
     // Already open (the window's buttons stay usable beside it): keep what the user has typed.

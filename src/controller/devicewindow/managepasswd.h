@@ -24,6 +24,9 @@ public:
     // 0 set a password, 1 enter it (lock change), 2 change it.
     void setMode(int mode) { m_mode = mode; }
     int mode() const { return m_mode; }
+    // The device's password state read while the dialog is open asks for another mode: the rows
+    // it needs show, what was typed stays.
+    void followMode(int mode);
     // Route first, as ManageLock::getLockModes gives them.
     void setLockModes(int routeLock, int devLock, int dspLock);
     void setDspFlag(bool hasDsp) { m_hasDsp = hasDsp; }

@@ -14,6 +14,7 @@
 #include "devicewindow/transparentlock.h"
 #include "offline/offlinedata.h"
 #include "overview/comboboxeventfilter.h"
+#include "pvo_lib/DevManager.h"
 #include "shell/modalscope.h"
 #include "tools/core/maintenancerules.h"
 #include "tools/showmemorydialog.h"
@@ -135,7 +136,14 @@ void devtest::fillLabels(const s_dev_detail &record)
     lab_model->setText(record.model);
     lab_temp->setText(m_tempPrefix + MaintenanceRules::temperatureText(record.temperature) +
                       QStringLiteral("℃"));
-    setDscpLabels(record.ptpDscp, record.dscp);
+    setDscpLabels(record.ptpDscp, streamDscp(record));
+}
+
+int devtest::streamDscp(const s_dev_detail &record) const
+{
+    if (const s_lib_dev *lib = userCallLib_getDevById(m_devId.toUtf8().constData()))
+        return lib->dscp;
+    return record.dscp;
 }
 
 void devtest::copyData(const QString &devId)

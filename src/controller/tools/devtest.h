@@ -134,6 +134,9 @@ private:
     void fillLabels(const s_dev_detail &record);
     void followVersion(const s_dev_detail &record);
     void setDscpLabels(int ptpDscp, int dscp);
+    // The stream DSCP the device announces now (the library record follows every announcement;
+    // another controller may have changed it since the device was found).
+    int streamDscp(const s_dev_detail &record) const;
     void setDomainLabel(int domain);
     QString address() const;
     Device_t *offlineDevice() const;

@@ -80,7 +80,7 @@ void devtest::onVersion(const QJsonObject &)
     lab_oemcode->setText(QString(record.oemCode).remove(QLatin1Char('\n')));
     lab_model->setText(record.model);
     // The PTP values come with this answer: a page opened before it showed the record's -1.
-    setDscpLabels(record.ptpDscp, record.dscp);
+    setDscpLabels(record.ptpDscp, streamDscp(record));
     setDomainLabel(record.ptpDomain);
     if (!record.devId.isEmpty() && !m_offline)
         followVersion(record);
@@ -167,7 +167,7 @@ void devtest::editDscp(bool ptp)
         current = ptp ? offline->ptpDscp : offline->dscp;
     } else {
         const s_dev_detail record = getDevDetail(m_devId, "devtest::editDscp", __LINE__);
-        current = record.devId.isEmpty() ? 0 : (ptp ? record.ptpDscp : record.dscp);
+        current = record.devId.isEmpty() ? 0 : (ptp ? record.ptpDscp : streamDscp(record));
     }
     if (!m_valueDialog) {
         m_valueDialog = new FormDevtest(this);
@@ -185,9 +185,20 @@ void devtest::editDscp(bool ptp)
     // Only what the user changed: the box shows an unknown (-1) value as 0.
     const bool edited = ptp ? m_valueDialog->ptpDscpEdited() : m_valueDialog->dscpEdited();
     const char *ops = ptp ? "setPtpDscp" : "setDscp";
-    if (!edited || value == current || value < 0 ||
-        value > MaintenanceRules::maxSettingValue(QLatin1String(ops)))
+    if (!edited || value < 0 || value > MaintenanceRules::maxSettingValue(QLatin1String(ops)))
         return;
+    if (!offline) {
+        // Judged against what the device holds now, not what the box was opened with.
+        const s_dev_detail now = getDevDetail(m_devId, "devtest::editDscp", __LINE__);
+        if (!now.devId.isEmpty())
+            current = ptp ? now.ptpDscp : streamDscp(now);
+        setDscpLabels(now.ptpDscp, streamDscp(now));
+    }
+    if (value == current) {
+        if (!offline)
+            emit signal_info(tr("设备已是该值，未发送"), false);
+        return;
+    }
     if (!offline) {
         if (refusedWhileGone(getDevDetail(m_devId, "devtest::editDscp", __LINE__)))
             return;

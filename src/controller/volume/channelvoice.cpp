@@ -8,6 +8,7 @@
 #include "core/appmode.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
+#include "core/mainrequestbuilders.h"
 #include "devicewindow/core/devnamerule.h"
 #include "devicewindow/core/pmodel.h"
 #include "devicewindow/lockoverlays.h"
@@ -400,6 +401,7 @@ void channelVoice::copyData(const QString &devId)
     m_refreshTimer->start(5000);
     startLevelPolling();
     applyLock();
+    readNames();
 }
 
 void channelVoice::sendModelRequest(bool opening)
@@ -959,8 +961,23 @@ void channelVoice::recvRequest(QString str)
     emit sendChangeData(str);
 }
 
+void channelVoice::readNames()
+{
+    if (offline() || m_devId.isEmpty() || m_port <= 0)
+        return;
+    // The page shows as the window opens and fills it: one read for both.
+    if (m_namesRead.isValid() && m_namesRead.elapsed() < 1000)
+        return;
+    m_namesRead.start();
+    // The first list's read goes on to the others; the record and every page follow the answers.
+    sendToBoard(DeviceBoard::Own, static_cast<quint16>(m_port), makeGetAllChNameRxRequest(QStringLiteral("0")).toUtf8());
+}
+
 bool channelVoice::event(QEvent *event)
 {
+    // Names renamed elsewhere (another controller, the device's own page) show when the page does.
+    if (event->type() == QEvent::Show && !offline())
+        readNames();
     if (event->type() == QEvent::LanguageChange && m_inputBt) {
         retranslate();
         // The strips' fixed captions follow the language too.

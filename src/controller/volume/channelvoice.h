@@ -9,6 +9,7 @@
 #include "volume/core/volumerules.h"
 #include "volume/showdatathread.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QWidget>
 
@@ -150,6 +151,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Reads the device's channel names again (they are in no announcement).
+    void readNames();
+    QElapsedTimer m_namesRead;
     using Handler = void (channelVoice::*)(const QJsonObject &);
 
     void buildForm();

@@ -126,8 +126,21 @@ DspFirForm *openFirEditor(DevDspDialog *w)
                          WaitLimits::generousMs()))
         return nullptr;
     QPushButton *block = page->inputBlockBts.at(0).at(0);
+    const int firType = firTypeOnInput0(w);
+    QSignalSpy tcp(w, &DevDspDialog::signal_sendTcpMsg);
     block->click();
     block->click();
+    // The editor opens on the configuration read for it: the device answers the read.
+    const bool read = QTest::qWaitFor(
+        [&] {
+            for (const QList<QVariant> &sent : qAsConst(tcp))
+                if (sent.at(0).toString().contains(QLatin1String("\"getConfig\"")))
+                    return true;
+            return false;
+        },
+        WaitLimits::generousMs());
+    if (read)
+        w->handle_recvTcpMsg(configAnswer(firType));
     DspFirForm *found = nullptr;
     (void)QTest::qWaitFor(
         [&] {

@@ -313,6 +313,12 @@ private slots:
              : change == QLatin1String("setDscp")    ? d.dscp
                                                      : d.ptpDscp) = deviceValue;
         });
+        // The stream DSCP is the one the device announces.
+        if (change == QLatin1String("setDscp")) {
+            s_lib_dev *lib = userCallLib_getDevById(kId.toUtf8().constData());
+            QVERIFY(lib);
+            lib->dscp = deviceValue;
+        }
         DeviceWindow dw;
         QSignalSpy requests(&dw, &DeviceWindow::sendChangeData);
         dw.copyData(kId);

@@ -87,11 +87,19 @@ private:
         connect(coreEvents(), &CoreEvents::signal_recv_message, &dw, &DeviceWindow::recvBackData);
     }
 
+    // What the dialogs sent: the window's own reads of the lock words, the password state and the
+    // addressing are left out.
     QStringList sentTexts() const
     {
         QStringList texts;
-        for (const SentDatagram &d : m_fixture->sent())
-            texts << d.text;
+        for (const SentDatagram &d : m_fixture->sent()) {
+            const bool read = d.text.contains(QLatin1String("\"getLock\"")) ||
+                              d.text.contains(QLatin1String("\"getIp\"")) ||
+                              (d.text.contains(QLatin1String("\"setPassword\"")) &&
+                               !d.text.contains(QLatin1String("isByself")));
+            if (!read)
+                texts << d.text;
+        }
         return texts;
     }
 
@@ -605,7 +613,11 @@ private slots:
                               passwd->oldPasswordEdit()->setText(QStringLiteral("pw"));
                               passwd->parts().ok->click();
                               // The DSP flag follows the model (kvr208 at 3.1.4): DSP word first.
-                              QCOMPARE(m_fixture->sent().size(), 1);
+                              // (The window's own reads of the lock and password go out too.)
+                              int words = 0;
+                              for (const SentDatagram &d : m_fixture->sent())
+                                  words += d.text.contains(QLatin1String("\"setLock\"")) ? 1 : 0;
+                              QCOMPARE(words, 1);
                               passwd->handleReply(QStringLiteral("{\"ops\":\"setLock\",\"result\":\"succ\","
                                                                  "\"uiTag\":\"dspUiTag\",\"val\":\"0x1\"}"));
                               passwd->handleReply(QStringLiteral(

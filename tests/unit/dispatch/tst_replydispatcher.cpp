@@ -212,7 +212,8 @@ private slots:
         row("reboot of ours", R"({"ops":"reboot","result":"succ"})",
             one(R"({"devId":"D1","ops":"reboot","result":"succ"})"), 0);
         row("setMcastRx refused", R"({"ops":"setMcastRx","result":"fail","reason":"x"})", {}, 0);
-        row("getLock", R"({"ops":"getLock","val":"0x3"})", {}, 0);
+        // The device's windows show the veil it reads.
+        row("getLock", R"({"ops":"getLock","val":"0x3"})", one(R"({"devId":"D1","ops":"getLock","val":"0x3"})"), 0);
         row("getCustomStr", R"({"ops":"getCustomStr","str":"a;b"})", {}, 0);
         row("getAllChNameTx", R"({"ops":"getAllChNameTx","idStart":"0","idNext":"8","arr":[]})", {}, 0);
     }

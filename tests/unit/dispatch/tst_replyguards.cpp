@@ -83,6 +83,11 @@ private slots:
             << QStringList{"s A", "s B", "s A", "s C", "t A=-", "t B=-", "t A=-", "t C=C"};
         QTest::newRow("spaces do not tell requests apart") << QStringList{"s A ", "s B", "t  A=-", "t B=B"};
         QTest::newRow("requests without a value") << QStringList{"s -", "s -", "t X=X", "t X=-"};
+        // "x": a change makes the requests still owed stale; the device answers in order.
+        QTest::newRow("reads before a change answered after a newer read")
+            << QStringList{"s -", "s -", "x", "s -", "t -=-", "t -=-", "t -="};
+        QTest::newRow("a change with no read owed") << QStringList{"x", "s -", "t -="};
+        QTest::newRow("a stale read's answer after the change") << QStringList{"s -", "x", "t -=-", "t -=-"};
     }
 
     void newestRequests()
@@ -95,7 +100,9 @@ private slots:
         };
         for (const QString &step : steps) {
             const QString arg = step.mid(2);
-            if (step.startsWith(QLatin1String("s "))) {
+            if (step == QLatin1String("x")) {
+                waits.makeStale(kind);
+            } else if (step.startsWith(QLatin1String("s "))) {
                 waits.sent(kind, valueOf(arg));
             } else {
                 const std::optional<QString> given =

@@ -297,24 +297,14 @@ void DspDiagramForm::on_save_bt_clicked()
         return;
     hidePopups();
     if (online()) {
-        if (!diyData)
+        if (!diyData || m_saveAfterRead || m_saveOutstanding)
             return;
-        // Changes the other pages made meanwhile go out with the user's structure, not the
-        // copy's old values of them.
-        if (!carryIntoCopy(m_dspData)) {
-            slot_showTips(tr("设备的配置已改变，请撤回后重新编辑"), false);
-            return;
-        }
-        const QJsonObject config = QJsonDocument::fromJson(diyData->toJson().toUtf8())
-                                       .object()
-                                       .value(QLatin1String("config"))
-                                       .toObject();
-        emit signal_sendTcpMsg(DiagramRequests::makeSetConfigRequest(config));
-        m_saveWaiting = true;
-        m_saveOutstanding = true;
+        // What the device runs now, whoever changed it (the other pages, another controller, its
+        // own page): the window's copy knows only some of it. The answer's configuration is
+        // carried into the working copy (refreshUI), and then the copy goes out.
+        m_saveAfterRead = true;
         m_saveTimer->start();
-        if (isDiyMode)
-            on_diy_bt_clicked();
+        emit signal_sendTcpMsg(DiagramRequests::makeGetConfigRequest());
         return;
     }
     if (!diyData) {
@@ -359,6 +349,27 @@ void DspDiagramForm::on_save_bt_clicked()
         refreshChannels();
         applyColumnWidths();
     });
+}
+
+void DspDiagramForm::sendSavedCopy()
+{
+    if (!diyData)
+        return;
+    // Changes the device took meanwhile go out with the user's structure, not the copy's old
+    // values of them.
+    if (!carryIntoCopy(m_dspData)) {
+        m_saveTimer->stop();
+        slot_showTips(tr("设备的配置已改变，请撤回后重新编辑"), false);
+        return;
+    }
+    const QJsonObject config =
+        QJsonDocument::fromJson(diyData->toJson().toUtf8()).object().value(QLatin1String("config")).toObject();
+    emit signal_sendTcpMsg(DiagramRequests::makeSetConfigRequest(config));
+    m_saveWaiting = true;
+    m_saveOutstanding = true;
+    m_saveTimer->start();
+    if (isDiyMode)
+        on_diy_bt_clicked();
 }
 
 void DspDiagramForm::on_revoke_bt_clicked()
@@ -436,6 +447,23 @@ void DspDiagramForm::liveCarry()
     refreshOutput();
 }
 
+void DspDiagramForm::carryOtherPages()
+{
+    if (online() || !diyData || m_bound != diyData)
+        return;
+    const CDeviceDspData *current = m_dspData;
+    if (offlineData) {
+        const int at = DiagramCustom::findCurConfig(offlineData->dspConfigList, int(offlineData->sampleRate));
+        if (at >= 0)
+            current = offlineData->dspConfigList.at(at);
+    }
+    if (!current || !m_copyBase.rebase(diyData, *current))
+        return;
+    bindData(diyData);
+    refreshInput();
+    refreshOutput();
+}
+
 bool DspDiagramForm::hasUnsavedCustomEdits() const
 {
     if (!diyData || m_copySaved)
@@ -455,6 +483,12 @@ bool DspDiagramForm::hasUnsavedCustomEdits() const
 void DspDiagramForm::endSaveWait()
 {
     m_saveTimer->stop();
+    if (m_saveAfterRead) {
+        // The configuration was not read: nothing was sent, the copy stays as it is.
+        m_saveAfterRead = false;
+        slot_showTips(tr("保存配置失败"), false);
+        return;
+    }
     if (!m_saveWaiting)
         return;
     m_saveWaiting = false;

@@ -594,9 +594,19 @@ void DspDiagramForm::refreshUI(CDeviceDspData *dspData)
     // the device took, or one that no longer fits, goes, and the user is told what was lost.
     bool lostEdits = false;
     const bool wasEditing = isDiyMode;
+    // A save waiting for this read: sent once the rows are rebuilt from it.
+    const bool saving = m_saveAfterRead && diyData && !m_copySaved && !m_saveOutstanding;
+    m_saveAfterRead = false;
+    bool carried = false;
     if (diyData) {
         const bool keep = !m_copySaved && !m_saveOutstanding && carryIntoCopy(dspData);
-        if (!keep) {
+        carried = keep;
+        if (!keep && saving) {
+            // The user asked to save: the copy stays for them to revoke, nothing is sent.
+            if (m_saveTimer)
+                m_saveTimer->stop();
+            slot_showTips(tr("设备的配置已改变，请撤回后重新编辑"), false);
+        } else if (!keep) {
             lostEdits = !m_copySaved && !m_saveOutstanding && m_copyBase.differs(*diyData);
             dropWorkingCopy();
         }
@@ -611,6 +621,13 @@ void DspDiagramForm::refreshUI(CDeviceDspData *dspData)
         on_diy_bt_clicked(); // the editor goes on with the kept copy
     if (lostEdits)
         slot_showTips(tr("设备的配置已改变，未保存的自定义修改已丢弃"), false);
+    if (saving && carried && diyData)
+        sendSavedCopy();
+    if (!m_openAfterRead.isEmpty()) {
+        const QString name = m_openAfterRead;
+        m_openAfterRead.clear();
+        openBlockNamed(name);
+    }
 }
 
 void DspDiagramForm::rebuildUi()
@@ -1040,6 +1057,13 @@ void DspDiagramForm::slot_sendFailed(QString ops)
     if (ops == QLatin1String("setConfig") && m_saveOutstanding) {
         m_saveOutstanding = false;
         endSaveWait();
+    }
+    if (ops == QLatin1String("getConfig") && m_saveAfterRead)
+        endSaveWait();
+    if (ops == QLatin1String("getConfig") && !m_openAfterRead.isEmpty()) {
+        // Not read: the editor does not open on the window's older copy.
+        m_openAfterRead.clear();
+        slot_showTips(tr("读取配置失败"), false);
     }
 }
 

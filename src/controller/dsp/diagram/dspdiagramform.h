@@ -81,6 +81,9 @@ public:
     // Whether the working copy holds blocks, nodes or values that neither the device (the
     // project offline) nor a save under way holds: closing would lose them.
     bool hasUnsavedCustomEdits() const;
+    // Offline the other pages change the project's configuration: the custom editor's rows take
+    // what they changed (the save keeps it too) when the page shows again.
+    void carryOtherPages();
     // The device's custom string changed (it may offer the editor); it can come after the
     // configuration, which has its own link.
     void customStrChanged();
@@ -222,6 +225,8 @@ private:
     void setupLiveConnections();
     void connectStrip(DiagramStripBase *strip);
     void openClickedBlock();
+    // Opens the editor of the block or node button named name, as a double click does.
+    void openBlockNamed(const QString &name);
     void showBlockDialog(int chIndex, int blockIndex, bool isInput, QPoint pos);
     void showChannelEditors(int chIndex, bool isInput);
     void closeBlockEditor(int chIndex, int blockIndex, bool isInput);
@@ -250,6 +255,8 @@ private:
     void redrawSide(bool isInput);
     void pasteChannelCustom(bool isInput, int index);
     void endSaveWait();
+    // Sends the working copy merged with the configuration just read.
+    void sendSavedCopy();
     bool takeSaveReply(const QJsonObject &reply);
     // Carries what current holds beside the working copy's base into the copy (the rows follow
     // when they show it); false when the copy no longer fits current.
@@ -374,6 +381,10 @@ private:
     QString addPosText;
     bool m_saveWaiting = false;     // the rows show the saved working copy until the answer
     bool m_saveOutstanding = false; // a "setConfig" of ours has not been answered yet
+    // A confirmed save waits for the device's configuration read anew: the copy is merged with
+    // what the device runs then (another controller may have changed it), not with the window's
+    // older copy.
+    bool m_saveAfterRead = false;
     QTimer *m_saveTimer = nullptr;
     CustomCopyBase m_copyBase;     // what the working copy was taken from
     bool m_copySaved = false;      // the device took the copy: its reload drops it
@@ -385,6 +396,9 @@ private:
     int clickCount = 0;
     QTimer *m_clickTimer = nullptr;
     QPointer<QPushButton> m_clickedBlock;
+    // The block or node whose editor opens once the configuration read for it is in: its values
+    // may have been changed elsewhere since the window's copy was read.
+    QString m_openAfterRead;
     QString curBlockText;
     QString curChannelText;
     bool hasCopiedBlock = false;

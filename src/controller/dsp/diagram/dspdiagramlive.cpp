@@ -179,6 +179,38 @@ void DspDiagramForm::openClickedBlock()
     m_clickedBlock.clear();
     if (clicks < 2 || isDiyMode || !button)
         return;
+    // A read takes every block anew and closes the editors open: with one open, the next opens
+    // on the window's copy as it is.
+    bool editorOpen = false;
+    for (const CDragWidget *frame : findChildren<CDragWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        editorOpen = editorOpen || !frame->isHidden();
+    if (online() && !editorOpen) {
+        // The device's values, not the window's older copy of them: the editor opens once the
+        // configuration read now is in (refreshUI).
+        const bool asked = !m_openAfterRead.isEmpty();
+        m_openAfterRead = button->objectName();
+        if (!asked)
+            emit signal_sendTcpMsg(DiagramRequests::makeGetConfigRequest());
+        return;
+    }
+    openBlockNamed(button->objectName());
+}
+
+void DspDiagramForm::openBlockNamed(const QString &name)
+{
+    QPushButton *button = nullptr;
+    for (const QList<QList<QPushButton *>> *rows : {&inputBlockBts, &outputBlockBts}) {
+        for (const QList<QPushButton *> &row : *rows) {
+            for (QPushButton *b : row) {
+                if (b && b->objectName() == name)
+                    button = b;
+            }
+        }
+    }
+    if (!button)
+        button = findChild<QPushButton *>(name);
+    if (!button || isDiyMode)
+        return;
     if (button->objectName().startsWith(QLatin1String("AEC:")) ||
         button->objectName().startsWith(QLatin1String("AutoMixer:"))) {
         openNodeEditor(button);

@@ -713,8 +713,10 @@ void DevDspDialog::on_pb_diagram_clicked()
 {
     m_form.stackedWidget->setCurrentIndex(0);
     selectPageButton(0);
-    if (g_workMode == 3)
+    if (g_workMode == 3) {
+        m_form.pg_diagram->carryOtherPages();
         m_form.pg_diagram->refreshChannels();
+    }
 }
 
 void DevDspDialog::on_pb_channelvoice_clicked()

@@ -79,6 +79,11 @@ QJsonObject linkEntry(int nodeId, int portIndex, int procIndex, int value)
             {QStringLiteral("val"), num(value)}};
 }
 
+QString makeGetConfigRequest()
+{
+    return compact({{QStringLiteral("ops"), QStringLiteral("getConfig")}, {QStringLiteral("uiTag"), QStringLiteral("dspUiTag")}});
+}
+
 QString makeGetVersionRequest()
 {
     return compact({{QStringLiteral("cookie"), QStringLiteral("0")},

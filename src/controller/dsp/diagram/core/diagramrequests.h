@@ -18,6 +18,8 @@ QString makeSetBorderProcGroupIdBatchRequest(const QJsonArray &entries);
 // One link entry of "arr".
 QJsonObject linkEntry(int nodeId, int portIndex, int procIndex, int value);
 QString makeGetVersionRequest();
+// The DSP window's read of the whole configuration (what the device runs now).
+QString makeGetConfigRequest();
 // The first read of the microphone over the serial bridge.
 QString micFirstRead();
 
