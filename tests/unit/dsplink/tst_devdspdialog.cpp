@@ -1144,8 +1144,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(last->mapTo(viewport, QPoint(0, 0)).x() >= 0 &&
                                      last->mapTo(viewport, QPoint(last->width(), 0)).x() <= viewport->width(),
                                  WaitLimits::generousMs());
+        QSignalSpy tcp(&w, &DevDspDialog::signal_sendTcpMsg);
         last->click();
         last->click();
+        // The editor opens on the configuration read for it: the device answers with the same chain.
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(tcp.cbegin(), tcp.cend(),
+                                             [](const QList<QVariant> &sent) {
+                                                 return sent.at(0).toString().contains(QLatin1String("\"getConfig\""));
+                                             }),
+                                 WaitLimits::generousMs());
+        w.handle_recvTcpMsg(chainAnswer({n}));
         QTRY_VERIFY_WITH_TIMEOUT(!w.findChildren<CDragWidget *>().isEmpty(), WaitLimits::generousMs());
         QCOMPARE(w.findChildren<CDragWidget *>().first()->content()->objectName(),
                  QStringLiteral("0_%1_1").arg(n - 1));
