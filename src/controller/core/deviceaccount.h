@@ -20,7 +20,10 @@
 // when another device announces from its own address. Heard at both, it is in dispute: requests
 // keep going to its own address and never to the other host's; while its own address is silent
 // (it restarts) they wait for it, and the other host takes its record only once the device has
-// been silent a long while. Heard there again, it takes its address back.
+// been silent a long while. Heard there again, it takes its address back. Heard at both for a
+// few seconds only before its own fell silent, it moved (firmware that keeps its old address a
+// moment). In question at a new address, a third address naming it is another host: the
+// address it was already heard at wins over one heard later.
 //
 // What is known of a device outlives its record in the library (our restart, IP change or
 // factory reset drops it there): the address it held, its period, the address it was asked to
@@ -137,6 +140,9 @@ private:
         State state = State::Heard;
         uint32_t other = 0;
         int32_t otherHeardMs = 0;
+        // The last other address it was heard at, and since when (kept while it is restored).
+        uint32_t otherSinceAt = 0;
+        int32_t otherSinceMs = 0;
         // The address it held before another host's announcements took its record: heard there
         // again, it takes it back.
         uint32_t before = 0;
@@ -187,6 +193,7 @@ private:
     void hear(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *v);
     bool hearMarked(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *v);
     static bool wasOtherHost(const Account &a, uint32_t ip, int32_t nowMs);
+    static bool thirdHost(Account &a, uint32_t ip, int32_t nowMs);
     static void endMark(Account &a);
 
     mutable QMutex m_mutex;
