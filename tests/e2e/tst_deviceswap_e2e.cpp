@@ -49,6 +49,8 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 // Swap addresses; the first has every window open. Their DSP configurations differ (10 inputs
@@ -125,6 +127,13 @@ bool ready(const QString &devId, int chNumRx)
 QString notConnected()
 {
     return QStringLiteral("Not connected, not sent");
+}
+
+// A change refused as not sent: with no address, or while the address is being confirmed.
+bool toldNotSent(const QString &text)
+{
+    return text == notConnected() ||
+           text == QLatin1String("The address is being confirmed; try again in a few seconds");
 }
 
 
@@ -323,9 +332,9 @@ private slots:
         voice->toastBar()->button()->setText(QString());
         dw->form().devname_le->setText(QStringLiteral("Renamed A"));
         dw->applyDevName();
-        const bool renameTold = dw->toastBar()->button()->text() == notConnected();
+        const bool renameTold = toldNotSent(dw->toastBar()->button()->text());
         voice->strip(false, 0)->muteButton()->click();
-        const bool muteTold = voice->toastBar()->button()->text() == notConnected();
+        const bool muteTold = toldNotSent(voice->toastBar()->button()->text());
 
         // Every window on its own device: the registry, the DSP link and its configuration, the
         // status reads, the volume page's polls, the maintenance page's address, the title.
@@ -572,6 +581,7 @@ private slots:
         QSignalSpy dspTold(dsp, &DevDspDialog::signal_showDialog);
         QString error;
         // This thread sends nothing until the controller has heard the other host.
+        const qint64 impersonatedAt = QDateTime::currentMSecsSinceEpoch();
         QVERIFY2(m_sim.commandHoldingEvents(QStringLiteral("impersonate %1 %2").arg(kD, other),
                                             [] { return DeviceAccounts::state(kD) != DeviceAccounts::State::Heard; },
                                             &error),
@@ -584,11 +594,11 @@ private slots:
         voice->toastBar()->button()->setText(QString());
         dw->form().devname_le->setText(QStringLiteral("Questioned D"));
         dw->applyDevName();
-        const bool renameTold = dw->toastBar()->button()->text() == notConnected();
+        const bool renameTold = toldNotSent(dw->toastBar()->button()->text());
         voice->strip(false, 0)->muteButton()->click();
-        const bool muteTold = voice->toastBar()->button()->text() == notConnected();
+        const bool muteTold = toldNotSent(voice->toastBar()->button()->text());
         dsp->sendUdpRequest(QStringLiteral("{\"ops\":\"loadFromFactory\"}"));
-        const bool dspToldNow = !dspTold.isEmpty() && dspTold.last().first().toString() == notConnected();
+        const bool dspToldNow = !dspTold.isEmpty() && toldNotSent(dspTold.last().first().toString());
         qInfo("dispute: %s at once; rename %s, mute %s, DSP program %s", questioned ? "in question" : "in dispute",
               renameTold ? "told not sent" : "sent", muteTold ? "told not sent" : "sent",
               dspToldNow ? "told not sent" : "sent");
@@ -632,7 +642,10 @@ private slots:
         QVERIFY(logged("tcp-open", host).isEmpty());
 
         // It restarts: silent at its own address while the other host still announces its id,
-        // its requests wait for it; the record stays at its own address.
+        // its requests wait for it; the record stays at its own address. Both have announced for
+        // longer than a move's few seconds first (a lower bound): silent sooner, it moved.
+        QTest::qWait(int(std::max<qint64>(
+            0, impersonatedAt + DeviceAccounts::kMoveOverlapMs + 1000 - QDateTime::currentMSecsSinceEpoch())));
         QVERIFY2(m_sim.command(QStringLiteral("vanish %1").arg(kD), &error), qPrintable(error));
         QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::sendAddress(kD) == 0; }, WaitLimits::kGenerousMs));
         QCOMPARE(DeviceAccounts::heldAddress(kD), u32(own));
@@ -774,7 +787,7 @@ private slots:
         QVERIFY(DevsimRun::waitFor(
             [&] {
                 return !loggedSince(renamedAt, "in", kR, "setDevName").isEmpty() ||
-                       dw->toastBar()->button()->text() == notConnected();
+                       toldNotSent(dw->toastBar()->button()->text());
             },
             WaitLimits::kGenerousMs));
         QVERIFY(!loggedSince(renamedAt, "in", kR, "setDevName").isEmpty());

@@ -14,9 +14,6 @@ constexpr int32_t kLongestPeriodMs = 30000;
 constexpr int32_t kGoneMs = 60000;
 // A second host first heard within one period (and this) of the first may have announced all along.
 constexpr int32_t kJitterMs = 100;
-// Heard at a new address and at its own for no longer than this, then only at the new one: it
-// moved (firmware that keeps its old address a moment), not another host naming it.
-constexpr int32_t kOverlapMs = 8000;
 
 int32_t since(int32_t nowMs, int32_t thenMs)
 {
@@ -453,7 +450,7 @@ void DeviceAccounts::hear(const QString &devId, Account &a, uint32_t ip, int32_t
             // the user chose, or this host was the other of an earlier dispute.
             const bool movedHere = a.state == State::Disputed && !a.userChose && !a.undecided &&
                                    a.expected == 0 && !(a.restarting && !a.readdressed) &&
-                                   a.otherSinceAt == ip && since(a.heardMs, a.otherSinceMs) <= kOverlapMs &&
+                                   a.otherSinceAt == ip && since(a.heardMs, a.otherSinceMs) <= kMoveOverlapMs &&
                                    !within(nowMs, a.heardMs, moveAfterMs(a.periodMs, false)) &&
                                    !wasOtherHost(a, ip, nowMs);
             if (!heldSilent && !movedHere && within(nowMs, a.heardMs, kGoneMs)) {

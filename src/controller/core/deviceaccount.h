@@ -127,6 +127,9 @@ public:
     // address heard is taken for it: one period and a half second (a lost announcement is
     // not waited for), between 1.5 s and 8 s; 8 s while its period is not known.
     static int32_t followAfterMs(int32_t periodMs);
+    // Heard at a new address and at its own for no longer than this before its own fell silent,
+    // it moved there (firmware that keeps its old address a moment), not another host naming it.
+    static constexpr int32_t kMoveOverlapMs = 8000;
     // How many devices that left the library are remembered at most.
     static constexpr int kMaxRemembered = 512;
 

@@ -98,6 +98,7 @@ DeviceWindow::DeviceWindow(QWidget *parent)
 
 DeviceWindow::~DeviceWindow()
 {
+    handHeldChangesOn();
     delete m_dspDialog;
     m_dspDialog = nullptr;
     delete m_transparentLock;
