@@ -61,6 +61,9 @@ const QString kLingersAsked = QStringLiteral("LINGERS-1411");
 // Followed to its lease, then another host names it from a third address; it announces every
 // kSlowPeriodMs, so that it is heard twice at its lease while still in question.
 const QString kFollowed = QStringLiteral("FOLLOWED-1412");
+// Renamed while in question just before the IP page closes its window (it announces every
+// kSlowPeriodMs, so that it is in question a while).
+const QString kHeldName = QStringLiteral("HELDNAME-1413");
 constexpr int kPeriodMs = 1000;
 constexpr int kSlowPeriodMs = 4000;
 // How long the old address announces on beside the new one.
@@ -182,7 +185,7 @@ private slots:
     {
         if (!DevsimRun::inBed())
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
-        for (int last = 210; last <= 234; ++last) {
+        for (int last = 210; last <= 236; ++last) {
             const QString cidr = QStringLiteral("192.0.2.%1/32").arg(last);
             QVERIFY(DevsimRun::bedAddress(cidr, true));
             m_added << cidr;
@@ -198,7 +201,8 @@ private slots:
                                  device(kTwoFaced, QStringLiteral("192.0.2.226")),
                                  device(kLingers, QStringLiteral("192.0.2.228")),
                                  device(kLingersAsked, QStringLiteral("192.0.2.230")),
-                                 device(kFollowed, QStringLiteral("192.0.2.232"), false, kSlowPeriodMs)};
+                                 device(kFollowed, QStringLiteral("192.0.2.232"), false, kSlowPeriodMs),
+                                 device(kHeldName, QStringLiteral("192.0.2.235"), false, kSlowPeriodMs)};
         QString error;
         QVERIFY2(m_sim.start(devices, &error), qPrintable(error));
         // Both announce before the program hears either.
@@ -209,11 +213,12 @@ private slots:
         QVERIFY(DevsimRun::waitFor(
             [] {
                 return ready(kOn) && ready(kLate) && ready(kQuiet) && ready(kKept) && ready(kStays) && ready(kShared) &&
-                       ready(kTwice) && ready(kLingers) && ready(kLingersAsked) && ready(kFollowed);
+                       ready(kTwice) && ready(kLingers) && ready(kLingersAsked) && ready(kFollowed) &&
+                       ready(kHeldName);
             },
             WaitLimits::kGenerousMs));
-        // Heard for a few periods (a lower bound), so that their periods are known (the slow one's
-        // by the time its case runs, the last).
+        // Heard for a few periods (a lower bound), so that their periods are known (the slow ones'
+        // by the time their cases run, the last).
         QTest::qWait(3 * kPeriodMs);
     }
 
@@ -603,6 +608,47 @@ private slots:
                                 .arg(loggedSince(strangerAt, host).size())
                                 .arg(loggedSince(strangerAt, host).value(0).value(QLatin1String("text")).toString())));
         QVERIFY(command(QStringLiteral("unimpersonate %1 %2").arg(kFollowed, third)));
+    }
+
+    // The user switches the device to an automatic address on its IP page; it says yes and takes
+    // its lease at once. While its new address is in question the user renames it, and the page
+    // closes its own window. The rename outlives the window: it reaches the device at its lease.
+    void renameHeldWhenThePageClosesItsWindow()
+    {
+        const QString lease = QStringLiteral("192.0.2.236");
+        QPointer<DevWin> win = openWindow(kHeldName);
+        QVERIFY(win);
+        const qint64 askedAt = QDateTime::currentMSecsSinceEpoch();
+        {
+            DialogAnswerer answerer;
+            QTest::mouseClick(win->deviceWindow()->form().pb_resetip, Qt::LeftButton);
+            QVERIFY(DevsimRun::waitFor(
+                [&] { return !loggedSince(askedAt, kHeldName, QStringLiteral("setIp")).isEmpty(); },
+                WaitLimits::kGenerousMs));
+        }
+        QVERIFY(command(QStringLiteral("move %1 %2").arg(kHeldName, lease)));
+        const qint64 movedAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return !win || DeviceAccounts::state(kHeldName) == DeviceAccounts::State::Questioned; },
+            WaitLimits::kGenerousMs));
+        QVERIFY2(win, "the window closed before the address came into question");
+        QVERIFY(renameByKeys(win, QStringLiteral("Held")));
+        const qint64 typedAt = QDateTime::currentMSecsSinceEpoch();
+        const bool heldThen = DeviceAccounts::state(kHeldName) == DeviceAccounts::State::Questioned;
+        // The page closes its own window.
+        QVERIFY(DevsimRun::waitFor([&] { return !win; }, WaitLimits::kGenerousMs));
+        const qint64 closedAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return !loggedSince(typedAt, kHeldName, QStringLiteral("setDevName")).isEmpty() &&
+                       getDevDetail(kHeldName).name == QLatin1String("Held");
+            },
+            WaitLimits::kGenerousMs));
+        qInfo("rename typed %lld ms after the move (%s), window closed %lld ms later, the rename reached the device "
+              "%lld ms after it was typed",
+              typedAt - movedAt, heldThen ? "in question" : "already settled", closedAt - typedAt,
+              QDateTime::currentMSecsSinceEpoch() - typedAt);
+        QCOMPARE(DeviceAccounts::sendAddress(kHeldName), u32(lease));
     }
 };
 
