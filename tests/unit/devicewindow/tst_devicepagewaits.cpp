@@ -234,8 +234,10 @@ private slots:
         QVERIFY(!page->waiting());
         QTest::qWait(300); // a lower bound, well past the page's reply limit
         QVERIFY(!page->waiting());
-        const QString notSent =
-            chinese ? QStringLiteral("连接已断开，未发送") : QStringLiteral("Not connected, not sent");
+        // In question, what is true is said: the address is being confirmed.
+        const QString notSent = inQuestion ? QStringLiteral("The address is being confirmed; try again in a few seconds")
+                                : chinese  ? QStringLiteral("连接已断开，未发送")
+                                           : QStringLiteral("Not connected, not sent");
         QCOMPARE(told(pageToasts, dw), QStringList{notSent});
         QCOMPARE(page->streamList()->count(), 1);
         QVERIFY2(!opsOf(sent).contains(change), qPrintable(texts(sent).join(' ')));
@@ -269,7 +271,9 @@ private slots:
         DispatchFixture::announce(kId, QStringLiteral("127.0.4.77"), tables());
         QCOMPARE(DeviceAddress::current(kId), 0u);
         QTRY_COMPARE_WITH_TIMEOUT(pageToasts.size(), 1, WaitLimits::generousMs());
-        QCOMPARE(texts(pageToasts), QStringList{QStringLiteral("Not connected, not sent")});
+        // Heard at a second address: its address is being confirmed.
+        QCOMPARE(texts(pageToasts),
+                 QStringList{QStringLiteral("The address is being confirmed; try again in a few seconds")});
         QVERIFY(dw.toastBar()->button()->text().isEmpty());
         QCOMPARE(opsOf(sent).count(QStringLiteral("clrMcastTx")), 1);
         QCOMPARE(page->pendingDeleteIps(), QStringList{QString::number(ipOf(kGroup.toLatin1().constData()))});
@@ -561,6 +565,12 @@ private slots:
         const int was = delay->currentIndex();
         QTest::keyClick(delay, was + 1 < delay->count() ? Qt::Key_Down : Qt::Key_Up);
         QCOMPARE(dw.toastBar()->button()->text(), told);
+        // A picture of the window with its bar (TL_SCREENSHOT=<png stem>).
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (!shot.isEmpty()) {
+            QTest::qWait(600); // the bar slides in
+            QVERIFY(dw.grab().save(QStringLiteral("%1-%2.png").arg(shot, QString::fromUtf8(QTest::currentDataTag()))));
+        }
         QVERIFY(!opsOf(sent).contains(QStringLiteral("setDelayUs")));
         QCOMPARE(delay->currentIndex(), was);
     }
