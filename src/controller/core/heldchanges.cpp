@@ -23,6 +23,16 @@ QString opsOf(const QString &request)
     return QJsonDocument::fromJson(request.toUtf8()).object().value(QLatin1String("ops")).toString();
 }
 
+// Changes of one kind: the same operation on the same channel of the same device.
+QString kindOf(const QString &request)
+{
+    const QJsonObject o = QJsonDocument::fromJson(request.toUtf8()).object();
+    QStringList key;
+    for (const char *field : {"devId", "ops", "id", "ch", "inOrOut"})
+        key << o.value(QLatin1String(field)).toVariant().toString();
+    return key.join(QLatin1Char('\x1f'));
+}
+
 bool inQuestion(const QString &devId)
 {
     return DeviceAddress::current(devId) == 0 && DeviceAccounts::state(devId) == DeviceAccounts::State::Questioned;
@@ -108,6 +118,21 @@ void HeldChanges::look(const QString &devId)
         qCWarning(lcHeld).noquote() << "HeldChanges:" << devId << "has no address;" << mine.size()
                                     << "change(s) not sent";
         tellNotSent(devId, mine.constFirst().name);
+    }
+    arm();
+}
+
+void HeldChanges::supersede(const QString &request)
+{
+    const QString kind = kindOf(request);
+    for (int i = 0; i < m_held.size();) {
+        if (kindOf(m_held.at(i).request) == kind) {
+            qCInfo(lcHeld).noquote() << "HeldChanges:" << m_held.at(i).devId << opsOf(request)
+                                     << "made again; the older one is not sent";
+            m_held.removeAt(i);
+        } else {
+            ++i;
+        }
     }
     arm();
 }

@@ -31,6 +31,9 @@ public:
                int limitMs);
     // devId's address may have settled: what waits for it is sent or told.
     void look(const QString &devId);
+    // A newer change of request's kind for its device was made (in a window opened again): the
+    // older one waiting here is dropped, never sent after it.
+    void supersede(const QString &request);
     int waiting(const QString &devId) const;
 
     // How a change leaves and how the user is told (tests replace them); the default ones use

@@ -5,6 +5,7 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
+#include "core/heldchanges.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
 #include "devicewindow/core/firmwaregates.h"
@@ -388,6 +389,7 @@ void DeviceWindow::sendDataSlots(QString str)
         return;
     if (heldWhileSettling(str, [this, str] { sendDataSlots(str); }) || refusedWhileGone(str))
         return;
+    HeldChanges::instance()->supersede(str);
     openWait();
     emit sendChangeData(str);
 }

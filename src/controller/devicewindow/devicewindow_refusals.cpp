@@ -76,6 +76,7 @@ bool DeviceWindow::heldWhileSettling(const QString &request, std::function<void(
         return false;
     qCInfo(lcDevWinRefusals).noquote() << "DeviceWindow:" << m_devId << "address in question;" << opsOf(request)
                                        << "waits until it is settled";
+    HeldChanges::instance()->supersede(request);
     m_settling.append(Settling{request, std::move(retry)});
     if (!m_settleTimer) {
         m_settleTimer = new QTimer(this);

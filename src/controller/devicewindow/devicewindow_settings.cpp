@@ -6,6 +6,7 @@
 #include "app/appglobals.h"
 #include "core/appmode.h"
 #include "core/deviceaddress.h"
+#include "core/heldchanges.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
 #include "devicewindow/core/devnamerule.h"
@@ -71,6 +72,7 @@ void DeviceWindow::sendRequest(const QString &request)
     if (heldWhileSettling(request, [this, request] { sendRequest(request); }) || refusedWhileGone(request) ||
         refusedWhileSilent(request))
         return;
+    HeldChanges::instance()->supersede(request);
     openWait();
     emit sendChangeData(request);
 }

@@ -632,6 +632,7 @@ private slots:
         QTest::addColumn<bool>("chinese");
         QTest::addColumn<bool>("sent");
         QTest::newRow("settled") << "settled" << false << true;
+        QTest::newRow("settled, renamed again in a window opened meanwhile") << "renamed again" << false << true;
         QTest::newRow("not settled in time") << "time" << false << false;
         QTest::newRow("not settled in time, Chinese") << "time" << true << false;
         QTest::newRow("the device went") << "went" << false << false;
@@ -670,6 +671,20 @@ private slots:
         if (event == QLatin1String("settled")) {
             DispatchFixture::announce(kId, kIp, tables());
             held->look(kId);
+        } else if (event == QLatin1String("renamed again")) {
+            // The newer rename waits in its own window; the older one is never sent after it.
+            DeviceWindow dw;
+            dw.copyData(kId);
+            dw.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dw, WaitLimits::generousMs()));
+            QLineEdit *field = dw.form().devname_le;
+            field->setFocus(Qt::MouseFocusReason);
+            field->selectAll();
+            QTest::keyClicks(field, QStringLiteral("Delta"));
+            QTest::keyClick(field, Qt::Key_Return);
+            QCOMPARE(held->waiting(kId), 1);
+            DispatchFixture::announce(kId, kIp, tables());
+            held->look(kId);
         } else if (event == QLatin1String("went")) {
             // Another device takes both its addresses: it holds none, and is in question no more.
             DispatchFixture::announce(QStringLiteral("SB-0299"), QStringLiteral("127.0.4.78"), tables());
@@ -678,7 +693,14 @@ private slots:
             held->look(kId);
         }
         QTRY_VERIFY_WITH_TIMEOUT(held->waiting(kId) == 0, WaitLimits::generousMs());
-        QCOMPARE(left, sent ? requests : QStringList());
+        if (event == QLatin1String("renamed again")) {
+            // The newer window closed with its rename held as well: that one waits on instead.
+            QCOMPARE(left.size(), 2);
+            QCOMPARE(left.at(0), requests.at(1));
+            QVERIFY2(left.at(1).contains(QLatin1String("\"Delta\"")), qPrintable(left.at(1)));
+        } else {
+            QCOMPARE(left, sent ? requests : QStringList());
+        }
         const QString text = chinese ? QStringLiteral("Stage box：地址确认期间所做的更改未发送")
                                      : QStringLiteral("Stage box: a change made while its address was being confirmed was not sent");
         QCOMPARE(told, sent ? QStringList() : QStringList{HeldChanges::notSentText(QStringLiteral("Stage box"))});
