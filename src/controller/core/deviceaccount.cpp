@@ -448,11 +448,11 @@ void DeviceAccounts::hear(const QString &devId, Account &a, uint32_t ip, int32_t
             // Heard at both only a few seconds before its own fell silent: it moved there, unless
             // our restart (it comes back where it was) or a fixed address of ours is under way,
             // the user chose, or this host was the other of an earlier dispute.
-            const bool movedHere = a.state == State::Disputed && !a.userChose && !a.undecided &&
-                                   a.expected == 0 && !(a.restarting && !a.readdressed) &&
-                                   a.otherSinceAt == ip && since(a.heardMs, a.otherSinceMs) <= kMoveOverlapMs &&
-                                   !within(nowMs, a.heardMs, moveAfterMs(a.periodMs, false)) &&
-                                   !wasOtherHost(a, ip, nowMs);
+            const bool movedHere =
+                a.state == State::Disputed && !a.userChose && !a.undecided && a.expected == 0 &&
+                !(a.restarting && !a.readdressed) && a.otherSinceAt == ip &&
+                since(a.heardMs, a.otherSinceMs) <= kMoveOverlapMs &&
+                !within(nowMs, a.heardMs, moveAfterMs(a.periodMs, false)) && !wasOtherHost(a, ip, nowMs);
             if (!heldSilent && !movedHere && within(nowMs, a.heardMs, kGoneMs)) {
                 if (!within(nowMs, a.heardMs, silentAfterMs(a.periodMs)))
                     a.ownSilent = true;

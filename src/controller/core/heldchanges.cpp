@@ -35,7 +35,8 @@ QString kindOf(const QString &request)
 
 bool inQuestion(const QString &devId)
 {
-    return DeviceAddress::current(devId) == 0 && DeviceAccounts::state(devId) == DeviceAccounts::State::Questioned;
+    return DeviceAddress::current(devId) == 0 &&
+           DeviceAccounts::state(devId) == DeviceAccounts::State::Questioned;
 }
 
 } // namespace
@@ -54,7 +55,8 @@ HeldChanges::HeldChanges(QObject *parent)
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &HeldChanges::expire);
     DeviceAddress *address = DeviceAddress::instance();
-    connect(address, &DeviceAddress::signal_addressStateChanged, this, &HeldChanges::look, Qt::QueuedConnection);
+    connect(address, &DeviceAddress::signal_addressStateChanged, this, &HeldChanges::look,
+            Qt::QueuedConnection);
     connect(address, &DeviceAddress::signal_deviceAdded, this, &HeldChanges::look, Qt::QueuedConnection);
     connect(
         address, &DeviceAddress::signal_deviceMoved, this,
@@ -70,8 +72,8 @@ QString HeldChanges::notSentText(const QString &deviceName)
         .arg(deviceName);
 }
 
-void HeldChanges::adopt(const QString &devId, const QString &deviceName, const QStringList &requests, int waitedMs,
-                        int limitMs)
+void HeldChanges::adopt(const QString &devId, const QString &deviceName, const QStringList &requests,
+                        int waitedMs, int limitMs)
 {
     const qint64 until = m_clock.elapsed() + std::max(0, limitMs - std::max(0, waitedMs));
     for (const QString &request : requests) {
@@ -82,8 +84,8 @@ void HeldChanges::adopt(const QString &devId, const QString &deviceName, const Q
     QSet<QString> dropped;
     while (m_held.size() > kMaxHeld) {
         const Held oldest = m_held.takeFirst();
-        qCWarning(lcHeld).noquote() << "HeldChanges: too many waiting;" << oldest.devId << opsOf(oldest.request)
-                                    << "not sent";
+        qCWarning(lcHeld).noquote() << "HeldChanges: too many waiting;" << oldest.devId
+                                    << opsOf(oldest.request) << "not sent";
         if (!dropped.contains(oldest.devId))
             tellNotSent(oldest.devId, oldest.name);
         dropped.insert(oldest.devId);
@@ -139,7 +141,8 @@ void HeldChanges::supersede(const QString &request)
 
 int HeldChanges::waiting(const QString &devId) const
 {
-    return int(std::count_if(m_held.cbegin(), m_held.cend(), [&](const Held &h) { return h.devId == devId; }));
+    return int(
+        std::count_if(m_held.cbegin(), m_held.cend(), [&](const Held &h) { return h.devId == devId; }));
 }
 
 void HeldChanges::clear()

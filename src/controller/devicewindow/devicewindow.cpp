@@ -5,9 +5,9 @@
 
 #include "app/appglobals.h"
 #include "core/appmode.h"
-#include "core/heldchanges.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
+#include "core/heldchanges.h"
 #include "devicewindow/core/firmwaregates.h"
 #include "devicewindow/managelock.h"
 #include "devicewindow/managepasswd.h"

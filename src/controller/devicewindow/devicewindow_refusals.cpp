@@ -113,7 +113,8 @@ void DeviceWindow::handHeldChangesOn()
     for (const Settling &h : qAsConst(m_settling))
         requests << h.request;
     m_settling.clear();
-    const int waitedMs = m_settleTimer && m_settleTimer->isActive() ? kSettleMs - m_settleTimer->remainingTime() : 0;
+    const int waitedMs =
+        m_settleTimer && m_settleTimer->isActive() ? kSettleMs - m_settleTimer->remainingTime() : 0;
     if (m_settleTimer)
         m_settleTimer->stop();
     HeldChanges::instance()->adopt(m_devId, m_devName, requests, waitedMs, kSettleMs);
