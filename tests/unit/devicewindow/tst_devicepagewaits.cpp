@@ -623,6 +623,20 @@ private slots:
         QCOMPARE(told.count(), 0);
     }
 
+    // The library drops a device in question (the IP page's answer comes while it is heard at its
+    // lease as well) before the registry follows: it has no address, not the registry's old one,
+    // so a rename held meanwhile waits on instead of going where the device was.
+    void droppedWhileInQuestionHasNoAddress()
+    {
+        addDevice();
+        DispatchFixture::announce(kId, QStringLiteral("127.0.4.80"), tables());
+        QCOMPARE(int(DeviceAccounts::state(kId)), int(DeviceAccounts::State::Questioned));
+        DeviceAccounts::readdressed(kId);
+        DeviceAccounts::forget(kId);
+        QCOMPARE(getDevDetail(kId).ip, ipOf(kIp.toLatin1().constData()));
+        QCOMPARE(DeviceAddress::current(kId), 0u);
+    }
+
     // Changes still held when their window closed wait on: once the address is settled they are
     // sent; not settled in their time, or settled with no address, they are told on the main
     // window (once per device, in the user's language), and nothing is sent.
