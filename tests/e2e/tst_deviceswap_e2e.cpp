@@ -49,8 +49,6 @@
 #include <QUdpSocket>
 #include <QtTest>
 
-#include <algorithm>
-
 namespace {
 
 // Swap addresses; the first has every window open. Their DSP configurations differ (10 inputs
@@ -581,7 +579,6 @@ private slots:
         QSignalSpy dspTold(dsp, &DevDspDialog::signal_showDialog);
         QString error;
         // This thread sends nothing until the controller has heard the other host.
-        const qint64 impersonatedAt = QDateTime::currentMSecsSinceEpoch();
         QVERIFY2(m_sim.commandHoldingEvents(QStringLiteral("impersonate %1 %2").arg(kD, other),
                                             [] { return DeviceAccounts::state(kD) != DeviceAccounts::State::Heard; },
                                             &error),
@@ -643,9 +640,11 @@ private slots:
 
         // It restarts: silent at its own address while the other host still announces its id,
         // its requests wait for it; the record stays at its own address. Both have announced for
-        // longer than a move's few seconds first (a lower bound): silent sooner, it moved.
-        QTest::qWait(int(std::max<qint64>(
-            0, impersonatedAt + DeviceAccounts::kMoveOverlapMs + 1000 - QDateTime::currentMSecsSinceEpoch())));
+        // longer than a move's few seconds first, as the program counts them: silent sooner, it
+        // moved.
+        QVERIFY(DevsimRun::waitFor(
+            [] { return DeviceAccounts::heardBesideOtherMs(kD) > DeviceAccounts::kMoveOverlapMs; },
+            WaitLimits::kGenerousMs));
         QVERIFY2(m_sim.command(QStringLiteral("vanish %1").arg(kD), &error), qPrintable(error));
         QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::sendAddress(kD) == 0; }, WaitLimits::kGenerousMs));
         QCOMPARE(DeviceAccounts::heldAddress(kD), u32(own));

@@ -765,6 +765,16 @@ uint32_t DeviceAccounts::lastHeardAt(const QString &devId)
     return s.m_accounts.value(devId).lastFrom;
 }
 
+int32_t DeviceAccounts::heardBesideOtherMs(const QString &devId)
+{
+    DeviceAccounts &s = self();
+    QMutexLocker locker(&s.m_mutex);
+    const auto it = s.m_accounts.constFind(devId);
+    if (it == s.m_accounts.constEnd() || !twoHosts(it->state) || it->other == 0 || it->otherSinceAt != it->other)
+        return 0;
+    return std::max<int32_t>(0, since(it->heardMs, it->otherSinceMs));
+}
+
 QString DeviceAccounts::holderOf(uint32_t ip)
 {
     DeviceAccounts &s = self();

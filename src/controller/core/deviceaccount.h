@@ -115,6 +115,9 @@ public:
     // Where devId's latest datagram came from, whether or not it holds that address; 0 when
     // no account of it is kept.
     static uint32_t lastHeardAt(const QString &devId);
+    // In dispute (or unclear): how long it has been heard at its own address since the other
+    // address first named it, on the accounts' clock (compare kMoveOverlapMs); else 0.
+    static int32_t heardBesideOtherMs(const QString &devId);
 
     // How long a device's own address must be silent, after it was heard elsewhere, before it is
     // taken to have moved: two announcement periods and a half second for a lost announcement or
