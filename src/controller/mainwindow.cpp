@@ -444,6 +444,7 @@ void MainWindow::connectCoreEvents()
     connect(events, &CoreEvents::signal_refresh_route, this, &MainWindow::signal_refresh_route, direct);
     connect(events, &CoreEvents::signal_recv_message, this, &MainWindow::signal_recv_message, direct);
     connect(events, &CoreEvents::signal_showTips, this, &MainWindow::signal_showTips, direct);
+    connect(events, &CoreEvents::signal_showToast, this, &MainWindow::showToast, Qt::QueuedConnection);
     (new NotSentNotice(this))->listen(events);
     connect(events, &CoreEvents::signal_routeRefused, routeForm, &CellRouteForm::slot_routeRefused,
             Qt::QueuedConnection);

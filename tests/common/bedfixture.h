@@ -27,7 +27,7 @@ public:
     void stop();
     // Removes its folder (records and log): for a program that ends without destructors.
     void removeFiles() { m_dir.remove(); }
-    // Gives devsim a command ("move <devId> <address>", "wake <devId> [<address>]",
+    // Gives devsim a command ("move <devId> <address> [<ms>]", "wake <devId> [<address>]",
     // "vanish <devId>", "swap <devId> <devId>", "impersonate <devId> <address>",
     // "unimpersonate <devId> <address>", "hold <devId> <ops> <ops>"; see DevSim::command) and
     // waits until it is carried out; false with devsim's reason when it could not be.

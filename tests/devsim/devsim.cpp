@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkDatagram>
+#include <QPointer>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <algorithm>
@@ -112,16 +114,37 @@ bool DevSim::command(const QByteArray &line, QString *error)
     const QList<QByteArray> words = line.simplified().split(' ');
     const QByteArray verb = words.value(0);
     const QString devId = QString::fromUtf8(words.value(1));
-    if (verb == "move" && words.size() == 3) {
+    if (verb == "move" && (words.size() == 3 || words.size() == 4)) {
+        bool lingerOk = true;
+        const int lingerMs = words.size() == 4 ? words.at(3).toInt(&lingerOk) : 0;
+        if (!lingerOk || lingerMs < 0 || lingerMs > 600000) {
+            *error = QStringLiteral("not a time in ms");
+            return false;
+        }
         for (int i = 0; i < m_devices.size(); ++i) {
             if (m_devices.at(i)->devId() != devId)
                 continue;
             // It keeps what it was set to; its sockets, links and timers go with it, so the
             // address is free at once.
             QJsonObject record = m_devices.at(i)->currentRecord();
+            const QHostAddress old = m_devices.at(i)->address();
             delete m_devices.takeAt(i);
             record.insert(QStringLiteral("ip"), QString::fromLatin1(words.at(2)));
-            return startDevice(record, error);
+            if (!startDevice(record, error))
+                return false;
+            if (lingerMs == 0)
+                return true;
+            // Firmware that keeps its old address a moment: announced from there too, then silent.
+            if (!impersonate(devId, old, error))
+                return false;
+            QPointer<SimImpersonator> lingering = m_impersonators.last();
+            QTimer::singleShot(lingerMs, this, [this, lingering] {
+                if (lingering) {
+                    m_impersonators.removeAll(lingering.data());
+                    delete lingering.data();
+                }
+            });
+            return true;
         }
     } else if (verb == "swap" && words.size() == 3) {
         return swap(devId, QString::fromUtf8(words.at(2)), error);

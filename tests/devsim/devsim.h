@@ -22,9 +22,11 @@ public:
 
     bool start(const QJsonObject &config, const QString &logPath, QString *error);
 
-    // A command line from the test: "move <devId> <address>" (the device leaves its address and
-    // starts again at the other one, as a device given a new address by its network does; like
-    // "vanish", "wake" and "swap", it keeps what it was set to, SimDevice::currentRecord) or
+    // A command line from the test: "move <devId> <address> [<ms>]" (the device leaves its address
+    // and starts again at the other one, as a device given a new address by its network does; like
+    // "vanish", "wake" and "swap", it keeps what it was set to, SimDevice::currentRecord; with ms,
+    // its old address announces on that long and answers nothing, as firmware that keeps it a
+    // moment, logged as an impersonator there) or
     // "wake <devId> [<address>]" (a dormant record starts, at the address if one is given) or
     // "vanish <devId>" (the device falls silent and frees its address; its record is dormant) or
     // "swap <devId> <devId>" (the two devices leave their addresses and start again at each

@@ -127,6 +127,13 @@ QString notConnected()
     return QStringLiteral("Not connected, not sent");
 }
 
+// A change refused as not sent: with no address, or while the address is being confirmed.
+bool toldNotSent(const QString &text)
+{
+    return text == notConnected() ||
+           text == QLatin1String("The address is being confirmed; try again in a few seconds");
+}
+
 
 } // namespace
 
@@ -323,9 +330,9 @@ private slots:
         voice->toastBar()->button()->setText(QString());
         dw->form().devname_le->setText(QStringLiteral("Renamed A"));
         dw->applyDevName();
-        const bool renameTold = dw->toastBar()->button()->text() == notConnected();
+        const bool renameTold = toldNotSent(dw->toastBar()->button()->text());
         voice->strip(false, 0)->muteButton()->click();
-        const bool muteTold = voice->toastBar()->button()->text() == notConnected();
+        const bool muteTold = toldNotSent(voice->toastBar()->button()->text());
 
         // Every window on its own device: the registry, the DSP link and its configuration, the
         // status reads, the volume page's polls, the maintenance page's address, the title.
@@ -584,11 +591,11 @@ private slots:
         voice->toastBar()->button()->setText(QString());
         dw->form().devname_le->setText(QStringLiteral("Questioned D"));
         dw->applyDevName();
-        const bool renameTold = dw->toastBar()->button()->text() == notConnected();
+        const bool renameTold = toldNotSent(dw->toastBar()->button()->text());
         voice->strip(false, 0)->muteButton()->click();
-        const bool muteTold = voice->toastBar()->button()->text() == notConnected();
+        const bool muteTold = toldNotSent(voice->toastBar()->button()->text());
         dsp->sendUdpRequest(QStringLiteral("{\"ops\":\"loadFromFactory\"}"));
-        const bool dspToldNow = !dspTold.isEmpty() && dspTold.last().first().toString() == notConnected();
+        const bool dspToldNow = !dspTold.isEmpty() && toldNotSent(dspTold.last().first().toString());
         qInfo("dispute: %s at once; rename %s, mute %s, DSP program %s", questioned ? "in question" : "in dispute",
               renameTold ? "told not sent" : "sent", muteTold ? "told not sent" : "sent",
               dspToldNow ? "told not sent" : "sent");
@@ -632,7 +639,12 @@ private slots:
         QVERIFY(logged("tcp-open", host).isEmpty());
 
         // It restarts: silent at its own address while the other host still announces its id,
-        // its requests wait for it; the record stays at its own address.
+        // its requests wait for it; the record stays at its own address. Both have announced for
+        // longer than a move's few seconds first, as the program counts them: silent sooner, it
+        // moved.
+        QVERIFY(DevsimRun::waitFor(
+            [] { return DeviceAccounts::heardBesideOtherMs(kD) > DeviceAccounts::kMoveOverlapMs; },
+            WaitLimits::kGenerousMs));
         QVERIFY2(m_sim.command(QStringLiteral("vanish %1").arg(kD), &error), qPrintable(error));
         QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::sendAddress(kD) == 0; }, WaitLimits::kGenerousMs));
         QCOMPARE(DeviceAccounts::heldAddress(kD), u32(own));
@@ -774,7 +786,7 @@ private slots:
         QVERIFY(DevsimRun::waitFor(
             [&] {
                 return !loggedSince(renamedAt, "in", kR, "setDevName").isEmpty() ||
-                       dw->toastBar()->button()->text() == notConnected();
+                       toldNotSent(dw->toastBar()->button()->text());
             },
             WaitLimits::kGenerousMs));
         QVERIFY(!loggedSince(renamedAt, "in", kR, "setDevName").isEmpty());

@@ -3,8 +3,10 @@
 // a short silence) is followed there within a few seconds, never in dispute with itself; given a
 // fixed address it does not take, it is where it is heard (and the user is told); a change typed
 // while a device is followed through a move waits for it; a pick between two addresses heard from
-// start-up can be changed while both announce; and a device in dispute with another
-// host is never moved to that host by a stranger's announcement from its own address.
+// start-up can be changed while both announce; a device in dispute with another
+// host is never moved to that host by a stranger's announcement from its own address; a device
+// whose old address announces on a few seconds beside its new one has moved, not two hosts; and
+// another host naming a device after it was heard at its new address is not where it went.
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
@@ -35,6 +37,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 // Switched to an automatic address; each takes its new lease in its own way.
@@ -51,18 +55,30 @@ const QString kStranger = QStringLiteral("STRANGER-1406");
 const QString kTwice = QStringLiteral("TWICE-1408");
 // Heard from two interfaces (two addresses) from start-up.
 const QString kTwoFaced = QStringLiteral("TWOFACED-1409");
+// New leases whose old address announces on a few seconds: by itself, and after the IP page.
+const QString kLingers = QStringLiteral("LINGERS-1410");
+const QString kLingersAsked = QStringLiteral("LINGERS-1411");
+// Followed to its lease, then another host names it from a third address; it announces every
+// kSlowPeriodMs, so that it is heard twice at its lease while still in question.
+const QString kFollowed = QStringLiteral("FOLLOWED-1412");
+// Renamed while in question just before the IP page closes its window (it announces every
+// kSlowPeriodMs, so that it is in question a while).
+const QString kHeldName = QStringLiteral("HELDNAME-1413");
 constexpr int kPeriodMs = 1000;
+constexpr int kSlowPeriodMs = 4000;
+// How long the old address announces on beside the new one.
+constexpr int kLingerMs = 3000;
 
 uint32_t u32(const QString &ip)
 {
     return ipStringToU32(ip.toLatin1().constData());
 }
 
-QJsonObject device(const QString &id, const QString &ip, bool dormant = false)
+QJsonObject device(const QString &id, const QString &ip, bool dormant = false, int periodMs = kPeriodMs)
 {
     return QJsonObject{{"devId", id},           {"ip", ip},           {"name", id + QStringLiteral(" box")},
                        {"model", "kvr208"},     {"firmware", "3.1.10"}, {"announce", true},
-                       {"announceMs", kPeriodMs}, {"chNumRx", 4},     {"chNumTx", 4},
+                       {"announceMs", periodMs}, {"chNumRx", 4},      {"chNumTx", 4},
                        {"phyChNumRx", 2},       {"phyChNumTx", 2},    {"dormant", dormant}};
 }
 
@@ -134,12 +150,42 @@ private:
         return reached && DevsimRun::waitFor([&] { return !m_window->devWindow(devId); }, WaitLimits::kGenerousMs);
     }
 
+    // The user switches the device to an automatic address on its IP page and it says yes; its
+    // answer closes the window.
+    bool askForAnAutomaticAddress(const QString &devId)
+    {
+        QPointer<DevWin> win = openWindow(devId);
+        if (!win)
+            return false;
+        const qint64 askedAt = QDateTime::currentMSecsSinceEpoch();
+        {
+            DialogAnswerer answerer;
+            QTest::mouseClick(win->deviceWindow()->form().pb_resetip, Qt::LeftButton);
+            if (!DevsimRun::waitFor([&] { return !loggedSince(askedAt, devId, QStringLiteral("setIp")).isEmpty(); },
+                                    WaitLimits::kGenerousMs))
+                return false;
+        }
+        return DevsimRun::waitFor([&] { return !win; }, WaitLimits::kGenerousMs);
+    }
+
+    // When devsim last logged the device's announcement, since atMs; 0 for none.
+    qint64 lastAnnouncedSince(qint64 atMs, const QString &devId) const
+    {
+        qint64 last = 0;
+        for (const QJsonObject &e : m_sim.entries(QStringLiteral("out"), devId, QStringLiteral("iAmTambrel"))) {
+            const qint64 t = qint64(e.value(QLatin1String("t")).toDouble());
+            if (t >= atMs)
+                last = std::max(last, t);
+        }
+        return last;
+    }
+
 private slots:
     void initTestCase()
     {
         if (!DevsimRun::inBed())
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
-        for (int last = 210; last <= 227; ++last) {
+        for (int last = 210; last <= 236; ++last) {
             const QString cidr = QStringLiteral("192.0.2.%1/32").arg(last);
             QVERIFY(DevsimRun::bedAddress(cidr, true));
             m_added << cidr;
@@ -152,7 +198,11 @@ private slots:
                                  device(kShared, QStringLiteral("192.0.2.218")),
                                  device(kStranger, QStringLiteral("192.0.2.221"), true),
                                  device(kTwice, QStringLiteral("192.0.2.223")),
-                                 device(kTwoFaced, QStringLiteral("192.0.2.226"))};
+                                 device(kTwoFaced, QStringLiteral("192.0.2.226")),
+                                 device(kLingers, QStringLiteral("192.0.2.228")),
+                                 device(kLingersAsked, QStringLiteral("192.0.2.230")),
+                                 device(kFollowed, QStringLiteral("192.0.2.232"), false, kSlowPeriodMs),
+                                 device(kHeldName, QStringLiteral("192.0.2.235"), false, kSlowPeriodMs)};
         QString error;
         QVERIFY2(m_sim.start(devices, &error), qPrintable(error));
         // Both announce before the program hears either.
@@ -163,10 +213,12 @@ private slots:
         QVERIFY(DevsimRun::waitFor(
             [] {
                 return ready(kOn) && ready(kLate) && ready(kQuiet) && ready(kKept) && ready(kStays) && ready(kShared) &&
-                       ready(kTwice);
+                       ready(kTwice) && ready(kLingers) && ready(kLingersAsked) && ready(kFollowed) &&
+                       ready(kHeldName);
             },
             WaitLimits::kGenerousMs));
-        // Heard for a few periods (a lower bound), so that their periods are known.
+        // Heard for a few periods (a lower bound), so that their periods are known (the slow ones'
+        // by the time their cases run, the last).
         QTest::qWait(3 * kPeriodMs);
     }
 
@@ -322,6 +374,10 @@ private slots:
         }
         QCOMPARE(told, QStringList{devId + QStringLiteral(" box is back at ") + own +
                                    QStringLiteral(": the fixed address ") + fixed + QStringLiteral(" was not taken")});
+        // The user reads the main window's box and closes it (open, it would hold off the next
+        // window's own close).
+        DialogAnswerer reader;
+        QVERIFY(DevsimRun::waitFor([&] { return reader.messages.contains(told.value(0)); }, WaitLimits::kGenerousMs));
     }
 
     // Restarted by the user, the device comes back at a new address and moves on once more (a
@@ -463,6 +519,136 @@ private slots:
                                 .arg(loggedSince(strangerGoneAt, host).size())
                                 .arg(loggedSince(strangerGoneAt, host).value(0).value(QLatin1String("text")).toString())));
         QVERIFY(command(QStringLiteral("unimpersonate %1 %2").arg(kShared, other)));
+    }
+
+    // The device takes a new lease and its firmware keeps the old address a few seconds,
+    // announcing from both, then only from the new one: it has moved (by itself, or after the
+    // user's automatic address on the IP page). It is followed within a few seconds, not held in
+    // dispute with itself, and the user's rename reaches it at its new address.
+    void oldAddressHeardBesideTheLease_data()
+    {
+        QTest::addColumn<QString>("devId");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("lease");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("by itself") << kLingers << QStringLiteral("192.0.2.228") << QStringLiteral("192.0.2.229")
+                                   << false;
+        QTest::newRow("after the IP page") << kLingersAsked << QStringLiteral("192.0.2.230")
+                                           << QStringLiteral("192.0.2.231") << true;
+    }
+
+    void oldAddressHeardBesideTheLease()
+    {
+        QFETCH(QString, devId);
+        QFETCH(QString, before);
+        QFETCH(QString, lease);
+        QFETCH(bool, asked);
+        QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::sendAddress(devId) == u32(before); },
+                                   WaitLimits::kGenerousMs));
+        if (asked) {
+            QVERIFY(askForAnAutomaticAddress(devId));
+            // Heard where it was again before it takes its lease.
+            QVERIFY(DevsimRun::waitFor([&] { return findDevRecordByDevId(devId) != nullptr; },
+                                       WaitLimits::kGenerousMs));
+        }
+        QVERIFY(command(QStringLiteral("move %1 %2 %3").arg(devId, lease).arg(kLingerMs)));
+        const qint64 movedAt = QDateTime::currentMSecsSinceEpoch();
+        // Both announce (a lower bound): heard at both, it may be in question meanwhile.
+        QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::lastHeardAt(devId) == u32(lease); },
+                                   WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return DeviceAccounts::sendAddress(devId) == u32(lease) && getDevDetail(devId).ip == u32(lease); },
+            WaitLimits::kGenerousMs));
+        const qint64 followedAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(!twoHosts(devId));
+        QVERIFY(renameReaches(devId, QStringLiteral("Lingered"), movedAt));
+        qInfo("old address announcing %d ms beside the lease, %s: followed %lld ms after the move, the rename "
+              "reached it after %lld ms",
+              kLingerMs, QTest::currentDataTag(), followedAt - movedAt, QDateTime::currentMSecsSinceEpoch() - movedAt);
+        QVERIFY(!twoHosts(devId));
+    }
+
+    // Switched to an automatic address, the device takes its lease and is heard there twice while
+    // its new address is still in question; then another host names it from a third address. The
+    // address already heard is where it went: nothing goes to the other host, and the user's
+    // rename reaches the device at its lease.
+    void anotherHostAfterTheLeaseIsNotTheDevice()
+    {
+        const QString lease = QStringLiteral("192.0.2.233");
+        const QString third = QStringLiteral("192.0.2.234");
+        const QString host = kFollowed + QLatin1Char('@') + third;
+        QVERIFY(askForAnAutomaticAddress(kFollowed));
+        // It announces where it was once more, and takes its lease at once after that.
+        const qint64 answeredAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(DevsimRun::waitFor([&] { return lastAnnouncedSince(answeredAt, kFollowed) != 0; },
+                                   WaitLimits::kGenerousMs));
+        QVERIFY(command(QStringLiteral("move %1 %2").arg(kFollowed, lease)));
+        const qint64 lastOldMs = lastAnnouncedSince(answeredAt, kFollowed);
+        const qint64 movedAt = QDateTime::currentMSecsSinceEpoch();
+        // Heard at its lease twice, and its old address silent past one period (lower bounds).
+        QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::lastHeardAt(kFollowed) == u32(lease); },
+                                   WaitLimits::kGenerousMs));
+        QTest::qWait(int(std::max<qint64>(0, lastOldMs + kSlowPeriodMs + 600 - QDateTime::currentMSecsSinceEpoch())));
+        QVERIFY(command(QStringLiteral("impersonate %1 %2").arg(kFollowed, third)));
+        const qint64 strangerAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(DevsimRun::waitFor([&] { return DeviceAccounts::lastHeardAt(kFollowed) == u32(third); },
+                                   WaitLimits::kGenerousMs));
+        // A few periods (a lower bound), looked at often: never sent to the other host.
+        bool wentThere = false;
+        const qint64 untilMs = QDateTime::currentMSecsSinceEpoch() + 2 * kSlowPeriodMs;
+        while (QDateTime::currentMSecsSinceEpoch() < untilMs) {
+            wentThere = wentThere || DeviceAccounts::sendAddress(kFollowed) == u32(third);
+            QTest::qWait(10);
+        }
+        QVERIFY2(!wentThere, "its requests went to the other host");
+        QVERIFY(renameReaches(kFollowed, QStringLiteral("Followed"), movedAt));
+        QCOMPARE(DeviceAccounts::sendAddress(kFollowed), u32(lease));
+        QVERIFY2(loggedSince(strangerAt, host).isEmpty(),
+                 qPrintable(QStringLiteral("%1 datagrams to the other host, the first: %2")
+                                .arg(loggedSince(strangerAt, host).size())
+                                .arg(loggedSince(strangerAt, host).value(0).value(QLatin1String("text")).toString())));
+        QVERIFY(command(QStringLiteral("unimpersonate %1 %2").arg(kFollowed, third)));
+    }
+
+    // The user switches the device to an automatic address on its IP page; it says yes and takes
+    // its lease at once. While its new address is in question the user renames it, and the page
+    // closes its own window. The rename outlives the window: it reaches the device at its lease.
+    void renameHeldWhenThePageClosesItsWindow()
+    {
+        const QString lease = QStringLiteral("192.0.2.236");
+        QPointer<DevWin> win = openWindow(kHeldName);
+        QVERIFY(win);
+        const qint64 askedAt = QDateTime::currentMSecsSinceEpoch();
+        {
+            DialogAnswerer answerer;
+            QTest::mouseClick(win->deviceWindow()->form().pb_resetip, Qt::LeftButton);
+            QVERIFY(DevsimRun::waitFor(
+                [&] { return !loggedSince(askedAt, kHeldName, QStringLiteral("setIp")).isEmpty(); },
+                WaitLimits::kGenerousMs));
+        }
+        QVERIFY(command(QStringLiteral("move %1 %2").arg(kHeldName, lease)));
+        const qint64 movedAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return !win || DeviceAccounts::state(kHeldName) == DeviceAccounts::State::Questioned; },
+            WaitLimits::kGenerousMs));
+        QVERIFY2(win, "the window closed before the address came into question");
+        QVERIFY(renameByKeys(win, QStringLiteral("Held")));
+        const qint64 typedAt = QDateTime::currentMSecsSinceEpoch();
+        const bool heldThen = DeviceAccounts::state(kHeldName) == DeviceAccounts::State::Questioned;
+        // The page closes its own window.
+        QVERIFY(DevsimRun::waitFor([&] { return !win; }, WaitLimits::kGenerousMs));
+        const qint64 closedAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(DevsimRun::waitFor(
+            [&] {
+                return !loggedSince(typedAt, kHeldName, QStringLiteral("setDevName")).isEmpty() &&
+                       getDevDetail(kHeldName).name == QLatin1String("Held");
+            },
+            WaitLimits::kGenerousMs));
+        qInfo("rename typed %lld ms after the move (%s), window closed %lld ms later, the rename reached the device "
+              "%lld ms after it was typed",
+              typedAt - movedAt, heldThen ? "in question" : "already settled", closedAt - typedAt,
+              QDateTime::currentMSecsSinceEpoch() - typedAt);
+        QCOMPARE(DeviceAccounts::sendAddress(kHeldName), u32(lease));
     }
 };
 

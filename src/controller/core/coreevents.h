@@ -27,6 +27,8 @@ signals:
     void signal_refresh_route();
     void signal_recv_message(QString msg);
     void signal_showTips(QString tips);
+    // A short word on the main window's toast bar (success: its colour), no box to close.
+    void signal_showToast(QString text, bool success);
     // A change the user made could not be sent to ip (host order); each device once until heard.
     void signal_changeNotSent(uint32_t ip);
     // A change the user made on page for devId was not sent: gone, its device moved (moved), went

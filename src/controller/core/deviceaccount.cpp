@@ -87,6 +87,22 @@ void DeviceAccounts::setOther(const QString &devId, Account &a, uint32_t ip)
     a.other = ip;
     if (ip != 0)
         m_questioners.insert(ip, devId);
+    if (ip != 0 && ip != a.otherSinceAt) {
+        a.otherSinceAt = ip;
+        a.otherSinceMs = m_nowMs;
+    }
+}
+
+bool DeviceAccounts::thirdHost(Account &a, uint32_t ip, int32_t nowMs)
+{
+    // In question at a new address heard lately, another address naming it is another host: the
+    // address it was already heard at is where it may have gone, never the later one.
+    if (a.state != State::Questioned || a.other == 0 || a.other == ip || ip == a.expected ||
+        !within(nowMs, a.otherHeardMs, moveAfterMs(a.periodMs, false)))
+        return false;
+    a.formerOther = ip;
+    a.formerOtherMs = nowMs;
+    return true;
 }
 
 void DeviceAccounts::takeAddress(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *v)
@@ -167,6 +183,8 @@ void DeviceAccounts::holdingNone(const QString &devId, Account &a, uint32_t ip, 
         a.expected = 0;
         endMark(a);
     }
+    if (!itsOwn && thirdHost(a, ip, nowMs))
+        return;
     if (!itsOwn && wasOtherHost(a, ip, nowMs) && !(twoHosts(a.state) && a.other != 0)) {
         // The host it was in dispute with lately, heard again while it holds no address: not it.
         setOther(devId, a, ip);
@@ -270,6 +288,7 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
     if (ip == 0 || devId.isEmpty())
         return v;
 
+    s.m_nowMs = nowMs;
     // The address announces another id than its holder's: it is no longer the holder's.
     const QString holder = s.m_holders.value(ip);
     if (!holder.isEmpty() && holder != devId)
@@ -297,7 +316,6 @@ DeviceAccounts::Verdict DeviceAccounts::heard(const QString &devId, uint32_t ip,
         }
     }
 
-    s.m_nowMs = nowMs;
     if (!s.m_heardAny) {
         s.m_heardAny = true;
         s.m_firstHeardMs = nowMs;
@@ -427,7 +445,15 @@ void DeviceAccounts::hear(const QString &devId, Account &a, uint32_t ip, int32_t
             a.otherHeardMs = nowMs;
             // Nothing told the two apart: the one heard alone a while is the device.
             const bool heldSilent = a.undecided && !within(nowMs, a.heardMs, kSilentMs);
-            if (!heldSilent && within(nowMs, a.heardMs, kGoneMs)) {
+            // Heard at both only a few seconds before its own fell silent: it moved there, unless
+            // our restart (it comes back where it was) or a fixed address of ours is under way,
+            // the user chose, or this host was the other of an earlier dispute.
+            const bool movedHere =
+                a.state == State::Disputed && !a.userChose && !a.undecided && a.expected == 0 &&
+                !(a.restarting && !a.readdressed) && a.otherSinceAt == ip &&
+                since(a.heardMs, a.otherSinceMs) <= kMoveOverlapMs &&
+                !within(nowMs, a.heardMs, moveAfterMs(a.periodMs, false)) && !wasOtherHost(a, ip, nowMs);
+            if (!heldSilent && !movedHere && within(nowMs, a.heardMs, kGoneMs)) {
                 if (!within(nowMs, a.heardMs, silentAfterMs(a.periodMs)))
                     a.ownSilent = true;
                 return;
@@ -459,6 +485,8 @@ void DeviceAccounts::hear(const QString &devId, Account &a, uint32_t ip, int32_t
         return;
     }
 
+    if (thirdHost(a, ip, nowMs))
+        return;
     s.setOther(devId, a, ip);
     a.otherHeardMs = nowMs;
     const bool asked = ip == a.expected;
@@ -735,6 +763,16 @@ uint32_t DeviceAccounts::lastHeardAt(const QString &devId)
     DeviceAccounts &s = self();
     QMutexLocker locker(&s.m_mutex);
     return s.m_accounts.value(devId).lastFrom;
+}
+
+int32_t DeviceAccounts::heardBesideOtherMs(const QString &devId)
+{
+    DeviceAccounts &s = self();
+    QMutexLocker locker(&s.m_mutex);
+    const auto it = s.m_accounts.constFind(devId);
+    if (it == s.m_accounts.constEnd() || !twoHosts(it->state) || it->other == 0 || it->otherSinceAt != it->other)
+        return 0;
+    return std::max<int32_t>(0, since(it->heardMs, it->otherSinceMs));
 }
 
 QString DeviceAccounts::holderOf(uint32_t ip)

@@ -20,7 +20,10 @@
 // when another device announces from its own address. Heard at both, it is in dispute: requests
 // keep going to its own address and never to the other host's; while its own address is silent
 // (it restarts) they wait for it, and the other host takes its record only once the device has
-// been silent a long while. Heard there again, it takes its address back.
+// been silent a long while. Heard there again, it takes its address back. Heard at both for a
+// few seconds only before its own fell silent, it moved (firmware that keeps its old address a
+// moment). In question at a new address, a third address naming it is another host: the
+// address it was already heard at wins over one heard later.
 //
 // What is known of a device outlives its record in the library (our restart, IP change or
 // factory reset drops it there): the address it held, its period, the address it was asked to
@@ -112,6 +115,9 @@ public:
     // Where devId's latest datagram came from, whether or not it holds that address; 0 when
     // no account of it is kept.
     static uint32_t lastHeardAt(const QString &devId);
+    // In dispute (or unclear): how long it has been heard at its own address since the other
+    // address first named it, on the accounts' clock (compare kMoveOverlapMs); else 0.
+    static int32_t heardBesideOtherMs(const QString &devId);
 
     // How long a device's own address must be silent, after it was heard elsewhere, before it is
     // taken to have moved: two announcement periods and a half second for a lost announcement or
@@ -124,6 +130,9 @@ public:
     // address heard is taken for it: one period and a half second (a lost announcement is
     // not waited for), between 1.5 s and 8 s; 8 s while its period is not known.
     static int32_t followAfterMs(int32_t periodMs);
+    // Heard at a new address and at its own for no longer than this before its own fell silent,
+    // it moved there (firmware that keeps its old address a moment), not another host naming it.
+    static constexpr int32_t kMoveOverlapMs = 8000;
     // How many devices that left the library are remembered at most.
     static constexpr int kMaxRemembered = 512;
 
@@ -137,6 +146,9 @@ private:
         State state = State::Heard;
         uint32_t other = 0;
         int32_t otherHeardMs = 0;
+        // The last other address it was heard at, and since when (kept while it is restored).
+        uint32_t otherSinceAt = 0;
+        int32_t otherSinceMs = 0;
         // The address it held before another host's announcements took its record: heard there
         // again, it takes it back.
         uint32_t before = 0;
@@ -187,6 +199,7 @@ private:
     void hear(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *v);
     bool hearMarked(const QString &devId, Account &a, uint32_t ip, int32_t nowMs, Verdict *v);
     static bool wasOtherHost(const Account &a, uint32_t ip, int32_t nowMs);
+    static bool thirdHost(Account &a, uint32_t ip, int32_t nowMs);
     static void endMark(Account &a);
 
     mutable QMutex m_mutex;

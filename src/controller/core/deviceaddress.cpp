@@ -200,6 +200,11 @@ uint32_t DeviceAddress::current(const QString &devId)
     uint32_t ip = 0;
     if (DeviceAccounts::lookUp(devId, &ip))
         return ip;
+    // Dropped by the library while heard at another address as well (our IP change while it
+    // takes its lease): where it is stays in question, the registry's address is not it.
+    const DeviceAccounts::State state = DeviceAccounts::state(devId);
+    if (state == DeviceAccounts::State::Questioned || state == DeviceAccounts::State::Unclear)
+        return 0;
     // Not in the library (gone a moment ago, or a record put in the registry by hand): its
     // address, unless another device is heard there.
     {

@@ -17,7 +17,7 @@ UserChange::UserChange(Page page)
 UserChange::~UserChange()
 {
     if (m_refused && m_page.tell)
-        m_page.tell(notConnectedMessage());
+        m_page.tell(refusedMessage(m_refusedFor));
     if ((m_refused || m_unsent) && m_page.restore)
         m_page.restore();
 }
@@ -33,6 +33,7 @@ bool UserChange::send(const DeviceTarget &target, quint16 port, const QByteArray
     }
     qCWarning(lcUserChange).noquote() << target.devId << "has no address now: a change is not sent";
     m_refused = true;
+    m_refusedFor = target.devId;
     return false;
 }
 
@@ -47,6 +48,7 @@ bool UserChange::refuseIfGone(const DeviceTarget &target)
         return false;
     qCWarning(lcUserChange).noquote() << target.devId << "has no address now: a change is not sent";
     m_refused = true;
+    m_refusedFor = target.devId;
     return true;
 }
 

@@ -43,6 +43,7 @@ public:
 private:
     Page m_page;
     bool m_refused = false; // told and restored
+    QString m_refusedFor;   // the device it was refused for
     bool m_unsent = false;  // restored only
 };
 

@@ -7,6 +7,7 @@
 #include "core/appmode.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
+#include "core/heldchanges.h"
 #include "devicewindow/core/firmwaregates.h"
 #include "devicewindow/managelock.h"
 #include "devicewindow/managepasswd.h"
@@ -98,6 +99,7 @@ DeviceWindow::DeviceWindow(QWidget *parent)
 
 DeviceWindow::~DeviceWindow()
 {
+    handHeldChangesOn();
     delete m_dspDialog;
     m_dspDialog = nullptr;
     delete m_transparentLock;
@@ -387,6 +389,7 @@ void DeviceWindow::sendDataSlots(QString str)
         return;
     if (heldWhileSettling(str, [this, str] { sendDataSlots(str); }) || refusedWhileGone(str))
         return;
+    HeldChanges::instance()->supersede(str);
     openWait();
     emit sendChangeData(str);
 }

@@ -205,6 +205,8 @@ private:
     bool heldWhileSettling(const QString &request, std::function<void()> retry);
     // The held changes go again: sent when the device has an address, told when it has none.
     void retryHeldChanges(bool expired = false);
+    // The window closes: its held changes wait on without it.
+    void handHeldChangesOn();
     // The name field and the address form show what the device holds again.
     void putBackName();
     // Follows the announced name and width after a give-up (above): true when it told one as set.
@@ -279,8 +281,15 @@ private:
     // sent: a reply is acted on only while its request waits (rate and packet time restart the
     // device; name, width and delay change what the program shows), however late it comes.
     NewestRequests m_pending;
-    // Changes held while the device's address is in question, oldest first (bounded).
-    QVector<std::function<void()>> m_settling;
+    // Changes held while the device's address is in question, oldest first (bounded): each
+    // request and how this window sends it. Those still held when the window closes wait on in
+    // HeldChanges.
+    struct Settling
+    {
+        QString request;
+        std::function<void()> retry;
+    };
+    QVector<Settling> m_settling;
     QTimer *m_settleTimer = nullptr;
     bool m_noHold = false; // the held changes are told now, not held again
     // The lock and password changes waiting for their answers: they outlive each opening of the

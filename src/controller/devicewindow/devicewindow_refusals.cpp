@@ -7,6 +7,7 @@
 #include "core/deviceaccount.h"
 #include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
+#include "core/heldchanges.h"
 #include "devicewindow/core/devsettingsrequests.h"
 #include "devicewindow/core/packettiming.h"
 #include "devicewindow/core/reasontomessage.h"
@@ -75,7 +76,8 @@ bool DeviceWindow::heldWhileSettling(const QString &request, std::function<void(
         return false;
     qCInfo(lcDevWinRefusals).noquote() << "DeviceWindow:" << m_devId << "address in question;" << opsOf(request)
                                        << "waits until it is settled";
-    m_settling.append(std::move(retry));
+    HeldChanges::instance()->supersede(request);
+    m_settling.append(Settling{request, std::move(retry)});
     if (!m_settleTimer) {
         m_settleTimer = new QTimer(this);
         m_settleTimer->setSingleShot(true);
@@ -96,11 +98,26 @@ void DeviceWindow::retryHeldChanges(bool expired)
         return;
     if (m_settleTimer)
         m_settleTimer->stop();
-    const QVector<std::function<void()>> held = std::exchange(m_settling, {});
+    const QVector<Settling> held = std::exchange(m_settling, {});
     m_noHold = true;
-    for (const std::function<void()> &retry : held)
-        retry();
+    for (const Settling &h : held)
+        h.retry();
     m_noHold = false;
+}
+
+void DeviceWindow::handHeldChangesOn()
+{
+    if (m_settling.isEmpty())
+        return;
+    QStringList requests;
+    for (const Settling &h : qAsConst(m_settling))
+        requests << h.request;
+    m_settling.clear();
+    const int waitedMs =
+        m_settleTimer && m_settleTimer->isActive() ? kSettleMs - m_settleTimer->remainingTime() : 0;
+    if (m_settleTimer)
+        m_settleTimer->stop();
+    HeldChanges::instance()->adopt(m_devId, m_devName, requests, waitedMs, kSettleMs);
 }
 
 bool DeviceWindow::refusedWhileGone(const QString &request)
@@ -113,7 +130,7 @@ bool DeviceWindow::refusedWhileGone(const QString &request)
     if (ops == QLatin1String("setIp"))
         return false;
     qCWarning(lcDevWinRefusals).noquote() << "DeviceWindow:" << m_devId << "has no address now; not sent:" << ops;
-    showResultToast(notConnectedMessage(), false);
+    showResultToast(refusedMessage(m_devId), false);
     return true;
 }
 
@@ -124,7 +141,7 @@ bool DeviceWindow::refusedWhileSilent(const QString &request)
     qCWarning(lcDevWinRefusals).noquote()
         << "DeviceWindow:" << m_devId << "does not answer; not sent:"
         << opsOf(request);
-    showResultToast(notConnectedMessage(), false);
+    showResultToast(refusedMessage(m_devId), false);
     return true;
 }
 
@@ -137,7 +154,7 @@ bool DeviceWindow::refuseChangeNow(bool byBroadcast)
         return false;
     qCWarning(lcDevWinRefusals).noquote() << "DeviceWindow:" << m_devId
                                   << (gone ? "has no address now" : "does not answer") << "; change refused";
-    showResultToast(notConnectedMessage(), false);
+    showResultToast(refusedMessage(m_devId), false);
     return true;
 }
 

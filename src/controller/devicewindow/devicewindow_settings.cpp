@@ -8,6 +8,7 @@
 #include "core/deviceaddress.h"
 #include "core/deviceregistry.h"
 #include "core/devmodellists.h"
+#include "core/heldchanges.h"
 #include "core/startupqueries.h"
 #include "devicewindow/core/devnamerule.h"
 #include "devicewindow/core/devsettingsrequests.h"
@@ -72,6 +73,7 @@ void DeviceWindow::sendRequest(const QString &request)
     if (heldWhileSettling(request, [this, request] { sendRequest(request); }) || refusedWhileGone(request) ||
         refusedWhileSilent(request))
         return;
+    HeldChanges::instance()->supersede(request);
     openWait();
     emit sendChangeData(request);
 }

@@ -338,7 +338,7 @@ void NewDelayCounter::on_refresh_bt_clicked()
         !DeviceSend::reachable(DeviceTarget{m_devId, DeviceBoard::Own})) {
         qCWarning(lcDelay).noquote() << "NewDelayCounter:" << m_devId
                                      << "has no address now; clearing not sent";
-        emit signal_info(notConnectedMessage(), false);
+        emit signal_info(refusedMessage(m_devId), false);
         return;
     }
     m_histogram.resetScale();

@@ -368,7 +368,7 @@ bool stream::reachableForChange(const char *ops)
     if (DeviceSend::reachable(DeviceTarget{m_devId, DeviceBoard::Own}))
         return true;
     qCWarning(lcStreamPage) << m_devId << "has no address now;" << ops << "not sent";
-    showToast(notConnectedMessage(), false);
+    showToast(refusedMessage(m_devId), false);
     return false;
 }
 

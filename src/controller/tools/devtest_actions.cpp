@@ -109,7 +109,7 @@ bool devtest::refusedWhileGone(const s_dev_detail &record)
     if (m_offline || (!record.devId.isEmpty() && DeviceAddress::current(m_devId) != 0))
         return false;
     qCWarning(lcDevtest) << "devtest:" << m_devId << "is not on the network; the change is not sent";
-    emit signal_info(notConnectedMessage(), false);
+    emit signal_info(refusedMessage(m_devId), false);
     return true;
 }
 

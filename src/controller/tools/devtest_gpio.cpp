@@ -51,7 +51,7 @@ void devtest::sendGpio(GpioRequestKind kind, const QString &text)
         if (!DeviceSend::send({m_devId, target.board}, target.port, text.toUtf8())) {
             qCWarning(lcDevtest) << "devtest:" << m_devId << "has no address now; GPIO request not sent";
             if (kind != GpioRequestKind::Get)
-                emit signal_info(notConnectedMessage(), false);
+                emit signal_info(refusedMessage(m_devId), false);
         }
     } else {
         qCDebug(lcDevtest) << "no address for the GPIO request of" << m_devId;

@@ -132,7 +132,7 @@ void devtest::on_cb_cpuFreq_currentIndexChanged(int index)
     if (kHz >= 0) {
         if (!sendTo(m_devId, 9994, MaintenanceRules::msgSetCpuKHz(kHz))) {
             qCWarning(lcDevtest) << "devtest:" << m_devId << "has no address now; the CPU clock is not sent";
-            emit signal_info(notConnectedMessage(), false);
+            emit signal_info(refusedMessage(m_devId), false);
             return;
         }
         m_pending.sent(QStringLiteral("setOemData"));

@@ -417,7 +417,7 @@ bool channelVoice::refusedWhileGone(bool output, bool preamp)
     if (!gone)
         return false;
     qCWarning(lcVolumeCtl) << "channelVoice:" << m_devId << "has no address now; the change is not sent";
-    showTip(notConnectedMessage(), false);
+    showTip(refusedMessage(m_devId), false);
     // The control shows again what the page last knew of the device.
     refreshTab(output);
     return true;

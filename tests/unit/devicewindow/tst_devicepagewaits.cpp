@@ -9,6 +9,10 @@
 #include "core/deviceaddress.h"
 #include "core/deviceeventhandler.h"
 #include "core/deviceregistry.h"
+#include "core/coreevents.h"
+#include "core/heldchanges.h"
+#include "core/requestdispatcher.h"
+#include "ipaddr.h"
 #include "core/devicewaitscope.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/formdevtest.h"
@@ -30,6 +34,7 @@
 #include "waitlimits.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +44,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -228,8 +234,10 @@ private slots:
         QVERIFY(!page->waiting());
         QTest::qWait(300); // a lower bound, well past the page's reply limit
         QVERIFY(!page->waiting());
-        const QString notSent =
-            chinese ? QStringLiteral("连接已断开，未发送") : QStringLiteral("Not connected, not sent");
+        // In question, what is true is said: the address is being confirmed.
+        const QString notSent = inQuestion ? QStringLiteral("The address is being confirmed; try again in a few seconds")
+                                : chinese  ? QStringLiteral("连接已断开，未发送")
+                                           : QStringLiteral("Not connected, not sent");
         QCOMPARE(told(pageToasts, dw), QStringList{notSent});
         QCOMPARE(page->streamList()->count(), 1);
         QVERIFY2(!opsOf(sent).contains(change), qPrintable(texts(sent).join(' ')));
@@ -263,7 +271,9 @@ private slots:
         DispatchFixture::announce(kId, QStringLiteral("127.0.4.77"), tables());
         QCOMPARE(DeviceAddress::current(kId), 0u);
         QTRY_COMPARE_WITH_TIMEOUT(pageToasts.size(), 1, WaitLimits::generousMs());
-        QCOMPARE(texts(pageToasts), QStringList{QStringLiteral("Not connected, not sent")});
+        // Heard at a second address: its address is being confirmed.
+        QCOMPARE(texts(pageToasts),
+                 QStringList{QStringLiteral("The address is being confirmed; try again in a few seconds")});
         QVERIFY(dw.toastBar()->button()->text().isEmpty());
         QCOMPARE(opsOf(sent).count(QStringLiteral("clrMcastTx")), 1);
         QCOMPARE(page->pendingDeleteIps(), QStringList{QString::number(ipOf(kGroup.toLatin1().constData()))});
@@ -443,7 +453,10 @@ private slots:
         QVERIFY(!delay->waiting());
         QVERIFY2(!opsOf(sent).contains(change), qPrintable(texts(sent).join(' ')));
         QVERIFY(info.size() <= 1);
-        QCOMPARE(dw.toastBar()->button()->text(), QStringLiteral("Not connected, not sent"));
+        // In question, what is true is said: the address is being confirmed.
+        QCOMPARE(dw.toastBar()->button()->text(),
+                 inQuestion ? QStringLiteral("The address is being confirmed; try again in a few seconds")
+                            : QStringLiteral("Not connected, not sent"));
     }
 
     // The window's own settings: a change refused while the device's address is in question
@@ -515,6 +528,204 @@ private slots:
         dw.followDevice(); // as its frame does when the address state changes
         QCOMPARE(opsOf(sent).count(QStringLiteral("setDevName")), 1);
         QVERIFY(sent.last().value(0).toString().contains(QLatin1String("Gamma")));
+    }
+
+    // A change the window refuses for want of an address says what is true: while the address is
+    // in question (heard at a second one) that it is being confirmed and a retry in a few seconds
+    // will do; gone, that it is not connected. In the user's language.
+    void refusalWhileInQuestionSaysTheAddressIsBeingConfirmed_data()
+    {
+        QTest::addColumn<bool>("inQuestion");
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("in question") << true << false
+                                     << "The address is being confirmed; try again in a few seconds";
+        QTest::newRow("in question, Chinese") << true << true << "设备地址正在确认中，请几秒后再试";
+        QTest::newRow("gone") << false << false << "Not connected, not sent";
+    }
+
+    void refusalWhileInQuestionSaysTheAddressIsBeingConfirmed()
+    {
+        QFETCH(bool, inQuestion);
+        QFETCH(bool, chinese);
+        QFETCH(QString, told);
+        g_isChinese = chinese;
+        addDevice();
+        DeviceWindow dw;
+        QSignalSpy sent(&dw, &DeviceWindow::sendChangeData);
+        dw.copyData(kId);
+        dw.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dw, WaitLimits::generousMs()));
+        if (inQuestion) {
+            DispatchFixture::announce(kId, QStringLiteral("127.0.4.79"), tables());
+            QCOMPARE(int(DeviceAccounts::state(kId)), int(DeviceAccounts::State::Questioned));
+        } else {
+            QVERIFY(DeviceEventHandler::removeDevice(kId));
+        }
+        QCOMPARE(DeviceAddress::current(kId), 0u);
+        dw.toastBar()->button()->setText(QString());
+        // The user picks another network delay by keys.
+        QComboBox *delay = dw.form().netdelay_comb;
+        QVERIFY(delay->count() > 1);
+        delay->setFocus(Qt::TabFocusReason);
+        const int was = delay->currentIndex();
+        QTest::keyClick(delay, was + 1 < delay->count() ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(dw.toastBar()->button()->text(), told);
+        // A picture of the window with its bar (TL_SCREENSHOT=<png stem>).
+        const QString shot = qEnvironmentVariable("TL_SCREENSHOT");
+        if (!shot.isEmpty()) {
+            QTest::qWait(600); // the bar slides in
+            QVERIFY(dw.grab().save(QStringLiteral("%1-%2.png").arg(shot, QString::fromUtf8(QTest::currentDataTag()))));
+        }
+        QVERIFY(!opsOf(sent).contains(QStringLiteral("setDelayUs")));
+        QCOMPARE(delay->currentIndex(), was);
+    }
+
+    // A rename typed while the device is in question, its window closed before the address is
+    // settled (the IP page closes its own window then; or the user closes it): the rename outlives
+    // the window and goes once the address is settled, to where the device is then.
+    void heldRenameOutlivesItsWindow_data()
+    {
+        QTest::addColumn<QString>("settledAt");
+        QTest::newRow("back at its own address") << kIp;
+        QTest::newRow("moved to the new address") << QStringLiteral("127.0.4.78");
+    }
+
+    void heldRenameOutlivesItsWindow()
+    {
+        QFETCH(QString, settledAt);
+        addDevice();
+        auto *dw = new DeviceWindow;
+        dw->copyData(kId);
+        dw->show();
+        QVERIFY(QTest::qWaitForWindowActive(dw, WaitLimits::generousMs()));
+        DispatchFixture::announce(kId, QStringLiteral("127.0.4.78"), tables());
+        QCOMPARE(int(DeviceAccounts::state(kId)), int(DeviceAccounts::State::Questioned));
+        m_fixture->clearSent();
+        QLineEdit *field = dw->form().devname_le;
+        field->setFocus(Qt::MouseFocusReason);
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("Gamma"));
+        QTest::keyClick(field, Qt::Key_Return);
+        const auto renames = [this] {
+            QStringList out;
+            for (const SentDatagram &d : m_fixture->sent()) {
+                if (d.text.contains(QLatin1String("setDevName")))
+                    out << QStringLiteral("%1 %2").arg(QLatin1String(ipToText(d.ip)), d.text);
+            }
+            return out;
+        };
+        QCOMPARE(renames(), QStringList());
+        delete dw;
+        QSignalSpy told(coreEvents(), &CoreEvents::signal_showToast);
+        if (settledAt != kIp)
+            DispatchFixture::silence(kId);
+        DispatchFixture::announce(kId, settledAt, tables());
+        // As the main window does on the library's notice.
+        DeviceEventHandler::updateDevice(kId);
+        QVERIFY(DeviceAddress::current(kId) == ipOf(settledAt.toLatin1().constData()));
+        QTRY_VERIFY_WITH_TIMEOUT(!renames().isEmpty(), WaitLimits::generousMs());
+        QCOMPARE(renames(), QStringList{settledAt + QStringLiteral(" {\"name\":\"Gamma\",\"ops\":\"setDevName\"}")});
+        QCOMPARE(told.count(), 0);
+    }
+
+    // The library drops a device in question (the IP page's answer comes while it is heard at its
+    // lease as well) before the registry follows: it has no address, not the registry's old one,
+    // so a rename held meanwhile waits on instead of going where the device was.
+    void droppedWhileInQuestionHasNoAddress()
+    {
+        addDevice();
+        DispatchFixture::announce(kId, QStringLiteral("127.0.4.80"), tables());
+        QCOMPARE(int(DeviceAccounts::state(kId)), int(DeviceAccounts::State::Questioned));
+        DeviceAccounts::readdressed(kId);
+        DeviceAccounts::forget(kId);
+        QCOMPARE(getDevDetail(kId).ip, ipOf(kIp.toLatin1().constData()));
+        QCOMPARE(DeviceAddress::current(kId), 0u);
+    }
+
+    // Changes still held when their window closed wait on: once the address is settled they are
+    // sent; not settled in their time, or settled with no address, they are told on the main
+    // window (once per device, in the user's language), and nothing is sent.
+    void changesHeldAfterTheirWindow_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("settled") << "settled" << false << true;
+        QTest::newRow("settled, renamed again in a window opened meanwhile") << "renamed again" << false << true;
+        QTest::newRow("not settled in time") << "time" << false << false;
+        QTest::newRow("not settled in time, Chinese") << "time" << true << false;
+        QTest::newRow("the device went") << "went" << false << false;
+    }
+
+    void changesHeldAfterTheirWindow()
+    {
+        QFETCH(QString, event);
+        QFETCH(bool, chinese);
+        QFETCH(bool, sent);
+        g_isChinese = chinese;
+        QTranslator texts;
+        if (chinese) {
+            QVERIFY(texts.load(QCoreApplication::applicationDirPath() + QStringLiteral("/qt_cn.qm")));
+            QCoreApplication::installTranslator(&texts);
+        }
+        const auto english = qScopeGuard([&texts] { QCoreApplication::removeTranslator(&texts); });
+        addDevice();
+        DispatchFixture::announce(kId, QStringLiteral("127.0.4.78"), tables());
+        QCOMPARE(int(DeviceAccounts::state(kId)), int(DeviceAccounts::State::Questioned));
+        HeldChanges *held = HeldChanges::instance();
+        QStringList left;
+        QStringList told;
+        held->setSend([&left](const QString &request) { left << request; });
+        held->setTell([&told](const QString &text) { told << text; });
+        const auto restore = qScopeGuard([held] {
+            held->clear();
+            held->setSend([](const QString &request) { RequestDispatcher::dispatch(request); });
+            held->setTell([](const QString &text) { emit coreEvents()->signal_showToast(text, false); });
+        });
+        const QStringList requests{QStringLiteral(R"({"devId":"SB-0201","name":"Gamma","ops":"setDevName"})"),
+                                   QStringLiteral(R"({"devId":"SB-0201","ops":"setDelayUs","us":"2000"})")};
+        // The window had waited most of its time already.
+        held->adopt(kId, QStringLiteral("Stage box"), requests, 9900, 10000);
+        QCOMPARE(held->waiting(kId), 2);
+        if (event == QLatin1String("settled")) {
+            DispatchFixture::announce(kId, kIp, tables());
+            held->look(kId);
+        } else if (event == QLatin1String("renamed again")) {
+            // The newer rename waits in its own window; the older one is never sent after it.
+            DeviceWindow dw;
+            dw.copyData(kId);
+            dw.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dw, WaitLimits::generousMs()));
+            QLineEdit *field = dw.form().devname_le;
+            field->setFocus(Qt::MouseFocusReason);
+            field->selectAll();
+            QTest::keyClicks(field, QStringLiteral("Delta"));
+            QTest::keyClick(field, Qt::Key_Return);
+            QCOMPARE(held->waiting(kId), 1);
+            DispatchFixture::announce(kId, kIp, tables());
+            held->look(kId);
+        } else if (event == QLatin1String("went")) {
+            // Another device takes both its addresses: it holds none, and is in question no more.
+            DispatchFixture::announce(QStringLiteral("SB-0299"), QStringLiteral("127.0.4.78"), tables());
+            DispatchFixture::announce(QStringLiteral("SB-0299"), kIp, tables());
+            QVERIFY(DeviceAddress::current(kId) == 0);
+            held->look(kId);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(held->waiting(kId) == 0, WaitLimits::generousMs());
+        if (event == QLatin1String("renamed again")) {
+            // The newer window closed with its rename held as well: that one waits on instead.
+            QCOMPARE(left.size(), 2);
+            QCOMPARE(left.at(0), requests.at(1));
+            QVERIFY2(left.at(1).contains(QLatin1String("\"Delta\"")), qPrintable(left.at(1)));
+        } else {
+            QCOMPARE(left, sent ? requests : QStringList());
+        }
+        const QString text = chinese ? QStringLiteral("Stage box：地址确认期间所做的更改未发送")
+                                     : QStringLiteral("Stage box: a change made while its address was being confirmed was not sent");
+        QCOMPARE(told, sent ? QStringList() : QStringList{HeldChanges::notSentText(QStringLiteral("Stage box"))});
+        if (!sent && chinese)
+            QCOMPARE(told.value(0), text);
     }
 
     // The message bars keep a readable text on a screen scaled by a fraction: a style sheet size

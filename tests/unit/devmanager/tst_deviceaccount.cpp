@@ -139,26 +139,29 @@ private slots:
                                      // the device again: its address back
                                      "4000 A 19", "? A 19 disputed", "? X - heard", "5000 A 19", "5200 A 30",
                                      "? A 19 disputed"};
+        // Both heard for longer than a move's few seconds: the device is switched off afterwards.
+        QStringList longDispute = dispute;
+        for (int t = 4000; t <= 11000; t += 1000)
+            longDispute << QStringLiteral("%1 A 19").arg(t) << QStringLiteral("%1 A 30").arg(t + 200);
         QTest::newRow("two hosts: a newcomer at its address while it is switched off")
-            << dispute + QStringList{// silent: its requests wait for it
-                                     "4200 A 30", "5200 A 30", "6200 A 30", "? A - disputed", "held A 19",
-                                     "8200 A 30", "11200 A 30", "13200 A 30", "? A - disputed",
-                                     // a newcomer at .19
-                                     "14000 B 19", "? B 19 heard", "? A - disputed", "14200 A 30",
-                                     "15200 A 30", "? A - disputed",
-                                     // switched on, it gets another address while the other host
-                                     // still announces
-                                     "16000 A 20", "? A - unclear", "held A 20", "other A 30", "never A 20",
-                                     "16200 A 30", "17000 A 20", "? A - unclear", "? B 19 heard",
-                                     "may A 20", "27000 A 20", "? A 20 heard"};
+            << longDispute + QStringList{// silent: its requests wait for it
+                                         "12200 A 30", "13200 A 30", "14200 A 30", "? A - disputed", "held A 19",
+                                         "16200 A 30", "19200 A 30", "21200 A 30", "? A - disputed",
+                                         // a newcomer at .19
+                                         "22000 B 19", "? B 19 heard", "? A - disputed", "22200 A 30",
+                                         "23200 A 30", "? A - disputed",
+                                         // switched on, it gets another address while the other host
+                                         // still announces
+                                         "24000 A 20", "? A - unclear", "held A 20", "other A 30", "never A 20",
+                                         "24200 A 30", "25000 A 20", "? A - unclear", "? B 19 heard",
+                                         "may A 20", "35000 A 20", "? A 20 heard"};
         QTest::newRow("two hosts: a device announcing every 10 s keeps its address")
             << QStringList{"0 A 19", "10000 A 19", "10200 A 30", "20000 A 19", "? A 19 disputed", "never A 30",
                            "20200 A 30", "25200 A 30", "28200 A 30", "? A 19 disputed", "30000 A 19",
                            "30200 A 30", "38500 A 30", "? A 19 disputed", "40000 A 19", "? A 19 disputed"};
         QTest::newRow("a device gone long: the other host takes its record, and gives it back")
-            << QStringList{"0 A 19", "1000 A 19", "1200 A 30", "2000 A 19", "? A 19 disputed", "2200 A 30",
-                           "12200 A 30", "? A - disputed", "32200 A 30", "62200 A 30", "? A 30 heard",
-                           "70000 A 19", "? A 19 disputed"};
+            << longDispute + QStringList{"21200 A 30", "? A - disputed", "41200 A 30", "may A 30", "71200 A 30",
+                                         "? A 30 heard", "79000 A 19", "? A 19 disputed"};
         // The user restarts A, heard at .19 alone; meanwhile another host starts announcing its id
         // from .30. Requests wait for A, never go to .30.
         const QStringList restart{"0 A 19", "1000 A 19", "2000 A 19", "restart A", "forget A", "? A - gone",
@@ -379,6 +382,38 @@ private slots:
                            "9000 A 20", "10000 A 20", "restart A", "forget A", "never A 14", "10500 A 14",
                            "11500 A 14", "? A - gone", "14000 A 14", "17000 A 14", "20000 A 20", "? A 20 disputed",
                            "other A 14", "20500 A 14", "? A 20 disputed"};
+        // A new lease without a restart, and firmware that keeps the old address a moment: heard
+        // at both for a few seconds, then only at the new one. That is a move, not two hosts.
+        QTest::newRow("a new lease, the old address heard 3 s beside it")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "2500 A 20", "3000 A 19", "? A 19 disputed",
+                           "3500 A 20", "4000 A 19", "4500 A 20", "5000 A 19", "5500 A 20", "6500 A 20",
+                           "8500 A 20", "? A 20 heard", "9500 A 20", "? A 20 heard"};
+        QTest::newRow("automatic addressing: the old address heard 3 s beside the lease")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "readdress A", "forget A", "3000 A 19",
+                           "3500 A 20", "4000 A 19", "? A 19 disputed", "4500 A 20", "5000 A 19", "5500 A 20",
+                           "6000 A 19", "6500 A 20", "7500 A 20", "8500 A 20", "9500 A 20", "? A 20 heard",
+                           "10500 A 20", "? A 20 heard"};
+        // Followed to a new address, it was heard there before another host names it from a third:
+        // the address already heard is where it went, the later one is another host.
+        QTest::newRow("a move: a third host named after the new address was heard")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "2500 A 20", "3500 A 20", "4500 A 20",
+                           "never A 30", "5000 A 30", "? A - questioned", "other A 20", "5500 A 20",
+                           "? A 20 heard", "6000 A 30", "? A 20 disputed", "other A 30", "6500 A 20",
+                           "? A 20 disputed"};
+        QTest::newRow("automatic addressing: a third host named after the lease was heard twice")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "readdress A", "forget A", "2500 A 19",
+                           "3500 A 19", "4000 A 20", "5000 A 20", "? A - questioned", "never A 30", "5500 A 30",
+                           "? A - questioned", "other A 20", "6000 A 20", "? A 20 heard", "6500 A 30",
+                           "? A 20 disputed", "other A 30", "7000 A 20", "? A 20 disputed"};
+        QTest::newRow("automatic addressing: silent, the lease heard twice, then a third host")
+            << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "readdress A", "forget A", "2300 A 20",
+                           "3300 A 20", "? A - gone", "other A 20", "never A 30", "3800 A 30", "? A - gone",
+                           "other A 20", "4300 A 20", "? A 20 heard", "4800 A 30", "? A 20 disputed",
+                           "other A 30", "5300 A 20", "? A 20 disputed"};
+        QTest::newRow("a move: a third host while its own address still announces")
+            << QStringList{"0 A 19", "1000 A 19", "1500 A 20", "never A 30", "1800 A 30", "? A - questioned",
+                           "other A 20", "2000 A 19", "? A 19 disputed", "other A 20", "2500 A 20", "2800 A 30",
+                           "3000 A 19", "? A 19 disputed"};
         QTest::newRow("the period outlives the library: a move waits two periods, not 8 s")
             << QStringList{"0 A 19", "1000 A 19", "2000 A 19", "forget A", "2500 A 19", "3500 A 25",
                            "? A - questioned", "5100 A 25", "? A 25 heard"};

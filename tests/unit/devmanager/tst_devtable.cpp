@@ -81,6 +81,14 @@ private slots:
         announce("VOL-A", "192.0.2.10");
         QCOMPARE(DeviceAccounts::state("VOL-A"), DeviceAccounts::State::Disputed);
         QCOMPARE(DeviceAccounts::sendAddress("VOL-A"), ip("192.0.2.10"));
+        // Both announce for longer than a move's few seconds before the silence below (silent
+        // sooner, it moved).
+        for (int t = 0; t <= DeviceAccounts::kMoveOverlapMs + LIB_SILENT_MS; t += 1000) {
+            userCallLib_tick(1000);
+            announce("VOL-A", "192.0.2.10");
+            QCOMPARE(announce(compact(announcementObject("VOL-A", "192.0.2.10")), ip("192.0.2.22")), 1);
+        }
+        QCOMPARE(DeviceAccounts::sendAddress("VOL-A"), ip("192.0.2.10"));
 
         silence("VOL-A");
         m_rec.clear();

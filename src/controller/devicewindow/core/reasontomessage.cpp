@@ -1,6 +1,7 @@
 #include "reasontomessage.h"
 
 #include "app/appglobals.h"
+#include "core/deviceaccount.h"
 
 #include <QCoreApplication>
 
@@ -21,6 +22,19 @@ QString reasonToMessage(const QString &reason)
 QString notConnectedMessage()
 {
     return g_isChinese ? QStringLiteral("连接已断开，未发送") : QStringLiteral("Not connected, not sent");
+}
+
+QString addressBeingConfirmedMessage()
+{
+    return g_isChinese ? QStringLiteral("设备地址正在确认中，请几秒后再试")
+                       : QStringLiteral("The address is being confirmed; try again in a few seconds");
+}
+
+QString refusedMessage(const QString &devId)
+{
+    if (!devId.isEmpty() && DeviceAccounts::state(devId) == DeviceAccounts::State::Questioned)
+        return addressBeingConfirmedMessage();
+    return notConnectedMessage();
 }
 
 QString notAnsweredMessage()

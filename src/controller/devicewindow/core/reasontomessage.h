@@ -9,6 +9,11 @@ QString reasonToMessage(const QString &reason);
 // What a page of a device window shows when it refuses a change because the device has no
 // address now (gone from the network): nothing was sent.
 QString notConnectedMessage();
+// A change refused because devId has no address now: while its address is in question (heard at
+// a second address as well, being confirmed) that is said, and that a retry in a few seconds will
+// do; else notConnectedMessage().
+QString refusedMessage(const QString &devId);
+QString addressBeingConfirmedMessage();
 // A change sent whose device did not answer (it fell silent): the control shows its value again.
 QString notAnsweredMessage();
 

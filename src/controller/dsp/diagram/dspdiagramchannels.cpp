@@ -359,7 +359,7 @@ void DspDiagramForm::slot_hasFocus(bool hasFocus, QString name, QString text)
         qWarning().noquote() << "DspDiagramForm::slot_hasFocus:" << m_devId << "has no address now; rename not sent";
         if (field)
             field->setText(editingNameText);
-        slot_showTips(notConnectedMessage(), false);
+        slot_showTips(refusedMessage(m_devId), false);
         edit_bt->hide();
         return;
     }

@@ -525,7 +525,7 @@ void DevDspDialog::tcpStateChanged(int state)
 void DevDspDialog::tcpSendFailed(QString ops)
 {
     qCWarning(lcDspWindow) << "DevDspDialog: not connected, not sent:" << ops;
-    emit signal_showDialog(tt("连接已断开，未发送", "Not connected, not sent"), false);
+    emit signal_showDialog(refusedMessage(m_requestedDevId), false);
     if (ops == QLatin1String("getConfig")) {
         if (m_replies.readInFlight() && !m_readAside)
             finishConfigRead();
@@ -660,7 +660,7 @@ uint32_t DevDspDialog::targetAddress()
 void DevDspDialog::showNotSent(const QString &ops)
 {
     qCWarning(lcDspWindow) << "DevDspDialog: device not reachable, not sent:" << ops;
-    tell(tt("连接已断开，未发送", "Not connected, not sent"));
+    tell(refusedMessage(m_requestedDevId));
 }
 
 void DevDspDialog::tell(const QString &text, bool isSucc)
