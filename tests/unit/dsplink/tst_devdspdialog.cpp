@@ -218,6 +218,23 @@ void loadChainOnInput0(DevDspDialog &w, const QString &devId, int n)
     w.handle_recvTcpMsg(chainAnswer({n}));
 }
 
+// An editor opens on the configuration read for it: the device answers that read with what the
+// window shows (the device holds it).
+bool answerTheEditorsRead(DevDspDialog &w, const QSignalSpy &tcp)
+{
+    const bool asked = QTest::qWaitFor(
+        [&] {
+            return std::any_of(tcp.cbegin(), tcp.cend(), [](const QList<QVariant> &sent) {
+                return sent.at(0).toString().contains(QLatin1String("\"getConfig\""));
+            });
+        },
+        WaitLimits::generousMs());
+    if (asked)
+        w.handle_recvTcpMsg(QStringLiteral("{\"ops\":\"getConfig\",\"result\":\"succ\",") +
+                            w.dspData()->toJson().mid(1));
+    return asked;
+}
+
 } // namespace
 
 class TestDevDspDialog : public QObject
@@ -1147,13 +1164,7 @@ private slots:
         QSignalSpy tcp(&w, &DevDspDialog::signal_sendTcpMsg);
         last->click();
         last->click();
-        // The editor opens on the configuration read for it: the device answers with the same chain.
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(tcp.cbegin(), tcp.cend(),
-                                             [](const QList<QVariant> &sent) {
-                                                 return sent.at(0).toString().contains(QLatin1String("\"getConfig\""));
-                                             }),
-                                 WaitLimits::generousMs());
-        w.handle_recvTcpMsg(chainAnswer({n}));
+        QVERIFY(answerTheEditorsRead(w, tcp));
         QTRY_VERIFY_WITH_TIMEOUT(!w.findChildren<CDragWidget *>().isEmpty(), WaitLimits::generousMs());
         QCOMPARE(w.findChildren<CDragWidget *>().first()->content()->objectName(),
                  QStringLiteral("0_%1_1").arg(n - 1));
@@ -1184,8 +1195,10 @@ private slots:
         QPushButton *block = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((block = page->inputBlockBts.value(0).value(2)) && block->isVisible(),
                                  WaitLimits::generousMs());
+        QSignalSpy tcp(&w, &DevDspDialog::signal_sendTcpMsg);
         QTest::mouseClick(block, Qt::LeftButton);
         QTest::mouseClick(block, Qt::LeftButton);
+        QVERIFY(answerTheEditorsRead(w, tcp));
         DspLimitForm *editor = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((editor = w.findChild<DspLimitForm *>()) && editor->isVisible(),
                                  WaitLimits::generousMs());
