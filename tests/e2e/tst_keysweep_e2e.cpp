@@ -41,10 +41,12 @@
 #include "mainwindow.h"
 #include "shell/appstartup.h"
 #include "shell/managerbt.h"
+#include "shell/topmenuform.h"
 #include "waitlimits.h"
 #include "widgetwalk.h"
 
 #include <QButtonGroup>
+#include <QCompleter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPushButton>
@@ -243,13 +245,13 @@ private:
             problems << QStringLiteral("the clicks' requests did not end");
             return problems;
         }
-        const int opened = closer.closed.size();
         for (QWidget *field : WidgetWalk::fields(root)) {
             if (!held)
                 break;
             if (!WidgetWalk::usable(field, root))
                 continue;
             const int from = logged();
+            const int opened = closer.closed.size();
             clickInto(field);
             if (!WidgetWalk::within(focus(), field)) {
                 problems << QStringLiteral("a click on %1 gave the focus to %2")
@@ -280,9 +282,14 @@ private:
                 problems << QStringLiteral("keys in %1 sent %2").arg(WidgetWalk::describe(field), p);
             for (const QString &p : changes(in, typed, in.size()))
                 problems << QStringLiteral("Space after %1 sent %2").arg(WidgetWalk::describe(field), p);
+            // The field's own list of completions is the field's.
+            auto *edit = qobject_cast<QLineEdit *>(field);
+            const QString own = edit && edit->completer() ? QStringLiteral("menu ") + WidgetWalk::describe(edit->completer()->popup())
+                                                          : QString();
+            for (const QString &c : closer.closed.mid(opened))
+                if (c != own)
+                    problems << QStringLiteral("keys in %1 opened %2").arg(WidgetWalk::describe(field), c);
         }
-        for (const QString &c : closer.closed.mid(opened))
-            problems << QStringLiteral("a key in a field opened %1").arg(c);
         return problems;
     }
 
@@ -406,6 +413,8 @@ private slots:
             QTest::newRow(p) << QString::fromLatin1(p);
         for (int i = 0; i < 8; ++i)
             QTest::newRow(qPrintable(QStringLiteral("devwin:%1").arg(i))) << QStringLiteral("devwin:%1").arg(i);
+        for (int i : {10, 20, 30, 40})
+            QTest::newRow(qPrintable(QStringLiteral("main:%1").arg(i))) << QStringLiteral("main:%1").arg(i);
     }
     void pageTakesNoKeyBeyondItsField()
     {
@@ -415,7 +424,21 @@ private slots:
         QWidget *window = nullptr;
         QWidget *root = nullptr;
         QList<QAbstractButton *> tabs; // the page switches: each page is a row of its own
-        if (where.startsWith(QLatin1String("dsp"))) {
+        if (where.startsWith(QLatin1String("main"))) {
+            // The device windows closed, the main window in front on the page.
+            if (DevWin *w = m_window->devWindow(kDev))
+                w->close();
+            QVERIFY(DevsimRun::waitFor([this] { return !m_window->devWindow(kDev); }, WaitLimits::kGenerousMs));
+            m_window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_window));
+            QTest::mouseClick(m_window->topMenuForm()->pageButton(page.toInt()), Qt::LeftButton);
+            // The menu's own buttons (pages, language, tools, offline mode) are rows or windows of
+            // their own.
+            for (QAbstractButton *b : m_window->topMenuForm()->findChildren<QAbstractButton *>())
+                tabs << b;
+            window = m_window;
+            root = m_window;
+        } else if (where.startsWith(QLatin1String("dsp"))) {
             DevDspDialog *dsp = dspWindow();
             QVERIFY(dsp);
             DevDspDialogForm &f = dsp->form();
