@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -309,5 +310,132 @@ inline QWidget *placeElsewhere(QWidget *root)
     }
     return nullptr;
 }
+
+// The sweep over the windows of one simulated device, judged from devsim's log of it.
+class Walk
+{
+public:
+    Walk(DevsimRun &sim, const QString &devId)
+        : m_sim(&sim)
+        , m_devId(devId)
+    {
+    }
+
+    int logged() const { return m_sim->entries(QStringLiteral("in"), m_devId).size(); }
+
+    // Whatever was sent before the program's next read of the device has reached devsim.
+    bool settled()
+    {
+        const QList<QJsonObject> in = m_sim->entries(QStringLiteral("in"), m_devId);
+        const int from = in.size();
+        return DevsimRun::waitFor(
+            [&] {
+                const QList<QJsonObject> now = m_sim->entries(QStringLiteral("in"), m_devId);
+                for (int i = from; i < now.size(); ++i)
+                    if (!isChange(now.at(i)))
+                        return true;
+                return false;
+            },
+            WaitLimits::kGenerousMs);
+    }
+
+    // What the clicks set going has all gone: a read comes with no change before it.
+    bool quiet()
+    {
+        for (int i = 0; i < 50; ++i) {
+            const int from = logged();
+            if (!settled())
+                return false;
+            if (changes(m_sim->entries(QStringLiteral("in"), m_devId), from, logged()).isEmpty())
+                return true;
+        }
+        return false;
+    }
+
+    // The sweep of root, a part of window: each button clicked (skip and those leftAlone left out),
+    // each followed by a click elsewhere and Space; then each field's keys. The problems, one a line.
+    QStringList sweep(QWidget *window, QWidget *root, Closer &closer,
+                      const QList<QAbstractButton *> &skip = {})
+    {
+        QStringList problems;
+        QPointer<QWidget> held(root);
+        ClickSpy spy(window);
+        for (const QPointer<QAbstractButton> b : WidgetWalk::buttons(root)) {
+            if (!b || !held || !WidgetWalk::usable(b, root) || leftAlone(b) || skip.contains(b))
+                continue;
+            const QPoint c = b->mapTo(b->window(), b->rect().center());
+            if (!WidgetWalk::within(b->window()->childAt(c), b))
+                continue; // covered or outside its frame: no click reaches it
+            QTest::mouseClick(b, Qt::LeftButton);
+            if (!held) {
+                problems << QStringLiteral("%1 closed the window").arg(WidgetWalk::describe(b));
+                return problems;
+            }
+            spy.take();
+            // A click on a place that takes no focus, then Space: nothing is pressed.
+            if (QWidget *elsewhere = placeElsewhere(root)) {
+                QTest::mouseClick(elsewhere, Qt::LeftButton);
+                press(Qt::Key_Space);
+                for (const QString &p : spy.take())
+                    problems << QStringLiteral("Space after %1 and a click on %2 pressed %3")
+                                    .arg(WidgetWalk::describe(b), WidgetWalk::describe(elsewhere), p);
+            }
+        }
+        if (!quiet()) {
+            problems << QStringLiteral("the clicks' requests did not end");
+            return problems;
+        }
+        for (QWidget *field : WidgetWalk::fields(root)) {
+            if (!held)
+                break;
+            if (!WidgetWalk::usable(field, root))
+                continue;
+            const int from = logged();
+            const int opened = closer.closed.size();
+            clickInto(field);
+            if (!WidgetWalk::within(focus(), field)) {
+                problems << QStringLiteral("a click on %1 gave the focus to %2")
+                                .arg(WidgetWalk::describe(field), WidgetWalk::describe(focus()));
+                continue;
+            }
+            spy.take();
+            press(Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(focus(), valueFor(field));
+            press(Qt::Key_Return);
+            press(Qt::Key_Enter, Qt::KeypadModifier);
+            press(Qt::Key_Return);
+            for (const QString &p : spy.take())
+                problems << QStringLiteral("Enter in %1 pressed %2").arg(WidgetWalk::describe(field), p);
+            if (!settled()) {
+                problems << QStringLiteral("no read came after Enter in %1").arg(WidgetWalk::describe(field));
+                continue;
+            }
+            const int typed = logged();
+            if (QWidget *elsewhere = placeElsewhere(root))
+                QTest::mouseClick(elsewhere, Qt::LeftButton);
+            press(Qt::Key_Space);
+            for (const QString &p : spy.take())
+                problems << QStringLiteral("Space after Enter in %1 pressed %2").arg(WidgetWalk::describe(field), p);
+            settled();
+            const QList<QJsonObject> in = m_sim->entries(QStringLiteral("in"), m_devId);
+            for (const QString &p : wentBack(in, from, in.size()))
+                problems << QStringLiteral("keys in %1 sent %2").arg(WidgetWalk::describe(field), p);
+            for (const QString &p : changes(in, typed, in.size()))
+                problems << QStringLiteral("Space after %1 sent %2").arg(WidgetWalk::describe(field), p);
+            // The field's own list of completions is the field's.
+            auto *edit = qobject_cast<QLineEdit *>(field);
+            const QString own = edit && edit->completer() ? QStringLiteral("menu ") + WidgetWalk::describe(edit->completer()->popup())
+                                                          : QString();
+            for (const QString &c : closer.closed.mid(opened))
+                if (c != own)
+                    problems << QStringLiteral("keys in %1 opened %2").arg(WidgetWalk::describe(field), c);
+        }
+        return problems;
+    }
+
+private:
+    DevsimRun *m_sim;
+    QString m_devId;
+};
 
 } // namespace KeySweep

@@ -120,36 +120,11 @@ private:
     DevsimRun m_sim;
     MainWindow *m_window = nullptr;
 
-    int logged() const { return m_sim.entries(QStringLiteral("in"), kDev).size(); }
+    KeySweep::Walk m_walk{m_sim, kDev};
 
-    // Whatever was sent before the program's next read of the device has reached devsim.
-    bool settled()
-    {
-        const QList<QJsonObject> in = m_sim.entries(QStringLiteral("in"), kDev);
-        const int from = in.size();
-        return DevsimRun::waitFor(
-            [&] {
-                const QList<QJsonObject> now = m_sim.entries(QStringLiteral("in"), kDev);
-                for (int i = from; i < now.size(); ++i)
-                    if (!KeySweep::isChange(now.at(i)))
-                        return true;
-                return false;
-            },
-            WaitLimits::kGenerousMs);
-    }
-
-    // What the clicks set going has all gone: a read comes with no change before it.
-    bool quiet()
-    {
-        for (int i = 0; i < 50; ++i) {
-            const int from = logged();
-            if (!settled())
-                return false;
-            if (KeySweep::changes(m_sim.entries(QStringLiteral("in"), kDev), from, logged()).isEmpty())
-                return true;
-        }
-        return false;
-    }
+    bool quiet() { return m_walk.quiet(); }
+    int logged() const { return m_walk.logged(); }
+    bool settled() { return m_walk.settled(); }
 
     DeviceWindow *deviceWindow()
     {
@@ -212,87 +187,6 @@ private:
         return frame;
     }
 
-    // The sweep of root, a part of window: its buttons, then its fields; the problems, one a line.
-    QStringList sweep(QWidget *window, QWidget *root, KeySweep::Closer &closer,
-                      const QList<QAbstractButton *> &skip = {})
-    {
-        using namespace KeySweep;
-        QStringList problems;
-        QPointer<QWidget> held(root);
-        ClickSpy spy(window);
-        for (const QPointer<QAbstractButton> b : WidgetWalk::buttons(root)) {
-            if (!b || !held || !WidgetWalk::usable(b, root) || leftAlone(b) || skip.contains(b))
-                continue;
-            const QPoint c = b->mapTo(b->window(), b->rect().center());
-            if (!WidgetWalk::within(b->window()->childAt(c), b))
-                continue; // covered or outside its frame: no click reaches it
-            QTest::mouseClick(b, Qt::LeftButton);
-            if (!held) {
-                problems << QStringLiteral("%1 closed the window").arg(WidgetWalk::describe(b));
-                return problems;
-            }
-            spy.take();
-            // A click on a place that takes no focus, then Space: nothing is pressed.
-            if (QWidget *elsewhere = placeElsewhere(root)) {
-                QTest::mouseClick(elsewhere, Qt::LeftButton);
-                press(Qt::Key_Space);
-                for (const QString &p : spy.take())
-                    problems << QStringLiteral("Space after %1 and a click on %2 pressed %3")
-                                    .arg(WidgetWalk::describe(b), WidgetWalk::describe(elsewhere), p);
-            }
-        }
-        if (!quiet()) {
-            problems << QStringLiteral("the clicks' requests did not end");
-            return problems;
-        }
-        for (QWidget *field : WidgetWalk::fields(root)) {
-            if (!held)
-                break;
-            if (!WidgetWalk::usable(field, root))
-                continue;
-            const int from = logged();
-            const int opened = closer.closed.size();
-            clickInto(field);
-            if (!WidgetWalk::within(focus(), field)) {
-                problems << QStringLiteral("a click on %1 gave the focus to %2")
-                                .arg(WidgetWalk::describe(field), WidgetWalk::describe(focus()));
-                continue;
-            }
-            spy.take();
-            press(Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(focus(), valueFor(field));
-            press(Qt::Key_Return);
-            press(Qt::Key_Enter, Qt::KeypadModifier);
-            press(Qt::Key_Return);
-            for (const QString &p : spy.take())
-                problems << QStringLiteral("Enter in %1 pressed %2").arg(WidgetWalk::describe(field), p);
-            if (!settled()) {
-                problems << QStringLiteral("no read came after Enter in %1").arg(WidgetWalk::describe(field));
-                continue;
-            }
-            const int typed = logged();
-            if (QWidget *elsewhere = placeElsewhere(root))
-                QTest::mouseClick(elsewhere, Qt::LeftButton);
-            press(Qt::Key_Space);
-            for (const QString &p : spy.take())
-                problems << QStringLiteral("Space after Enter in %1 pressed %2").arg(WidgetWalk::describe(field), p);
-            settled();
-            const QList<QJsonObject> in = m_sim.entries(QStringLiteral("in"), kDev);
-            for (const QString &p : wentBack(in, from, in.size()))
-                problems << QStringLiteral("keys in %1 sent %2").arg(WidgetWalk::describe(field), p);
-            for (const QString &p : changes(in, typed, in.size()))
-                problems << QStringLiteral("Space after %1 sent %2").arg(WidgetWalk::describe(field), p);
-            // The field's own list of completions is the field's.
-            auto *edit = qobject_cast<QLineEdit *>(field);
-            const QString own = edit && edit->completer() ? QStringLiteral("menu ") + WidgetWalk::describe(edit->completer()->popup())
-                                                          : QString();
-            for (const QString &c : closer.closed.mid(opened))
-                if (c != own)
-                    problems << QStringLiteral("keys in %1 opened %2").arg(WidgetWalk::describe(field), c);
-        }
-        return problems;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -334,27 +228,31 @@ private slots:
         QTest::addColumn<int>("ch");
         QTest::addColumn<int>("block");
         QTest::addColumn<QString>("node");
-        QTest::newRow("noise gate") << 0 << 0 << QString();
-        QTest::newRow("delay") << 0 << 1 << QString();
-        QTest::newRow("feedback eliminator") << 0 << 2 << QString();
-        QTest::newRow("signal generator") << 0 << 3 << QString();
-        QTest::newRow("EQ and crossover") << 1 << 1 << QString();
-        QTest::newRow("compressor") << 2 << 0 << QString();
-        QTest::newRow("expander") << 2 << 1 << QString();
-        QTest::newRow("limiter") << 2 << 2 << QString();
-        QTest::newRow("FIR") << 3 << 0 << QString();
-        QTest::newRow("channel echo cancellation") << 4 << 0 << QString();
-        QTest::newRow("ducker") << 4 << 1 << QString();
-        QTest::newRow("automixer") << -1 << -1 << "AutoMixer:0";
-        QTest::newRow("echo cancellation node") << -1 << -1 << "AEC:0";
-        QTest::newRow("gain control node") << -1 << -1 << "AEC:1";
-        QTest::newRow("noise suppression node") << -1 << -1 << "AEC:2";
+        QTest::addColumn<QString>("first"); // a button clicked before the others, when named
+        QTest::newRow("noise gate") << 0 << 0 << QString() << QString();
+        QTest::newRow("delay") << 0 << 1 << QString() << QString();
+        QTest::newRow("feedback eliminator") << 0 << 2 << QString() << QString();
+        QTest::newRow("signal generator") << 0 << 3 << QString() << QString();
+        QTest::newRow("EQ and crossover") << 1 << 1 << QString() << QString();
+        QTest::newRow("EQ and crossover, all gains at 0 first") << 1 << 1 << QString() << "pb_gainallset0";
+        QTest::newRow("compressor") << 2 << 0 << QString() << QString();
+        QTest::newRow("expander") << 2 << 1 << QString() << QString();
+        QTest::newRow("limiter") << 2 << 2 << QString() << QString();
+        QTest::newRow("FIR") << 3 << 0 << QString() << QString();
+        QTest::newRow("channel echo cancellation") << 4 << 0 << QString() << QString();
+        QTest::newRow("ducker") << 4 << 1 << QString() << QString();
+        QTest::newRow("automixer") << -1 << -1 << "AutoMixer:0" << QString();
+        QTest::newRow("automixer, pre-mute first") << -1 << -1 << "AutoMixer:0" << "pb_preMute";
+        QTest::newRow("echo cancellation node") << -1 << -1 << "AEC:0" << QString();
+        QTest::newRow("gain control node") << -1 << -1 << "AEC:1" << QString();
+        QTest::newRow("noise suppression node") << -1 << -1 << "AEC:2" << QString();
     }
     void editorTakesNoKeyBeyondItsField()
     {
         QFETCH(int, ch);
         QFETCH(int, block);
         QFETCH(QString, node);
+        QFETCH(QString, first);
         DspDiagramForm *page = diagram();
         QVERIFY(page);
         QPushButton *button = node.isEmpty() ? page->inputBlockBts.at(ch).at(block)
@@ -364,8 +262,16 @@ private slots:
         CDragWidget *frame = openEditor(page, button);
         QVERIFY(frame);
         const auto closeAll = qScopeGuard([page] { emit page->signal_closeall(); });
+        if (!first.isEmpty()) {
+            QPushButton *b = nullptr;
+            for (QPushButton *p : frame->findChildren<QPushButton *>(first))
+                if (!b && p->isVisible())
+                    b = p;
+            QVERIFY(b);
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
         QVERIFY(quiet());
-        const QStringList problems = sweep(page->window(), frame, closer);
+        const QStringList problems = m_walk.sweep(page->window(), frame, closer);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
@@ -386,7 +292,7 @@ private slots:
             // The hidden settings too, uncovered as the installer does.
             QTest::keyClick(dialog, Qt::Key_F10, Qt::ControlModifier);
             QVERIFY(!dialog->hide_cover->isVisible());
-            problems = sweep(dialog, dialog, closer);
+            problems = m_walk.sweep(dialog, dialog, closer);
             QVERIFY(quiet());
             // The last mute button clicked, then a label: Space sends nothing.
             QTest::mouseClick(dialog->pb_liveinmute, Qt::LeftButton);
@@ -464,7 +370,7 @@ private slots:
             root = dw;
         }
         QVERIFY(quiet());
-        const QStringList problems = sweep(window, root, closer, tabs);
+        const QStringList problems = m_walk.sweep(window, root, closer, tabs);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 };
