@@ -1,12 +1,13 @@
 // The keys over every window a user opens, against a simulated DSP device in the network test bed:
 // each block editor and node editor of the DSP diagram (the automixer's strips among them), the
-// microphone dialog, the DSP window's pages and each page of the device window. In each, every
-// button a user may try (none that restarts, resets or upgrades the device, closes the window or
-// opens another) is clicked once, then each field gets a value typed and ended with Return, keypad
-// Enter and Return again, and after a click on a place that takes no focus, Space. The device may
-// get the field's own change and nothing else: no parameter set back to a value it held (a toggle
-// pressed again, a typed value overwritten), no change at all after the Space, no button pressed
-// by a key, no box opened.
+// microphone dialog (its hidden settings uncovered), the DSP window's pages, each page of the device
+// window (its DSP diagram and the maintenance page among them) and the main window's four pages. In
+// each, every button a user may try (none that restarts, resets or upgrades the device, closes the
+// window or opens another) is clicked once, then each field gets a value typed and ended with
+// Return, keypad Enter and Return again, and after a click on a place that takes no focus, Space.
+// The device may get the field's own change and nothing else: no parameter set back to a value it
+// held (a toggle pressed again, a typed value overwritten), no change at all after the Space, no
+// button pressed by a key, no box opened. Panels a click opens are answered No or cancelled.
 
 #include "app/appglobals.h"
 #include "app/settingskeys.h"
