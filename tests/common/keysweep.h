@@ -51,10 +51,11 @@ inline bool isChange(const QJsonObject &entry)
 // name its block, band, node or channel; everything else (obj, val and the rest) is a value.
 inline void leaves(const QString &text, QHash<QString, QString> *out)
 {
-    static const QStringList address{QStringLiteral("ops"),     QStringLiteral("blockFlag"), QStringLiteral("nodeId"),
-                                     QStringLiteral("portIndex"), QStringLiteral("procIndex"),
-                                     QStringLiteral("eqIndex"), QStringLiteral("chIndex"),   QStringLiteral("ch"),
-                                     QStringLiteral("index"),   QStringLiteral("isInput")};
+    static const QStringList address{QStringLiteral("ops"),       QStringLiteral("blockFlag"),
+                                     QStringLiteral("nodeId"),    QStringLiteral("portIndex"),
+                                     QStringLiteral("procIndex"), QStringLiteral("eqIndex"),
+                                     QStringLiteral("chIndex"),   QStringLiteral("ch"),
+                                     QStringLiteral("index"),     QStringLiteral("isInput")};
     const QJsonObject r = QJsonDocument::fromJson(text.toUtf8()).object();
     if (r.isEmpty()) {
         const QString t = text.trimmed();
@@ -66,7 +67,8 @@ inline void leaves(const QString &text, QHash<QString, QString> *out)
         if (r.contains(k))
             parts << k + QLatin1Char('=') + r.value(k).toVariant().toString();
     const QString at = parts.join(QLatin1Char(','));
-    std::function<void(const QString &, const QJsonValue &)> walk = [&](const QString &path, const QJsonValue &v) {
+    std::function<void(const QString &, const QJsonValue &)> walk = [&](const QString &path,
+                                                                        const QJsonValue &v) {
         if (v.isObject()) {
             const QJsonObject o = v.toObject();
             for (auto it = o.begin(); it != o.end(); ++it)
@@ -241,11 +243,13 @@ private:
 inline bool leftAlone(const QAbstractButton *b)
 {
     static const QRegularExpression names(
-        QStringLiteral("close|min_bt|max_bt|reboot|restart|reset|factory|upgrade|firmware|default|dsp_bt|test_bt|"
-                       "pb_mic|quit|exit|logout"),
+        QStringLiteral(
+            "close|min_bt|max_bt|reboot|restart|reset|factory|upgrade|firmware|default|dsp_bt|test_bt|"
+            "pb_mic|quit|exit|logout"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression texts(
-        QStringLiteral("重启|复位|重置|出厂|升级|固件|默认|关闭|退出|restart|reboot|reset|factory|upgrade|firmware|default"),
+        QStringLiteral("重启|复位|重置|出厂|升级|固件|默认|关闭|退出|restart|reboot|reset|factory|upgrade|"
+                       "firmware|default"),
         QRegularExpression::CaseInsensitiveOption);
     return b->objectName().contains(names) || b->text().contains(texts) || b->toolTip().contains(texts);
 }
@@ -302,7 +306,8 @@ inline void clickInto(QWidget *field)
 inline QWidget *placeElsewhere(QWidget *root)
 {
     for (QLabel *l : root->findChildren<QLabel *>()) {
-        if (!WidgetWalk::usable(l, root) || l->width() < 4 || l->height() < 4 || l->focusPolicy() != Qt::NoFocus)
+        if (!WidgetWalk::usable(l, root) || l->width() < 4 || l->height() < 4 ||
+            l->focusPolicy() != Qt::NoFocus)
             continue;
         const QPoint c = l->mapTo(l->window(), l->rect().center());
         if (l->window()->childAt(c) == l)
@@ -318,8 +323,7 @@ public:
     Walk(DevsimRun &sim, const QString &devId)
         : m_sim(&sim)
         , m_devId(devId)
-    {
-    }
+    {}
 
     int logged() const { return m_sim->entries(QStringLiteral("in"), m_devId).size(); }
 
@@ -415,7 +419,8 @@ public:
                 QTest::mouseClick(elsewhere, Qt::LeftButton);
             press(Qt::Key_Space);
             for (const QString &p : spy.take())
-                problems << QStringLiteral("Space after Enter in %1 pressed %2").arg(WidgetWalk::describe(field), p);
+                problems << QStringLiteral("Space after Enter in %1 pressed %2")
+                                .arg(WidgetWalk::describe(field), p);
             settled();
             const QList<QJsonObject> in = m_sim->entries(QStringLiteral("in"), m_devId);
             for (const QString &p : wentBack(in, from, in.size()))
@@ -424,8 +429,10 @@ public:
                 problems << QStringLiteral("Space after %1 sent %2").arg(WidgetWalk::describe(field), p);
             // The field's own list of completions is the field's.
             auto *edit = qobject_cast<QLineEdit *>(field);
-            const QString own = edit && edit->completer() ? QStringLiteral("menu ") + WidgetWalk::describe(edit->completer()->popup())
-                                                          : QString();
+            const QString own =
+                edit && edit->completer()
+                    ? QStringLiteral("menu ") + WidgetWalk::describe(edit->completer()->popup())
+                    : QString();
             for (const QString &c : closer.closed.mid(opened))
                 if (c != own)
                     problems << QStringLiteral("keys in %1 opened %2").arg(WidgetWalk::describe(field), c);

@@ -86,7 +86,8 @@ QJsonObject sweepConfig()
     put(3, {new CFirItem});
     put(4, {new CChAecItem, new CDuckerItem});
     auto *mix = new AutomixNodeData;
-    mix->setMaskList({automixDefaultMask(0), automixDefaultMask(1), kAutomixEmptySlotMask, kAutomixEmptySlotMask});
+    mix->setMaskList(
+        {automixDefaultMask(0), automixDefaultMask(1), kAutomixEmptySlotMask, kAutomixEmptySlotMask});
     d.automixNodes()->append(mix);
     d.setAutoMixerChNum(1);
     auto *aec = new AecNodeData;
@@ -108,7 +109,8 @@ QJsonObject micRecord()
 bool ready()
 {
     const s_dev_detail d = getDevDetail(kDev);
-    return d.version == QLatin1String("3.1.10") && d.phyRxChNameList.size() == 4 && d.rxChNameList.size() == 4;
+    return d.version == QLatin1String("3.1.10") && d.phyRxChNameList.size() == 4 &&
+           d.rxChNameList.size() == 4;
 }
 
 } // namespace
@@ -142,7 +144,8 @@ private:
     DevDspDialog *dspWindow()
     {
         DeviceWindow *dw = deviceWindow();
-        if (!dw || !DevsimRun::waitFor([&] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::kGenerousMs))
+        if (!dw ||
+            !DevsimRun::waitFor([&] { return dw->form().dsp_bt->isVisible(); }, WaitLimits::kGenerousMs))
             return nullptr;
         QTest::mouseClick(dw->form().dsp_bt, Qt::LeftButton);
         DevDspDialog *dsp = dw->dspWindow();
@@ -162,9 +165,12 @@ private:
             return nullptr;
         QTest::mouseClick(dsp->form().pb_diagram, Qt::LeftButton);
         DspDiagramForm *page = dsp->form().pg_diagram;
-        if (!DevsimRun::waitFor([&] { return page->dspData() && page->inputBlockBts.size() > 4 &&
-                                             page->inputBlockBts.at(4).size() >= 2; },
-                                WaitLimits::kGenerousMs))
+        if (!DevsimRun::waitFor(
+                [&] {
+                    return page->dspData() && page->inputBlockBts.size() > 4 &&
+                           page->inputBlockBts.at(4).size() >= 2;
+                },
+                WaitLimits::kGenerousMs))
             return nullptr;
         return page;
     }
@@ -193,18 +199,12 @@ private slots:
     {
         if (!DevsimRun::inBed())
             QSKIP("needs the network test bed (tests/bed/netbed.sh)");
-        const QJsonObject dev{{"devId", kDev},
-                              {"ip", DevsimRun::deviceAddresses().value(0)},
-                              {"name", kDev},
-                              {"model", "kvr208"},
-                              {"firmware", "3.1.10"},
-                              {"announce", true},
-                              {"announceMs", 1000},
-                              {"chNumRx", "4"},
-                              {"chNumTx", "0"},
-                              {"phyChNumRx", "4"},
-                              {"phyChNumTx", "2"},
-                              {"dspConfig", sweepConfig()},
+        const QJsonObject dev{{"devId", kDev},        {"ip", DevsimRun::deviceAddresses().value(0)},
+                              {"name", kDev},         {"model", "kvr208"},
+                              {"firmware", "3.1.10"}, {"announce", true},
+                              {"announceMs", 1000},   {"chNumRx", "4"},
+                              {"chNumTx", "0"},       {"phyChNumRx", "4"},
+                              {"phyChNumTx", "2"},    {"dspConfig", sweepConfig()},
                               {"mic", micRecord()}};
         QString error;
         QVERIFY2(m_sim.start({dev}, &error), qPrintable(error));
@@ -243,7 +243,8 @@ private slots:
         QTest::newRow("channel echo cancellation") << 4 << 0 << QString() << QString();
         QTest::newRow("ducker") << 4 << 1 << QString() << QString();
         QTest::newRow("automixer") << -1 << -1 << "AutoMixer:0" << QString();
-        QTest::newRow("automixer, pre-mute first") << -1 << -1 << "AutoMixer:0" << "pb_preMute";
+        QTest::newRow("automixer, pre-mute first") << -1 << -1 << "AutoMixer:0"
+                                                   << "pb_preMute";
         QTest::newRow("echo cancellation node") << -1 << -1 << "AEC:0" << QString();
         QTest::newRow("gain control node") << -1 << -1 << "AEC:1" << QString();
         QTest::newRow("noise suppression node") << -1 << -1 << "AEC:2" << QString();
@@ -256,8 +257,8 @@ private slots:
         QFETCH(QString, first);
         DspDiagramForm *page = diagram();
         QVERIFY(page);
-        QPushButton *button = node.isEmpty() ? page->inputBlockBts.at(ch).at(block)
-                                             : page->findChild<QPushButton *>(node);
+        QPushButton *button =
+            node.isEmpty() ? page->inputBlockBts.at(ch).at(block) : page->findChild<QPushButton *>(node);
         QVERIFY(button && button->isVisible());
         KeySweep::Closer closer;
         CDragWidget *frame = openEditor(page, button);
@@ -308,7 +309,8 @@ private slots:
         QTest::mouseClick(page->pb_mic, Qt::LeftButton);
         QVERIFY(ran);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-        const QStringList sent = KeySweep::changes(m_sim.entries(QStringLiteral("in"), kDev), spaceFrom, logged());
+        const QStringList sent =
+            KeySweep::changes(m_sim.entries(QStringLiteral("in"), kDev), spaceFrom, logged());
         QVERIFY2(sent.isEmpty(), qPrintable(sent.join(QLatin1Char('\n'))));
     }
 
@@ -319,7 +321,8 @@ private slots:
         for (const char *p : {"dsp:mixer", "dsp:matrix", "dsp:program"})
             QTest::newRow(p) << QString::fromLatin1(p);
         for (int i = 0; i < 8; ++i)
-            QTest::newRow(qPrintable(QStringLiteral("devwin:%1").arg(i))) << QStringLiteral("devwin:%1").arg(i);
+            QTest::newRow(qPrintable(QStringLiteral("devwin:%1").arg(i)))
+                << QStringLiteral("devwin:%1").arg(i);
         for (int i : {10, 20, 30, 40})
             QTest::newRow(qPrintable(QStringLiteral("main:%1").arg(i))) << QStringLiteral("main:%1").arg(i);
     }
@@ -335,7 +338,8 @@ private slots:
             // The device windows closed, the main window in front on the page.
             if (DevWin *w = m_window->devWindow(kDev))
                 w->close();
-            QVERIFY(DevsimRun::waitFor([this] { return !m_window->devWindow(kDev); }, WaitLimits::kGenerousMs));
+            QVERIFY(
+                DevsimRun::waitFor([this] { return !m_window->devWindow(kDev); }, WaitLimits::kGenerousMs));
             m_window->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(m_window));
             QTest::mouseClick(m_window->topMenuForm()->pageButton(page.toInt()), Qt::LeftButton);

@@ -44,8 +44,9 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("key");
-        for (const char *how : {"built in the dialog", "strip put into the dialog", "strip put into a frame in the dialog",
-                                "frame with its strip put into the dialog", "strip put in while the dialog is shown"}) {
+        for (const char *how :
+             {"built in the dialog", "strip put into the dialog", "strip put into a frame in the dialog",
+              "frame with its strip put into the dialog", "strip put in while the dialog is shown"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1, Return").arg(QLatin1String(how))))
                 << QString::fromLatin1(how) << int(Qt::Key_Return);
             QTest::newRow(qPrintable(QStringLiteral("%1, keypad Enter").arg(QLatin1String(how))))
