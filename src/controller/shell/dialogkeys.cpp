@@ -223,8 +223,9 @@ private:
 
     // A press where no widget takes the focus (a label, an empty part of the window) takes it
     // from the button clicked before: a Space after it would press that button unseen. Qt has
-    // already given the focus to the widget under the press that takes it, if any.
-    static void leaveButton(QWidget *receiver, QPoint at)
+    // already given the focus to the widget under the press that takes it, if any. Inside an open
+    // panel the focus stays in the panel, on the panel itself.
+    void leaveButton(QWidget *receiver, QPoint at)
     {
         auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
         if (!focused || focused->window() != receiver->window() || QApplication::activePopupWidget() ||
@@ -237,7 +238,11 @@ private:
                 break;
             at += w->pos();
         }
-        focused->clearFocus();
+        QWidget *panel = holding(receiver);
+        if (panel && (panel == receiver || panel->isAncestorOf(receiver)))
+            panel->setFocus(Qt::MouseFocusReason);
+        else
+            focused->clearFocus();
     }
 
     static bool behind(const QWidget *w, const QWidget *panel)

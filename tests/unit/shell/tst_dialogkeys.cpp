@@ -3,8 +3,10 @@
 //   however the button came into the dialog: built in it, or built in a form of its own (laid out,
 //   so already polished) that is put into the dialog afterwards, as the DSP editors are;
 // - a click on a place that takes no focus (a label, an empty part of the window) takes the focus
-//   from the button clicked before, so a Space after it presses nothing unseen.
+//   from the button clicked before, so a Space after it presses nothing unseen; in an open panel
+//   the focus stays in the panel.
 
+#include "shell/dialogkeys.h"
 #include "waitlimits.h"
 
 #include <QApplication>
@@ -161,6 +163,29 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(clicked.size(), 2);
         QVERIFY(mute->isChecked());
+    }
+
+    // A panel keeps the focus: a click on its title takes it from its button to the panel itself.
+    void spaceAfterAClickOnAPanelsTitleStaysInThePanel()
+    {
+        QWidget window;
+        window.resize(500, 400);
+        auto *panel = new QWidget(&window, Qt::FramelessWindowHint);
+        panel->setGeometry(50, 50, 300, 200);
+        auto *title = new QLabel(QStringLiteral("Export"), panel);
+        title->setGeometry(0, 0, 300, 30);
+        auto *ok = new QPushButton(QStringLiteral("OK"), panel);
+        ok->setGeometry(10, 150, 80, 26);
+        DialogKeys::holdWindow(panel);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window, WaitLimits::generousMs()));
+        ok->setFocus(Qt::TabFocusReason);
+        QSignalSpy clicked(ok, &QPushButton::clicked);
+
+        QTest::mouseClick(title, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), panel);
+        QTest::keyClick(panel, Qt::Key_Space);
+        QCOMPARE(clicked.size(), 0);
     }
 };
 
