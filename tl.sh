@@ -70,6 +70,18 @@ test)
         echo "tl.sh: warning: ${free_gb} GB free beside the tree; the builds and tests need about ${need_gb} GB" >&2
     fi
     build build
+    # A packager or an IDE configures with CMake's default generator, whose steps make no folder
+    # for their outputs: one small test program built that way (seconds, even cold) keeps that
+    # build working.
+    status=0
+    makelog="$top/build-make/build.log"
+    mkdir -p build-make
+    if ! { cmake -S "$top" -B build-make -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+        cmake --build build-make -j "$jobs" --target tst_resourcepaths; } >"$makelog" 2>&1; then
+        echo "tl.sh: the build with the default generator (Unix Makefiles) failed:" >&2
+        tail -20 "$makelog" >&2
+        status=1
+    fi
     # Every test again, under AddressSanitizer and UBSan (core and widget libraries, devsim and the
     # end-to-end tests). Priorities, so that no test waits long for a core even when every core
     # also runs other work at normal priority:
@@ -91,7 +103,6 @@ test)
         build build-asan -DTL_BUILD_GUI=ON -DTL_BUILD_BED_TESTS=ON -DTL_SANITIZE=ON -DTL_BUILD_BENCH=OFF
     ) >"$asanlog" 2>&1 &
     asan=$!
-    status=0
     rm -f build/ctest.log build-asan/ctest-unit.log build-asan/ctest-bed.log
     (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -O "$top/build/ctest.log" -j "$jobs") || status=1
     renice_tree "$(nice)" "$asan"
@@ -114,6 +125,7 @@ test)
         echo "tl.sh: failures (normal tree, then sanitizer tree):"
         # A build stopped by an error (or a full disk) says so here, not only in the long log above.
         grep -aE '^FAILED: |: error: |fatal error|No space left' "$asanlog" | head -20 || true
+        grep -aE '\*\*\* |: error: |Cannot create|CMake Error' "$makelog" | head -10 || true
         for log in build/ctest.log build-asan/ctest-unit.log build-asan/ctest-bed.log; do
             [ -f "$log" ] || continue
             echo "== $log"

@@ -1206,6 +1206,9 @@ void MainWindow::slot_recv_updateDev(QString devId)
         return;
     routeForm->requestRebuild();
     g_refreshUiPending = true;
+    // Its record follows what it announces: its open window shows that too.
+    if (DevWin *w = devWinMap.value(devId))
+        w->followAnnouncedRecord();
 }
 
 void MainWindow::slot_deviceMoved(QString devId, uint32_t oldIp, uint32_t newIp)

@@ -50,10 +50,11 @@ QByteArray discoveryRequest()
     return QByteArray(kDiscoveryRequest);
 }
 
-QByteArray makeUpgradeCommand(const QByteArray &hostname, const QString &serverIp, int httpPort)
+QByteArray makeUpgradeCommand(const QByteArray &hostname, const QString &serverIp, int httpPort,
+                              const QByteArray &path)
 {
     return "hostname=" + hostname + " upgrade http://" + serverIp.toLatin1() + ':' +
-           QByteArray::number(httpPort);
+           QByteArray::number(httpPort) + path;
 }
 
 QByteArray makeFixedIpGet(const QByteArray &hostname)
@@ -174,31 +175,6 @@ bool isUpgradeInProgress(const char *status)
 bool isFinalUpgradeWord(const QByteArray &word)
 {
     return word == kStatusTransportFailed || word == kStatusInstallFailed || word == kStatusInstallOk;
-}
-
-int applyLateUpgradeStatus(LinkDevTable &table, const UpgradeStatusAnswer &answer, uint32_t sender,
-                           const LinkNetwork &adapter, const char *stoppedStatus)
-{
-    if (!isFinalUpgradeWord(answer.word))
-        return 0;
-    LinkDevTable stopped;
-    bool any = false;
-    for (int i = 0; i < kLinkDevTableSize; ++i) {
-        stopped.recs[i] = table.recs[i];
-        // Only the stopped records take part.
-        if (std::strcmp(table.recs[i].status, stoppedStatus) != 0)
-            stopped.recs[i].selected = 0;
-        else
-            any = any || stopped.recs[i].selected;
-    }
-    if (!any)
-        return 0;
-    const int changed = applyUpgradeStatus(stopped, answer, sender, adapter);
-    for (int i = 0; i < kLinkDevTableSize && changed > 0; ++i) {
-        if (stopped.recs[i].selected)
-            std::memcpy(table.recs[i].status, stopped.recs[i].status, sizeof table.recs[i].status);
-    }
-    return changed;
 }
 
 } // namespace LinkProto

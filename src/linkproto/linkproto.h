@@ -55,7 +55,9 @@ extern const char kStatusInstallFailed[];
 extern const char kStatusInstallOk[];
 
 QByteArray discoveryRequest();
-QByteArray makeUpgradeCommand(const QByteArray &hostname, const QString &serverIp, int httpPort);
+// path: where the file server has the firmware ("/..."), or empty for its root.
+QByteArray makeUpgradeCommand(const QByteArray &hostname, const QString &serverIp, int httpPort,
+                              const QByteArray &path = QByteArray());
 QByteArray makeFixedIpGet(const QByteArray &hostname);
 QByteArray makeFixedIpSet(const QByteArray &hostname, const QString &addressWithPrefix,
                           const QString &gateway, const QString &dns);
@@ -103,11 +105,5 @@ bool isUpgradeInProgress(const char *status);
 
 // "transport=0", "install=0" or "install=1": what a device did in the end.
 bool isFinalUpgradeWord(const QByteArray &word);
-
-// An answer that comes after the user stopped the run: as applyUpgradeStatus, but only a final
-// word, and only to records whose status is stoppedStatus (the device was still at work when the
-// run stopped). Returns how many changed.
-int applyLateUpgradeStatus(LinkDevTable &table, const UpgradeStatusAnswer &answer, uint32_t sender,
-                           const LinkNetwork &adapter, const char *stoppedStatus);
 
 } // namespace LinkProto

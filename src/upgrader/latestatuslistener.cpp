@@ -9,9 +9,10 @@
 #include <unistd.h>
 #endif
 
-LateStatusListener::LateStatusListener(int fd, QObject *parent)
+LateStatusListener::LateStatusListener(int fd, const StoppedRun &run, QObject *parent)
     : QObject(parent)
     , m_socket(new QUdpSocket(this))
+    , m_run(run)
 {
     if (fd >= 0 && !m_socket->setSocketDescriptor(fd, QAbstractSocket::BoundState)) {
         qCWarning(lcUpgrader) << "LateStatusListener: cannot take the answer socket:" << m_socket->errorString();
@@ -43,11 +44,14 @@ void LateStatusListener::readAnswers()
             continue;
         bool isV4 = false;
         const uint32_t sender = from.toIPv4Address(&isV4);
-        const LinkProto::LinkNetwork adapter{g_selectedIp.load(), g_selectedNetmask.load()};
         QMutexLocker lock(&g_linkDevTableMutex);
-        if (LinkProto::applyLateUpgradeStatus(g_linkDevTable, answer, isV4 ? sender : 0, adapter, kStatusStopped) > 0) {
-            qCDebug(lcUpgrader) << "LateStatusListener:" << answer.hostname << "after the stop:" << answer.word;
+        if (m_run.take(g_linkDevTable, answer, isV4 ? sender : 0)) {
+            qCDebug(lcUpgrader) << "LateStatusListener:" << answer.hostname
+                                << "after the run:" << answer.word;
             changed = true;
+        } else {
+            qCWarning(lcUpgrader) << "LateStatusListener: dropped" << answer.hostname << answer.word << "from"
+                                  << from.toString();
         }
     }
     if (changed)

@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 
 #include "core/firmwarefile.h"
+#include "core/runpath.h"
+#include "core/stoppedrun.h"
 #include "deviceitemdata.h"
 #include "deviceitemform.h"
 #include "ipaddr.h"
@@ -20,11 +22,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListView>
-#include <QStyledItemDelegate>
 #include <QMessageBox>
 #include <QNetworkInterface>
+#include <QPointer>
+#include <QScreen>
 #include <QSettings>
+#include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QUdpSocket>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstring>
@@ -115,6 +121,43 @@ QString networkSignature()
     }
     return parts.join(QLatin1Char(';'));
 }
+
+// An information box with one OK button, centred over its owner's window and kept in front of it.
+// It has no parent: the window's style sheet would reach a child box.
+class OverOwnerBox : public QMessageBox
+{
+public:
+    OverOwnerBox(QWidget *owner, const QString &title, const QString &text)
+        : QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok)
+        , m_owner(owner)
+    {}
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event); // sizes the box for its text, then centres it on the screen
+        QWidget *window = m_owner ? m_owner->window() : nullptr;
+        if (event->spontaneous() || !window || !window->isVisible())
+            return;
+        if (windowHandle() && window->windowHandle())
+            windowHandle()->setTransientParent(window->windowHandle());
+        // The window manager has not framed the box yet: its frame will be as wide as the tool's.
+        const QSize margins = window->frameGeometry().size() - window->geometry().size();
+        QRect frame(QPoint(), frameGeometry().size().expandedTo(size() + margins));
+        frame.moveCenter(window->frameGeometry().center());
+        if (QScreen *screen = window->screen()) {
+            const QRect area = screen->availableGeometry();
+            frame.moveLeft(qMax(area.left(), qMin(frame.left(), area.right() - frame.width() + 1)));
+            frame.moveTop(qMax(area.top(), qMin(frame.top(), area.bottom() - frame.height() + 1)));
+        }
+        // Placed by its inside: before it is framed, a move would put the inside where the frame goes.
+        setGeometry(QRect(
+            frame.topLeft() + (window->geometry().topLeft() - window->frameGeometry().topLeft()), size()));
+    }
+
+private:
+    QPointer<QWidget> m_owner;
+};
 
 } // namespace
 
@@ -438,7 +481,8 @@ void MainWindow::on_pb_upgrade_clicked()
 
 void MainWindow::showInformation(const QString &text)
 {
-    QMessageBox::information(nullptr, uiText("提示", "Tips"), text, QMessageBox::Ok);
+    OverOwnerBox box(this, uiText("提示", "Tips"), text);
+    box.exec();
 }
 
 bool MainWindow::acceptFirmware(const QString &path)
@@ -481,6 +525,7 @@ void MainWindow::startUpgrade()
     // What was picked may have been replaced since.
     if (!acceptFirmware(g_firmwarePath))
         return;
+    handOverToNewRun();
     g_anySelected = false;
     {
         QMutexLocker lock(&g_linkDevTableMutex);
@@ -503,12 +548,14 @@ void MainWindow::startUpgrade()
         return;
     }
 
-    stopLateWords();
     setUpgradingUi(true);
     const int run = ++m_runId;
     const QString program = serverProgramPath();
+    // The run's own address: a device an ended run told, fetching late, gets nothing from this server.
+    const QByteArray runPath = RunPath::make(QFileInfo(g_firmwarePath).fileName());
     const QStringList args{QStringLiteral("--root=") + g_firmwarePath,
-                           QStringLiteral("--port=%1").arg(kHttpPort)};
+                           QStringLiteral("--port=%1").arg(kHttpPort),
+                           QStringLiteral("--path=") + QString::fromLatin1(runPath)};
     const QString cmd = program + QLatin1Char(' ') + args.join(QLatin1Char(' '));
     qCDebug(lcUpgrader).noquote() << "MainWindow::startUpgrade: cmd " + cmd;
     const bool started = g_serverProcess->startAndWaitReady(program, args, kServerStartMs);
@@ -530,6 +577,7 @@ void MainWindow::startUpgrade()
         return;
     if (!g_upgradeThread->isRunning()) {
         g_upgradeThread->stopRequested = false;
+        g_upgradeThread->setRunPath(runPath);
         g_upgradeThread->start(QThread::InheritPriority);
     }
 }
@@ -540,21 +588,44 @@ void MainWindow::endUpgrade()
     stopUpgradeService();
     g_anySelected = false;
     markUnfinishedDevices();
-    // A device stopped at work may still finish (or fail) its install: its answers are shown.
-    delete m_lateWords;
-    m_lateWords = nullptr;
+    // A device stopped at work may still fetch, fail or install: its last word is shown.
     const int answerSocket = g_upgradeThread ? g_upgradeThread->takeAnswerSocket() : -1;
     if (answerSocket >= 0) {
-        m_lateWords = new LateStatusListener(answerSocket, this);
-        connect(m_lateWords, &LateStatusListener::signal_changed, this, &MainWindow::slot_refreshDevUi);
+        StoppedRun waiting;
+        {
+            QMutexLocker lock(&g_linkDevTableMutex);
+            waiting = StoppedRun::fromTable(g_linkDevTable);
+        }
+        auto *listener = new LateStatusListener(answerSocket, waiting, this);
+        if (listener->isDone()) {
+            delete listener;
+        } else {
+            connect(listener, &LateStatusListener::signal_changed, this, &MainWindow::slot_refreshDevUi);
+            m_lateWords.append(listener);
+        }
     }
     setUpgradingUi(false);
 }
 
 void MainWindow::stopLateWords()
 {
-    delete m_lateWords;
-    m_lateWords = nullptr;
+    qDeleteAll(m_lateWords);
+    m_lateWords.clear();
+}
+
+void MainWindow::handOverToNewRun()
+{
+    for (int i = 0; i < m_devItems.size(); ++i) {
+        if (!m_devItems.at(i)->isChecked)
+            continue;
+        const QByteArray host = m_devItems.at(i)->devId.toLatin1();
+        for (LateStatusListener *listener : qAsConst(m_lateWords))
+            listener->forget(host);
+    }
+    for (int i = m_lateWords.size() - 1; i >= 0; --i) {
+        if (m_lateWords.at(i)->isDone())
+            delete m_lateWords.takeAt(i);
+    }
 }
 
 void stopUpgradeService()

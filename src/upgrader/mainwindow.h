@@ -59,6 +59,8 @@ private:
     void markSilentDevices();
     void markUnfinishedDevices();
     void stopLateWords();
+    // The devices of this run's rows no longer take an ended run's words.
+    void handOverToNewRun();
     void setUpgradingUi(bool upgrading);
     void showInformation(const QString &text);
     // False, with the reason shown, when path is no firmware the server can send.
@@ -79,7 +81,9 @@ private:
     // happen while it waits) does not go on.
     int m_runId = 0;
     bool m_closing = false;
-    LateStatusListener *m_lateWords = nullptr; // after a stop, until the next run or refresh
+    // One per ended run that still waits for a device's last word; at most one per row, as a
+    // device waits in one of them only. Until its devices have spoken, a newer run took them, or a refresh.
+    QList<LateStatusListener *> m_lateWords;
 };
 
 // Rebuilds the window's adapter list and combo box and selects the first usable adapter.

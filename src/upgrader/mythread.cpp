@@ -63,7 +63,7 @@ void MyThread::run()
         const QString self = ipToText(g_selectedIp.load());
         std::printf("%s\n", qPrintable(self));
         std::fflush(stdout);
-        const QByteArray command = LinkProto::makeUpgradeCommand(t.hostname, self, kHttpPort);
+        const QByteArray command = LinkProto::makeUpgradeCommand(t.hostname, self, kHttpPort, m_runPath);
         if (socket.writeDatagram(command, QHostAddress(t.ip), LinkProto::kPort) < 1)
             traceLine("MyThread::run", __LINE__);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QThread>
 
 #include <atomic>
@@ -30,9 +31,13 @@ public:
     // when the user stopped goes on answering there.
     int takeAnswerSocket() { return m_answerSocket.exchange(-1); }
 
+    // The path the run's file server serves the firmware at; set before start().
+    void setRunPath(const QByteArray &path) { m_runPath = path; }
+
 protected:
     void run() override;
 
 private:
     std::atomic<int> m_answerSocket{-1};
+    QByteArray m_runPath;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/diagram/customeditsquestion.h"
 #include "offline/offlinetips.h"
 #include "shell/informationdialog.h"
 #include "shell/rebootdialog.h"
@@ -17,6 +18,7 @@
 // and answered with the next queued answer (OK when none is queued); each message
 // (InformationDialog) is recorded and closed with OK; each leave-offline prompt (OfflineTips) is
 // recorded in tips and answered with the next queued tipsAnswers entry (close when none is queued).
+// The unsaved-edits question is left to EditsQuestionAnswerer.
 // While hold is set and returns true, every box stays open, as with a user who takes their time.
 class DialogAnswerer : public QObject
 {
@@ -52,6 +54,11 @@ private:
         if (!w || !w->isVisible() || (hold && hold()))
             return;
         if (auto *question = qobject_cast<RebootDialog *>(w)) {
+            using namespace CustomEditsQuestion;
+            const QString text = question->label()->text();
+            for (Closing what : {Closing::Window, Closing::Program, Closing::OfflineMode})
+                if (text == questionText(what))
+                    return;
             questions.append(question->label()->text());
             const bool ok = answers.isEmpty() ? true : answers.takeFirst();
             if (auto *b = question->findChild<QPushButton *>(ok ? QStringLiteral("ok_bt")

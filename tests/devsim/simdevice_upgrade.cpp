@@ -66,7 +66,12 @@ void fetchSlowly(QObject *context, const QHostAddress &from, const QUrl &url, in
         socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, receiveBuffer);
     const quint16 port = static_cast<quint16>(url.port(80));
     QObject::connect(socket, &QTcpSocket::connected, socket, [socket, url, port] {
-        const QByteArray path = url.path().isEmpty() ? QByteArray("/") : url.path().toUtf8();
+        // As sent in the command: percent-encoded, with its query if any.
+        QByteArray path = url.path(QUrl::FullyEncoded).toLatin1();
+        if (path.isEmpty())
+            path = "/";
+        if (url.hasQuery())
+            path += '?' + url.query(QUrl::FullyEncoded).toLatin1();
         socket->write("GET " + path + " HTTP/1.1\r\nHost: " + url.host().toUtf8() + ':' +
                       QByteArray::number(port) + "\r\nConnection: close\r\n\r\n");
     });
@@ -135,8 +140,11 @@ void SimDevice::handleUpgrade(const QList<QByteArray> &words, const QHostAddress
         sendStepByStep(step, {head + "transport=0"}, from, fromPort);
         return;
     }
-    QUrl url(QString::fromLatin1(words.at(2)));
-    url.setPath(url.path() + recordText(m_record, "upgradeFetchPath", QString()));
+    // The whole address the command gives, path included, as a device's fetcher takes it.
+    QUrl url = QUrl::fromEncoded(words.at(2), QUrl::StrictMode);
+    const QString extraPath = recordText(m_record, "upgradeFetchPath", QString());
+    if (!extraPath.isEmpty())
+        url.setPath(url.path(QUrl::FullyEncoded) + extraPath, QUrl::TolerantMode);
 
     // The rest of the run, once the fetch has ended.
     const auto fetched = [=](const QByteArray &body, int status, bool ok) {

@@ -10,6 +10,7 @@
 #include "app/settingskeys.h"
 #include "bedfixture.h"
 #include "core/deviceregistry.h"
+#include "pvo_lib/DevManager.h"
 #include "devicewindow/devicewindow.h"
 #include "devicewindow/devicewindowform.h"
 #include "devicewindow/devwin.h"
@@ -129,11 +130,13 @@ QJsonObject device(const QString &ip, const QJsonArray &fail = QJsonArray(), boo
                        {"fail", fail}};
 }
 
+// Its version answered, and its record has the channels it announces (two unless a case says).
 bool ready()
 {
     const s_dev_detail d = getDevDetail(kDev);
-    return d.version == QLatin1String("3.1.10") && d.phyRxChNameList.size() == 2 &&
-           d.rxChNameList.size() == 2;
+    const s_lib_dev *lib = userCallLib_getDevById(kDev.toUtf8().constData());
+    return d.version == QLatin1String("3.1.10") && lib && lib->chNumRx > 0 &&
+           d.phyRxChNameList.size() == lib->phyChNumRx && d.rxChNameList.size() == lib->chNumRx;
 }
 
 QString toast(DspDiagramForm *page)

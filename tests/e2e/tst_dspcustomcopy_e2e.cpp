@@ -37,13 +37,13 @@
 #include "shell/managerbt.h"
 #include "shell/myslider.h"
 #include "shell/mysnackbar.h"
+#include "shell/rebootdialog.h"
 #include "waitlimits.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -468,6 +468,11 @@ private slots:
                      QCoreApplication::translate(
                          "CustomEditsQuestion",
                          "DSP自定义编辑的修改尚未保存，关闭窗口将丢弃这些修改。是否关闭？"));
+            // The program's own Yes/No: Enter and Space on its first focus answer nothing.
+            QCOMPARE(answer.decidedByKeys, 0);
+            QCOMPARE(answer.buttons, QStringList{QCoreApplication::translate("RebootDialog", "是") +
+                                                 QLatin1Char('/') +
+                                                 QCoreApplication::translate("RebootDialog", "否")});
         }
         QVERIFY(win && m_window->devWindow(kDev) == win);
         QVERIFY(page->hasWorkingCopy());
@@ -514,14 +519,12 @@ private slots:
             int seen = 0;
             QTimer poll;
             connect(&poll, &QTimer::timeout, this, [&] {
-                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                auto *box = qobject_cast<RebootDialog *>(QApplication::activeModalWidget());
                 if (!box || !box->isVisible() || ++seen < 25)
                     return; // half a second to be drawn
                 grabbed = grabScreen(stem + QStringLiteral("-question") + DspWindowBed::languageTag(chinese) +
                                      QStringLiteral(".png"));
-                for (QAbstractButton *b : box->buttons())
-                    if (box->buttonRole(b) == QMessageBox::NoRole)
-                        QTest::mouseClick(b, Qt::LeftButton);
+                QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("cancel_bt")), Qt::LeftButton);
             });
             poll.start(20);
             QTest::mouseClick(m_window->devWindow(kDev)->findChild<QPushButton *>(QStringLiteral("close_bt")),

@@ -31,7 +31,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QScreen>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -183,6 +185,25 @@ private:
     {
         const QLabel *title = w->form().title_name_le;
         return title->isVisible() && title->text().contains(notice);
+    }
+
+    // The notice is read whole: its lines fit the label (which the page, scrolled if need be,
+    // shows).
+    static QString noticeCut(DevDspDialog *w)
+    {
+        const QLabel *title = w->form().title_name_le;
+        const QRect need = QFontMetrics(title->font())
+                               .boundingRect(QRect(0, 0, title->width(), 100000),
+                                             title->wordWrap() ? int(Qt::TextWordWrap) : 0, title->text());
+        if (need.width() <= title->width() && need.height() <= title->height())
+            return QString();
+        return QStringLiteral("needs %1x%2, has %3x%4 in a window of %5x%6")
+            .arg(need.width())
+            .arg(need.height())
+            .arg(title->width())
+            .arg(title->height())
+            .arg(title->window()->width())
+            .arg(title->window()->height());
     }
 
     // Loads program row n as the user does: the row, Load, OK.
@@ -344,6 +365,24 @@ private slots:
         load(page, 3);
         QTRY_VERIFY_WITH_TIMEOUT(noticeShown(w), WaitLimits::generousMs());
         QTRY_COMPARE_WITH_TIMEOUT(page->currentLabel()->text(), QStringLiteral("3 huge"), WaitLimits::generousMs());
+        // Whole, what to do included, in either language (English last, as the test goes on), in
+        // the window as large and as small as it goes.
+        for (const bool chinese : {true, false}) {
+            DspWindowBed::setLanguage(m_window, chinese);
+            w = openWindow();
+            QVERIFY(w);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                noticeShown(w, chinese ? QStringLiteral("加载其他程式") : QStringLiteral("load another program")),
+                WaitLimits::generousMs());
+            QWidget *top = w->window();
+            const QSize largest = top->maximumSize().boundedTo(top->screen()->availableGeometry().size());
+            for (const QSize &size : {largest, top->minimumSize()}) {
+                top->resize(size);
+                QTRY_VERIFY2_WITH_TIMEOUT(noticeCut(w).isEmpty(), qPrintable(noticeCut(w)), WaitLimits::generousMs());
+            }
+            top->showMaximized();
+        }
+        page = programPage(w);
 
         // Reopened: the notice, no loading cover, and the program list to mend it from.
         w = openWindow();

@@ -38,6 +38,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QHostAddress>
+#include <QUdpSocket>
 #include <QtTest>
 
 namespace {
@@ -388,6 +390,39 @@ private slots:
         QVERIFY(!m_form->isExporting());
     }
 
+    // The device and two of its channels renamed by another controller: the export writes the
+    // names the device holds then, the device's as it announced it, the channels' read.
+    void exportWritesTheNamesHeldNow()
+    {
+        const QHostAddress to(DevsimRun::deviceAddresses().at(1));
+        const auto otherControllerSends = [&](const QJsonObject &request) {
+            QUdpSocket socket;
+            const QByteArray text = QJsonDocument(request).toJson(QJsonDocument::Compact);
+            const int before = countOps(kCard, qPrintable(request.value("ops").toString()));
+            return socket.bind(QHostAddress(QString::fromLatin1(qgetenv("TL_BED_CTRL_IP"))), 0) &&
+                   socket.writeDatagram(text, to, 9991) == text.size() &&
+                   DevsimRun::waitFor(
+                       [&] { return countOps(kCard, qPrintable(request.value("ops").toString())) > before; },
+                       WaitLimits::kGenerousMs);
+        };
+        QVERIFY(otherControllerSends({{"ops", "setDevName"}, {"name", "Card renamed"}}));
+        QVERIFY(otherControllerSends({{"ops", "setChNameRx"}, {"id", "0"}, {"name", "Lectern"}}));
+        QVERIFY(otherControllerSends({{"ops", "setChNameTx"}, {"id", "1"}, {"name", "Stream two"}}));
+        QVERIFY(DevsimRun::waitFor([] { return getDevDetail(kCard).name == QLatin1String("Card renamed"); },
+                                   WaitLimits::kGenerousMs));
+        const QString file = m_dir.filePath(QStringLiteral("renamed.odt"));
+        open({kCard});
+        QVERIFY(exportTo(file));
+        QCOMPARE(toast(), QCoreApplication::translate("SelectParametersForm", "导出成功"));
+        OfflineData loaded;
+        loaded.loadDevArray(readFile(file));
+        const Device_t *card = find(loaded, kCard);
+        QVERIFY(card);
+        QCOMPARE(card->devName, QStringLiteral("Card renamed"));
+        QCOMPARE(card->rxChNameList.value(0), QStringLiteral("Lectern"));
+        QCOMPARE(card->txChNameList.value(1), QStringLiteral("Stream two"));
+    }
+
     void screenshotDialog()
     {
         const QString stem = qEnvironmentVariable("TL_SCREENSHOT");
@@ -412,6 +447,19 @@ private slots:
             QVERIFY(grabScreen(
                 stem + (chinese ? QStringLiteral("-chs-toast.png") : QStringLiteral("-en-toast.png"))));
             QTRY_VERIFY_WITH_TIMEOUT(!toastBar->isVisible(), WaitLimits::generousMs());
+            // In the restored window: inside it, its buttons in sight.
+            auto *maxMin = m_window->findChild<QPushButton *>(QStringLiteral("max_min_bt"));
+            m_form->hide();
+            QTest::mouseClick(maxMin, Qt::LeftButton);
+            QTest::qWait(500);
+            open({kDsp, kMic});
+            m_form->raise();
+            QTest::qWait(500);
+            QVERIFY(grabScreen(
+                stem + (chinese ? QStringLiteral("-chs-restored.png") : QStringLiteral("-en-restored.png"))));
+            m_form->hide();
+            QTest::mouseClick(maxMin, Qt::LeftButton);
+            QTest::qWait(500);
         }
     }
 };

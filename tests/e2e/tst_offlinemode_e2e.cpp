@@ -1561,6 +1561,17 @@ private slots:
             form->showForType(m_window, 0);
             QTest::qWait(800);
             QVERIFY(grab(shot + lang + QStringLiteral("-add.png")));
+            // In the restored window: inside it, its fixed parts scrolling.
+            form->on_close_bt_clicked();
+            auto *maxMin = m_window->findChild<QPushButton *>(QStringLiteral("max_min_bt"));
+            QTest::mouseClick(maxMin, Qt::LeftButton);
+            QTest::qWait(500);
+            form->showForType(m_window, 0);
+            QTest::qWait(800);
+            QVERIFY(grab(shot + lang + QStringLiteral("-add-restored.png")));
+            form->on_close_bt_clicked();
+            QTest::mouseClick(maxMin, Qt::LeftButton);
+            QTest::qWait(500);
 
             form->on_close_bt_clicked();
             CustomDevListWidget *list = menu()->deviceList();

@@ -393,18 +393,23 @@ private slots:
     }
 
     // A device slow to confirm: its answer to the user's rename, 12 s late, is taken, and the
-    // record, the window and its title show the new name.
+    // record, the window and its title show the new name. (The device takes the name at once and
+    // announces it, which the record follows meanwhile.)
     void lateRenameAnswerIsTaken()
     {
         m_window->slot_showDevWindow(kDock);
         QPointer<DevWin> w = m_window->devWindow(kDock);
         QVERIFY(w);
         DeviceWindow *dw = w->deviceWindow();
-        const QString name = getDevDetail(kDock).name;
+        const int answered = logged(QStringLiteral("out"), kDock, QStringLiteral("setDevName"));
         dw->form().devname_le->setText(QStringLiteral("Slow Dock"));
         dw->applyDevName();
-        QTest::qWait(3000);
-        QCOMPARE(getDevDetail(kDock).name, name);
+        // The answer itself is taken: the window says the name was set.
+        QVERIFY(DevsimRun::waitFor(
+            [&] { return logged(QStringLiteral("out"), kDock, QStringLiteral("setDevName")) > answered; },
+            WaitLimits::kGenerousMs + 12000));
+        QTRY_COMPARE_WITH_TIMEOUT(dw->toastBar()->button()->text(),
+                                  QCoreApplication::translate("DeviceWindow", "设置成功"), WaitLimits::generousMs());
         QVERIFY(DevsimRun::waitFor([] { return getDevDetail(kDock).name == QLatin1String("Slow Dock"); },
                                    WaitLimits::kGenerousMs));
         QTRY_COMPARE_WITH_TIMEOUT(dw->devName(), QStringLiteral("Slow Dock"), WaitLimits::generousMs());

@@ -1,7 +1,7 @@
 // The upgrade tool against simulated devices in the network test bed: the adapter list, the
 // discovery with the name probe, and whole upgrade runs with the real file server.
 //
-// Screenshot under Xvfb (see README): TL_SCREENSHOT=<png> with QT_QPA_PLATFORM=xcb runs
+// Screenshot under Xvfb (see docs/screenshots.md): TL_SCREENSHOT=<png> with QT_QPA_PLATFORM=xcb runs
 // screenshotDuringRun, which otherwise skips.
 
 #include "bedfixture.h"
@@ -205,6 +205,15 @@ private:
                 out << text + QLatin1Char('@') + o.value(QLatin1String("peer")).toString();
         }
         return out;
+    }
+
+    // The address the last upgrade command to id named; empty when none went to it.
+    QString commandedUrl(const QString &id) const
+    {
+        const QStringList commands = upgradeCommands(id);
+        return commands.isEmpty()
+                   ? QString()
+                   : commands.last().section(QLatin1Char(' '), 2).section(QLatin1Char('@'), 0, 0);
     }
 
     bool idle() const
@@ -491,19 +500,27 @@ private slots:
                  (QStringList{"Online", "Uploading...", "UploadFailed"}));
         QCOMPARE(history.byId.value(QStringLiteral("dev-c")), QStringList{"Online"});
 
-        // One command each, naming the tool's address and port, sent from the worker's socket.
+        // One command each, naming the tool's address and port and the run's path to the file,
+        // sent from the worker's socket.
+        const QString url = commandedUrl(QStringLiteral("dev-a"));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^http://192\\.0\\.2\\.1:8001/[0-9a-f]{32}/fw-2\\.5\\.0\\.dl$"))
+                .match(url)
+                .hasMatch(),
+            qPrintable(url));
         const QString peer = QStringLiteral("@192.0.2.1:%1").arg(workerPort);
         QCOMPARE(upgradeCommands(QStringLiteral("dev-a")),
-                 QStringList{"hostname=dev-a upgrade http://192.0.2.1:8001" + peer});
+                 QStringList{"hostname=dev-a upgrade " + url + peer});
         QCOMPARE(upgradeCommands(QStringLiteral("dev-b")),
-                 QStringList{"hostname=dev-b upgrade http://192.0.2.1:8001" + peer});
+                 QStringList{"hostname=dev-b upgrade " + url + peer});
         QVERIFY(upgradeCommands(QStringLiteral("dev-c")).isEmpty());
 
         // The good device got the whole file; the other one's fetch failed.
         const QList<QJsonObject> fetchA = m_sim.entries(QStringLiteral("fetch"), QStringLiteral("dev-a"));
         QCOMPARE(fetchA.size(), 1);
         QCOMPARE(fetchA.first().value(QLatin1String("text")).toString(),
-                 QStringLiteral("GET http://192.0.2.1:8001 status=200 bytes=%1 sha256=%2 ok=1")
+                 QStringLiteral("GET %1 status=200 bytes=%2 sha256=%3 ok=1")
+                     .arg(url)
                      .arg(kFirmwareSize)
                      .arg(QString::fromLatin1(m_sha)));
         const QList<QJsonObject> fetchB = m_sim.entries(QStringLiteral("fetch"), QStringLiteral("dev-b"));
@@ -611,7 +628,8 @@ private slots:
         const QList<QJsonObject> fetch = m_sim.entries(QStringLiteral("fetch"), QStringLiteral("dev-g"));
         QCOMPARE(fetch.size(), 1);
         QCOMPARE(fetch.first().value(QLatin1String("text")).toString(),
-                 QStringLiteral("GET http://192.0.2.1:8001 status=200 bytes=%1 sha256=%2 ok=1")
+                 QStringLiteral("GET %1 status=200 bytes=%2 sha256=%3 ok=1")
+                     .arg(commandedUrl(QStringLiteral("dev-g")))
                      .arg(kFirmwareSize)
                      .arg(QString::fromLatin1(m_sha)));
         QVERIFY(m_catcher->boxes.isEmpty());
@@ -782,6 +800,165 @@ private slots:
         QVERIFY(!m_window->isUpgrading());
         for (const QJsonObject &o : run.entries(QStringLiteral("out"), QStringLiteral("dev-t")))
             QVERIFY2(!o.value("text").toString().contains(QStringLiteral("install=")), qPrintable(o.value("text").toString()));
+        run.stop();
+    }
+
+    // Two devices told by a run that was stopped fetch late, while the user's next run (other
+    // devices, another file) serves: that server refuses them, so neither installs the next run's
+    // file, and their rows show that their fetch failed.
+    void stoppedRunsDevicesGetNothingFromTheNextRun()
+    {
+        m_sim.stop();
+        const auto restore = qScopeGuard([this] {
+            QString error;
+            QVERIFY2(m_sim.start(m_devices, &error), qPrintable(error));
+        });
+        const QString second = m_dir.filePath(QStringLiteral("fw-3.0.0.dl"));
+        const QByteArray secondData(200000, 's');
+        {
+            QFile f(second);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(secondData) == secondData.size());
+        }
+        const QByteArray secondSha = QCryptographicHash::hash(secondData, QCryptographicHash::Sha256).toHex();
+        // The late ones fetch a while after their "start", well inside the next run, which lasts
+        // three of its device's longer steps.
+        const int lateMs = int(DevsimRun::scaledMs(8000));
+        const QJsonObject late{{QStringLiteral("upgradeStepMs"), lateMs}};
+        DevsimRun run;
+        QString error;
+        QVERIFY2(run.start({device(QStringLiteral("late-1"), m_ips.at(0), QStringLiteral("TLB-1"),
+                                   QStringLiteral("2.0.0"), late),
+                            device(QStringLiteral("late-2"), m_ips.at(1), QStringLiteral("TLB-2"),
+                                   QStringLiteral("2.0.0"), late),
+                            device(QStringLiteral("next"), m_ips.at(2), QStringLiteral("TLB-3"),
+                                   QStringLiteral("2.0.0"),
+                                   {{QStringLiteral("upgradeStepMs"), int(DevsimRun::scaledMs(7000))}})},
+                           &error),
+                 qPrintable(error));
+        click("pb_refresh");
+        QCOMPARE(rows().size(), 3);
+        chooseFirmware();
+        const QStringList lateIds{QStringLiteral("late-1"), QStringLiteral("late-2")};
+        check(lateIds);
+        History history;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { history.sample(statuses()); });
+        sampler.start(5);
+        click("pb_upgrade");
+        for (const QString &id : lateIds)
+            QTRY_COMPARE_WITH_TIMEOUT(statuses().value(id), QStringLiteral("Uploading..."),
+                                      WaitLimits::generousMs());
+        click("pb_upgrade");
+        QVERIFY(idle());
+        QCOMPARE(statuses().value(QStringLiteral("late-1")), QStringLiteral("Stopped"));
+
+        // The next run: the two unticked, another file, another device.
+        for (QCheckBox *box : rowBoxes())
+            clickBox(box);
+        m_catcher->onFileDialog = [second](QFileDialog *d) { ModalCatcher::chooseFile(d, second); };
+        click("pb_file");
+        QCOMPARE(widget<QLabel>("lab_filename")->text(), second);
+        click("pb_upgrade");
+        QVERIFY(m_window->isUpgrading());
+        QVERIFY(DevsimRun::waitFor(
+            [&run, &lateIds] {
+                for (const QString &id : lateIds)
+                    if (run.entries(QStringLiteral("fetch"), id).isEmpty())
+                        return false;
+                return true;
+            },
+            8000 + WaitLimits::kGenerousMs));
+        QVERIFY(DevsimRun::waitFor([this] { return !m_window->isUpgrading(); }, 60000));
+        for (const QString &id : lateIds)
+            QTRY_COMPARE_WITH_TIMEOUT(statuses().value(id), QStringLiteral("UploadFailed"),
+                                      WaitLimits::generousMs());
+        sampler.stop();
+        history.sample(statuses());
+
+        const QString nextUrl = [&run] {
+            for (const QJsonObject &o : run.entries(QStringLiteral("in"), QStringLiteral("next")))
+                if (o.value(QLatin1String("text"))
+                        .toString()
+                        .startsWith(QLatin1String("hostname=next upgrade ")))
+                    return o.value(QLatin1String("text")).toString().section(QLatin1Char(' '), 2);
+            return QString();
+        }();
+        QVERIFY(nextUrl.endsWith(QLatin1String("/fw-3.0.0.dl")));
+        const QList<QJsonObject> nextFetch = run.entries(QStringLiteral("fetch"), QStringLiteral("next"));
+        QCOMPARE(nextFetch.size(), 1);
+        QCOMPARE(nextFetch.first().value(QLatin1String("text")).toString(),
+                 QStringLiteral("GET %1 status=200 bytes=%2 sha256=%3 ok=1")
+                     .arg(nextUrl)
+                     .arg(secondData.size())
+                     .arg(QString::fromLatin1(secondSha)));
+        for (const QString &id : lateIds) {
+            // Refused by the next run's server, which was up (no answer at all would be 0).
+            const QList<QJsonObject> fetch = run.entries(QStringLiteral("fetch"), id);
+            QCOMPARE(fetch.size(), 1);
+            const QString text = fetch.first().value(QLatin1String("text")).toString();
+            QVERIFY2(text.contains(QLatin1String(" status=404 ")) && text.endsWith(QLatin1String(" ok=0")),
+                     qPrintable(text));
+            QVERIFY2(!text.contains(nextUrl), qPrintable(text));
+            for (const QJsonObject &o : run.entries(QStringLiteral("out"), id))
+                QVERIFY2(!o.value(QLatin1String("text")).toString().contains(QLatin1String("install=")),
+                         qPrintable(o.value(QLatin1String("text")).toString()));
+            QCOMPARE(history.byId.value(id),
+                     (QStringList{"Online", "Uploading...", "Stopped", "UploadFailed"}));
+        }
+        QCOMPARE(history.byId.value(QStringLiteral("next")),
+                 (QStringList{"Online", "Uploading...", "Installing...", "InstallSuccess"}));
+        run.stop();
+    }
+
+    // After a stop, a final word naming a stopped device from another host on the network is not
+    // its device's: the row keeps waiting and shows what the device itself says later.
+    void lateWordFromAnotherHostIsNotTheDevices()
+    {
+        m_sim.stop();
+        const auto restore = qScopeGuard([this] {
+            QString error;
+            QVERIFY2(m_sim.start(m_devices, &error), qPrintable(error));
+        });
+        // It fetches only after the stop, from a server that is gone: "transport=0".
+        const int lateMs = int(DevsimRun::scaledMs(6000));
+        DevsimRun run;
+        QString error;
+        QVERIFY2(run.start({device(QStringLiteral("late-1"), m_ips.at(0), QStringLiteral("TLB-1"),
+                                   QStringLiteral("2.0.0"), {{QStringLiteral("upgradeStepMs"), lateMs}})},
+                           &error),
+                 qPrintable(error));
+        QVERIFY(prepare({QStringLiteral("late-1")}));
+        History history;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { history.sample(statuses()); });
+        sampler.start(5);
+        click("pb_upgrade");
+        QTRY_COMPARE_WITH_TIMEOUT(statuses().value(QStringLiteral("late-1")), QStringLiteral("Uploading..."),
+                                  WaitLimits::generousMs());
+        const QString command = [&run] {
+            const QList<QJsonObject> in = run.entries(QStringLiteral("in"), QStringLiteral("late-1"));
+            for (const QJsonObject &o : in)
+                if (o.value(QLatin1String("text"))
+                        .toString()
+                        .startsWith(QLatin1String("hostname=late-1 upgrade ")))
+                    return o.value(QLatin1String("peer")).toString();
+            return QString();
+        }();
+        const quint16 workerPort = command.section(QLatin1Char(':'), -1).toUShort();
+        QVERIFY(workerPort != 0);
+        click("pb_upgrade");
+        QVERIFY(idle());
+        QCOMPARE(statuses().value(QStringLiteral("late-1")), QStringLiteral("Stopped"));
+
+        // Two other hosts of the devices' network name it, before the device says anything more.
+        QVERIFY(DevsimRun::sendFrom(m_ips.at(5), workerPort, "hostname=late-1 upgrade install=1"));
+        QVERIFY(DevsimRun::sendFrom(m_ips.at(6), workerPort, "hostname=late-1 upgrade install=0"));
+        QTRY_COMPARE_WITH_TIMEOUT(statuses().value(QStringLiteral("late-1")), QStringLiteral("UploadFailed"),
+                                  lateMs + WaitLimits::generousMs());
+        sampler.stop();
+        history.sample(statuses());
+        QCOMPARE(history.byId.value(QStringLiteral("late-1")),
+                 (QStringList{"Online", "Uploading...", "Stopped", "UploadFailed"}));
         run.stop();
     }
 

@@ -44,7 +44,8 @@
 #   --offline       offline mode with an empty project and the prompt shown when leaving it, with
 #                   the language switch on: writes OUT-chs.png, OUT-en.png, OUT-chs-leave.png and
 #                   OUT-en-leave.png; then the add-device dialog over a few added devices and the device
-#                   list with its pop-up: OUT-chs-add.png, OUT-en-add.png, OUT-chs-list.png, OUT-en-list.png;
+#                   list with its pop-up: OUT-chs-add.png, OUT-en-add.png, OUT-chs-list.png, OUT-en-list.png
+#                   (the add dialog in the restored window: OUT-{chs,en}-add-restored.png);
 #                   the question about the last save and the delete's question: OUT-{chs,en}-{load,delete}.png;
 #                   then each shipped catalogue model's device window and DSP program page:
 #                   OUT-<devId>-{chs,en}.png, OUT-<devId>-programs-{chs,en}.png
@@ -55,7 +56,8 @@
 #   --archiveload   the archive load dialog over three archived devices, a run's overlay and its end
 #                   with the detail log, in both languages: OUT-{chs,en}.png, OUT-{chs,en}-loading.png,
 #                   OUT-{chs,en}-done.png
-#   --export        the export dialog over simulated devices, in both languages: OUT-chs.png, OUT-en.png
+#   --export        the export dialog over simulated devices, in both languages: OUT-chs.png, OUT-en.png,
+#                   and in the restored window: OUT-chs-restored.png, OUT-en-restored.png
 #   --two-adapters  gives the controller's side a second address, so the adapter chooser opens
 #   --screen WxH    another screen size (default: TL_SCREEN's size, else 1920x1080); the device
 #                   window sizes and scales itself for it as the program does (TL_SCREEN)

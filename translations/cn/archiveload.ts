@@ -4,6 +4,10 @@
 <context>
     <name>ArchiveLoadJob</name>
     <message>
+        <source>名字未变，未发送</source>
+        <translation>名字未变，未发送</translation>
+    </message>
+    <message>
         <source>设备上存档中没有的程式保留: %1</source>
         <translation>设备上存档中没有的程式保留: %1</translation>
     </message>

@@ -31,6 +31,18 @@
 <context>
     <name>DeviceWindow</name>
     <message>
+        <source>设备已是此名称，未发送</source>
+        <translation>设备已是此名称，未发送</translation>
+    </message>
+    <message>
+        <source>设备已是此采样率，未发送</source>
+        <translation>设备已是此采样率，未发送</translation>
+    </message>
+    <message>
+        <source>设备已是此位深，未发送</source>
+        <translation>设备已是此位深，未发送</translation>
+    </message>
+    <message>
         <source>自动获取</source>
         <translation>自动获取</translation>
     </message>
@@ -583,6 +595,21 @@
     <message>
         <source>密码错误</source>
         <translation>密码错误</translation>
+    </message>
+</context>
+<context>
+    <name>ValueBoxes</name>
+    <message>
+        <source>%1 超出范围 %2</source>
+        <translation>%1 超出范围 %2</translation>
+    </message>
+    <message>
+        <source>%1 超出精度：最多 %2 位小数</source>
+        <translation>%1 超出精度：最多 %2 位小数</translation>
+    </message>
+    <message>
+        <source>最多 %1 个字符</source>
+        <translation>最多 %1 个字符</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,10 @@
 <context>
     <name>OnlineExportJob</name>
     <message>
+        <source> ：获取通道名称失败:</source>
+        <translation> ：获取通道名称失败:</translation>
+    </message>
+    <message>
         <source> ：程式 %1 未导出: %2</source>
         <translation> ：程式 %1 未导出: %2</translation>
     </message>

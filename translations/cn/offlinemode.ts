@@ -35,8 +35,8 @@
 <context>
     <name>OfflineTips</name>
     <message>
-        <source>Tips</source>
-        <translation>提示</translation>
+        <source>退出离线模式</source>
+        <translation>退出离线模式</translation>
     </message>
     <message>
         <source>保存</source>

@@ -4,6 +4,10 @@
 <context>
     <name>ArchiveLoadJob</name>
     <message>
+        <source>名字未变，未发送</source>
+        <translation>name unchanged, not sent</translation>
+    </message>
+    <message>
         <source>设备上存档中没有的程式保留: %1</source>
         <translation>Programs of the device that the archive does not hold are kept: %1</translation>
     </message>

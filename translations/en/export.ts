@@ -4,6 +4,10 @@
 <context>
     <name>OnlineExportJob</name>
     <message>
+        <source> ：获取通道名称失败:</source>
+        <translation> : reading channel names failed: </translation>
+    </message>
+    <message>
         <source> ：程式 %1 未导出: %2</source>
         <translation> : program %1 not exported: %2</translation>
     </message>

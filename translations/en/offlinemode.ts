@@ -35,8 +35,8 @@
 <context>
     <name>OfflineTips</name>
     <message>
-        <source>Tips</source>
-        <translation>Tips</translation>
+        <source>退出离线模式</source>
+        <translation>Leave offline mode</translation>
     </message>
     <message>
         <source>保存</source>

@@ -1,5 +1,6 @@
 #include "coreevents.h"
 
+#include "core/deviceeventhandler.h"
 #include "ipaddr.h"
 
 #include <QMetaType>
@@ -26,6 +27,11 @@ void deliverLibraryEvent(const QJsonObject &event)
         emit events->signal_send_addDev(devId);
     } else if (ops == QLatin1String("updateDev")) {
         emit events->signal_send_updateDev(devId);
+    } else if (ops == QLatin1String("headerDev")) {
+        // Here, in the thread that read the announcement: no answer read after it is overtaken
+        // by it on the way to the record. The windows redraw with the device's update.
+        if (DeviceEventHandler::takeAnnounced(devId))
+            emit events->signal_send_updateDev(devId);
     } else if (ops == QLatin1String("delDev")) {
         emit events->signal_send_delDev(devId);
     } else if (ops == QLatin1String("addMcast") || ops == QLatin1String("delMcast")) {

@@ -43,6 +43,22 @@ template<typename T> QList<T> zeros(int count)
     return list;
 }
 
+void fitNames(QStringList &list, const char *prefix, int count)
+{
+    while (list.size() > count)
+        list.removeLast();
+    while (list.size() < count)
+        list << QLatin1String(prefix) + QString::number(list.size() + 1);
+}
+
+template<typename T> void fitZeros(QList<T> &list, int count)
+{
+    while (list.size() > count)
+        list.removeLast();
+    while (list.size() < count)
+        list << T(0);
+}
+
 bool sameUnit(const QMap<QString, s_unit_info> &map, const QString &hostId, bool known, const s_unit_info &info)
 {
     const auto it = map.constFind(hostId);
@@ -141,6 +157,8 @@ bool DeviceEventHandler::addDevice(const QString &devId)
     record.addressState = int(DeviceAccounts::state(devId));
     record.heardAlsoAt = DeviceAccounts::otherAddress(devId);
     g_deviceRegistry->insertDevDetail(record);
+    // What it announced while the record was made.
+    takeAnnounced(devId);
     DeviceAddress::dropCompanionsAt(record.ip, devId);
     qCInfo(lcEvents).noquote() << devId << "added at" << ipToText(record.ip);
     StartupQueries::start(devId, static_cast<uint16_t>(record.port));
@@ -196,6 +214,61 @@ bool DeviceEventHandler::updateDevice(const QString &devId)
     if (stateChanged)
         emit DeviceAddress::instance()->signal_addressStateChanged(devId);
     return updated || moved || settled;
+}
+
+void DeviceEventHandler::fitChannelLists(s_dev_detail &d, int rx, int tx, int phyRx, int phyTx)
+{
+    fitNames(d.rxChNameList, "NetIn", rx);
+    fitNames(d.txChNameList, "NetOut", tx);
+    fitNames(d.phyRxChNameList, "AnalogIn", phyRx);
+    fitNames(d.phyTxChNameList, "AnalogOut", phyTx);
+    fitZeros(d.rxPhyMuteArray, phyRx);
+    fitZeros(d.rxPhyGainList, phyRx);
+    fitZeros(d.txPhyMuteArray, phyTx);
+    fitZeros(d.txPhyGainList, phyTx);
+}
+
+bool DeviceEventHandler::takeAnnounced(const QString &devId)
+{
+    s_lib_dev *lib = findDevRecordByDevId(devId);
+    if (!lib || lib->headerChanges.load() == 0)
+        return false;
+    {
+        QReadLocker locker(&g_deviceRegistry->lock);
+        if (g_deviceRegistry->indexOfDevId(devId) < 0)
+            return false;
+    }
+    const uint32_t changed = userCallLib_takeHeaderChanges(lib);
+    if (changed == 0)
+        return false;
+    // Read once: the receive thread may rewrite the header behind us.
+    const QString name = LIB_TEXT(*lib, name);
+    const QString model = LIB_TEXT(*lib, model);
+    const QString mac = macFromClockId(LIB_TEXT(*lib, myClkId));
+    const int port = lib->port, rate = lib->sampleRate, bytes = lib->sampleByteNum, dscp = lib->dscp;
+    const int rx = lib->chNumRx, tx = lib->chNumTx, phyRx = lib->phyChNumRx, phyTx = lib->phyChNumTx;
+    return updateDevDetail(devId, [&](s_dev_detail &d) {
+        if (changed & LibHeaderName)
+            d.name = name;
+        if (changed & LibHeaderPort)
+            d.port = port;
+        if (changed & LibHeaderSampleRate)
+            d.sampleRate = rate;
+        if (changed & LibHeaderSampleByteNum)
+            d.sampleByteNum = bytes;
+        if (changed & LibHeaderDscp)
+            d.dscp = dscp;
+        if (changed & LibHeaderModel) {
+            // The version's model stays its own once read.
+            if (d.devModel == d.model)
+                d.devModel = model;
+            d.model = model;
+        }
+        if (changed & LibHeaderClockIds)
+            d.macAddr = mac;
+        if (changed & LibHeaderCounts)
+            fitChannelLists(d, rx, tx, phyRx, phyTx);
+    });
 }
 
 bool DeviceEventHandler::removeDevice(const QString &devId)

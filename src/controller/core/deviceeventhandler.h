@@ -30,6 +30,13 @@ public:
     // new address is taken (DeviceAddress tells of the move).
     static bool updateDevice(const QString &devId);
     static bool removeDevice(const QString &devId);
+    // What the device announced changed (the library's "headerDev", in the receive thread, or
+    // after the device was added): the changed fields reach its record, channel-name lists
+    // growing or shrinking with the counts. False when nothing changed or it has no record yet
+    // (the changes wait for it). Any thread.
+    static bool takeAnnounced(const QString &devId);
+    // Fits a record's per-channel lists to the counts, keeping the names it has.
+    static void fitChannelLists(s_dev_detail &d, int rx, int tx, int phyRx, int phyTx);
     static bool addStream(const QString &groupText);
     static bool removeStream(uint32_t dstIp);
     // Copies each device's current library address into its record and refreshes the address

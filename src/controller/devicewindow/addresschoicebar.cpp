@@ -6,6 +6,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFocusEvent>
+#include <QPointer>
 #include <QPushButton>
 
 AddressChoiceBar::AddressChoiceBar(QWidget *parent)
@@ -44,6 +46,10 @@ AddressChoiceBar::AddressChoiceBar(QWidget *parent)
         // The window is a dialog: Enter in one of its fields never makes this choice.
         b->setAutoDefault(false);
         b->setDefault(false);
+        // Tab reaches it; a click or the window's first focus does not leave it focused, so that
+        // a later Space picks no address.
+        b->setFocusPolicy(Qt::TabFocus);
+        b->installEventFilter(this);
         connect(b, &QPushButton::clicked, this, [this, i] { choose(i); });
         layout->addWidget(b);
         m_buttons[i] = b;
@@ -91,6 +97,25 @@ void AddressChoiceBar::refresh(const QString &devId)
         m_buttons[i]->setEnabled(m_chosen == 0 && !(picked && i == 0));
     }
     show();
+}
+
+bool AddressChoiceBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == m_buttons[0] || watched == m_buttons[1])) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) {
+            // The window's first focus goes somewhere harmless: the window itself.
+            QPointer<QWidget> top = window();
+            QMetaObject::invokeMethod(
+                this,
+                [top, watched] {
+                    if (top && watched->isWidgetType() && static_cast<QWidget *>(watched)->hasFocus())
+                        top->setFocus(Qt::OtherFocusReason);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AddressChoiceBar::choose(int i)

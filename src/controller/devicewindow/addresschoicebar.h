@@ -23,6 +23,9 @@ public:
     QPushButton *choiceButton(int i) const { return m_buttons[i]; }
     QLabel *textLabel() const { return m_text; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void choose(int i);
 

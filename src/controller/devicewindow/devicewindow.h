@@ -16,6 +16,8 @@
 
 #include <functional>
 
+struct s_dev_detail;
+
 class Clock;
 class DevDspDialog;
 class ManageLock;
@@ -79,6 +81,9 @@ public:
     // announces (it may have taken the change and lost only its answer); a change it is seen to
     // hold is told as set after all.
     void followAnnounced() { takeAnnounced(); }
+    // What the device announced changed (its record follows): the settings page shows the
+    // name, rate, packet time, delay and width it runs now, the stream page its width.
+    void followAnnouncedRecord();
     bool deviceSilent() const { return m_deviceSilent; }
 
     // ---- settings page ----
@@ -204,6 +209,8 @@ private:
     void putBackName();
     // Follows the announced name and width after a give-up (above): true when it told one as set.
     bool takeAnnounced();
+    void followRecordName(const s_dev_detail &record);
+    void followRecordWidth(const s_dev_detail &record);
     void showDeviceAddressing();
     void setTabOrders();
     QList<QWidget *> settingsTabOrder() const;

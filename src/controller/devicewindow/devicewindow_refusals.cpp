@@ -202,24 +202,15 @@ bool DeviceWindow::takeAnnounced()
 {
     if (g_workMode == 3 || (!m_givenUpName && !m_givenUpBytes))
         return false;
-    const s_lib_dev *lib = userCallLib_getDevById(m_devId.toUtf8().constData());
-    if (!lib)
+    // The record follows every announcement and every answer, in the order they came: the page
+    // shows it and never writes it from what it saw of the device.
+    const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::takeAnnounced", __LINE__);
+    if (record.devId.isEmpty())
         return false;
     bool taken = false;
     if (m_givenUpName) {
-        const QString name = QString::fromUtf8(lib->name, int(strnlen(lib->name, sizeof(lib->name)))).trimmed();
-        // Not over what the user is typing.
-        const bool typing = ui.devname_le->text().trimmed() != m_devName;
-        if (!name.isEmpty() && name != m_devName && !typing) {
-            qCInfo(lcDevWinRefusals).noquote() << "DeviceWindow:" << m_devId << "announces the name" << name;
-            m_devName = name;
-            updateDevDetail(m_devId, [name](s_dev_detail &d) { d.name = name; });
-            {
-                const QSignalBlocker blocker(ui.devname_le);
-                ui.devname_le->setText(m_devName);
-            }
-            emit refreshTitleSignal(m_devName);
-        }
+        const QString name = record.name.trimmed();
+        followRecordName(record);
         if (!name.isEmpty() && name == *m_givenUpName && name == m_devName) {
             m_givenUpName.reset();
             showResultToast(tr("设置成功"), true);
@@ -227,18 +218,9 @@ bool DeviceWindow::takeAnnounced()
         }
     }
     if (m_givenUpBytes) {
-        const int bytes = lib->sampleByteNum;
-        const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::takeAnnounced", __LINE__);
-        if (bytes >= 2 && bytes <= 4 && !record.devId.isEmpty()) {
-            if (bytes != record.sampleByteNum) {
-                qCInfo(lcDevWinRefusals).noquote() << "DeviceWindow:" << m_devId << "announces the width" << bytes;
-                updateDevDetail(m_devId, [bytes](s_dev_detail &d) { d.sampleByteNum = bytes; });
-                m_streamPage->updateDevRecord();
-            }
-            if (ui.combo_sampleByteNum->currentIndex() != PacketTiming::widthIndexFromBytes(bytes)) {
-                const QSignalBlocker blocker(ui.combo_sampleByteNum);
-                ui.combo_sampleByteNum->setCurrentIndex(PacketTiming::widthIndexFromBytes(bytes));
-            }
+        const int bytes = record.sampleByteNum;
+        if (bytes >= 2 && bytes <= 4) {
+            followRecordWidth(record);
             if (bytes == *m_givenUpBytes) {
                 m_givenUpBytes.reset();
                 showResultToast(tr("Set Sample Bit Depth Succ!"), true);
@@ -247,6 +229,65 @@ bool DeviceWindow::takeAnnounced()
         }
     }
     return taken;
+}
+
+void DeviceWindow::followRecordName(const s_dev_detail &record)
+{
+    const QString name = record.name.trimmed();
+    // Not over what the user is typing.
+    const bool typing = ui.devname_le->text().trimmed() != m_devName;
+    if (name.isEmpty() || name == m_devName || typing)
+        return;
+    qCInfo(lcDevWinRefusals).noquote() << "DeviceWindow:" << m_devId << "holds the name" << name;
+    m_devName = name;
+    {
+        const QSignalBlocker blocker(ui.devname_le);
+        ui.devname_le->setText(m_devName);
+    }
+    emit refreshTitleSignal(m_devName);
+}
+
+void DeviceWindow::followRecordWidth(const s_dev_detail &record)
+{
+    const int index = PacketTiming::widthIndexFromBytes(record.sampleByteNum);
+    if (ui.combo_sampleByteNum->currentIndex() != index) {
+        const QSignalBlocker blocker(ui.combo_sampleByteNum);
+        ui.combo_sampleByteNum->setCurrentIndex(index);
+    }
+    m_streamPage->updateDevRecord();
+}
+
+void DeviceWindow::followAnnouncedRecord()
+{
+    if (g_workMode == 3)
+        return;
+    const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::followAnnouncedRecord", __LINE__);
+    const s_lib_dev *lib = userCallLib_getDevById(m_devId.toUtf8().constData());
+    if (record.devId.isEmpty() || !lib)
+        return;
+    // A change of the user's still on its way keeps its control: its own answer decides.
+    if (!m_pending.isWaiting(QStringLiteral("setDevName")))
+        followRecordName(record);
+    if (!m_pending.isWaiting(QStringLiteral("setSampleByteNum")))
+        followRecordWidth(record);
+    const QString rate = QString::number(lib->sampleRate);
+    if (!m_pending.isWaiting(QStringLiteral("setSampleRate")) && rate != m_lastSampleRateText) {
+        if (ui.samplerate_comb->findText(rate, Qt::MatchFixedString) < 0)
+            ui.samplerate_comb->addItem(rate);
+        showCombo(ui.samplerate_comb, rate);
+        m_lastSampleRateText = rate;
+        m_sampleRateText = rate;
+    }
+    const QString packetTime = PacketTiming::currentPacketTimeText(lib->sampleRate, lib->pFrameNum);
+    if (!m_pending.isWaiting(QStringLiteral("setSampleRate")) &&
+        !m_pending.isWaiting(QStringLiteral("setPacketTimeDiv")) && packetTime != m_lastPacketTimeText)
+        refreshPacketTime(lib->sampleRate, lib->pFrameNum);
+    const QString delay = PacketTiming::delayTextFromUs(lib->delayUs.load());
+    if (!m_pending.isWaiting(QStringLiteral("setDelayUs")) && delay != m_lastDelayText) {
+        showCombo(ui.netdelay_comb, delay);
+        m_lastDelayText = ui.netdelay_comb->currentText();
+    }
+    takeAnnounced();
 }
 
 void DeviceWindow::putBackName()

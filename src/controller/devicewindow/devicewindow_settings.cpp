@@ -317,11 +317,28 @@ void DeviceWindow::copyOfflineData(const QString &devId)
 void DeviceWindow::applyDevName()
 {
     const QString name = ui.devname_le->text().trimmed();
+    // Online, judged against what the device holds now (its record follows what it announces).
+    QString held = m_devName;
+    if (g_workMode != 3) {
+        const s_dev_detail record = getDevDetail(m_devId, "DeviceWindow::applyDevName", __LINE__);
+        if (!record.devId.isEmpty())
+            held = record.name.trimmed();
+    }
     QString refusal;
-    switch (DevNameRule::check(name, m_devName)) {
+    switch (DevNameRule::check(name, held)) {
     case DevNameRule::Unchanged:
         ui.error_lab->clear();
         ui.error_lab->hide();
+        // Typed by the user: told why nothing went, and the field shows the name as held.
+        if (ui.devname_le->isModified()) {
+            m_devName = held;
+            {
+                const QSignalBlocker blocker(ui.devname_le);
+                ui.devname_le->setText(m_devName);
+            }
+            emit refreshTitleSignal(m_devName);
+            showResultToast(tr("设备已是此名称，未发送"), true);
+        }
         return;
     case DevNameRule::Empty:
         refusal = tr("设置失败,名字不能为空");
@@ -411,6 +428,14 @@ void DeviceWindow::on_samplerate_comb_activated(QString value)
     // Refused before the question: there is nothing to restart.
     if (refuseChangeNow(false)) {
         showCombo(ui.samplerate_comb, m_lastSampleRateText);
+        return;
+    }
+    const s_dev_detail held = getDevDetail(m_devId, "DeviceWindow::on_samplerate_comb_activated", __LINE__);
+    if (!held.devId.isEmpty() && value.trimmed() == QString::number(held.sampleRate)) {
+        // The device runs that rate now: nothing to restart for.
+        showCombo(ui.samplerate_comb, value);
+        m_lastSampleRateText = value;
+        showResultToast(tr("设备已是此采样率，未发送"), true);
         return;
     }
     if (!showConfirmDialog(this, tr("重启设备才可生效，是否修改并重启？"))) {
@@ -552,8 +577,13 @@ void DeviceWindow::on_combo_sampleByteNum_activated(QString value)
     }
     const s_dev_detail record =
         getDevDetail(m_devId, "DeviceWindow::on_combo_sampleByteNum_activated", __LINE__);
-    if (record.devId.isEmpty() || bytes == record.sampleByteNum)
+    if (record.devId.isEmpty())
         return;
+    if (bytes == record.sampleByteNum) {
+        // The device runs that width now (its record follows what it announces).
+        showResultToast(tr("设备已是此位深，未发送"), true);
+        return;
+    }
     if (refuseChangeNow(false)) {
         ui.combo_sampleByteNum->setCurrentIndex(PacketTiming::widthIndexFromBytes(record.sampleByteNum));
         return;

@@ -444,6 +444,14 @@ void DevWin::updateData()
     followRecordName();
 }
 
+void DevWin::followAnnouncedRecord()
+{
+    if (g_workMode == 3 || !m_deviceWindow)
+        return;
+    m_deviceWindow->followAnnouncedRecord();
+    followRecordName();
+}
+
 void DevWin::followRecordName()
 {
     if (g_workMode == 3)

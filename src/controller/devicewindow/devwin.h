@@ -57,6 +57,8 @@ public slots:
     // Replies from the main window: "closeDev" closes the window, replies for other devices are dropped.
     void recvBackData(QString str);
     void updateData();
+    // What its device announced changed: the pages show what it runs now.
+    void followAnnouncedRecord();
     // The title follows the record's name, whichever answer set it (one taken after this
     // window's own wait ended, a name read back), and the channel page its channel names.
     void followRecordName();

@@ -10,17 +10,20 @@
 #include "offline/offlinedata.h"
 #include "offline/offlineguiresources.h"
 #include "shell/loadingform.h"
+#include "shell/panelfit.h"
 #include "shell/widgethelpers.h"
 
 #include <QCompleter>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStringListModel>
@@ -96,6 +99,7 @@ AddDevForm::AddDevForm(QWidget *parent, const QString &catalogueRoot)
     // Sized before the rows exist: the rows scale themselves.
     applySizes();
     loadCatalogue(catalogueRoot.isEmpty() ? OfflineCatalogue::defaultRoot() : catalogueRoot);
+    PanelFit::fitInside(this);
 }
 
 AddDevForm::~AddDevForm()
@@ -142,13 +146,16 @@ void AddDevForm::buildForm()
     ui->close_bt = new QPushButton(ui->title_widget);
     ui->close_bt->setObjectName(QStringLiteral("close_bt"));
     ui->close_bt->setCursor(Qt::PointingHandCursor);
-    ui->close_bt->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab (a click gives it no focus for a later Space).
+    ui->close_bt->setFocusPolicy(Qt::TabFocus);
     titleRow->addWidget(ui->close_bt);
     ui->centralLayout->addWidget(ui->title_widget);
 
-    ui->widget = new QWidget(ui->centralwidget);
+    ui->widget = new QWidget;
     ui->widget->setObjectName(QStringLiteral("widget"));
-    ui->centralLayout->addWidget(ui->widget, 1);
+    // Laid out at fixed places: it scrolls when the panel is smaller than designed.
+    ui->widget->setMinimumSize(kWidth, kHeight - 45 - 30);
+    ui->centralLayout->addWidget(PanelFit::scrollingBody(ui->centralwidget, ui->widget), 1);
     QWidget *body = ui->widget;
     const QFont font(QStringLiteral("微软雅黑"), 11);
 
@@ -332,11 +339,12 @@ void AddDevForm::applySizes()
                        "#title_widget{background-color:rgb(230,230,235);border-top-left-radius:%1px;"
                        "border-top-right-radius:%1px;}"
                        "#close_bt{border:none;background:transparent;}"
+                       "#close_bt:focus{border:%3px solid #FF5E39FE;border-top-right-radius:%1px;}"
                        "#lineEdit{background-color:rgb(52,52,62);border:1px solid rgb(10,10,10);"
                        "border-radius:%2px;padding-left:%2px;}"
                        "#label_2,#horizontalWidget{background-color:rgb(52,52,62);}"
                        "#stackedWidget{background-color:rgb(61,61,70);}")
-            .arg(px(30 * s), px(6 * s)));
+            .arg(px(30 * s), px(6 * s), px(qMax(1.0, 2 * s))));
     ui->title_widget->setAttribute(Qt::WA_StyledBackground);
     ui->horizontalWidget->setAttribute(Qt::WA_StyledBackground);
 }
@@ -378,6 +386,17 @@ void AddDevForm::showForType(QWidget *host, int type)
 void AddDevForm::on_close_bt_clicked()
 {
     hide();
+}
+
+void AddDevForm::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes the panel, as its close button does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        on_close_bt_clicked();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AddDevForm::on_search_bt_clicked()

@@ -46,11 +46,14 @@ ContentWidgetForm::ContentWidgetForm(QWidget *parent)
     m_checkBox->setFixedSize(int(50 * newAdjScale), int(25 * newAdjScale));
     const QString indicator = QString::number(int(18 * newAdjScale));
     m_checkBox->setStyleSheet(
-        QStringLiteral(" QCheckBox{border:none;background-color:rgb(61,61,70)}QCheckBox::indicator {width: "
+        QStringLiteral(" QCheckBox{border:none;background-color:rgb(61,61,70)}"
+                       // Where Tab has put the focus shows: the box draws no focus frame of its own.
+                       "QCheckBox:focus{border:%3px solid #FF5E39FE;}"
+                       "QCheckBox::indicator {width: "
                        "%1px;height: %2px;}QCheckBox::indicator:unchecked {border-image: "
                        "url(:/offline/offlinePic/unchecked.png);}QCheckBox::indicator:checked "
                        "{border-image: url(:/offline/offlinePic/checked.png);}")
-            .arg(indicator, indicator));
+            .arg(indicator, indicator, QString::number(qMax(1, int(2 * newAdjScale)))));
 }
 
 void ContentWidgetForm::setText(const QString &text)

@@ -72,7 +72,8 @@ FormAddDev::FormAddDev(QWidget *parent)
     m_add->setObjectName(QStringLiteral("add_bt"));
     for (QPushButton *b : {m_detail, m_add}) {
         b->setCursor(Qt::PointingHandCursor);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab, a keyboard path to add a device; a click gives no focus for a later Space.
+        b->setFocusPolicy(Qt::TabFocus);
         b->setFont(font);
         box->addWidget(b, 0, Qt::AlignCenter);
     }
@@ -92,8 +93,9 @@ FormAddDev::FormAddDev(QWidget *parent)
         b->setStyleSheet(
             QStringLiteral("QPushButton {background-color: rgba(93, 56, 253, "
                            "0.7);border-radius:%1px;color:white;border:none}QPushButton:hover  "
-                           "{background-color: rgba(93, 56, 253,1);color: white;border-radius:%1px;}")
-                .arg(radius));
+                           "{background-color: rgba(93, 56, 253,1);color: white;border-radius:%1px;}"
+                           "QPushButton:focus{background-color: rgba(93, 56, 253,1);border:%2px solid white;}")
+                .arg(radius, QString::number(qMax(1, int(2 * newAdjScale)))));
     }
     m_detail->hide();
     setStyleSheet(QStringLiteral(

@@ -11,6 +11,7 @@
 #include "shell/detaildialog.h"
 #include "shell/dialogkeys.h"
 #include "shell/mysnackbar.h"
+#include "shell/panelfit.h"
 #include "shell/widgethelpers.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QHideEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QReadLocker>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -50,6 +52,7 @@ LoadOfflineDevForm::LoadOfflineDevForm(QWidget *parent)
     buildParameterTree();
     // Drawn over the main window's page: while open, that page takes no key or click.
     DialogKeys::holdWindow(this);
+    PanelFit::fitInside(this);
 
     connect(this, &LoadOfflineDevForm::signal_appendDetailLog, this,
             [this](const QString &res, int port) { m_detailDialog->appendLine(res, port != 0); });
@@ -105,9 +108,11 @@ void LoadOfflineDevForm::buildForm()
     titleRow->addWidget(m_closeBt);
     central->addWidget(m_titleBar);
 
-    auto *body = new QWidget(m_central);
+    auto *body = new QWidget;
     body->setObjectName(QStringLiteral("widget"));
-    central->addWidget(body, 1);
+    // Laid out at fixed places: it scrolls when the panel is smaller than designed.
+    body->setMinimumSize(kWidth, kHeight - 50);
+    central->addWidget(PanelFit::scrollingBody(m_central, body), 1);
     const QFont font(QStringLiteral("微软雅黑"), 12);
 
     auto *importLab = new QLabel(body);

@@ -51,7 +51,6 @@ OfflineTips::OfflineTips(QWidget *parent)
     }
     // The prompt holds the focus at first, so that no answer has it.
     setFocusPolicy(Qt::ClickFocus);
-    setWindowTitle(QStringLiteral("Form"));
     retranslate();
     QMetaObject::connectSlotsByName(this);
     setTabOrder(m_save, m_unSave);
@@ -92,7 +91,10 @@ void OfflineTips::fitButtons()
 
 void OfflineTips::retranslate()
 {
-    m_title->setText(tr("Tips"));
+    // Named for what it asks, in its title bar and the desktop's.
+    const QString title = tr("退出离线模式");
+    m_title->setText(title);
+    setWindowTitle(title);
     m_save->setText(tr("保存"));
     m_unSave->setText(tr("不保存"));
 }

@@ -18,11 +18,13 @@
 #include "shell/dialogkeys.h"
 #include "shell/modalscope.h"
 #include "shell/mysnackbar.h"
+#include "shell/panelfit.h"
 
 #include <QCheckBox>
 #include <QDebug>
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -89,6 +91,8 @@ SelectParametersForm::SelectParametersForm(QWidget *parent)
     // Drawn over the main window's page: while open, that page takes no key or click.
     DialogKeys::holdWindow(this);
     initStyle();
+    // Inside the part of the window that shows it, at any size of the window: the lists give room.
+    PanelFit::fitInside(this);
     initParameterTree();
     setTexts();
 
@@ -718,6 +722,17 @@ void SelectParametersForm::on_cancel_bt_clicked()
 void SelectParametersForm::on_close_bt_clicked()
 {
     hide();
+}
+
+void SelectParametersForm::keyPressEvent(QKeyEvent *event)
+{
+    // Escape leaves as Cancel does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        on_cancel_bt_clicked();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SelectParametersForm::showToast(const QString &text, bool ok)

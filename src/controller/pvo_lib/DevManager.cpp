@@ -213,31 +213,54 @@ void copyText(char *dst, int size, const char *src)
     libSetText(dst, size, src, int(strnlen(src, size_t(size))));
 }
 
-void writeHeader(s_lib_dev *d, const DevHeader &h)
+template<typename T> uint32_t changeIf(T &field, T value, uint32_t bit)
 {
+    if (field == value)
+        return 0;
+    field = value;
+    return bit;
+}
+
+uint32_t changeTextIf(char *field, int size, const char *value, uint32_t bit)
+{
+    if (std::strncmp(field, value, size_t(size)) == 0)
+        return 0;
+    copyText(field, size, value);
+    return bit;
+}
+
+// The fields that changed, as LibHeaderField bits (the address is the moves' business).
+uint32_t writeHeader(s_lib_dev *d, const DevHeader &h)
+{
+    uint32_t changed = 0;
     copyText(d->devId, sizeof(d->devId), h.devId);
-    copyText(d->name, sizeof(d->name), h.name);
+    changed |= changeTextIf(d->name, sizeof(d->name), h.name, LibHeaderName);
     setIfChanged(d->ip, h.ip);
     if (g_libDevIpBySlot[d - g_libDevTable].load(std::memory_order_relaxed) != h.ip)
         g_libDevIpBySlot[d - g_libDevTable].store(h.ip, std::memory_order_relaxed);
-    setIfChanged(d->port, h.port);
-    setIfChanged(d->chNumRx, h.chNumRx);
-    setIfChanged(d->chNumTx, h.chNumTx);
-    setIfChanged(d->ucastNumRx, h.ucastNumRx);
-    setIfChanged(d->ucastNumTx, h.ucastNumTx);
-    setIfChanged(d->mcastNumRx, h.mcastNumRx);
-    setIfChanged(d->mcastNumTx, h.mcastNumTx);
-    setIfChanged(d->sampleRate, h.sampleRate);
-    setIfChanged(d->sampleByteNum, h.sampleByteNum);
-    setIfChanged(d->pFrameNum, h.pFrameNum);
-    setIfChanged(d->dscp, h.dscp);
-    if (d->delayUs.load(std::memory_order_relaxed) != h.delayUs)
+    changed |= changeIf(d->port, h.port, LibHeaderPort);
+    changed |= changeIf(d->chNumRx, h.chNumRx, LibHeaderCounts);
+    changed |= changeIf(d->chNumTx, h.chNumTx, LibHeaderCounts);
+    changed |= changeIf(d->ucastNumRx, h.ucastNumRx, LibHeaderCounts);
+    changed |= changeIf(d->ucastNumTx, h.ucastNumTx, LibHeaderCounts);
+    changed |= changeIf(d->mcastNumRx, h.mcastNumRx, LibHeaderCounts);
+    changed |= changeIf(d->mcastNumTx, h.mcastNumTx, LibHeaderCounts);
+    changed |= changeIf(d->sampleRate, h.sampleRate, LibHeaderSampleRate);
+    changed |= changeIf(d->sampleByteNum, h.sampleByteNum, LibHeaderSampleByteNum);
+    changed |= changeIf(d->pFrameNum, h.pFrameNum, LibHeaderFrames);
+    changed |= changeIf(d->dscp, h.dscp, LibHeaderDscp);
+    if (d->delayUs.load(std::memory_order_relaxed) != h.delayUs) {
         d->delayUs.store(h.delayUs);
-    copyText(d->myClkId, sizeof(d->myClkId), h.myClkId);
-    copyText(d->gmClkId, sizeof(d->gmClkId), h.gmClkId);
-    copyText(d->model, sizeof(d->model), h.model);
-    setIfChanged(d->phyChNumRx, h.phyChNumRx);
-    setIfChanged(d->phyChNumTx, h.phyChNumTx);
+        changed |= LibHeaderDelay;
+    }
+    changed |= changeTextIf(d->myClkId, sizeof(d->myClkId), h.myClkId, LibHeaderClockIds);
+    changed |= changeTextIf(d->gmClkId, sizeof(d->gmClkId), h.gmClkId, LibHeaderClockIds);
+    changed |= changeTextIf(d->model, sizeof(d->model), h.model, LibHeaderModel);
+    changed |= changeIf(d->phyChNumRx, h.phyChNumRx, LibHeaderCounts);
+    changed |= changeIf(d->phyChNumTx, h.phyChNumTx, LibHeaderCounts);
+    if (changed)
+        d->headerChanges.fetch_or(changed);
+    return changed;
 }
 
 // Prepares the table entries the announced counts cover, before the counts become visible.
@@ -270,6 +293,7 @@ void resetDevRecord(s_lib_dev *d)
     std::memset(d->model, 0, sizeof(d->model));
     d->phyChNumRx = d->phyChNumTx = 0;
     d->ttl.store(0);
+    d->headerChanges.store(0);
     d->fetchedRxCh = d->fetchedRtpCh = 0;
     d->fetchedUcastRx = d->fetchedUcastTx = 0;
     d->fetchedMcastRx = d->fetchedMcastTx = 0;
@@ -394,7 +418,7 @@ void addOrUpdateDev(const DevHeader &h)
         const bool moved = v.taken;
         const bool wasSet = clockIdSet(d->myClkId);
         ensureAnnouncedEntries(d, h);
-        writeHeader(d, h);
+        const uint32_t changed = writeHeader(d, h);
         if (moved) {
             libRepoll(d, 0, LibTableCount);
             forgetWhatWasAskedAt(v.left, h.ip);
@@ -402,6 +426,9 @@ void addOrUpdateDev(const DevHeader &h)
         g_libDevPollDue[slot].store(1, std::memory_order_relaxed); // the counts may have grown
         d->heardMs = g_libElapsedMs;
         d->ttl.store(LIB_TTL_MS);
+        // What it runs now reaches the controller's record before anything else of it is read.
+        if (changed)
+            libNotifyDev(d, "headerDev");
         if (moved || v.stateChanged || clockIdSet(d->myClkId) != wasSet)
             libNotifyDev(d, "updateDev");
         return;
@@ -875,4 +902,9 @@ const char *ipToText(uint32_t ip)
     std::snprintf(text, sizeof(text), "%u.%u.%u.%u", ip >> 24, (ip >> 16) & 0xFFu, (ip >> 8) & 0xFFu,
                   ip & 0xFFu);
     return text;
+}
+
+uint32_t userCallLib_takeHeaderChanges(s_lib_dev *dev)
+{
+    return dev ? dev->headerChanges.exchange(0) : 0;
 }

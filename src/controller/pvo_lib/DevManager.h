@@ -102,6 +102,9 @@ struct s_lib_dev
     int phyChNumRx;
     int phyChNumTx;
     std::atomic<int> ttl; // set to 0 by other code to drop the device at the next tick
+    // Header fields (LibHeaderField bits) an announcement changed since the controller last took
+    // them (userCallLib_takeHeaderChanges).
+    std::atomic<uint32_t> headerChanges;
 
     // Route tables, indexed by the device's own ids.
     int rxChMap[LIB_TABLE_SIZE];
@@ -138,6 +141,20 @@ struct s_lib_dev
     // It is never below the announced count of the table. Use the lib*At helpers when an index
     // comes from a device rather than from a count.
     std::atomic<int> validEntries[LIB_ROUTE_TABLES];
+};
+
+// The header fields an announcement can change, as bits of s_lib_dev::headerChanges.
+enum LibHeaderField : uint32_t {
+    LibHeaderName = 1u << 0,
+    LibHeaderPort = 1u << 1,
+    LibHeaderCounts = 1u << 2, // route-table and channel counts, physical ones too
+    LibHeaderSampleRate = 1u << 3,
+    LibHeaderSampleByteNum = 1u << 4,
+    LibHeaderFrames = 1u << 5, // frames per packet
+    LibHeaderDscp = 1u << 6,
+    LibHeaderDelay = 1u << 7,
+    LibHeaderClockIds = 1u << 8,
+    LibHeaderModel = 1u << 9,
 };
 
 // One SAP-announced stream, keyed by sdp.dstIp.
@@ -194,6 +211,9 @@ bool userCallLib_mcastTxReadSince(const char *devId, int mark);
 // The mark of the latest read stored complete (-1 for an unknown device).
 int userCallLib_mcastTxReadStored(const char *devId);
 bool isRouteComplete(const s_lib_dev *dev);
+// The header fields announced changed since the last call (LibHeaderField bits), cleared. The
+// library notifies "headerDev" when an announcement changed any; an unchanged one sets none.
+uint32_t userCallLib_takeHeaderChanges(s_lib_dev *dev);
 
 // Table reads that are safe for any index (ids out of range or past validEntries read as empty).
 int libRxChMapAt(const s_lib_dev *dev, int ch);

@@ -1,5 +1,8 @@
 #include "dialogkeys.h"
 
+#include "shell/focusinview.h"
+#include "shell/valueboxes.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -336,9 +339,15 @@ private:
             const QList<QWidget *> chain = tabChain(panel);
             if (!chain.isEmpty()) {
                 const QWidget *focus = QApplication::focusWidget();
+                // The focus itself, else the innermost widget of the chain holding it: a list or
+                // scroll area that takes the focus holds rows that take it too.
                 int at = -1;
-                for (int i = 0; i < chain.size() && at < 0; ++i) {
-                    if (focus && (chain.at(i) == focus || chain.at(i)->isAncestorOf(focus)))
+                for (int i = 0; i < chain.size() && focus; ++i) {
+                    if (chain.at(i) == focus) {
+                        at = i;
+                        break;
+                    }
+                    if (chain.at(i)->isAncestorOf(focus) && (at < 0 || chain.at(at)->isAncestorOf(chain.at(i))))
                         at = i;
                 }
                 const int n = chain.size();
@@ -407,6 +416,8 @@ void install()
     g_filter = new Filter(app);
     QObject::connect(g_filter, &QObject::destroyed, [] { g_filter = nullptr; });
     app->installEventFilter(g_filter);
+    FocusInView::install();
+    ValueBoxes::install();
 }
 
 void enterPressesNothing(std::initializer_list<QPushButton *> buttons)

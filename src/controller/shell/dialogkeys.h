@@ -23,6 +23,8 @@ class QWidget;
 //   frameless window's own frame marked with keepUsableBehindPanels: a user moves, resizes,
 //   minimises and closes a window with a panel open as with a window manager's frame (closing
 //   ends the panel's loop first, see ModalScope::deferDelete).
+// - The focus a key moves into a scrolled list or area is scrolled into view (FocusInView).
+// - A value box refuses, with a word, what it cannot hold (ValueBoxes).
 // install() sets this up on the application object; the widgets library does it when the
 // application object is made, so programs and tests get it alike.
 namespace DialogKeys {

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QHostAddress>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 

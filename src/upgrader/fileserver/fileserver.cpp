@@ -40,7 +40,7 @@ FileServer::~FileServer()
         ::close(m_listenFd);
 }
 
-bool FileServer::start(const QString &filePath, quint16 port, QString *error)
+bool FileServer::start(const QString &filePath, quint16 port, QString *error, const QByteArray &servedPath)
 {
     const QFileInfo info(filePath);
     QFile probe(filePath);
@@ -50,7 +50,10 @@ bool FileServer::start(const QString &filePath, quint16 port, QString *error)
         return false;
     }
     m_filePath = info.absoluteFilePath();
-    m_namedPath = '/' + info.fileName().toUtf8();
+    if (servedPath.isEmpty())
+        m_servedPaths = {QByteArray("/"), '/' + info.fileName().toUtf8()};
+    else
+        m_servedPaths = {QByteArray::fromPercentEncoding(servedPath)};
 
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
@@ -128,7 +131,8 @@ void FileServer::acceptPending()
         }
         char text[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-        auto *connection = new HttpConnection(fd, QByteArray(text), m_filePath, m_namedPath, m_stallMs, this);
+        auto *connection =
+            new HttpConnection(fd, QByteArray(text), m_filePath, m_servedPaths, m_stallMs, this);
         m_connections.append(connection);
         connect(connection, &HttpConnection::ended, this,
                 [this, connection] { connectionEnded(connection); });

@@ -23,12 +23,12 @@ constexpr int kWatchMs = 250;      // between two looks at what the client took
 } // namespace
 
 HttpConnection::HttpConnection(int fd, const QByteArray &peer, const QString &filePath,
-                               const QByteArray &namedPath, int stallMs, QObject *parent)
+                               const QList<QByteArray> &servedPaths, int stallMs, QObject *parent)
     : QObject(parent)
     , m_fd(fd)
     , m_peer(peer)
     , m_filePath(filePath)
-    , m_namedPath(namedPath)
+    , m_servedPaths(servedPaths)
     , m_readNotifier(new QSocketNotifier(fd, QSocketNotifier::Read, this))
     , m_writeNotifier(new QSocketNotifier(fd, QSocketNotifier::Write, this))
     , m_stallMs(stallMs > 0 ? stallMs : kDefaultStallMs)
@@ -137,9 +137,9 @@ void HttpConnection::answer(const QByteArray &head)
         sendStatus(405, "Method Not Allowed", "Allow: GET, HEAD\r\n");
         return;
     }
-    // The one file, by exact name: no listing, no mapping of paths onto the disk.
+    // The one file, by exact path: no listing, no mapping of paths onto the disk.
     const QByteArray path = QByteArray::fromPercentEncoding(parts.at(1));
-    if (path != "/" && path != m_namedPath) {
+    if (!m_servedPaths.contains(path)) {
         sendStatus(404, "Not Found");
         return;
     }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
@@ -24,8 +25,8 @@ class HttpConnection : public QObject
     Q_OBJECT
 
 public:
-    HttpConnection(int fd, const QByteArray &peer, const QString &filePath, const QByteArray &namedPath,
-                   int stallMs, QObject *parent);
+    HttpConnection(int fd, const QByteArray &peer, const QString &filePath,
+                   const QList<QByteArray> &servedPaths, int stallMs, QObject *parent);
     ~HttpConnection() override;
 
     void begin();
@@ -72,7 +73,7 @@ private:
     int m_fd;
     QByteArray m_peer;
     QString m_filePath;
-    QByteArray m_namedPath;
+    QList<QByteArray> m_servedPaths;
     State m_state = State::Head;
     QSocketNotifier *m_readNotifier;
     QSocketNotifier *m_writeNotifier;

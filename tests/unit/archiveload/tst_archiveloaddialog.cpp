@@ -11,7 +11,9 @@
 #include "pvo_lib/DevManager.h"
 #include "shell/detaildialog.h"
 #include "shell/mysnackbar.h"
+#include "waitlimits.h"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -170,6 +172,36 @@ private slots:
             hidden += list->item(i)->isHidden() ? 1 : 0;
         QCOMPARE(hidden, 1);
         m_form->slot_showParameterChild(true, 3);
+    }
+
+    // Over a window smaller than the dialog: Tab reaches "Device routes" below what shows, and
+    // every list or area holding it scrolls it into view before Space unticks it.
+    void tabBringsTheRowIntoView()
+    {
+        QWidget host;
+        host.resize(700, 420);
+        LoadOfflineDevForm form(&host);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host, WaitLimits::generousMs()));
+        form.show();
+        form.refreshDevList();
+        auto *routes = form.findChild<QCheckBox *>(QStringLiteral("3:0:checkBox"));
+        QVERIFY(routes);
+        for (int i = 0; i < 60 && QApplication::focusWidget() != routes; ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(routes));
+        int areas = 0;
+        for (QWidget *w = routes->parentWidget(); w; w = w->parentWidget()) {
+            auto *area = qobject_cast<QAbstractScrollArea *>(w);
+            if (!area)
+                continue;
+            ++areas;
+            const QRect at(routes->mapTo(area->viewport(), QPoint(0, 0)), routes->size());
+            QVERIFY2(area->viewport()->rect().contains(at), qPrintable(area->objectName()));
+        }
+        QVERIFY(areas >= 2); // the dialog's body and its list
+        QTest::keyClick(routes, Qt::Key_Space);
+        QVERIFY(!form.selectedParams().route);
     }
 
     void loadButtonRefuses()

@@ -707,6 +707,30 @@ private slots:
         QCOMPARE(env.ops(), QStringList{"setDevName"});
     }
 
+    // The device name goes only where the device holds another now: the archive's name over a
+    // device that was renamed since, never again over the same one (the line says so).
+    void deviceNameGoesOnlyWhereItDiffers_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("renamed since") << "Foyer" << true;
+        QTest::newRow("holds the archived name") << "Archived A" << false;
+        QTest::newRow("same name, spaces round it") << " Archived A " << false;
+    }
+
+    void deviceNameGoesOnlyWhereItDiffers()
+    {
+        QFETCH(QString, held);
+        QFETCH(bool, sent);
+        FakeEnv env;
+        env.add("A");
+        env.online("on", "192.0.2.10").name = held;
+        ArchiveLoadJob job(&env, {{"A", "on"}}, only({SelectedParams::DevName}));
+        job.run();
+        QCOMPARE(env.ops(), sent ? QStringList{"setDevName"} : QStringList());
+        QCOMPARE(env.red, QStringList());
+    }
+
     void silentTcpIsAFailureNotAnAbort()
     {
         FakeEnv env;

@@ -217,47 +217,6 @@ private slots:
         QCOMPARE(changed, int(statuses.size() - statuses.count(QString())));
     }
 
-    // After a stop only a final word is taken, and only by a record the stop left "stopped".
-    void lateStatusOnlyForStoppedDevices_data()
-    {
-        QTest::addColumn<QByteArray>("datagram");
-        QTest::addColumn<QStringList>("statuses");
-        QTest::newRow("install after the stop")
-            << QByteArray("hostname=h1 upgrade install=1") << QStringList{"install=1", "install=1", "start"};
-        QTest::newRow("broken download") << QByteArray("hostname=h1 upgrade transport=0")
-                                         << QStringList{"transport=0", "install=1", "start"};
-        QTest::newRow("a word of progress") << QByteArray("hostname=h1 upgrade transport=1")
-                                            << QStringList{"stopped", "install=1", "start"};
-        QTest::newRow("a device still followed")
-            << QByteArray("hostname=h3 upgrade install=0") << QStringList{"stopped", "install=1", "start"};
-    }
-
-    void lateStatusOnlyForStoppedDevices()
-    {
-        QFETCH(QByteArray, datagram);
-        QFETCH(QStringList, statuses);
-        LinkDevTable table;
-        for (const QByteArray &r : {reply("10.0.0.1", "B", "h1"), reply("10.0.0.2", "B", "h2"),
-                                    reply("10.0.0.3", "B", "h3")})
-            LinkProto::parseUdp(table, r.constData(), LinkParseVariant::Controller);
-        const char *before[] = {"stopped", "install=1", "start"};
-        for (int i = 0; i < 3; ++i) {
-            table.recs[i].selected = 1;
-            std::strcpy(table.recs[i].status, before[i]);
-        }
-        LinkProto::UpgradeStatusAnswer answer;
-        QVERIFY(LinkProto::readUpgradeStatus(datagram, &answer));
-        const LinkProto::LinkNetwork adapter{ipStringToU32("10.0.0.200"), ipStringToU32("255.255.255.0")};
-        const int changed = LinkProto::applyLateUpgradeStatus(table, answer, ipStringToU32(
-                                                                  answer.hostname == "h1" ? "10.0.0.1" : "10.0.0.3"),
-                                                              adapter, "stopped");
-        QStringList got;
-        for (int i = 0; i < 3; ++i)
-            got << QString::fromLatin1(table.recs[i].status);
-        QCOMPARE(got, statuses);
-        QCOMPARE(changed, got.first() != QLatin1String("stopped") ? 1 : 0);
-    }
-
     void upgradeInProgress_data()
     {
         QTest::addColumn<QByteArray>("status");
@@ -285,6 +244,8 @@ private slots:
         QCOMPARE(LinkProto::discoveryRequest().size(), 18);
         QCOMPARE(LinkProto::makeUpgradeCommand("h1", QStringLiteral("192.0.2.1"), 8001),
                  QByteArray("hostname=h1 upgrade http://192.0.2.1:8001"));
+        QCOMPARE(LinkProto::makeUpgradeCommand("h1", QStringLiteral("192.0.2.1"), 8001, "/0a1b/fw%20v2.dl"),
+                 QByteArray("hostname=h1 upgrade http://192.0.2.1:8001/0a1b/fw%20v2.dl"));
         QCOMPARE(LinkProto::makeFixedIpSet("h1", QStringLiteral("192.168.10.9/24"),
                                            QStringLiteral("192.168.10.1"), QStringLiteral("192.168.10.2")),
                  QByteArray("hostname=h1 fixedIp set 192.168.10.9/24 192.168.10.1 192.168.10.2"));

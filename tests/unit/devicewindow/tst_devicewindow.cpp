@@ -333,6 +333,44 @@ private slots:
         QVERIFY(!bar->isVisible());
     }
 
+    // The window of a device two hosts announce opens with its focus on neither "is the device"
+    // button: Space or Enter then picks no address. Tab still reaches them.
+    void twoAddressesFirstFocusPicksNothing()
+    {
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
+        const auto cleanup = qScopeGuard([] { DeviceAccounts::clear(); });
+        const uint32_t own = ipStringToU32(g_devIp.toLatin1().constData());
+        const uint32_t other = ipStringToU32("127.0.3.254");
+        const int32_t now = g_libElapsedMs;
+        // In dispute, dropped, back at a new address while the other host still announces.
+        DeviceAccounts::heard(kId, other, now + 100);
+        DeviceAccounts::heard(kId, own, now + 200);
+        DeviceAccounts::forget(kId);
+        DeviceAccounts::heard(kId, other, now + 300);
+        DeviceAccounts::heard(kId, ipStringToU32("127.0.3.253"), now + 400);
+        QCOMPARE(int(DeviceAccounts::state(kId)), int(DeviceAccounts::State::Unclear));
+        DevWin win;
+        win.setDevInfo(kId);
+        win.show();
+        QVERIFY(QTest::qWaitForWindowActive(&win));
+        AddressChoiceBar *bar = win.addressChoice();
+        QVERIFY(bar->isVisible());
+        QCoreApplication::processEvents();
+        QWidget *first = QApplication::focusWidget() ? QApplication::focusWidget() : &win;
+        QVERIFY2(first != bar->choiceButton(0) && first != bar->choiceButton(1), qPrintable(first->objectName()));
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+            QTest::keyClick(first, key);
+        QVERIFY(bar->choiceButton(0)->isEnabled() && bar->choiceButton(1)->isEnabled());
+        QCOMPARE(int(DeviceAccounts::state(kId)), int(DeviceAccounts::State::Unclear));
+        bool reached = false;
+        for (int i = 0; i < 20 && !reached; ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &win, Qt::Key_Tab);
+            reached = QApplication::focusWidget() == bar->choiceButton(0) ||
+                      QApplication::focusWidget() == bar->choiceButton(1);
+        }
+        QVERIFY(reached);
+    }
+
     void repliesReachThePagesInTheirOrder()
     {
         addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
@@ -949,6 +987,43 @@ private slots:
         QCOMPARE(getDevDetail(kId).name, QStringLiteral("HeldA"));
         QCOMPARE(dw.devName(), QStringLiteral("HeldA"));
         QCOMPARE(titles.last().first().toString(), QStringLiteral("HeldA"));
+    }
+
+    // A rename told as not answered, whose answer comes after all, while the device works its way
+    // through older renames and announces each: the status tick that runs between the answer
+    // reaching the record and reaching the window never puts an older announced name back.
+    void givenUpRenameAnsweredLateKeepsTheNewestName()
+    {
+        const QJsonObject extra{{QStringLiteral("pFrameNum"), QStringLiteral("12")},
+                                {QStringLiteral("delayUs"), QStringLiteral("5000")},
+                                {QStringLiteral("model"), QStringLiteral("kvr232")}};
+        const auto announce = [&](const char *name) {
+            QJsonObject o = extra;
+            o.insert(QStringLiteral("name"), QLatin1String(name));
+            DispatchFixture::announce(kId, g_devIp, o);
+        };
+        addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {{QStringLiteral("name"), "Old"}});
+        DeviceWindow dw;
+        dw.copyData(kId);
+        connect(&dw, &DeviceWindow::sendChangeData, [](const QString &t) { RequestDispatcher::dispatch(t); });
+        // Queued, as answers reach the windows from the thread that reads them.
+        connect(coreEvents(), &CoreEvents::signal_recv_message, &dw, &DeviceWindow::recvBackData,
+                Qt::QueuedConnection);
+        dw.form().devname_le->setText(QStringLiteral("New"));
+        dw.applyDevName();
+        dw.changeNotAnswered(QStringLiteral("setDevName"));
+        announce("Mid");
+        dw.followAnnounced();
+        QCoreApplication::processEvents();
+        announce("Mid2");
+        DispatchFixture::reply(QStringLiteral(R"({"ops":"setDevName","result":"succ","name":"New"})"), g_devIp);
+        dw.followAnnounced(); // the window's status tick, before the answer reaches it
+        QCoreApplication::processEvents();
+        QCOMPARE(getDevDetail(kId).name, QStringLiteral("New"));
+        QCOMPARE(dw.devName(), QStringLiteral("New"));
+        dw.followAnnounced();
+        QCOMPARE(getDevDetail(kId).name, QStringLiteral("New"));
+        QCOMPARE(dw.form().devname_le->text(), QStringLiteral("New"));
     }
 
     // The user's renames as the device answers them, through the reply dispatcher: a name that

@@ -351,9 +351,18 @@ private slots:
         d->fetchedRxCh = 2; // as if polled
         d->ttl.store(500);
         m_rec.clear();
+        userCallLib_takeHeaderChanges(d); // the first announcement's, taken as the device is added
 
         QCOMPARE(announce("C1", "192.0.2.12", {{"myClkId", zero}, {"name", "renamed"}, {"chNumRx", "4"}}), 1);
+        // A changed header is told as such, with the fields it changed.
+        QCOMPARE(m_rec.eventTags(), QStringList{"headerDev:C1"});
+        QCOMPARE(userCallLib_takeHeaderChanges(d), uint32_t(LibHeaderName | LibHeaderCounts));
+        QCOMPARE(userCallLib_takeHeaderChanges(d), 0u);
+        m_rec.clear();
+        // The same announcement again changes nothing and tells nothing.
+        QCOMPARE(announce("C1", "192.0.2.12", {{"myClkId", zero}, {"name", "renamed"}, {"chNumRx", "4"}}), 1);
         QCOMPARE(m_rec.events.size(), 0);
+        QCOMPARE(userCallLib_takeHeaderChanges(d), 0u);
         silence("C1");
         QCOMPARE(announce("C1", "192.0.2.13", {{"myClkId", zero}, {"name", "renamed"}, {"chNumRx", "4"}}), 1);
         QCOMPARE(m_rec.eventTags(), QStringList{"updateDev:C1"}); // moved
@@ -378,7 +387,10 @@ private slots:
         for (const auto &step : steps) {
             m_rec.clear();
             announce("C1", "192.0.2.13", {{"myClkId", step.clock}});
-            QCOMPARE(m_rec.eventTags(), step.event ? QStringList{"updateDev:C1"} : QStringList());
+            // Each a new clock identity: a changed header, besides.
+            QStringList tags = m_rec.eventTags();
+            QCOMPARE(tags.removeAll(QStringLiteral("headerDev:C1")), 1);
+            QCOMPARE(tags, step.event ? QStringList{"updateDev:C1"} : QStringList());
             QCOMPARE(QByteArray(d->myClkId), QByteArray(step.clock));
         }
     }
@@ -397,6 +409,7 @@ private slots:
         // Known devices are still refreshed.
         announce("F7", "10.0.0.8", {{"name", "still here"}});
         QCOMPARE(QByteArray(userCallLib_getDevById("F7")->name), QByteArray("still here"));
+        m_rec.clear();
 
         // Two slots expire; the late device takes the lower one.
         s_lib_dev *f9 = userCallLib_getDevById("F9");

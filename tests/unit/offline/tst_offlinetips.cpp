@@ -1,5 +1,5 @@
-// The leave-offline prompt: which answer each way of closing it records, the English text one step
-// larger, and dragging by the title bar only.
+// The leave-offline prompt: which answer each way of closing it records, its name in both
+// languages, the English text one step larger, and dragging by the title bar only.
 
 #include "app/appglobals.h"
 #include "offline/offlinetips.h"
@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 class TestOfflineTips : public QObject
@@ -62,6 +63,29 @@ private slots:
         QVERIFY(!tips.isVisible());
         QCOMPARE(tips.isAccepted(), accepted);
         QCOMPARE(tips.isSave(), save);
+    }
+
+    // Named for what it asks, in its own title bar and the desktop's, in either language.
+    void namedInBothLanguages_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Chinese") << false << QStringLiteral("退出离线模式");
+        QTest::newRow("English") << true << QStringLiteral("Leave offline mode");
+    }
+    void namedInBothLanguages()
+    {
+        QFETCH(bool, english);
+        QFETCH(QString, title);
+        QTranslator translator;
+        if (english) {
+            QVERIFY(translator.load(QCoreApplication::applicationDirPath() + QStringLiteral("/qt_en.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+        OfflineTips tips;
+        QCOMPARE(tips.windowTitle(), title);
+        QCOMPARE(tips.findChild<QLabel *>(QStringLiteral("title_lab"))->text(), title);
+        QCoreApplication::removeTranslator(&translator);
     }
 
     void englishTextIsOneStepLarger()

@@ -105,6 +105,17 @@ public:
                             {"result", "succ"},
                             {"gainArr", QJsonArray{"3", "4", "5", "6", "7"}},
                             {"powerArr", QJsonArray{"1", "0"}}});
+        if (ops.contains("ChName")) {
+            // Names held now, two a page: "<ops> <id>".
+            const int count = ops.contains("Phy") ? (ops.endsWith("Tx") ? kPhyTx : kPhyRx)
+                                                  : (ops.endsWith("Tx") ? kNetTx : kNetRx);
+            const int start = r.value("idStart").toString().toInt();
+            const int end = qMin(count, start + 2);
+            QJsonArray arr;
+            for (int i = start; i < end; ++i)
+                arr.append(QJsonObject{{"id", QString::number(i)}, {"name", QStringLiteral("%1 %2").arg(ops).arg(i)}});
+            return compact({{"ops", ops}, {"result", "succ"}, {"arr", arr}, {"idNext", QString::number(end)}});
+        }
         if (ops.startsWith("getAllPhy")) {
             const bool tx = ops.endsWith("Tx");
             const int count = tx ? kPhyTx : kPhyRx;
@@ -262,6 +273,11 @@ private slots:
         QCOMPARE(dev->dscp, 26);
         QCOMPARE(dev->rxPhyGainList, (QList<float>{-60, 12, 12}));
         QCOMPARE(dev->rxPhyMuteArray, (QList<int>{0, 1, 0}));
+        // The channel names as the device holds them, whatever the record held.
+        QCOMPARE(dev->rxChNameList, (QStringList{"getAllChNameRx 0", "getAllChNameRx 1"}));
+        QCOMPARE(dev->phyRxChNameList,
+                 (QStringList{"getAllPhyChNameRx 0", "getAllPhyChNameRx 1", "getAllPhyChNameRx 2"}));
+        QCOMPARE(dev->txChNameList.value(1), QStringLiteral("getAllChNameTx 1"));
         QCOMPARE(dev->usbInNum, 2);
         QCOMPARE(dev->currentDspId, 2);
         // Every program the device holds, the old-version one too (already in the current format).
@@ -373,6 +389,7 @@ private slots:
         QTest::newRow("no DSP service") << "" << false << true << false;
         QTest::newRow("address") << "getIp" << true << true << true;
         QTest::newRow("gain page") << "getAllPhyGainDbTx" << true << false << false;
+        QTest::newRow("channel names") << "getAllChNameTx" << true << false << false;
     }
 
     void refusedStepsShowRed()

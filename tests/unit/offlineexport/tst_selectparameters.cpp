@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -229,6 +230,59 @@ private slots:
     }
 
     // The title drags the dialog; its other events are no mouse events and are left alone.
+    // In a window too small for the whole parameter list, Tab reaches the rows below its visible
+    // part: the list scrolls each into view and the box shows the focus; Space then unticks
+    // "Device routes" where the user sees it. Import and export alike.
+    void tabScrollsTheFocusIntoView_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("export") << 1;
+        QTest::newRow("import") << 0;
+    }
+    void tabScrollsTheFocusIntoView()
+    {
+        QFETCH(int, mode);
+        QWidget host;
+        host.resize(700, 330);
+        SelectParametersForm form(&host);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host, WaitLimits::generousMs()));
+        form.showMode(&host, mode);
+        QListWidget *list = form.parameterTree();
+        QVERIFY(list->verticalScrollBar()->maximum() > 0); // the list does not show every row
+        ContentWidgetForm *routes = paramRow(form, QStringLiteral("3:0"));
+        QVERIFY(routes);
+        QCheckBox *box = routes->checkBox();
+        for (int i = 0; i < 40 && QApplication::focusWidget() != box; ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box));
+        const QRect shown = list->viewport()->rect();
+        const QRect at(box->mapTo(list->viewport(), QPoint(0, 0)), box->size());
+        QVERIFY2(shown.contains(at), qPrintable(QStringLiteral("box at y %1..%2, list shows 0..%3")
+                                                    .arg(at.top())
+                                                    .arg(at.bottom())
+                                                    .arg(shown.bottom())));
+        // A focus mark is drawn, in the program's highlight, gone once the focus goes on.
+        const auto marked = [box] {
+            const QImage image = box->grab().toImage();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) == QColor(0x5E, 0x39, 0xFE))
+                        return true;
+            return false;
+        };
+        QVERIFY(marked());
+        QTest::keyClick(box, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != box);
+        QVERIFY(!marked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box));
+        QVERIFY(form.selectedParams().route);
+        QTest::keyClick(box, Qt::Key_Space);
+        QVERIFY(!box->isChecked());
+        QVERIFY(!form.selectedParams().route);
+    }
+
     void titleDragsTheDialog()
     {
         QWidget host;

@@ -811,7 +811,15 @@ private slots:
         QCOMPARE(grid->rebuildCount(), rebuilds + 1);
         QCOMPARE(device(ids.at(1)).rxNames.size(), 4);
         rebuilds = grid->rebuildCount();
-        announceAll(); // with 8 again: the library takes it silently, the registry keeps its record
+        // With 8 again: the record follows the count it announces, and the grid rebuilds once;
+        // the same announcements again change nothing.
+        announceAll();
+        QVERIFY(settle());
+        QCOMPARE(grid->rebuildCount(), rebuilds + 1);
+        QCOMPARE(device(ids.at(1)).rxNames.size(), 8);
+        QCOMPARE(getDevDetail(ids.at(1)).rxChNameList.size(), 8);
+        rebuilds = grid->rebuildCount();
+        announceAll();
         QVERIFY(settle());
         QCOMPARE(grid->rebuildCount(), rebuilds);
 

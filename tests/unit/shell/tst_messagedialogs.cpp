@@ -1,4 +1,5 @@
 #include "app/appglobals.h"
+#include "dsp/diagram/customeditsquestion.h"
 #include "offline/offlinetips.h"
 #include "shell/informationdialog.h"
 #include "shell/messagedialogs.h"
@@ -170,6 +171,65 @@ private slots:
         QCOMPARE(askYesNo(&caller, QStringLiteral("确认"), QStringLiteral("加载系统默认程式")), answer);
         QVERIFY(enterIgnored);
         QCOMPARE(title, QStringLiteral("确认"));
+        QCOMPARE(buttons, (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
+    }
+
+    // The question about unsaved custom edits, whatever closes: the program's own Yes/No. It opens
+    // with the focus on neither answer, so a stray Space (or Enter) after the click that asked
+    // decides nothing; Escape is No, Tab then Space picks an answer.
+    void unsavedEditsQuestion_data()
+    {
+        QTest::addColumn<int>("closing");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("answer");
+        using C = CustomEditsQuestion::Closing;
+        const QList<QPair<const char *, C>> kinds{
+            {"window", C::Window}, {"program", C::Program}, {"offline mode", C::OfflineMode}};
+        for (const auto &k : kinds) {
+            QTest::addRow("%s, Escape", k.first) << int(k.second) << "escape" << false;
+            QTest::addRow("%s, Tab, Space", k.first) << int(k.second) << "tab-space" << true;
+            QTest::addRow("%s, No", k.first) << int(k.second) << "no" << false;
+        }
+    }
+    void unsavedEditsQuestion()
+    {
+        QFETCH(int, closing);
+        QFETCH(QString, how);
+        QFETCH(bool, answer);
+        const auto what = CustomEditsQuestion::Closing(closing);
+        QWidget caller;
+        bool keysIgnored = false;
+        bool ours = false;
+        QString text;
+        QStringList buttons;
+        whenModal([&](QWidget *dialog) {
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            ours = qobject_cast<RebootDialog *>(dialog) != nullptr;
+            QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
+            for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+                QTest::keyClick(to, key);
+            keysIgnored = dialog->isVisible();
+            if (!keysIgnored || !ours)
+                return;
+            auto *yes = dialog->findChild<QPushButton *>(QStringLiteral("ok_bt"));
+            auto *no = dialog->findChild<QPushButton *>(QStringLiteral("cancel_bt"));
+            buttons << yes->text() << no->text();
+            text = static_cast<RebootDialog *>(dialog)->label()->text();
+            if (how == QLatin1String("escape")) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            } else if (how == QLatin1String("no")) {
+                QTest::mouseClick(no, Qt::LeftButton);
+            } else {
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(yes));
+                QTest::keyClick(yes, Qt::Key_Space);
+            }
+        });
+        const bool said = CustomEditsQuestion::askDiscard(&caller, what);
+        QVERIFY(keysIgnored);
+        QVERIFY(ours);
+        QCOMPARE(said, answer);
+        QCOMPARE(text, CustomEditsQuestion::questionText(what));
         QCOMPARE(buttons, (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
     }
 

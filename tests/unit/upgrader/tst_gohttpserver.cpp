@@ -728,6 +728,35 @@ private slots:
         QCOMPARE(r.body, QByteArray("firmware 2"));
     }
 
+    // Started with a path of its own, the server answers there only: a device sent to another
+    // path, the root or the bare name (by an earlier run) gets 404, not this file.
+    void servesAtItsOwnPathOnly_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("code");
+        QTest::newRow("its path") << QByteArray("/5f0c/fw%20v3.dl") << 200;
+        QTest::newRow("its path, encoded otherwise") << QByteArray("/5f0c/fw%20v3%2Edl") << 200;
+        QTest::newRow("root") << QByteArray("/") << 404;
+        QTest::newRow("bare name") << QByteArray("/fw%20v3.dl") << 404;
+        QTest::newRow("another run's path") << QByteArray("/77aa/fw%20v3.dl") << 404;
+        QTest::newRow("its folder") << QByteArray("/5f0c/") << 404;
+        QTest::newRow("below it") << QByteArray("/5f0c/fw%20v3.dl/x") << 404;
+    }
+
+    void servesAtItsOwnPathOnly()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(int, code);
+        const QString file = m_dir.filePath(QStringLiteral("fw v3.dl"));
+        QVERIFY(writeFile(file, "run three"));
+        Server server;
+        QVERIFY2(server.start(file, 0, {QStringLiteral("--path=/5f0c/fw%20v3.dl")}),
+                 server.ready.constData());
+        const CurlResult r = curl(server.port, path);
+        QCOMPARE(r.code, code);
+        QCOMPARE(r.body == "run three", code == 200);
+    }
+
     void nameWithBlank()
     {
         const QString path = m_dir.filePath(QStringLiteral("fw v2.tar.gz"));
@@ -757,6 +786,14 @@ private slots:
         QTest::newRow("no port") << QStringList{QStringLiteral("--root=FW")} << 2 << QStringLiteral("usage");
         QTest::newRow("bad port") << QStringList{QStringLiteral("--root=FW"), QStringLiteral("--port=70000")}
                                   << 2 << QStringLiteral("usage");
+        QTest::newRow("path without slash")
+            << QStringList{QStringLiteral("--root=FW"), QStringLiteral("--port=FREE"),
+                           QStringLiteral("--path=fw.dl")}
+            << 2 << QStringLiteral("usage");
+        QTest::newRow("path of the root")
+            << QStringList{QStringLiteral("--root=FW"), QStringLiteral("--port=FREE"),
+                           QStringLiteral("--path=/")}
+            << 2 << QStringLiteral("usage");
         QTest::newRow("unknown argument")
             << QStringList{QStringLiteral("--root=FW"), QStringLiteral("--port=FREE"),
                            QStringLiteral("--upload")}

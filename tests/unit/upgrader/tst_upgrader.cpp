@@ -23,10 +23,12 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -668,6 +670,8 @@ private slots:
         QVERIFY(makeKind(QStringLiteral("named pipe"), pipe));
         MainWindow w;
         w.setWindowTitle(windowTitleText());
+        // Off the screen's middle, so the picture shows the box over the tool.
+        w.move(w.screen()->availableGeometry().topLeft());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w, WaitLimits::generousMs()));
         bool grabbed = false;
@@ -724,6 +728,63 @@ private slots:
         QVERIFY(!w.isUpgrading());
         QCOMPARE(g_serverProcess->state(), QProcess::NotRunning);
         QVERIFY(!g_upgradeThread->isRunning());
+    }
+
+    // The tool's box opens over the tool, wherever its window is, not in the middle of the screen;
+    // it has no parent, so the window's style sheet does not reach it.
+    void messageBoxIsCentredOnTheTool_data()
+    {
+        QTest::addColumn<QPoint>("corner"); // of the window, from the screen's top left
+        QTest::newRow("near the top left") << QPoint(10, 10);
+        QTest::newRow("lower right") << QPoint(330, 260);
+    }
+
+    void messageBoxIsCentredOnTheTool()
+    {
+        QFETCH(QPoint, corner);
+        MainWindow w;
+        w.resize(460, 320);
+        const QRect screen = w.screen()->availableGeometry();
+        w.move(screen.topLeft() + corner);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // Under a window manager (TL_WINDOW_MANAGER): its frame is known, as when a user clicks.
+        if (!qEnvironmentVariable("TL_WINDOW_MANAGER").isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(w.frameGeometry().top() < w.geometry().top(), WaitLimits::generousMs());
+        QRect boxInside;
+        QWidget *boxParent = &w;
+        QString text;
+        QTimer answer;
+        // The box's inside, within the frame it gets (as wide as the tool's) of the tool's middle.
+        const auto centred = [&w](const QRect &inside) {
+            const QSize frame = w.frameGeometry().size() - w.geometry().size();
+            return (inside.center() - w.frameGeometry().center()).manhattanLength() <=
+                   frame.width() + frame.height() + 2;
+        };
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            answer.stop();
+            // A window manager frames and places it after it shows; the check below tells.
+            (void)QTest::qWaitFor([&] { return centred(box->geometry()); }, WaitLimits::generousMs());
+            boxInside = box->geometry();
+            boxParent = box->parentWidget();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        answer.start(10);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("pb_upgrade")), Qt::LeftButton);
+        QCOMPARE(text, QStringLiteral("Please select firmware"));
+        QCOMPARE(boxParent, nullptr);
+        QVERIFY(screen.contains(boxInside));
+        QVERIFY2(centred(boxInside), qPrintable(QStringLiteral("box %1,%2 %3x%4, window centre %5,%6")
+                                                    .arg(boxInside.x())
+                                                    .arg(boxInside.y())
+                                                    .arg(boxInside.width())
+                                                    .arg(boxInside.height())
+                                                    .arg(w.frameGeometry().center().x())
+                                                    .arg(w.frameGeometry().center().y())));
     }
 };
 

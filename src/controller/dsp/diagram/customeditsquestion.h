@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 class DevWin;
 class QWidget;
@@ -12,6 +13,8 @@ namespace CustomEditsQuestion {
 // Whether the window's DSP page holds custom edits that closing it would lose.
 bool pending(const DevWin *win);
 enum class Closing { Window, Program, OfflineMode };
+// The question asked for what, in the language shown.
+QString questionText(Closing what);
 // Yes/No, neither the default; true for Yes. Closing owner's window meanwhile answers No.
 bool askDiscard(QWidget *owner, Closing what);
 // True when none of wins has such edits, or the user agrees to lose them.

@@ -688,7 +688,7 @@ bool pending(const DevWin *win)
     return dsp && dsp->form().pg_diagram && dsp->form().pg_diagram->hasUnsavedCustomEdits();
 }
 
-bool askDiscard(QWidget *owner, Closing what)
+QString questionText(Closing what)
 {
     const char *text =
         what == Closing::Program
@@ -700,18 +700,14 @@ bool askDiscard(QWidget *owner, Closing what)
                   "DSP自定义编辑的修改尚未保存，退出离线模式将关闭设备窗口并丢弃这些修改。是否退出离线模式？")
             : QT_TRANSLATE_NOOP("CustomEditsQuestion",
                                 "DSP自定义编辑的修改尚未保存，关闭窗口将丢弃这些修改。是否关闭？");
-    QMessageBox box(QMessageBox::Question, QCoreApplication::translate("CustomEditsQuestion", "提示"),
-                    QCoreApplication::translate("CustomEditsQuestion", text), QMessageBox::NoButton);
-    QPushButton *yes = box.addButton(QCoreApplication::translate("CustomEditsQuestion", "是"), QMessageBox::YesRole);
-    QPushButton *no = box.addButton(QCoreApplication::translate("CustomEditsQuestion", "否"), QMessageBox::NoRole);
-    // Neither answer is the default: Enter decides nothing, Escape is No.
-    for (QPushButton *b : {yes, no}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-    box.setEscapeButton(no);
-    ModalScope::exec(owner, &box);
-    return box.clickedButton() == yes;
+    return QCoreApplication::translate("CustomEditsQuestion", text);
+}
+
+bool askDiscard(QWidget *owner, Closing what)
+{
+    // The program's own Yes/No: no answer is the default or holds the focus, so neither Enter
+    // nor a stray Space decides; Escape is No.
+    return askYesNo(owner, QCoreApplication::translate("CustomEditsQuestion", "提示"), questionText(what));
 }
 
 bool mayClose(QWidget *owner, const QList<DevWin *> &wins, Closing what)

@@ -53,6 +53,10 @@ void DevDspDialogForm::setupUi(QDialog *owner)
     title_name_le = new QLabel(owner);
     title_name_le->setObjectName(QStringLiteral("title_name_le"));
     title_name_le->setFont(QFont(QStringLiteral("黑体"), 14));
+    // A notice shows whole at any width: it wraps in the room beside the buttons instead of
+    // widening the window or being cut.
+    title_name_le->setWordWrap(true);
+    title_name_le->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(title_name_le, 1);
 
     lab_cpuusage = new QLabel(owner);

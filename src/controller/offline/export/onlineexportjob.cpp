@@ -1,8 +1,10 @@
 #include "offline/export/onlineexportjob.h"
 
+#include "core/deviceregistry.h"
 #include "core/devicesend.h"
 #include "core/devmodellists.h"
 #include "core/devrequests.h"
+#include "core/mainrequestbuilders.h"
 #include "core/udprequestsync.h"
 #include "dsp/defaultconfig/core/tcprequestsync.h"
 #include "dsp/diagram/core/diagramrequests.h"
@@ -204,6 +206,12 @@ ExportResult OnlineExportJob::run()
             ++result.failed;
             continue;
         }
+        // The name it holds now: renamed elsewhere since the list was made, it announced so.
+        const s_dev_detail now = getDevDetail(src.devId);
+        if (!now.devId.isEmpty() && !now.name.isEmpty()) {
+            dev->devName = now.name;
+            run.name = now.name;
+        }
         line(run, run.name + tr(" 开始解析..."), true);
         emit signal_upDateLoadingText(run.name + tr(" 开始解析..."));
         const bool virtualCard = src.detail.model == QLatin1String(kVirtualCard);
@@ -213,7 +221,7 @@ ExportResult OnlineExportJob::run()
             readPtp(run);
         }
         advance();
-        complete = !isStopped() && readLevels(run, false) && readLevels(run, true);
+        complete = !isStopped() && readChannelNames(run) && readLevels(run, false) && readLevels(run, true);
         if (complete && DevModelLists::contains(6, src.detail.model))
             complete = readMicInfo(run);
         if (complete && m_params.dsp && !virtualCard && DevModelLists::contains(9, src.detail.model))
@@ -312,6 +320,51 @@ bool OnlineExportJob::readLevels(DeviceRun &run, bool mutes)
         }
     }
     return false;
+}
+
+bool OnlineExportJob::readChannelNames(DeviceRun &run)
+{
+    Device_t *dev = run.dev;
+    const struct
+    {
+        QString (*request)(const QString &idStart);
+        QStringList *names;
+        int count;
+    } lists[] = {{makeGetAllChNameRxRequest, &dev->rxChNameList, dev->chNumRx},
+                 {makeGetAllChNameTxRequest, &dev->txChNameList, dev->chNumTx},
+                 {makeGetAllPhyChNameRxRequest, &dev->phyRxChNameList, dev->phyChNumRx},
+                 {makeGetAllPhyChNameTxRequest, &dev->phyTxChNameList, dev->phyChNumTx}};
+    for (const auto &list : lists) {
+        const int count = qBound(0, list.count, kMaxChannelCount);
+        sizeTo(list.names, count, QString());
+        int start = 0;
+        // One page per request at least: never more requests than names.
+        for (int pages = 0; start < count && pages <= count && !isStopped(); ++pages) {
+            const QString request = list.request(QString::number(start));
+            const QString reply = m_transport->udp(request, run.to, run.src.port);
+            const QJsonObject o = parse(reply);
+            if (resultOf(o) != QLatin1String("succ")) {
+                line(run, run.name + tr(" ：获取通道名称失败:") + reply + where(run) + QLatin1Char('\n'), false);
+                return false;
+            }
+            for (const QJsonValue &v : o.value(QLatin1String("arr")).toArray()) {
+                const QJsonObject e = v.toObject();
+                bool ok = false;
+                const int id = textOf(e, "id").toInt(&ok);
+                if (ok && id >= 0 && id < list.names->size())
+                    (*list.names)[id] = textOf(e, "name");
+            }
+            bool ok = false;
+            const int next = textOf(o, "idNext").toInt(&ok);
+            if (!ok || next <= start)
+                break;
+            start = next;
+            if (!pause(m_pageMs))
+                return false;
+        }
+    }
+    advance();
+    return !isStopped();
 }
 
 bool OnlineExportJob::readMicInfo(DeviceRun &run)

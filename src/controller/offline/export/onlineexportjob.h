@@ -115,6 +115,8 @@ private:
     bool readPtp(DeviceRun &run);
     bool readLevels(DeviceRun &run, bool mutes);
     bool readMicInfo(DeviceRun &run);
+    // The channel names as the device holds them now (no announcement carries them).
+    bool readChannelNames(DeviceRun &run);
     void readDsp(DeviceRun &run);
     bool readDspSteps(DeviceRun &run);
     // One stored program into the device's list (an old-version one converted); false with the

@@ -202,7 +202,10 @@ bool ArchiveLoadJob::pass1(const QString &archivedId, const QString &onlineId)
         return false;
     }
     if (m_params.devName) {
-        if (request(t, R::setDevName(dev->devName), t.port, kTimeoutMs))
+        // The name it announces now is the one it holds: the same name is not sent again.
+        if (dev->devName.trimmed() == t.name.trimmed())
+            m_env->line(t.name + QLatin1Char(' ') + tr("名字未变，未发送"), true);
+        else if (request(t, R::setDevName(dev->devName), t.port, kTimeoutMs))
             m_env->line(t.name + QLatin1Char(' ') + dev->devName + QLatin1Char(' ') + tr("设置名字成功"),
                         true);
         m_env->progress();
