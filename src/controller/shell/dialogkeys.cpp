@@ -3,6 +3,7 @@
 #include "shell/focusinview.h"
 #include "shell/valueboxes.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QColorDialog>
@@ -159,9 +160,19 @@ protected:
     {
         switch (event->type()) {
         case QEvent::Polish:
-        case QEvent::ParentChange:
+        case QEvent::FocusIn:
             if (auto *b = qobject_cast<QPushButton *>(obj))
                 settle(b);
+            break;
+        case QEvent::ParentChange:
+            // A form built alone (laid out, so its buttons polished) and put into a dialog
+            // afterwards: its buttons get no event of their own.
+            if (obj->isWidgetType()) {
+                if (auto *b = qobject_cast<QPushButton *>(obj))
+                    settle(b);
+                for (QPushButton *b : obj->findChildren<QPushButton *>())
+                    settle(b);
+            }
             break;
         case QEvent::Show:
             // Every child dialog is kept: one shown first and run modally after (exec of a
@@ -180,6 +191,13 @@ protected:
                 return guardKey(static_cast<QWidget *>(obj), static_cast<QKeyEvent *>(event));
             break;
         case QEvent::MouseButtonPress:
+            if (obj->isWidgetType() && event->spontaneous()) {
+                if (!m_panels.isEmpty() && guardMouse(static_cast<QWidget *>(obj), event))
+                    return true;
+                leaveButton(static_cast<QWidget *>(obj), static_cast<QMouseEvent *>(event)->pos());
+                return false;
+            }
+            Q_FALLTHROUGH();
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
             if (m_panels.isEmpty())
@@ -204,6 +222,30 @@ private:
         QDialog *d = dialogOf(b);
         if (d && !isQtsOwn(d) && b->autoDefault())
             b->setAutoDefault(false);
+    }
+
+    // A press where no widget takes the focus (a label, an empty part of the window) takes it
+    // from the button clicked before: a Space after it would press that button unseen. Qt has
+    // already given the focus to the widget under the press that takes it, if any. Inside an open
+    // panel the focus stays in the panel, on the panel itself.
+    void leaveButton(QWidget *receiver, QPoint at)
+    {
+        auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        if (!focused || focused->window() != receiver->window() || QApplication::activePopupWidget() ||
+            focused == receiver || focused->isAncestorOf(receiver))
+            return;
+        for (QWidget *w = receiver; w; w = w->parentWidget()) {
+            if (w->isEnabled() && w->rect().contains(at) && (w->focusPolicy() & Qt::ClickFocus))
+                return;
+            if (w->isWindow())
+                break;
+            at += w->pos();
+        }
+        QWidget *panel = holding(receiver);
+        if (panel && (panel == receiver || panel->isAncestorOf(receiver)))
+            panel->setFocus(Qt::MouseFocusReason);
+        else
+            focused->clearFocus();
     }
 
     static bool behind(const QWidget *w, const QWidget *panel)

@@ -10,6 +10,10 @@ class QWidget;
 //   edit (or does what the field itself does with it) and never presses the button last clicked
 //   or the first one of the dialog. A button made default on purpose (setDefault) stays so.
 //   Qt's own dialogs (message boxes, file choosers, input boxes) keep their own default buttons.
+//   That holds for a button built in a form of its own and put into a dialog afterwards (an
+//   editor's strip, an editor in its floating frame) as for one built in the dialog.
+// - In every window, a click on a place that takes no focus (a label, an empty part) takes the
+//   focus from the button clicked before: Space then presses nothing the user does not see.
 // - A panel, a dialog drawn as a child of its window (not a window of its own) and shown modally
 //   (exec, or show after setModal), or a widget drawn so and made a panel with holdWindow, takes
 //   every key of its window while it is shown: the focus
