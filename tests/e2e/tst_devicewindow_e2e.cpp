@@ -508,10 +508,14 @@ private slots:
         ui.netmask_le->setText(QStringLiteral("255.255.255.0"));
         ui.dns_le->setText(QStringLiteral("192.0.2.1"));
         ui.gateway_le->setText(QStringLiteral("192.0.2.1"));
+        const Rediscovery::Return moved(kKeepIp);
         ui.changeIp_bt->click(); // apply
         QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == tx("设置成功，即将关闭窗口"); },
                                    WaitLimits::kGenerousMs));
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
+        // The accepted change takes it off the lists until it announces itself again.
+        const QString notMoved = moved.wait([] { return getDevDetail(kKeepIp).isFixedIp == 1; });
+        QVERIFY2(notMoved.isEmpty(), qPrintable(notMoved));
 
         const QStringList all = {kName, kRate, kRefuse, kFar, kLate, kKeep, kKeepIp};
         const QString notBack = Rediscovery::refresh(m_window, all, [](const QString &id) {
