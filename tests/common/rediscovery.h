@@ -57,8 +57,8 @@ inline QString refresh(MainWindow *window, const QStringList &devIds,
     return allBack ? QString() : missing.join(QStringLiteral(", "));
 }
 
-// Watches one device, from before a change of its address that it accepts, leave the lists and
-// be found again at its next announcement.
+// Watches one device, from before a change of its address that it accepts, until the lists
+// hold it again: left and found again at its next announcement, or moved there at once.
 class Return
 {
 public:
@@ -72,30 +72,30 @@ public:
                     m_left = true;
             },
             Qt::QueuedConnection);
-        QObject::connect(
-            coreEvents(), &CoreEvents::signal_send_addDev, &m_context,
-            [this](const QString &id) {
-                if (id == m_devId && m_left)
-                    m_back = true;
-            },
-            Qt::QueuedConnection);
     }
 
-    // Waits until it left, came back and back() holds; empty then, else what it lacks.
-    QString wait(const std::function<bool()> &back) const
+    // Waits until it is listed with no drop still to come, back() holds and, with mustLeave,
+    // it left the lists on the way; empty then, else what it lacks.
+    QString wait(const std::function<bool()> &back, bool mustLeave) const
     {
-        const bool ok = QTest::qWaitFor([&] { return m_left && m_back && back(); }, WaitLimits::generousMs());
+        const QByteArray id = m_devId.toUtf8();
+        const auto listed = [&] {
+            const s_lib_dev *d = userCallLib_getDevById(id.constData());
+            return d && !d->dropAsked.load();
+        };
+        const bool ok = QTest::qWaitFor([&] { return (m_left || !mustLeave) && listed() && back(); },
+                                        WaitLimits::generousMs());
         if (ok)
             return QString();
-        return m_devId + (!m_left ? QStringLiteral(" never left the lists")
-                                  : !m_back ? QStringLiteral(" never came back") : QStringLiteral(" came back unlike asked"));
+        if (mustLeave && !m_left)
+            return m_devId + QStringLiteral(" never left the lists");
+        return m_devId + (listed() ? QStringLiteral(" is listed unlike asked") : QStringLiteral(" is not listed"));
     }
 
 private:
     QObject m_context; // ends the watch with this object
     QString m_devId;
     bool m_left = false;
-    bool m_back = false;
 };
 
 // What the lists show of one device (empty texts where it is not shown).

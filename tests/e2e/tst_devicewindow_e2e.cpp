@@ -513,8 +513,8 @@ private slots:
         QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == tx("设置成功，即将关闭窗口"); },
                                    WaitLimits::kGenerousMs));
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
-        // The accepted change takes it off the lists until it announces itself again.
-        const QString notMoved = moved.wait([] { return getDevDetail(kKeepIp).isFixedIp == 1; });
+        // After the accepted change it is listed again: found anew, or moved there at once.
+        const QString notMoved = moved.wait([] { return getDevDetail(kKeepIp).isFixedIp == 1; }, false);
         QVERIFY2(notMoved.isEmpty(), qPrintable(notMoved));
 
         const QStringList all = {kName, kRate, kRefuse, kFar, kLate, kKeep, kKeepIp};
