@@ -31,6 +31,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateTime>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPointer>
@@ -513,8 +514,10 @@ private slots:
         QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == tx("设置成功，即将关闭窗口"); },
                                    WaitLimits::kGenerousMs));
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
-        // After the accepted change it is listed again: found anew, or moved there at once.
-        const QString notMoved = moved.wait([] { return getDevDetail(kKeepIp).isFixedIp == 1; }, false);
+        // After the accepted change it is listed at its new address: found anew, or moved there at
+        // once (its settings are read again by the refresh).
+        const QString notMoved =
+            moved.wait([&] { return QHostAddress(getDevDetail(kKeepIp).ip).toString() == fixedIp; }, false);
         QVERIFY2(notMoved.isEmpty(), qPrintable(notMoved));
 
         const QStringList all = {kName, kRate, kRefuse, kFar, kLate, kKeep, kKeepIp};
