@@ -684,10 +684,15 @@ private slots:
         e->gateway = QStringLiteral("192.0.2.1");
         e->dns = QStringLiteral("192.0.2.1");
         QVERIFY(loadOnlyOnto(e, "LD-0505"));
+        const Rediscovery::Return moved("LD-0505");
         QVERIFY(runLoad({SelectedParams::DevName, SelectedParams::ChName, SelectedParams::SampleDepth,
                          SelectedParams::NetworkDelay, SelectedParams::PacketSize, SelectedParams::StreamDscp,
                          SelectedParams::Ip}) > 0);
         QVERIFY2(!m_form->detailDialog()->hasFailure(), qPrintable(detail()));
+        // The address change it accepted takes it off the lists until it announces itself again,
+        // however soon it does so from where it was.
+        const QString notMoved = moved.wait([] { return getDevDetail("LD-0505").isFixedIp == 1; }, true);
+        QVERIFY2(notMoved.isEmpty(), qPrintable(notMoved));
 
         const QStringList all = {"LD-0101", "LD-0202", "LD-0303", "LD-0404", "LD-0505", "LD-0606", "LD-0707"};
         // Found and asked again (B's own streams are gone: the first load cleared them).

@@ -31,6 +31,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateTime>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPointer>
@@ -508,10 +509,16 @@ private slots:
         ui.netmask_le->setText(QStringLiteral("255.255.255.0"));
         ui.dns_le->setText(QStringLiteral("192.0.2.1"));
         ui.gateway_le->setText(QStringLiteral("192.0.2.1"));
+        const Rediscovery::Return moved(kKeepIp);
         ui.changeIp_bt->click(); // apply
         QVERIFY(DevsimRun::waitFor([&] { return toastText(dw) == tx("设置成功，即将关闭窗口"); },
                                    WaitLimits::kGenerousMs));
         QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), WaitLimits::generousMs());
+        // After the accepted change it is listed at its new address: found anew, or moved there at
+        // once (its settings are read again by the refresh).
+        const QString notMoved =
+            moved.wait([&] { return QHostAddress(getDevDetail(kKeepIp).ip).toString() == fixedIp; }, false);
+        QVERIFY2(notMoved.isEmpty(), qPrintable(notMoved));
 
         const QStringList all = {kName, kRate, kRefuse, kFar, kLate, kKeep, kKeepIp};
         const QString notBack = Rediscovery::refresh(m_window, all, [](const QString &id) {

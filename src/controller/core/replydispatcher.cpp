@@ -589,8 +589,7 @@ void ReplyDispatcher::handleUdpUnicast(const char *data, int length, uint32_t se
         if (succeeded(o)) {
             // It may fall silent and come back elsewhere, or take its new address at once.
             DeviceAccounts::readdressed(named);
-            if (s_lib_dev *dev = userCallLib_getDevById(named.toUtf8().constData()))
-                dev->ttl = 0;
+            userCallLib_dropDev(named.toUtf8().constData());
         } else {
             DeviceAccounts::moveRefused(named);
         }

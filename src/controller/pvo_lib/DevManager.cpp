@@ -293,6 +293,7 @@ void resetDevRecord(s_lib_dev *d)
     std::memset(d->model, 0, sizeof(d->model));
     d->phyChNumRx = d->phyChNumTx = 0;
     d->ttl.store(0);
+    d->dropAsked.store(false);
     d->headerChanges.store(0);
     d->fetchedRxCh = d->fetchedRtpCh = 0;
     d->fetchedUcastRx = d->fetchedUcastTx = 0;
@@ -420,6 +421,7 @@ void addOrUpdateDev(const DevHeader &h)
         ensureAnnouncedEntries(d, h);
         const uint32_t changed = writeHeader(d, h);
         if (moved) {
+            d->dropAsked.store(false); // it took its new address at once: read there, not dropped
             libRepoll(d, 0, LibTableCount);
             forgetWhatWasAskedAt(v.left, h.ip);
         }
@@ -545,7 +547,7 @@ void ageSlots(LibSlotList &list, bool *inUse, int elapsedMs, bool devices)
         const int slot = list.ids[i];
         std::atomic<int> &ttl = devices ? g_libDevTable[slot].ttl : g_libMcastTable[slot].ttl;
         const int left = ttl.fetch_sub(elapsedMs) - elapsedMs;
-        if (left >= 1) {
+        if (left >= 1 && !(devices && g_libDevTable[slot].dropAsked.load())) {
             ++i;
             continue;
         }
@@ -819,6 +821,19 @@ QList<s_lib_dev *> userCallLib_getAllDev()
 void userCallLib_expireAll()
 {
     g_libExpiryAsked.store(true);
+}
+
+void userCallLib_dropDev(const char *devId)
+{
+    if (!devId)
+        return;
+    const uint64_t hash = libHashText(devId);
+    QMutexLocker lock(&g_libMutex);
+    for (int i = 0; i < g_libDevSlots.count; ++i) {
+        const int slot = g_libDevSlots.ids[i];
+        if (g_libDevIdHash[slot] == hash && std::strcmp(g_libDevTable[slot].devId, devId) == 0)
+            g_libDevTable[slot].dropAsked.store(true);
+    }
 }
 
 void libTakeExpiry()

@@ -102,6 +102,9 @@ struct s_lib_dev
     int phyChNumRx;
     int phyChNumTx;
     std::atomic<int> ttl; // set to 0 by other code to drop the device at the next tick
+    // Asked by userCallLib_dropDev: the next tick drops the device even if it announced itself
+    // from where it was meanwhile; only a move to another address it took ends the ask.
+    std::atomic<bool> dropAsked;
     // Header fields (LibHeaderField bits) an announcement changed since the controller last took
     // them (userCallLib_takeHeaderChanges).
     std::atomic<uint32_t> headerChanges;
@@ -196,6 +199,10 @@ QList<s_lib_mcast *> userCallLib_getAllMcast();
 // datagrams drops them all before the next announcement, stream description or tick it handles,
 // so that no datagram read after the call keeps one, however soon after it came.
 void userCallLib_expireAll();
+// devId leaves at the next tick (it accepted a change of its address and is read afresh when it
+// announces itself again), unless it is heard at another address first: then it has moved and
+// its record, read again there, follows it. An announcement from where it was does not keep it.
+void userCallLib_dropDev(const char *devId);
 
 // Route polling: one request per incomplete table of every device.
 void devPollAll();

@@ -483,6 +483,49 @@ private slots:
         QCOMPARE(m_rec.eventTags(), QStringList{"delDev:X1"});
     }
 
+    // A device that accepted a change of its address leaves at the next tick, however it
+    // announces itself before then from where it was; heard first at another address, it has
+    // moved and stays, read again there.
+    void droppedDeviceLeavesAtTheNextTick_data()
+    {
+        QTest::addColumn<QString>("heardAt"); // before the tick; empty: not heard
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("silent") << QString() << false;
+        QTest::newRow("heard where it was") << QStringLiteral("192.0.2.42") << false;
+        QTest::newRow("heard at its new address") << QStringLiteral("192.0.2.43") << true;
+    }
+
+    void droppedDeviceLeavesAtTheNextTick()
+    {
+        QFETCH(QString, heardAt);
+        QFETCH(bool, stays);
+        announce("R1", "192.0.2.42");
+        s_lib_dev *d = userCallLib_getDevById("R1");
+        QVERIFY(d);
+        d->fetchedRxCh = 2; // as if polled
+        silence("R1");
+        userCallLib_dropDev("R1");
+        if (!heardAt.isEmpty())
+            QCOMPARE(announce("R1", heardAt), 1);
+        m_rec.clear();
+        userCallLib_tick(20);
+        QCOMPARE(userCallLib_getDevById("R1") != nullptr, stays);
+        QCOMPARE(m_rec.eventTags().contains(QStringLiteral("delDev:R1")), !stays);
+        if (stays) {
+            QCOMPARE(d->ip, ip("192.0.2.43"));
+            QCOMPARE(d->fetchedRxCh, 0);
+            m_rec.clear();
+            userCallLib_tick(20); // the ask ended with the move
+            QVERIFY(userCallLib_getDevById("R1"));
+        }
+        if (!stays) {
+            // Announced again after it left, it is a new record, not one still to be dropped.
+            announce("R1", "192.0.2.42");
+            userCallLib_tick(20);
+            QVERIFY(userCallLib_getDevById("R1"));
+        }
+    }
+
     void lookups()
     {
         announce("L1", "192.0.2.50");

@@ -930,7 +930,7 @@ private slots:
         DispatchFixture::reply(reply, from);
         qInstallMessageHandler(previous);
         QCOMPARE(messages(), taken ? QStringList{reply} : QStringList());
-        QCOMPARE(userCallLib_getDevById("D2")->ttl.load(), expired ? 0 : LIB_TTL_MS);
+        QCOMPARE(userCallLib_getDevById("D2")->dropAsked.load(), expired); // dropped at the next tick
         QCOMPARE(captured.filter(QStringLiteral("setIp reply dropped")).size(), taken ? 0 : 1);
         PendingSetIp::clear();
     }
@@ -944,7 +944,7 @@ private slots:
             R"({"devId":"D2","dns":"","gateway":"","ip":"192.0.2.50","isFixedIp":"1","ops":"setIp"})"));
         const QString succ = QStringLiteral(R"({"devId":"D2","ops":"setIp","result":"succ"})");
         DispatchFixture::reply(succ, QStringLiteral("192.0.2.50"));
-        QCOMPARE(userCallLib_getDevById("D2")->ttl.load(), 0);
+        QVERIFY(userCallLib_getDevById("D2")->dropAsked.load());
         DispatchFixture::reply(succ, QStringLiteral("192.0.2.50"));
         QCOMPARE(messages(), QStringList{succ});
     }

@@ -275,8 +275,7 @@ void ArchiveLoadNetEnv::setIpAnswered(const QString &devId, const QString &reply
     if (result == QLatin1String("succ")) {
         PendingSetIp::take(devId, true);
         DeviceAccounts::readdressed(devId);
-        if (s_lib_dev *dev = userCallLib_getDevById(devId.toUtf8().constData()))
-            dev->ttl = 0;
+        userCallLib_dropDev(devId.toUtf8().constData());
     } else if (!result.isEmpty()) {
         DeviceAccounts::moveRefused(devId);
     }
