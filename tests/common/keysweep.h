@@ -17,6 +17,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCompleter>
+#include <QDebug>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -295,7 +296,9 @@ inline void clickInto(QWidget *field)
     QWidget *window = field->window();
     if (QApplication::activeWindow() != window) {
         window->activateWindow();
-        QTest::qWaitForWindowActive(window);
+        // Keys go to the field itself: a window that stays inactive is only said.
+        if (!QTest::qWaitForWindowActive(window))
+            qWarning() << "key sweep: not active:" << window;
     }
     const QPoint at(qobject_cast<QAbstractSpinBox *>(field) ? field->width() / 4 : field->width() / 2,
                     field->height() / 2);

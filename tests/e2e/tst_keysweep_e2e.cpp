@@ -137,7 +137,8 @@ private:
             return nullptr;
         w->raise();
         w->activateWindow();
-        QTest::qWaitForWindowActive(w);
+        if (!QTest::qWaitForWindowActive(w))
+            return nullptr;
         return w->deviceWindow();
     }
 
@@ -154,7 +155,8 @@ private:
             return nullptr;
         dsp->raise();
         dsp->activateWindow();
-        QTest::qWaitForWindowActive(dsp);
+        if (!QTest::qWaitForWindowActive(dsp))
+            return nullptr;
         return dsp;
     }
 
