@@ -6,7 +6,9 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QHostAddress>
 #include <QThread>
+#include <QUdpSocket>
 
 DevsimRun::DevsimRun() = default;
 
@@ -194,6 +196,19 @@ QList<QJsonObject> DevsimRun::entries(const QString &dir, const QString &devId, 
 {
     readLog();
     return m_logBy.value(logKey(dir, devId, ops));
+}
+
+bool DevsimRun::otherControllerSends(const QString &devId, const QString &deviceIp, const QJsonObject &request,
+                                     quint16 port) const
+{
+    QUdpSocket socket;
+    const QHostAddress from(qEnvironmentVariable("TL_BED_CTRL_IP"));
+    const QByteArray text = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    const QString ops = request.value(QLatin1String("ops")).toString();
+    const int before = entries(QStringLiteral("in"), devId, ops).size();
+    return socket.bind(from, 0) && socket.writeDatagram(text, QHostAddress(deviceIp), port) == text.size() &&
+           waitFor([&] { return entries(QStringLiteral("in"), devId, ops).size() > before; },
+                   WaitLimits::kGenerousMs);
 }
 
 bool DevsimRun::bedAddress(const QString &cidr, bool add)

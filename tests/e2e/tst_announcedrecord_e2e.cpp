@@ -22,7 +22,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -31,7 +30,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QUdpSocket>
 #include <QtTest>
 
 namespace {
@@ -82,14 +80,7 @@ private:
     // before this returns).
     bool otherControllerSends(const QString &devId, const QJsonObject &request, quint16 port)
     {
-        QUdpSocket socket;
-        const QHostAddress from(QString::fromLatin1(qgetenv("TL_BED_CTRL_IP")));
-        const QByteArray text = QJsonDocument(request).toJson(QJsonDocument::Compact);
-        const QString ops = request.value(QLatin1String("ops")).toString();
-        const int before = requests(devId, ops).size();
-        return socket.bind(from, 0) &&
-               socket.writeDatagram(text, QHostAddress(m_ips.at(ipIndex(devId))), port) == text.size() &&
-               DevsimRun::waitFor([&] { return requests(devId, ops).size() > before; }, WaitLimits::kGenerousMs);
+        return m_sim.otherControllerSends(devId, m_ips.at(ipIndex(devId)), request, port);
     }
 
     bool otherControllerSetsRate(const QString &devId, int rate)

@@ -34,7 +34,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
-#include <QUdpSocket>
 #include <QtTest>
 
 #include <functional>
@@ -102,14 +101,7 @@ private:
     // before this returns).
     bool otherControllerSends(const QString &devId, const QJsonObject &request, quint16 port)
     {
-        QUdpSocket socket;
-        const QHostAddress from(QString::fromLatin1(qgetenv("TL_BED_CTRL_IP")));
-        const QByteArray text = QJsonDocument(request).toJson(QJsonDocument::Compact);
-        const QString ops = request.value(QLatin1String("ops")).toString();
-        const int before = requests(devId, ops).size();
-        return socket.bind(from, 0) &&
-               socket.writeDatagram(text, QHostAddress(ipOf(devId)), port) == text.size() &&
-               DevsimRun::waitFor([&] { return requests(devId, ops).size() > before; }, WaitLimits::kGenerousMs);
+        return m_sim.otherControllerSends(devId, ipOf(devId), request, port);
     }
 
     DevWin *open(const QString &devId)
