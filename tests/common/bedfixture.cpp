@@ -198,6 +198,14 @@ QList<QJsonObject> DevsimRun::entries(const QString &dir, const QString &devId, 
     return m_logBy.value(logKey(dir, devId, ops));
 }
 
+QList<QJsonObject> DevsimRun::requests(const QString &devId, const QString &ops) const
+{
+    QList<QJsonObject> out;
+    for (const QJsonObject &e : entries(QStringLiteral("in"), devId, ops))
+        out << QJsonDocument::fromJson(e.value(QLatin1String("text")).toString().toUtf8()).object();
+    return out;
+}
+
 bool DevsimRun::otherControllerSends(const QString &devId, const QString &deviceIp, const QJsonObject &request,
                                      quint16 port) const
 {
@@ -205,10 +213,9 @@ bool DevsimRun::otherControllerSends(const QString &devId, const QString &device
     const QHostAddress from(qEnvironmentVariable("TL_BED_CTRL_IP"));
     const QByteArray text = QJsonDocument(request).toJson(QJsonDocument::Compact);
     const QString ops = request.value(QLatin1String("ops")).toString();
-    const int before = entries(QStringLiteral("in"), devId, ops).size();
+    const int before = requests(devId, ops).size();
     return socket.bind(from, 0) && socket.writeDatagram(text, QHostAddress(deviceIp), port) == text.size() &&
-           waitFor([&] { return entries(QStringLiteral("in"), devId, ops).size() > before; },
-                   WaitLimits::kGenerousMs);
+           waitFor([&] { return requests(devId, ops).size() > before; }, WaitLimits::kGenerousMs);
 }
 
 bool DevsimRun::bedAddress(const QString &cidr, bool add)

@@ -44,6 +44,8 @@ public:
     // only the datagrams whose "ops" is ops.
     QList<QJsonObject> entries(const QString &dir, const QString &devId = QString(),
                                const QString &ops = QString()) const;
+    // The requests devId received whose "ops" is ops, as parsed texts, in order.
+    QList<QJsonObject> requests(const QString &devId, const QString &ops) const;
 
     // Sends text count times from the device address fromIp to the controller's port, perSecond
     // datagrams a second, processing events meanwhile; false when the sender failed.

@@ -23,7 +23,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,11 +40,6 @@ const QString kStreams = QStringLiteral("REC-0404"); // new multicast streams
 
 constexpr quint16 kControlPort = 9991;
 constexpr quint16 kSettingsPort = 9994;
-
-QJsonObject parse(const QString &text)
-{
-    return QJsonDocument::fromJson(text.toUtf8()).object();
-}
 
 QString tx(const char *source)
 {
@@ -65,10 +59,7 @@ private:
 
     QList<QJsonObject> requests(const QString &devId, const QString &ops) const
     {
-        QList<QJsonObject> out;
-        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), devId, ops))
-            out << parse(e.value(QLatin1String("text")).toString());
-        return out;
+        return m_sim.requests(devId, ops);
     }
 
     int ipIndex(const QString &devId) const

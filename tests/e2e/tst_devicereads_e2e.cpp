@@ -27,7 +27,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -46,11 +45,6 @@ const QString kFixed = QStringLiteral("RFIX-0303");
 const QString kDscp = QStringLiteral("RDSC-0404");
 const QString kNames = QStringLiteral("RNAM-0505");
 const QString kPassword = QStringLiteral("s3cret");
-
-QJsonObject parse(const QString &text)
-{
-    return QJsonDocument::fromJson(text.toUtf8()).object();
-}
 
 // Runs step while run() is inside a dialog's own event loop.
 void during(const std::function<void()> &run, const std::function<void()> &step)
@@ -88,13 +82,7 @@ private:
 
     QList<QJsonObject> requests(const QString &devId, const QString &ops) const
     {
-        QList<QJsonObject> result;
-        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), devId)) {
-            const QJsonObject o = parse(e.value(QLatin1String("text")).toString());
-            if (o.value(QLatin1String("ops")).toString() == ops)
-                result << o;
-        }
-        return result;
+        return m_sim.requests(devId, ops);
     }
 
     // Another controller on the bed's network sends a request to the device (logged by devsim

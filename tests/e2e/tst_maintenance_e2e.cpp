@@ -98,13 +98,7 @@ private:
 
     QList<QJsonObject> requests(const QString &devId, const QString &ops) const
     {
-        QList<QJsonObject> result;
-        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), devId)) {
-            const QJsonObject o = parse(e.value(QLatin1String("text")).toString());
-            if (o.value(QLatin1String("ops")).toString() == ops)
-                result << o;
-        }
-        return result;
+        return m_sim.requests(devId, ops);
     }
 
     devtest *page(const QString &devId)
