@@ -15,6 +15,7 @@
 #include "devicewindow/managepasswd.h"
 #include "devicewindow/translucentlock.h"
 #include "dialoganswerer.h"
+#include "duringloop.h"
 #include "mainwindow.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
@@ -45,18 +46,6 @@ const QString kFixed = QStringLiteral("RFIX-0303");
 const QString kDscp = QStringLiteral("RDSC-0404");
 const QString kNames = QStringLiteral("RNAM-0505");
 const QString kPassword = QStringLiteral("s3cret");
-
-// Runs step while run() is inside a dialog's own event loop.
-void during(const std::function<void()> &run, const std::function<void()> &step)
-{
-    bool stepped = false;
-    QTimer::singleShot(0, [&] {
-        step();
-        stepped = true;
-    });
-    run();
-    QVERIFY(stepped);
-}
 
 QString toastText(DeviceWindow *w)
 {
