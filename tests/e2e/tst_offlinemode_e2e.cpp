@@ -191,6 +191,28 @@ private:
     QString m_mounted;
 
     TopMenuForm *menu() const { return m_window->topMenuForm(); }
+
+    // Adds to the project a model whose custom editor is offered (not one of the large matrices)
+    // and reloads the project; null when the catalogue has none.
+    Device_t *addCustomEditableDevice() const
+    {
+        OfflineData *project = OfflineData::instance();
+        Device_t *dev = nullptr;
+        for (const CatalogueType &type : OfflineCatalogue().loadCatalogue())
+            for (const CatalogueModel &model : type.models) {
+                if (dev)
+                    break;
+                std::unique_ptr<Device_t> d(project->createOfflineDevice(model.handOnText, model.dspTexts));
+                if (OfflineData::modelKeepsDsp(d->model) && !d->dspConfigList.isEmpty() &&
+                    !DevModelLists::isLargeMatrixCode(d->model))
+                    dev = d.release();
+            }
+        if (!dev)
+            return nullptr;
+        project->insertDevice(dev, project->deviceCount());
+        menu()->reloadOfflineProject();
+        return dev;
+    }
     QPushButton *button(const char *name) const
     {
         return menu()->findChild<QPushButton *>(QLatin1String(name));
@@ -490,21 +512,8 @@ private slots:
     {
         DialogAnswerer answerer;
         enter(answerer, false);
-        // A model whose custom editor is offered (not one of the large matrices).
-        OfflineData *project = OfflineData::instance();
-        Device_t *dev = nullptr;
-        for (const CatalogueType &type : OfflineCatalogue().loadCatalogue())
-            for (const CatalogueModel &model : type.models) {
-                if (dev)
-                    break;
-                std::unique_ptr<Device_t> d(project->createOfflineDevice(model.handOnText, model.dspTexts));
-                if (OfflineData::modelKeepsDsp(d->model) && !d->dspConfigList.isEmpty() &&
-                    !DevModelLists::isLargeMatrixCode(d->model))
-                    dev = d.release();
-            }
+        Device_t *dev = addCustomEditableDevice();
         QVERIFY(dev);
-        project->insertDevice(dev, project->deviceCount());
-        menu()->reloadOfflineProject();
         const QString id = dev->devId;
         m_window->slot_showDevWindow(id);
         QPointer<DevWin> win = m_window->devWindow(id);
@@ -558,20 +567,8 @@ private slots:
     {
         DialogAnswerer answerer;
         enter(answerer, false);
-        OfflineData *project = OfflineData::instance();
-        Device_t *dev = nullptr;
-        for (const CatalogueType &type : OfflineCatalogue().loadCatalogue())
-            for (const CatalogueModel &model : type.models) {
-                if (dev)
-                    break;
-                std::unique_ptr<Device_t> d(project->createOfflineDevice(model.handOnText, model.dspTexts));
-                if (OfflineData::modelKeepsDsp(d->model) && !d->dspConfigList.isEmpty() &&
-                    !DevModelLists::isLargeMatrixCode(d->model))
-                    dev = d.release();
-            }
+        Device_t *dev = addCustomEditableDevice();
         QVERIFY(dev);
-        project->insertDevice(dev, project->deviceCount());
-        menu()->reloadOfflineProject();
         const QString id = dev->devId;
         m_window->slot_showDevWindow(id);
         QPointer<DevWin> win = m_window->devWindow(id);
