@@ -6,7 +6,9 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QHostAddress>
 #include <QThread>
+#include <QUdpSocket>
 
 DevsimRun::DevsimRun() = default;
 
@@ -194,6 +196,26 @@ QList<QJsonObject> DevsimRun::entries(const QString &dir, const QString &devId, 
 {
     readLog();
     return m_logBy.value(logKey(dir, devId, ops));
+}
+
+QList<QJsonObject> DevsimRun::requests(const QString &devId, const QString &ops) const
+{
+    QList<QJsonObject> out;
+    for (const QJsonObject &e : entries(QStringLiteral("in"), devId, ops))
+        out << QJsonDocument::fromJson(e.value(QLatin1String("text")).toString().toUtf8()).object();
+    return out;
+}
+
+bool DevsimRun::otherControllerSends(const QString &devId, const QString &deviceIp, const QJsonObject &request,
+                                     quint16 port) const
+{
+    QUdpSocket socket;
+    const QHostAddress from(qEnvironmentVariable("TL_BED_CTRL_IP"));
+    const QByteArray text = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    const QString ops = request.value(QLatin1String("ops")).toString();
+    const int before = requests(devId, ops).size();
+    return socket.bind(from, 0) && socket.writeDatagram(text, QHostAddress(deviceIp), port) == text.size() &&
+           waitFor([&] { return requests(devId, ops).size() > before; }, WaitLimits::kGenerousMs);
 }
 
 bool DevsimRun::bedAddress(const QString &cidr, bool add)

@@ -44,11 +44,18 @@ public:
     // only the datagrams whose "ops" is ops.
     QList<QJsonObject> entries(const QString &dir, const QString &devId = QString(),
                                const QString &ops = QString()) const;
+    // The requests devId received whose "ops" is ops, as parsed texts, in order.
+    QList<QJsonObject> requests(const QString &devId, const QString &ops) const;
 
     // Sends text count times from the device address fromIp to the controller's port, perSecond
     // datagrams a second, processing events meanwhile; false when the sender failed.
     static bool sendFrom(const QString &fromIp, quint16 port, const QByteArray &text, int count = 1,
                          int perSecond = 1000);
+
+    // Another controller on the bed's controller side sends request (a JSON text with "ops") to
+    // devId at deviceIp; true once devsim has logged it from there.
+    bool otherControllerSends(const QString &devId, const QString &deviceIp, const QJsonObject &request,
+                              quint16 port) const;
 
     // Adds or removes an address (a.b.c.d/N) on the devices' side of the bed; false on failure.
     static bool bedAddress(const QString &cidr, bool add);

@@ -22,16 +22,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHostAddress>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QUdpSocket>
 #include <QtTest>
 
 namespace {
@@ -43,11 +40,6 @@ const QString kStreams = QStringLiteral("REC-0404"); // new multicast streams
 
 constexpr quint16 kControlPort = 9991;
 constexpr quint16 kSettingsPort = 9994;
-
-QJsonObject parse(const QString &text)
-{
-    return QJsonDocument::fromJson(text.toUtf8()).object();
-}
 
 QString tx(const char *source)
 {
@@ -67,10 +59,7 @@ private:
 
     QList<QJsonObject> requests(const QString &devId, const QString &ops) const
     {
-        QList<QJsonObject> out;
-        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), devId, ops))
-            out << parse(e.value(QLatin1String("text")).toString());
-        return out;
+        return m_sim.requests(devId, ops);
     }
 
     int ipIndex(const QString &devId) const
@@ -82,14 +71,7 @@ private:
     // before this returns).
     bool otherControllerSends(const QString &devId, const QJsonObject &request, quint16 port)
     {
-        QUdpSocket socket;
-        const QHostAddress from(QString::fromLatin1(qgetenv("TL_BED_CTRL_IP")));
-        const QByteArray text = QJsonDocument(request).toJson(QJsonDocument::Compact);
-        const QString ops = request.value(QLatin1String("ops")).toString();
-        const int before = requests(devId, ops).size();
-        return socket.bind(from, 0) &&
-               socket.writeDatagram(text, QHostAddress(m_ips.at(ipIndex(devId))), port) == text.size() &&
-               DevsimRun::waitFor([&] { return requests(devId, ops).size() > before; }, WaitLimits::kGenerousMs);
+        return m_sim.otherControllerSends(devId, m_ips.at(ipIndex(devId)), request, port);
     }
 
     bool otherControllerSetsRate(const QString &devId, int rate)

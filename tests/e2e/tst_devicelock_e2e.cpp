@@ -21,6 +21,7 @@
 #include "devicewindow/translucentlock.h"
 #include "devicewindow/transparentlock.h"
 #include "dialoganswerer.h"
+#include "duringloop.h"
 #include "mainwindow.h"
 #include "platform/fontsubstitutes.h"
 #include "shell/appstartup.h"
@@ -70,18 +71,6 @@ QString typeText(const char *source)
 QString toastText(DeviceWindow *w)
 {
     return w->toastBar()->button()->text();
-}
-
-// Runs step while run() is inside a dialog's own event loop.
-void during(const std::function<void()> &run, const std::function<void()> &step)
-{
-    bool stepped = false;
-    QTimer::singleShot(0, [&] {
-        step();
-        stepped = true;
-    });
-    run();
-    QVERIFY(stepped);
 }
 
 const auto grab = grabScreen;

@@ -15,6 +15,7 @@
 #include "devicewindow/managepasswd.h"
 #include "devicewindow/translucentlock.h"
 #include "dialoganswerer.h"
+#include "duringloop.h"
 #include "mainwindow.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
@@ -27,14 +28,12 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
-#include <QUdpSocket>
 #include <QtTest>
 
 #include <functional>
@@ -47,23 +46,6 @@ const QString kFixed = QStringLiteral("RFIX-0303");
 const QString kDscp = QStringLiteral("RDSC-0404");
 const QString kNames = QStringLiteral("RNAM-0505");
 const QString kPassword = QStringLiteral("s3cret");
-
-QJsonObject parse(const QString &text)
-{
-    return QJsonDocument::fromJson(text.toUtf8()).object();
-}
-
-// Runs step while run() is inside a dialog's own event loop.
-void during(const std::function<void()> &run, const std::function<void()> &step)
-{
-    bool stepped = false;
-    QTimer::singleShot(0, [&] {
-        step();
-        stepped = true;
-    });
-    run();
-    QVERIFY(stepped);
-}
 
 QString toastText(DeviceWindow *w)
 {
@@ -89,27 +71,14 @@ private:
 
     QList<QJsonObject> requests(const QString &devId, const QString &ops) const
     {
-        QList<QJsonObject> result;
-        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), devId)) {
-            const QJsonObject o = parse(e.value(QLatin1String("text")).toString());
-            if (o.value(QLatin1String("ops")).toString() == ops)
-                result << o;
-        }
-        return result;
+        return m_sim.requests(devId, ops);
     }
 
     // Another controller on the bed's network sends a request to the device (logged by devsim
     // before this returns).
     bool otherControllerSends(const QString &devId, const QJsonObject &request, quint16 port)
     {
-        QUdpSocket socket;
-        const QHostAddress from(QString::fromLatin1(qgetenv("TL_BED_CTRL_IP")));
-        const QByteArray text = QJsonDocument(request).toJson(QJsonDocument::Compact);
-        const QString ops = request.value(QLatin1String("ops")).toString();
-        const int before = requests(devId, ops).size();
-        return socket.bind(from, 0) &&
-               socket.writeDatagram(text, QHostAddress(ipOf(devId)), port) == text.size() &&
-               DevsimRun::waitFor([&] { return requests(devId, ops).size() > before; }, WaitLimits::kGenerousMs);
+        return m_sim.otherControllerSends(devId, ipOf(devId), request, port);
     }
 
     DevWin *open(const QString &devId)

@@ -18,6 +18,7 @@
 #include "devicewindow/formeditdevtypedialog.h"
 #include "dialoganswerer.h"
 #include "dsp/defaultconfig/modifydefaultdspdialog.h"
+#include "duringloop.h"
 #include "mainwindow.h"
 #include "shell/managerbt.h"
 #include "shell/mysnackbar.h"
@@ -84,18 +85,6 @@ QString devicesMac()
     p.waitForFinished(30000);
     const QString out = QString::fromLatin1(p.readAllStandardOutput());
     return out.section(QStringLiteral("link/ether "), 1).section(QLatin1Char(' '), 0, 0);
-}
-
-// Runs step inside the modal loop run starts.
-void during(const std::function<void()> &run, const std::function<void()> &step)
-{
-    bool stepped = false;
-    QTimer::singleShot(0, [&] {
-        step();
-        stepped = true;
-    });
-    run();
-    QVERIFY(stepped);
 }
 
 } // namespace

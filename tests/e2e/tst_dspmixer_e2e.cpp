@@ -106,14 +106,7 @@ private:
     // Requests of one "ops" the device received, in order.
     QList<QJsonObject> requests(const QString &devId, const QString &ops) const
     {
-        QList<QJsonObject> out;
-        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), devId)) {
-            const QJsonObject r =
-                QJsonDocument::fromJson(e.value(QLatin1String("text")).toString().toUtf8()).object();
-            if (r.value(QLatin1String("ops")).toString() == ops)
-                out.append(r);
-        }
-        return out;
+        return m_sim.requests(devId, ops);
     }
 
     // The channel page of a device's DSP window once its configuration of inputs is shown.

@@ -38,8 +38,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QHostAddress>
-#include <QUdpSocket>
 #include <QtTest>
 
 namespace {
@@ -394,16 +392,9 @@ private slots:
     // names the device holds then, the device's as it announced it, the channels' read.
     void exportWritesTheNamesHeldNow()
     {
-        const QHostAddress to(DevsimRun::deviceAddresses().at(1));
+        const QString to = DevsimRun::deviceAddresses().at(1);
         const auto otherControllerSends = [&](const QJsonObject &request) {
-            QUdpSocket socket;
-            const QByteArray text = QJsonDocument(request).toJson(QJsonDocument::Compact);
-            const int before = countOps(kCard, qPrintable(request.value("ops").toString()));
-            return socket.bind(QHostAddress(QString::fromLatin1(qgetenv("TL_BED_CTRL_IP"))), 0) &&
-                   socket.writeDatagram(text, to, 9991) == text.size() &&
-                   DevsimRun::waitFor(
-                       [&] { return countOps(kCard, qPrintable(request.value("ops").toString())) > before; },
-                       WaitLimits::kGenerousMs);
+            return m_sim.otherControllerSends(kCard, to, request, 9991);
         };
         QVERIFY(otherControllerSends({{"ops", "setDevName"}, {"name", "Card renamed"}}));
         QVERIFY(otherControllerSends({{"ops", "setChNameRx"}, {"id", "0"}, {"name", "Lectern"}}));

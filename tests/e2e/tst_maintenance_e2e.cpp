@@ -98,13 +98,7 @@ private:
 
     QList<QJsonObject> requests(const QString &devId, const QString &ops) const
     {
-        QList<QJsonObject> result;
-        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), devId)) {
-            const QJsonObject o = parse(e.value(QLatin1String("text")).toString());
-            if (o.value(QLatin1String("ops")).toString() == ops)
-                result << o;
-        }
-        return result;
+        return m_sim.requests(devId, ops);
     }
 
     devtest *page(const QString &devId)
@@ -124,13 +118,7 @@ private:
     // logged by devsim before this returns).
     bool otherControllerSends(const QJsonObject &request, quint16 port)
     {
-        QUdpSocket socket;
-        const QHostAddress from(QString::fromLatin1(qgetenv("TL_BED_CTRL_IP")));
-        const QByteArray text = QJsonDocument(request).toJson(QJsonDocument::Compact);
-        const QString ops = request.value(QLatin1String("ops")).toString();
-        const int before = requests(kCfg, ops).size();
-        return socket.bind(from, 0) && socket.writeDatagram(text, QHostAddress(m_ips.at(0)), port) == text.size() &&
-               DevsimRun::waitFor([&] { return requests(kCfg, ops).size() > before; }, WaitLimits::kGenerousMs);
+        return m_sim.otherControllerSends(kCfg, m_ips.at(0), request, port);
     }
 
     bool otherControllerSetsCfg(const QString &cfg)

@@ -191,6 +191,54 @@ private:
     QString m_mounted;
 
     TopMenuForm *menu() const { return m_window->topMenuForm(); }
+
+    // The user opens the project device id's window, its DSP window and the custom editor, and
+    // adds a compressor at the first input's first "+": the editor then holds an unsaved edit.
+    void addBlockInCustomEditor(const QString &id, QPointer<DevWin> *winOut, DspDiagramForm **pageOut)
+    {
+        m_window->slot_showDevWindow(id);
+        QPointer<DevWin> win = m_window->devWindow(id);
+        QVERIFY(win);
+        *winOut = win;
+        QPushButton *dspButton = win->deviceWindow()->form().dsp_bt;
+        // The window fills its pages from the project (the DSP window among them) after showing.
+        QTRY_VERIFY_WITH_TIMEOUT(dspButton->isVisible() && win->deviceWindow()->dspWindow(),
+                                 WaitLimits::generousMs());
+        QTest::mouseClick(dspButton, Qt::LeftButton);
+        DspDiagramForm *page = win->deviceWindow()->dspWindow()->form().pg_diagram;
+        *pageOut = page;
+        QTRY_VERIFY_WITH_TIMEOUT(page->dspData() && page->diy_bt->isVisibleTo(page), WaitLimits::generousMs());
+        QTest::mouseClick(page->diy_bt, Qt::LeftButton);
+        QPushButton *plus = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((plus = page->findChild<QPushButton *>(QStringLiteral("addButton:In:0:0"))) &&
+                                     plus->isVisibleTo(page),
+                                 WaitLimits::generousMs());
+        QTest::mouseClick(plus, Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("compress_bt")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page->hasUnsavedCustomEdits(), WaitLimits::generousMs());
+    }
+
+    // Adds to the project a model whose custom editor is offered (not one of the large matrices)
+    // and reloads the project; null when the catalogue has none.
+    Device_t *addCustomEditableDevice() const
+    {
+        OfflineData *project = OfflineData::instance();
+        Device_t *dev = nullptr;
+        for (const CatalogueType &type : OfflineCatalogue().loadCatalogue())
+            for (const CatalogueModel &model : type.models) {
+                if (dev)
+                    break;
+                std::unique_ptr<Device_t> d(project->createOfflineDevice(model.handOnText, model.dspTexts));
+                if (OfflineData::modelKeepsDsp(d->model) && !d->dspConfigList.isEmpty() &&
+                    !DevModelLists::isLargeMatrixCode(d->model))
+                    dev = d.release();
+            }
+        if (!dev)
+            return nullptr;
+        project->insertDevice(dev, project->deviceCount());
+        menu()->reloadOfflineProject();
+        return dev;
+    }
     QPushButton *button(const char *name) const
     {
         return menu()->findChild<QPushButton *>(QLatin1String(name));
@@ -490,40 +538,14 @@ private slots:
     {
         DialogAnswerer answerer;
         enter(answerer, false);
-        // A model whose custom editor is offered (not one of the large matrices).
-        OfflineData *project = OfflineData::instance();
-        Device_t *dev = nullptr;
-        for (const CatalogueType &type : OfflineCatalogue().loadCatalogue())
-            for (const CatalogueModel &model : type.models) {
-                if (dev)
-                    break;
-                std::unique_ptr<Device_t> d(project->createOfflineDevice(model.handOnText, model.dspTexts));
-                if (OfflineData::modelKeepsDsp(d->model) && !d->dspConfigList.isEmpty() &&
-                    !DevModelLists::isLargeMatrixCode(d->model))
-                    dev = d.release();
-            }
+        Device_t *dev = addCustomEditableDevice();
         QVERIFY(dev);
-        project->insertDevice(dev, project->deviceCount());
-        menu()->reloadOfflineProject();
         const QString id = dev->devId;
-        m_window->slot_showDevWindow(id);
-        QPointer<DevWin> win = m_window->devWindow(id);
-        QVERIFY(win);
-        QPushButton *dspButton = win->deviceWindow()->form().dsp_bt;
-        // The window fills its pages from the project (the DSP window among them) after showing.
-        QTRY_VERIFY_WITH_TIMEOUT(dspButton->isVisible() && win->deviceWindow()->dspWindow(),
-                                 WaitLimits::generousMs());
-        QTest::mouseClick(dspButton, Qt::LeftButton);
-        DspDiagramForm *page = win->deviceWindow()->dspWindow()->form().pg_diagram;
-        QTRY_VERIFY_WITH_TIMEOUT(page->dspData() && page->diy_bt->isVisibleTo(page), WaitLimits::generousMs());
-        QTest::mouseClick(page->diy_bt, Qt::LeftButton);
-        QPushButton *plus = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((plus = page->findChild<QPushButton *>(QStringLiteral("addButton:In:0:0"))) &&
-                                     plus->isVisibleTo(page),
-                                 WaitLimits::generousMs());
-        QTest::mouseClick(plus, Qt::LeftButton);
-        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("compress_bt")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(page->hasUnsavedCustomEdits(), WaitLimits::generousMs());
+        QPointer<DevWin> win;
+        DspDiagramForm *page = nullptr;
+        addBlockInCustomEditor(id, &win, &page);
+        if (QTest::currentTestFailed())
+            return;
         const QString question = QCoreApplication::translate(
             "CustomEditsQuestion",
             "DSP自定义编辑的修改尚未保存，退出离线模式将关闭设备窗口并丢弃这些修改。是否退出离线模式？");
@@ -558,39 +580,15 @@ private slots:
     {
         DialogAnswerer answerer;
         enter(answerer, false);
-        OfflineData *project = OfflineData::instance();
-        Device_t *dev = nullptr;
-        for (const CatalogueType &type : OfflineCatalogue().loadCatalogue())
-            for (const CatalogueModel &model : type.models) {
-                if (dev)
-                    break;
-                std::unique_ptr<Device_t> d(project->createOfflineDevice(model.handOnText, model.dspTexts));
-                if (OfflineData::modelKeepsDsp(d->model) && !d->dspConfigList.isEmpty() &&
-                    !DevModelLists::isLargeMatrixCode(d->model))
-                    dev = d.release();
-            }
+        Device_t *dev = addCustomEditableDevice();
         QVERIFY(dev);
-        project->insertDevice(dev, project->deviceCount());
-        menu()->reloadOfflineProject();
         const QString id = dev->devId;
-        m_window->slot_showDevWindow(id);
-        QPointer<DevWin> win = m_window->devWindow(id);
-        QVERIFY(win);
-        QPushButton *dspButton = win->deviceWindow()->form().dsp_bt;
-        QTRY_VERIFY_WITH_TIMEOUT(dspButton->isVisible() && win->deviceWindow()->dspWindow(),
-                                 WaitLimits::generousMs());
-        QTest::mouseClick(dspButton, Qt::LeftButton);
+        QPointer<DevWin> win;
+        DspDiagramForm *page = nullptr;
+        addBlockInCustomEditor(id, &win, &page);
+        if (QTest::currentTestFailed())
+            return;
         DevDspDialog *dsp = win->deviceWindow()->dspWindow();
-        DspDiagramForm *page = dsp->form().pg_diagram;
-        QTRY_VERIFY_WITH_TIMEOUT(page->dspData() && page->diy_bt->isVisibleTo(page), WaitLimits::generousMs());
-        QTest::mouseClick(page->diy_bt, Qt::LeftButton);
-        QPushButton *plus = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((plus = page->findChild<QPushButton *>(QStringLiteral("addButton:In:0:0"))) &&
-                                     plus->isVisibleTo(page),
-                                 WaitLimits::generousMs());
-        QTest::mouseClick(plus, Qt::LeftButton);
-        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("compress_bt")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(page->hasUnsavedCustomEdits(), WaitLimits::generousMs());
 
         QTest::mouseClick(dsp->form().pb_channelvoice, Qt::LeftButton);
         Channel *channels = dsp->form().pg_channelvoice;

@@ -90,14 +90,7 @@ private:
 
     QList<QJsonObject> received(const QString &devId, const QString &ops) const
     {
-        QList<QJsonObject> out;
-        for (const QJsonObject &e : m_sim.entries(QStringLiteral("in"), devId)) {
-            const QJsonObject r =
-                QJsonDocument::fromJson(e.value(QLatin1String("text")).toString().toUtf8()).object();
-            if (r.value(QLatin1String("ops")).toString() == ops)
-                out.append(r);
-        }
-        return out;
+        return m_sim.requests(devId, ops);
     }
 
     // active: the window is to take key events (a picture's needs not).

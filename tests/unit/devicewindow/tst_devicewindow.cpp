@@ -141,6 +141,21 @@ private:
     DispatchFixture *m_fixture = nullptr;
     QTcpServer m_dspListener;
 
+    // kId heard from its own address and another host, dropped, then heard from a new address
+    // while the other host still announces; the clock the announcements count from.
+    static int32_t announceFromTwoHosts()
+    {
+        const uint32_t own = ipStringToU32(g_devIp.toLatin1().constData());
+        const uint32_t other = ipStringToU32("127.0.3.254");
+        const int32_t now = g_libElapsedMs;
+        DeviceAccounts::heard(kId, other, now + 100);
+        DeviceAccounts::heard(kId, own, now + 200);
+        DeviceAccounts::forget(kId);
+        DeviceAccounts::heard(kId, other, now + 300);
+        DeviceAccounts::heard(kId, ipStringToU32("127.0.3.253"), now + 400);
+        return now;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -268,15 +283,8 @@ private slots:
         QFETCH(QString, otherHost);
         addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
         const auto cleanup = qScopeGuard([] { DeviceAccounts::clear(); });
-        const uint32_t own = ipStringToU32(g_devIp.toLatin1().constData());
-        const uint32_t other = ipStringToU32("127.0.3.254");
-        const int32_t now = g_libElapsedMs;
         // In dispute, dropped, back at a new address while the other host still announces.
-        DeviceAccounts::heard(kId, other, now + 100);
-        DeviceAccounts::heard(kId, own, now + 200);
-        DeviceAccounts::forget(kId);
-        DeviceAccounts::heard(kId, other, now + 300);
-        DeviceAccounts::heard(kId, ipStringToU32("127.0.3.253"), now + 400);
+        const int32_t now = announceFromTwoHosts();
         QCOMPARE(int(DeviceAccounts::state(kId)), int(DeviceAccounts::State::Unclear));
 
         DevWin win;
@@ -339,15 +347,7 @@ private slots:
     {
         addDevice(kId, QStringLiteral("kvr232"), QStringLiteral("3.1.10"), {});
         const auto cleanup = qScopeGuard([] { DeviceAccounts::clear(); });
-        const uint32_t own = ipStringToU32(g_devIp.toLatin1().constData());
-        const uint32_t other = ipStringToU32("127.0.3.254");
-        const int32_t now = g_libElapsedMs;
-        // In dispute, dropped, back at a new address while the other host still announces.
-        DeviceAccounts::heard(kId, other, now + 100);
-        DeviceAccounts::heard(kId, own, now + 200);
-        DeviceAccounts::forget(kId);
-        DeviceAccounts::heard(kId, other, now + 300);
-        DeviceAccounts::heard(kId, ipStringToU32("127.0.3.253"), now + 400);
+        announceFromTwoHosts();
         QCOMPARE(int(DeviceAccounts::state(kId)), int(DeviceAccounts::State::Unclear));
         DevWin win;
         win.setDevInfo(kId);

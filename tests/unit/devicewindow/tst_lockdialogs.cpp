@@ -13,6 +13,7 @@
 #include "devicewindow/translucentlock.h"
 #include "devicewindow/transparentlock.h"
 #include "dispatchfixture.h"
+#include "duringloop.h"
 #include "ipaddr.h"
 #include "shell/mysnackbar.h"
 
@@ -40,18 +41,6 @@ const char kIp[] = "192.0.2.10";
 QString pw(const char *source)
 {
     return QCoreApplication::translate("ManagePasswd", source);
-}
-
-// Runs step while run() is inside the dialog's own event loop.
-void during(const std::function<void()> &run, const std::function<void()> &step)
-{
-    bool stepped = false;
-    QTimer::singleShot(0, [&] {
-        step();
-        stepped = true;
-    });
-    run();
-    QVERIFY(stepped);
 }
 
 QStringList messages(const QSignalSpy &spy)
