@@ -45,7 +45,12 @@ inline bool isChange(const QJsonObject &entry)
     const QJsonObject r = QJsonDocument::fromJson(text.toUtf8()).object();
     if (r.isEmpty()) // a serial bridge's text: "..r.." reads, "..s.." sets
         return !QRegularExpression(QStringLiteral("^[A-Z]{2}r")).match(text).hasMatch();
-    return !r.value(QLatin1String("ops")).toString().startsWith(QLatin1String("get"));
+    const QString ops = r.value(QLatin1String("ops")).toString();
+    // The program's password probe (sent as the device window opens and before its lock and
+    // password dialogs act) is a "setPassword" without "isByself": a reading.
+    if (ops == QLatin1String("setPassword") && !r.contains(QLatin1String("isByself")))
+        return false;
+    return !ops.startsWith(QLatin1String("get"));
 }
 
 // Each parameter a request sets, "address|path" -> value: the address is its ops and the keys that
