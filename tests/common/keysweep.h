@@ -217,32 +217,7 @@ private:
     QTimer m_timer;
 };
 
-// Records which buttons of a window emit clicked.
-class ClickSpy
-{
-public:
-    explicit ClickSpy(QWidget *window)
-    {
-        for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
-            m_connections << QObject::connect(b, &QAbstractButton::clicked,
-                                              [this, b] { m_clicked << WidgetWalk::describe(b); });
-    }
-    ~ClickSpy()
-    {
-        for (const QMetaObject::Connection &c : m_connections)
-            QObject::disconnect(c);
-    }
-    QStringList take()
-    {
-        const QStringList out = m_clicked;
-        m_clicked.clear();
-        return out;
-    }
-
-private:
-    QList<QMetaObject::Connection> m_connections;
-    QStringList m_clicked;
-};
+using WidgetWalk::ClickSpy;
 
 // Buttons a sweep leaves alone: those that restart, reset or upgrade a device, close or shrink a
 // window, or open a window of its own (swept in a row of its own).

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QList>
+#include <QMetaObject>
+#include <QStringList>
 #include <QWidget>
 
 // Walks the widgets a user meets in a window: the ones shown and enabled, in their window's
@@ -64,5 +66,32 @@ inline QString describe(const QObject *o)
         return QStringLiteral("nothing");
     return QStringLiteral("%1 \"%2\"").arg(QLatin1String(o->metaObject()->className()), o->objectName());
 }
+
+// Records which buttons of a window emit clicked.
+class ClickSpy
+{
+public:
+    explicit ClickSpy(QWidget *window)
+    {
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+            m_connections << QObject::connect(b, &QAbstractButton::clicked,
+                                              [this, b] { m_clicked << WidgetWalk::describe(b); });
+    }
+    ~ClickSpy()
+    {
+        for (const QMetaObject::Connection &c : m_connections)
+            QObject::disconnect(c);
+    }
+    QStringList take()
+    {
+        const QStringList out = m_clicked;
+        m_clicked.clear();
+        return out;
+    }
+
+private:
+    QList<QMetaObject::Connection> m_connections;
+    QStringList m_clicked;
+};
 
 } // namespace WidgetWalk

@@ -133,34 +133,7 @@ void activate(QWidget *window)
     QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
-// Records which buttons of a window emit clicked.
-class ClickSpy
-{
-public:
-    explicit ClickSpy(QWidget *window)
-    {
-        for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
-            m_connections << QObject::connect(b, &QAbstractButton::clicked, [this, b] {
-                m_clicked << WidgetWalk::describe(b);
-            });
-        }
-    }
-    ~ClickSpy()
-    {
-        for (const QMetaObject::Connection &c : m_connections)
-            QObject::disconnect(c);
-    }
-    QStringList take()
-    {
-        const QStringList out = m_clicked;
-        m_clicked.clear();
-        return out;
-    }
-
-private:
-    QList<QMetaObject::Connection> m_connections;
-    QStringList m_clicked;
-};
+using WidgetWalk::ClickSpy;
 
 // Requests that change something: every "ops" but the reads.
 bool changes(const QString &ops)
